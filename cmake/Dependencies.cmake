@@ -1,0 +1,24 @@
+# Third-party libraries, all from Debian's packages. One interface target
+# carries them so every module links the same set.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost 1.81 REQUIRED COMPONENTS regex thread locale filesystem json date_time)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrender xfixes xtst)
+
+add_library(lumora_deps INTERFACE)
+target_include_directories(lumora_deps SYSTEM INTERFACE /usr/include/stb /usr/include/rapidjson)
+target_link_libraries(lumora_deps INTERFACE
+  Threads::Threads
+  Boost::regex Boost::thread Boost::locale Boost::filesystem Boost::json Boost::date_time
+  OpenSSL::SSL OpenSSL::Crypto CURL::libcurl ZLIB::ZLIB
+  PkgConfig::CRYPTOPP PkgConfig::PUGIXML PkgConfig::MINIZIP
+  PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::X11LIBS
+  ${CMAKE_DL_LIBS})
