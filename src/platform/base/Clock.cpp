@@ -43,6 +43,13 @@ private:
 
 const SystemClock g_systemClock;
 std::atomic<const ClockSource*> g_clock{&g_systemClock};
+std::atomic<ClockChangeListener> g_clockChangeListener{nullptr};
+
+void NotifyClockChanged() {
+    if (const ClockChangeListener listener = g_clockChangeListener.load()) {
+        listener();
+    }
+}
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -56,7 +63,12 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-void InstallClock(const ClockSource* source) { g_clock.store(source ? source : &g_systemClock); }
+void InstallClock(const ClockSource* source) {
+    g_clock.store(source ? source : &g_systemClock);
+    NotifyClockChanged();
+}
+
+void SetClockChangeListener(ClockChangeListener listener) { g_clockChangeListener.store(listener); }
 
 const ClockSource& CurrentClock() { return *g_clock.load(); }
 
@@ -124,9 +136,12 @@ void ManualClock::SetLocalTime(const SYSTEMTIME& local) {
 }
 
 void ManualClock::Advance(std::uint64_t milliseconds) {
-    std::lock_guard lock(m_lock);
-    m_tick += milliseconds;
-    m_localEpochMs += static_cast<std::int64_t>(milliseconds);
+    {
+        std::lock_guard lock(m_lock);
+        m_tick += milliseconds;
+        m_localEpochMs += static_cast<std::int64_t>(milliseconds);
+    }
+    NotifyClockChanged();
 }
 
 }  // namespace platform
