@@ -206,7 +206,7 @@ TEST_F(Timer, QueueTimerFiresWithItsParameterAndCanBeArmedAgain) {
     EXPECT_FALSE(CloseHandle(timer));
     EXPECT_FALSE(DeleteTimerQueueTimer(nullptr, timer, nullptr));  // not the default queue's
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    EXPECT_TRUE(DeleteTimerQueueTimer(queue, timer, nullptr));
+    EXPECT_TRUE(DeleteTimerQueueTimer(queue, timer, INVALID_HANDLE_VALUE));
     EXPECT_FALSE(ChangeTimerQueueTimer(queue, timer, 10, 0));
     EXPECT_FALSE(CloseHandle(queue));
     EXPECT_TRUE(DeleteTimerQueueEx(queue, INVALID_HANDLE_VALUE));

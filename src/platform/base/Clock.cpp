@@ -41,8 +41,14 @@ private:
     }
 };
 
-const SystemClock g_systemClock;
-std::atomic<const ClockSource*> g_clock{&g_systemClock};
+// Never destroyed: timer and worker threads may still read the clock while the
+// process exits.
+const ClockSource& SystemClockInstance() {
+    static const SystemClock* const clock = new SystemClock;
+    return *clock;
+}
+
+std::atomic<const ClockSource*> g_clock{nullptr};  // null: the system clock
 std::atomic<ClockChangeListener> g_clockChangeListener{nullptr};
 
 void NotifyClockChanged() {
@@ -64,13 +70,16 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 }  // namespace
 
 void InstallClock(const ClockSource* source) {
-    g_clock.store(source ? source : &g_systemClock);
+    g_clock.store(source);
     NotifyClockChanged();
 }
 
 void SetClockChangeListener(ClockChangeListener listener) { g_clockChangeListener.store(listener); }
 
-const ClockSource& CurrentClock() { return *g_clock.load(); }
+const ClockSource& CurrentClock() {
+    const ClockSource* installed = g_clock.load();
+    return installed ? *installed : SystemClockInstance();
+}
 
 std::int64_t SystemTimeToEpochMs(const SYSTEMTIME& st) {
     const std::int64_t days = DaysFromCivil(st.wYear, st.wMonth, st.wDay);
