@@ -60,8 +60,8 @@ int RunHelper() {
             kept.push_back(CreateMutexW(nullptr, TRUE, name.c_str()));
             std::cout << GetLastError() << std::endl;
         } else if (command == "map") {
-            const HANDLE mapping =
-                CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMappingSize, name.c_str());
+            const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                      kMappingSize, name.c_str());
             const DWORD error = GetLastError();
             void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
             std::memcpy(view, text.c_str(), text.size() + 1);
@@ -173,7 +173,9 @@ std::wstring UniqueName(const char* what) {
            std::to_wstring(++counter);
 }
 
-std::string Utf8(const std::wstring& text) { return platform::ToUtf8(text); }
+std::string Utf8(const std::wstring& text) {
+    return platform::ToUtf8(text);
+}
 
 // Runs `body` on a thread of its own and returns its handle.
 template <typename Body>
@@ -197,11 +199,16 @@ enum class Spec { AutoOn, AutoOff, ManualOn, ManualOff, Bad };
 
 HANDLE Make(Spec spec) {
     switch (spec) {
-        case Spec::AutoOn: return CreateEventW(nullptr, FALSE, TRUE, nullptr);
-        case Spec::AutoOff: return CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        case Spec::ManualOn: return CreateEventW(nullptr, TRUE, TRUE, nullptr);
-        case Spec::ManualOff: return CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        case Spec::Bad: return reinterpret_cast<HANDLE>(0x7);
+        case Spec::AutoOn:
+            return CreateEventW(nullptr, FALSE, TRUE, nullptr);
+        case Spec::AutoOff:
+            return CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        case Spec::ManualOn:
+            return CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        case Spec::ManualOff:
+            return CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        case Spec::Bad:
+            return reinterpret_cast<HANDLE>(0x7);
     }
     return nullptr;
 }
@@ -217,11 +224,19 @@ TEST(Sync, WaitResultsFollowTheWindowsTable) {
         std::vector<bool> signaled;  // each event's state after the wait
     };
     const Case cases[] = {
-        {"any: lowest signalled index", {S::AutoOff, S::AutoOn, S::ManualOn}, FALSE, WAIT_OBJECT_0 + 1, 0,
+        {"any: lowest signalled index",
+         {S::AutoOff, S::AutoOn, S::ManualOn},
+         FALSE,
+         WAIT_OBJECT_0 + 1,
+         0,
          {false, false, true}},
         {"any: none signalled", {S::AutoOff, S::ManualOff}, FALSE, WAIT_TIMEOUT, 0, {false, false}},
         {"all: one missing takes nothing", {S::AutoOn, S::ManualOff}, TRUE, WAIT_TIMEOUT, 0, {true, false}},
-        {"all: takes every object", {S::AutoOn, S::ManualOn, S::AutoOn}, TRUE, WAIT_OBJECT_0, 0,
+        {"all: takes every object",
+         {S::AutoOn, S::ManualOn, S::AutoOn},
+         TRUE,
+         WAIT_OBJECT_0,
+         0,
          {false, true, false}},
         {"single manual stays set", {S::ManualOn}, FALSE, WAIT_OBJECT_0, 0, {true}},
         {"bad handle", {S::AutoOn, S::Bad}, FALSE, WAIT_FAILED, ERROR_INVALID_HANDLE, {true, false}},
@@ -245,7 +260,8 @@ TEST(Sync, WaitResultsFollowTheWindowsTable) {
             if (c.objects[i] == Spec::Bad) {
                 continue;
             }
-            EXPECT_EQ(WaitForSingleObject(handles[i], 0) == WAIT_OBJECT_0, c.signaled[i]) << c.what << " #" << i;
+            EXPECT_EQ(WaitForSingleObject(handles[i], 0) == WAIT_OBJECT_0, c.signaled[i])
+                << c.what << " #" << i;
             CloseHandle(handles[i]);
         }
     }
@@ -276,7 +292,8 @@ struct Waiters {
 
     explicit Waiters(BOOL manualReset) : event(CreateEventW(nullptr, manualReset, FALSE, nullptr)) {
         for (int i = 0; i < 3; ++i) {
-            threads.push_back(Spawn([e = event] { EXPECT_EQ(WaitForSingleObject(e, kGuardMs), WAIT_OBJECT_0); }));
+            threads.push_back(
+                Spawn([e = event] { EXPECT_EQ(WaitForSingleObject(e, kGuardMs), WAIT_OBJECT_0); }));
         }
     }
     ~Waiters() {
@@ -292,7 +309,8 @@ TEST(Sync, AutoResetEventReleasesOneWaiterPerSet) {
     std::vector<HANDLE> waiting = waiters.threads;
     while (!waiting.empty()) {
         ASSERT_TRUE(SetEvent(waiters.event));
-        const DWORD passed = WaitForMultipleObjects(static_cast<DWORD>(waiting.size()), waiting.data(), FALSE, kGuardMs);
+        const DWORD passed =
+            WaitForMultipleObjects(static_cast<DWORD>(waiting.size()), waiting.data(), FALSE, kGuardMs);
         ASSERT_LT(passed, waiting.size());
         waiting.erase(waiting.begin() + passed);
         // The one signal is used up: nobody else passes until the next SetEvent.
@@ -534,7 +552,8 @@ TEST(Sync, MappingLeftByACrashedProcessStartsEmpty) {
 }
 
 TEST(Sync, MappingCallsCheckTheirArguments) {
-    const HANDLE unnamed = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+    const HANDLE unnamed =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
     ASSERT_NE(unnamed, nullptr);
     struct Case {
         const char* what;

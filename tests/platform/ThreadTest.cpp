@@ -58,13 +58,15 @@ TEST(Thread, HandleReportsExitCodeAndStaysWaitableUntilClosed) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-unsigned RuntimeProc(void* parameter) { return *static_cast<unsigned*>(parameter) + 1; }
+unsigned RuntimeProc(void* parameter) {
+    return *static_cast<unsigned*>(parameter) + 1;
+}
 
 TEST(Thread, SuspendedThreadRunsOnlyAfterResume) {
     unsigned value = 6;
     unsigned id = 0;
-    const auto thread =
-        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 64 * 1024, RuntimeProc, &value, CREATE_SUSPENDED, &id));
+    const auto thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 64 * 1024, RuntimeProc, &value, CREATE_SUSPENDED, &id));
     ASSERT_NE(thread, nullptr);
     EXPECT_NE(id, 0u);
     DWORD code = 0;

@@ -111,7 +111,8 @@ TEST_F(Timer, OneShotFiresOnceWhenDueOnItsOwnThread) {
 
 TEST_F(Timer, PeriodicFiresEveryPeriodKeepingItsPhaseUntilKilled) {
     Probe probe;
-    const UINT id = timeSetEvent(100, 1, CountingCallback, reinterpret_cast<DWORD_PTR>(&probe), TIME_PERIODIC);
+    const UINT id =
+        timeSetEvent(100, 1, CountingCallback, reinterpret_cast<DWORD_PTR>(&probe), TIME_PERIODIC);
     ASSERT_NE(id, 0u);
     for (int i = 1; i <= 3; ++i) {
         m_clock.Advance(100);
@@ -165,8 +166,10 @@ TEST_F(Timer, LongCallbackDoesNotDelayOtherTimers) {
     Probe slow;
     Probe quick;
     ResetEvent(slow.release);
-    const UINT slowId = timeSetEvent(10, 1, CountingCallback, reinterpret_cast<DWORD_PTR>(&slow), TIME_ONESHOT);
-    const UINT quickId = timeSetEvent(20, 1, CountingCallback, reinterpret_cast<DWORD_PTR>(&quick), TIME_ONESHOT);
+    const UINT slowId =
+        timeSetEvent(10, 1, CountingCallback, reinterpret_cast<DWORD_PTR>(&slow), TIME_ONESHOT);
+    const UINT quickId =
+        timeSetEvent(20, 1, CountingCallback, reinterpret_cast<DWORD_PTR>(&quick), TIME_ONESHOT);
     ASSERT_NE(slowId, quickId);
     m_clock.Advance(20);
     ASSERT_EQ(WaitForSingleObject(slow.entered, kGuardMs), WAIT_OBJECT_0);

@@ -15,7 +15,9 @@ void EventObject::Reset() {
     m_signaled = false;
 }
 
-bool EventObject::IsSignaledFor(DWORD) const { return m_signaled; }
+bool EventObject::IsSignaledFor(DWORD) const {
+    return m_signaled;
+}
 
 bool EventObject::Acquire(DWORD) {
     if (!m_manualReset) {
@@ -32,7 +34,8 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
         return nullptr;
     }
     SetLastError(ERROR_SUCCESS);
-    return platform::InsertHandle(std::make_shared<platform::EventObject>(manualReset != FALSE, initialState != FALSE));
+    return platform::InsertHandle(
+        std::make_shared<platform::EventObject>(manualReset != FALSE, initialState != FALSE));
 }
 
 namespace {

@@ -27,7 +27,8 @@ private:
 
 // A name is refused with ERROR_NOT_SUPPORTED.
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
-inline HANDLE CreateEvent(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+inline HANDLE CreateEvent(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                          LPCWSTR name) {
     return CreateEventW(attributes, manualReset, initialState, name);
 }
 BOOL SetEvent(HANDLE event);

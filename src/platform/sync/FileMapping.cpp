@@ -148,7 +148,8 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD desiredAccess, DWORD offsetHigh, DWORD
     }
     const std::size_t length = bytes ? bytes : static_cast<std::size_t>(mapping->Size() - offset);
     const int protection = (desiredAccess & FILE_MAP_WRITE) ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* address = mmap(nullptr, length, protection, MAP_SHARED, mapping->Descriptor(), static_cast<off_t>(offset));
+    void* address =
+        mmap(nullptr, length, protection, MAP_SHARED, mapping->Descriptor(), static_cast<off_t>(offset));
     if (address == MAP_FAILED) {
         SetLastError(ErrnoToWinError(errno));
         return nullptr;

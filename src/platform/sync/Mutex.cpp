@@ -67,7 +67,9 @@ MutexObject::MutexObject(std::unique_ptr<NamedObjectFile> name) : m_name(std::mo
 
 MutexObject::~MutexObject() = default;
 
-bool MutexObject::IsSignaledFor(DWORD threadId) const { return m_owner == 0 || m_owner == threadId; }
+bool MutexObject::IsSignaledFor(DWORD threadId) const {
+    return m_owner == 0 || m_owner == threadId;
+}
 
 bool MutexObject::Acquire(DWORD threadId) {
     if (m_owner == threadId) {
@@ -93,7 +95,8 @@ bool MutexObject::Release() {
     }
     m_owner = 0;
     auto& owned = t_owned.mutexes;
-    const auto it = std::find_if(owned.begin(), owned.end(), [this](const auto& m) { return m.get() == this; });
+    const auto it =
+        std::find_if(owned.begin(), owned.end(), [this](const auto& m) { return m.get() == this; });
     if (it != owned.end()) {
         released = std::move(*it);
         owned.erase(it);

@@ -113,7 +113,8 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::wstring& name,
         return nullptr;
     }
     const std::string path = folder + "/" + encoded + "." + kind;
-    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (disposition == Disposition::CreateOrOpen ? O_CREAT : 0);
+    const int flags =
+        O_RDWR | O_CLOEXEC | O_NOFOLLOW | (disposition == Disposition::CreateOrOpen ? O_CREAT : 0);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         const int fd = open(path.c_str(), flags, 0600);
         if (fd < 0) {
@@ -150,7 +151,9 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::wstring& name,
     return nullptr;
 }
 
-void NamedObjectFile::Share() { SetLock(m_fd, F_RDLCK, false); }
+void NamedObjectFile::Share() {
+    SetLock(m_fd, F_RDLCK, false);
+}
 
 NamedObjectFile::~NamedObjectFile() {
     if (SetLock(m_fd, F_WRLCK, false)) {

@@ -10,7 +10,9 @@ struct SRWLOCK {
     pthread_rwlock_t lock = PTHREAD_RWLOCK_INITIALIZER;
 };
 using PSRWLOCK = SRWLOCK*;
+// clang-format off
 #define SRWLOCK_INIT {}
+// clang-format on
 
 void InitializeSRWLock(PSRWLOCK lock);
 void AcquireSRWLockExclusive(PSRWLOCK lock);

@@ -98,11 +98,17 @@ DWORD Wait(const Objects& objects, bool waitAll, DWORD milliseconds) {
 
 }  // namespace
 
-std::mutex& WaitableObject::WaitLock() { return State().lock; }
+std::mutex& WaitableObject::WaitLock() {
+    return State().lock;
+}
 
-void WaitableObject::NotifyStateChanged() { State().changed.notify_all(); }
+void WaitableObject::NotifyStateChanged() {
+    State().changed.notify_all();
+}
 
-void WaitableObject::WaitForStateChange(std::unique_lock<std::mutex>& lock) { State().changed.wait(lock); }
+void WaitableObject::WaitForStateChange(std::unique_lock<std::mutex>& lock) {
+    State().changed.wait(lock);
+}
 
 }  // namespace platform
 

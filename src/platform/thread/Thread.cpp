@@ -121,7 +121,9 @@ std::size_t StackSizeFor(SIZE_T requested) {
 
 }  // namespace
 
-bool StopRequested() { return t_currentThread && t_currentThread->StopRequested(); }
+bool StopRequested() {
+    return t_currentThread && t_currentThread->StopRequested();
+}
 
 HANDLE StartThread(std::function<DWORD()> entry, SIZE_T stackSize, bool suspended, DWORD* threadId) {
     auto thread = std::make_shared<ThreadObject>(std::move(entry), suspended);
@@ -149,8 +151,8 @@ HANDLE StartThread(std::function<DWORD()> entry, SIZE_T stackSize, bool suspende
 
 }  // namespace platform
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE startAddress, LPVOID parameter,
-                    DWORD creationFlags, LPDWORD threadId) {
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE startAddress,
+                    LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
     if (!startAddress) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

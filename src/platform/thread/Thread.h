@@ -48,8 +48,8 @@ HANDLE StartThread(std::function<DWORD()> entry, SIZE_T stackSize, bool suspende
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE startAddress,
                     LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
 // The C runtime's form: the handle as an integer, 0 on failure.
-std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*startAddress)(void*), void* argument,
-                              unsigned initFlag, unsigned* threadId);
+std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*startAddress)(void*),
+                              void* argument, unsigned initFlag, unsigned* threadId);
 
 // Returns the previous suspend count, or (DWORD)-1 for a bad handle.
 DWORD ResumeThread(HANDLE thread);

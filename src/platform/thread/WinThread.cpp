@@ -37,17 +37,29 @@ DWORD CWinThread::ThreadBody() {
     return result;
 }
 
-DWORD CWinThread::ResumeThread() { return ::ResumeThread(m_hThread); }
+DWORD CWinThread::ResumeThread() {
+    return ::ResumeThread(m_hThread);
+}
 
-BOOL CWinThread::SetThreadPriority(int priority) { return ::SetThreadPriority(m_hThread, priority); }
+BOOL CWinThread::SetThreadPriority(int priority) {
+    return ::SetThreadPriority(m_hThread, priority);
+}
 
-int CWinThread::GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
+int CWinThread::GetThreadPriority() {
+    return ::GetThreadPriority(m_hThread);
+}
 
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance() {
+    return FALSE;
+}
 
-int CWinThread::Run() { return ExitInstance(); }
+int CWinThread::Run() {
+    return ExitInstance();
+}
 
-int CWinThread::ExitInstance() { return 0; }
+int CWinThread::ExitInstance() {
+    return 0;
+}
 
 void CWinThread::Delete() {
     if (m_bAutoDelete) {

@@ -49,4 +49,5 @@ private:
 // Starts a worker thread: created suspended, given its priority, then resumed
 // unless `createFlags` holds CREATE_SUSPENDED. Null when it cannot start.
 CWinThread* AfxBeginThread(AFX_THREADPROC threadProc, LPVOID parameter, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);
+                           UINT stackSize = 0, DWORD createFlags = 0,
+                           LPSECURITY_ATTRIBUTES attributes = nullptr);

@@ -75,6 +75,10 @@ MMRESULT timeKillEvent(UINT timerId) {
     return TIMERR_NOERROR;
 }
 
-MMRESULT timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
+MMRESULT timeBeginPeriod(UINT) {
+    return TIMERR_NOERROR;
+}
 
-MMRESULT timeEndPeriod(UINT) { return TIMERR_NOERROR; }
+MMRESULT timeEndPeriod(UINT) {
+    return TIMERR_NOERROR;
+}

@@ -86,7 +86,8 @@ bool ResolveCompletion(HANDLE event, Completion& completion) {
 
 // Stops the timers and completes as asked; TRUE unless a callback goes on
 // running after the call returns.
-BOOL FinishTimers(const std::vector<std::shared_ptr<TimerService::Timer>>& timers, const Completion& completion) {
+BOOL FinishTimers(const std::vector<std::shared_ptr<TimerService::Timer>>& timers,
+                  const Completion& completion) {
     TimerService& service = TimerService::Instance();
     bool running = false;
     for (const auto& timer : timers) {
@@ -120,7 +121,9 @@ BOOL FinishTimers(const std::vector<std::shared_ptr<TimerService::Timer>>& timer
 }  // namespace
 }  // namespace platform
 
-HANDLE CreateTimerQueue() { return platform::InsertHandle(std::make_shared<platform::TimerQueueObject>()); }
+HANDLE CreateTimerQueue() {
+    return platform::InsertHandle(std::make_shared<platform::TimerQueueObject>());
+}
 
 BOOL CreateTimerQueueTimer(PHANDLE newTimer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter,
                            DWORD dueTime, DWORD period, ULONG flags) {
@@ -133,8 +136,9 @@ BOOL CreateTimerQueueTimer(PHANDLE newTimer, HANDLE queue, WAITORTIMERCALLBACK c
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto timer = platform::TimerService::Instance().Start([callback, parameter] { callback(parameter, TRUE); },
-                                                          dueTime, (flags & WT_EXECUTEONLYONCE) ? 0 : period);
+    auto timer =
+        platform::TimerService::Instance().Start([callback, parameter] { callback(parameter, TRUE); },
+                                                 dueTime, (flags & WT_EXECUTEONLYONCE) ? 0 : period);
     if (!timer) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -213,4 +217,6 @@ BOOL DeleteTimerQueueEx(HANDLE queue, HANDLE completionEvent) {
     return platform::FinishTimers(timers, completion);
 }
 
-BOOL DeleteTimerQueue(HANDLE queue) { return DeleteTimerQueueEx(queue, nullptr); }
+BOOL DeleteTimerQueue(HANDLE queue) {
+    return DeleteTimerQueueEx(queue, nullptr);
+}

@@ -21,8 +21,8 @@ public:
     DWORD m_period = 0;
     bool m_armed = false;
     bool m_cancelled = false;
-    bool m_running = false;   // a firing thread exists
-    bool m_pending = false;   // another firing came due while it ran
+    bool m_running = false;  // a firing thread exists
+    bool m_pending = false;  // another firing came due while it ran
     DWORD m_runningThread = 0;
     std::vector<std::function<void()>> m_idleActions;
 };
@@ -37,8 +37,8 @@ TimerService& TimerService::Instance() {
     return *service;
 }
 
-std::shared_ptr<TimerService::Timer> TimerService::Start(std::function<void()> callback, DWORD dueMilliseconds,
-                                                         DWORD periodMilliseconds) {
+std::shared_ptr<TimerService::Timer> TimerService::Start(std::function<void()> callback,
+                                                         DWORD dueMilliseconds, DWORD periodMilliseconds) {
     auto timer = std::make_shared<Timer>(std::move(callback));
     std::lock_guard lock(m_lock);
     EnsureSchedulerLocked();
@@ -53,7 +53,8 @@ std::shared_ptr<TimerService::Timer> TimerService::Start(std::function<void()> c
     return timer;
 }
 
-bool TimerService::Change(const std::shared_ptr<Timer>& timer, DWORD dueMilliseconds, DWORD periodMilliseconds) {
+bool TimerService::Change(const std::shared_ptr<Timer>& timer, DWORD dueMilliseconds,
+                          DWORD periodMilliseconds) {
     std::lock_guard lock(m_lock);
     if (timer->m_cancelled) {
         return false;

@@ -36,7 +36,8 @@ public:
 
     // A timer first due after `dueMilliseconds`, then every `periodMilliseconds`
     // (0: once).
-    std::shared_ptr<Timer> Start(std::function<void()> callback, DWORD dueMilliseconds, DWORD periodMilliseconds);
+    std::shared_ptr<Timer> Start(std::function<void()> callback, DWORD dueMilliseconds,
+                                 DWORD periodMilliseconds);
     // Arms the timer again with a new due time and period; false once cancelled.
     bool Change(const std::shared_ptr<Timer>& timer, DWORD dueMilliseconds, DWORD periodMilliseconds);
     // Stops all future firings. True when a callback of the timer is running on
