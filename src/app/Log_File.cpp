@@ -1,8 +1,10 @@
 #include "app/Log_File.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -22,8 +24,11 @@ CString g_strLogPrefix;
 namespace {
 
 constexpr std::chrono::milliseconds kIdlePoll{5};
-// Encoded text is handed to the files in pieces of about this size.
-constexpr std::size_t kWriteChunkBytes = 1 << 20;
+// Queued texts live in blocks of this size (a longer line gets a block of its
+// own); the writer keeps up to kSpareTextBlocks emptied blocks (4 MB) for the
+// callers to reuse, so a steady log allocates nothing.
+constexpr std::size_t kTextBlockBytes = 128 * 1024;
+constexpr std::size_t kSpareTextBlocks = 32;
 
 // Shows a failure of the log itself. There is no message box yet, so the text
 // goes to the standard error stream; the window version replaces this body.
@@ -58,51 +63,89 @@ bool EnsureFolder(const CString& folder) {
     return !error && std::filesystem::is_directory(path, error);
 }
 
-void PutDigits(wchar_t*& out, unsigned value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
+// Writes UTF-16LE code units into a byte buffer.
+class CUtf16LeWriter {
+public:
+    explicit CUtf16LeWriter(char* out) : m_out(reinterpret_cast<unsigned char*>(out)) {}
+    char* Position() const { return reinterpret_cast<char*>(m_out); }
+
+    void PutUnit(std::uint32_t unit) {
+        *m_out++ = static_cast<unsigned char>(unit & 0xFF);
+        *m_out++ = static_cast<unsigned char>((unit >> 8) & 0xFF);
     }
-    out += width;
+    // A code point outside Unicode becomes U+FFFD.
+    void PutChar(wchar_t c) {
+        auto cp = static_cast<std::uint32_t>(c);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            cp = 0xFFFD;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            PutUnit(0xD800 + (cp >> 10));
+            PutUnit(0xDC00 + (cp & 0x3FF));
+        } else {
+            PutUnit(cp);
+        }
+    }
+    void PutText(std::wstring_view text) {
+        for (const wchar_t c : text) {
+            PutChar(c);
+        }
+    }
+    void PutDigits(unsigned value, int width) {
+        char digits[4];
+        for (int i = width - 1; i >= 0; --i) {
+            digits[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        for (int i = 0; i < width; ++i) {
+            PutUnit(static_cast<unsigned char>(digits[i]));
+        }
+    }
+
+private:
+    unsigned char* m_out;
+};
+
+// The most bytes FormatLine writes for a text of the given length:
+// "yyyy/mm/dd hh:mm:ss mmm = M = " and CR LF, and for every character a
+// possible surrogate pair.
+constexpr std::size_t LineRoom(std::size_t textLength) {
+    return (30 + 2 + textLength) * 4;
 }
 
-void PutText(wchar_t*& out, const wchar_t* text, std::size_t length) {
-    std::char_traits<wchar_t>::copy(out, text, length);
-    out += length;
+// Formats "%04d/%02d/%02d %02d:%02d:%02d %03d = %c = %s" and CR LF as the
+// UTF-16LE bytes the files hold, into out (LineRoom bytes), and returns the
+// number of bytes written. This runs on the caller's thread for every line.
+std::size_t FormatLine(char* line, const SYSTEMTIME& time, WCHAR mark, std::wstring_view text) {
+    CUtf16LeWriter out(line);
+    out.PutDigits(time.wYear, 4);
+    out.PutUnit('/');
+    out.PutDigits(time.wMonth, 2);
+    out.PutUnit('/');
+    out.PutDigits(time.wDay, 2);
+    out.PutUnit(' ');
+    out.PutDigits(time.wHour, 2);
+    out.PutUnit(':');
+    out.PutDigits(time.wMinute, 2);
+    out.PutUnit(':');
+    out.PutDigits(time.wSecond, 2);
+    out.PutUnit(' ');
+    out.PutDigits(time.wMilliseconds, 3);
+    out.PutText(L" = ");
+    out.PutChar(mark);
+    out.PutText(L" = ");
+    out.PutText(text);
+    out.PutText(L"\r\n");
+    return static_cast<std::size_t>(out.Position() - line);
 }
 
-// "%04d/%02d/%02d %02d:%02d:%02d %03d = %c = %s" and CR LF, built directly:
-// this runs on the caller's thread for every line.
-CString FormatLine(const SYSTEMTIME& time, WCHAR mark, LPCTSTR text) {
-    const std::size_t textLength = std::char_traits<wchar_t>::length(text);
-    constexpr std::size_t kFixed = 30 + 2;
-    CString line;
-    wchar_t* out = line.GetBufferSetLength(static_cast<int>(kFixed + textLength));
-    PutDigits(out, time.wYear, 4);
-    *out++ = L'/';
-    PutDigits(out, time.wMonth, 2);
-    *out++ = L'/';
-    PutDigits(out, time.wDay, 2);
-    *out++ = L' ';
-    PutDigits(out, time.wHour, 2);
-    *out++ = L':';
-    PutDigits(out, time.wMinute, 2);
-    *out++ = L':';
-    PutDigits(out, time.wSecond, 2);
-    *out++ = L' ';
-    PutDigits(out, time.wMilliseconds, 3);
-    PutText(out, L" = ", 3);
-    *out++ = mark;
-    PutText(out, L" = ", 3);
-    PutText(out, text, textLength);
-    PutText(out, L"\r\n", 2);
-    return line;
-}
-
-CString FormatLineNow(WCHAR mark, LPCTSTR text) {
+std::string FormatLineNow(WCHAR mark, std::wstring_view text) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return FormatLine(now, mark, text);
+    std::string line(LineRoom(text.size()), '\0');
+    line.resize(FormatLine(line.data(), now, mark, text));
+    return line;
 }
 
 // Today's date as the eight digits of the file names.
@@ -121,26 +164,6 @@ bool IsErrorMark(WCHAR mark) {
 WCHAR MarkOfLevel(WORD level) {
     static constexpr WCHAR kMarks[] = {L'F', L'E', L'W', L'I', L'D', L'T'};
     return level < std::size(kMarks) ? kMarks[level] : L'T';
-}
-
-void AppendUtf16Le(std::string& out, const CString& text) {
-    auto put = [&out](unsigned unit) {
-        out.push_back(static_cast<char>(unit & 0xFF));
-        out.push_back(static_cast<char>(unit >> 8));
-    };
-    for (const wchar_t c : text.View()) {
-        auto cp = static_cast<std::uint32_t>(c);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            cp = 0xFFFD;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            put(0xD800 + (cp >> 10));
-            put(0xDC00 + (cp & 0x3FF));
-        } else {
-            put(cp);
-        }
-    }
 }
 
 // The day's message and error files. Writer thread only.
@@ -180,8 +203,8 @@ public:
         Close(m_error);
     }
 
-    void WriteMessage(const std::string& bytes) { Put(m_message, bytes); }
-    void WriteError(const std::string& bytes) { Put(m_error, bytes); }
+    void WriteMessage(std::string_view bytes) { Put(m_message, bytes); }
+    void WriteError(std::string_view bytes) { Put(m_error, bytes); }
 
 private:
     struct LogFile {
@@ -215,7 +238,7 @@ private:
         log.written = false;
     }
 
-    static void Put(LogFile& log, const std::string& bytes) {
+    static void Put(LogFile& log, std::string_view bytes) {
         if (!bytes.empty() && log.file) {
             std::fwrite(bytes.data(), 1, bytes.size(), log.file);
             log.written = true;
@@ -240,19 +263,32 @@ void StopLogAtExit() {
 
 }  // namespace
 
+// Consecutive encoded texts of queued lines. A line never spans two blocks.
+struct CLogTextBlock {
+    explicit CLogTextBlock(std::size_t size) : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+};
+
 // The state the callers and the writer thread share.
 struct CLog_File::Shared {
     explicit Shared(std::size_t maxLines) : maxQueuedLines(maxLines) {}
 
+    void Append(WCHAR mark, std::string_view line);
     UINT RunWriterLoop();
     void WriteBatch(CLogFileSet& files, std::size_t dropped);
+    void RecycleBatchBlocks();
 
     const std::size_t maxQueuedLines;
     std::mutex queueLock;
     std::condition_variable wake;  // stop requests; writer attached or finished
-    // Guarded by queueLock.
+    // Guarded by queueLock: the queued lines and their texts, oldest first,
+    // and emptied blocks for reuse.
     std::vector<STRUCT_LOG_Q> queue;
-    std::size_t queuedChars = 0;
+    std::vector<CLogTextBlock> queueBlocks;
+    std::vector<CLogTextBlock> spareBlocks;
+    std::size_t queuedBytes = 0;
     std::size_t droppedLines = 0;
     bool writerAttached = false;
     bool writerFinished = false;
@@ -261,11 +297,32 @@ struct CLog_File::Shared {
     // Set by Init before the writer starts; only the writer reads them later.
     CString folder;
     CString prefix;
-    // Writer thread only.
+    // Writer thread only: the lines taken from the queue in one go.
     std::vector<STRUCT_LOG_Q> batch;
-    std::string messageBytes;
+    std::vector<CLogTextBlock> batchBlocks;
     std::string errorBytes;
 };
+
+// Under queueLock. A line that does not fit into the bounds is counted.
+void CLog_File::Shared::Append(WCHAR mark, std::string_view line) {
+    if (queue.size() >= maxQueuedLines || queuedBytes + line.size() > kMaxQueuedBytes) {
+        ++droppedLines;
+        return;
+    }
+    if (queueBlocks.empty() || queueBlocks.back().capacity - queueBlocks.back().used < line.size()) {
+        if (line.size() <= kTextBlockBytes && !spareBlocks.empty()) {
+            queueBlocks.push_back(std::move(spareBlocks.back()));
+            spareBlocks.pop_back();
+        } else {
+            queueBlocks.emplace_back(std::max(kTextBlockBytes, line.size()));
+        }
+    }
+    CLogTextBlock& block = queueBlocks.back();
+    std::char_traits<char>::copy(block.bytes.get() + block.used, line.data(), line.size());
+    block.used += line.size();
+    queue.push_back(STRUCT_LOG_Q{mark, line.size()});
+    queuedBytes += line.size();
+}
 
 UINT CLog_File::Shared::RunWriterLoop() {
     CLogFileSet files(folder, prefix);
@@ -285,11 +342,13 @@ UINT CLog_File::Shared::RunWriterLoop() {
                 continue;
             }
             batch.swap(queue);
-            queuedChars = 0;
+            batchBlocks.swap(queueBlocks);
+            queuedBytes = 0;
             dropped = std::exchange(droppedLines, 0);
         }
         WriteBatch(files, dropped);
         batch.clear();
+        RecycleBatchBlocks();
     }
     files.CloseAll();
     return 1;
@@ -301,32 +360,49 @@ void CLog_File::Shared::WriteBatch(CLogFileSet& files, std::size_t dropped) {
         files.CloseAll();
         files.Open(today);
     }
-    messageBytes.clear();
+    // Every line goes to the message file, so whole blocks go at once; the
+    // error lines are gathered for the error file.
     errorBytes.clear();
-    auto add = [&](const STRUCT_LOG_Q& item) {
-        AppendUtf16Le(messageBytes, item.line);
-        if (IsErrorMark(item.mark)) {
-            AppendUtf16Le(errorBytes, item.line);
-        }
-        if (messageBytes.size() >= kWriteChunkBytes) {
-            files.WriteMessage(messageBytes);
-            messageBytes.clear();
-        }
-        if (errorBytes.size() >= kWriteChunkBytes) {
-            files.WriteError(errorBytes);
-            errorBytes.clear();
-        }
-    };
+    std::size_t block = 0;
+    std::size_t offset = 0;
     for (const STRUCT_LOG_Q& item : batch) {
-        add(item);
+        if (offset + item.bytes > batchBlocks[block].used) {
+            ++block;  // the line did not fit into the rest of the previous block
+            offset = 0;
+        }
+        if (IsErrorMark(item.mark)) {
+            errorBytes.append(batchBlocks[block].bytes.get() + offset, item.bytes);
+        }
+        offset += item.bytes;
+    }
+    for (const CLogTextBlock& text : batchBlocks) {
+        files.WriteMessage(std::string_view(text.bytes.get(), text.used));
     }
     if (dropped > 0) {
         CString note;
         note.Format(L"Log queue full: %u lines dropped", static_cast<unsigned>(dropped));
-        add(STRUCT_LOG_Q{L'W', FormatLineNow(L'W', note)});
+        const std::string line = FormatLineNow(L'W', note.View());
+        files.WriteMessage(line);
+        errorBytes += line;
     }
-    files.WriteMessage(messageBytes);
     files.WriteError(errorBytes);
+}
+
+// Hands the written blocks of the usual size back for reuse; frees the rest.
+void CLog_File::Shared::RecycleBatchBlocks() {
+    std::vector<CLogTextBlock> reusable;
+    for (CLogTextBlock& block : batchBlocks) {
+        if (block.capacity == kTextBlockBytes && reusable.size() < kSpareTextBlocks) {
+            block.used = 0;
+            reusable.push_back(std::move(block));
+        }
+    }
+    batchBlocks.clear();
+    std::lock_guard lock(queueLock);
+    while (!reusable.empty() && spareBlocks.size() < kSpareTextBlocks) {
+        spareBlocks.push_back(std::move(reusable.back()));
+        reusable.pop_back();
+    }
 }
 
 CLog_File::CLog_File() : CLog_File(kMaxQueuedLines) {}
@@ -406,18 +482,23 @@ void CLog_File::Write(LPCTSTR text, WCHAR mark) {
     if (shared.stop.load(std::memory_order_relaxed)) {
         return;
     }
-    CString line = FormatLineNow(mark, text ? text : L"");
-    const auto length = static_cast<std::size_t>(line.GetLength());
+    // Lines of usual length are formatted on the stack.
+    const std::wstring_view view = text ? std::wstring_view(text) : std::wstring_view();
+    char stackLine[2048];
+    std::unique_ptr<char[]> heapLine;
+    char* line = stackLine;
+    if (LineRoom(view.size()) > sizeof(stackLine)) {
+        heapLine = std::make_unique_for_overwrite<char[]>(LineRoom(view.size()));
+        line = heapLine.get();
+    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::size_t length = FormatLine(line, now, mark, view);
     std::lock_guard lock(shared.queueLock);
     if (shared.stop) {
         return;
     }
-    if (shared.queue.size() >= shared.maxQueuedLines || shared.queuedChars + length > kMaxQueuedChars) {
-        ++shared.droppedLines;
-        return;
-    }
-    shared.queue.push_back(STRUCT_LOG_Q{mark, std::move(line)});
-    shared.queuedChars += length;
+    shared.Append(mark, std::string_view(line, length));
 }
 
 void CLog_File::Stop() {

@@ -28,21 +28,24 @@ enum LogLevel : WORD {
 // bits (131) reach a parent process on this system.
 constexpr int kLogFailureExitCode = 899;
 
-// One queued line: its mark letter and the complete formatted line, already
-// ending in a carriage return and line feed.
+// One queued line: its mark letter and the length in bytes of its complete
+// formatted text (ending in a carriage return and line feed), which is kept
+// already encoded as UTF-16LE. The texts of the queued lines follow one
+// another in blocks that are reused, so queueing a line allocates nothing once
+// the log has seen its usual backlog.
 struct STRUCT_LOG_Q {
     WCHAR mark = 0;
-    CString line;
+    std::size_t bytes = 0;
 };
 
 class CLog_File {
 public:
-    // The queue holds at most this many lines and this many characters of
-    // text; a line that does not fit is dropped and counted, and the writer
-    // notes the count in the log once it has room again. This bounds memory
-    // when the writer is slow or could not be started.
+    // The queue holds at most this many lines and this many bytes of text
+    // (8M UTF-16 code units); a line that does not fit is dropped and counted,
+    // and the writer notes the count in the log once it has room again. This
+    // bounds memory when the writer is slow or could not be started.
     static constexpr std::size_t kMaxQueuedLines = 100000;
-    static constexpr std::size_t kMaxQueuedChars = 8 * 1024 * 1024;
+    static constexpr std::size_t kMaxQueuedBytes = 16 * 1024 * 1024;
     // How long a stop waits for the writer to put the queued tail on disk.
     static constexpr DWORD kStopWaitMilliseconds = 5000;
 
