@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A typical line of the start-up stages, with Chinese text.
-constexpr wchar_t kWideText[] = L"[Patch]GetServerInfo OK 台股報價伺服器 quote.example.com:443 回應 code=00000 id=12345";
+constexpr wchar_t kWideText[] =
+    L"[Patch]GetServerInfo OK 台股報價伺服器 quote.example.com:443 回應 code=00000 id=12345";
 const std::string kUtf8Text = platform::ToUtf8(kWideText);
 
 // Lines per run: below both loggers' queue capacity, so neither drops nor blocks.
@@ -56,7 +57,8 @@ private:
 struct SpdlogSetup {
     explicit SpdlogSetup(const fs::path& folder) {
         pool = std::make_shared<spdlog::details::thread_pool>(kSpdlogQueue, 1);
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>((folder / "spdlog.log").string(), true);
+        auto sink =
+            std::make_shared<spdlog::sinks::basic_file_sink_mt>((folder / "spdlog.log").string(), true);
         logger = std::make_shared<spdlog::async_logger>("bench", std::move(sink), pool,
                                                         spdlog::async_overflow_policy::block);
         logger->set_pattern("%Y/%m/%d %H:%M:%S %e = %L = %v");
@@ -117,7 +119,8 @@ void BM_Throughput_Lumora(benchmark::State& state) {
             log.Write(kWideText, L'I');
         }
         log.Stop();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
@@ -131,7 +134,8 @@ void BM_Throughput_Spdlog(benchmark::State& state) {
             setup.logger->info(kUtf8Text);
         }
         setup.Finish();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
@@ -140,8 +144,16 @@ void BM_Throughput_Spdlog(benchmark::State& state) {
 
 BENCHMARK(BM_Enqueue_Lumora)->Iterations(kLinesPerRun)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Enqueue_Spdlog)->Iterations(kLinesPerRun)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Enqueue_Lumora)->Threads(4)->Iterations(kLinesPerRun / 4)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Enqueue_Spdlog)->Threads(4)->Iterations(kLinesPerRun / 4)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Enqueue_Lumora)
+    ->Threads(4)
+    ->Iterations(kLinesPerRun / 4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Enqueue_Spdlog)
+    ->Threads(4)
+    ->Iterations(kLinesPerRun / 4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Throughput_Lumora)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Throughput_Spdlog)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

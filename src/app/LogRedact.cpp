@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::array<std::string_view, 7> kSecretKeyEndings = {"pw",  "pwd",   "password", "passwd",
-                                                              "otp", "token", "secret"};
+                                                               "otp", "token", "secret"};
 constexpr std::string_view kSecretKeyExact = "ak";
 constexpr std::string_view kMask = "***";
 
@@ -36,7 +36,8 @@ bool IsSecretKey(std::basic_string_view<Ch> key) {
         return true;
     }
     for (std::string_view ending : kSecretKeyEndings) {
-        if (key.size() >= ending.size() && EqualsIgnoringCase(key.substr(key.size() - ending.size()), ending)) {
+        if (key.size() >= ending.size() &&
+            EqualsIgnoringCase(key.substr(key.size() - ending.size()), ending)) {
             return true;
         }
     }
@@ -45,8 +46,8 @@ bool IsSecretKey(std::basic_string_view<Ch> key) {
 
 template <typename Ch>
 bool IsKeyChar(Ch c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 
 template <typename Ch>

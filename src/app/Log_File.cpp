@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -265,7 +265,8 @@ void StopLogAtExit() {
 
 // Consecutive encoded texts of queued lines. A line never spans two blocks.
 struct CLogTextBlock {
-    explicit CLogTextBlock(std::size_t size) : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
+    explicit CLogTextBlock(std::size_t size)
+        : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
     std::unique_ptr<char[]> bytes;
     std::size_t capacity = 0;
     std::size_t used = 0;

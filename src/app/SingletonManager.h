@@ -89,8 +89,8 @@ private:
     // One entry per type name. Entries are never removed, so a reference to
     // one stays valid without the map lock.
     struct Entry {
-        boost::any value;           // std::shared_ptr<T>, empty until created
-        std::mutex creationLock;    // serialises the creation of this type
+        boost::any value;         // std::shared_ptr<T>, empty until created
+        std::mutex creationLock;  // serialises the creation of this type
     };
     using MakeFunction = boost::any (*)();
 

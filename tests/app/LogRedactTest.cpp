@@ -43,11 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Form and query text.
         RedactCase{"uid=A123&upw=s3cret&otp=999999", "uid=A123&upw=***&otp=***"},
         RedactCase{"https://h/api?TOKEN=abc%3D%3D&x=1", "https://h/api?TOKEN=***&x=1"},
-        RedactCase{"pw=&x=1", "pw=&x=1"},
-        RedactCase{"token=a+b==; path=/", "token=***; path=/"},
+        RedactCase{"pw=&x=1", "pw=&x=1"}, RedactCase{"token=a+b==; path=/", "token=***; path=/"},
         RedactCase{"mypw=1 tokenize=2 ak=3", "mypw=*** tokenize=2 ak=***"},
         // Form text inside a JSON string value.
-        RedactCase{R"({"body":"uid=u&pw=p","url":"/x?token=t"})", R"({"body":"uid=u&pw=***","url":"/x?token=***"})"},
+        RedactCase{R"({"body":"uid=u&pw=p","url":"/x?token=t"})",
+                   R"({"body":"uid=u&pw=***","url":"/x?token=***"})"},
         // Text around secrets, including non-ASCII, is kept byte for byte.
         RedactCase{"登入 {\"upw\":\"密碼\"} 完成", "登入 {\"upw\":\"***\"} 完成"},
         // Unterminated input does not run past the end.

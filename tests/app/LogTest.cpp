@@ -85,7 +85,8 @@ const std::string kByteOrderMark = "\xFF\xFE";
 std::vector<std::wstring> ReadLogLines(const fs::path& path) {
     const std::string bytes = ReadBytes(path);
     EXPECT_EQ(kByteOrderMark, bytes.substr(0, 2)) << path;
-    const std::wstring text = platform::FromUtf16LeBytes(bytes.data() + 2, bytes.size() < 2 ? 0 : bytes.size() - 2);
+    const std::wstring text =
+        platform::FromUtf16LeBytes(bytes.data() + 2, bytes.size() < 2 ? 0 : bytes.size() - 2);
     EXPECT_EQ(std::wstring::npos, text.find(L'\xFEFF')) << "second byte-order mark in " << path;
     std::vector<std::wstring> lines;
     std::size_t start = 0;
@@ -158,7 +159,7 @@ TEST_F(LogTest, ErrorAndWarningMarksAlsoGoToTheErrorFile) {
         wchar_t mark;
         bool toErrorFile;
     };
-    const Case cases[] = {{L'E', true},  {L'F', true},  {L'W', true},  {L'e', true},  {L'w', true},
+    const Case cases[] = {{L'E', true},  {L'F', true},  {L'W', true},  {L'e', true}, {L'w', true},
                           {L'I', false}, {L'D', false}, {L'T', false}, {L'M', false}};
     std::vector<std::wstring> expectedMessage;
     std::vector<std::wstring> expectedError;
@@ -198,7 +199,8 @@ TEST_F(LogTest, FirstLineAfterMidnightGoesToTheNewDaysFiles) {
         Start(log);
         log.Write(L"before midnight", L'E');
         ASSERT_TRUE(WaitFor([&] {
-            return ReadBytes(File("20260305_msg.LOG")).find(Utf16(L"before midnight\r\n")) != std::string::npos;
+            return ReadBytes(File("20260305_msg.LOG")).find(Utf16(L"before midnight\r\n")) !=
+                   std::string::npos;
         }));
         m_clock.SetLocalTime(MakeTime(2026, 3, 6, 0, 0, 0, 10));
         log.Write(L"after midnight", L'E');
@@ -350,7 +352,7 @@ TEST_F(LogTest, RegistryLogFiltersByLevelAndDropsLinesBeforeItStarts) {
         WORD level;
         const wchar_t* expected;  // nullptr: filtered out
     };
-    const Case defaultLevel[] = {{LogFatal, L"F = level 0"}, {LogError, L"E = level 1"},
+    const Case defaultLevel[] = {{LogFatal, L"F = level 0"},   {LogError, L"E = level 1"},
                                  {LogWarning, L"W = level 2"}, {LogInfo, L"I = level 3"},
                                  {LogDebug, nullptr},          {LogTrace, nullptr}};
     std::vector<std::wstring> expected;
@@ -415,7 +417,9 @@ TEST(LogExitTest, FolderThatCannotBeCreatedEndsTheProcessWithTheFailureCode) {
         const wchar_t* logFolder;
     };
     // /dev/null exists but is no folder, so nothing can be created under it.
-    const Case cases[] = {{nullptr, L"/tmp"}, {L"/tmp", nullptr}, {L"/dev/null", L"/dev/null/Log"},
+    const Case cases[] = {{nullptr, L"/tmp"},
+                          {L"/tmp", nullptr},
+                          {L"/dev/null", L"/dev/null/Log"},
                           {L"/dev/null", L"/dev/null"}};
     for (const Case& c : cases) {
         EXPECT_EXIT(
