@@ -115,9 +115,7 @@ void AppendFormRedacted(std::basic_string<Ch>& out, std::basic_string_view<Ch> t
             while (valueEnd < text.size() && !EndsFormValue(text[valueEnd])) {
                 ++valueEnd;
             }
-            if (valueEnd > keyEnd + 1) {
-                AppendAscii(out, kMask);
-            }
+            AppendAscii(out, kMask);
             keyEnd = valueEnd;
         }
         i = keyEnd;

@@ -29,13 +29,13 @@ const RedactCase kCases[] = {
                R"({"akey":"1","pwx":"2","tokens":3,"name":"token"})"},
     // Even an empty secret is masked: the log never tells whether one was set.
     RedactCase{R"({"pw":""})", R"({"pw":"***"})"},
+    RedactCase{"pw=&x=1", "pw=***&x=1"},
     // Nested objects are walked; an object as a secret's value is left alone.
     RedactCase{R"({"user":{"id":"u","pw":"p"},"token":{"kind":"x"}})",
                R"({"user":{"id":"u","pw":"***"},"token":{"kind":"x"}})"},
     // Form and query text.
     RedactCase{"uid=A123&upw=s3cret&otp=999999", "uid=A123&upw=***&otp=***"},
     RedactCase{"https://h/api?TOKEN=abc%3D%3D&x=1", "https://h/api?TOKEN=***&x=1"},
-    RedactCase{"pw=&x=1", "pw=&x=1"},
     RedactCase{"token=a+b==; path=/", "token=***; path=/"},
     RedactCase{"mypw=1 tokenize=2 ak=3", "mypw=*** tokenize=2 ak=***"},
     // Form text inside a JSON string value.
