@@ -252,6 +252,15 @@ private:
     LogFile m_error;
 };
 
+// Consecutive encoded texts of queued lines. A line never spans two blocks.
+struct CLogTextBlock {
+    explicit CLogTextBlock(std::size_t size)
+        : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+};
+
 std::atomic<CLog_File*> g_exitLog{nullptr};
 
 // Runs when the process exits normally: the queued tail reaches the files.
@@ -262,15 +271,6 @@ void StopLogAtExit() {
 }
 
 }  // namespace
-
-// Consecutive encoded texts of queued lines. A line never spans two blocks.
-struct CLogTextBlock {
-    explicit CLogTextBlock(std::size_t size)
-        : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
-    std::unique_ptr<char[]> bytes;
-    std::size_t capacity = 0;
-    std::size_t used = 0;
-};
 
 // The state the callers and the writer thread share.
 struct CLog_File::Shared {
@@ -415,10 +415,6 @@ CLog_File::~CLog_File() {
         g_exitLog.store(nullptr);
     }
     Stop();
-}
-
-CString CLog_File::GetFolder() const {
-    return m_shared->folder;
 }
 
 int CLog_File::Init(LPCTSTR base, LPCTSTR logFolder) {

@@ -75,8 +75,6 @@ public:
     WORD GetMaxLevel() const { return m_maxLevel.load(std::memory_order_relaxed); }
     // The highest LogLevel that WriteLog passes (the debug switch "log_level").
     void SetMaxLevel(WORD level) { m_maxLevel.store(level, std::memory_order_relaxed); }
-    // The folder of the log files, as "%s\Log" with the base folder.
-    CString GetFolder() const;
 
 private:
     friend UINT LOG_Q_threadProc(LPVOID param);
