@@ -205,11 +205,11 @@ int CCryptoHelper::RunAesEcb(bool encrypt, std::string& out, const char* key, st
         return AesEcb_NoBuffer;
     }
     std::memset(buffer.Data(), 0, std::min(inputLength + kAesBlockLength, buffer.Size()));
-    // 4. AES-256-ECB with PKCS#7 padding; ECB takes no initialisation vector.
+    // 4. AES-256-ECB; a new context pads with PKCS#7. ECB takes no
+    // initialisation vector.
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key);
     if (EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) !=
-            1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 1) != 1) {
+        1) {
         return AesEcb_InitFailed;
     }
     // 5. Update over the whole input (at most 8 MiB, so it fits an int).
