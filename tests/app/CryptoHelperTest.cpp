@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,10 @@ struct SessionKeyCase {
     const char* key;
 };
 
+void PrintTo(const SessionKeyCase& c, std::ostream* os) {
+    *os << c.times;
+}
+
 class SessionKeyVectors : public testing::TestWithParam<SessionKeyCase> {};
 
 TEST_P(SessionKeyVectors, MatchesByteForByte) {
@@ -97,6 +102,10 @@ struct BadKeyInputCase {
     int sessionResult;
     int behaviorResult;
 };
+
+void PrintTo(const BadKeyInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadKeyInputs : public testing::TestWithParam<BadKeyInputCase> {};
 
@@ -138,6 +147,10 @@ struct BehaviorKeyCase {
     const char* times;
     const char* keyHex;
 };
+
+void PrintTo(const BehaviorKeyCase& c, std::ostream* os) {
+    *os << c.times;
+}
 
 class BehaviorKeyVectors : public testing::TestWithParam<BehaviorKeyCase> {};
 
@@ -301,6 +314,10 @@ struct GcmTamperCase {
     std::size_t offset;  // counted from the start; past the nonce and ciphertext is the tag
     bool fromEnd;
 };
+
+void PrintTo(const GcmTamperCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GcmTamper : public testing::TestWithParam<GcmTamperCase> {};
 
