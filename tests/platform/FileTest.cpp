@@ -35,6 +35,7 @@ TEST_F(FileTest, ResolvesComponentsIgnoringCaseAndKeepsNewNamesAsGiven) {
     m_folder.MakeFolder("SYS/SET");
     m_folder.MakeFolder("Log");
     m_folder.WriteFile("SYS/SET/USER_SET.Ini", "x");
+    m_folder.WriteFile("\xC3\x84rger.txt", "x");  // "Ärger.txt"
     struct Case {
         const wchar_t* path;
         std::string expected;
@@ -47,6 +48,7 @@ TEST_F(FileTest, ResolvesComponentsIgnoringCaseAndKeepsNewNamesAsGiven) {
         {L"sys\\Missing\\Deeper\\A.ini", "SYS/Missing/Deeper/A.ini"},
         {L"SYS\\.\\set\\..\\Set\\\\user_set.ini", "SYS/SET/USER_SET.Ini"},
         {L"log\\", "Log/"},
+        {L"\u00e4RGER.TXT", "\xC3\x84rger.txt"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::ResolvePath(m_folder.Win(c.path)), m_folder.Native(c.expected)) << Narrow(c.path);
@@ -287,7 +289,11 @@ TEST_F(FileTest, FindMatchesWildcardsIgnoringCaseInFileSystemOrder) {
         {L"*.dmp", {"a.dmp", "B.DMP"}, 0},
         {L"*.DMP", {"a.dmp", "B.DMP"}, 0},
         {L"?.txt", {"c.txt"}, 0},
-        {L"??.txt", {}, ERROR_FILE_NOT_FOUND},
+        {L"??.txt", {"c.txt"}, 0},
+        {L"c??", {}, ERROR_FILE_NOT_FOUND},
+        {L"?", {}, ERROR_FILE_NOT_FOUND},
+        {L"su??", {"sub"}, 0},
+        {L"*.e?e.*", {"x.exe.old", "y.EXE.OLD"}, 0},
         {L"*.exe.old", {"x.exe.old", "y.EXE.OLD"}, 0},
         {L"readme.*", {"README"}, 0},
         {L"*", all, 0},

@@ -252,6 +252,17 @@ TEST_F(ProfileTest, MixedCaseSpellingsReachTheSameFileAndKeepItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(ProfileTest, WritesThroughALinkToTheFileItNames) {
+    m_folder.MakeFolder("real");
+    m_folder.WriteFile("real/QX.ini", "[Skin]\r\nBkType=0\r\n");
+    ASSERT_EQ(::symlink(m_folder.Native("real/QX.ini").c_str(), m_folder.Native("QX.ini").c_str()), 0);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"Skin", L"BkType", L"2", m_folder.Win(L"qx.ini")));
+    struct stat st;
+    ASSERT_EQ(::lstat(m_folder.Native("QX.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(m_folder.ReadFile("real/QX.ini"), "[Skin]\r\nBkType=2\r\n");
+}
+
 TEST_F(ProfileTest, Utf16FilesKeepTheirByteOrderMarkAndEncoding) {
     m_folder.WriteFile("badge.ini", Utf16File(L"[Toolbar]\r\ndiv1=0\r\n; 註解\r\n"));
     const CString file = m_folder.Win(L"badge.ini");

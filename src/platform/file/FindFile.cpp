@@ -34,40 +34,48 @@ bool HasWildcard(std::wstring_view pattern) {
     return pattern.find_first_of(L"*?") != std::wstring_view::npos;
 }
 
-// "*" and "?" against the whole name, ignoring case.
-bool MatchPlain(std::wstring_view pattern, std::wstring_view name) {
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t star = std::wstring_view::npos;
-    std::size_t resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == L'*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == L'?' || platform::FoldCase(pattern[p]) == platform::FoldCase(name[n]))) {
-            ++p;
-            ++n;
-        } else if (star != std::wstring_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
+// The name match of Windows searches, ignoring case: "*" takes any run of
+// characters; "?" takes one character other than ".", and nothing at a "."
+// or at the end of the name (so "a?.txt" finds "a.txt"); a "." followed
+// only by wildcards also matches the end of the name ("*.*" finds "README").
+// Solved by a table over (pattern position, name position), so no pattern
+// costs more than their product.
+bool MatchesWildcard(std::wstring_view pattern, std::wstring_view name) {
+    const std::size_t patternSize = pattern.size();
+    const std::size_t nameSize = name.size();
+    const std::size_t width = nameSize + 1;
+    // matches[i * width + j]: pattern from i matches name from j.
+    std::vector<char> matches((patternSize + 1) * width, 0);
+    matches[patternSize * width + nameSize] = 1;
+    std::size_t wildcardTail = patternSize;  // start of the run of "*" and "?" ending the pattern
+    while (wildcardTail > 0 && (pattern[wildcardTail - 1] == L'*' || pattern[wildcardTail - 1] == L'?')) {
+        --wildcardTail;
+    }
+    for (std::size_t i = patternSize; i-- > 0;) {
+        for (std::size_t j = nameSize + 1; j-- > 0;) {
+            const bool atEnd = j == nameSize;
+            const auto next = [&](std::size_t pi, std::size_t nj) { return matches[pi * width + nj] != 0; };
+            bool result = false;
+            switch (pattern[i]) {
+                case L'*':
+                    result = next(i + 1, j) || (!atEnd && next(i, j + 1));
+                    break;
+                case L'?':
+                    result = (!atEnd && name[j] != L'.') ? next(i + 1, j + 1) : next(i + 1, j);
+                    break;
+                case L'.':
+                    result = (!atEnd && name[j] == L'.' && next(i + 1, j + 1)) ||
+                             (atEnd && i + 1 >= wildcardTail && i + 1 < patternSize);
+                    break;
+                default:
+                    result = !atEnd && platform::FoldCase(pattern[i]) == platform::FoldCase(name[j]) &&
+                             next(i + 1, j + 1);
+                    break;
+            }
+            matches[i * width + j] = result ? 1 : 0;
         }
     }
-    while (p < pattern.size() && pattern[p] == L'*')
-        ++p;
-    return p == pattern.size();
-}
-
-bool MatchesWildcard(std::wstring_view pattern, std::wstring_view name) {
-    if (MatchPlain(pattern, name))
-        return true;
-    // A final ".*" also matches the end of a name ("*.*" matches "README").
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*") {
-        return MatchPlain(pattern.substr(0, pattern.size() - 2), name);
-    }
-    return false;
+    return matches[0] != 0;
 }
 
 bool IsDotEntry(std::wstring_view name) {

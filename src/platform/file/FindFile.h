@@ -2,14 +2,12 @@
 // Folder searches: FindFirstFileW / FindNextFileW / FindClose.
 //
 // The last component of the pattern may hold "*" (any run of characters)
-// and "?" (exactly one character), matched ignoring case; "*.*" matches every
-// name and a final ".*" also matches a name without that extension, as on
-// Windows. A pattern without wildcards finds the entry itself (with its name
-// as stored). Entries come in the order Windows' own file system gives them:
+// and "?" (one character, or none at a "." or the end of the name), matched
+// ignoring case; "*.*" matches every name and a final ".*" also matches a
+// name without that extension, as on Windows. A pattern without wildcards finds the entry itself (with its
+// name as stored). Entries come in the order Windows' own file system gives them:
 // "." and ".." first (when the pattern matches them), then by name ignoring
 // case. The folder is read once, when the search starts.
-
-#include <string_view>
 
 #include "platform/base/WinDef.h"
 

@@ -139,7 +139,9 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 // Writes the bytes to a new file beside the target and renames it over the
-// target, keeping the target's permission bits. Sets errno on failure.
+// target, keeping the target's permission bits. The data is synced before the
+// rename, so a crash leaves the old file or the new one, never an empty one.
+// Sets errno on failure.
 bool ReplaceFile(const std::string& path, const std::string& bytes, const struct stat* original) {
     const std::string folder = platform::ParentFolder(path);
     const std::size_t slash = path.rfind('/');
@@ -172,9 +174,6 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, const struct
         errno = err;
         return false;
     }
-    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.IsOpen())
-        ::fsync(folderFd.Get());
     return true;
 }
 
