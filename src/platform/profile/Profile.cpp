@@ -1,7 +1,6 @@
 #include "platform/profile/Profile.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
