@@ -77,6 +77,11 @@ def main(argv=None):
         print("lumora_sim: %s" % error, file=sys.stderr)
         return 2
     stop = sim.runtime.stop
+    # Nothing but the ready line goes to stdout, and nothing to stderr while
+    # serving: a parent that does not drain the pipe must never block us.
+    threading.excepthook = lambda hook: sim.runtime.events.add(
+        {"server": "sim", "type": "internal_error", "thread": getattr(hook.thread, "name", ""),
+         "error": repr(hook.exc_value)})
     parent = os.getppid()
     stop_with_parent()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())

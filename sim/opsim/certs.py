@@ -164,7 +164,3 @@ class TlsContexts:
 
     def get(self, kind: str = NORMAL) -> ssl.SSLContext:
         return self._contexts[kind]
-
-    @classmethod
-    def kinds(cls):
-        return (cls.WRONG_HOST, cls.UNTRUSTED, cls.CLIENT_CERT_REQUEST, cls.CLIENT_CERT_REQUIRE)

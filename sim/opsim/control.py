@@ -46,7 +46,7 @@ class ControlServer:
         self._thread = threading.Thread(target=self._accept_loop, daemon=True, name="control")
         self._thread.start()
 
-    def stop(self):
+    def begin_stop(self):
         if self._listener is not None:
             self._listener.close()
         with self._lock:
@@ -56,8 +56,10 @@ class ControlServer:
                 client.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def join(self, timeout_s=2.0):
         if self._thread is not None:
-            self._thread.join(timeout=2.0)
+            self._thread.join(timeout=timeout_s)
 
     def _accept_loop(self):
         while not self.sim.runtime.stop.is_set():

@@ -23,14 +23,17 @@ from typing import Dict, List, Optional, Set
 
 SERVERS = ("info", "member", "https")
 
-# Decided when a connection is accepted (before TLS).
-ACCEPT_KINDS = frozenset({
-    "close_on_accept",      # close the connection at once
-    "wrong_host_cert",      # TLS listeners: a certificate for another host name
-    "untrusted_cert",       # TLS listeners: a certificate from an unknown CA
-    "client_cert_request",  # TLS listeners: ask for a client certificate
-    "client_cert_require",  # TLS listeners: insist on a client certificate
+# Decided when a TLS connection is accepted: which certificate the server
+# shows and whether it asks for the client's.
+TLS_KINDS = frozenset({
+    "wrong_host_cert",      # a certificate for another host name
+    "untrusted_cert",       # a certificate from an unknown CA
+    "client_cert_request",  # ask for a client certificate
+    "client_cert_require",  # insist on a client certificate
 })
+
+# Decided when a connection is accepted (before TLS).
+ACCEPT_KINDS = frozenset({"close_on_accept"}) | TLS_KINDS
 
 # Decided for each framed-TCP reply.
 TCP_REPLY_KINDS = frozenset({
@@ -164,11 +167,13 @@ class FaultBoard:
         with self._lock:
             return [fault.describe() for fault in self._faults]
 
-    def bind_connection(self, server: str, conn_id: int):
+    def bind_connection(self, server: str, conn_id: int, tls: bool):
         """Hands connection-scoped faults of `server` to a newly accepted
-        connection."""
+        connection; certificate faults go to TLS connections only."""
         with self._lock:
             for fault in self._faults:
+                if not tls and fault.kind in TLS_KINDS:
+                    continue
                 if (fault.connections and fault.server in ("*", server)
                         and self._fits_server(fault.kind, server)):
                     fault.bound.add(conn_id)

@@ -14,7 +14,7 @@ from typing import Optional
 
 from . import channel_cipher, wire
 from .certs import TlsContexts
-from .faults import ACCEPT_KINDS, TCP_REPLY_KINDS
+from .faults import TCP_REPLY_KINDS, TLS_KINDS
 from .telegrams import NO_REPLY, TelegramContext, TelegramRegistry, call_handler
 
 MAX_REQUEST_PAYLOAD = 16 * 1024 * 1024
@@ -22,7 +22,6 @@ TLS_HANDSHAKE_TIMEOUT_S = 10.0
 ACCEPT_POLL_S = 0.2
 ERROR_CODE = "99999"
 HANDSHAKE_MEMBERS = ("pid", "app", "ver", "platform", "device", "hid", "os", "times")
-TLS_FAULT_KINDS = frozenset(TlsContexts.kinds())
 CLOSE_ON_ACCEPT = frozenset({"close_on_accept"})
 
 
@@ -70,12 +69,14 @@ class FramedTcpServer:
                                         name="%s-%s-accept" % (self.name, "tls" if self.tls else "tcp"))
         self._thread.start()
 
-    def stop(self):
+    def begin_stop(self):
         if self._listener is not None:
             self._listener.close()
         self.drop_connections()
+
+    def join(self, timeout_s=2.0):
         if self._thread is not None:
-            self._thread.join(timeout=2.0)
+            self._thread.join(timeout=timeout_s)
 
     def drop_connections(self) -> int:
         """Shuts every open connection down; returns how many there were."""
@@ -111,7 +112,7 @@ class FramedTcpServer:
 
     def _serve(self, sock: socket.socket, conn_id: int):
         runtime = self.runtime
-        runtime.faults.bind_connection(self.name, conn_id)
+        runtime.faults.bind_connection(self.name, conn_id, self.tls)
         runtime.events.add({"server": self.name, "type": "connect", "conn": conn_id,
                             "tls": self.tls})
         reason = "closed"
@@ -142,7 +143,7 @@ class FramedTcpServer:
                                 "tls": self.tls, "reason": reason})
 
     def _start_tls(self, sock, conn_id):
-        fault = self.runtime.faults.take(self.name, TLS_FAULT_KINDS, conn_id)
+        fault = self.runtime.faults.take(self.name, TLS_KINDS, conn_id)
         kind = fault.kind if fault else TlsContexts.NORMAL
         context = self.runtime.tls.get(kind)
         sock.settimeout(TLS_HANDSHAKE_TIMEOUT_S)

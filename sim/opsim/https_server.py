@@ -20,14 +20,13 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from typing import Callable, Dict, Optional
 
 from .certs import TlsContexts
-from .faults import HTTP_KINDS
+from .faults import HTTP_KINDS, TLS_KINDS
 
 FILES_PREFIX = "/files/"
 MAX_BODY = 64 * 1024 * 1024
 MAX_RECORDED_BODY = 256 * 1024
 TLS_HANDSHAKE_TIMEOUT_S = 10.0
 MAX_HOLD_MS = 120000
-TLS_FAULT_KINDS = frozenset(TlsContexts.kinds())
 CLOSE_ON_ACCEPT = frozenset({"close_on_accept"})
 
 
@@ -322,13 +321,16 @@ class HttpsServer:
                                         daemon=True, name="https")
         self._thread.start()
 
-    def stop(self):
+    def begin_stop(self):
+        self.drop_connections()
+
+    def join(self, timeout_s=2.0):
         if self._server is not None:
             self._server.shutdown()
             self._server.server_close()
         self.drop_connections()
         if self._thread is not None:
-            self._thread.join(timeout=2.0)
+            self._thread.join(timeout=timeout_s)
 
     def drop_connections(self) -> int:
         with self._open_lock:
@@ -344,12 +346,12 @@ class HttpsServer:
     def accept_connection(self, sock):
         runtime = self.runtime
         conn_id = runtime.next_connection_id()
-        runtime.faults.bind_connection("https", conn_id)
+        runtime.faults.bind_connection("https", conn_id, True)
         runtime.events.add({"server": "https", "type": "connect", "conn": conn_id, "tls": True})
         if runtime.faults.take("https", CLOSE_ON_ACCEPT, conn_id):
             self._closed(conn_id, "fault close_on_accept")
             return None
-        fault = runtime.faults.take("https", TLS_FAULT_KINDS, conn_id)
+        fault = runtime.faults.take("https", TLS_KINDS, conn_id)
         kind = fault.kind if fault else TlsContexts.NORMAL
         sock.settimeout(TLS_HANDSHAKE_TIMEOUT_S)
         with self._open_lock:

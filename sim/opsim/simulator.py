@@ -160,12 +160,11 @@ class Simulator:
 
     def stop(self):
         self.runtime.stop.set()
-        if self._control is not None:
-            self._control.stop()
-        for server in self._tcp_servers:
-            server.stop()
-        if self._https is not None:
-            self._https.stop()
+        servers = [s for s in [self._control, self._https, *self._tcp_servers] if s is not None]
+        for server in servers:
+            server.begin_stop()
+        for server in servers:
+            server.join()
         if self._closed_port_socket is not None:
             self._closed_port_socket.close()
         if self._own_cert_dir is not None:

@@ -40,7 +40,7 @@ def request_header(ident, flag, api, ver, length, magic=MAGIC, reserved=0):
 class FramedClient:
     """A blocking client that speaks the framed protocol by hand."""
 
-    def __init__(self, port, tls=False, ca_file=None, server_hostname="127.0.0.1"):
+    def __init__(self, port, tls=False, ca_file=None, server_hostname="127.0.0.1", magic=MAGIC):
         raw = socket.create_connection(("127.0.0.1", port), timeout=IO_TIMEOUT_S)
         raw.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         if tls:
@@ -50,6 +50,7 @@ class FramedClient:
         self.sock = raw
         self.key = None
         self.next_id = 1
+        self.magic = magic
 
     def close(self):
         try:
@@ -71,7 +72,7 @@ class FramedClient:
         self.key = channel_cipher.make_session_key(IDENTITY["pid"], IDENTITY["ver"],
                                                    IDENTITY["os"], times, IDENTITY["app"])
         payload = handshake_text(times).encode("utf-8")
-        self.send_raw(request_header(0, 0, 1, 2, len(payload)) + payload)
+        self.send_raw(request_header(0, 0, 1, 2, len(payload), magic=self.magic) + payload)
         header, body = self.read_reply()
         return header, self.decode(header, body)
 
@@ -79,7 +80,7 @@ class FramedClient:
         ident = self.next_id if ident is None else ident
         self.next_id = ident + 1
         payload = channel_cipher.aes_ecb_encrypt(self.key, text.encode("utf-8"))
-        self.send_raw(request_header(ident, 3, api, ver, len(payload)) + payload)
+        self.send_raw(request_header(ident, 3, api, ver, len(payload), magic=self.magic) + payload)
         return ident
 
     def call(self, api, text, ver=1):

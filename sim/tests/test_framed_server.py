@@ -60,11 +60,11 @@ class FramedServerTest(support.SimTestCase, unittest.TestCase):
     def test_delay_and_never_handlers(self):
         client = self.online()
         start = time.monotonic()
-        _, text = client.call(DELAY_API, '{"delay_ms":300}')
-        self.assertGreaterEqual(support.elapsed_since(start), 0.29)
-        self.assertEqual(json.loads(text), {"code": "00000", "delay_ms": 300})
+        _, text = client.call(DELAY_API, '{"delay_ms":150}')
+        self.assertGreaterEqual(support.elapsed_since(start), 0.14)
+        self.assertEqual(json.loads(text), {"code": "00000", "delay_ms": 150})
         client.send_request(NEVER_API, "{}")
-        client.sock.settimeout(0.3)
+        client.sock.settimeout(0.2)
         with self.assertRaises(socket.timeout):
             client.sock.recv(1)
         client.sock.settimeout(support.IO_TIMEOUT_S)
@@ -155,20 +155,20 @@ class FramedServerTest(support.SimTestCase, unittest.TestCase):
         self.assertEqual(channel_cipher.aes_ecb_decrypt("0" * 32, body), b'{"a":1}')
 
     def test_slow_and_missing_replies(self):
-        self.fault(kind="delay", server="info", api=ECHO_API, ms=300)
+        self.fault(kind="delay", server="info", api=ECHO_API, ms=150)
         client = self.online()
         start = time.monotonic()
         _, text = client.call(ECHO_API, '{"slow":1}')
-        self.assertGreaterEqual(support.elapsed_since(start), 0.29)
+        self.assertGreaterEqual(support.elapsed_since(start), 0.14)
         self.assertEqual(text, '{"slow":1}')
         self.fault(kind="no_reply", server="info", api=ECHO_API)
         client.send_request(ECHO_API, '{"lost":1}')
-        client.sock.settimeout(0.3)
+        client.sock.settimeout(0.2)
         with self.assertRaises(socket.timeout):
             client.sock.recv(1)
 
     def test_split_header_is_sent_in_two_parts(self):
-        self.fault(kind="split_header", server="info", api=ECHO_API, bytes=5, ms=200)
+        self.fault(kind="split_header", server="info", api=ECHO_API, bytes=5, ms=150)
         client = self.online()
         client.send_request(ECHO_API, '{"split":1}')
         first = client.sock.recv(14)
@@ -277,6 +277,7 @@ class FramedServerTest(support.SimTestCase, unittest.TestCase):
         for kind in ("wrong_host_cert", "untrusted_cert"):
             with self.subTest(kind):
                 self.fault(kind=kind, server="info", connections=1)
+                self.online("info")  # a plain connection leaves the certificate fault alone
                 with self.assertRaises(ssl.SSLCertVerificationError):
                     self.client("info", tls=True)
                 self.wait_event(type="tls_failed", certificate=kind)
