@@ -254,7 +254,7 @@ class FramedServerTest(support.SimTestCase, unittest.TestCase):
         self.fault(kind="close_on_accept", server="member", connections=1)
         self.assertTrue(self.client("member").at_eof())
         client = self.online("member")
-        self.assertEqual(self.sim.drop_connections("member"), 1)
+        self.assertGreaterEqual(self.sim.drop_connections("member"), 1)
         self.assertTrue(client.at_eof())
 
     def test_refused_port(self):

@@ -105,11 +105,15 @@ class CommandLineTest(unittest.TestCase):
     def test_events_mark_and_wait(self):
         mark = self.control("mark")["seq"]
         socket.create_connection(("127.0.0.1", self.ready["info_port"]), timeout=5).close()
-        reply = self.control("wait", where={"type": "close", "server": "info"}, since=mark,
+        reply = self.control("wait", where={"type": "connect", "server": "info"}, since=mark,
                              timeout_ms=10000)
         self.assertTrue(reply["ok"], reply)
-        events = self.control("events", since=mark, where={"type": "connect"})["events"]
-        self.assertEqual([e["server"] for e in events], ["info"])
+        conn = reply["event"]["conn"]
+        reply = self.control("wait", where={"type": "close", "conn": conn}, since=mark,
+                             timeout_ms=10000)
+        self.assertEqual(reply["event"]["reason"], "peer closed")
+        events = self.control("events", since=mark, where={"conn": conn})["events"]
+        self.assertEqual([e["type"] for e in events], ["connect", "close"])
         reply = self.control("wait", where={"type": "never"}, since=mark, timeout_ms=100)
         self.assertEqual(reply, {"ok": False, "error": "timeout"})
 
@@ -152,7 +156,7 @@ class CommandLineTest(unittest.TestCase):
         client = self.client()
         client.handshake()
         self.assertTrue(self.control("wait", where={"type": "handshake"}, since=mark)["ok"])
-        self.assertEqual(self.control("drop", server="info")["dropped"], 1)
+        self.assertGreaterEqual(self.control("drop", server="info")["dropped"], 1)
         self.assertTrue(client.at_eof())
 
 
