@@ -131,6 +131,14 @@ def parse_fault(spec: dict, fault_id: int) -> Fault:
         ms = params["ms"]
         if isinstance(ms, bool) or not isinstance(ms, int) or not 0 <= ms <= MAX_MS:
             raise FaultSpecError("ms must be an integer from 0 to %d" % MAX_MS)
+    for name in ("magic", "hex"):
+        if name in params:
+            try:
+                data = bytes.fromhex(str(params[name]))
+            except ValueError:
+                raise FaultSpecError("%s must be hexadecimal bytes" % name) from None
+            if name == "magic" and len(data) != 4:
+                raise FaultSpecError("magic is 4 bytes")
     if times is None:
         times = 0 if connections is not None else 1
     return Fault(id=fault_id, kind=kind, server=server, api=api, path=path,

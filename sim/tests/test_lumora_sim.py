@@ -142,6 +142,8 @@ class CommandLineTest(unittest.TestCase):
                                ({"cmd": "fault", "kind": "status", "server": "info"},
                                 "unknown fault kind"),
                                ({"cmd": "fault", "kind": "delay", "ms": -1}, "ms must be"),
+                               ({"cmd": "fault", "kind": "wrong_magic", "magic": "8802"},
+                                "magic is 4 bytes"),
                                ({"cmd": "telegram", "server": "x", "api": 1, "reply": {}},
                                 "server must be")):
             with self.subTest(command):
