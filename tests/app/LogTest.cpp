@@ -16,6 +16,7 @@
 #include "app/SingletonManager.h"
 #include "platform/base/Clock.h"
 #include "platform/string/Encoding.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -123,23 +124,17 @@ bool WaitFor(Predicate done) {
 class LogTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_base = MakeTempDir();
-        ASSERT_FALSE(m_base.empty());
         m_clock.SetLocalTime(MakeTime(2026, 3, 5, 9, 7, 3, 45));
         platform::InstallClock(&m_clock);
     }
-    void TearDown() override {
-        platform::InstallClock(nullptr);
-        std::error_code error;
-        fs::remove_all(m_base, error);
-    }
+    void TearDown() override { platform::InstallClock(nullptr); }
 
-    CString Base() const { return CString(platform::FromUtf8(m_base)); }
+    CString Base() const { return CString(platform::FromUtf8(m_base.Path())); }
     CString LogFolderArg() const { return Base() + L"\\Log"; }
-    fs::path File(const char* name) const { return fs::path(m_base) / "Log" / name; }
+    fs::path File(const char* name) const { return fs::path(m_base.Path()) / "Log" / name; }
     void Start(CLog_File& log) { ASSERT_EQ(1, log.Init(Base(), LogFolderArg())); }
 
-    std::string m_base;
+    ScratchFolder m_base;
     platform::ManualClock m_clock;
 };
 
