@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -333,48 +334,67 @@ TEST_F(LogTest, LinesFromTakingTurnsThreadsKeepTheAppendOrder) {
     }
 }
 
-TEST_F(LogTest, RegistryLogFiltersByLevelAndDropsLinesBeforeItStarts) {
-    // The only test that starts the registry's own log in this process.
-    CSingletonManager* registry = CSingletonManager::Instance();
-    registry->InitCentres();
-    WriteLog(L"before start", LogError);
-    WriteLogTag(L"before start tagged", L'E');
-    ASSERT_EQ(1, Log_init(Base(), LogFolderArg()));
-    EXPECT_TRUE(registry->m_spLog->IsOn());
-    EXPECT_EQ(LogInfo, registry->m_spLog->GetMaxLevel());
-
+TEST(LogExitTest, RegistryLogFiltersByLevelAndDropsLinesBeforeItStarts) {
+    // The registry's log starts once per process, so this runs in a fresh one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SharedTempDir base("LUMORA_LOG_LEVEL_TEST_DIR");
+    ASSERT_FALSE(base.Path().empty());
     struct Case {
+        WORD maxLevel;
         WORD level;
-        const wchar_t* expected;  // nullptr: filtered out
+        wchar_t tag;              // nonzero: written with WriteLogTag and this mark
+        const wchar_t* expected;  // the line from its mark on; nullptr: filtered out
     };
-    const Case defaultLevel[] = {{LogFatal, L"F = level 0"},   {LogError, L"E = level 1"},
-                                 {LogWarning, L"W = level 2"}, {LogInfo, L"I = level 3"},
-                                 {LogDebug, nullptr},          {LogTrace, nullptr}};
+    const Case cases[] = {
+        {LogInfo, LogFatal, 0, L"F = level 0"},
+        {LogInfo, LogError, 0, L"E = level 1"},
+        {LogInfo, LogWarning, 0, L"W = level 2"},
+        {LogInfo, LogInfo, 0, L"I = level 3"},
+        {LogInfo, LogDebug, 0, nullptr},
+        {LogInfo, LogTrace, 0, nullptr},
+        {5, LogDebug, 0, L"D = level 4"},
+        {5, LogTrace, 0, L"T = level 5"},
+        {0, LogError, 0, nullptr},
+        {0, 0, L'D', L"D = level 0"},
+    };
+    EXPECT_EXIT(
+        {
+            platform::ManualClock clock;
+            clock.SetLocalTime(MakeTime(2026, 3, 5, 9, 7, 3, 45));
+            platform::InstallClock(&clock);
+            const CString folder(platform::FromUtf8(base.Path()));
+            CSingletonManager* registry = CSingletonManager::Instance();
+            registry->InitCentres();
+            WriteLog(L"before start", LogError);
+            WriteLogTag(L"before start tagged", L'E');
+            Log_init(folder, folder + L"\\Log");
+            CLog_File& log = *registry->m_spLog;
+            if (!log.IsOn() || log.GetMaxLevel() != LogInfo || g_strLogPrefix != CString(L"msg") ||
+                g_strLogFolder != folder + L"\\Log" || g_strLogBaseFolder != folder) {
+                std::fputs("wrong state after Log_init\n", stderr);
+                std::exit(1);
+            }
+            for (const Case& c : cases) {
+                log.SetMaxLevel(c.maxLevel);
+                const std::wstring text = L"level " + std::to_wstring(c.level);
+                if (c.tag) {
+                    WriteLogTag(text.c_str(), c.tag);
+                } else {
+                    WriteLog(text.c_str(), c.level);
+                }
+            }
+            log.Stop();
+            platform::InstallClock(nullptr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
     std::vector<std::wstring> expected;
-    for (const Case& c : defaultLevel) {
-        WriteLog((L"level " + std::to_wstring(c.level)).c_str(), c.level);
+    for (const Case& c : cases) {
         if (c.expected) {
-            expected.push_back(c.expected);
+            expected.push_back(std::wstring(L"2026/03/05 09:07:03 045 = ") + c.expected);
         }
     }
-    registry->m_spLog->SetMaxLevel(5);
-    WriteLog(L"level 4", LogDebug);
-    WriteLog(L"level 5", LogTrace);
-    expected.insert(expected.end(), {L"D = level 4", L"T = level 5"});
-    registry->m_spLog->SetMaxLevel(0);
-    WriteLog(L"filtered", LogError);
-    WriteLogTag(L"tag ignores the level", L'D');
-    expected.push_back(L"D = tag ignores the level");
-    registry->m_spLog->Stop();
-
-    std::vector<std::wstring> written;
-    for (const std::wstring& line : ReadLogLines(File("20260305_msg.LOG"))) {
-        written.push_back(line.substr(26));
-    }
-    EXPECT_EQ(expected, written);
-    EXPECT_EQ(CString(L"msg"), g_strLogPrefix);
-    EXPECT_EQ(LogFolderArg(), g_strLogFolder);
-    EXPECT_EQ(Base(), g_strLogBaseFolder);
+    EXPECT_EQ(expected, ReadLogLines(fs::path(base.Path()) / "Log" / "20260305_msg.LOG"));
 }
 
 TEST(LogExitTest, QueuedTailReachesTheFilesWhenTheProcessExits) {
