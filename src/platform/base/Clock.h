@@ -41,7 +41,8 @@ public:
 
     void SetLocalTime(const SYSTEMTIME& local);
     // Moves ticks and wall time forward, then tells the clock-change listener;
-    // when it returns, every timer due by the new tick has been started.
+    // when it returns, every timer due by the new tick has been handed to the
+    // thread that runs its callback.
     void Advance(std::uint64_t milliseconds);
 
 private:
