@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
+#include <cerrno>
 #include <memory>
 
 #include "platform/base/LastError.h"
