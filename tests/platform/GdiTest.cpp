@@ -19,14 +19,19 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // Pixel word of an opaque COLORREF.
-constexpr std::uint32_t Opaque(COLORREF color) { return platform::gdi::ColorRefToArgb(color); }
+constexpr std::uint32_t Opaque(COLORREF color) {
+    return platform::gdi::ColorRefToArgb(color);
+}
 
-int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+int Channel(std::uint32_t pixel, int shift) {
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
 
 void ExpectNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
     for (int shift : {0, 8, 16, 24}) {
         EXPECT_NEAR(Channel(actual, shift), Channel(expected, shift), tolerance)
-            << std::hex << "actual " << actual << " expected " << expected << " channel shift " << std::dec << shift;
+            << std::hex << "actual " << actual << " expected " << expected << " channel shift " << std::dec
+            << shift;
     }
 }
 
@@ -123,7 +128,8 @@ TEST(GdiTest, RoundRectRegionContainsCentreButNotCorners) {
     std::vector<RECT> rects = platform::gdi::RegionRectangles(region);
     ASSERT_GT(rects.size(), 1u);
     long area = 0;
-    for (const RECT& r : rects) area += (r.right - r.left) * (r.bottom - r.top);
+    for (const RECT& r : rects)
+        area += (r.right - r.left) * (r.bottom - r.top);
     EXPECT_LT(area, 100 * 60);
     EXPECT_GT(area, 100 * 60 - 4 * 100);
     DeleteObject(region);
@@ -150,7 +156,8 @@ TEST(GdiTest, CombineRegionModes) {
     HRGN empty = CreateRectRgn(20, 20, 20, 20);
     EXPECT_EQ(CombineRgn(result, a, empty, RGN_AND), NULLREGION);
     EXPECT_EQ(CombineRgn(result, a, nullptr, RGN_OR), ERROR);
-    for (HRGN r : {a, b, result, empty}) DeleteObject(r);
+    for (HRGN r : {a, b, result, empty})
+        DeleteObject(r);
 }
 
 TEST(GdiTest, DibSectionRowOrderFollowsSignOfHeight) {
@@ -345,9 +352,11 @@ TEST(GdiTest, BitBltCopiesAlphaAndHonoursOriginAndClip) {
 
 TEST(GdiTest, BitBltWithinOneSurfaceCopiesOverlappingArea) {
     PixelCanvas canvas(10, 1, kWhite);
-    for (int x = 0; x < 5; ++x) canvas.Set(x, 0, 0xFF000000u | static_cast<std::uint32_t>(x));
+    for (int x = 0; x < 5; ++x)
+        canvas.Set(x, 0, 0xFF000000u | static_cast<std::uint32_t>(x));
     ASSERT_TRUE(BitBlt(canvas.Dc(), 2, 0, 5, 1, canvas.Dc(), 0, 0, SRCCOPY));
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(canvas.At(x + 2, 0), 0xFF000000u | static_cast<std::uint32_t>(x));
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(canvas.At(x + 2, 0), 0xFF000000u | static_cast<std::uint32_t>(x));
 }
 
 TEST(GdiTest, SaveAndRestoreBringBackClipColoursAndObjects) {
@@ -560,7 +569,8 @@ TEST(GdiTest, FontsKeepTheirLogFontAndScaleWithHeight) {
     EXPECT_GT(metrics.tmInternalLeading, 0);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
     DeleteDC(dc);
-    for (HFONT f : {font, small, cell}) DeleteObject(f);
+    for (HFONT f : {font, small, cell})
+        DeleteObject(f);
 }
 
 TEST(GdiTest, UnderlineAndStrikeoutAddStrokes) {

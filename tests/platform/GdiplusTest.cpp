@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
-int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+int Channel(std::uint32_t pixel, int shift) {
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
 
 void ExpectNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
     for (int shift : {0, 8, 16, 24}) {
@@ -37,7 +39,8 @@ void PutU16(std::vector<std::uint8_t>& out, unsigned value) {
 }
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 // LZW data for a GIF frame filled with one colour index of a 4-colour
@@ -45,7 +48,8 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 std::vector<std::uint8_t> GifFrameData(int pixelCount, int index) {
     std::vector<int> codes;
     for (int i = 0; i < pixelCount; ++i) {
-        if (i % 2 == 0) codes.push_back(4);
+        if (i % 2 == 0)
+            codes.push_back(4);
         codes.push_back(index);
     }
     codes.push_back(5);
@@ -61,12 +65,14 @@ std::vector<std::uint8_t> GifFrameData(int pixelCount, int index) {
             count -= 8;
         }
     }
-    if (count > 0) packed.push_back(static_cast<std::uint8_t>(bits));
+    if (count > 0)
+        packed.push_back(static_cast<std::uint8_t>(bits));
     std::vector<std::uint8_t> data{2};  // LZW minimum code size
     for (std::size_t at = 0; at < packed.size(); at += 255) {
         std::size_t length = std::min<std::size_t>(255, packed.size() - at);
         data.push_back(static_cast<std::uint8_t>(length));
-        data.insert(data.end(), packed.begin() + static_cast<long>(at), packed.begin() + static_cast<long>(at + length));
+        data.insert(data.end(), packed.begin() + static_cast<long>(at),
+                    packed.begin() + static_cast<long>(at + length));
     }
     data.push_back(0);
     return data;
@@ -85,8 +91,14 @@ std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<int>&
     const std::uint8_t table[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     gif.insert(gif.end(), std::begin(table), std::end(table));
     for (std::size_t i = 0; i < indices.size(); ++i) {
-        const std::uint8_t control[] = {0x21, 0xF9, 4, 0x04, static_cast<std::uint8_t>(delays[i]),
-                                        static_cast<std::uint8_t>(delays[i] >> 8), 0, 0};
+        const std::uint8_t control[] = {0x21,
+                                        0xF9,
+                                        4,
+                                        0x04,
+                                        static_cast<std::uint8_t>(delays[i]),
+                                        static_cast<std::uint8_t>(delays[i] >> 8),
+                                        0,
+                                        0};
         gif.insert(gif.end(), std::begin(control), std::end(control));
         gif.push_back(0x2C);
         PutU16(gif, 0);
@@ -108,7 +120,8 @@ std::vector<std::uint8_t> MakePng(int width, int height, std::uint32_t pixel) {
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
                                                      y * cairo_image_surface_get_stride(surface));
-        for (int x = 0; x < width; ++x) row[x] = pixel;
+        for (int x = 0; x < width; ++x)
+            row[x] = pixel;
     }
     cairo_surface_mark_dirty(surface);
     std::vector<std::uint8_t> png;
@@ -133,7 +146,8 @@ std::vector<std::uint8_t> MakeIconBitmap(int size) {
     PutU32(bmp, static_cast<std::uint32_t>(size * 2));
     PutU16(bmp, 1);
     PutU16(bmp, 32);
-    for (int i = 0; i < 6; ++i) PutU32(bmp, 0);
+    for (int i = 0; i < 6; ++i)
+        PutU32(bmp, 0);
     for (int row = size - 1; row >= 0; --row) {
         for (int x = 0; x < size; ++x) {
             if (row == 0) {
@@ -164,7 +178,8 @@ std::vector<std::uint8_t> MakeIco(const std::vector<std::pair<int, std::vector<s
         PutU32(ico, offset);
         offset += static_cast<std::uint32_t>(bytes.size());
     }
-    for (const auto& entry : entries) ico.insert(ico.end(), entry.second.begin(), entry.second.end());
+    for (const auto& entry : entries)
+        ico.insert(ico.end(), entry.second.begin(), entry.second.end());
     return ico;
 }
 
@@ -299,9 +314,12 @@ TEST(GdiplusTest, DrawImageAppliesColourMatrix) {
         ColorMatrix matrix;
         std::uint32_t expected;
     };
-    ColorMatrix half = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0.5f, 0}, {0, 0, 0, 0, 1}}};
-    ColorMatrix none = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}}};
-    ColorMatrix swap = {{{0, 0, 1, 0, 0}, {0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
+    ColorMatrix half = {
+        {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0.5f, 0}, {0, 0, 0, 0, 1}}};
+    ColorMatrix none = {
+        {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}}};
+    ColorMatrix swap = {
+        {{0, 0, 1, 0, 0}, {0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
     for (const Case& c : std::vector<Case>{{half, 0xFFFF7F7Fu}, {none, kWhite}, {swap, 0xFF0000FFu}}) {
         PixelCanvas canvas(4, 4, kWhite);
         Graphics graphics(canvas.Dc());
@@ -459,10 +477,13 @@ TEST(GdiplusTest, LockBitsConvertsBetweenStraightAndPremultiplied) {
     bitmap.SetPixel(1, 1, Color(128, 255, 0, 0));
     BitmapData straight;
     Rect all(0, 0, 4, 2);
-    ASSERT_EQ(bitmap.LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &straight), Ok);
+    ASSERT_EQ(bitmap.LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &straight),
+              Ok);
     EXPECT_EQ(bitmap.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &straight), WrongState);
     auto* rows = static_cast<std::uint8_t*>(straight.Scan0);
-    auto pixelAt = [&](int x, int y) { return reinterpret_cast<std::uint32_t*>(rows + y * straight.Stride)[x]; };
+    auto pixelAt = [&](int x, int y) {
+        return reinterpret_cast<std::uint32_t*>(rows + y * straight.Stride)[x];
+    };
     EXPECT_NEAR(static_cast<int>(pixelAt(1, 1) >> 16 & 0xFF), 255, 1);
     reinterpret_cast<std::uint32_t*>(rows)[0] = 0x80FFFFFFu;  // half-transparent white
     ASSERT_EQ(bitmap.UnlockBits(&straight), Ok);
@@ -533,10 +554,12 @@ TEST(GdiplusTest, MeasureStringIsPlausible) {
     // Wrapping in a narrow rectangle makes more lines; no-wrap keeps one.
     RectF wrapped;
     INT lines = 0;
-    graphics.MeasureString(L"一二三四五六七八九十", -1, &font, RectF(0, 0, 50, 0), nullptr, &wrapped, nullptr, &lines);
+    graphics.MeasureString(L"一二三四五六七八九十", -1, &font, RectF(0, 0, 50, 0), nullptr, &wrapped, nullptr,
+                           &lines);
     EXPECT_GE(lines, 3);
     EXPECT_LE(wrapped.Width, 50);
-    graphics.MeasureString(L"一二三四五六七八九十", -1, &font, RectF(0, 0, 50, 0), &noWrap, &wrapped, nullptr, &lines);
+    graphics.MeasureString(L"一二三四五六七八九十", -1, &font, RectF(0, 0, 50, 0), &noWrap, &wrapped, nullptr,
+                           &lines);
     EXPECT_EQ(lines, 1);
 
     // Point units follow the screen's 96 DPI.
@@ -552,7 +575,8 @@ TEST(GdiplusTest, EllipsisTrimmingKeepsTextInItsRectangle) {
         SolidBrush black(Color(255, 0, 0, 0));
         StringFormat format(StringFormatFlagsNoWrap | StringFormatFlagsNoClip);
         format.SetTrimming(trimming);
-        graphics.DrawString(L"A long quote name that will not fit", -1, &font, RectF(0, 0, 100, 30), &format, &black);
+        graphics.DrawString(L"A long quote name that will not fit", -1, &font, RectF(0, 0, 100, 30), &format,
+                            &black);
         return canvas.BoundsOfNot(kWhite).right;
     };
     EXPECT_GT(inkRight(StringTrimmingNone), 150);
@@ -801,9 +825,11 @@ TEST(GdiplusTest, PrimitivesSheetForPeople) {
     piece(grid.right - corner, grid.top + corner, corner, height - 2 * corner, 25, corner, corner, 20);
     piece(grid.right - corner, grid.bottom - corner, corner, corner, 25, 25, corner, corner);
     piece(grid.left + corner, grid.bottom - corner, width - 2 * corner, corner, corner, 25, 20, corner);
-    piece(grid.left + corner, grid.top + corner, width - 2 * corner, height - 2 * corner, corner, corner, 20, 20);
+    piece(grid.left + corner, grid.top + corner, width - 2 * corner, height - 2 * corner, corner, corner, 20,
+          20);
 
-    ColorMatrix faded = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0.4f, 0}, {0, 0, 0, 0, 1}}};
+    ColorMatrix faded = {
+        {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0.4f, 0}, {0, 0, 0, 0, 1}}};
     ImageAttributes attributes;
     attributes.SetColorMatrix(&faded);
     graphics.DrawImage(strip.get(), Rect(230, 150, 60, 60), 0, 0, 30, 30, UnitPixel, &attributes);
@@ -818,9 +844,10 @@ TEST(GdiplusTest, PrimitivesSheetForPeople) {
     graphics.DrawString(L"GDI+ 文字 置中", -1, &title, RectF(300, 150, 170, 30), &centred, &ink);
     StringFormat trimmed(StringFormatFlagsNoWrap);
     trimmed.SetTrimming(StringTrimmingEllipsisCharacter);
-    graphics.DrawString(L"選擇權買權賣權搜尋面板與主力籌碼", -1, &body, RectF(300, 185, 170, 24), &trimmed, &ink);
-    graphics.DrawString(L"換行的文字會在寬度內自動折到下一行，直到用完空間", -1, &body, RectF(10, 220, 200, 90),
-                        nullptr, &ink);
+    graphics.DrawString(L"選擇權買權賣權搜尋面板與主力籌碼", -1, &body, RectF(300, 185, 170, 24), &trimmed,
+                        &ink);
+    graphics.DrawString(L"換行的文字會在寬度內自動折到下一行，直到用完空間", -1, &body,
+                        RectF(10, 220, 200, 90), nullptr, &ink);
     auto gif = Load(MakeGif(8, 8, {0, 1, 2}, {10, 10, 10}));
     for (UINT frame = 0; frame < 3; ++frame) {
         gif->SelectActiveFrame(&FrameDimensionTime, frame);

@@ -29,12 +29,14 @@ PixelCanvas::~PixelCanvas() {
 }
 
 std::uint32_t PixelCanvas::At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
     return m_bits[static_cast<std::size_t>(y) * m_width + x];
 }
 
 void PixelCanvas::Set(int x, int y, std::uint32_t pixel) {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
     m_bits[static_cast<std::size_t>(y) * m_width + x] = pixel;
 }
 
@@ -46,7 +48,8 @@ int PixelCanvas::Count(const RECT& rect, const std::function<bool(std::uint32_t)
     int count = 0;
     for (int y = std::max<int>(0, rect.top); y < std::min<int>(m_height, rect.bottom); ++y) {
         for (int x = std::max<int>(0, rect.left); x < std::min<int>(m_width, rect.right); ++x) {
-            if (test(At(x, y))) ++count;
+            if (test(At(x, y)))
+                ++count;
         }
     }
     return count;
@@ -60,20 +63,22 @@ RECT PixelCanvas::BoundsOfNot(std::uint32_t pixel) const {
     RECT box{m_width, m_height, 0, 0};
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {
-            if (At(x, y) == pixel) continue;
+            if (At(x, y) == pixel)
+                continue;
             box.left = std::min<LONG>(box.left, x);
             box.top = std::min<LONG>(box.top, y);
             box.right = std::max<LONG>(box.right, x + 1);
             box.bottom = std::max<LONG>(box.bottom, y + 1);
         }
     }
-    if (box.right <= box.left) return RECT{};
+    if (box.right <= box.left)
+        return RECT{};
     return box;
 }
 
 bool PixelCanvas::SavePng(const std::string& path) const {
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_bits),
-                                                                   CAIRO_FORMAT_ARGB32, m_width, m_height, m_width * 4);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(m_bits), CAIRO_FORMAT_ARGB32, m_width, m_height, m_width * 4);
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;

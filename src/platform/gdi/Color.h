@@ -27,14 +27,16 @@ constexpr std::uint32_t MultiplyAlpha(std::uint32_t x, std::uint32_t a) {
 
 constexpr std::uint32_t PremultiplyArgb(DWORD argb) {
     std::uint32_t a = argb >> 24;
-    if (a == 255) return argb;
-    return (a << 24) | (MultiplyAlpha((argb >> 16) & 0xFF, a) << 16) | (MultiplyAlpha((argb >> 8) & 0xFF, a) << 8) |
-           MultiplyAlpha(argb & 0xFF, a);
+    if (a == 255)
+        return argb;
+    return (a << 24) | (MultiplyAlpha((argb >> 16) & 0xFF, a) << 16) |
+           (MultiplyAlpha((argb >> 8) & 0xFF, a) << 8) | MultiplyAlpha(argb & 0xFF, a);
 }
 
 constexpr DWORD UnpremultiplyPixel(std::uint32_t pixel) {
     std::uint32_t a = pixel >> 24;
-    if (a == 255 || a == 0) return a == 0 ? 0 : pixel;
+    if (a == 255 || a == 0)
+        return a == 0 ? 0 : pixel;
     auto channel = [a](std::uint32_t c) {
         std::uint32_t v = (c * 255 + a / 2) / a;
         return v > 255 ? 255u : v;

@@ -54,17 +54,19 @@ public:
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop) {
         return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX, sourceY, rop);
     }
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
-                    int sourceHeight, DWORD rop) {
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, DWORD rop) {
         return ::StretchBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX, sourceY,
                             sourceWidth, sourceHeight, rop);
     }
-    BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
-                    int sourceHeight, BLENDFUNCTION blend) {
+    BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, BLENDFUNCTION blend) {
         return ::AlphaBlend(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX, sourceY,
                             sourceWidth, sourceHeight, blend);
     }
-    BOOL PatBlt(int x, int y, int width, int height, DWORD rop) { return ::PatBlt(m_hDC, x, y, width, height, rop); }
+    BOOL PatBlt(int x, int y, int width, int height, DWORD rop) {
+        return ::PatBlt(m_hDC, x, y, width, height, rop);
+    }
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
     COLORREF SetPixel(int x, int y, COLORREF color) { return ::SetPixel(m_hDC, x, y, color); }
 
@@ -72,23 +74,32 @@ public:
     void FillSolidRect(LPCRECT rect, COLORREF color);
     void FillSolidRect(int x, int y, int width, int height, COLORREF color);
     void FillRect(LPCRECT rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr); }
-    void FrameRect(LPCRECT rect, CBrush* brush) { ::FrameRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr); }
+    void FrameRect(LPCRECT rect, CBrush* brush) {
+        ::FrameRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr);
+    }
     void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int width, int height, COLORREF topLeft, COLORREF bottomRight);
     BOOL FillRgn(CRgn* region, CBrush* brush) {
         return ::FillRgn(m_hDC, region ? HRGN(*region) : nullptr, brush ? HBRUSH(*brush) : nullptr);
     }
     BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height) {
-        return ::FrameRgn(m_hDC, region ? HRGN(*region) : nullptr, brush ? HBRUSH(*brush) : nullptr, width, height);
+        return ::FrameRgn(m_hDC, region ? HRGN(*region) : nullptr, brush ? HBRUSH(*brush) : nullptr, width,
+                          height);
     }
 
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(POINT point) { return MoveTo(point.x, point.y); }
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
     BOOL LineTo(POINT point) { return ::LineTo(m_hDC, point.x, point.y); }
-    BOOL Rectangle(int left, int top, int right, int bottom) { return ::Rectangle(m_hDC, left, top, right, bottom); }
-    BOOL Rectangle(LPCRECT rect) { return ::Rectangle(m_hDC, rect->left, rect->top, rect->right, rect->bottom); }
-    BOOL Ellipse(int left, int top, int right, int bottom) { return ::Ellipse(m_hDC, left, top, right, bottom); }
+    BOOL Rectangle(int left, int top, int right, int bottom) {
+        return ::Rectangle(m_hDC, left, top, right, bottom);
+    }
+    BOOL Rectangle(LPCRECT rect) {
+        return ::Rectangle(m_hDC, rect->left, rect->top, rect->right, rect->bottom);
+    }
+    BOOL Ellipse(int left, int top, int right, int bottom) {
+        return ::Ellipse(m_hDC, left, top, right, bottom);
+    }
     BOOL Ellipse(LPCRECT rect) { return ::Ellipse(m_hDC, rect->left, rect->top, rect->right, rect->bottom); }
     BOOL RoundRect(int left, int top, int right, int bottom, int width, int height) {
         return ::RoundRect(m_hDC, left, top, right, bottom, width, height);
@@ -100,7 +111,9 @@ public:
     BOOL Polyline(const POINT* points, int count) { return ::Polyline(m_hDC, points, count); }
 
     BOOL TextOut(int x, int y, LPCWSTR text, int length) { return ::TextOutW(m_hDC, x, y, text, length); }
-    BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text.GetString(), text.GetLength()); }
+    BOOL TextOut(int x, int y, const CString& text) {
+        return TextOut(x, y, text.GetString(), text.GetLength());
+    }
     BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT length, const INT* dx) {
         return ::ExtTextOutW(m_hDC, x, y, options, rect, text, length, dx);
     }
@@ -111,7 +124,9 @@ public:
         return DrawText(text.GetString(), text.GetLength(), rect, format);
     }
     CSize GetTextExtent(LPCWSTR text, int length) const;
-    CSize GetTextExtent(const CString& text) const { return GetTextExtent(text.GetString(), text.GetLength()); }
+    CSize GetTextExtent(const CString& text) const {
+        return GetTextExtent(text.GetString(), text.GetLength());
+    }
     BOOL GetTextMetrics(TEXTMETRICW* metrics) const { return ::GetTextMetricsW(m_hDC, metrics); }
 
     int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, region ? HRGN(*region) : nullptr); }

@@ -76,10 +76,12 @@ std::shared_ptr<HandleObject> StockObject(int index) {
     static std::mutex lock;
     static std::array<std::shared_ptr<HandleObject>, DEFAULT_GUI_FONT + 1>* stock =
         new std::array<std::shared_ptr<HandleObject>, DEFAULT_GUI_FONT + 1>();
-    if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
+    if (index < 0 || index > DEFAULT_GUI_FONT)
+        return nullptr;
     std::lock_guard<std::mutex> guard(lock);
     auto& slot = (*stock)[static_cast<std::size_t>(index)];
-    if (!slot) slot = MakeStock(index);
+    if (!slot)
+        slot = MakeStock(index);
     return slot;
 }
 
@@ -94,16 +96,28 @@ std::shared_ptr<GdiBitmap> StockBitmap() {
 }
 
 void SetScreenMetrics(int width, int height, int dpiX, int dpiY) {
-    if (width > 0) g_screenWidth = width;
-    if (height > 0) g_screenHeight = height;
-    if (dpiX > 0) g_dpiX = dpiX;
-    if (dpiY > 0) g_dpiY = dpiY;
+    if (width > 0)
+        g_screenWidth = width;
+    if (height > 0)
+        g_screenHeight = height;
+    if (dpiX > 0)
+        g_dpiX = dpiX;
+    if (dpiY > 0)
+        g_dpiY = dpiY;
 }
 
-int ScreenDpiX() { return g_dpiX; }
-int ScreenDpiY() { return g_dpiY; }
-int ScreenWidth() { return g_screenWidth; }
-int ScreenHeight() { return g_screenHeight; }
+int ScreenDpiX() {
+    return g_dpiX;
+}
+int ScreenDpiY() {
+    return g_dpiY;
+}
+int ScreenWidth() {
+    return g_screenWidth;
+}
+int ScreenHeight() {
+    return g_screenHeight;
+}
 
 DeviceContext::DeviceContext(Type type) : HandleObject(ObjectKind::DeviceContext), m_type(type) {
     m_state.pen = std::static_pointer_cast<GdiPen>(StockObject(BLACK_PEN));
@@ -111,7 +125,9 @@ DeviceContext::DeviceContext(Type type) : HandleObject(ObjectKind::DeviceContext
     m_state.font = std::static_pointer_cast<GdiFont>(StockObject(SYSTEM_FONT));
 }
 
-DeviceContext::~DeviceContext() { ResetContext(); }
+DeviceContext::~DeviceContext() {
+    ResetContext();
+}
 
 std::shared_ptr<DeviceContext> DeviceContext::CreateMemory() {
     std::shared_ptr<DeviceContext> dc(new DeviceContext(Type::Memory));
@@ -124,23 +140,27 @@ std::shared_ptr<DeviceContext> DeviceContext::CreateInformation() {
 }
 
 std::shared_ptr<DeviceContext> DeviceContext::CreateForSurface(std::shared_ptr<GdiBitmap> surface) {
-    if (!surface) return nullptr;
+    if (!surface)
+        return nullptr;
     std::shared_ptr<DeviceContext> dc(new DeviceContext(Type::Surface));
     dc->m_state.bitmap = std::move(surface);
     return dc;
 }
 
 void DeviceContext::ResetContext() {
-    if (m_cr) cairo_destroy(m_cr);
+    if (m_cr)
+        cairo_destroy(m_cr);
     m_cr = nullptr;
     m_crTarget = nullptr;
 }
 
 HGDIOBJ DeviceContext::Select(const std::shared_ptr<HandleObject>& object) {
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     switch (object->Kind()) {
         case ObjectKind::Bitmap: {
-            if (m_type != Type::Memory) return nullptr;
+            if (m_type != Type::Memory)
+                return nullptr;
             HGDIOBJ previous = m_state.bitmap ? m_state.bitmap->Handle() : nullptr;
             m_state.bitmap = std::static_pointer_cast<GdiBitmap>(object);
             ResetContext();
@@ -181,17 +201,20 @@ bool DeviceContext::Restore(int level) {
     // A negative level counts back from the current one.
     int count = static_cast<int>(m_saved.size());
     int target = level < 0 ? count + level + 1 : level;
-    if (target < 1 || target > count) return false;
+    if (target < 1 || target > count)
+        return false;
     GdiBitmap* before = m_state.bitmap.get();
     m_state = m_saved[static_cast<std::size_t>(target - 1)];
     m_saved.resize(static_cast<std::size_t>(target - 1));
-    if (m_state.bitmap.get() != before) ResetContext();
+    if (m_state.bitmap.get() != before)
+        ResetContext();
     return true;
 }
 
 cairo_t* DeviceContext::BeginDraw() {
     GdiBitmap* target = m_state.bitmap.get();
-    if (!target || m_type == Type::Information) return nullptr;
+    if (!target || m_type == Type::Information)
+        return nullptr;
     if (!m_cr || m_crTarget != target || cairo_get_target(m_cr) != target->Surface()) {
         ResetContext();
         m_cr = cairo_create(target->Surface());
@@ -209,20 +232,25 @@ cairo_t* DeviceContext::BeginDraw() {
 }
 
 void DeviceContext::EndDraw() {
-    if (!m_cr) return;
+    if (!m_cr)
+        return;
     cairo_restore(m_cr);
     cairo_new_path(m_cr);
-    if (m_state.bitmap) m_state.bitmap->Flush();
+    if (m_state.bitmap)
+        m_state.bitmap->Flush();
 }
 
 POINT DeviceContext::ToDevice(int x, int y) const {
     return POINT{x + m_state.viewportOrigin.x, y + m_state.viewportOrigin.y};
 }
 
-DeviceContext* DcFromHandle(HDC hdc) { return Lookup<DeviceContext>(hdc, ObjectKind::DeviceContext); }
+DeviceContext* DcFromHandle(HDC hdc) {
+    return Lookup<DeviceContext>(hdc, ObjectKind::DeviceContext);
+}
 
 HDC CreateSurfaceDC(BYTE* pixels, int width, int height, int stride) {
-    std::shared_ptr<DeviceContext> dc = DeviceContext::CreateForSurface(GdiBitmap::Wrap(pixels, width, height, stride));
+    std::shared_ptr<DeviceContext> dc =
+        DeviceContext::CreateForSurface(GdiBitmap::Wrap(pixels, width, height, stride));
     return static_cast<HDC>(RegisterHandle(dc));
 }
 

@@ -62,8 +62,10 @@ bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) {
 }
 
 std::wstring_view Trim(std::wstring_view face) {
-    while (!face.empty() && (face.front() == L' ' || face.front() == L'@')) face.remove_prefix(1);
-    while (!face.empty() && face.back() == L' ') face.remove_suffix(1);
+    while (!face.empty() && (face.front() == L' ' || face.front() == L'@'))
+        face.remove_prefix(1);
+    while (!face.empty() && face.back() == L' ')
+        face.remove_suffix(1);
     return face;
 }
 
@@ -71,9 +73,11 @@ std::wstring_view Trim(std::wstring_view face) {
 
 std::string ResolveFontFamily(std::wstring_view face) {
     face = Trim(face);
-    if (face.empty()) return kSans;
+    if (face.empty())
+        return kSans;
     for (const FaceEntry& entry : kFaces) {
-        if (EqualsIgnoreCase(face, entry.face)) return entry.families;
+        if (EqualsIgnoreCase(face, entry.face))
+            return entry.families;
     }
     // An unknown face is tried as it is; the CJK family stands behind it.
     std::string name = ToUtf8(face);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -22,7 +23,9 @@ void SetOpaqueColor(cairo_t* cr, COLORREF color) {
     cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
 }
 
-GdiBrush* BrushFromHandle(HBRUSH brush) { return platform::gdi::Lookup<GdiBrush>(brush, ObjectKind::Brush); }
+GdiBrush* BrushFromHandle(HBRUSH brush) {
+    return platform::gdi::Lookup<GdiBrush>(brush, ObjectKind::Brush);
+}
 
 void ApplyPen(cairo_t* cr, const GdiPen& pen) {
     SetOpaqueColor(cr, pen.Color());
@@ -54,10 +57,12 @@ void ApplyPen(cairo_t* cr, const GdiPen& pen) {
 class Drawing {
 public:
     explicit Drawing(HDC hdc) : m_dc(DcFromHandle(hdc)), m_cr(m_dc ? m_dc->BeginDraw() : nullptr) {
-        if (m_cr) cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+        if (m_cr)
+            cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     }
     ~Drawing() {
-        if (m_cr) m_dc->EndDraw();
+        if (m_cr)
+            m_dc->EndDraw();
     }
     Drawing(const Drawing&) = delete;
     Drawing& operator=(const Drawing&) = delete;
@@ -69,7 +74,8 @@ public:
     // Fills the current path with the selected brush (keeping the path).
     void FillWithBrush(cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING) {
         const GdiBrush& brush = *m_dc->Current().brush;
-        if (brush.IsNull()) return;
+        if (brush.IsNull())
+            return;
         SetOpaqueColor(m_cr, brush.Color());
         cairo_set_fill_rule(m_cr, rule);
         cairo_fill_preserve(m_cr);
@@ -105,18 +111,21 @@ void RoundedBoxPath(cairo_t* cr, double x, double y, double width, double height
         cairo_arc(cr, 0, 0, 1, from, to);
         cairo_restore(cr);
     };
-    corner(x + width - rx, y + ry, -M_PI / 2, 0);
-    corner(x + width - rx, y + height - ry, 0, M_PI / 2);
-    corner(x + rx, y + height - ry, M_PI / 2, M_PI);
-    corner(x + rx, y + ry, M_PI, 3 * M_PI / 2);
+    corner(x + width - rx, y + ry, -std::numbers::pi / 2, 0);
+    corner(x + width - rx, y + height - ry, 0, std::numbers::pi / 2);
+    corner(x + rx, y + height - ry, std::numbers::pi / 2, std::numbers::pi);
+    corner(x + rx, y + ry, std::numbers::pi, 3 * std::numbers::pi / 2);
     cairo_close_path(cr);
 }
 
 BOOL Shape(HDC hdc, int left, int top, int right, int bottom, double rx, double ry) {
     Drawing drawing(hdc);
-    if (!drawing) return FALSE;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    if (!drawing)
+        return FALSE;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
     cairo_t* cr = drawing.Cr();
     double width = right - left;
     double height = bottom - top;
@@ -133,7 +142,8 @@ BOOL Shape(HDC hdc, int left, int top, int right, int bottom, double rx, double 
 }  // namespace
 
 HPEN CreatePen(int style, int width, COLORREF color) {
-    if (style < PS_SOLID || style > PS_INSIDEFRAME) return nullptr;
+    if (style < PS_SOLID || style > PS_INSIDEFRAME)
+        return nullptr;
     auto pen = std::make_shared<GdiPen>(style, width, color & 0xFFFFFF);
     return static_cast<HPEN>(platform::gdi::RegisterHandle(pen));
 }
@@ -145,10 +155,13 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH handle) {
     GdiBrush* brush = BrushFromHandle(handle);
-    if (!rect || !brush) return 0;
-    if (brush->IsNull() || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+    if (!rect || !brush)
+        return 0;
+    if (brush->IsNull() || rect->right <= rect->left || rect->bottom <= rect->top)
+        return 1;
     Drawing drawing(hdc);
-    if (!drawing) return 0;
+    if (!drawing)
+        return 0;
     cairo_rectangle(drawing.Cr(), rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     SetOpaqueColor(drawing.Cr(), brush->Color());
     cairo_fill(drawing.Cr());
@@ -157,16 +170,20 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH handle) {
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH handle) {
     GdiBrush* brush = BrushFromHandle(handle);
-    if (!rect || !brush) return 0;
-    if (brush->IsNull() || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+    if (!rect || !brush)
+        return 0;
+    if (brush->IsNull() || rect->right <= rect->left || rect->bottom <= rect->top)
+        return 1;
     Drawing drawing(hdc);
-    if (!drawing) return 0;
+    if (!drawing)
+        return 0;
     cairo_t* cr = drawing.Cr();
     const double width = rect->right - rect->left;
     const double height = rect->bottom - rect->top;
     // The outer rectangle minus the inner one: a one-pixel frame.
     cairo_rectangle(cr, rect->left, rect->top, width, height);
-    if (width > 2 && height > 2) cairo_rectangle(cr, rect->left + 1, rect->top + 1, width - 2, height - 2);
+    if (width > 2 && height > 2)
+        cairo_rectangle(cr, rect->left + 1, rect->top + 1, width - 2, height - 2);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     SetOpaqueColor(cr, brush->Color());
     cairo_fill(cr);
@@ -175,15 +192,18 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH handle) {
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->Current().currentPosition;
+    if (!dc)
+        return FALSE;
+    if (previous)
+        *previous = dc->Current().currentPosition;
     dc->Current().currentPosition = POINT{x, y};
     return TRUE;
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
     Drawing drawing(hdc);
-    if (!drawing) return FALSE;
+    if (!drawing)
+        return FALSE;
     POINT& from = drawing.Dc().Current().currentPosition;
     cairo_move_to(drawing.Cr(), from.x + 0.5, from.y + 0.5);
     cairo_line_to(drawing.Cr(), x + 0.5, y + 0.5);
@@ -192,7 +212,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
     return TRUE;
 }
 
-BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) { return Shape(hdc, left, top, right, bottom, 0, 0); }
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    return Shape(hdc, left, top, right, bottom, 0, 0);
+}
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     return Shape(hdc, left, top, right, bottom, std::abs(right - left) / 2.0, std::abs(bottom - top) / 2.0);
@@ -203,11 +225,14 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWid
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
-    if (!points || count < 2) return FALSE;
+    if (!points || count < 2)
+        return FALSE;
     Drawing drawing(hdc);
-    if (!drawing) return FALSE;
+    if (!drawing)
+        return FALSE;
     cairo_t* cr = drawing.Cr();
-    for (int i = 0; i < count; ++i) cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+    for (int i = 0; i < count; ++i)
+        cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
     cairo_close_path(cr);
     drawing.FillWithBrush(CAIRO_FILL_RULE_EVEN_ODD);
     drawing.StrokeWithPen();
@@ -215,10 +240,13 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
 }
 
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
-    if (!points || count < 2) return FALSE;
+    if (!points || count < 2)
+        return FALSE;
     Drawing drawing(hdc);
-    if (!drawing) return FALSE;
-    for (int i = 0; i < count; ++i) cairo_line_to(drawing.Cr(), points[i].x + 0.5, points[i].y + 0.5);
+    if (!drawing)
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        cairo_line_to(drawing.Cr(), points[i].x + 0.5, points[i].y + 0.5);
     drawing.StrokeWithPen();
     return TRUE;
 }

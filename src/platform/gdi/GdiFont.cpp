@@ -12,15 +12,18 @@ constexpr double kDefaultEmPixels = 12;
 
 std::wstring_view FaceOf(const LOGFONTW& logFont) {
     std::size_t length = 0;
-    while (length < LF_FACESIZE && logFont.lfFaceName[length] != 0) ++length;
+    while (length < LF_FACESIZE && logFont.lfFaceName[length] != 0)
+        ++length;
     return std::wstring_view(logFont.lfFaceName, length);
 }
 
 }  // namespace
 
 double GdiFont::EmPixels(const LOGFONTW& logFont, const std::string& families) {
-    if (logFont.lfHeight < 0) return -static_cast<double>(logFont.lfHeight);
-    if (logFont.lfHeight == 0) return kDefaultEmPixels;
+    if (logFont.lfHeight < 0)
+        return -static_cast<double>(logFont.lfHeight);
+    if (logFont.lfHeight == 0)
+        return kDefaultEmPixels;
     return std::max(1.0, std::round(logFont.lfHeight / TextFont::LineSpacingRatio(families)));
 }
 

@@ -53,11 +53,12 @@ class CFont : public CGdiObject {
 public:
     static CFont* FromHandle(HFONT font) { return static_cast<CFont*>(CGdiObject::FromHandle(font)); }
     BOOL CreateFontIndirect(const LOGFONTW* font) { return Attach(::CreateFontIndirectW(font)); }
-    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
-                    BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                    BYTE pitchAndFamily, LPCWSTR faceName) {
-        return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut,
-                                    charSet, outPrecision, clipPrecision, quality, pitchAndFamily, faceName));
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                    BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                    BYTE quality, BYTE pitchAndFamily, LPCWSTR faceName) {
+        return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline,
+                                    strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily,
+                                    faceName));
     }
     // A font of pointSize tenths of a point at the screen's vertical DPI.
     BOOL CreatePointFont(int pointSize, LPCWSTR faceName, CDC* dc = nullptr);
@@ -67,7 +68,9 @@ public:
 
 class CBitmap : public CGdiObject {
 public:
-    static CBitmap* FromHandle(HBITMAP bitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(bitmap)); }
+    static CBitmap* FromHandle(HBITMAP bitmap) {
+        return static_cast<CBitmap*>(CGdiObject::FromHandle(bitmap));
+    }
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     int GetBitmap(BITMAP* bitmap) const { return GetObject(sizeof(BITMAP), bitmap); }
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
@@ -87,7 +90,8 @@ public:
         return Attach(::CreateEllipticRgn(left, top, right, bottom));
     }
     int CombineRgn(const CRgn* a, const CRgn* b, int mode) {
-        return ::CombineRgn(*this, a ? static_cast<HRGN>(*a) : nullptr, b ? static_cast<HRGN>(*b) : nullptr, mode);
+        return ::CombineRgn(*this, a ? static_cast<HRGN>(*a) : nullptr, b ? static_cast<HRGN>(*b) : nullptr,
+                            mode);
     }
     int CopyRgn(const CRgn* source) { return CombineRgn(source, nullptr, RGN_COPY); }
     BOOL PtInRegion(int x, int y) const { return ::PtInRegion(*this, x, y); }
@@ -95,6 +99,8 @@ public:
     BOOL RectInRegion(const RECT* rect) const { return ::RectInRegion(*this, rect); }
     int GetRgnBox(LPRECT rect) const { return ::GetRgnBox(*this, rect); }
     int OffsetRgn(int dx, int dy) { return ::OffsetRgn(*this, dx, dy); }
-    void SetRectRgn(int left, int top, int right, int bottom) { ::SetRectRgn(*this, left, top, right, bottom); }
+    void SetRectRgn(int left, int top, int right, int bottom) {
+        ::SetRectRgn(*this, left, top, right, bottom);
+    }
     operator HRGN() const { return static_cast<HRGN>(m_hObject); }
 };

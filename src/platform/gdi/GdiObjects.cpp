@@ -18,17 +18,20 @@ using platform::gdi::HandleObject;
 using platform::gdi::ObjectKind;
 
 HDC CreateCompatibleDC(HDC hdc) {
-    if (hdc && !DcFromHandle(hdc)) return nullptr;
+    if (hdc && !DcFromHandle(hdc))
+        return nullptr;
     return static_cast<HDC>(platform::gdi::RegisterHandle(DeviceContext::CreateMemory()));
 }
 
 HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
-    if (!driver || std::wcscmp(driver, L"DISPLAY") != 0) return nullptr;
+    if (!driver || std::wcscmp(driver, L"DISPLAY") != 0)
+        return nullptr;
     return static_cast<HDC>(platform::gdi::RegisterHandle(DeviceContext::CreateInformation()));
 }
 
 BOOL DeleteDC(HDC hdc) {
-    if (!DcFromHandle(hdc)) return FALSE;
+    if (!DcFromHandle(hdc))
+        return FALSE;
     return platform::gdi::RetireHandle(hdc) ? TRUE : FALSE;
 }
 
@@ -43,7 +46,8 @@ BOOL RestoreDC(HDC hdc, int savedDc) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!DcFromHandle(hdc)) return 0;
+    if (!DcFromHandle(hdc))
+        return 0;
     switch (index) {
         case HORZRES:
             return platform::gdi::ScreenWidth();
@@ -71,7 +75,8 @@ int GetDeviceCaps(HDC hdc, int index) {
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     DeviceContext* dc = DcFromHandle(hdc);
     std::shared_ptr<HandleObject> selected = platform::gdi::LookupHandle(object);
-    if (!dc || !selected || selected->Kind() == ObjectKind::DeviceContext || selected->Kind() == ObjectKind::Icon) {
+    if (!dc || !selected || selected->Kind() == ObjectKind::DeviceContext ||
+        selected->Kind() == ObjectKind::Icon) {
         return nullptr;
     }
     return dc->Select(selected);
@@ -79,7 +84,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     const DeviceContext::State& state = dc->Current();
     switch (type) {
         case OBJ_PEN:
@@ -97,18 +103,22 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     HandleObject* target = platform::gdi::LookupRaw(object);
-    if (!target || target->Kind() == ObjectKind::DeviceContext || target->Kind() == ObjectKind::Icon) return FALSE;
+    if (!target || target->Kind() == ObjectKind::DeviceContext || target->Kind() == ObjectKind::Icon)
+        return FALSE;
     // Stock objects are never deleted; deleting one is harmless.
-    if (target->IsStock()) return TRUE;
+    if (target->IsStock())
+        return TRUE;
     return platform::gdi::RetireHandle(object) ? TRUE : FALSE;
 }
 
 namespace {
 
 int CopyOut(const void* source, int sourceSize, int size, LPVOID buffer) {
-    if (!buffer) return sourceSize;
+    if (!buffer)
+        return sourceSize;
     int count = size < sourceSize ? size : sourceSize;
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     std::memcpy(buffer, source, static_cast<std::size_t>(count));
     return count;
 }
@@ -139,7 +149,8 @@ int BitmapObject(const GdiBitmap& bitmap, int size, LPVOID buffer) {
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
     HandleObject* target = platform::gdi::LookupRaw(object);
-    if (!target || size < 0) return 0;
+    if (!target || size < 0)
+        return 0;
     switch (target->Kind()) {
         case ObjectKind::Bitmap:
             return BitmapObject(static_cast<GdiBitmap&>(*target), size, buffer);
@@ -167,10 +178,12 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
 
 DWORD GetObjectType(HGDIOBJ object) {
     HandleObject* target = platform::gdi::LookupRaw(object);
-    if (!target) return 0;
+    if (!target)
+        return 0;
     switch (target->Kind()) {
         case ObjectKind::DeviceContext:
-            return static_cast<DeviceContext*>(target)->GetType() == DeviceContext::Type::Memory ? OBJ_MEMDC : OBJ_DC;
+            return static_cast<DeviceContext*>(target)->GetType() == DeviceContext::Type::Memory ? OBJ_MEMDC
+                                                                                                 : OBJ_DC;
         case ObjectKind::Bitmap:
             return OBJ_BITMAP;
         case ObjectKind::Brush:
@@ -193,17 +206,21 @@ HGDIOBJ GetStockObject(int index) {
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->Current().viewportOrigin;
+    if (!dc)
+        return FALSE;
+    if (previous)
+        *previous = dc->Current().viewportOrigin;
     dc->Current().viewportOrigin = POINT{x, y};
     return TRUE;
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT previous) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     POINT& origin = dc->Current().viewportOrigin;
-    if (previous) *previous = origin;
+    if (previous)
+        *previous = origin;
     origin.x += dx;
     origin.y += dy;
     return TRUE;
@@ -211,7 +228,8 @@ BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT previous) {
 
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT origin) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc || !origin) return FALSE;
+    if (!dc || !origin)
+        return FALSE;
     *origin = dc->Current().viewportOrigin;
     return TRUE;
 }
@@ -221,7 +239,8 @@ namespace {
 template <typename T, typename Member>
 T Exchange(HDC hdc, Member member, T value, T failure) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return failure;
+    if (!dc)
+        return failure;
     T previous = dc->Current().*member;
     dc->Current().*member = value;
     return previous;
@@ -236,28 +255,40 @@ T Read(HDC hdc, Member member, T failure) {
 }  // namespace
 
 int SetStretchBltMode(HDC hdc, int mode) {
-    if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+    if (mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
     return Exchange(hdc, &DeviceContext::State::stretchMode, mode, 0);
 }
-int GetStretchBltMode(HDC hdc) { return Read(hdc, &DeviceContext::State::stretchMode, 0); }
+int GetStretchBltMode(HDC hdc) {
+    return Read(hdc, &DeviceContext::State::stretchMode, 0);
+}
 
 int SetBkMode(HDC hdc, int mode) {
-    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return 0;
     return Exchange(hdc, &DeviceContext::State::backMode, mode, 0);
 }
-int GetBkMode(HDC hdc) { return Read(hdc, &DeviceContext::State::backMode, 0); }
+int GetBkMode(HDC hdc) {
+    return Read(hdc, &DeviceContext::State::backMode, 0);
+}
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
     return Exchange(hdc, &DeviceContext::State::backColor, color & 0xFFFFFF, CLR_INVALID);
 }
-COLORREF GetBkColor(HDC hdc) { return Read(hdc, &DeviceContext::State::backColor, CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) {
+    return Read(hdc, &DeviceContext::State::backColor, CLR_INVALID);
+}
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
     return Exchange(hdc, &DeviceContext::State::textColor, color & 0xFFFFFF, CLR_INVALID);
 }
-COLORREF GetTextColor(HDC hdc) { return Read(hdc, &DeviceContext::State::textColor, CLR_INVALID); }
+COLORREF GetTextColor(HDC hdc) {
+    return Read(hdc, &DeviceContext::State::textColor, CLR_INVALID);
+}
 
 UINT SetTextAlign(HDC hdc, UINT align) {
     return Exchange(hdc, &DeviceContext::State::textAlign, align, static_cast<UINT>(GDI_ERROR));
 }
-UINT GetTextAlign(HDC hdc) { return Read(hdc, &DeviceContext::State::textAlign, static_cast<UINT>(GDI_ERROR)); }
+UINT GetTextAlign(HDC hdc) {
+    return Read(hdc, &DeviceContext::State::textAlign, static_cast<UINT>(GDI_ERROR));
+}

@@ -16,12 +16,15 @@ using platform::gdi::RectRegion;
 namespace platform::gdi {
 
 namespace {
-GdiRegion* RegionObject(HRGN region) { return Lookup<GdiRegion>(region, ObjectKind::Region); }
+GdiRegion* RegionObject(HRGN region) {
+    return Lookup<GdiRegion>(region, ObjectKind::Region);
+}
 }  // namespace
 
 std::optional<RectRegion> RegionFromHandle(HRGN region) {
     GdiRegion* object = RegionObject(region);
-    if (!object) return std::nullopt;
+    if (!object)
+        return std::nullopt;
     return object->Region();
 }
 
@@ -31,7 +34,8 @@ HRGN CreateRegionHandle(const RectRegion& region) {
 
 bool RegionBounds(HRGN region, RECT* bounds) {
     GdiRegion* object = RegionObject(region);
-    if (!object || !bounds) return false;
+    if (!object || !bounds)
+        return false;
     *bounds = object->Region().Bounds();
     return true;
 }
@@ -55,7 +59,8 @@ GdiRegion* RegionObject(HRGN region) {
 }
 
 RECT SurfaceBounds(const DeviceContext& dc) {
-    if (!dc.Target()) return RECT{};
+    if (!dc.Target())
+        return RECT{};
     return RECT{0, 0, dc.Target()->Width(), dc.Target()->Height()};
 }
 
@@ -72,8 +77,10 @@ RECT ToDevice(const DeviceContext& dc, int left, int top, int right, int bottom)
 }  // namespace
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
     return platform::gdi::CreateRegionHandle(RectRegion(RECT{left, top, right, bottom}));
 }
 
@@ -93,13 +100,15 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
 int CombineRgn(HRGN dest, HRGN source1, HRGN source2, int mode) {
     GdiRegion* target = RegionObject(dest);
     GdiRegion* first = RegionObject(source1);
-    if (!target || !first || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+    if (!target || !first || mode < RGN_AND || mode > RGN_COPY)
+        return ERROR;
     if (mode == RGN_COPY) {
         target->Region() = first->Region();
         return target->Region().Complexity();
     }
     GdiRegion* second = RegionObject(source2);
-    if (!second) return ERROR;
+    if (!second)
+        return ERROR;
     RectRegion result = first->Region();
     result.Combine(second->Region(), mode);
     target->Region() = std::move(result);
@@ -108,23 +117,28 @@ int CombineRgn(HRGN dest, HRGN source1, HRGN source2, int mode) {
 
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
     GdiRegion* object = RegionObject(region);
-    if (!object) return FALSE;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    if (!object)
+        return FALSE;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
     object->Region() = RectRegion(RECT{left, top, right, bottom});
     return TRUE;
 }
 
 int OffsetRgn(HRGN region, int dx, int dy) {
     GdiRegion* object = RegionObject(region);
-    if (!object) return ERROR;
+    if (!object)
+        return ERROR;
     object->Region().Offset(dx, dy);
     return object->Region().Complexity();
 }
 
 int GetRgnBox(HRGN region, LPRECT rect) {
     GdiRegion* object = RegionObject(region);
-    if (!object || !rect) return ERROR;
+    if (!object || !rect)
+        return ERROR;
     *rect = object->Region().Bounds();
     return object->Region().Complexity();
 }
@@ -142,7 +156,8 @@ BOOL RectInRegion(HRGN region, const RECT* rect) {
 BOOL EqualRgn(HRGN a, HRGN b) {
     GdiRegion* first = RegionObject(a);
     GdiRegion* second = RegionObject(b);
-    if (!first || !second) return ERROR;
+    if (!first || !second)
+        return ERROR;
     return first->Region() == second->Region() ? TRUE : FALSE;
 }
 
@@ -151,10 +166,13 @@ namespace {
 BOOL PaintRegion(HDC hdc, const RectRegion& region, HBRUSH handle) {
     DeviceContext* dc = DcFromHandle(hdc);
     GdiBrush* brush = platform::gdi::Lookup<GdiBrush>(handle, ObjectKind::Brush);
-    if (!dc || !brush) return FALSE;
-    if (brush->IsNull()) return TRUE;
+    if (!dc || !brush)
+        return FALSE;
+    if (brush->IsNull())
+        return TRUE;
     cairo_t* cr = dc->BeginDraw();
-    if (!cr) return FALSE;
+    if (!cr)
+        return FALSE;
     region.AppendToPath(cr);
     COLORREF color = brush->Color();
     cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
@@ -172,11 +190,13 @@ BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
 
 BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
     GdiRegion* object = RegionObject(region);
-    if (!object || width < 0 || height < 0) return FALSE;
+    if (!object || width < 0 || height < 0)
+        return FALSE;
     // The frame is what the region loses when it shrinks by the frame size.
     const RectRegion& outer = object->Region();
     RectRegion inner = outer;
-    for (auto [dx, dy] : {std::pair{width, 0}, std::pair{-width, 0}, std::pair{0, height}, std::pair{0, -height}}) {
+    for (auto [dx, dy] :
+         {std::pair{width, 0}, std::pair{-width, 0}, std::pair{0, height}, std::pair{0, -height}}) {
         RectRegion shifted = outer;
         shifted.Offset(dx, dy);
         inner.Combine(shifted, RGN_AND);
@@ -186,27 +206,34 @@ BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
     return PaintRegion(hdc, frame, brush);
 }
 
-int SelectClipRgn(HDC hdc, HRGN region) { return ExtSelectClipRgn(hdc, region, RGN_COPY); }
+int SelectClipRgn(HDC hdc, HRGN region) {
+    return ExtSelectClipRgn(hdc, region, RGN_COPY);
+}
 
 int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     if (!region) {
-        if (mode != RGN_COPY) return ERROR;
+        if (mode != RGN_COPY)
+            return ERROR;
         dc->Current().clip.reset();
         return SIMPLEREGION;
     }
     GdiRegion* object = RegionObject(region);
-    if (!object || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+    if (!object || mode < RGN_AND || mode > RGN_COPY)
+        return ERROR;
     RectRegion clip = mode == RGN_COPY ? object->Region() : EffectiveClip(*dc);
-    if (mode != RGN_COPY) clip.Combine(object->Region(), mode);
+    if (mode != RGN_COPY)
+        clip.Combine(object->Region(), mode);
     dc->Current().clip = std::move(clip);
     return dc->Current().clip->Complexity();
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     RectRegion clip = EffectiveClip(*dc);
     clip.Intersect(ToDevice(*dc, left, top, right, bottom));
     dc->Current().clip = std::move(clip);
@@ -215,7 +242,8 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     RectRegion clip = EffectiveClip(*dc);
     clip.Subtract(ToDevice(*dc, left, top, right, bottom));
     dc->Current().clip = std::move(clip);
@@ -224,7 +252,8 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
 
 int GetClipBox(HDC hdc, LPRECT rect) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc || !rect) return ERROR;
+    if (!dc || !rect)
+        return ERROR;
     RectRegion visible = EffectiveClip(*dc);
     visible.Intersect(SurfaceBounds(*dc));
     RECT box = visible.Bounds();
@@ -236,8 +265,10 @@ int GetClipBox(HDC hdc, LPRECT rect) {
 int GetClipRgn(HDC hdc, HRGN region) {
     DeviceContext* dc = DcFromHandle(hdc);
     GdiRegion* object = RegionObject(region);
-    if (!dc || !object) return -1;
-    if (!dc->Current().clip) return 0;
+    if (!dc || !object)
+        return -1;
+    if (!dc->Current().clip)
+        return 0;
     object->Region() = *dc->Current().clip;
     return 1;
 }

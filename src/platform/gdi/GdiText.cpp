@@ -26,8 +26,10 @@ void SetOpaqueColor(cairo_t* cr, COLORREF color) {
 }
 
 std::wstring_view TextOf(LPCWSTR text, int length) {
-    if (!text) return {};
-    if (length < 0) return std::wstring_view(text);
+    if (!text)
+        return {};
+    if (length < 0)
+        return std::wstring_view(text);
     return std::wstring_view(text, static_cast<std::size_t>(length));
 }
 
@@ -40,7 +42,8 @@ std::wstring StripPrefixes(std::wstring_view text, std::size_t* mnemonic) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'&' && i + 1 < text.size()) {
             ++i;
-            if (text[i] != L'&') *mnemonic = result.size();
+            if (text[i] != L'&')
+                *mnemonic = result.size();
         }
         result.push_back(text[i]);
     }
@@ -80,18 +83,21 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     font.lfClipPrecision = static_cast<BYTE>(clipPrecision);
     font.lfQuality = static_cast<BYTE>(quality);
     font.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-    if (faceName) std::wcsncpy(font.lfFaceName, faceName, LF_FACESIZE - 1);
+    if (faceName)
+        std::wcsncpy(font.lfFaceName, faceName, LF_FACESIZE - 1);
     return CreateFontIndirectW(&font);
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
-    if (!font) return nullptr;
+    if (!font)
+        return nullptr;
     return static_cast<HFONT>(platform::gdi::RegisterHandle(std::make_shared<GdiFont>(*font)));
 }
 
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc || !metrics) return FALSE;
+    if (!dc || !metrics)
+        return FALSE;
     const GdiFont& font = *dc->Current().font;
     const platform::gdi::FontMetrics& m = font.Font().Metrics();
     const LOGFONTW& log = font.LogFont();
@@ -120,7 +126,8 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics) {
 
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc || !size || length < 0 || (!text && length > 0)) return FALSE;
+    if (!dc || !size || length < 0 || (!text && length > 0))
+        return FALSE;
     const platform::gdi::TextFont& font = dc->Current().font->Font();
     TextLayout layout(font, TextOf(text, length));
     layout.SetSingleParagraph(true);
@@ -130,15 +137,19 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size) {
     return TRUE;
 }
 
-BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT*) {
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
+                 const INT*) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     const DeviceContext::State& state = dc->Current();
     if (length == 0 || !text) {
         // Only the opaque rectangle (how FillSolidRect paints).
-        if (!rect || !(options & ETO_OPAQUE)) return TRUE;
+        if (!rect || !(options & ETO_OPAQUE))
+            return TRUE;
         cairo_t* cr = dc->BeginDraw();
-        if (!cr) return FALSE;
+        if (!cr)
+            return FALSE;
         cairo_rectangle(cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         SetOpaqueColor(cr, state.backColor);
         cairo_fill(cr);
@@ -168,7 +179,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     }
 
     cairo_t* cr = dc->BeginDraw();
-    if (!cr) return FALSE;
+    if (!cr)
+        return FALSE;
     if (rect && (options & ETO_OPAQUE)) {
         cairo_rectangle(cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         SetOpaqueColor(cr, state.backColor);
@@ -180,18 +192,21 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     }
     ShowRun(*dc, cr, layout, left, top);
     dc->EndDraw();
-    if (align & TA_UPDATECP) dc->Current().currentPosition.x = x + static_cast<LONG>(std::ceil(box.width));
+    if (align & TA_UPDATECP)
+        dc->Current().currentPosition.x = x + static_cast<LONG>(std::ceil(box.width));
     return TRUE;
 }
 
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {
-    if (length < 0) return FALSE;
+    if (length < 0)
+        return FALSE;
     return ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr);
 }
 
 int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
     DeviceContext* dc = DcFromHandle(hdc);
-    if (!dc || !rect || !text) return 0;
+    if (!dc || !rect || !text)
+        return 0;
     std::size_t mnemonic = std::wstring::npos;
     std::wstring content = (format & DT_NOPREFIX) ? std::wstring(TextOf(text, length))
                                                   : StripPrefixes(TextOf(text, length), &mnemonic);
@@ -203,8 +218,11 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
 
     TextLayout layout(dc->Current().font->Font(), content);
     layout.SetSingleParagraph(singleLine);
-    if (mnemonic != std::wstring::npos && !(format & DT_HIDEPREFIX)) layout.UnderlineCharacter(mnemonic);
-    TextAlign align = (format & DT_RIGHT) ? TextAlign::Far : (format & DT_CENTER) ? TextAlign::Center : TextAlign::Near;
+    if (mnemonic != std::wstring::npos && !(format & DT_HIDEPREFIX))
+        layout.UnderlineCharacter(mnemonic);
+    TextAlign align = (format & DT_RIGHT)    ? TextAlign::Far
+                      : (format & DT_CENTER) ? TextAlign::Center
+                                             : TextAlign::Near;
     layout.SetAlign(align);
     // With a width Pango places each line; without one the block is placed
     // below and Pango only aligns the lines against each other.
@@ -234,15 +252,20 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
 
     double x = rect->left;
     if (!widthSet) {
-        if (align == TextAlign::Center) x += std::floor((boxWidth - box.width) / 2);
-        if (align == TextAlign::Far) x += boxWidth - std::ceil(box.width);
+        if (align == TextAlign::Center)
+            x += std::floor((boxWidth - box.width) / 2);
+        if (align == TextAlign::Far)
+            x += boxWidth - std::ceil(box.width);
     }
     double y = rect->top;
-    if (singleLine && (format & DT_VCENTER)) y += std::floor((boxHeight - textHeight) / 2);
-    if (singleLine && (format & DT_BOTTOM)) y = rect->bottom - textHeight;
+    if (singleLine && (format & DT_VCENTER))
+        y += std::floor((boxHeight - textHeight) / 2);
+    if (singleLine && (format & DT_BOTTOM))
+        y = rect->bottom - textHeight;
 
     cairo_t* cr = dc->BeginDraw();
-    if (!cr) return 0;
+    if (!cr)
+        return 0;
     if (!(format & DT_NOCLIP)) {
         cairo_rectangle(cr, rect->left, rect->top, boxWidth, boxHeight);
         cairo_clip(cr);

@@ -21,7 +21,8 @@ HandleTable& Table() {
 }  // namespace
 
 void* RegisterHandle(std::shared_ptr<HandleObject> object) {
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     void* handle = object->Handle();
     HandleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
@@ -36,19 +37,22 @@ bool RetireHandle(const void* handle) {
     {
         std::lock_guard<std::mutex> guard(table.lock);
         auto it = table.objects.find(handle);
-        if (it == table.objects.end()) return false;
+        if (it == table.objects.end())
+            return false;
         retired = std::move(it->second);
         table.objects.erase(it);
         hook = table.hook;
     }
-    if (hook) hook(handle);
+    if (hook)
+        hook(handle);
     // The object itself goes here, outside the lock (it may release others).
     retired.reset();
     return true;
 }
 
 std::shared_ptr<HandleObject> LookupHandle(const void* handle) {
-    if (!handle) return nullptr;
+    if (!handle)
+        return nullptr;
     HandleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.objects.find(handle);
@@ -56,7 +60,8 @@ std::shared_ptr<HandleObject> LookupHandle(const void* handle) {
 }
 
 HandleObject* LookupRaw(const void* handle) {
-    if (!handle) return nullptr;
+    if (!handle)
+        return nullptr;
     HandleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.objects.find(handle);

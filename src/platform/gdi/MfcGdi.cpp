@@ -44,8 +44,10 @@ void ForgetTemporary(const void* handle) {
             map.dcs.erase(it);
         }
     }
-    if (object) object->Detach();
-    if (dc) dc->Detach();
+    if (object)
+        object->Detach();
+    if (dc)
+        dc->Detach();
 }
 
 std::unique_ptr<CGdiObject> MakeWrapper(HGDIOBJ handle) {
@@ -67,16 +69,21 @@ std::unique_ptr<CGdiObject> MakeWrapper(HGDIOBJ handle) {
 
 }  // namespace
 
-CGdiObject::~CGdiObject() { DeleteObject(); }
+CGdiObject::~CGdiObject() {
+    DeleteObject();
+}
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     Temporaries& map = TemporaryMap();
     std::lock_guard<std::mutex> guard(map.lock);
     auto it = map.objects.find(object);
-    if (it != map.objects.end()) return it->second.get();
+    if (it != map.objects.end())
+        return it->second.get();
     std::unique_ptr<CGdiObject> wrapper = MakeWrapper(object);
-    if (!wrapper) return nullptr;
+    if (!wrapper)
+        return nullptr;
     wrapper->m_hObject = object;
     CGdiObject* result = wrapper.get();
     map.objects.emplace(object, std::move(wrapper));
@@ -84,7 +91,8 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
-    if (!object) return FALSE;
+    if (!object)
+        return FALSE;
     DeleteObject();
     m_hObject = object;
     return TRUE;
@@ -97,13 +105,15 @@ HGDIOBJ CGdiObject::Detach() {
 }
 
 BOOL CGdiObject::DeleteObject() {
-    if (!m_hObject) return FALSE;
+    if (!m_hObject)
+        return FALSE;
     return ::DeleteObject(Detach());
 }
 
 BOOL CGdiObject::CreateStockObject(int index) {
     HGDIOBJ object = ::GetStockObject(index);
-    if (!object) return FALSE;
+    if (!object)
+        return FALSE;
     return Attach(object);
 }
 
@@ -118,7 +128,8 @@ BOOL CFont::CreatePointFont(int pointSize, LPCWSTR faceName, CDC* dc) {
     font.lfHeight = -static_cast<LONG>((static_cast<long long>(pointSize) * dpi + 360) / 720);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
-    if (faceName) std::wcsncpy(font.lfFaceName, faceName, LF_FACESIZE - 1);
+    if (faceName)
+        std::wcsncpy(font.lfFaceName, faceName, LF_FACESIZE - 1);
     return CreateFontIndirect(&font);
 }
 
@@ -127,15 +138,18 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
 }
 
 CDC::~CDC() {
-    if (m_hDC) ::DeleteDC(Detach());
+    if (m_hDC)
+        ::DeleteDC(Detach());
 }
 
 CDC* CDC::FromHandle(HDC hdc) {
-    if (!hdc || GetObjectType(hdc) == 0) return nullptr;
+    if (!hdc || GetObjectType(hdc) == 0)
+        return nullptr;
     Temporaries& map = TemporaryMap();
     std::lock_guard<std::mutex> guard(map.lock);
     auto it = map.dcs.find(hdc);
-    if (it != map.dcs.end()) return it->second.get();
+    if (it != map.dcs.end())
+        return it->second.get();
     auto wrapper = std::make_unique<CDC>();
     wrapper->m_hDC = hdc;
     CDC* result = wrapper.get();
@@ -144,7 +158,8 @@ CDC* CDC::FromHandle(HDC hdc) {
 }
 
 BOOL CDC::Attach(HDC hdc) {
-    if (!hdc) return FALSE;
+    if (!hdc)
+        return FALSE;
     m_hDC = hdc;
     return TRUE;
 }
@@ -157,23 +172,29 @@ HDC CDC::Detach() {
 
 BOOL CDC::CreateCompatibleDC(CDC* dc) {
     HDC created = ::CreateCompatibleDC(dc ? dc->m_hDC : nullptr);
-    if (!created) return FALSE;
-    if (m_hDC) ::DeleteDC(Detach());
+    if (!created)
+        return FALSE;
+    if (m_hDC)
+        ::DeleteDC(Detach());
     m_hDC = created;
     return TRUE;
 }
 
 BOOL CDC::DeleteDC() {
-    if (!m_hDC) return FALSE;
+    if (!m_hDC)
+        return FALSE;
     return ::DeleteDC(Detach());
 }
 
 CGdiObject* CDC::SelectGdiObject(CGdiObject* object) {
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     return CGdiObject::FromHandle(::SelectObject(m_hDC, object->m_hObject));
 }
 
-CGdiObject* CDC::SelectObject(CGdiObject* object) { return SelectGdiObject(object); }
+CGdiObject* CDC::SelectObject(CGdiObject* object) {
+    return SelectGdiObject(object);
+}
 
 CGdiObject* CDC::SelectStockObject(int index) {
     return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index)));
@@ -216,7 +237,8 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color) {
 }
 
 void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {
-    Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft, bottomRight);
+    Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft,
+               bottomRight);
 }
 
 void CDC::Draw3dRect(int x, int y, int width, int height, COLORREF topLeft, COLORREF bottomRight) {

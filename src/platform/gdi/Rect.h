@@ -8,13 +8,17 @@
 #include "platform/base/WinDef.h"
 
 inline BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
-    if (!rect) return FALSE;
+    if (!rect)
+        return FALSE;
     *rect = RECT{left, top, right, bottom};
     return TRUE;
 }
-inline BOOL SetRectEmpty(LPRECT rect) { return SetRect(rect, 0, 0, 0, 0); }
+inline BOOL SetRectEmpty(LPRECT rect) {
+    return SetRect(rect, 0, 0, 0, 0);
+}
 inline BOOL CopyRect(LPRECT target, const RECT* source) {
-    if (!target || !source) return FALSE;
+    if (!target || !source)
+        return FALSE;
     *target = *source;
     return TRUE;
 }
@@ -22,12 +26,14 @@ inline BOOL IsRectEmpty(const RECT* rect) {
     return !rect || rect->right <= rect->left || rect->bottom <= rect->top ? TRUE : FALSE;
 }
 inline BOOL PtInRect(const RECT* rect, POINT point) {
-    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom
+    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+                   point.y < rect->bottom
                ? TRUE
                : FALSE;
 }
 inline BOOL OffsetRect(LPRECT rect, int dx, int dy) {
-    if (!rect) return FALSE;
+    if (!rect)
+        return FALSE;
     rect->left += dx;
     rect->right += dx;
     rect->top += dy;
@@ -35,7 +41,8 @@ inline BOOL OffsetRect(LPRECT rect, int dx, int dy) {
     return TRUE;
 }
 inline BOOL InflateRect(LPRECT rect, int dx, int dy) {
-    if (!rect) return FALSE;
+    if (!rect)
+        return FALSE;
     rect->left -= dx;
     rect->right += dx;
     rect->top -= dy;
@@ -44,7 +51,8 @@ inline BOOL InflateRect(LPRECT rect, int dx, int dy) {
 }
 // An empty intersection leaves the target all zero and answers FALSE.
 inline BOOL IntersectRect(LPRECT target, const RECT* a, const RECT* b) {
-    if (!target || !a || !b) return FALSE;
+    if (!target || !a || !b)
+        return FALSE;
     RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
            std::min(a->bottom, b->bottom)};
     if (IsRectEmpty(&r)) {
@@ -56,7 +64,8 @@ inline BOOL IntersectRect(LPRECT target, const RECT* a, const RECT* b) {
 }
 // Empty rectangles do not count; the union of two empty ones is all zero.
 inline BOOL UnionRect(LPRECT target, const RECT* a, const RECT* b) {
-    if (!target || !a || !b) return FALSE;
+    if (!target || !a || !b)
+        return FALSE;
     if (IsRectEmpty(a)) {
         *target = IsRectEmpty(b) ? RECT{} : *b;
     } else if (IsRectEmpty(b)) {
@@ -158,8 +167,10 @@ public:
     BOOL IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b); }
     BOOL UnionRect(const RECT* a, const RECT* b) { return ::UnionRect(this, a, b); }
     void NormalizeRect() {
-        if (left > right) std::swap(left, right);
-        if (top > bottom) std::swap(top, bottom);
+        if (left > right)
+            std::swap(left, right);
+        if (top > bottom)
+            std::swap(top, bottom);
     }
     void MoveToX(int x) {
         right = x + Width();

@@ -22,8 +22,10 @@ cairo_rectangle_int_t ToCairo(const RECT& rect) {
 // Row spans of a shape with elliptical corners: for each row, how far the
 // corner ellipse pushes the left and right edges in.
 RectRegion RoundedRows(int left, int top, int right, int bottom, double rx, double ry) {
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
     std::vector<RECT> rows;
     rows.reserve(static_cast<std::size_t>(bottom - top));
     const double width = right - left;
@@ -45,7 +47,8 @@ RectRegion RoundedRows(int left, int top, int right, int bottom, double rx, doub
         }
         int l = left + static_cast<int>(std::lround(inset));
         int r = right - static_cast<int>(std::lround(inset));
-        if (r > l) rows.push_back(RECT{l, y, r, y + 1});
+        if (r > l)
+            rows.push_back(RECT{l, y, r, y + 1});
     }
     return RectRegion::FromRects(rows);
 }
@@ -79,9 +82,12 @@ RectRegion& RectRegion::operator=(RectRegion&& other) noexcept {
     return *this;
 }
 
-RectRegion::~RectRegion() { cairo_region_destroy(m_region); }
+RectRegion::~RectRegion() {
+    cairo_region_destroy(m_region);
+}
 
-RectRegion RectRegion::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+RectRegion RectRegion::RoundRect(int left, int top, int right, int bottom, int ellipseWidth,
+                                 int ellipseHeight) {
     return RoundedRows(left, top, right, bottom, std::abs(ellipseWidth) / 2.0, std::abs(ellipseHeight) / 2.0);
 }
 
@@ -93,7 +99,8 @@ RectRegion RectRegion::FromRects(const std::vector<RECT>& rects) {
     std::vector<cairo_rectangle_int_t> converted;
     converted.reserve(rects.size());
     for (const RECT& rect : rects) {
-        if (rect.right > rect.left && rect.bottom > rect.top) converted.push_back(ToCairo(rect));
+        if (rect.right > rect.left && rect.bottom > rect.top)
+            converted.push_back(ToCairo(rect));
     }
     RectRegion region;
     cairo_region_destroy(region.m_region);
@@ -101,24 +108,32 @@ RectRegion RectRegion::FromRects(const std::vector<RECT>& rects) {
     return region;
 }
 
-bool RectRegion::IsEmpty() const { return cairo_region_is_empty(m_region); }
+bool RectRegion::IsEmpty() const {
+    return cairo_region_is_empty(m_region);
+}
 
 RECT RectRegion::Bounds() const {
-    if (IsEmpty()) return RECT{};
+    if (IsEmpty())
+        return RECT{};
     cairo_rectangle_int_t r;
     cairo_region_get_extents(m_region, &r);
     return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
-bool RectRegion::Contains(int x, int y) const { return cairo_region_contains_point(m_region, x, y); }
+bool RectRegion::Contains(int x, int y) const {
+    return cairo_region_contains_point(m_region, x, y);
+}
 
 bool RectRegion::Intersects(const RECT& rect) const {
     cairo_rectangle_int_t r = ToCairo(rect);
-    if (r.width == 0 || r.height == 0) return false;
+    if (r.width == 0 || r.height == 0)
+        return false;
     return cairo_region_contains_rectangle(m_region, &r) != CAIRO_REGION_OVERLAP_OUT;
 }
 
-bool RectRegion::operator==(const RectRegion& other) const { return cairo_region_equal(m_region, other.m_region); }
+bool RectRegion::operator==(const RectRegion& other) const {
+    return cairo_region_equal(m_region, other.m_region);
+}
 
 std::vector<RECT> RectRegion::Rectangles() const {
     int count = cairo_region_num_rectangles(m_region);
@@ -169,7 +184,9 @@ void RectRegion::Subtract(const RECT& rect) {
     cairo_region_subtract_rectangle(m_region, &r);
 }
 
-void RectRegion::Offset(int dx, int dy) { cairo_region_translate(m_region, dx, dy); }
+void RectRegion::Offset(int dx, int dy) {
+    cairo_region_translate(m_region, dx, dy);
+}
 
 void RectRegion::Clear() {
     cairo_region_destroy(m_region);

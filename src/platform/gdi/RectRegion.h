@@ -24,7 +24,8 @@ public:
 
     // The rounded rectangle of CreateRoundRectRgn (corner ellipses of the
     // given width and height) and the ellipse of CreateEllipticRgn.
-    static RectRegion RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    static RectRegion RoundRect(int left, int top, int right, int bottom, int ellipseWidth,
+                                int ellipseHeight);
     static RectRegion Ellipse(int left, int top, int right, int bottom);
     static RectRegion FromRects(const std::vector<RECT>& rects);
 

@@ -27,7 +27,9 @@ struct ThreadContext {
     ~ThreadContext() { g_object_unref(context); }
 };
 
-constexpr double FromPango(int value) { return static_cast<double>(value) / PANGO_SCALE; }
+constexpr double FromPango(int value) {
+    return static_cast<double>(value) / PANGO_SCALE;
+}
 
 TextRect ToRect(const PangoRectangle& r) {
     return TextRect{FromPango(r.x), FromPango(r.y), FromPango(r.width), FromPango(r.height)};
@@ -50,7 +52,9 @@ TextFont::TextFont(FontSpec spec) : m_spec(std::move(spec)) {
     pango_font_description_set_style(m_description, m_spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 }
 
-TextFont::~TextFont() { pango_font_description_free(m_description); }
+TextFont::~TextFont() {
+    pango_font_description_free(m_description);
+}
 
 const FontMetrics& TextFont::Metrics() const {
     if (!m_haveMetrics) {
@@ -72,14 +76,16 @@ double TextFont::LineSpacingRatio(const std::string& families) {
     {
         std::lock_guard<std::mutex> guard(lock);
         auto it = ratios.find(families);
-        if (it != ratios.end()) return it->second;
+        if (it != ratios.end())
+            return it->second;
     }
     FontSpec spec;
     spec.families = families;
     spec.pixelSize = 100;
     TextFont probe(spec);
     double ratio = probe.Metrics().height / 100.0;
-    if (ratio <= 0) ratio = 1;
+    if (ratio <= 0)
+        ratio = 1;
     std::lock_guard<std::mutex> guard(lock);
     ratios[families] = ratio;
     return ratio;
@@ -96,7 +102,9 @@ TextLayout::TextLayout(const TextFont& font, std::wstring_view text)
     ApplyAttributes();
 }
 
-TextLayout::~TextLayout() { g_object_unref(m_layout); }
+TextLayout::~TextLayout() {
+    g_object_unref(m_layout);
+}
 
 void TextLayout::SetWidth(double width) {
     pango_layout_set_width(m_layout, width < 0 ? -1 : static_cast<int>(width * PANGO_SCALE));
@@ -114,19 +122,25 @@ void TextLayout::SetHeight(double height) {
 
 void TextLayout::SetEllipsis(TextEllipsis ellipsis) {
     PangoEllipsizeMode mode = PANGO_ELLIPSIZE_NONE;
-    if (ellipsis == TextEllipsis::End) mode = PANGO_ELLIPSIZE_END;
-    if (ellipsis == TextEllipsis::Middle) mode = PANGO_ELLIPSIZE_MIDDLE;
+    if (ellipsis == TextEllipsis::End)
+        mode = PANGO_ELLIPSIZE_END;
+    if (ellipsis == TextEllipsis::Middle)
+        mode = PANGO_ELLIPSIZE_MIDDLE;
     pango_layout_set_ellipsize(m_layout, mode);
 }
 
 void TextLayout::SetAlign(TextAlign align) {
     PangoAlignment value = PANGO_ALIGN_LEFT;
-    if (align == TextAlign::Center) value = PANGO_ALIGN_CENTER;
-    if (align == TextAlign::Far) value = PANGO_ALIGN_RIGHT;
+    if (align == TextAlign::Center)
+        value = PANGO_ALIGN_CENTER;
+    if (align == TextAlign::Far)
+        value = PANGO_ALIGN_RIGHT;
     pango_layout_set_alignment(m_layout, value);
 }
 
-void TextLayout::SetSingleParagraph(bool single) { pango_layout_set_single_paragraph_mode(m_layout, single); }
+void TextLayout::SetSingleParagraph(bool single) {
+    pango_layout_set_single_paragraph_mode(m_layout, single);
+}
 
 void TextLayout::UnderlineCharacter(std::size_t index) {
     // Map the character index to its UTF-8 byte range.
@@ -137,7 +151,8 @@ void TextLayout::UnderlineCharacter(std::size_t index) {
         byte += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         ++character;
     }
-    if (byte >= m_utf8.size()) return;
+    if (byte >= m_utf8.size())
+        return;
     unsigned char lead = static_cast<unsigned char>(m_utf8[byte]);
     m_mnemonicByte = byte;
     m_mnemonicLength = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -146,8 +161,10 @@ void TextLayout::UnderlineCharacter(std::size_t index) {
 
 void TextLayout::ApplyAttributes() {
     PangoAttrList* list = pango_attr_list_new();
-    if (m_underline) pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (m_strikeout) pango_attr_list_insert(list, pango_attr_strikethrough_new(TRUE));
+    if (m_underline)
+        pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (m_strikeout)
+        pango_attr_list_insert(list, pango_attr_strikethrough_new(TRUE));
     if (m_mnemonicByte != std::string::npos) {
         PangoAttribute* attribute = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
         attribute->start_index = static_cast<guint>(m_mnemonicByte);
@@ -170,9 +187,13 @@ TextRect TextLayout::InkRect() const {
     return ToRect(ink);
 }
 
-double TextLayout::Baseline() const { return FromPango(pango_layout_get_baseline(m_layout)); }
+double TextLayout::Baseline() const {
+    return FromPango(pango_layout_get_baseline(m_layout));
+}
 
-int TextLayout::LineCount() const { return pango_layout_get_line_count(m_layout); }
+int TextLayout::LineCount() const {
+    return pango_layout_get_line_count(m_layout);
+}
 
 void TextLayout::Show(cairo_t* cr, double x, double y) const {
     cairo_move_to(cr, x, y);

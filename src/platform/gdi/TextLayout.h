@@ -15,7 +15,7 @@ typedef struct _PangoLayout PangoLayout;
 namespace platform::gdi {
 
 struct FontSpec {
-    std::string families;  // Pango family list (see ResolveFontFamily)
+    std::string families;   // Pango family list (see ResolveFontFamily)
     double pixelSize = 12;  // em size in pixels
     int weight = 400;
     bool italic = false;

@@ -349,12 +349,14 @@ UINT GetTextAlign(HDC hdc);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // 32 bits per pixel, BI_RGB, premultiplied BGRA; *bits receives the first
 // byte of the pixel memory, whose row order follows the sign of biHeight.
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 // Copies rows of the bitmap into bits as 32- or 24-bit pixels in the row
 // order the header asks for. With bits null, fills in the header.
-int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID bits, BITMAPINFO* info, UINT usage);
-int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID bits, BITMAPINFO* info,
               UINT usage);
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
+              const BITMAPINFO* info, UINT usage);
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
@@ -428,19 +430,27 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT s
 inline HDC CreateDC(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void* devMode) {
     return CreateDCW(driver, device, port, devMode);
 }
-inline int GetObject(HGDIOBJ object, int size, LPVOID buffer) { return GetObjectW(object, size, buffer); }
+inline int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
+    return GetObjectW(object, size, buffer);
+}
 inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                        DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName) {
+                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                        DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName) {
     return CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
                        outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
 }
-inline HFONT CreateFontIndirect(const LOGFONTW* font) { return CreateFontIndirectW(font); }
-inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* metrics) { return GetTextMetricsW(hdc, metrics); }
+inline HFONT CreateFontIndirect(const LOGFONTW* font) {
+    return CreateFontIndirectW(font);
+}
+inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* metrics) {
+    return GetTextMetricsW(hdc, metrics);
+}
 inline BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int length, SIZE* size) {
     return GetTextExtentPoint32W(hdc, text, length, size);
 }
-inline BOOL TextOut(HDC hdc, int x, int y, LPCWSTR text, int length) { return TextOutW(hdc, x, y, text, length); }
+inline BOOL TextOut(HDC hdc, int x, int y, LPCWSTR text, int length) {
+    return TextOutW(hdc, x, y, text, length);
+}
 inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
                        const INT* dx) {
     return ExtTextOutW(hdc, x, y, options, rect, text, length, dx);

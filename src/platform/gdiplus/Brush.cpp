@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/gdiplus/GraphicsPath.h"
 
@@ -11,8 +12,9 @@ namespace Gdiplus {
 namespace {
 
 void AddStop(cairo_pattern_t* pattern, double offset, ARGB color) {
-    cairo_pattern_add_color_stop_rgba(pattern, offset, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                                      (color & 0xFF) / 255.0, (color >> 24) / 255.0);
+    cairo_pattern_add_color_stop_rgba(pattern, offset, ((color >> 16) & 0xFF) / 255.0,
+                                      ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
+                                      (color >> 24) / 255.0);
 }
 
 ARGB Mix(ARGB a, ARGB b, double t) {
@@ -45,7 +47,8 @@ Status Brush::GetLastStatus() const {
 }
 
 Status SolidBrush::GetColor(Color* color) const {
-    if (!color) return SetStatus(InvalidParameter);
+    if (!color)
+        return SetStatus(InvalidParameter);
     *color = m_color;
     return Ok;
 }
@@ -92,21 +95,21 @@ LinearGradientBrush::LinearGradientBrush(const Rect& rect, const Color& color1, 
                                          LinearGradientMode mode)
     : LinearGradientBrush(RectF(rect), color1, color2, mode) {}
 
-LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, REAL angle,
-                                         BOOL)
+LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2,
+                                         REAL angle, BOOL)
     : Brush(BrushTypeLinearGradient), m_colors{color1, color2} {
     InitFromRect(rect, angle);
 }
 
-LinearGradientBrush::LinearGradientBrush(const Rect& rect, const Color& color1, const Color& color2, REAL angle,
-                                         BOOL isAngleScalable)
+LinearGradientBrush::LinearGradientBrush(const Rect& rect, const Color& color1, const Color& color2,
+                                         REAL angle, BOOL isAngleScalable)
     : LinearGradientBrush(RectF(rect), color1, color2, angle, isAngleScalable) {}
 
 void LinearGradientBrush::InitFromRect(const RectF& rect, double angle) {
     // The gradient runs along the angle (clockwise from the x axis) and
     // spans the rectangle: the first colour at the corner that comes first
     // in that direction, the second at the corner that comes last.
-    double radians = angle * M_PI / 180.0;
+    double radians = angle * std::numbers::pi / 180.0;
     double dx = std::cos(radians);
     double dy = std::sin(radians);
     double cx = rect.X + rect.Width / 2.0;
@@ -123,14 +126,16 @@ Status LinearGradientBrush::SetLinearColors(const Color& color1, const Color& co
 }
 
 Status LinearGradientBrush::GetLinearColors(Color* colors) const {
-    if (!colors) return SetStatus(InvalidParameter);
+    if (!colors)
+        return SetStatus(InvalidParameter);
     colors[0] = m_colors[0];
     colors[1] = m_colors[1];
     return Ok;
 }
 
 Status LinearGradientBrush::SetBlend(const REAL* factors, const REAL* positions, INT count) {
-    if (!factors || !positions || count < 2) return SetStatus(InvalidParameter);
+    if (!factors || !positions || count < 2)
+        return SetStatus(InvalidParameter);
     m_stops.clear();
     for (INT i = 0; i < count; ++i) {
         m_stops.push_back({std::clamp<double>(positions[i], 0, 1),
@@ -140,7 +145,8 @@ Status LinearGradientBrush::SetBlend(const REAL* factors, const REAL* positions,
 }
 
 Status LinearGradientBrush::SetBlendBellShape(REAL focus, REAL scale) {
-    if (focus < 0 || focus > 1 || scale < 0 || scale > 1) return SetStatus(InvalidParameter);
+    if (focus < 0 || focus > 1 || scale < 0 || scale > 1)
+        return SetStatus(InvalidParameter);
     // A smooth rise to the focus and fall after it, sampled finely.
     constexpr int kSamples = 33;
     REAL factors[kSamples];
@@ -149,24 +155,29 @@ Status LinearGradientBrush::SetBlendBellShape(REAL focus, REAL scale) {
         double p = static_cast<double>(i) / (kSamples - 1);
         double t = p < focus ? (focus > 0 ? p / focus : 1) : (focus < 1 ? (1 - p) / (1 - focus) : 1);
         positions[i] = static_cast<REAL>(p);
-        factors[i] = static_cast<REAL>(scale * (0.5 - 0.5 * std::cos(M_PI * t)));
+        factors[i] = static_cast<REAL>(scale * (0.5 - 0.5 * std::cos(std::numbers::pi * t)));
     }
     return SetBlend(factors, positions, kSamples);
 }
 
 Status LinearGradientBrush::SetBlendTriangularShape(REAL focus, REAL scale) {
-    if (focus < 0 || focus > 1 || scale < 0 || scale > 1) return SetStatus(InvalidParameter);
+    if (focus < 0 || focus > 1 || scale < 0 || scale > 1)
+        return SetStatus(InvalidParameter);
     REAL factors[3] = {0, scale, 0};
     REAL positions[3] = {0, focus, 1};
-    if (focus == 0) factors[0] = scale;
-    if (focus == 1) factors[2] = scale;
+    if (focus == 0)
+        factors[0] = scale;
+    if (focus == 1)
+        factors[2] = scale;
     return SetBlend(factors, positions, 3);
 }
 
 Status LinearGradientBrush::SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
-    if (!colors || !positions || count < 2) return SetStatus(InvalidParameter);
+    if (!colors || !positions || count < 2)
+        return SetStatus(InvalidParameter);
     m_stops.clear();
-    for (INT i = 0; i < count; ++i) m_stops.push_back({std::clamp<double>(positions[i], 0, 1), colors[i].GetValue()});
+    for (INT i = 0; i < count; ++i)
+        m_stops.push_back({std::clamp<double>(positions[i], 0, 1), colors[i].GetValue()});
     return Ok;
 }
 
@@ -181,7 +192,8 @@ void LinearGradientBrush::Apply(cairo_t* cr) const {
         AddStop(pattern, 0, m_colors[0].GetValue());
         AddStop(pattern, 1, m_colors[1].GetValue());
     } else {
-        for (const Stop& stop : m_stops) AddStop(pattern, stop.position, stop.color);
+        for (const Stop& stop : m_stops)
+            AddStop(pattern, stop.position, stop.color);
     }
     cairo_pattern_set_extend(pattern, ExtendFor(m_wrapMode));
     cairo_set_source(cr, pattern);
@@ -197,7 +209,8 @@ PathGradientBrush::PathGradientBrush(const GraphicsPath* path) : Brush(BrushType
     m_center = PointF(m_bounds.X + m_bounds.Width / 2, m_bounds.Y + m_bounds.Height / 2);
 }
 
-PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode) : Brush(BrushTypePathGradient) {
+PathGradientBrush::PathGradientBrush(const PointF* points, INT count, WrapMode)
+    : Brush(BrushTypePathGradient) {
     if (!points || count < 2) {
         SetStatus(InvalidParameter);
         return;
@@ -214,13 +227,15 @@ Status PathGradientBrush::SetCenterColor(const Color& color) {
 }
 
 Status PathGradientBrush::GetCenterColor(Color* color) const {
-    if (!color) return SetStatus(InvalidParameter);
+    if (!color)
+        return SetStatus(InvalidParameter);
     *color = m_centerColor;
     return Ok;
 }
 
 Status PathGradientBrush::SetSurroundColors(const Color* colors, INT* count) {
-    if (!colors || !count || *count < 1) return SetStatus(InvalidParameter);
+    if (!colors || !count || *count < 1)
+        return SetStatus(InvalidParameter);
     m_surround.assign(colors, colors + *count);
     return Ok;
 }
@@ -231,7 +246,8 @@ Status PathGradientBrush::SetCenterPoint(const PointF& point) {
 }
 
 Status PathGradientBrush::GetCenterPoint(PointF* point) const {
-    if (!point) return SetStatus(InvalidParameter);
+    if (!point)
+        return SetStatus(InvalidParameter);
     *point = m_center;
     return Ok;
 }

@@ -13,7 +13,13 @@ namespace Gdiplus {
 
 class GraphicsPath;
 
-enum BrushType { BrushTypeSolidColor = 0, BrushTypeHatchFill = 1, BrushTypeTextureFill = 2, BrushTypePathGradient = 3, BrushTypeLinearGradient = 4 };
+enum BrushType {
+    BrushTypeSolidColor = 0,
+    BrushTypeHatchFill = 1,
+    BrushTypeTextureFill = 2,
+    BrushTypePathGradient = 3,
+    BrushTypeLinearGradient = 4
+};
 
 class Brush {
 public:
@@ -29,7 +35,8 @@ protected:
     explicit Brush(BrushType type) : m_type(type) {}
     Brush(const Brush&) = default;
     Status SetStatus(Status status) const {
-        if (status != Ok) m_lastStatus = status;
+        if (status != Ok)
+            m_lastStatus = status;
         return status;
     }
 

@@ -41,8 +41,10 @@ T LastStatus(T& status) {
 FontFamily::FontFamily() = default;
 
 FontFamily::FontFamily(const WCHAR* name, const void*) {
-    if (name) m_name = name;
-    if (m_name.empty()) m_lastStatus = InvalidParameter;
+    if (name)
+        m_name = name;
+    if (m_name.empty())
+        m_lastStatus = InvalidParameter;
 }
 
 const FontFamily* FontFamily::GenericSansSerif() {
@@ -61,15 +63,20 @@ const FontFamily* FontFamily::GenericMonospace() {
 }
 
 Status FontFamily::GetFamilyName(WCHAR name[32], LANGID) const {
-    if (!name) return m_lastStatus = InvalidParameter;
+    if (!name)
+        return m_lastStatus = InvalidParameter;
     std::wcsncpy(name, m_name.c_str(), 31);
     name[31] = 0;
     return Ok;
 }
 
-std::string FontFamily::Families() const { return platform::gdi::ResolveFontFamily(m_name); }
+std::string FontFamily::Families() const {
+    return platform::gdi::ResolveFontFamily(m_name);
+}
 
-UINT16 FontFamily::GetEmHeight(INT) const { return static_cast<UINT16>(kDesignEm); }
+UINT16 FontFamily::GetEmHeight(INT) const {
+    return static_cast<UINT16>(kDesignEm);
+}
 
 UINT16 FontFamily::GetCellAscent(INT) const {
     platform::gdi::FontSpec spec;
@@ -88,13 +95,18 @@ UINT16 FontFamily::GetCellDescent(INT) const {
 }
 
 UINT16 FontFamily::GetLineSpacing(INT) const {
-    return static_cast<UINT16>(std::lround(kDesignEm * platform::gdi::TextFont::LineSpacingRatio(Families())));
+    return static_cast<UINT16>(
+        std::lround(kDesignEm * platform::gdi::TextFont::LineSpacingRatio(Families())));
 }
 
-Status FontFamily::GetLastStatus() const { return LastStatus(m_lastStatus); }
+Status FontFamily::GetLastStatus() const {
+    return LastStatus(m_lastStatus);
+}
 
-Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit) : m_size(emSize), m_style(style), m_unit(unit) {
-    if (family) m_family = *family;
+Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit)
+    : m_size(emSize), m_style(style), m_unit(unit) {
+    if (family)
+        m_family = *family;
     Resolve();
 }
 
@@ -103,7 +115,9 @@ Font::Font(const WCHAR* familyName, REAL emSize, INT style, Unit unit, const voi
     Resolve();
 }
 
-Font::Font(HDC, const LOGFONTW* logFont) { InitFromLogFont(logFont); }
+Font::Font(HDC, const LOGFONTW* logFont) {
+    InitFromLogFont(logFont);
+}
 
 Font::Font(HDC, HFONT font) {
     LOGFONTW log{};
@@ -130,7 +144,11 @@ void Font::InitFromLogFont(const LOGFONTW* logFont) {
 Font::~Font() = default;
 
 Font::Font(const Font& other)
-    : m_family(other.m_family), m_size(other.m_size), m_style(other.m_style), m_unit(other.m_unit), m_font(other.m_font) {}
+    : m_family(other.m_family),
+      m_size(other.m_size),
+      m_style(other.m_style),
+      m_unit(other.m_unit),
+      m_font(other.m_font) {}
 
 void Font::Resolve() {
     if (m_size <= 0 || !m_family.IsAvailable() || m_unit == UnitDisplay) {
@@ -152,8 +170,10 @@ REAL Font::PixelSize() const {
 }
 
 Status Font::GetFamily(FontFamily* family) const {
-    if (!family) return m_lastStatus = InvalidParameter;
-    if (!m_font) return m_lastStatus = InvalidParameter;
+    if (!family)
+        return m_lastStatus = InvalidParameter;
+    if (!m_font)
+        return m_lastStatus = InvalidParameter;
     *family = m_family;
     return Ok;
 }
@@ -172,7 +192,8 @@ REAL Font::GetHeight(const Graphics* graphics) const {
 }
 
 Status Font::GetLogFontW(const Graphics*, LOGFONTW* logFont) const {
-    if (!logFont || !m_font) return m_lastStatus = InvalidParameter;
+    if (!logFont || !m_font)
+        return m_lastStatus = InvalidParameter;
     *logFont = LOGFONTW{};
     logFont->lfHeight = -static_cast<LONG>(std::lround(PixelSize()));
     logFont->lfWeight = (m_style & FontStyleBold) ? FW_BOLD : FW_NORMAL;
@@ -184,6 +205,8 @@ Status Font::GetLogFontW(const Graphics*, LOGFONTW* logFont) const {
     return Ok;
 }
 
-Status Font::GetLastStatus() const { return LastStatus(m_lastStatus); }
+Status Font::GetLastStatus() const {
+    return LastStatus(m_lastStatus);
+}
 
 }  // namespace Gdiplus

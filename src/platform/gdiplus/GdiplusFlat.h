@@ -17,8 +17,9 @@ using GpUnit = Unit;
 namespace DllExports {
 
 GpStatus GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstx, INT dsty, INT dstwidth,
-                                INT dstheight, INT srcx, INT srcy, INT srcwidth, INT srcheight, GpUnit srcUnit,
-                                const GpImageAttributes* attributes, DrawImageAbort callback, void* callbackData);
+                                INT dstheight, INT srcx, INT srcy, INT srcwidth, INT srcheight,
+                                GpUnit srcUnit, const GpImageAttributes* attributes, DrawImageAbort callback,
+                                void* callbackData);
 GpStatus GdipGetImageWidth(GpImage* image, UINT* width);
 GpStatus GdipGetImageHeight(GpImage* image, UINT* height);
 GpStatus GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);

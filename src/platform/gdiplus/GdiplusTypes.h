@@ -18,9 +18,12 @@ struct GUID {
     std::uint8_t Data4[8] = {};
 };
 inline bool operator==(const GUID& a, const GUID& b) {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 && std::equal(a.Data4, a.Data4 + 8, b.Data4);
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           std::equal(a.Data4, a.Data4 + 8, b.Data4);
 }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b) {
+    return !(a == b);
+}
 using CLSID = GUID;
 #endif
 
@@ -95,7 +98,9 @@ public:
     BYTE GetRed() const { return GetR(); }
     BYTE GetGreen() const { return GetG(); }
     BYTE GetBlue() const { return GetB(); }
-    void SetFromCOLORREF(COLORREF color) { m_argb = MakeARGB(255, GetRValue(color), GetGValue(color), GetBValue(color)); }
+    void SetFromCOLORREF(COLORREF color) {
+        m_argb = MakeARGB(255, GetRValue(color), GetGValue(color), GetBValue(color));
+    }
     COLORREF ToCOLORREF() const { return RGB(GetR(), GetG(), GetB()); }
 
 private:
@@ -173,7 +178,9 @@ public:
         X += dx;
         Y += dy;
     }
-    bool Intersect(const Self& other) { return Intersect(*static_cast<Self*>(this), *static_cast<Self*>(this), other); }
+    bool Intersect(const Self& other) {
+        return Intersect(*static_cast<Self*>(this), *static_cast<Self*>(this), other);
+    }
     static bool Intersect(Self& result, const Self& a, const Self& b) {
         T right = std::min(a.GetRight(), b.GetRight());
         T bottom = std::min(a.GetBottom(), b.GetBottom());
@@ -346,7 +353,13 @@ enum CombineMode {
     CombineModeComplement = 5,
 };
 
-enum WrapMode { WrapModeTile = 0, WrapModeTileFlipX = 1, WrapModeTileFlipY = 2, WrapModeTileFlipXY = 3, WrapModeClamp = 4 };
+enum WrapMode {
+    WrapModeTile = 0,
+    WrapModeTileFlipX = 1,
+    WrapModeTileFlipY = 2,
+    WrapModeTileFlipXY = 3,
+    WrapModeClamp = 4
+};
 
 enum LinearGradientMode {
     LinearGradientModeHorizontal = 0,
@@ -361,7 +374,11 @@ enum ImageType { ImageTypeUnknown = 0, ImageTypeBitmap = 1, ImageTypeMetafile = 
 
 enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
 
-enum ColorMatrixFlags { ColorMatrixFlagsDefault = 0, ColorMatrixFlagsSkipGrays = 1, ColorMatrixFlagsAltGray = 2 };
+enum ColorMatrixFlags {
+    ColorMatrixFlagsDefault = 0,
+    ColorMatrixFlagsSkipGrays = 1,
+    ColorMatrixFlagsAltGray = 2
+};
 
 enum ColorAdjustType {
     ColorAdjustTypeDefault = 0,
@@ -407,8 +424,10 @@ constexpr WORD PropertyTagTypeShort = 3;
 constexpr WORD PropertyTagTypeLong = 4;
 
 // Frame dimension of animated images (GetFrameCount, SelectActiveFrame).
-inline const GUID FrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
-inline const GUID FrameDimensionPage = {0x7462dc86, 0x6180, 0x4c7e, {0x8e, 0x3f, 0xee, 0x73, 0x33, 0xa7, 0xa4, 0x83}};
+inline const GUID FrameDimensionTime = {
+    0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+inline const GUID FrameDimensionPage = {
+    0x7462dc86, 0x6180, 0x4c7e, {0x8e, 0x3f, 0xee, 0x73, 0x33, 0xa7, 0xa4, 0x83}};
 
 using DebugEventProc = void (*)(int level, char* message);
 

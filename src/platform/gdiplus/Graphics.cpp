@@ -15,12 +15,14 @@ namespace Gdiplus {
 namespace {
 
 std::wstring_view TextOf(const WCHAR* text, INT length) {
-    if (!text) return {};
+    if (!text)
+        return {};
     return length < 0 ? std::wstring_view(text) : std::wstring_view(text, static_cast<std::size_t>(length));
 }
 
 bool Antialiased(SmoothingMode mode) {
-    return mode == SmoothingModeAntiAlias || mode == SmoothingModeAntiAlias8x8 || mode == SmoothingModeHighQuality;
+    return mode == SmoothingModeAntiAlias || mode == SmoothingModeAntiAlias8x8 ||
+           mode == SmoothingModeHighQuality;
 }
 
 bool HalfPixelOffset(PixelOffsetMode mode) {
@@ -40,19 +42,24 @@ cairo_filter_t FilterFor(InterpolationMode mode) {
     }
 }
 
-bool IsAxisAligned(const cairo_matrix_t& m) { return m.xy == 0 && m.yx == 0; }
+bool IsAxisAligned(const cairo_matrix_t& m) {
+    return m.xy == 0 && m.yx == 0;
+}
 
 bool IsIntegerTranslation(const cairo_matrix_t& m) {
-    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::round(m.x0) && m.y0 == std::round(m.y0);
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::round(m.x0) &&
+           m.y0 == std::round(m.y0);
 }
 
 // The colour matrix only scales alpha: the factor, else nothing.
 std::optional<double> AlphaOnly(const ColorMatrix& matrix) {
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
-            if (i == 3 && j == 3) continue;
+            if (i == 3 && j == 3)
+                continue;
             float expected = i == j ? 1.0f : 0.0f;
-            if (matrix.m[i][j] != expected) return std::nullopt;
+            if (matrix.m[i][j] != expected)
+                return std::nullopt;
         }
     }
     return std::clamp<double>(matrix.m[3][3], 0.0, 1.0);
@@ -80,10 +87,12 @@ cairo_surface_t* TransformColours(cairo_surface_t* source, int x, int y, int wid
             std::uint32_t out[4];
             for (int j = 0; j < 4; ++j) {
                 double value = 0;
-                for (int i = 0; i < 5; ++i) value += in[i] * matrix.m[i][j];
+                for (int i = 0; i < 5; ++i)
+                    value += in[i] * matrix.m[i][j];
                 out[j] = static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
             }
-            pixels[column] = platform::gdi::PremultiplyArgb((out[3] << 24) | (out[0] << 16) | (out[1] << 8) | out[2]);
+            pixels[column] =
+                platform::gdi::PremultiplyArgb((out[3] << 24) | (out[0] << 16) | (out[1] << 8) | out[2]);
         }
     }
     cairo_surface_mark_dirty(copy);
@@ -115,8 +124,10 @@ Graphics::Graphics(Image* image) : m_image(image) {
 }
 
 Graphics::~Graphics() {
-    if (m_cr) cairo_destroy(m_cr);
-    if (m_surface) cairo_surface_destroy(m_surface);
+    if (m_cr)
+        cairo_destroy(m_cr);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
 }
 
 void Graphics::Attach(cairo_surface_t* surface) {
@@ -124,17 +135,23 @@ void Graphics::Attach(cairo_surface_t* surface) {
     m_cr = cairo_create(m_surface);
 }
 
-REAL Graphics::GetDpiX() const { return static_cast<REAL>(platform::gdi::ScreenDpiX()); }
-REAL Graphics::GetDpiY() const { return static_cast<REAL>(platform::gdi::ScreenDpiY()); }
+REAL Graphics::GetDpiX() const {
+    return static_cast<REAL>(platform::gdi::ScreenDpiX());
+}
+REAL Graphics::GetDpiY() const {
+    return static_cast<REAL>(platform::gdi::ScreenDpiY());
+}
 
 Status Graphics::SetSmoothingMode(SmoothingMode mode) {
-    if (mode == SmoothingModeInvalid) return SetStatus(InvalidParameter);
+    if (mode == SmoothingModeInvalid)
+        return SetStatus(InvalidParameter);
     m_state.smoothing = mode;
     return Ok;
 }
 
 Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
-    if (mode == PixelOffsetModeInvalid) return SetStatus(InvalidParameter);
+    if (mode == PixelOffsetModeInvalid)
+        return SetStatus(InvalidParameter);
     m_state.pixelOffset = mode;
     return Ok;
 }
@@ -145,13 +162,15 @@ Status Graphics::SetCompositingMode(CompositingMode mode) {
 }
 
 Status Graphics::SetCompositingQuality(CompositingQuality quality) {
-    if (quality == CompositingQualityInvalid) return SetStatus(InvalidParameter);
+    if (quality == CompositingQualityInvalid)
+        return SetStatus(InvalidParameter);
     m_state.compositingQuality = quality;
     return Ok;
 }
 
 Status Graphics::SetInterpolationMode(InterpolationMode mode) {
-    if (mode == InterpolationModeInvalid) return SetStatus(InvalidParameter);
+    if (mode == InterpolationModeInvalid)
+        return SetStatus(InvalidParameter);
     m_state.interpolation = mode == InterpolationModeDefault ? InterpolationModeBilinear : mode;
     return Ok;
 }
@@ -165,7 +184,8 @@ Status Graphics::SetTextRenderingHint(TextRenderingHint hint) {
 }
 
 Status Graphics::SetTextContrast(UINT contrast) {
-    if (contrast > 12) return SetStatus(InvalidParameter);
+    if (contrast > 12)
+        return SetStatus(InvalidParameter);
     m_state.textContrast = contrast;
     return Ok;
 }
@@ -173,13 +193,15 @@ Status Graphics::SetTextContrast(UINT contrast) {
 // ---- Transform ------------------------------------------------------------
 
 Status Graphics::SetTransform(const Matrix* matrix) {
-    if (!matrix) return SetStatus(InvalidParameter);
+    if (!matrix)
+        return SetStatus(InvalidParameter);
     m_state.world = matrix->Native();
     return Ok;
 }
 
 Status Graphics::GetTransform(Matrix* matrix) const {
-    if (!matrix) return SetStatus(InvalidParameter);
+    if (!matrix)
+        return SetStatus(InvalidParameter);
     matrix->SetNative(m_state.world);
     return Ok;
 }
@@ -190,7 +212,8 @@ Status Graphics::ResetTransform() {
 }
 
 Status Graphics::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
-    if (!matrix) return SetStatus(InvalidParameter);
+    if (!matrix)
+        return SetStatus(InvalidParameter);
     Matrix world;
     world.SetNative(m_state.world);
     world.Multiply(matrix, order);
@@ -228,7 +251,8 @@ cairo_matrix_t Graphics::DeviceMatrix() const {
 
 Region Graphics::WorldRegionToDevice(const Region& region) const {
     Region device(region);
-    if (!region.Pixels()) return device;
+    if (!region.Pixels())
+        return device;
     cairo_matrix_t m = DeviceMatrix();
     if (IsIntegerTranslation(m)) {
         device.Translate(static_cast<INT>(m.x0), static_cast<INT>(m.y0));
@@ -241,12 +265,14 @@ Region Graphics::WorldRegionToDevice(const Region& region) const {
 }
 
 Status Graphics::CombineClip(const Region& deviceRegion, CombineMode mode) {
-    if (mode < CombineModeReplace || mode > CombineModeComplement) return SetStatus(InvalidParameter);
+    if (mode < CombineModeReplace || mode > CombineModeComplement)
+        return SetStatus(InvalidParameter);
     return m_state.clip.Combine(deviceRegion, mode);
 }
 
 Status Graphics::SetClip(const Graphics* graphics, CombineMode mode) {
-    if (!graphics) return SetStatus(InvalidParameter);
+    if (!graphics)
+        return SetStatus(InvalidParameter);
     return CombineClip(graphics->m_state.clip, mode);
 }
 
@@ -266,20 +292,23 @@ Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
 }
 
 Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
-    if (!path) return SetStatus(InvalidParameter);
+    if (!path)
+        return SetStatus(InvalidParameter);
     // Rasterised in device space, so rotated shapes clip exactly.
     cairo_matrix_t m = DeviceMatrix();
     return CombineClip(Region(Region::RasterisePath(*path, &m)), mode);
 }
 
 Status Graphics::SetClip(const Region* region, CombineMode mode) {
-    if (!region) return SetStatus(InvalidParameter);
+    if (!region)
+        return SetStatus(InvalidParameter);
     return CombineClip(WorldRegionToDevice(*region), mode);
 }
 
 Status Graphics::SetClip(HRGN region, CombineMode mode) {
     Region device(region);
-    if (device.GetLastStatus() != Ok) return SetStatus(InvalidParameter);
+    if (device.GetLastStatus() != Ok)
+        return SetStatus(InvalidParameter);
     return CombineClip(device, mode);
 }
 
@@ -296,7 +325,8 @@ Status Graphics::TranslateClip(REAL dx, REAL dy) {
 }
 
 Status Graphics::GetClip(Region* region) const {
-    if (!region) return SetStatus(InvalidParameter);
+    if (!region)
+        return SetStatus(InvalidParameter);
     Region device = m_state.clip;
     if (device.Pixels()) {
         cairo_matrix_t inverse = DeviceMatrix();
@@ -314,9 +344,11 @@ Status Graphics::GetClip(Region* region) const {
 }
 
 Status Graphics::GetClipBounds(RectF* rect) const {
-    if (!rect) return SetStatus(InvalidParameter);
+    if (!rect)
+        return SetStatus(InvalidParameter);
     Region visible = m_state.clip;
-    if (m_baseClip) visible.Combine(Region(*m_baseClip), CombineModeIntersect);
+    if (m_baseClip)
+        visible.Combine(Region(*m_baseClip), CombineModeIntersect);
     if (m_surface) {
         visible.Combine(Region(Rect(0, 0, cairo_image_surface_get_width(m_surface),
                                     cairo_image_surface_get_height(m_surface))),
@@ -326,10 +358,12 @@ Status Graphics::GetClipBounds(RectF* rect) const {
     visible.GetBounds(&box);
     // Back to world coordinates (the box of the transformed corners).
     cairo_matrix_t inverse = DeviceMatrix();
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return SetStatus(InvalidParameter);
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+        return SetStatus(InvalidParameter);
     double xs[4] = {box.X, box.GetRight(), box.X, box.GetRight()};
     double ys[4] = {box.Y, box.Y, box.GetBottom(), box.GetBottom()};
-    for (int i = 0; i < 4; ++i) cairo_matrix_transform_point(&inverse, &xs[i], &ys[i]);
+    for (int i = 0; i < 4; ++i)
+        cairo_matrix_transform_point(&inverse, &xs[i], &ys[i]);
     double left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
     double top = *std::min_element(ys, ys + 4), bottom = *std::max_element(ys, ys + 4);
     *rect = RectF(static_cast<REAL>(left), static_cast<REAL>(top), static_cast<REAL>(right - left),
@@ -338,10 +372,12 @@ Status Graphics::GetClipBounds(RectF* rect) const {
 }
 
 Status Graphics::GetClipBounds(Rect* rect) const {
-    if (!rect) return SetStatus(InvalidParameter);
+    if (!rect)
+        return SetStatus(InvalidParameter);
     RectF exact;
     Status status = GetClipBounds(&exact);
-    if (status != Ok) return status;
+    if (status != Ok)
+        return status;
     INT left = static_cast<INT>(std::floor(exact.X));
     INT top = static_cast<INT>(std::floor(exact.Y));
     *rect = Rect(left, top, static_cast<INT>(std::ceil(exact.GetRight())) - left,
@@ -361,8 +397,10 @@ BOOL Graphics::IsVisible(REAL x, REAL y) const {
     cairo_matrix_transform_point(&m, &dx, &dy);
     INT px = static_cast<INT>(std::floor(dx));
     INT py = static_cast<INT>(std::floor(dy));
-    if (!m_state.clip.IsVisible(px, py)) return FALSE;
-    if (m_baseClip && !m_baseClip->Contains(px, py)) return FALSE;
+    if (!m_state.clip.IsVisible(px, py))
+        return FALSE;
+    if (m_baseClip && !m_baseClip->Contains(px, py))
+        return FALSE;
     return TRUE;
 }
 
@@ -372,7 +410,8 @@ GraphicsState Graphics::Save() {
 }
 
 Status Graphics::Restore(GraphicsState state) {
-    if (state == 0 || state > m_saved.size()) return SetStatus(InvalidParameter);
+    if (state == 0 || state > m_saved.size())
+        return SetStatus(InvalidParameter);
     m_state = m_saved[state - 1];
     m_saved.resize(state - 1);
     return Ok;
@@ -381,7 +420,8 @@ Status Graphics::Restore(GraphicsState state) {
 // ---- Drawing --------------------------------------------------------------
 
 cairo_t* Graphics::Begin(bool shape) {
-    if (!m_cr) return nullptr;
+    if (!m_cr)
+        return nullptr;
     cairo_surface_mark_dirty(m_surface);
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
@@ -395,12 +435,14 @@ cairo_t* Graphics::Begin(bool shape) {
         cairo_clip(m_cr);
     }
     // Without a half-pixel offset, coordinates name pixel centres.
-    if (shape && !HalfPixelOffset(m_state.pixelOffset)) cairo_translate(m_cr, 0.5, 0.5);
+    if (shape && !HalfPixelOffset(m_state.pixelOffset))
+        cairo_translate(m_cr, 0.5, 0.5);
     cairo_matrix_t device = DeviceMatrix();
     cairo_transform(m_cr, &device);
-    cairo_set_antialias(m_cr, Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(m_cr, m_state.compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE
-                                                                              : CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(m_cr,
+                        Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(
+        m_cr, m_state.compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     return m_cr;
 }
 
@@ -411,9 +453,11 @@ void Graphics::End() {
 }
 
 Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
-    if (!pen) return SetStatus(InvalidParameter);
+    if (!pen)
+        return SetStatus(InvalidParameter);
     cairo_t* cr = Begin(true);
-    if (!cr) return SetStatus(InvalidParameter);
+    if (!cr)
+        return SetStatus(InvalidParameter);
     path.AppendTo(cr);
     pen->Apply(cr);
     cairo_stroke(cr);
@@ -422,11 +466,14 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
 }
 
 Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
-    if (!brush) return SetStatus(InvalidParameter);
+    if (!brush)
+        return SetStatus(InvalidParameter);
     cairo_t* cr = Begin(true);
-    if (!cr) return SetStatus(InvalidParameter);
+    if (!cr)
+        return SetStatus(InvalidParameter);
     path.AppendTo(cr);
-    cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(
+        cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     brush->Apply(cr);
     cairo_fill(cr);
     End();
@@ -434,7 +481,8 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
 }
 
 Status Graphics::Clear(const Color& color) {
-    if (!m_cr) return SetStatus(InvalidParameter);
+    if (!m_cr)
+        return SetStatus(InvalidParameter);
     cairo_surface_mark_dirty(m_surface);
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
@@ -461,14 +509,16 @@ Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
 }
 
 Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
-    if (!points || count < 2) return SetStatus(InvalidParameter);
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
     GraphicsPath path;
     path.AddLines(points, count);
     return Stroke(pen, path);
 }
 
 Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count) {
-    if (!points || count < 2) return SetStatus(InvalidParameter);
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
     GraphicsPath path;
     path.AddLines(points, count);
     return Stroke(pen, path);
@@ -488,25 +538,31 @@ Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, R
 
 Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
     GraphicsPath path;
-    if (width > 0 && height > 0) path.AddEllipse(x, y, width, height);
+    if (width > 0 && height > 0)
+        path.AddEllipse(x, y, width, height);
     return Stroke(pen, path);
 }
 
 Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
     GraphicsPath path;
-    if (width > 0 && height > 0) path.AddEllipse(x, y, width, height);
+    if (width > 0 && height > 0)
+        path.AddEllipse(x, y, width, height);
     return Fill(brush, path);
 }
 
-Status Graphics::DrawArc(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle) {
-    if (width <= 0 || height <= 0) return SetStatus(InvalidParameter);
+Status Graphics::DrawArc(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
     GraphicsPath path;
     path.AddArc(x, y, width, height, startAngle, sweepAngle);
     return Stroke(pen, path);
 }
 
-Status Graphics::DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle) {
-    if (width <= 0 || height <= 0) return SetStatus(InvalidParameter);
+Status Graphics::DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
     GraphicsPath path;
     path.AddPie(x, y, width, height, startAngle, sweepAngle);
     return Stroke(pen, path);
@@ -514,20 +570,23 @@ Status Graphics::DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height
 
 Status Graphics::FillPie(const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                          REAL sweepAngle) {
-    if (width <= 0 || height <= 0) return SetStatus(InvalidParameter);
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
     GraphicsPath path;
     path.AddPie(x, y, width, height, startAngle, sweepAngle);
     return Fill(brush, path);
 }
 
-Status Graphics::DrawBezier(const Pen* pen, const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4) {
+Status Graphics::DrawBezier(const Pen* pen, const PointF& p1, const PointF& p2, const PointF& p3,
+                            const PointF& p4) {
     GraphicsPath path;
     path.AddBezier(p1, p2, p3, p4);
     return Stroke(pen, path);
 }
 
 Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count) {
-    if (!points || count < 2) return SetStatus(InvalidParameter);
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
     GraphicsPath path;
     path.AddLines(points, count);
     path.CloseFigure();
@@ -535,13 +594,15 @@ Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count) {
 }
 
 Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count) {
-    if (!points || count < 2) return SetStatus(InvalidParameter);
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
     std::vector<PointF> converted(points, points + count);
     return DrawPolygon(pen, converted.data(), count);
 }
 
 Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode mode) {
-    if (!points || count < 2) return SetStatus(InvalidParameter);
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
     GraphicsPath path(mode);
     path.AddLines(points, count);
     path.CloseFigure();
@@ -549,25 +610,30 @@ Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count
 }
 
 Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count, FillMode mode) {
-    if (!points || count < 2) return SetStatus(InvalidParameter);
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
     std::vector<PointF> converted(points, points + count);
     return FillPolygon(brush, converted.data(), count, mode);
 }
 
 Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
-    if (!path) return SetStatus(InvalidParameter);
+    if (!path)
+        return SetStatus(InvalidParameter);
     return Stroke(pen, *path);
 }
 
 Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
-    if (!path) return SetStatus(InvalidParameter);
+    if (!path)
+        return SetStatus(InvalidParameter);
     return Fill(brush, *path);
 }
 
 Status Graphics::FillRegion(const Brush* brush, const Region* region) {
-    if (!brush || !region) return SetStatus(InvalidParameter);
+    if (!brush || !region)
+        return SetStatus(InvalidParameter);
     Region device = WorldRegionToDevice(*region);
-    if (!m_cr) return SetStatus(InvalidParameter);
+    if (!m_cr)
+        return SetStatus(InvalidParameter);
     cairo_t* cr = Begin(false);
     // The region is in device pixels: fill it without the world transform.
     cairo_matrix_t brushSpace;
@@ -576,7 +642,8 @@ Status Graphics::FillRegion(const Brush* brush, const Region* region) {
     if (const auto& pixels = device.Pixels()) {
         pixels->AppendToPath(cr);
     } else {
-        cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(m_surface), cairo_image_surface_get_height(m_surface));
+        cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(m_surface),
+                        cairo_image_surface_get_height(m_surface));
     }
     cairo_set_matrix(cr, &brushSpace);
     brush->Apply(cr);
@@ -588,17 +655,19 @@ Status Graphics::FillRegion(const Brush* brush, const Region* region) {
 // ---- Images ---------------------------------------------------------------
 
 Status Graphics::DrawImage(Image* image, REAL x, REAL y) {
-    if (!image || !image->Surface()) return SetStatus(InvalidParameter);
+    if (!image || !image->Surface())
+        return SetStatus(InvalidParameter);
     REAL width = static_cast<REAL>(image->GetWidth());
     REAL height = static_cast<REAL>(image->GetHeight());
     return DrawImagePart(image, RectF(x, y, width, height), RectF(0, 0, width, height), nullptr);
 }
 
 Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL width, REAL height) {
-    if (!image || !image->Surface()) return SetStatus(InvalidParameter);
-    return DrawImagePart(image, RectF(x, y, width, height),
-                         RectF(0, 0, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight())),
-                         nullptr);
+    if (!image || !image->Surface())
+        return SetStatus(InvalidParameter);
+    return DrawImagePart(
+        image, RectF(x, y, width, height),
+        RectF(0, 0, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight())), nullptr);
 }
 
 Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL sourceX, REAL sourceY, REAL sourceWidth,
@@ -607,25 +676,31 @@ Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL sourceX, REAL sour
                          RectF(sourceX, sourceY, sourceWidth, sourceHeight), nullptr);
 }
 
-Status Graphics::DrawImage(Image* image, const RectF& destination, REAL sourceX, REAL sourceY, REAL sourceWidth,
-                           REAL sourceHeight, Unit, const ImageAttributes* attributes, DrawImageAbort, void*) {
+Status Graphics::DrawImage(Image* image, const RectF& destination, REAL sourceX, REAL sourceY,
+                           REAL sourceWidth, REAL sourceHeight, Unit, const ImageAttributes* attributes,
+                           DrawImageAbort, void*) {
     return DrawImagePart(image, destination, RectF(sourceX, sourceY, sourceWidth, sourceHeight), attributes);
 }
 
 Status Graphics::DrawImagePart(Image* image, const RectF& destination, const RectF& source,
                                const ImageAttributes* attributes) {
-    if (!image) return SetStatus(InvalidParameter);
+    if (!image)
+        return SetStatus(InvalidParameter);
     cairo_surface_t* pixels = image->Surface();
-    if (!pixels || !m_cr) return SetStatus(InvalidParameter);
-    if (destination.Width == 0 || destination.Height == 0 || source.Width <= 0 || source.Height <= 0) return Ok;
+    if (!pixels || !m_cr)
+        return SetStatus(InvalidParameter);
+    if (destination.Width == 0 || destination.Height == 0 || source.Width <= 0 || source.Height <= 0)
+        return Ok;
 
     // Only the part of the source inside the picture is drawn; the
     // destination shrinks with it.
     const double imageWidth = cairo_image_surface_get_width(pixels);
     const double imageHeight = cairo_image_surface_get_height(pixels);
     double sx1 = std::max<double>(source.X, 0), sy1 = std::max<double>(source.Y, 0);
-    double sx2 = std::min<double>(source.GetRight(), imageWidth), sy2 = std::min<double>(source.GetBottom(), imageHeight);
-    if (sx2 <= sx1 || sy2 <= sy1) return Ok;
+    double sx2 = std::min<double>(source.GetRight(), imageWidth),
+           sy2 = std::min<double>(source.GetBottom(), imageHeight);
+    if (sx2 <= sx1 || sy2 <= sy1)
+        return Ok;
     const double scaleX = destination.Width / source.Width;
     const double scaleY = destination.Height / source.Height;
     const double dx = destination.X + (sx1 - source.X) * scaleX;
@@ -645,7 +720,8 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
             cairo_surface_destroy(recoloured);
         }
     }
-    if (!part) part = cairo_surface_create_for_rectangle(pixels, sx1, sy1, sw, sh);
+    if (!part)
+        part = cairo_surface_create_for_rectangle(pixels, sx1, sy1, sw, sh);
     if (alpha <= 0) {
         cairo_surface_destroy(part);
         return Ok;
@@ -661,8 +737,8 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_matrix_t placed;
     cairo_get_matrix(cr, &placed);
-    cairo_pattern_set_filter(pattern, IsIntegerTranslation(placed) ? CAIRO_FILTER_NEAREST
-                                                                   : FilterFor(m_state.interpolation));
+    cairo_pattern_set_filter(
+        pattern, IsIntegerTranslation(placed) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     if (alpha >= 1.0) {
@@ -678,10 +754,12 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
 
 Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                             const StringFormat* format, const Brush* brush) {
-    if (!text || !font || !brush || !font->Text()) return SetStatus(InvalidParameter);
+    if (!text || !font || !brush || !font->Text())
+        return SetStatus(InvalidParameter);
     PlacedText placed = PlaceText(*font->Text(), TextOf(text, length), layoutRect, format);
     cairo_t* cr = Begin(false);
-    if (!cr) return SetStatus(InvalidParameter);
+    if (!cr)
+        return SetStatus(InvalidParameter);
     if (placed.clip) {
         cairo_rectangle(cr, layoutRect.X, layoutRect.Y, layoutRect.Width, layoutRect.Height);
         cairo_clip(cr);
@@ -695,22 +773,27 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
 Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                                const StringFormat* format, RectF* boundingBox, INT* codepointsFitted,
                                INT* linesFilled) const {
-    if (!text || !font || !boundingBox || !font->Text()) return SetStatus(InvalidParameter);
+    if (!text || !font || !boundingBox || !font->Text())
+        return SetStatus(InvalidParameter);
     PlacedText placed = PlaceText(*font->Text(), TextOf(text, length), layoutRect, format);
     *boundingBox = placed.box;
-    if (codepointsFitted) *codepointsFitted = placed.characters;
-    if (linesFilled) *linesFilled = placed.lines;
+    if (codepointsFitted)
+        *codepointsFitted = placed.characters;
+    if (linesFilled)
+        *linesFilled = placed.lines;
     return Ok;
 }
 
 Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const SizeF& layoutSize,
                                const StringFormat* format, SizeF* size, INT* codepointsFitted,
                                INT* linesFilled) const {
-    if (!size) return SetStatus(InvalidParameter);
+    if (!size)
+        return SetStatus(InvalidParameter);
     RectF box;
-    Status status = MeasureString(text, length, font, RectF(0, 0, layoutSize.Width, layoutSize.Height), format, &box,
-                                  codepointsFitted, linesFilled);
-    if (status == Ok) *size = SizeF(box.Width, box.Height);
+    Status status = MeasureString(text, length, font, RectF(0, 0, layoutSize.Width, layoutSize.Height),
+                                  format, &box, codepointsFitted, linesFilled);
+    if (status == Ok)
+        *size = SizeF(box.Width, box.Height);
     return status;
 }
 

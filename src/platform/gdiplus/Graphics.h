@@ -72,7 +72,9 @@ public:
     // ---- Clipping (in world coordinates) ---------------------------------
     Status SetClip(const Graphics* graphics, CombineMode mode = CombineModeReplace);
     Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
-    Status SetClip(const Rect& rect, CombineMode mode = CombineModeReplace) { return SetClip(RectF(rect), mode); }
+    Status SetClip(const Rect& rect, CombineMode mode = CombineModeReplace) {
+        return SetClip(RectF(rect), mode);
+    }
     Status SetClip(const GraphicsPath* path, CombineMode mode = CombineModeReplace);
     Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);
     // The region is in device coordinates.
@@ -101,10 +103,15 @@ public:
 
     Status DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2);
     Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2) {
-        return DrawLine(pen, static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2), static_cast<REAL>(y2));
+        return DrawLine(pen, static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2),
+                        static_cast<REAL>(y2));
     }
-    Status DrawLine(const Pen* pen, const PointF& p1, const PointF& p2) { return DrawLine(pen, p1.X, p1.Y, p2.X, p2.Y); }
-    Status DrawLine(const Pen* pen, const Point& p1, const Point& p2) { return DrawLine(pen, p1.X, p1.Y, p2.X, p2.Y); }
+    Status DrawLine(const Pen* pen, const PointF& p1, const PointF& p2) {
+        return DrawLine(pen, p1.X, p1.Y, p2.X, p2.Y);
+    }
+    Status DrawLine(const Pen* pen, const Point& p1, const Point& p2) {
+        return DrawLine(pen, p1.X, p1.Y, p2.X, p2.Y);
+    }
     Status DrawLines(const Pen* pen, const PointF* points, INT count);
     Status DrawLines(const Pen* pen, const Point* points, INT count);
 
@@ -126,7 +133,9 @@ public:
     Status FillRectangle(const Brush* brush, const Rect& rect) { return FillRectangle(brush, RectF(rect)); }
 
     Status DrawEllipse(const Pen* pen, REAL x, REAL y, REAL width, REAL height);
-    Status DrawEllipse(const Pen* pen, const RectF& rect) { return DrawEllipse(pen, rect.X, rect.Y, rect.Width, rect.Height); }
+    Status DrawEllipse(const Pen* pen, const RectF& rect) {
+        return DrawEllipse(pen, rect.X, rect.Y, rect.Width, rect.Height);
+    }
     Status DrawEllipse(const Pen* pen, INT x, INT y, INT width, INT height) {
         return DrawEllipse(pen, RectF(Rect(x, y, width, height)));
     }
@@ -152,17 +161,20 @@ public:
     Status DrawPie(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle) {
         return DrawPie(pen, rect.X, rect.Y, rect.Width, rect.Height, startAngle, sweepAngle);
     }
-    Status FillPie(const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle);
+    Status FillPie(const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                   REAL sweepAngle);
     Status FillPie(const Brush* brush, const RectF& rect, REAL startAngle, REAL sweepAngle) {
         return FillPie(brush, rect.X, rect.Y, rect.Width, rect.Height, startAngle, sweepAngle);
     }
     Status DrawBezier(const Pen* pen, const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4);
-    Status DrawBezier(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4) {
+    Status DrawBezier(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4,
+                      REAL y4) {
         return DrawBezier(pen, PointF(x1, y1), PointF(x2, y2), PointF(x3, y3), PointF(x4, y4));
     }
     Status DrawPolygon(const Pen* pen, const PointF* points, INT count);
     Status DrawPolygon(const Pen* pen, const Point* points, INT count);
-    Status FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode mode = FillModeAlternate);
+    Status FillPolygon(const Brush* brush, const PointF* points, INT count,
+                       FillMode mode = FillModeAlternate);
     Status FillPolygon(const Brush* brush, const Point* points, INT count, FillMode mode = FillModeAlternate);
     Status DrawPath(const Pen* pen, const GraphicsPath* path);
     Status FillPath(const Brush* brush, const GraphicsPath* path);
@@ -171,7 +183,9 @@ public:
     // Images: at their own size, into a rectangle, or a source rectangle
     // (in pixels) into a destination rectangle.
     Status DrawImage(Image* image, REAL x, REAL y);
-    Status DrawImage(Image* image, INT x, INT y) { return DrawImage(image, static_cast<REAL>(x), static_cast<REAL>(y)); }
+    Status DrawImage(Image* image, INT x, INT y) {
+        return DrawImage(image, static_cast<REAL>(x), static_cast<REAL>(y));
+    }
     Status DrawImage(Image* image, const PointF& point) { return DrawImage(image, point.X, point.Y); }
     Status DrawImage(Image* image, const Point& point) { return DrawImage(image, point.X, point.Y); }
     Status DrawImage(Image* image, REAL x, REAL y, REAL width, REAL height);
@@ -179,15 +193,17 @@ public:
         return DrawImage(image, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
                          static_cast<REAL>(height));
     }
-    Status DrawImage(Image* image, const RectF& rect) { return DrawImage(image, rect.X, rect.Y, rect.Width, rect.Height); }
+    Status DrawImage(Image* image, const RectF& rect) {
+        return DrawImage(image, rect.X, rect.Y, rect.Width, rect.Height);
+    }
     Status DrawImage(Image* image, const Rect& rect) { return DrawImage(image, RectF(rect)); }
-    Status DrawImage(Image* image, REAL x, REAL y, REAL sourceX, REAL sourceY, REAL sourceWidth, REAL sourceHeight,
-                     Unit sourceUnit);
+    Status DrawImage(Image* image, REAL x, REAL y, REAL sourceX, REAL sourceY, REAL sourceWidth,
+                     REAL sourceHeight, Unit sourceUnit);
     Status DrawImage(Image* image, INT x, INT y, INT sourceX, INT sourceY, INT sourceWidth, INT sourceHeight,
                      Unit sourceUnit) {
         return DrawImage(image, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(sourceX),
-                         static_cast<REAL>(sourceY), static_cast<REAL>(sourceWidth), static_cast<REAL>(sourceHeight),
-                         sourceUnit);
+                         static_cast<REAL>(sourceY), static_cast<REAL>(sourceWidth),
+                         static_cast<REAL>(sourceHeight), sourceUnit);
     }
     Status DrawImage(Image* image, const RectF& destination, REAL sourceX, REAL sourceY, REAL sourceWidth,
                      REAL sourceHeight, Unit sourceUnit, const ImageAttributes* attributes = nullptr,
@@ -196,14 +212,15 @@ public:
                      INT sourceHeight, Unit sourceUnit, const ImageAttributes* attributes = nullptr,
                      DrawImageAbort callback = nullptr, void* callbackData = nullptr) {
         return DrawImage(image, RectF(destination), static_cast<REAL>(sourceX), static_cast<REAL>(sourceY),
-                         static_cast<REAL>(sourceWidth), static_cast<REAL>(sourceHeight), sourceUnit, attributes,
-                         callback, callbackData);
+                         static_cast<REAL>(sourceWidth), static_cast<REAL>(sourceHeight), sourceUnit,
+                         attributes, callback, callbackData);
     }
 
     // ---- Text -----------------------------------------------------------
     Status DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                       const StringFormat* format, const Brush* brush);
-    Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin, const Brush* brush) {
+    Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
+                      const Brush* brush) {
         return DrawString(text, length, font, RectF(origin.X, origin.Y, 0, 0), nullptr, brush);
     }
     Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
@@ -246,7 +263,8 @@ private:
     };
 
     Status SetStatus(Status status) const {
-        if (status != Ok) m_lastStatus = status;
+        if (status != Ok)
+            m_lastStatus = status;
         return status;
     }
     void Attach(cairo_surface_t* surface);

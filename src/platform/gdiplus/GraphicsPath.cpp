@@ -30,13 +30,16 @@ struct ScratchContext {
 // geometric angle from its centre (GDI+ arcs give geometric angles).
 double ParametricAngle(double degrees, double rx, double ry) {
     double radians = degrees * kPi / 180.0;
-    if (rx == ry) return radians;
+    if (rx == ry)
+        return radians;
     double t = std::atan2(rx * std::sin(radians), ry * std::cos(radians));
     // Keep the same turn as the geometric angle.
     double turns = std::floor(radians / (2 * kPi));
     t += turns * 2 * kPi;
-    while (t < radians - kPi) t += 2 * kPi;
-    while (t > radians + kPi) t -= 2 * kPi;
+    while (t < radians - kPi)
+        t += 2 * kPi;
+    while (t > radians + kPi)
+        t -= 2 * kPi;
     return t;
 }
 
@@ -63,7 +66,8 @@ Status GraphicsPath::StartFigure() {
 }
 
 Status GraphicsPath::CloseFigure() {
-    if (!m_types.empty()) m_types.back() |= PathPointTypeCloseSubpath;
+    if (!m_types.empty())
+        m_types.back() |= PathPointTypeCloseSubpath;
     m_startNewFigure = true;
     return Ok;
 }
@@ -71,7 +75,8 @@ Status GraphicsPath::CloseFigure() {
 Status GraphicsPath::CloseAllFigures() {
     for (std::size_t i = 0; i < m_types.size(); ++i) {
         bool lastOfFigure = i + 1 == m_types.size() || (m_types[i + 1] & PathPointTypePathTypeMask) == 0;
-        if (lastOfFigure) m_types[i] |= PathPointTypeCloseSubpath;
+        if (lastOfFigure)
+            m_types[i] |= PathPointTypeCloseSubpath;
     }
     m_startNewFigure = true;
     return Ok;
@@ -103,7 +108,8 @@ Status GraphicsPath::AddLine(REAL x1, REAL y1, REAL x2, REAL y2) {
 }
 
 Status GraphicsPath::AddLines(const PointF* points, INT count) {
-    if (!points || count < 1) return SetStatus(InvalidParameter);
+    if (!points || count < 1)
+        return SetStatus(InvalidParameter);
     MoveOrJoin(points[0]);
     for (INT i = 1; i < count; ++i) {
         m_points.push_back(points[i]);
@@ -113,12 +119,14 @@ Status GraphicsPath::AddLines(const PointF* points, INT count) {
 }
 
 Status GraphicsPath::AddLines(const Point* points, INT count) {
-    if (!points || count < 1) return SetStatus(InvalidParameter);
+    if (!points || count < 1)
+        return SetStatus(InvalidParameter);
     std::vector<PointF> converted(points, points + count);
     return AddLines(converted.data(), count);
 }
 
-void GraphicsPath::AppendArc(double x, double y, double width, double height, double startAngle, double sweepAngle) {
+void GraphicsPath::AppendArc(double x, double y, double width, double height, double startAngle,
+                             double sweepAngle) {
     double rx = width / 2;
     double ry = height / 2;
     double cx = x + rx;
@@ -130,9 +138,11 @@ void GraphicsPath::AppendArc(double x, double y, double width, double height, do
     } else {
         delta = ParametricAngle(startAngle + sweepAngle, rx, ry) - t0;
         if (sweepAngle > 0) {
-            while (delta < 0) delta += 2 * kPi;
+            while (delta < 0)
+                delta += 2 * kPi;
         } else if (sweepAngle < 0) {
-            while (delta > 0) delta -= 2 * kPi;
+            while (delta > 0)
+                delta -= 2 * kPi;
         } else {
             delta = 0;
         }
@@ -157,7 +167,8 @@ void GraphicsPath::AppendArc(double x, double y, double width, double height, do
 }
 
 Status GraphicsPath::AddArc(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle) {
-    if (width <= 0 || height <= 0) return SetStatus(InvalidParameter);
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
     AppendArc(x, y, width, height, startAngle, sweepAngle);
     return Ok;
 }
@@ -173,7 +184,8 @@ Status GraphicsPath::AddBezier(const PointF& point1, const PointF& point2, const
 }
 
 Status GraphicsPath::AddBeziers(const PointF* points, INT count) {
-    if (!points || count < 4 || (count - 1) % 3 != 0) return SetStatus(InvalidParameter);
+    if (!points || count < 4 || (count - 1) % 3 != 0)
+        return SetStatus(InvalidParameter);
     MoveOrJoin(points[0]);
     for (INT i = 1; i < count; ++i) {
         m_points.push_back(points[i]);
@@ -183,42 +195,49 @@ Status GraphicsPath::AddBeziers(const PointF* points, INT count) {
 }
 
 Status GraphicsPath::AddRectangle(const RectF& rect) {
-    if (rect.Width <= 0 || rect.Height <= 0) return Ok;
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return Ok;
     StartFigure();
-    PointF corners[4] = {PointF(rect.X, rect.Y), PointF(rect.GetRight(), rect.Y), PointF(rect.GetRight(), rect.GetBottom()),
-                         PointF(rect.X, rect.GetBottom())};
+    PointF corners[4] = {PointF(rect.X, rect.Y), PointF(rect.GetRight(), rect.Y),
+                         PointF(rect.GetRight(), rect.GetBottom()), PointF(rect.X, rect.GetBottom())};
     AddLines(corners, 4);
     return CloseFigure();
 }
 
 Status GraphicsPath::AddRectangles(const RectF* rects, INT count) {
-    if (!rects || count < 0) return SetStatus(InvalidParameter);
-    for (INT i = 0; i < count; ++i) AddRectangle(rects[i]);
+    if (!rects || count < 0)
+        return SetStatus(InvalidParameter);
+    for (INT i = 0; i < count; ++i)
+        AddRectangle(rects[i]);
     return Ok;
 }
 
 Status GraphicsPath::AddEllipse(REAL x, REAL y, REAL width, REAL height) {
-    if (width <= 0 || height <= 0) return SetStatus(InvalidParameter);
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
     StartFigure();
     AppendArc(x, y, width, height, 0, 360);
     return CloseFigure();
 }
 
 Status GraphicsPath::AddPolygon(const PointF* points, INT count) {
-    if (!points || count < 3) return SetStatus(InvalidParameter);
+    if (!points || count < 3)
+        return SetStatus(InvalidParameter);
     StartFigure();
     AddLines(points, count);
     return CloseFigure();
 }
 
 Status GraphicsPath::AddPolygon(const Point* points, INT count) {
-    if (!points || count < 3) return SetStatus(InvalidParameter);
+    if (!points || count < 3)
+        return SetStatus(InvalidParameter);
     std::vector<PointF> converted(points, points + count);
     return AddPolygon(converted.data(), count);
 }
 
 Status GraphicsPath::AddPie(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle) {
-    if (width <= 0 || height <= 0) return SetStatus(InvalidParameter);
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
     StartFigure();
     MoveOrJoin(PointF(x + width / 2, y + height / 2));
     AppendArc(x, y, width, height, startAngle, sweepAngle);
@@ -226,12 +245,15 @@ Status GraphicsPath::AddPie(REAL x, REAL y, REAL width, REAL height, REAL startA
 }
 
 Status GraphicsPath::AddPath(const GraphicsPath* path, BOOL connect) {
-    if (!path) return SetStatus(InvalidParameter);
-    if (path->m_points.empty()) return Ok;
+    if (!path)
+        return SetStatus(InvalidParameter);
+    if (path->m_points.empty())
+        return Ok;
     bool join = connect && FigureOpen();
     for (std::size_t i = 0; i < path->m_points.size(); ++i) {
         BYTE type = path->m_types[i];
-        if (i == 0 && join) type = static_cast<BYTE>((type & ~PathPointTypePathTypeMask) | PathPointTypeLine);
+        if (i == 0 && join)
+            type = static_cast<BYTE>((type & ~PathPointTypePathTypeMask) | PathPointTypeLine);
         m_points.push_back(path->m_points[i]);
         m_types.push_back(type);
     }
@@ -239,23 +261,27 @@ Status GraphicsPath::AddPath(const GraphicsPath* path, BOOL connect) {
     return Ok;
 }
 
-Status GraphicsPath::AddString(const WCHAR* text, INT length, const FontFamily* family, INT style, REAL emSize,
-                               const PointF& origin, const StringFormat* format) {
+Status GraphicsPath::AddString(const WCHAR* text, INT length, const FontFamily* family, INT style,
+                               REAL emSize, const PointF& origin, const StringFormat* format) {
     return AddStringAt(text, length, family, style, emSize, RectF(origin.X, origin.Y, 0, 0), format);
 }
 
-Status GraphicsPath::AddString(const WCHAR* text, INT length, const FontFamily* family, INT style, REAL emSize,
-                               const RectF& layoutRect, const StringFormat* format) {
+Status GraphicsPath::AddString(const WCHAR* text, INT length, const FontFamily* family, INT style,
+                               REAL emSize, const RectF& layoutRect, const StringFormat* format) {
     return AddStringAt(text, length, family, style, emSize, layoutRect, format);
 }
 
-Status GraphicsPath::AddStringAt(const WCHAR* text, INT length, const FontFamily* family, INT style, REAL emSize,
-                                 const RectF& layoutRect, const StringFormat* format) {
-    if (!text || !family || emSize <= 0) return SetStatus(InvalidParameter);
-    if (!family->IsAvailable()) return SetStatus(FontFamilyNotFound);
-    std::wstring_view content = length < 0 ? std::wstring_view(text) : std::wstring_view(text, static_cast<std::size_t>(length));
+Status GraphicsPath::AddStringAt(const WCHAR* text, INT length, const FontFamily* family, INT style,
+                                 REAL emSize, const RectF& layoutRect, const StringFormat* format) {
+    if (!text || !family || emSize <= 0)
+        return SetStatus(InvalidParameter);
+    if (!family->IsAvailable())
+        return SetStatus(FontFamilyNotFound);
+    std::wstring_view content =
+        length < 0 ? std::wstring_view(text) : std::wstring_view(text, static_cast<std::size_t>(length));
     Font font(family, emSize, style, UnitPixel);
-    if (!font.Text()) return SetStatus(InvalidParameter);
+    if (!font.Text())
+        return SetStatus(InvalidParameter);
     PlacedText placed = PlaceText(*font.Text(), content, layoutRect, format);
 
     ScratchContext scratch;
@@ -289,18 +315,21 @@ Status GraphicsPath::AddStringAt(const WCHAR* text, INT length, const FontFamily
 }
 
 Status GraphicsPath::Transform(const Matrix* matrix) {
-    if (!matrix) return Ok;
+    if (!matrix)
+        return Ok;
     return matrix->TransformPoints(m_points.data(), static_cast<INT>(m_points.size()));
 }
 
 Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* pen) const {
-    if (!bounds) return SetStatus(InvalidParameter);
+    if (!bounds)
+        return SetStatus(InvalidParameter);
     if (m_points.empty()) {
         *bounds = RectF();
         return Ok;
     }
     ScratchContext scratch;
-    if (matrix) cairo_set_matrix(scratch.cr, &matrix->Native());
+    if (matrix)
+        cairo_set_matrix(scratch.cr, &matrix->Native());
     AppendTo(scratch.cr);
     cairo_identity_matrix(scratch.cr);
     double x1, y1, x2, y2;
@@ -310,15 +339,18 @@ Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* p
     } else {
         cairo_path_extents(scratch.cr, &x1, &y1, &x2, &y2);
     }
-    *bounds = RectF(static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2 - x1), static_cast<REAL>(y2 - y1));
+    *bounds = RectF(static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2 - x1),
+                    static_cast<REAL>(y2 - y1));
     return Ok;
 }
 
 Status GraphicsPath::GetBounds(Rect* bounds, const Matrix* matrix, const Pen* pen) const {
-    if (!bounds) return SetStatus(InvalidParameter);
+    if (!bounds)
+        return SetStatus(InvalidParameter);
     RectF exact;
     Status status = GetBounds(&exact, matrix, pen);
-    if (status != Ok) return status;
+    if (status != Ok)
+        return status;
     INT left = static_cast<INT>(std::floor(exact.X));
     INT top = static_cast<INT>(std::floor(exact.Y));
     INT right = static_cast<INT>(std::ceil(exact.GetRight()));
@@ -328,19 +360,22 @@ Status GraphicsPath::GetBounds(Rect* bounds, const Matrix* matrix, const Pen* pe
 }
 
 Status GraphicsPath::GetPathPoints(PointF* points, INT count) const {
-    if (!points || count < GetPointCount()) return SetStatus(InsufficientBuffer);
+    if (!points || count < GetPointCount())
+        return SetStatus(InsufficientBuffer);
     std::copy(m_points.begin(), m_points.end(), points);
     return Ok;
 }
 
 Status GraphicsPath::GetPathTypes(BYTE* types, INT count) const {
-    if (!types || count < GetPointCount()) return SetStatus(InsufficientBuffer);
+    if (!types || count < GetPointCount())
+        return SetStatus(InsufficientBuffer);
     std::copy(m_types.begin(), m_types.end(), types);
     return Ok;
 }
 
 Status GraphicsPath::GetLastPoint(PointF* point) const {
-    if (!point || m_points.empty()) return SetStatus(InvalidParameter);
+    if (!point || m_points.empty())
+        return SetStatus(InvalidParameter);
     *point = m_points.back();
     return Ok;
 }
@@ -348,7 +383,8 @@ Status GraphicsPath::GetLastPoint(PointF* point) const {
 BOOL GraphicsPath::IsVisible(REAL x, REAL y, const Graphics*) const {
     ScratchContext scratch;
     AppendTo(scratch.cr);
-    cairo_set_fill_rule(scratch.cr, m_fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(scratch.cr,
+                        m_fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     return cairo_in_fill(scratch.cr, x, y) ? TRUE : FALSE;
 }
 
@@ -368,16 +404,19 @@ void GraphicsPath::AppendTo(cairo_t* cr) const {
             cairo_move_to(cr, p.X, p.Y);
             ++i;
         } else if (type == PathPointTypeBezier && i + 2 < count) {
-            cairo_curve_to(cr, p.X, p.Y, m_points[i + 1].X, m_points[i + 1].Y, m_points[i + 2].X, m_points[i + 2].Y);
+            cairo_curve_to(cr, p.X, p.Y, m_points[i + 1].X, m_points[i + 1].Y, m_points[i + 2].X,
+                           m_points[i + 2].Y);
             i += 2;
-            if (m_types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+            if (m_types[i] & PathPointTypeCloseSubpath)
+                cairo_close_path(cr);
             ++i;
             continue;
         } else {
             cairo_line_to(cr, p.X, p.Y);
             ++i;
         }
-        if (m_types[i - 1] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+        if (m_types[i - 1] & PathPointTypeCloseSubpath)
+            cairo_close_path(cr);
     }
 }
 

@@ -42,9 +42,12 @@ public:
     Status CloseAllFigures();
 
     Status AddLine(REAL x1, REAL y1, REAL x2, REAL y2);
-    Status AddLine(const PointF& point1, const PointF& point2) { return AddLine(point1.X, point1.Y, point2.X, point2.Y); }
+    Status AddLine(const PointF& point1, const PointF& point2) {
+        return AddLine(point1.X, point1.Y, point2.X, point2.Y);
+    }
     Status AddLine(INT x1, INT y1, INT x2, INT y2) {
-        return AddLine(static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2), static_cast<REAL>(y2));
+        return AddLine(static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2),
+                       static_cast<REAL>(y2));
     }
     Status AddLines(const PointF* points, INT count);
     Status AddLines(const Point* points, INT count);
@@ -53,8 +56,8 @@ public:
         return AddArc(rect.X, rect.Y, rect.Width, rect.Height, startAngle, sweepAngle);
     }
     Status AddArc(INT x, INT y, INT width, INT height, REAL startAngle, REAL sweepAngle) {
-        return AddArc(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height),
-                      startAngle, sweepAngle);
+        return AddArc(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
+                      static_cast<REAL>(height), startAngle, sweepAngle);
     }
     Status AddBezier(const PointF& point1, const PointF& point2, const PointF& point3, const PointF& point4);
     Status AddBezier(REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4) {
@@ -107,7 +110,8 @@ public:
 
 private:
     Status SetStatus(Status status) const {
-        if (status != Ok) m_lastStatus = status;
+        if (status != Ok)
+            m_lastStatus = status;
         return status;
     }
     bool FigureOpen() const;

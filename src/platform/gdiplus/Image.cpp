@@ -52,7 +52,8 @@ cairo_surface_t* CopySurface(cairo_surface_t* source, int x, int y, int width, i
 
 std::uint32_t* PixelRow(cairo_surface_t* surface, int y) {
     return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
-                                            static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface));
+                                            static_cast<std::size_t>(y) *
+                                                cairo_image_surface_get_stride(surface));
 }
 
 // A Windows path as this system opens it.
@@ -66,12 +67,17 @@ std::string FilePath(const WCHAR* filename) {
 
 Image::Image() = default;
 
-Image::Image(const WCHAR* filename, BOOL) { LoadFile(filename); }
+Image::Image(const WCHAR* filename, BOOL) {
+    LoadFile(filename);
+}
 
-Image::Image(IStream* stream, BOOL) { LoadStream(stream); }
+Image::Image(IStream* stream, BOOL) {
+    LoadStream(stream);
+}
 
 Image::~Image() {
-    for (Frame& frame : m_frames) cairo_surface_destroy(frame.surface);
+    for (Frame& frame : m_frames)
+        cairo_surface_destroy(frame.surface);
 }
 
 Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement) {
@@ -101,7 +107,8 @@ void Image::LoadBytes(const std::uint8_t* data, std::size_t size) {
     for (const platform::gdiplus::PictureFrame& decoded : picture->frames) {
         cairo_surface_t* surface = SurfaceFromPixels(decoded.width, decoded.height, decoded.pixels.data());
         if (!surface) {
-            for (Frame& frame : m_frames) cairo_surface_destroy(frame.surface);
+            for (Frame& frame : m_frames)
+                cairo_surface_destroy(frame.surface);
             m_frames.clear();
             SetStatus(OutOfMemory);
             return;
@@ -154,16 +161,19 @@ void Image::LoadStream(IStream* stream) {
             SetStatus(OutOfMemory);
             return;
         }
-        if (read < sizeof(chunk)) break;
+        if (read < sizeof(chunk))
+            break;
     }
     LoadBytes(bytes.data(), bytes.size());
 }
 
 void Image::SetSingleFrame(cairo_surface_t* surface) {
-    for (Frame& frame : m_frames) cairo_surface_destroy(frame.surface);
+    for (Frame& frame : m_frames)
+        cairo_surface_destroy(frame.surface);
     m_frames.clear();
     m_active = 0;
-    if (surface) m_frames.push_back(Frame{surface, 0});
+    if (surface)
+        m_frames.push_back(Frame{surface, 0});
 }
 
 void Image::CopyFramesFrom(const Image& other) {
@@ -180,7 +190,8 @@ void Image::CopyFramesFrom(const Image& other) {
 Image* Image::Clone() const {
     auto* copy = new Image();
     copy->CopyFramesFrom(*this);
-    if (m_frames.empty()) copy->SetStatus(InvalidParameter);
+    if (m_frames.empty())
+        copy->SetStatus(InvalidParameter);
     return copy;
 }
 
@@ -189,7 +200,8 @@ cairo_surface_t* Image::Surface() const {
 }
 
 void Image::MarkDirty() const {
-    if (cairo_surface_t* surface = Surface()) cairo_surface_mark_dirty(surface);
+    if (cairo_surface_t* surface = Surface())
+        cairo_surface_mark_dirty(surface);
 }
 
 UINT Image::GetWidth() const {
@@ -210,14 +222,21 @@ UINT Image::GetHeight() const {
     return static_cast<UINT>(cairo_image_surface_get_height(surface));
 }
 
-ImageType Image::GetType() const { return m_frames.empty() ? ImageTypeUnknown : ImageTypeBitmap; }
+ImageType Image::GetType() const {
+    return m_frames.empty() ? ImageTypeUnknown : ImageTypeBitmap;
+}
 
-PixelFormat Image::GetPixelFormat() const { return m_frames.empty() ? 0 : PixelFormat32bppARGB; }
+PixelFormat Image::GetPixelFormat() const {
+    return m_frames.empty() ? 0 : PixelFormat32bppARGB;
+}
 
-UINT Image::GetFrameDimensionsCount() const { return m_frames.empty() ? 0 : 1; }
+UINT Image::GetFrameDimensionsCount() const {
+    return m_frames.empty() ? 0 : 1;
+}
 
 Status Image::GetFrameDimensionsList(GUID* dimensions, UINT count) const {
-    if (!dimensions || count < 1 || m_frames.empty()) return SetStatus(InvalidParameter);
+    if (!dimensions || count < 1 || m_frames.empty())
+        return SetStatus(InvalidParameter);
     dimensions[0] = m_animated ? FrameDimensionTime : FrameDimensionPage;
     return Ok;
 }
@@ -236,13 +255,17 @@ UINT Image::GetFrameCount(const GUID* dimension) const {
 }
 
 Status Image::SelectActiveFrame(const GUID* dimension, UINT index) {
-    if (GetFrameCount(dimension) == 0) return SetStatus(InvalidParameter);
-    if (index >= m_frames.size()) return SetStatus(InvalidParameter);
+    if (GetFrameCount(dimension) == 0)
+        return SetStatus(InvalidParameter);
+    if (index >= m_frames.size())
+        return SetStatus(InvalidParameter);
     m_active = index;
     return Ok;
 }
 
-UINT Image::GetPropertyCount() const { return m_animated ? 1 : 0; }
+UINT Image::GetPropertyCount() const {
+    return m_animated ? 1 : 0;
+}
 
 UINT Image::GetPropertyItemSize(PROPID id) const {
     if (!m_animated || id != PropertyTagFrameDelay) {
@@ -254,10 +277,13 @@ UINT Image::GetPropertyItemSize(PROPID id) const {
 
 Status Image::GetPropertyItem(PROPID id, UINT size, PropertyItem* buffer) const {
     UINT needed = GetPropertyItemSize(id);
-    if (needed == 0) return SetStatus(PropertyNotFound);
-    if (!buffer || size < needed) return SetStatus(InvalidParameter);
+    if (needed == 0)
+        return SetStatus(PropertyNotFound);
+    if (!buffer || size < needed)
+        return SetStatus(InvalidParameter);
     auto* values = reinterpret_cast<std::int32_t*>(reinterpret_cast<BYTE*>(buffer) + sizeof(PropertyItem));
-    for (std::size_t i = 0; i < m_frames.size(); ++i) values[i] = m_frames[i].delay;
+    for (std::size_t i = 0; i < m_frames.size(); ++i)
+        values[i] = m_frames[i].delay;
     buffer->id = PropertyTagFrameDelay;
     buffer->type = PropertyTagTypeLong;
     buffer->length = static_cast<ULONG>(m_frames.size() * sizeof(std::int32_t));
@@ -271,9 +297,13 @@ Status Image::GetLastStatus() const {
     return status;
 }
 
-Bitmap::Bitmap(const WCHAR* filename, BOOL) { LoadFile(filename); }
+Bitmap::Bitmap(const WCHAR* filename, BOOL) {
+    LoadFile(filename);
+}
 
-Bitmap::Bitmap(IStream* stream, BOOL) { LoadStream(stream); }
+Bitmap::Bitmap(IStream* stream, BOOL) {
+    LoadStream(stream);
+}
 
 Bitmap::Bitmap(INT width, INT height, PixelFormat) {
     if (width <= 0 || height <= 0 || width > platform::gdiplus::kMaxPictureSide ||
@@ -308,7 +338,8 @@ Bitmap::Bitmap(HBITMAP handle, HPALETTE) {
         }
     }
     SetSingleFrame(SurfaceFromPixels(source->Width(), source->Height(), pixels.data()));
-    if (m_frames.empty()) SetStatus(OutOfMemory);
+    if (m_frames.empty())
+        SetStatus(OutOfMemory);
 }
 
 Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement) {
@@ -319,12 +350,15 @@ Bitmap* Bitmap::FromStream(IStream* stream, BOOL useEmbeddedColorManagement) {
     return new Bitmap(stream, useEmbeddedColorManagement);
 }
 
-Bitmap* Bitmap::FromHBITMAP(HBITMAP bitmap, HPALETTE palette) { return new Bitmap(bitmap, palette); }
+Bitmap* Bitmap::FromHBITMAP(HBITMAP bitmap, HPALETTE palette) {
+    return new Bitmap(bitmap, palette);
+}
 
 Image* Bitmap::Clone() const {
     auto* copy = new Bitmap();
     copy->CopyFramesFrom(*this);
-    if (m_frames.empty()) copy->SetStatus(InvalidParameter);
+    if (m_frames.empty())
+        copy->SetStatus(InvalidParameter);
     return copy;
 }
 
@@ -348,7 +382,8 @@ Bitmap* Bitmap::Clone(const RectF& rect, PixelFormat format) const {
 
 Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
     cairo_surface_t* surface = Surface();
-    if (!surface || !color || x < 0 || y < 0 || x >= static_cast<INT>(GetWidth()) || y >= static_cast<INT>(GetHeight())) {
+    if (!surface || !color || x < 0 || y < 0 || x >= static_cast<INT>(GetWidth()) ||
+        y >= static_cast<INT>(GetHeight())) {
         return SetStatus(InvalidParameter);
     }
     cairo_surface_flush(surface);
@@ -358,7 +393,8 @@ Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
 
 Status Bitmap::SetPixel(INT x, INT y, const Color& color) {
     cairo_surface_t* surface = Surface();
-    if (!surface || x < 0 || y < 0 || x >= static_cast<INT>(GetWidth()) || y >= static_cast<INT>(GetHeight())) {
+    if (!surface || x < 0 || y < 0 || x >= static_cast<INT>(GetWidth()) ||
+        y >= static_cast<INT>(GetHeight())) {
         return SetStatus(InvalidParameter);
     }
     cairo_surface_flush(surface);
@@ -430,10 +466,13 @@ void WriteRow(const BYTE* in, std::uint32_t* target, int width, PixelFormat form
 
 Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data) {
     cairo_surface_t* surface = Surface();
-    if (!surface || !data) return SetStatus(InvalidParameter);
-    if (m_lock) return SetStatus(WrongState);
+    if (!surface || !data)
+        return SetStatus(InvalidParameter);
+    if (m_lock)
+        return SetStatus(WrongState);
     int bytes = BytesPerPixel(format);
-    if (bytes == 0) return SetStatus(InvalidParameter);
+    if (bytes == 0)
+        return SetStatus(InvalidParameter);
     Rect area = rect ? *rect : Rect(0, 0, static_cast<INT>(GetWidth()), static_cast<INT>(GetHeight()));
     if (area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0 ||
         area.GetRight() > static_cast<INT>(GetWidth()) || area.GetBottom() > static_cast<INT>(GetHeight())) {
@@ -444,7 +483,8 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
     lock->flags = flags;
     lock->format = format;
     if (flags & ImageLockModeUserInputBuf) {
-        if (!data->Scan0 || std::abs(data->Stride) < area.Width * bytes) return SetStatus(InvalidParameter);
+        if (!data->Scan0 || std::abs(data->Stride) < area.Width * bytes)
+            return SetStatus(InvalidParameter);
         lock->scan0 = data->Scan0;
         lock->stride = data->Stride;
     } else {
@@ -455,8 +495,8 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
     if (flags & ImageLockModeRead) {
         cairo_surface_flush(surface);
         for (int y = 0; y < area.Height; ++y) {
-            ReadRow(PixelRow(surface, area.Y + y) + area.X, static_cast<BYTE*>(lock->scan0) + y * lock->stride,
-                    area.Width, format);
+            ReadRow(PixelRow(surface, area.Y + y) + area.X,
+                    static_cast<BYTE*>(lock->scan0) + y * lock->stride, area.Width, format);
         }
     }
     data->Width = static_cast<UINT>(area.Width);
@@ -469,14 +509,15 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
 }
 
 Status Bitmap::UnlockBits(BitmapData* data) {
-    if (!data || !m_lock || data->Scan0 != m_lock->scan0) return SetStatus(InvalidParameter);
+    if (!data || !m_lock || data->Scan0 != m_lock->scan0)
+        return SetStatus(InvalidParameter);
     cairo_surface_t* surface = Surface();
     if (surface && (m_lock->flags & ImageLockModeWrite)) {
         cairo_surface_flush(surface);
         const Rect& area = m_lock->rect;
         for (int y = 0; y < area.Height; ++y) {
-            WriteRow(static_cast<const BYTE*>(m_lock->scan0) + y * m_lock->stride, PixelRow(surface, area.Y + y) + area.X,
-                     area.Width, m_lock->format);
+            WriteRow(static_cast<const BYTE*>(m_lock->scan0) + y * m_lock->stride,
+                     PixelRow(surface, area.Y + y) + area.X, area.Width, m_lock->format);
         }
         cairo_surface_mark_dirty(surface);
     }
@@ -485,10 +526,12 @@ Status Bitmap::UnlockBits(BitmapData* data) {
 }
 
 Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* bitmap) const {
-    if (!bitmap) return SetStatus(InvalidParameter);
+    if (!bitmap)
+        return SetStatus(InvalidParameter);
     *bitmap = nullptr;
     cairo_surface_t* surface = Surface();
-    if (!surface) return SetStatus(InvalidParameter);
+    if (!surface)
+        return SetStatus(InvalidParameter);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = static_cast<LONG>(GetWidth());
@@ -498,8 +541,10 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* bitmap) const {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP created = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* target = platform::gdi::Lookup<platform::gdi::GdiBitmap>(created, platform::gdi::ObjectKind::Bitmap);
-    if (!target) return SetStatus(OutOfMemory);
+    auto* target =
+        platform::gdi::Lookup<platform::gdi::GdiBitmap>(created, platform::gdi::ObjectKind::Bitmap);
+    if (!target)
+        return SetStatus(OutOfMemory);
     cairo_t* cr = cairo_create(target->Surface());
     cairo_set_source_rgba(cr, background.GetR() / 255.0, background.GetG() / 255.0, background.GetB() / 255.0,
                           background.GetA() / 255.0);
@@ -515,10 +560,12 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* bitmap) const {
 }
 
 Status Bitmap::GetHICON(HICON* icon) const {
-    if (!icon) return SetStatus(InvalidParameter);
+    if (!icon)
+        return SetStatus(InvalidParameter);
     *icon = nullptr;
     cairo_surface_t* surface = Surface();
-    if (!surface) return SetStatus(InvalidParameter);
+    if (!surface)
+        return SetStatus(InvalidParameter);
     cairo_surface_flush(surface);
     int width = static_cast<int>(GetWidth());
     int height = static_cast<int>(GetHeight());

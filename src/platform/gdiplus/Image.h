@@ -53,7 +53,8 @@ public:
 protected:
     Image();
     Status SetStatus(Status status) const {
-        if (status != Ok) m_lastStatus = status;
+        if (status != Ok)
+            m_lastStatus = status;
         return status;
     }
     void LoadBytes(const std::uint8_t* data, std::size_t size);

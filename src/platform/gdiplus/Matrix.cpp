@@ -1,10 +1,13 @@
 #include "platform/gdiplus/Matrix.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Gdiplus {
 
-Matrix::Matrix() { cairo_matrix_init_identity(&m_matrix); }
+Matrix::Matrix() {
+    cairo_matrix_init_identity(&m_matrix);
+}
 
 Matrix::Matrix(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy) {
     cairo_matrix_init(&m_matrix, m11, m12, m21, m22, dx, dy);
@@ -41,32 +44,35 @@ Status Matrix::Scale(REAL scaleX, REAL scaleY, MatrixOrder order) {
 
 Status Matrix::Rotate(REAL angle, MatrixOrder order) {
     cairo_matrix_t operation;
-    cairo_matrix_init_rotate(&operation, angle * M_PI / 180.0);
+    cairo_matrix_init_rotate(&operation, angle * std::numbers::pi / 180.0);
     return Combine(operation, order);
 }
 
 Status Matrix::RotateAt(REAL angle, const PointF& center, MatrixOrder order) {
     cairo_matrix_t operation;
     cairo_matrix_init_translate(&operation, center.X, center.Y);
-    cairo_matrix_rotate(&operation, angle * M_PI / 180.0);
+    cairo_matrix_rotate(&operation, angle * std::numbers::pi / 180.0);
     cairo_matrix_translate(&operation, -center.X, -center.Y);
     return Combine(operation, order);
 }
 
 Status Matrix::Multiply(const Matrix* matrix, MatrixOrder order) {
-    if (!matrix) return m_lastStatus = InvalidParameter;
+    if (!matrix)
+        return m_lastStatus = InvalidParameter;
     return Combine(matrix->m_matrix, order);
 }
 
 Status Matrix::Invert() {
     cairo_matrix_t copy = m_matrix;
-    if (cairo_matrix_invert(&copy) != CAIRO_STATUS_SUCCESS) return m_lastStatus = InvalidParameter;
+    if (cairo_matrix_invert(&copy) != CAIRO_STATUS_SUCCESS)
+        return m_lastStatus = InvalidParameter;
     m_matrix = copy;
     return Ok;
 }
 
 Status Matrix::TransformPoints(PointF* points, INT count) const {
-    if (!points || count < 0) return m_lastStatus = InvalidParameter;
+    if (!points || count < 0)
+        return m_lastStatus = InvalidParameter;
     for (INT i = 0; i < count; ++i) {
         double x = points[i].X;
         double y = points[i].Y;
@@ -77,7 +83,8 @@ Status Matrix::TransformPoints(PointF* points, INT count) const {
 }
 
 Status Matrix::TransformPoints(Point* points, INT count) const {
-    if (!points || count < 0) return m_lastStatus = InvalidParameter;
+    if (!points || count < 0)
+        return m_lastStatus = InvalidParameter;
     for (INT i = 0; i < count; ++i) {
         double x = points[i].X;
         double y = points[i].Y;
@@ -88,7 +95,8 @@ Status Matrix::TransformPoints(Point* points, INT count) const {
 }
 
 Status Matrix::GetElements(REAL* elements) const {
-    if (!elements) return m_lastStatus = InvalidParameter;
+    if (!elements)
+        return m_lastStatus = InvalidParameter;
     elements[0] = static_cast<REAL>(m_matrix.xx);
     elements[1] = static_cast<REAL>(m_matrix.yx);
     elements[2] = static_cast<REAL>(m_matrix.xy);

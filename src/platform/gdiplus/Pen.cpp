@@ -7,7 +7,8 @@
 namespace Gdiplus {
 
 Pen::Pen(const Color& color, REAL width) : m_color(color), m_width(width) {
-    if (width < 0) SetStatus(InvalidParameter);
+    if (width < 0)
+        SetStatus(InvalidParameter);
 }
 
 Pen::Pen(const Brush* brush, REAL width) : m_width(width) {
@@ -16,7 +17,8 @@ Pen::Pen(const Brush* brush, REAL width) : m_width(width) {
         return;
     }
     m_brush.reset(brush->Clone());
-    if (const auto* solid = dynamic_cast<const SolidBrush*>(brush)) solid->GetColor(&m_color);
+    if (const auto* solid = dynamic_cast<const SolidBrush*>(brush))
+        solid->GetColor(&m_color);
 }
 
 Pen::Pen(const Pen& other)
@@ -35,7 +37,8 @@ Pen::Pen(const Pen& other)
 Pen::~Pen() = default;
 
 Status Pen::SetWidth(REAL width) {
-    if (width < 0) return SetStatus(InvalidParameter);
+    if (width < 0)
+        return SetStatus(InvalidParameter);
     m_width = width;
     return Ok;
 }
@@ -47,27 +50,32 @@ Status Pen::SetColor(const Color& color) {
 }
 
 Status Pen::GetColor(Color* color) const {
-    if (!color) return SetStatus(InvalidParameter);
+    if (!color)
+        return SetStatus(InvalidParameter);
     *color = m_color;
     return Ok;
 }
 
 Status Pen::SetBrush(const Brush* brush) {
-    if (!brush) return SetStatus(InvalidParameter);
+    if (!brush)
+        return SetStatus(InvalidParameter);
     m_brush.reset(brush->Clone());
     return Ok;
 }
 
 Status Pen::SetDashStyle(DashStyle style) {
-    if (style < DashStyleSolid || style > DashStyleCustom) return SetStatus(InvalidParameter);
+    if (style < DashStyleSolid || style > DashStyleCustom)
+        return SetStatus(InvalidParameter);
     m_dashStyle = style;
     return Ok;
 }
 
 Status Pen::SetDashPattern(const REAL* pattern, INT count) {
-    if (!pattern || count <= 0) return SetStatus(InvalidParameter);
+    if (!pattern || count <= 0)
+        return SetStatus(InvalidParameter);
     for (INT i = 0; i < count; ++i) {
-        if (pattern[i] <= 0) return SetStatus(InvalidParameter);
+        if (pattern[i] <= 0)
+            return SetStatus(InvalidParameter);
     }
     m_dashPattern.assign(pattern, pattern + count);
     m_dashStyle = DashStyleCustom;
@@ -79,7 +87,9 @@ Status Pen::SetDashOffset(REAL offset) {
     return Ok;
 }
 
-Status Pen::SetDashCap(DashCap) { return Ok; }
+Status Pen::SetDashCap(DashCap) {
+    return Ok;
+}
 
 Status Pen::SetStartCap(LineCap cap) {
     m_startCap = cap;
@@ -150,9 +160,10 @@ void Pen::Apply(cairo_t* cr) const {
     };
     cairo_line_cap_t start = capOf(m_startCap);
     cairo_line_cap_t end = capOf(m_endCap);
-    cairo_line_cap_t cap = (start == CAIRO_LINE_CAP_ROUND || end == CAIRO_LINE_CAP_ROUND)     ? CAIRO_LINE_CAP_ROUND
-                           : (start == CAIRO_LINE_CAP_SQUARE || end == CAIRO_LINE_CAP_SQUARE) ? CAIRO_LINE_CAP_SQUARE
-                                                                                              : CAIRO_LINE_CAP_BUTT;
+    cairo_line_cap_t cap =
+        (start == CAIRO_LINE_CAP_ROUND || end == CAIRO_LINE_CAP_ROUND)     ? CAIRO_LINE_CAP_ROUND
+        : (start == CAIRO_LINE_CAP_SQUARE || end == CAIRO_LINE_CAP_SQUARE) ? CAIRO_LINE_CAP_SQUARE
+                                                                           : CAIRO_LINE_CAP_BUTT;
     cairo_set_line_cap(cr, cap);
     switch (m_lineJoin) {
         case LineJoinBevel:
@@ -187,7 +198,8 @@ void Pen::Apply(cairo_t* cr) const {
         default:
             break;
     }
-    for (double& dash : dashes) dash *= width;
+    for (double& dash : dashes)
+        dash *= width;
     cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), m_dashOffset * width);
 }
 

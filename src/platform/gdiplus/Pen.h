@@ -50,7 +50,8 @@ public:
 
 private:
     Status SetStatus(Status status) const {
-        if (status != Ok) m_lastStatus = status;
+        if (status != Ok)
+            m_lastStatus = status;
         return status;
     }
 

@@ -26,7 +26,8 @@ Region::Region() = default;
 
 Region::Region(const RectF& rect) : m_pixels(RasteriseRect(rect)) {}
 
-Region::Region(const Rect& rect) : m_pixels(RectRegion(RECT{rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height})) {}
+Region::Region(const Rect& rect)
+    : m_pixels(RectRegion(RECT{rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height})) {}
 
 Region::Region(const GraphicsPath* path) {
     if (!path) {
@@ -61,27 +62,32 @@ RectRegion Region::RasterisePath(const GraphicsPath& path, const cairo_matrix_t*
     // collect each row's runs as rectangles.
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(probe);
-    if (transform) cairo_set_matrix(cr, transform);
+    if (transform)
+        cairo_set_matrix(cr, transform);
     path.AppendTo(cr);
     cairo_identity_matrix(cr);
     double x1, y1, x2, y2;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
     cairo_destroy(cr);
     cairo_surface_destroy(probe);
-    if (x2 <= x1 || y2 <= y1) return RectRegion();
+    if (x2 <= x1 || y2 <= y1)
+        return RectRegion();
     int left = static_cast<int>(std::floor(std::max<double>(x1, -kFar)));
     int top = static_cast<int>(std::floor(std::max<double>(y1, -kFar)));
     int width = static_cast<int>(std::ceil(std::min<double>(x2, kFar))) - left + 1;
     int height = static_cast<int>(std::ceil(std::min<double>(y2, kFar))) - top + 1;
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1LL << 26)) return RectRegion();
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1LL << 26))
+        return RectRegion();
 
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cr = cairo_create(mask);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_translate(cr, -left, -top);
-    if (transform) cairo_transform(cr, transform);
+    if (transform)
+        cairo_transform(cr, transform);
     path.AppendTo(cr);
-    cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(
+        cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(mask);
@@ -92,10 +98,13 @@ RectRegion Region::RasterisePath(const GraphicsPath& path, const cairo_matrix_t*
         const unsigned char* row = data + static_cast<std::size_t>(y) * stride;
         int x = 0;
         while (x < width) {
-            while (x < width && row[x] == 0) ++x;
+            while (x < width && row[x] == 0)
+                ++x;
             int start = x;
-            while (x < width && row[x] != 0) ++x;
-            if (x > start) runs.push_back(RECT{left + start, top + y, left + x, top + y + 1});
+            while (x < width && row[x] != 0)
+                ++x;
+            if (x > start)
+                runs.push_back(RECT{left + start, top + y, left + x, top + y + 1});
         }
     }
     cairo_surface_destroy(mask);
@@ -121,7 +130,8 @@ Status Region::Combine(const Region& other, CombineMode mode) {
     RectRegion theirs = other.m_pixels ? *other.m_pixels : RectRegion(kEverything);
     switch (mode) {
         case CombineModeIntersect:
-            if (!other.m_pixels) return Ok;
+            if (!other.m_pixels)
+                return Ok;
             mine.Combine(theirs, RGN_AND);
             break;
         case CombineModeUnion:
@@ -149,12 +159,14 @@ Status Region::Combine(const Region& other, CombineMode mode) {
 }
 
 Status Region::Translate(INT dx, INT dy) {
-    if (m_pixels) m_pixels->Offset(dx, dy);
+    if (m_pixels)
+        m_pixels->Offset(dx, dy);
     return Ok;
 }
 
 Status Region::Transform(const Matrix* matrix) {
-    if (!matrix || !m_pixels) return Ok;
+    if (!matrix || !m_pixels)
+        return Ok;
     GraphicsPath outline;
     for (const RECT& r : m_pixels->Rectangles()) {
         outline.AddRectangle(RectF(static_cast<REAL>(r.left), static_cast<REAL>(r.top),
@@ -166,28 +178,35 @@ Status Region::Transform(const Matrix* matrix) {
 }
 
 Status Region::GetBounds(RectF* bounds, const Graphics*) const {
-    if (!bounds) return Invalid();
+    if (!bounds)
+        return Invalid();
     RECT box = m_pixels ? m_pixels->Bounds() : kEverything;
-    *bounds = RectF(static_cast<REAL>(box.left), static_cast<REAL>(box.top), static_cast<REAL>(box.right - box.left),
-                    static_cast<REAL>(box.bottom - box.top));
+    *bounds = RectF(static_cast<REAL>(box.left), static_cast<REAL>(box.top),
+                    static_cast<REAL>(box.right - box.left), static_cast<REAL>(box.bottom - box.top));
     return Ok;
 }
 
 Status Region::GetBounds(Rect* bounds, const Graphics*) const {
-    if (!bounds) return Invalid();
+    if (!bounds)
+        return Invalid();
     RECT box = m_pixels ? m_pixels->Bounds() : kEverything;
     *bounds = Rect(box.left, box.top, box.right - box.left, box.bottom - box.top);
     return Ok;
 }
 
 HRGN Region::GetHRGN(const Graphics*) const {
-    if (!m_pixels) return nullptr;
+    if (!m_pixels)
+        return nullptr;
     return platform::gdi::CreateRegionHandle(*m_pixels);
 }
 
-BOOL Region::IsEmpty(const Graphics*) const { return m_pixels && m_pixels->IsEmpty() ? TRUE : FALSE; }
+BOOL Region::IsEmpty(const Graphics*) const {
+    return m_pixels && m_pixels->IsEmpty() ? TRUE : FALSE;
+}
 
-BOOL Region::IsInfinite(const Graphics*) const { return m_pixels ? FALSE : TRUE; }
+BOOL Region::IsInfinite(const Graphics*) const {
+    return m_pixels ? FALSE : TRUE;
+}
 
 BOOL Region::IsVisible(INT x, INT y, const Graphics*) const {
     return !m_pixels || m_pixels->Contains(x, y) ? TRUE : FALSE;
@@ -198,8 +217,10 @@ BOOL Region::IsVisible(REAL x, REAL y, const Graphics* graphics) const {
 }
 
 BOOL Region::Equals(const Region* region, const Graphics*) const {
-    if (!region) return FALSE;
-    if (!m_pixels || !region->m_pixels) return !m_pixels && !region->m_pixels ? TRUE : FALSE;
+    if (!region)
+        return FALSE;
+    if (!m_pixels || !region->m_pixels)
+        return !m_pixels && !region->m_pixels ? TRUE : FALSE;
     return *m_pixels == *region->m_pixels ? TRUE : FALSE;
 }
 

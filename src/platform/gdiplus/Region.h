@@ -36,7 +36,9 @@ public:
     Status Intersect(const RectF& rect) { return Combine(Region(rect), CombineModeIntersect); }
     Status Intersect(const Rect& rect) { return Combine(Region(rect), CombineModeIntersect); }
     Status Intersect(const GraphicsPath* path) { return Combine(Region(path), CombineModeIntersect); }
-    Status Intersect(const Region* region) { return region ? Combine(*region, CombineModeIntersect) : Invalid(); }
+    Status Intersect(const Region* region) {
+        return region ? Combine(*region, CombineModeIntersect) : Invalid();
+    }
     Status Union(const RectF& rect) { return Combine(Region(rect), CombineModeUnion); }
     Status Union(const Rect& rect) { return Combine(Region(rect), CombineModeUnion); }
     Status Union(const GraphicsPath* path) { return Combine(Region(path), CombineModeUnion); }
@@ -47,7 +49,9 @@ public:
     Status Exclude(const Rect& rect) { return Combine(Region(rect), CombineModeExclude); }
     Status Exclude(const GraphicsPath* path) { return Combine(Region(path), CombineModeExclude); }
     Status Exclude(const Region* region) { return region ? Combine(*region, CombineModeExclude) : Invalid(); }
-    Status Complement(const Region* region) { return region ? Combine(*region, CombineModeComplement) : Invalid(); }
+    Status Complement(const Region* region) {
+        return region ? Combine(*region, CombineModeComplement) : Invalid();
+    }
     Status Translate(INT dx, INT dy);
     Status Transform(const Matrix* matrix);
 

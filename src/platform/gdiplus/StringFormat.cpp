@@ -18,7 +18,8 @@ const StringFormat* StringFormat::GenericDefault() {
 
 const StringFormat* StringFormat::GenericTypographic() {
     static const StringFormat format = [] {
-        StringFormat made(StringFormatFlagsNoFitBlackBox | StringFormatFlagsLineLimit | StringFormatFlagsNoClip);
+        StringFormat made(StringFormatFlagsNoFitBlackBox | StringFormatFlagsLineLimit |
+                          StringFormatFlagsNoClip);
         made.SetTrimming(StringTrimmingNone);
         return made;
     }();
@@ -31,25 +32,29 @@ Status StringFormat::SetFormatFlags(INT flags) {
 }
 
 Status StringFormat::SetAlignment(StringAlignment align) {
-    if (align < StringAlignmentNear || align > StringAlignmentFar) return m_lastStatus = InvalidParameter;
+    if (align < StringAlignmentNear || align > StringAlignmentFar)
+        return m_lastStatus = InvalidParameter;
     m_alignment = align;
     return Ok;
 }
 
 Status StringFormat::SetLineAlignment(StringAlignment align) {
-    if (align < StringAlignmentNear || align > StringAlignmentFar) return m_lastStatus = InvalidParameter;
+    if (align < StringAlignmentNear || align > StringAlignmentFar)
+        return m_lastStatus = InvalidParameter;
     m_lineAlignment = align;
     return Ok;
 }
 
 Status StringFormat::SetTrimming(StringTrimming trimming) {
-    if (trimming < StringTrimmingNone || trimming > StringTrimmingEllipsisPath) return m_lastStatus = InvalidParameter;
+    if (trimming < StringTrimmingNone || trimming > StringTrimmingEllipsisPath)
+        return m_lastStatus = InvalidParameter;
     m_trimming = trimming;
     return Ok;
 }
 
 Status StringFormat::SetHotkeyPrefix(HotkeyPrefix prefix) {
-    if (prefix < HotkeyPrefixNone || prefix > HotkeyPrefixHide) return m_lastStatus = InvalidParameter;
+    if (prefix < HotkeyPrefixNone || prefix > HotkeyPrefixHide)
+        return m_lastStatus = InvalidParameter;
     m_hotkeyPrefix = prefix;
     return Ok;
 }

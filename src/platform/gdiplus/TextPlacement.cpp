@@ -5,7 +5,9 @@
 namespace Gdiplus {
 namespace {
 
-bool IsTrailingBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
+bool IsTrailingBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == 0x3000;
+}
 
 // Without MeasureTrailingSpaces the blanks at the end of each line do not
 // count (for measuring and for alignment).
@@ -16,9 +18,11 @@ std::wstring DropTrailingBlanks(std::wstring_view text) {
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == L'\n' || text[i] == L'\r') {
             std::size_t end = i;
-            while (end > lineStart && IsTrailingBlank(text[end - 1])) --end;
+            while (end > lineStart && IsTrailingBlank(text[end - 1]))
+                --end;
             result.append(text.substr(lineStart, end - lineStart));
-            if (i < text.size()) result.push_back(text[i]);
+            if (i < text.size())
+                result.push_back(text[i]);
             lineStart = i + 1;
         }
     }
@@ -31,7 +35,8 @@ std::wstring StripHotkeys(std::wstring_view text, std::size_t* mnemonic) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'&' && i + 1 < text.size()) {
             ++i;
-            if (text[i] != L'&') *mnemonic = result.size();
+            if (text[i] != L'&')
+                *mnemonic = result.size();
         }
         result.push_back(text[i]);
     }
@@ -51,8 +56,10 @@ PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text
 
     std::wstring content(text);
     std::size_t mnemonic = std::wstring::npos;
-    if (fmt.GetHotkeyPrefix() != HotkeyPrefixNone) content = StripHotkeys(content, &mnemonic);
-    if (!(flags & StringFormatFlagsMeasureTrailingSpaces)) content = DropTrailingBlanks(content);
+    if (fmt.GetHotkeyPrefix() != HotkeyPrefixNone)
+        content = StripHotkeys(content, &mnemonic);
+    if (!(flags & StringFormatFlagsMeasureTrailingSpaces))
+        content = DropTrailingBlanks(content);
 
     PlacedText placed;
     placed.layout = std::make_unique<platform::gdi::TextLayout>(font, content);
@@ -65,11 +72,11 @@ PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text
     const bool limitedHeight = layoutRect.Height > 0;
     const bool wrap = limitedWidth && !(flags & StringFormatFlagsNoWrap);
     const StringTrimming trimming = fmt.GetTrimming();
-    const bool ellipsis = limitedWidth && (trimming == StringTrimmingEllipsisCharacter ||
-                                           trimming == StringTrimmingEllipsisWord ||
-                                           trimming == StringTrimmingEllipsisPath);
-    const auto ellipsisMode =
-        trimming == StringTrimmingEllipsisPath ? platform::gdi::TextEllipsis::Middle : platform::gdi::TextEllipsis::End;
+    const bool ellipsis =
+        limitedWidth && (trimming == StringTrimmingEllipsisCharacter ||
+                         trimming == StringTrimmingEllipsisWord || trimming == StringTrimmingEllipsisPath);
+    const auto ellipsisMode = trimming == StringTrimmingEllipsisPath ? platform::gdi::TextEllipsis::Middle
+                                                                     : platform::gdi::TextEllipsis::End;
     const StringAlignment align = fmt.GetAlignment();
     layout.SetAlign(align == StringAlignmentCenter ? platform::gdi::TextAlign::Center
                     : align == StringAlignmentFar  ? platform::gdi::TextAlign::Far
