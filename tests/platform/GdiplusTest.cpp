@@ -187,6 +187,13 @@ std::unique_ptr<Image> Load(const std::vector<std::uint8_t>& bytes) {
     return std::unique_ptr<Image>(Image::FromMemory(bytes.data(), bytes.size()));
 }
 
+std::unique_ptr<Bitmap> LoadBitmap(const std::vector<std::uint8_t>& bytes) {
+    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    std::unique_ptr<Bitmap> bitmap(Bitmap::FromStream(stream));
+    stream->Release();
+    return bitmap;
+}
+
 std::unique_ptr<Bitmap> SolidBitmap(int width, int height, ARGB color) {
     auto bitmap = std::make_unique<Bitmap>(width, height, PixelFormat32bppARGB);
     Graphics graphics(bitmap.get());
@@ -423,12 +430,11 @@ TEST(GdiplusTest, GifFramesAndDelays) {
     EXPECT_EQ(delays[2], 0);
 
     const ARGB expected[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-    auto* bitmap = static_cast<Bitmap*>(image.get());
     for (UINT frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(image->SelectActiveFrame(&FrameDimensionTime, frame), Ok);
         PixelCanvas canvas(4, 3, 0);
         Graphics graphics(canvas.Dc());
-        graphics.DrawImage(bitmap, 0, 0);
+        graphics.DrawImage(image.get(), 0, 0);
         EXPECT_EQ(canvas.At(3, 2), expected[frame]) << frame;
     }
     EXPECT_EQ(image->SelectActiveFrame(&FrameDimensionTime, 3), InvalidParameter);
@@ -441,11 +447,10 @@ TEST(GdiplusTest, GifFramesAndDelays) {
 
 TEST(GdiplusTest, IconsDecodeTheirBestEntry) {
     // A 32-bit bitmap entry: rows come bottom-up, alpha per pixel.
-    auto bitmapOnly = Load(MakeIco({{16, MakeIconBitmap(16)}}));
-    ASSERT_EQ(bitmapOnly->GetLastStatus(), Ok);
-    EXPECT_EQ(bitmapOnly->GetWidth(), 16u);
+    auto bitmap = LoadBitmap(MakeIco({{16, MakeIconBitmap(16)}}));
+    ASSERT_EQ(bitmap->GetLastStatus(), Ok);
+    EXPECT_EQ(bitmap->GetWidth(), 16u);
     Color top, below;
-    auto* bitmap = static_cast<Bitmap*>(bitmapOnly.get());
     bitmap->GetPixel(3, 0, &top);
     bitmap->GetPixel(3, 5, &below);
     EXPECT_EQ(top.GetValue(), 0xFF0000FFu) << "the first stored row is the bottom one";
