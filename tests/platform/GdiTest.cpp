@@ -473,6 +473,11 @@ TEST(GdiTest, DrawTextCalcRectMeasuresWithoutDrawing) {
     EXPECT_LE(wrapped.right, 60);
     EXPECT_GE(wrappedHeight, 2 * metrics.tmHeight);
     EXPECT_EQ(wrapped.bottom, wrappedHeight);
+    RECT broken{0, 0, 200, 0};
+    EXPECT_NEAR(DrawTextW(dc, L"up\r\ndown", -1, &broken, DT_CALCRECT | DT_SINGLELINE), metrics.tmHeight, 1)
+        << "line breaks do not break a single line";
+    RECT twoLines{0, 0, 200, 0};
+    EXPECT_GE(DrawTextW(dc, L"up\ndown", -1, &twoLines, DT_CALCRECT), 2 * metrics.tmHeight - 1);
     EXPECT_EQ(canvas.CountNot(RECT{0, 0, 200, 100}, kWhite), 0) << "DT_CALCRECT draws nothing";
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);

@@ -866,3 +866,65 @@ TEST(GdiplusTest, PrimitivesSheetForPeople) {
     DeleteObject(red);
     DeleteObject(font);
 }
+
+TEST(GdiplusTest, RoundedCornerMaskFromSixteenfoldRegionAndHalftone) {
+    // How a rounded window builds its corner mask: fill a round-rectangle
+    // region at 16 times the size with GDI+, shrink it with HALFTONE, read
+    // the pixels back bottom-up.
+    const int w = 40, h = 30, r = 8;
+    BITMAPINFO big{};
+    big.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    big.bmiHeader.biWidth = 16 * w;
+    big.bmiHeader.biHeight = 16 * h;
+    big.bmiHeader.biPlanes = 1;
+    big.bmiHeader.biBitCount = 32;
+    big.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO small = big;
+    small.bmiHeader.biWidth = w;
+    small.bmiHeader.biHeight = h;
+
+    HDC bigDc = CreateCompatibleDC(nullptr);
+    void* bigBits = nullptr;
+    HBITMAP bigBitmap = CreateDIBSection(bigDc, &big, DIB_RGB_COLORS, &bigBits, nullptr, 0);
+    HGDIOBJ oldBig = SelectObject(bigDc, bigBitmap);
+    {
+        Graphics graphics(bigDc);
+        graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+        graphics.SetPixelOffsetMode(PixelOffsetModeHighQuality);
+        graphics.SetCompositingMode(CompositingModeSourceCopy);
+        HRGN shape = CreateRoundRectRgn(0, 0, 16 * w, 16 * h, 16 * r, 16 * r);
+        Region region(shape);
+        SolidBrush white(Color(0xFFFFFFFF));
+        ASSERT_EQ(graphics.FillRegion(&white, &region), Ok);
+        DeleteObject(shape);
+    }
+    HDC smallDc = CreateCompatibleDC(nullptr);
+    void* smallBits = nullptr;
+    HBITMAP smallBitmap = CreateDIBSection(smallDc, &small, DIB_RGB_COLORS, &smallBits, nullptr, 0);
+    HGDIOBJ oldSmall = SelectObject(smallDc, smallBitmap);
+    SetStretchBltMode(smallDc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(smallDc, 0, 0, w, h, bigDc, 0, 0, 16 * w, 16 * h, SRCCOPY));
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * h * 4);
+    ASSERT_EQ(GetDIBits(smallDc, smallBitmap, 0, h, mask.data(), &small, DIB_RGB_COLORS), h);
+
+    // Bottom-up rows: picture row y is mask row h - 1 - y.
+    auto first = [&](int x, int y) { return mask[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4]; };
+    EXPECT_EQ(first(w / 2, h / 2), 255);
+    EXPECT_EQ(first(w / 2, 0), 255) << "straight edges are fully inside";
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}}) {
+        EXPECT_LT(first(x, y), 32) << x << "," << y;
+    }
+    int graded = 0;
+    for (int y = 0; y < r; ++y) {
+        for (int x = 0; x < r; ++x)
+            graded += first(x, y) > 16 && first(x, y) < 240;
+    }
+    EXPECT_GE(graded, 4) << "the corner's edge is smoothed";
+
+    SelectObject(bigDc, oldBig);
+    SelectObject(smallDc, oldSmall);
+    DeleteObject(bigBitmap);
+    DeleteObject(smallBitmap);
+    DeleteDC(bigDc);
+    DeleteDC(smallDc);
+}

@@ -83,6 +83,11 @@ private:
 // The DC object behind a handle, or null.
 DeviceContext* DcFromHandle(HDC hdc);
 
+// The pixels a DC draws into (a memory DC's selected bitmap, a surface
+// DC's surface), kept alive while the caller holds them; null for an
+// invalid or information DC. Call Flush before reading rows directly.
+std::shared_ptr<GdiBitmap> DcBitmap(HDC hdc);
+
 // A DC over pixel memory that the caller owns and keeps alive while the DC
 // lives: premultiplied BGRA, top-down rows, stride in bytes. This is how a
 // window hands its surface to painting code. Delete it with DeleteDC.

@@ -211,6 +211,9 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
     std::wstring content = (format & DT_NOPREFIX) ? std::wstring(TextOf(text, length))
                                                   : StripPrefixes(TextOf(text, length), &mnemonic);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
+    // On one line, carriage returns and line feeds break nothing and show nothing.
+    if (singleLine)
+        std::erase_if(content, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
     const bool wrap = !singleLine && (format & DT_WORDBREAK) != 0;
     const bool ellipsis = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) != 0;
     const double boxWidth = std::max<LONG>(0, rect->right - rect->left);
