@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/gdiplus/Stream.h"
+#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
 using platform::gdi::PremultiplyArgb;
@@ -56,12 +57,8 @@ std::uint32_t* PixelRow(cairo_surface_t* surface, int y) {
                                                 cairo_image_surface_get_stride(surface));
 }
 
-// A Windows path as this system opens it.
-std::string FilePath(const WCHAR* filename) {
-    std::wstring path(filename);
-    std::replace(path.begin(), path.end(), L'\\', L'/');
-    return platform::ToUtf8(path);
-}
+// A Windows path as this system opens it (separators and letter case).
+std::string FilePath(const WCHAR* filename) { return platform::ResolvePath(filename); }
 
 }  // namespace
 
