@@ -1,5 +1,8 @@
 #include "app/ParamCenter.h"
 
+#include <cmath>
+#include <limits>
+
 #include "app/DBQueryManager.h"
 #include "app/SharedServiceBridge.h"
 #include "platform/string/Numeric.h"
@@ -24,5 +27,13 @@ int CParamCenter::GetInt(int id) const {
 
 float CParamCenter::GetFloat(int id) const {
     const CString* value = FindParam(id);
-    return value ? static_cast<float>(_wtof(value->GetString())) : 0.0f;
+    if (!value) {
+        return 0.0f;
+    }
+    const double number = _wtof(value->GetString());
+    if (std::fabs(number) > std::numeric_limits<float>::max()) {
+        // Out of the float range: infinity, as the processor's narrowing gives.
+        return number > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(number);
 }
