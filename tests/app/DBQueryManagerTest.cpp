@@ -195,4 +195,11 @@ TEST_F(DBQueryManagerTest, GetParamPointsAtTheValueOrIsNull) {
     EXPECT_EQ(m_manager.GetParam(8), nullptr);
 }
 
+TEST_F(DBQueryManagerTest, TableFileNameMatchesIgnoringCase) {
+    m_folder.WriteTable("PARAM.INI", "7|upper\n");
+    const CString* value = m_manager.GetParam(7);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, CString(L"upper"));
+}
+
 }  // namespace
