@@ -105,17 +105,18 @@ void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
 
 template <typename TQuery>
 void CDBQueryManager::ParseQueryLine(TQuery& query, const std::string& line, int lineNumber) {
-    const std::vector<std::string> pieces = SplitTableText(line, '|');
+    std::vector<std::string> pieces = SplitTableText(line, '|');
     const TableLineCheck check = CheckTableLine(line, pieces.size(), TQuery::kLineFields);
     if (check != TableLineCheck::Usable) {
         LogSkippedTableLine(query.m_strFileName, lineNumber, check);
         return;
     }
-    FieldQueue fields;
-    for (const std::string& piece : pieces) {
-        fields.emplace_back(UnescapeText(piece));
-    }
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
+    FieldQueue fields;
+    for (std::string& piece : pieces) {
+        // Most fields hold no escape and move over as they are.
+        fields.emplace_back(piece.find('\\') == std::string::npos ? std::move(piece) : UnescapeText(piece));
+    }
     typename TQuery::Record record = query.ParseRecord(fields);
     query.try_emplace(key, std::move(record));
 }
