@@ -49,8 +49,8 @@ std::string SwitchLine(int i) {
 
 std::string ColorLine(int i) {
     char text[96];
-    std::snprintf(text, sizeof text, "%d|%06X|%06X80|按鈕 Button/Group_%d/Default", i, (i * 2654435761u) & 0xFFFFFF,
-                  (i * 40503u) & 0xFFFFFF, i);
+    std::snprintf(text, sizeof text, "%d|%06X|%06X80|按鈕 Button/Group_%d/Default", i,
+                  (i * 2654435761u) & 0xFFFFFF, (i * 40503u) & 0xFFFFFF, i);
     return text;
 }
 
@@ -68,7 +68,8 @@ std::string UpdateInstructionLine(int i) {
 }
 
 std::string TradeConfigLine(int i) {
-    return std::to_string(i) + "|trade_" + std::to_string(i) + "|" + std::to_string((i + 1) % 2) + "|閃電下單";
+    return std::to_string(i) + "|trade_" + std::to_string(i) + "|" + std::to_string((i + 1) % 2) +
+           "|閃電下單";
 }
 
 std::string MakeTable(std::string (*line)(int)) {
@@ -160,8 +161,8 @@ void EvpDecrypt(const std::string& cipherText, std::string& plainText) {
         EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plainText.data()), &length,
                           reinterpret_cast<const unsigned char*>(cipherText.data()),
                           static_cast<int>(cipherText.size())) == 1 &&
-        EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(plainText.data()) + length, &finalLength) ==
-            1;
+        EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(plainText.data()) + length,
+                            &finalLength) == 1;
     EVP_CIPHER_CTX_free(context);
     plainText.resize(ok ? static_cast<std::size_t>(length + finalLength) : 0);
 }
@@ -208,7 +209,8 @@ public:
     }
 
     void PrintRatios() const {
-        std::printf("\n%-24s %14s %14s %8s\n", "table (10000 lines)", "read+parse us", "EVP only us", "ratio");
+        std::printf("\n%-24s %14s %14s %8s\n", "table (10000 lines)", "read+parse us", "EVP only us",
+                    "ratio");
         for (const TableBench& table : kTables) {
             const auto ours = m_times.find(std::string("ReadTable/") + table.fileName);
             const auto baseline = m_times.find(std::string("EvpDecrypt/") + table.fileName);

@@ -15,7 +15,6 @@
 
 #include "app/SettingsTableKey.h"
 #include "app/SettingsTableReader.h"
-#include "app/SharedServiceBridge.h"
 #include "platform/string/Encoding.h"
 
 namespace {
@@ -47,7 +46,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 // One setting as the shell reads it; a value that is present but not 32
 // hexadecimal digits stops the build instead of falling back silently.
 bool ReadKeySetting(const CString& iniPath, const wchar_t* name, SettingsTableKeyBytes& bytes) {
-    const CString value = ReadServiceSetting(iniPath, kSettingsTableSection, name, L"");
+    const CString value = ReadSettingsTableKeySetting(iniPath, name);
     if (value.IsEmpty() || ParseSettingsTableKeyHex(value, bytes)) {
         return true;
     }

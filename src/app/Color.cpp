@@ -12,7 +12,7 @@ CColor::CColor(int id) : CColorObject(CString(), id, 0xFF000000) {
 }
 
 void CColor::Update(bool force) {
-    const std::shared_ptr<CColorCenter> center = GetSharedService<CColorCenter>();
+    CColorCenter* const center = &GetColorCenter();
     if (!force && center->m_nTheme == m_nTheme) {
         return;
     }
@@ -32,6 +32,6 @@ CColorRef CColor::ToColorRef() const {
         return CColorRef(m_nId);
     }
     const DWORD argb = m_dwValue;
-    return CColorRef(static_cast<COLORREF>(RGB(static_cast<BYTE>(argb >> 16), static_cast<BYTE>(argb >> 8),
-                                               static_cast<BYTE>(argb))));
+    return CColorRef(static_cast<COLORREF>(
+        RGB(static_cast<BYTE>(argb >> 16), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb))));
 }

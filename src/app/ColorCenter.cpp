@@ -24,14 +24,23 @@ BYTE ReadHexPair(const CString& hex, int index) {
 
 }  // namespace
 
-std::shared_ptr<CColorCenter> SharedServiceFactory<CColorCenter>::Create() {
+std::shared_ptr<CColorCenter> SingletonFactory<CColorCenter>::Create() {
     auto center = std::make_shared<CColorCenter>();
     center->Load();
     return center;
 }
 
+CColorCenter& GetColorCenter() {
+    CSingletonManager* registry = CSingletonManager::Instance();
+    if (registry->m_spColorCenter) {
+        return *registry->m_spColorCenter;
+    }
+    // The registry keeps its objects for the life of the process.
+    return *CSingletonManager::GetInstance<CColorCenter>();
+}
+
 void CColorCenter::Load() {
-    Load(*GetSharedService<dbquery::CDBQueryManager>());
+    Load(*CSingletonManager::GetInstance<dbquery::CDBQueryManager>());
 }
 
 void CColorCenter::Load(dbquery::CDBQueryManager& tables) {

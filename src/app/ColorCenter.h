@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "app/SharedServiceBridge.h"
+#include "app/SingletonManager.h"
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
 
@@ -47,6 +47,10 @@ public:
     std::map<CString, CString> m_mapDefaultHex;
 };
 
+// The process's colour centre for resolving colours: the registry's cached
+// slot once start-up filled it, else the registry entry.
+CColorCenter& GetColorCenter();
+
 // The entry of a key in one theme of a theme map; null when the theme or the
 // key is missing.
 template <typename Value>
@@ -62,6 +66,6 @@ const Value* FindThemeColor(const std::map<int, std::map<CString, Value>>& theme
 
 // The colour centre is built with theme 1 and reads the colour table once.
 template <>
-struct SharedServiceFactory<CColorCenter> {
+struct SingletonFactory<CColorCenter> {
     static std::shared_ptr<CColorCenter> Create();
 };

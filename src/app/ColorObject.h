@@ -30,8 +30,8 @@ protected:
     // fixed colour.
     CString BindingKey() const;
 
-    CString m_strName;   // empty when bound by id or fixed
-    int m_nId = 0;       // 0 = none
-    int m_nTheme = 0;    // theme of the cached value; 0 until resolved
+    CString m_strName;  // empty when bound by id or fixed
+    int m_nId = 0;      // 0 = none
+    int m_nTheme = 0;   // theme of the cached value; 0 until resolved
     DWORD m_dwValue = 0;
 };

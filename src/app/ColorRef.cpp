@@ -11,7 +11,7 @@ CColorRef::CColorRef(int id) : CColorObject(CString(), id, 0) {
 }
 
 void CColorRef::Update(bool force) {
-    const std::shared_ptr<CColorCenter> center = GetSharedService<CColorCenter>();
+    CColorCenter* const center = &GetColorCenter();
     if (!force && center->m_nTheme == m_nTheme) {
         return;
     }

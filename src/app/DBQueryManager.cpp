@@ -4,8 +4,8 @@
 #include "app/ColorQuery.h"
 #include "app/DebugQuery.h"
 #include "app/FunctionDicQuery.h"
+#include "app/Log_File.h"
 #include "app/ParamQuery.h"
-#include "app/SharedServiceBridge.h"
 #include "app/SwitchQuery.h"
 #include "app/TradeConfigQuery.h"
 #include "app/UpdateInstructionQuery.h"
@@ -62,9 +62,9 @@ void LogSkippedTableLine(const std::string& fileName, int lineNumber, TableLineC
         case TableLineCheck::Usable:
             return;
     }
-    WriteServiceLog(FormatCString(L"Skip settings table line file:%s line:%d (%s)",
-                                  CString(platform::FromUtf8(fileName)).GetString(), lineNumber, why),
-                    2);
+    WriteLog(FormatCString(L"Skip settings table line file:%s line:%d (%s)",
+                           CString(platform::FromUtf8(fileName)).GetString(), lineNumber, why),
+             LogWarning);
 }
 
 }  // namespace dbquery

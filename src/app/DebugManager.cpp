@@ -2,7 +2,8 @@
 
 #include "app/DBQueryManager.h"
 #include "app/DebugQuery.h"
-#include "app/SharedServiceBridge.h"
+#include "app/Log_File.h"
+#include "app/SingletonManager.h"
 #include "platform/string/Numeric.h"
 
 namespace {
@@ -15,7 +16,7 @@ bool IsSwitchOn(const dbquery::CDebugQuery& table, const wchar_t* name) {
 
 void CDebugManager::Init() {
     const std::shared_ptr<dbquery::CDebugQuery> table =
-        GetSharedService<dbquery::CDBQueryManager>()->GetQuery<dbquery::CDebugQuery>();
+        CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->GetQuery<dbquery::CDebugQuery>();
     if (table) {
         Init(*table);
     }
@@ -25,7 +26,8 @@ void CDebugManager::Init(const dbquery::CDebugQuery& table) {
     m_bCommon = IsSwitchOn(table, L"common");
     const CString logLevel = table.GetValue(L"log_level");
     if (!logLevel.IsEmpty()) {
-        SetServiceLogMaximumLevel(static_cast<WORD>(_wtoi(logLevel.GetString())));
+        CSingletonManager::GetInstance<CLog_File>()->SetMaxLevel(
+            static_cast<WORD>(_wtoi(logLevel.GetString())));
     }
     const CString pikeTimeOutReset = table.GetValue(L"pike_time_out_reset");
     if (!pikeTimeOutReset.IsEmpty()) {

@@ -4,13 +4,14 @@
 #include <limits>
 
 #include "app/DBQueryManager.h"
-#include "app/SharedServiceBridge.h"
+#include "app/SingletonManager.h"
 #include "platform/string/Numeric.h"
 
 namespace {
 
 const CString* FindParam(int id) {
-    return GetSharedService<dbquery::CDBQueryManager>()->GetParam(static_cast<unsigned int>(id));
+    return CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->GetParam(
+        static_cast<unsigned int>(id));
 }
 
 }  // namespace

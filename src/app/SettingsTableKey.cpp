@@ -1,8 +1,9 @@
 #include "app/SettingsTableKey.h"
 
 #include "app/AppFolder.h"
-#include "app/SharedServiceBridge.h"
+#include "app/Log_File.h"
 #include "app/StringUtil.h"
+#include "platform/profile/Profile.h"
 
 namespace {
 
@@ -23,14 +24,14 @@ int HexDigitValue(wchar_t c) {
 }
 
 void ReadOneSetting(const CString& iniPath, const wchar_t* name, SettingsTableKeyBytes& bytes) {
-    const CString value = ReadServiceSetting(iniPath, kSettingsTableSection, name, L"");
+    const CString value = ReadSettingsTableKeySetting(iniPath, name);
     if (value.IsEmpty()) {
         return;
     }
     if (!ParseSettingsTableKeyHex(value, bytes)) {
-        WriteServiceLog(FormatCString(L"Settings table %s in [%s] of %s is not 32 hex digits, the default is used",
-                                      name, kSettingsTableSection, iniPath.GetString()),
-                        2);
+        WriteLog(FormatCString(L"Settings table %s in [%s] of %s is not 32 hex digits, the default is used",
+                               name, kSettingsTableSection, iniPath.GetString()),
+                 LogWarning);
     }
 }
 
@@ -57,6 +58,13 @@ bool ParseSettingsTableKeyHex(const CString& hex, SettingsTableKeyBytes& bytes) 
     }
     bytes = parsed;
     return true;
+}
+
+CString ReadSettingsTableKeySetting(const CString& iniPath, const wchar_t* setting) {
+    wchar_t value[128] = {};
+    GetPrivateProfileStringW(kSettingsTableSection, setting, L"", value, static_cast<DWORD>(std::size(value)),
+                             iniPath.GetString());
+    return CString(value);
 }
 
 SettingsTableKey ReadSettingsTableKey(const CString& iniPath) {

@@ -30,6 +30,9 @@ SettingsTableKey DefaultSettingsTableKey();
 // the shipped one is kept.
 SettingsTableKey ReadSettingsTableKey(const CString& iniPath);
 
+// The text of one of the two settings ("KEY" or "IV"); empty when absent.
+CString ReadSettingsTableKeySetting(const CString& iniPath, const wchar_t* setting);
+
 // The program's SYS\SET\SystemSetting.ini under the program folder.
 CString GetSystemSettingPath();
 

@@ -11,8 +11,9 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/modes.h>
 
-#include "app/SharedServiceBridge.h"
+#include "app/Log_File.h"
 #include "app/StringUtil.h"
+#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
 namespace dbquery {
@@ -37,7 +38,7 @@ std::string ReadWholeFile(std::ifstream& file) {
 
 std::string ReadEncryptedFile(const std::string& path) {
     try {
-        std::ifstream file(ServiceFileSystemPath(CString(platform::FromUtf8(path))), std::ios::binary);
+        std::ifstream file(platform::ResolvePath(platform::FromUtf8(path)), std::ios::binary);
         if (!file.is_open()) {
             return std::string();
         }
@@ -45,7 +46,9 @@ std::string ReadEncryptedFile(const std::string& path) {
         const SettingsTableKey key = ReadSettingsTableKey(GetSystemSettingPath());
         return AesCbcDecrypt(cipherText, key.key, key.iv);
     } catch (const std::exception&) {
-        WriteServiceLog(FormatCString(L"Read ini file failed file:%s", CString(platform::FromUtf8(path)).GetString()), 1);
+        WriteLog(
+            FormatCString(L"Read ini file failed file:%s", CString(platform::FromUtf8(path)).GetString()),
+            LogError);
         return std::string();
     }
 }
@@ -54,9 +57,9 @@ std::string AesCbcDecrypt(const std::string& cipherText, const SettingsTableKeyB
                           const SettingsTableKeyBytes& iv) {
     CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption decryption(key.data(), key.size(), iv.data());
     std::string plainText;
-    CryptoPP::StringSource source(cipherText, true,
-                                  new CryptoPP::StreamTransformationFilter(
-                                      decryption, new CryptoPP::StringSink(plainText)));
+    CryptoPP::StringSource source(
+        cipherText, true,
+        new CryptoPP::StreamTransformationFilter(decryption, new CryptoPP::StringSink(plainText)));
     return plainText;
 }
 
@@ -64,9 +67,9 @@ std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBy
                           const SettingsTableKeyBytes& iv) {
     CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption encryption(key.data(), key.size(), iv.data());
     std::string cipherText;
-    CryptoPP::StringSource source(plainText, true,
-                                  new CryptoPP::StreamTransformationFilter(
-                                      encryption, new CryptoPP::StringSink(cipherText)));
+    CryptoPP::StringSource source(
+        plainText, true,
+        new CryptoPP::StreamTransformationFilter(encryption, new CryptoPP::StringSink(cipherText)));
     return cipherText;
 }
 

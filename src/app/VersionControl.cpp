@@ -1,7 +1,7 @@
 #include "app/VersionControl.h"
 
 #include "app/DBQueryManager.h"
-#include "app/SharedServiceBridge.h"
+#include "app/SingletonManager.h"
 #include "app/SwitchQuery.h"
 #include "app/TradeConfigQuery.h"
 
@@ -20,6 +20,11 @@ void AddEnabledKeys(dbquery::CDBQueryManager& tables, std::set<CString>& keys) {
     }
 }
 
+// This system answers the version test as Windows 10 or later.
+bool RunsOnWindows10OrLater() {
+    return true;
+}
+
 }  // namespace
 
 void CVersionControl::AddDefaultKeys() {
@@ -28,7 +33,7 @@ void CVersionControl::AddDefaultKeys() {
 }
 
 void CVersionControl::Init() {
-    Init(*GetSharedService<dbquery::CDBQueryManager>());
+    Init(*CSingletonManager::GetInstance<dbquery::CDBQueryManager>());
 }
 
 void CVersionControl::Init(dbquery::CDBQueryManager& tables) {
@@ -53,7 +58,7 @@ void CVersionControl::AddDerivedKeys() {
 }
 
 void CVersionControl::AddOsDependentKeys() {
-    AddOsDependentKeys(ServiceIsWindows10OrLater());
+    AddOsDependentKeys(RunsOnWindows10OrLater());
 }
 
 void CVersionControl::AddOsDependentKeys(bool windows10OrLater) {

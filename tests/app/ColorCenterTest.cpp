@@ -4,6 +4,10 @@
 
 #include "app/ColorQuery.h"
 #include "app/DBQueryManager.h"
+#include "app/DebugManager.h"
+#include "app/ParamCenter.h"
+#include "app/SingletonManager.h"
+#include "app/VersionControl.h"
 #include "support/SettingsTableFolder.h"
 
 namespace {
@@ -20,9 +24,9 @@ TEST(ColorCenterParseTest, ColorRefTakesThreeHexPairs) {
         {L"FF000080", 0x0000FF},  // the alpha pair is not read
         {L"12345", 0x053412},     // a short last pair
         {L"1", 0x000001},
-        {L"GG1122", 0x221100},    // a pair that starts with no hex digit reads 0
+        {L"GG1122", 0x221100},  // a pair that starts with no hex digit reads 0
         {L" F1122", 0x221100},
-        {L"F-1122", 0x22110F},    // reading stops inside a pair
+        {L"F-1122", 0x22110F},  // reading stops inside a pair
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CColorCenter::ParseColorRef(c.text), c.expected) << CString(c.text).GetString();
@@ -35,11 +39,11 @@ TEST(ColorCenterParseTest, ArgbTakesRrggbbaaOrRrggbb) {
         DWORD expected;
     } cases[] = {
         {L"FF000080", 0x80FF0000},  // eight characters: alpha last
-        {L"12345678", 0x78123456},
-        {L"202020", 0xFF202020},
+        {L"12345678", 0x78123456},  // rotated right by a byte
+        {L"202020", 0xFF202020},    // six characters: opaque
         {L"1122334", 0xFF122334},   // any other length: opaque, low 24 bits
-        {L"", 0xFF000000},
-        {L"ZZ", 0xFF000000},
+        {L"", 0xFF000000},          // nothing readable
+        {L"ZZ", 0xFF000000},        // nothing readable
         {L"00FF00zz", 0x000000FF},  // eight characters, number read up to "zz"
     };
     for (const auto& c : cases) {
@@ -77,8 +81,9 @@ TEST_F(ColorCenterTest, EachColourUnderItsNameAndIdInBothThemes) {
 TEST_F(ColorCenterTest, LowerIdWinsASharedKey) {
     // Ids are read in ascending order whatever the line order; id 5 is named
     // like id 7's key text.
-    const CColorCenter center = LoadFrom("9|333333|333333|Same\n4|111111|111111|Same\n5|555555|555555|7\n"
-                                         "7|777777|777777|Seven\n");
+    const CColorCenter center = LoadFrom(
+        "9|333333|333333|Same\n4|111111|111111|Same\n5|555555|555555|7\n"
+        "7|777777|777777|Seven\n");
     EXPECT_EQ(center.m_mapColorRef.at(1).at(L"Same"), 0x111111u);
     EXPECT_EQ(center.m_mapColorRef.at(1).at(L"7"), 0x555555u);
     EXPECT_EQ(center.m_mapColorRef.at(1).at(L"Seven"), 0x777777u);
@@ -115,6 +120,16 @@ TEST_F(ColorCenterTest, LightThemeTakesImagesFromItsOwnSkins) {
     CString nested = L"img\\skins\\a\\skins\\b.png";
     center.ApplyThemeToPath(nested);
     EXPECT_EQ(nested, CString(L"img\\skins_Light\\a\\skins_Light\\b.png"));
+}
+
+TEST(ColorCenterRegistryTest, StartUpCachesTheRegistrysCentres) {
+    CSingletonManager* registry = CSingletonManager::Instance();
+    registry->InitCentres();
+    EXPECT_EQ(registry->m_spColorCenter, CSingletonManager::GetInstance<CColorCenter>());
+    EXPECT_EQ(registry->m_spVersionControl, CSingletonManager::GetInstance<CVersionControl>());
+    EXPECT_EQ(registry->m_spParamCenter, CSingletonManager::GetInstance<CParamCenter>());
+    EXPECT_EQ(registry->m_spDebugManager, CSingletonManager::GetInstance<CDebugManager>());
+    EXPECT_EQ(&GetColorCenter(), registry->m_spColorCenter.get());
 }
 
 }  // namespace

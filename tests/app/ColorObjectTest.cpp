@@ -25,12 +25,12 @@ protected:
 
     void LoadTable(const std::string& colorTable) {
         m_folder.WriteTable("color.ini", colorTable);
-        GetSharedService<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CColorQuery>();
+        CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CColorQuery>();
         m_center->Load();
     }
 
     SettingsTableFolder m_folder;
-    std::shared_ptr<CColorCenter> m_center = GetSharedService<CColorCenter>();
+    std::shared_ptr<CColorCenter> m_center = CSingletonManager::GetInstance<CColorCenter>();
 };
 
 TEST_F(ColorObjectTest, NameAndIdResolvePerTheme) {

@@ -6,6 +6,8 @@
 
 #include "app/DBQueryManager.h"
 #include "app/DebugQuery.h"
+#include "app/Log_File.h"
+#include "app/SingletonManager.h"
 #include "support/SettingsTableFolder.h"
 
 namespace {
@@ -69,6 +71,26 @@ TEST_F(DebugManagerTest, PikeTimeOutResetTakesAnyNumberWhenPresent) {
 TEST_F(DebugManagerTest, FirstLineWithANameCounts) {
     EXPECT_TRUE(InitFrom("1|multi_open|1\n2|multi_open|0\n").m_bMultiOpen);
     EXPECT_FALSE(InitFrom("1|multi_open|0\n2|multi_open|1\n").m_bMultiOpen);
+}
+
+TEST_F(DebugManagerTest, LogLevelSetsTheLogsMaximumLevel) {
+    const std::shared_ptr<CLog_File> log = CSingletonManager::GetInstance<CLog_File>();
+    const WORD before = log->GetMaxLevel();
+    const struct {
+        const char* table;
+        WORD expected;
+    } cases[] = {
+        {"1|log_level|4\n", 4},
+        {"1|log_level|abc\n", 0},  // only fatal lines
+        {"1|common|1\n", 2},       // absent: the level stays
+        {"1|LOG_LEVEL|5\n", 2},
+    };
+    for (const auto& c : cases) {
+        log->SetMaxLevel(2);
+        InitFrom(c.table);
+        EXPECT_EQ(log->GetMaxLevel(), c.expected) << c.table;
+    }
+    log->SetMaxLevel(before);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "app/DBQueryManager.h"
 #include "app/ParamQuery.h"
-#include "app/SharedServiceBridge.h"
+#include "app/SingletonManager.h"
 #include "support/SettingsTableFolder.h"
 
 namespace {
@@ -15,7 +15,7 @@ class ParamCenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_folder.WriteTable("Param.ini", "5|0.8\n7|abc\n8|12.5\n9| -3e1x\n10|1E88E5\n");
-        GetSharedService<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CParamQuery>();
+        CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CParamQuery>();
     }
 
     SettingsTableFolder m_folder;
@@ -29,11 +29,8 @@ TEST_F(ParamCenterTest, ConversionsOfAValue) {
         int number;
         float real;
     } cases[] = {
-        {5, L"0.8", 0, 0.8f},
-        {7, L"abc", 0, 0.0f},
-        {8, L"12.5", 12, 12.5f},
-        {9, L" -3e1x", -3, -30.0f},
-        {42, L"", 0, 0.0f},  // no record
+        {5, L"0.8", 0, 0.8f},       {7, L"abc", 0, 0.0f}, {8, L"12.5", 12, 12.5f},
+        {9, L" -3e1x", -3, -30.0f}, {42, L"", 0, 0.0f},  // no record
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_params.GetString(c.id), CString(c.text)) << c.id;
@@ -50,7 +47,7 @@ TEST_F(ParamCenterTest, NumberBeyondTheFloatRangeIsInfinite) {
 
 TEST_F(ParamCenterTest, MissingTableReadsAsEmpty) {
     m_folder.RemoveTable("Param.ini");
-    GetSharedService<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CParamQuery>();
+    CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CParamQuery>();
     EXPECT_EQ(m_params.GetString(7), CString());
     EXPECT_EQ(m_params.GetInt(8), 0);
     EXPECT_EQ(m_params.GetFloat(5), 0.0f);

@@ -125,7 +125,8 @@ TEST_F(SettingsTableRecordsTest, FunctionDictionaryItemsAndLinkIds) {
     for (const auto& item : first.m_items) {
         EXPECT_TRUE(item.m_spOpenInfo);
     }
-    const int firstLinks[] = {0, dbquery::CFunctionDicItem::kNoLink, dbquery::CFunctionDicItem::kNoLink, 1, 2};
+    const int firstLinks[] = {0, dbquery::CFunctionDicItem::kNoLink, dbquery::CFunctionDicItem::kNoLink, 1,
+                              2};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(first.m_items[i].m_nLinkValue, firstLinks[i]) << i;
     }

@@ -26,6 +26,14 @@ SettingsTableFolder::SettingsTableFolder() {
         throw std::runtime_error("mkdtemp failed");
     }
     m_root = pattern;
+    Layout();
+}
+
+SettingsTableFolder::SettingsTableFolder(std::filesystem::path root) : m_root(std::move(root)) {
+    Layout();
+}
+
+void SettingsTableFolder::Layout() {
     std::filesystem::create_directories(m_root / "SYS" / "UPDATE");
     std::filesystem::create_directories(m_root / "SYS" / "SET");
     SetAppFolderForTesting(CString(platform::FromUtf8(m_root.string())));

@@ -11,13 +11,16 @@
 class SettingsTableFolder {
 public:
     SettingsTableFolder();
+    // Lays the folders out under an existing folder instead of a new one.
+    explicit SettingsTableFolder(std::filesystem::path root);
     ~SettingsTableFolder();
     SettingsTableFolder(const SettingsTableFolder&) = delete;
     SettingsTableFolder& operator=(const SettingsTableFolder&) = delete;
 
     // Encrypts the plain text with the given (by default the shipped) key.
     void WriteTable(const std::string& fileName, const std::string& plainText) const;
-    void WriteTable(const std::string& fileName, const std::string& plainText, const SettingsTableKey& key) const;
+    void WriteTable(const std::string& fileName, const std::string& plainText,
+                    const SettingsTableKey& key) const;
     // Writes the bytes as they are.
     void WriteRawTable(const std::string& fileName, const std::string& bytes) const;
     void RemoveTable(const std::string& fileName) const;
@@ -26,5 +29,7 @@ public:
     const std::filesystem::path& Root() const { return m_root; }
 
 private:
+    void Layout();
+
     std::filesystem::path m_root;
 };
