@@ -4,7 +4,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/ActiveReportCenter.h"
+#include "app/BroadCastCenter.h"
+#include "app/GdiObjectManager.h"
 #include "app/Log_File.h"
+#include "app/MFCObjectFactory.h"
+#include "app/RightClickMenuCenter.h"
+#include "app/SystemInfo.h"
+#include "app/UserSetting.h"
 
 namespace {
 
@@ -37,7 +44,14 @@ CSingletonManager* CSingletonManager::Instance() {
 }
 
 void CSingletonManager::InitCentres() {
+    m_spUserSetting = GetInstance<CUserSetting>();
     m_spLog = GetInstance<CLog_File>();
+    m_spBroadCastCenter = GetInstance<CBroadCastCenter>();
+    m_spSystemInfo = GetInstance<CSystemInfo>();
+    m_spMFCObjectFactory = GetInstance<CMFCObjectFactory>();
+    m_spActiveReportCenter = GetInstance<CActiveReportCenter>();
+    m_spRightClickMenuCenter = GetInstance<CRightClickMenuCenter>();
+    m_spGdiObjectManager = GetInstance<CGdiObjectManager>();
 }
 
 void CSingletonManager::Create(std::string_view key, MakeFunction make) {

@@ -47,7 +47,8 @@ bool ReadVersionRecord(OSVERSIONINFOEXW& record) {
         record.dwMinorVersion = basic.dwMinorVersion;
         record.dwBuildNumber = basic.dwBuildNumber;
         record.dwPlatformId = basic.dwPlatformId;
-        std::copy(std::begin(basic.szCSDVersion), std::end(basic.szCSDVersion), std::begin(record.szCSDVersion));
+        std::copy(std::begin(basic.szCSDVersion), std::end(basic.szCSDVersion),
+                  std::begin(record.szCSDVersion));
     }
     return false;
 }
@@ -58,6 +59,12 @@ void CSystemInfo::Init() {
     if (ReadVersionRecord(m_osvi)) {
         m_strServicePack.Format(L"Service Pack %d", static_cast<int>(m_osvi.wServicePackMajor));
     }
+}
+
+std::shared_ptr<CSystemInfo> CreateSystemInfo() {
+    auto info = std::make_shared<CSystemInfo>();
+    info->Init();
+    return info;
 }
 
 CString GetProductVersion(HMODULE module) {

@@ -4,7 +4,9 @@
 // reports them to the operator's servers and in crash reports.
 
 #include <list>
+#include <memory>
 
+#include "app/SingletonManager.h"
 #include "platform/string/String.h"
 #include "platform/system/ModuleFileName.h"
 #include "platform/system/SystemFacts.h"
@@ -17,12 +19,20 @@ public:
     // service-pack text.
     void Init();
 
-    std::list<CString> m_listText;      // empty; nothing in the program fills it
-    std::list<DWORD> m_listFirst;       // empty; nothing in the program fills it
-    std::list<DWORD> m_listSecond;      // empty; nothing in the program fills it
-    OSVERSIONINFOEXW m_osvi{};          // the running system's version record
-    CString m_strOsName;                // stays empty: the extended record is always read
-    CString m_strServicePack;           // "Service Pack %d"
+    std::list<CString> m_listText;  // empty; nothing in the program fills it
+    std::list<DWORD> m_listFirst;   // empty; nothing in the program fills it
+    std::list<DWORD> m_listSecond;  // empty; nothing in the program fills it
+    OSVERSIONINFOEXW m_osvi{};      // the running system's version record
+    CString m_strOsName;            // stays empty: the extended record is always read
+    CString m_strServicePack;       // "Service Pack %d"
+};
+
+// The registry's factory: a new record, filled by Init.
+std::shared_ptr<CSystemInfo> CreateSystemInfo();
+
+template <>
+struct SingletonFactory<CSystemInfo> {
+    static std::shared_ptr<CSystemInfo> Create() { return CreateSystemInfo(); }
 };
 
 // The module's product version (null: the executable), or empty when the

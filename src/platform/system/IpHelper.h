@@ -16,8 +16,8 @@ constexpr UINT MIB_IF_TYPE_ETHERNET = 6;
 struct IP_ADAPTER_INFO {
     IP_ADAPTER_INFO* Next = nullptr;
     DWORD ComboIndex = 0;
-    char AdapterName[MAX_ADAPTER_NAME_LENGTH + 4] = {};            // the interface name
-    char Description[MAX_ADAPTER_DESCRIPTION_LENGTH + 4] = {};     // the interface name too
+    char AdapterName[MAX_ADAPTER_NAME_LENGTH + 4] = {};         // the interface name
+    char Description[MAX_ADAPTER_DESCRIPTION_LENGTH + 4] = {};  // the interface name too
     UINT AddressLength = 0;
     BYTE Address[MAX_ADAPTER_ADDRESS_LENGTH] = {};
     DWORD Index = 0;

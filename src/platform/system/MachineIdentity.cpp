@@ -140,8 +140,8 @@ bool ParseHardwareAddress(std::string_view text, NetworkAdapter& adapter) {
             text.remove_prefix(1);
         }
     }
-    return adapter.addressLength > 0 &&
-           std::any_of(adapter.address, adapter.address + adapter.addressLength, [](BYTE b) { return b != 0; });
+    return adapter.addressLength > 0 && std::any_of(adapter.address, adapter.address + adapter.addressLength,
+                                                    [](BYTE b) { return b != 0; });
 }
 
 }  // namespace
@@ -156,8 +156,9 @@ std::wstring GetComputerSystemProductUuid() {
         const std::string_view uuid = TrimBlanks(*text);
         if (IsUsableUuid(uuid)) {
             std::wstring upper = FromUtf8(uuid);
-            std::transform(upper.begin(), upper.end(), upper.begin(),
-                           [](wchar_t c) { return c >= L'a' && c <= L'f' ? static_cast<wchar_t>(c - 32) : c; });
+            std::transform(upper.begin(), upper.end(), upper.begin(), [](wchar_t c) {
+                return c >= L'a' && c <= L'f' ? static_cast<wchar_t>(c - 32) : c;
+            });
             return upper;
         }
     }

@@ -87,7 +87,8 @@ std::vector<std::wstring> ReadNameList(LPCWSTR section, const std::wstring& file
     std::vector<wchar_t> buffer(4096);
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD length = GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), size, file.c_str());
+        const DWORD length =
+            GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), size, file.c_str());
         if (length + 2 < size || buffer.size() >= kMaxListChars) {
             break;
         }
@@ -147,7 +148,8 @@ std::optional<RegistryValue> StoreValue(const std::wstring& path, const std::wst
         DWORD length = 0;
         for (;;) {
             const DWORD size = static_cast<DWORD>(buffer.size());
-            length = GetPrivateProfileStringW(section->c_str(), key.c_str(), L"", buffer.data(), size, file.c_str());
+            length = GetPrivateProfileStringW(section->c_str(), key.c_str(), L"", buffer.data(), size,
+                                              file.c_str());
             if (length + 1 < size || buffer.size() >= kMaxListChars) {
                 break;
             }
@@ -287,7 +289,8 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD 
     if (type) {
         *type = value->type;
     }
-    const std::size_t needed = value->type == REG_DWORD ? sizeof(DWORD) : (value->text.size() + 1) * sizeof(wchar_t);
+    const std::size_t needed =
+        value->type == REG_DWORD ? sizeof(DWORD) : (value->text.size() + 1) * sizeof(wchar_t);
     if (!dataSize) {
         return ERROR_SUCCESS;
     }

@@ -123,7 +123,8 @@ std::optional<ULONGLONG> MeminfoBytes(std::string_view field) {
         // "16318480 kB"; the kernel always counts in kB.
         const std::size_t digits = value.find_first_not_of("0123456789");
         const std::string_view number = value.substr(0, digits);
-        const std::string_view unit = digits == std::string_view::npos ? std::string_view() : Trim(value.substr(digits));
+        const std::string_view unit =
+            digits == std::string_view::npos ? std::string_view() : Trim(value.substr(digits));
         if (number.empty() || number.size() > 15 || !(unit == "kB" || unit == "KB" || unit == "kb")) {
             return std::nullopt;
         }
@@ -197,8 +198,8 @@ OsRelease ReadOsRelease() {
         if (line.empty() || line.front() == '#' || !SplitField(line, '=', key, value)) {
             continue;
         }
-        std::wstring* field = key == "PRETTY_NAME" ? &release.prettyName
-                              : key == "NAME"      ? &release.name
+        std::wstring* field = key == "PRETTY_NAME"  ? &release.prettyName
+                              : key == "NAME"       ? &release.name
                               : key == "VERSION_ID" ? &release.versionId
                                                     : nullptr;
         if (field) {

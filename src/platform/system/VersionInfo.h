@@ -49,8 +49,7 @@ private:
 
 }  // namespace platform
 
-#define LUMORA_PRODUCT_VERSION(text)                                                              \
-    namespace {                                                                                   \
-    const ::platform::ProductVersionRegistration g_lumoraProductVersion(&g_lumoraProductVersion, \
-                                                                        L"" text);                \
+#define LUMORA_PRODUCT_VERSION(text)                                                                        \
+    namespace {                                                                                             \
+    const ::platform::ProductVersionRegistration g_lumoraProductVersion(&g_lumoraProductVersion, L"" text); \
     }
