@@ -1,0 +1,193 @@
+#include "ui/toolkit/DuiImageDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/GdiBitmap.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdiplus/Gdiplus.h"
+
+namespace {
+
+// One part of a nine-grid: destination and source rectangles in pixels.
+void DrawPart(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height,
+              int sourceX, int sourceY, int sourceWidth, int sourceHeight) {
+    graphics.DrawImage(image, Gdiplus::Rect(x, y, width, height), sourceX, sourceY, sourceWidth, sourceHeight,
+                       Gdiplus::UnitPixel, nullptr);
+}
+
+// The alpha range of a gradient: hi at the opaque end, lo at the other.
+struct GradientRange {
+    int hi;
+    int lo;
+};
+
+GradientRange AlphaRange(int startPercent, int endPercent) {
+    const double hi = 255 - std::min(startPercent, endPercent) * 255.0 / 100;
+    const double lo = (100 - std::max(startPercent, endPercent)) * 255.0 / 100;
+    return {static_cast<int>(hi), static_cast<int>(lo)};
+}
+
+// The constant alpha of strip i of n.
+int StripAlpha(const GradientRange& range, int i, int n, bool fading) {
+    const double step = static_cast<double>(range.hi - range.lo) / n;
+    return fading ? static_cast<int>(range.hi - i * step) : static_cast<int>(range.lo + i * step);
+}
+
+BLENDFUNCTION ConstantAlpha(int alpha) {
+    BLENDFUNCTION blend;
+    blend.BlendOp = AC_SRC_OVER;
+    blend.BlendFlags = 0;
+    blend.SourceConstantAlpha = static_cast<BYTE>(alpha & 0xFF);
+    blend.AlphaFormat = 0;
+    return blend;
+}
+
+}  // namespace
+
+void DrawImageNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT& destination,
+                       int sourceX, int sourceY, int sourceWidth, int sourceHeight, int cornerSize) {
+    DrawImageNineGridEx(graphics, image, destination, sourceX, sourceY, sourceWidth, sourceHeight, cornerSize,
+                        cornerSize, cornerSize, cornerSize);
+}
+
+void DrawImageNineGridEx(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT& destination,
+                         int sourceX, int sourceY, int sourceWidth, int sourceHeight, int left, int top,
+                         int right, int bottom) {
+    const int x = sourceX;
+    const int y = sourceY;
+    const int w = sourceWidth;
+    const int h = sourceHeight;
+    const int L = destination.left;
+    const int T = destination.top;
+    const int R = destination.right;
+    const int B = destination.bottom;
+    const int middleWidth = R - L - left - right;
+    const int middleHeight = B - T - top - bottom;
+    const int sourceMiddleWidth = w - left - right;
+    const int sourceMiddleHeight = h - top - bottom;
+
+    // Top-left corner, left edge, bottom-left corner, top edge, top-right
+    // corner, right edge, bottom-right corner, bottom edge, centre.
+    DrawPart(graphics, image, L, T, left, top, x, y, left, top);
+    DrawPart(graphics, image, L, T + top, left, middleHeight, x, y + top, left, sourceMiddleHeight);
+    DrawPart(graphics, image, L, B - bottom, left, bottom, x, y + h - bottom, left, bottom);
+    DrawPart(graphics, image, L + left, T, middleWidth, top, x + left, y, sourceMiddleWidth, top);
+    DrawPart(graphics, image, R - right, T, right, top, x + w - right, y, right, top);
+    DrawPart(graphics, image, R - right, T + top, right, middleHeight, x + w - right, y + top, right,
+             sourceMiddleHeight);
+    DrawPart(graphics, image, R - right, B - bottom, right, bottom, x + w - right, y + h - bottom, right,
+             bottom);
+    DrawPart(graphics, image, L + left, B - bottom, middleWidth, bottom, x + left, y + h - bottom,
+             sourceMiddleWidth, bottom);
+    DrawPart(graphics, image, L + left, T + top, middleWidth, middleHeight, x + left, y + top,
+             sourceMiddleWidth, sourceMiddleHeight);
+}
+
+int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
+                   int endPercent) {
+    const int n = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const GradientRange range = AlphaRange(startPercent, endPercent);
+    int alpha = 255;
+    for (int i = 0; i < n; ++i) {
+        alpha = StripAlpha(range, i, n, startPercent < endPercent);
+        AlphaBlend(destination, rect.left + i, rect.top, 1, height, source, sourceOrigin.x + i,
+                   sourceOrigin.y, 1, height, ConstantAlpha(alpha));
+    }
+    return alpha;
+}
+
+int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
+                   int endPercent) {
+    const int n = rect.bottom - rect.top;
+    const int width = rect.right - rect.left;
+    const GradientRange range = AlphaRange(startPercent, endPercent);
+    int alpha = 255;
+    for (int i = 0; i < n; ++i) {
+        alpha = StripAlpha(range, i, n, startPercent < endPercent);
+        AlphaBlend(destination, rect.left, rect.top + i, width, 1, source, sourceOrigin.x, sourceOrigin.y + i,
+                   width, 1, ConstantAlpha(alpha));
+    }
+    return alpha;
+}
+
+void AlphaCornerFade(HDC destination, HDC source, int xOffset, int yOffset, int right, int bottom, int size) {
+    const int n = size;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double distance =
+                std::min(static_cast<double>(n), std::sqrt(static_cast<double>(i * i + j * j)));
+            const int alpha = static_cast<int>(255 - distance * 255 / n);
+            const int x = right + i - xOffset - n;
+            const int y = bottom + j - yOffset - n;
+            AlphaBlend(destination, x, y, 1, 1, source, x, y, 1, 1, ConstantAlpha(alpha));
+        }
+    }
+}
+
+HBITMAP CreateDib32(const RECT& rect) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = rect.right - rect.left;
+    info.bmiHeader.biHeight = rect.bottom - rect.top;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+BOOL GetAverageColor(HDC dc, CBitmap& bitmap, SIZE size, COLORREF& color) {
+    const std::int64_t count = static_cast<std::int64_t>(size.cx) * size.cy;
+    if (size.cx <= 0 || size.cy <= 0 || count > platform::gdi::GdiBitmap::kMaxPixels) {
+        return FALSE;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory) {
+        return FALSE;
+    }
+    HGDIOBJ previous = SelectObject(memory, static_cast<HBITMAP>(bitmap));
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<RGBQUAD> pixels(static_cast<std::size_t>(count));
+    const int lines =
+        GetDIBits(memory, bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &info, DIB_RGB_COLORS);
+    if (previous) {
+        SelectObject(memory, previous);
+    }
+    DeleteDC(memory);
+    if (lines <= 0) {
+        return FALSE;
+    }
+
+    // Sums of a large bitmap pass 32 bits.
+    std::int64_t blue = 0;
+    std::int64_t green = 0;
+    std::int64_t red = 0;
+    for (const RGBQUAD& pixel : pixels) {
+        blue += pixel.rgbBlue;
+        green += pixel.rgbGreen;
+        red += pixel.rgbRed;
+    }
+    color = RGB(static_cast<BYTE>(red / count), static_cast<BYTE>(green / count),
+                static_cast<BYTE>(blue / count));
+    return TRUE;
+}
+
+POINT GetAlignOffset(POINT& offset, int boxWidth, int boxHeight, int contentWidth, int contentHeight,
+                     UINT horizontalFlags, UINT verticalFlags) {
+    const int x = boxWidth - contentWidth;
+    const int y = boxHeight - contentHeight;
+    offset.x = horizontalFlags == DT_CENTER ? x / 2 : horizontalFlags == DT_RIGHT ? x : 0;
+    offset.y = verticalFlags == DT_VCENTER ? y / 2 : verticalFlags == DT_BOTTOM ? y : 0;
+    return offset;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Drawing helpers that every painting part of the toolkit shares: nine-grid
+// drawing of skin images, alpha fades made of AlphaBlend strips, a 32-bit
+// DIB section, the average colour of a bitmap and alignment offsets. They
+// keep no state; GDI+ failures stay in the Graphics object's last status.
+// UI thread only.
+
+#include "platform/base/WinDef.h"
+#include "platform/gdi/WinGdi.h"
+
+class CBitmap;
+namespace Gdiplus {
+class Graphics;
+class Image;
+}  // namespace Gdiplus
+
+// Draws the source rectangle of the image into the destination in nine
+// parts: the corners copied cornerSize x cornerSize unscaled, the edges
+// stretched along their length, the centre stretched both ways.
+void DrawImageNineGrid(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT& destination,
+                       int sourceX, int sourceY, int sourceWidth, int sourceHeight, int cornerSize);
+// The same with four margins: the corners are left x top, right x top,
+// left x bottom and right x bottom.
+void DrawImageNineGridEx(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const RECT& destination,
+                         int sourceX, int sourceY, int sourceWidth, int sourceHeight, int left, int top,
+                         int right, int bottom);
+
+// Blends the rectangle from the source DC (from sourceOrigin on) onto the
+// destination one column (H) or one row (V) at a time. The percentages are
+// transparencies: the constant alpha runs from 255 x (100 - start) / 100 at
+// the first column or row towards 255 x (100 - end) / 100. Returns the last
+// alpha used, 255 when nothing was blended. A CDC converts to its HDC.
+int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
+                   int endPercent);
+int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
+                   int endPercent);
+
+// Blends a size x size square ending at (right - xOffset, bottom - yOffset)
+// pixel by pixel from the same place of the source, with an alpha of 255 at
+// its top-left pixel falling to 0 at a distance of size.
+void AlphaCornerFade(HDC destination, HDC source, int xOffset, int yOffset, int right, int bottom, int size);
+
+// A screen DIB section of the rectangle's size, 32 bits per pixel, rows
+// bottom-up; null for an empty rectangle. The caller deletes it.
+HBITMAP CreateDib32(const RECT& rect);
+
+// The average of the blue, green and red bytes over width x height pixels of
+// the bitmap, as a COLORREF; false when the pixels cannot be read.
+BOOL GetAverageColor(HDC dc, CBitmap& bitmap, SIZE size, COLORREF& color);
+
+// Where content goes in a box: x is (box - content) / 2 for DT_CENTER (1),
+// box - content for DT_RIGHT (2), any other value 0; y likewise for
+// DT_VCENTER (4) and DT_BOTTOM (8). Returns the offset it wrote.
+POINT GetAlignOffset(POINT& offset, int boxWidth, int boxHeight, int contentWidth, int contentHeight,
+                     UINT horizontalFlags, UINT verticalFlags);

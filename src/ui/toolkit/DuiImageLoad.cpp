@@ -1,0 +1,177 @@
+#include "ui/toolkit/DuiImageLoad.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/ColorCenter.h"
+#include "platform/file/CrtFile.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "ui/toolkit/DuiResourceTable.h"
+
+namespace {
+
+// Largest image file read, in bytes (as much as the image decoder takes).
+constexpr long kMaxImageFileBytes = 64L << 20;
+constexpr Gdiplus::ARGB kOpaqueBlack = 0xFF000000;
+
+// The light theme takes its images from a second skins folder.
+CString ThemedPath(const CString& path) {
+    CString themed = path;
+    GetColorCenter().ApplyThemeToPath(themed);
+    return themed;
+}
+
+// The whole file, opened for reading with writes by others denied.
+bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(_wfsopen(path, L"rb", _SH_DENYWR), &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
+        return false;
+    }
+    const long size = std::ftell(file.get());
+    if (size < 0 || size > kMaxImageFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+// A stream over a copy of the bytes; the caller's hold on it is released
+// when the holder goes (the image keeps what it decoded).
+struct StreamRelease {
+    void operator()(IStream* stream) const { stream->Release(); }
+};
+using StreamHolder = std::unique_ptr<IStream, StreamRelease>;
+
+StreamHolder MakeStream(const BYTE* data, UINT length) {
+    if (!data) {
+        return StreamHolder();
+    }
+    return StreamHolder(SHCreateMemStream(data, length));
+}
+
+// Keeps the image when it decoded; an empty image is deleted.
+template <typename Picture>
+std::unique_ptr<Picture> Decoded(std::unique_ptr<Picture> picture) {
+    if (!picture || picture->GetLastStatus() != Gdiplus::Ok || picture->GetWidth() == 0) {
+        return nullptr;
+    }
+    return picture;
+}
+
+std::unique_ptr<Gdiplus::Image> ImageFromBytes(const BYTE* data, UINT length,
+                                               BOOL useEmbeddedColorManagement) {
+    StreamHolder stream = MakeStream(data, length);
+    if (!stream) {
+        return nullptr;
+    }
+    return Decoded(std::make_unique<Gdiplus::Image>(stream.get(), useEmbeddedColorManagement));
+}
+
+std::unique_ptr<Gdiplus::Bitmap> BitmapFromBytes(const BYTE* data, UINT length) {
+    StreamHolder stream = MakeStream(data, length);
+    if (!stream) {
+        return nullptr;
+    }
+    return Decoded(std::make_unique<Gdiplus::Bitmap>(stream.get()));
+}
+
+BOOL HandOutImage(std::unique_ptr<Gdiplus::Image> loaded, Gdiplus::Image*& image) {
+    image = loaded.release();
+    return image ? TRUE : FALSE;
+}
+
+// Converts over opaque black and attaches the result to the CBitmap.
+BOOL AttachConverted(const std::unique_ptr<Gdiplus::Bitmap>& picture, CBitmap& bitmap, SIZE& size) {
+    if (!picture) {
+        return FALSE;
+    }
+    HBITMAP converted = nullptr;
+    if (picture->GetHBITMAP(Gdiplus::Color(kOpaqueBlack), &converted) != Gdiplus::Ok || !converted) {
+        return FALSE;
+    }
+    bitmap.Detach();
+    bitmap.Attach(converted);
+    BITMAP record;
+    bitmap.GetBitmap(&record);
+    size.cx = record.bmWidth;
+    size.cy = record.bmHeight;
+    return TRUE;
+}
+
+BOOL IconFromBitmap(const std::unique_ptr<Gdiplus::Bitmap>& picture, HICON& icon) {
+    icon = nullptr;
+    if (!picture || picture->GetHICON(&icon) != Gdiplus::Ok) {
+        icon = nullptr;
+        return FALSE;
+    }
+    return icon ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL LoadImageFromFile(const CString& path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
+    image = nullptr;
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(ThemedPath(path), bytes)) {
+        return FALSE;
+    }
+    return HandOutImage(
+        ImageFromBytes(bytes.data(), static_cast<UINT>(bytes.size()), useEmbeddedColorManagement), image);
+}
+
+BOOL LoadImageFromMemory(const BYTE* data, UINT length, BOOL useEmbeddedColorManagement,
+                         Gdiplus::Image*& image) {
+    image = nullptr;
+    return HandOutImage(ImageFromBytes(data, length, useEmbeddedColorManagement), image);
+}
+
+BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL useEmbeddedColorManagement,
+                           Gdiplus::Image*& image) {
+    image = nullptr;
+    std::vector<BYTE> bytes;
+    if (!ReadProgramResource(resourceType, resourceId, bytes)) {
+        return FALSE;
+    }
+    return HandOutImage(
+        ImageFromBytes(bytes.data(), static_cast<UINT>(bytes.size()), useEmbeddedColorManagement), image);
+}
+
+BOOL LoadBitmapFromFile(const CString& path, CBitmap& bitmap, SIZE& size) {
+    return AttachConverted(Decoded(std::make_unique<Gdiplus::Bitmap>(path.GetString())), bitmap, size);
+}
+
+BOOL LoadBitmapFromMemory(const BYTE* data, UINT length, CBitmap& bitmap, SIZE& size) {
+    return AttachConverted(BitmapFromBytes(data, length), bitmap, size);
+}
+
+BOOL LoadBitmapFromResource(UINT resourceId, const CString& resourceType, CBitmap& bitmap, SIZE& size) {
+    std::vector<BYTE> bytes;
+    if (!ReadProgramResource(resourceType, resourceId, bytes)) {
+        return FALSE;
+    }
+    return AttachConverted(BitmapFromBytes(bytes.data(), static_cast<UINT>(bytes.size())), bitmap, size);
+}
+
+BOOL LoadIconFromFile(const CString& path, HICON& icon) {
+    icon = nullptr;
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        return FALSE;
+    }
+    return IconFromBitmap(BitmapFromBytes(bytes.data(), static_cast<UINT>(bytes.size())), icon);
+}
+
+BOOL LoadIconFromMemory(const BYTE* data, UINT length, HICON& icon) {
+    return IconFromBitmap(BitmapFromBytes(data, length), icon);
+}
+
+BOOL LoadIconResource(UINT iconId, HICON& icon) {
+    icon = nullptr;
+    std::vector<BYTE> bytes;
+    if (!ReadProgramResource(L"ICON", iconId, bytes)) {
+        return FALSE;
+    }
+    return IconFromBitmap(BitmapFromBytes(bytes.data(), static_cast<UINT>(bytes.size())), icon);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Loaders that turn an image file, a built-in resource of the program or a
+// memory buffer into a GDI+ image, a GDI bitmap or an icon. Every loader
+// answers whether it produced something; on failure the output is null (or
+// the CBitmap is left as it was). A picture whose bytes cannot be decoded
+// counts as a failure. What a loader hands out belongs to the caller: the
+// Image (delete it), the HBITMAP (attached to the caller's CBitmap), the
+// HICON (DestroyIcon). UI thread only.
+
+#include "platform/base/WinDef.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/string/String.h"
+
+class CBitmap;
+namespace Gdiplus {
+class Image;
+}
+
+// ---- GDI+ images ------------------------------------------------------------
+// The path goes through the colour centre's theme first (the light theme reads
+// "skins_Light\" for "skins\"); the file is read whole with writes by others
+// denied.
+BOOL LoadImageFromFile(const CString& path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
+// The image is decoded from a copy of the bytes.
+BOOL LoadImageFromMemory(const BYTE* data, UINT length, BOOL useEmbeddedColorManagement,
+                         Gdiplus::Image*& image);
+// A built-in resource of the program by number and type ("PNG", "BMP").
+BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL useEmbeddedColorManagement,
+                           Gdiplus::Image*& image);
+
+// ---- GDI bitmaps --------------------------------------------------------------
+// The picture laid over opaque black as a new HBITMAP, attached to the CBitmap
+// after its previous handle was detached (not deleted: its owner may still use
+// it); size receives the bitmap's width and height.
+BOOL LoadBitmapFromFile(const CString& path, CBitmap& bitmap, SIZE& size);
+BOOL LoadBitmapFromMemory(const BYTE* data, UINT length, CBitmap& bitmap, SIZE& size);
+BOOL LoadBitmapFromResource(UINT resourceId, const CString& resourceType, CBitmap& bitmap, SIZE& size);
+
+// ---- Icons --------------------------------------------------------------------
+// The file's own icon: an icon file, or any picture the image decoder reads
+// (there is no shell association of documents with programs here).
+BOOL LoadIconFromFile(const CString& path, HICON& icon);
+// An icon made from image bytes (ICO, PNG, BMP, ...).
+BOOL LoadIconFromMemory(const BYTE* data, UINT length, HICON& icon);
+// A built-in icon of the program by number (resource type "ICON").
+BOOL LoadIconResource(UINT iconId, HICON& icon);
