@@ -1,0 +1,72 @@
+#include "ui/toolkit/DuiExternal.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace duiexternal {
+
+bool IsFeatureKeyEnabled(const CString&) {
+    // The feature switches are not part of this build yet: no key is on.
+    return false;
+}
+
+CString GeneralFontFace() {
+    // The user settings are not part of this build yet: no face was set.
+    return CString();
+}
+
+namespace {
+
+// The first set locale variable, as setlocale(LC_MESSAGES, "") would pick it.
+std::string SessionLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            return value;
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+LANGID SystemUiLanguage() {
+    // "zh_TW.UTF-8" and the like: language and territory decide.
+    const std::string locale = SessionLocale();
+    const std::string tag = locale.substr(0, locale.find_first_of(".@"));
+    if (tag == "zh_TW") {
+        return 1028;
+    }
+    if (tag == "zh_HK") {
+        return 3076;
+    }
+    if (tag == "zh_SG") {
+        return 4100;
+    }
+    if (tag == "zh_CN" || tag == "zh") {
+        return 2052;
+    }
+    return 1033;
+}
+
+bool SystemVersion(DWORD& platformId, DWORD& major, DWORD& minor) {
+    // This system is newer than every release the resource index names: it
+    // answers as the current Windows release does.
+    platformId = 2;
+    major = 10;
+    minor = 0;
+    return true;
+}
+
+bool ReadDisplayDpi(int&, int&) {
+    // No display is attached to the toolkit core yet; the layout DPI holds.
+    return false;
+}
+
+bool ReadExecutableResource(const wchar_t*, unsigned, std::vector<BYTE>& bytes) {
+    // The executable carries no resource section on Linux.
+    bytes.clear();
+    return false;
+}
+
+}  // namespace duiexternal
