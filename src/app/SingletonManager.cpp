@@ -4,7 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/ColorCenter.h"
+#include "app/DebugManager.h"
 #include "app/Log_File.h"
+#include "app/ParamCenter.h"
+#include "app/VersionControl.h"
 
 namespace {
 
@@ -38,6 +42,10 @@ CSingletonManager* CSingletonManager::Instance() {
 
 void CSingletonManager::InitCentres() {
     m_spLog = GetInstance<CLog_File>();
+    m_spVersionControl = GetInstance<CVersionControl>();
+    m_spColorCenter = GetInstance<CColorCenter>();  // reads the colour table
+    m_spParamCenter = GetInstance<CParamCenter>();
+    m_spDebugManager = GetInstance<CDebugManager>();
 }
 
 void CSingletonManager::Create(std::string_view key, MakeFunction make) {
