@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/toolkit/DuiExternal.h"
+#include "platform/gdi/WinGdi.h"
 
 namespace {
 
@@ -24,11 +24,10 @@ void SetProcessDpiAware() {
 }
 
 void InitDpi(int x, int y) {
-    int displayX = 0;
-    int displayY = 0;
-    if (duiexternal::ReadDisplayDpi(displayX, displayY)) {
-        g_dpiX = displayX;
-        g_dpiY = displayY;
+    if (HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr)) {
+        g_dpiX = GetDeviceCaps(display, LOGPIXELSX);
+        g_dpiY = GetDeviceCaps(display, LOGPIXELSY);
+        DeleteDC(display);
     }
     if (x != 0) {
         g_dpiX = x;

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "app/Color.h"
+#include "app/ColorRef.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
 
@@ -122,6 +124,32 @@ int KeyCode(const std::string& key) {
 }
 
 }  // namespace
+
+CColor ParseColor(const CString& text, DWORD defaultArgb) {
+    const DuiColorSpec spec = ParseColorSpec(text, defaultArgb);
+    switch (spec.kind) {
+        case DuiColorSpec::Kind::Id:
+            return CColor(spec.id);
+        case DuiColorSpec::Kind::Key:
+            return CColor(spec.key);
+        case DuiColorSpec::Kind::Fixed:
+            break;
+    }
+    return CColor(spec.value);
+}
+
+CColorRef ParseColorRef(const CString& text) {
+    const DuiColorSpec spec = ParseColorRefSpec(text);
+    switch (spec.kind) {
+        case DuiColorSpec::Kind::Id:
+            return CColorRef(spec.id);
+        case DuiColorSpec::Kind::Key:
+            return CColorRef(spec.key);
+        case DuiColorSpec::Kind::Fixed:
+            break;
+    }
+    return CColorRef(static_cast<COLORREF>(spec.value));
+}
 
 int HexToInt(LPCWSTR text, int digits) {
     int result = 0;

@@ -6,6 +6,9 @@
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
 
+class CColor;
+class CColorRef;
+
 // What a colour text names: a fixed value, or an entry of the colour table by
 // id or by name (design token, for example "key:按鈕 Button/Blue/Default").
 struct DuiColorSpec {
@@ -20,9 +23,11 @@ struct DuiColorSpec {
 // the id after the first three characters; else "key:" anywhere binds the
 // name after the first four; else without "," eight hex digits AARRGGBB or
 // six RRGGBB (alpha 255); else decimal "red,green,blue[,alpha]".
+CColor ParseColor(const CString& text, DWORD defaultArgb);
 DuiColorSpec ParseColorSpec(const CString& text, DWORD defaultArgb);
 // Colour for GDI drawing: "id:" anywhere binds the id; else without "key:"
 // the first six hex digits RRGGBB as a COLORREF; else the name.
+CColorRef ParseColorRef(const CString& text);
 DuiColorSpec ParseColorRefSpec(const CString& text);
 // The fixed ARGB value of the hexadecimal colour form.
 DWORD ParseHexColor(const CString& text);

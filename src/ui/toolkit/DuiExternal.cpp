@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/SingletonManager.h"
+#include "app/VersionControl.h"
+
 namespace duiexternal {
 
-bool IsFeatureKeyEnabled(const CString&) {
-    // The feature switches are not part of this build yet: no key is on.
-    return false;
+bool IsFeatureKeyEnabled(const CString& key) {
+    return CSingletonManager::GetInstance<CVersionControl>()->IsEnabled(key);
 }
 
 CString GeneralFontFace() {
@@ -56,11 +58,6 @@ bool SystemVersion(DWORD& platformId, DWORD& major, DWORD& minor) {
     major = 10;
     minor = 0;
     return true;
-}
-
-bool ReadDisplayDpi(int&, int&) {
-    // No display is attached to the toolkit core yet; the layout DPI holds.
-    return false;
 }
 
 bool ReadExecutableResource(const wchar_t*, unsigned, std::vector<BYTE>& bytes) {

@@ -1,20 +1,19 @@
 #pragma once
 // What the toolkit core asks of modules outside it: the feature keys, the
-// user's general font, the system's language, version and display, and the
+// user's general font, the system's language and version, and the
 // executable's resources. Each is one small call, so that the toolkit reads
 // the same whichever module answers it.
 
 #include <vector>
 
 #include "platform/base/WinDef.h"
+#include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/String.h"
-
-using LANGID = WORD;
 
 namespace duiexternal {
 
-// Whether a feature key of the feature switches is enabled. No key is
-// enabled while the switches are not loaded.
+// Whether a feature key of the feature switches (CVersionControl) is enabled.
+// No key is enabled while the switches are not loaded.
 bool IsFeatureKeyEnabled(const CString& key);
 
 // The general font face of the user settings; empty until it is set.
@@ -27,10 +26,6 @@ LANGID SystemUiLanguage();
 // Platform id (1 Windows 9x, 2 NT), major and minor version of the running
 // system as the Windows version calls give them; false when unknown.
 bool SystemVersion(DWORD& platformId, DWORD& major, DWORD& minor);
-
-// The display's horizontal and vertical DPI; false when there is no display
-// to ask.
-bool ReadDisplayDpi(int& x, int& y);
 
 // The bytes of a resource of the executable of that type and number; false
 // when there is none.

@@ -1,7 +1,5 @@
 #include "ui/toolkit/DuiLogger.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "platform/file/FileSystem.h"
 #include "platform/file/FindFile.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/Thread.h"
 
 namespace {
 
@@ -48,10 +47,6 @@ bool FileSize(FILE* file, long& size) {
     }
     size = std::ftell(file);
     return size >= 0;
-}
-
-unsigned CurrentThreadId() {
-    return static_cast<unsigned>(::gettid());
 }
 
 CString TimeStamp(const SYSTEMTIME& now) {
@@ -137,7 +132,7 @@ int DuiLogger::Write(int level, const wchar_t* format, const CString& message) {
     GetLocalTime(&now);
     CString line;
     line.Format(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LevelName(level), now.wYear, now.wMonth, now.wDay,
-                now.wHour, now.wMinute, now.wSecond, CurrentThreadId(), message.GetString());
+                now.wHour, now.wMinute, now.wSecond, static_cast<unsigned>(GetCurrentThreadId()), message.GetString());
     if (!format || std::wcschr(format, L'\n') == nullptr) {
         line += L"\n";
     }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/AppFolder.h"
+#include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/Dpi.h"
 
@@ -25,6 +26,8 @@ DuiSystem* g_instance = nullptr;
 std::atomic<DuiSystem*> g_builtInstance{nullptr};
 
 UINT g_defaultTemplateId = 0;
+// The GDI+ token of the last Init.
+ULONG_PTR g_gdiplusToken = 0;
 
 }  // namespace
 
@@ -49,6 +52,7 @@ DuiSystem::~DuiSystem() {
     m_resourceZip.Close();
     LogEvent(DuiLogger::LevelDebug, L"------------------End-------------------");
     DuiLogger::Destroy();
+    Gdiplus::GdiplusShutdown(g_gdiplusToken);
     std::lock_guard lock(InstanceLock());
     if (g_instance == this) {
         g_instance = nullptr;
@@ -99,6 +103,8 @@ void DuiSystem::SetIdentity(HINSTANCE instance, IDuiLoadCallback* loadCallback, 
 }
 
 void DuiSystem::Init() {
+    const Gdiplus::GdiplusStartupInput graphics;
+    Gdiplus::GdiplusStartup(&g_gdiplusToken, &graphics, nullptr);
     LoadResource();
     InitLog();
     int dpiX = 0;

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Color.h"
+#include "app/ColorCenter.h"
+#include "app/ColorQuery.h"
+#include "app/ColorRef.h"
+#include "app/DBQueryManager.h"
+#include "app/SingletonManager.h"
+#include "support/SettingsTableFolder.h"
+
 namespace {
 
 using Kind = DuiColorSpec::Kind;
@@ -65,6 +73,23 @@ TEST(DuiAttributeGrammarTest, ColorRefTexts) {
         EXPECT_EQ(spec.id, c.id);
         EXPECT_EQ(spec.key, CString(c.key));
     }
+}
+
+TEST(DuiAttributeGrammarTest, ColorsResolveThroughTheColourTable) {
+    SettingsTableFolder folder;
+    folder.WriteTable("color.ini", "12|336699FF|202020|文字 Text/Default\n");  // RRGGBBAA
+    CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CColorQuery>();
+    CSingletonManager::GetInstance<CColorCenter>()->Load();
+
+    EXPECT_EQ(ParseColor(L"key:文字 Text/Default", 0).GetColor(), 0xFF336699u);
+    EXPECT_EQ(ParseColor(L"key:文字 Text/Default", 0).GetName(), CString(L"文字 Text/Default"));
+    EXPECT_EQ(ParseColor(L"id:12", 0).GetColor(), 0xFF336699u);
+    EXPECT_EQ(ParseColor(L"id:12", 0).GetId(), 12);
+    EXPECT_EQ(ParseColor(L"", 0x12345678).GetColor(), 0x12345678u);
+    EXPECT_EQ(ParseColor(L"255,0,0,128", 0).GetColor(), 0x80FF0000u);
+    EXPECT_EQ(ParseColorRef(L"id:12").GetColor(), 0x996633u);
+    EXPECT_EQ(ParseColorRef(L"key:文字 Text/Default").GetColor(), 0x996633u);
+    EXPECT_EQ(ParseColorRef(L"FF0000").GetColor(), 0x0000FFu);
 }
 
 TEST(DuiAttributeGrammarTest, HexDigits) {

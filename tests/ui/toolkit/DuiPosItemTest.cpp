@@ -93,12 +93,12 @@ TEST_F(DuiPosItemTest, DpiScaleRounds) {
     DpiScaleXY(x, y);
     EXPECT_EQ(x, 15);
     EXPECT_EQ(y, 13);  // 12.5 rounds up
-    InitDpi(0, 0);     // zeros keep the values in force
+    InitDpi(0, 0);  // zeros take the display's values
     int dpiX = 0;
     int dpiY = 0;
     GetDpi(dpiX, dpiY);
-    EXPECT_EQ(dpiX, 144);
-    EXPECT_EQ(dpiY, 120);
+    EXPECT_EQ(dpiX, 96);
+    EXPECT_EQ(dpiY, 96);
 }
 
 }  // namespace

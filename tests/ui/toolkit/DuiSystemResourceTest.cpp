@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "app/SingletonManager.h"
+#include "app/VersionControl.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -100,6 +102,21 @@ TEST_F(DuiSystemResourceTest, EntriesFillTheTablesInDocumentOrder) {
     EXPECT_EQ(m_callback.values[L"pqtrade"], CString(L"PQTrade.dll"));  // reaches the callback ...
     EXPECT_EQ(DuiSystem::GetApiLibraryPath(L"pqtrade"), CString());      // ... but is no library path
     EXPECT_EQ(DuiSystem::GetApiLibraryPath(L"qxquote"), CString(L"QXQuote.dll"));
+}
+
+TEST_F(DuiSystemResourceTest, VersionGatesFollowTheFeatureKeys) {
+    m_folder.Write("xml/resource.xml", Index(R"(
+      <res type="str" name="GATED" version="behavioranalysis" value="on"/>
+      <res type="str" name="OTHER" version="aibot" value="on"/>
+      <res type="str" name="OPEN" version="" value="on"/>
+    )"));
+    auto switches = CSingletonManager::GetInstance<CVersionControl>();
+    switches->m_setKeys.insert(L"behavioranalysis");
+    DuiSystem* ui = Build(L"");
+    switches->m_setKeys.erase(L"behavioranalysis");
+    EXPECT_EQ(ui->GetString(L"GATED"), CString(L"on"));
+    EXPECT_EQ(ui->GetString(L"OTHER"), CString());
+    EXPECT_EQ(ui->GetString(L"OPEN"), CString(L"on"));
 }
 
 TEST_F(DuiSystemResourceTest, LanguageFiltersStringsAndNestedIndexes) {
@@ -309,8 +326,10 @@ TEST_F(DuiSystemResourceTest, DpiAwareModes) {
         {R"(<res type="cfg" name="dpiAware" value="2" dpix="144" dpiy="144"/>)", 2, L"", 18},
         {R"(<res type="cfg" name="dpiAware" value="3" dpix="120"/>)", 3, L"default1x", 15},
         {R"(<res type="cfg" name="dpiAware" value="3"/>)", 3, L"default", 12},
+        {R"(<res type="cfg" name="dpiAware" value="3" dpix="144"/><res type="cfg" name="dpiAware" value="3" dpix="144"/>)",
+         3, L"default2x2x", 18},
         {R"(<res type="cfg" name="dpiAware" value="3" dpix="144"/><res type="cfg" name="dpiAware" value="3"/>)", 3,
-         L"default2x2x", 18},
+         L"default2x", 12},  // the second entry reads the 96-DPI display again
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
