@@ -80,10 +80,9 @@ int HexDigit(wchar_t c) {
 const std::map<std::string, int>& NamedKeys() {
     static const std::map<std::string, int> keys = [] {
         std::map<std::string, int> table = {
-            {"RETURN", 13}, {"ESC", 27},    {"BACK", 8},    {"TAB", 9},     {"SPACE", 32},
-            {"PRIOR", 33},  {"NEXT", 34},   {"END", 35},    {"HOME", 36},   {"LEFT", 37},
-            {"UP", 38},     {"RIGHT", 39},  {"DOWN", 40},   {"SELECT", 41}, {"PRINT", 42},
-            {"INSERT", 45}, {"DELETE", 46},
+            {"RETURN", 13}, {"ESC", 27},    {"BACK", 8},   {"TAB", 9},     {"SPACE", 32},  {"PRIOR", 33},
+            {"NEXT", 34},   {"END", 35},    {"HOME", 36},  {"LEFT", 37},   {"UP", 38},     {"RIGHT", 39},
+            {"DOWN", 40},   {"SELECT", 41}, {"PRINT", 42}, {"INSERT", 45}, {"DELETE", 46},
         };
         for (int n = 1; n <= 12; ++n) {
             table["F" + std::to_string(n)] = 111 + n;

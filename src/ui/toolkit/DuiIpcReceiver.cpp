@@ -72,7 +72,8 @@ bool DuiIpcReceiver::Listen() {
         bound = bindAddress();
     }
     struct stat st {};
-    if (!bound || chmod(path.c_str(), 0600) != 0 || lstat(path.c_str(), &st) != 0 || listen(m_fd, kBacklog) != 0) {
+    if (!bound || chmod(path.c_str(), 0600) != 0 || lstat(path.c_str(), &st) != 0 ||
+        listen(m_fd, kBacklog) != 0) {
         close(m_fd);
         m_fd = -1;
         return false;

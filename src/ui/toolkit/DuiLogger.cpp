@@ -131,8 +131,9 @@ int DuiLogger::Write(int level, const wchar_t* format, const CString& message) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     CString line;
-    line.Format(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LevelName(level), now.wYear, now.wMonth, now.wDay,
-                now.wHour, now.wMinute, now.wSecond, static_cast<unsigned>(GetCurrentThreadId()), message.GetString());
+    line.Format(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LevelName(level), now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond, static_cast<unsigned>(GetCurrentThreadId()),
+                message.GetString());
     if (!format || std::wcschr(format, L'\n') == nullptr) {
         line += L"\n";
     }

@@ -49,7 +49,7 @@ private:
     // not reopened after rotation.
     int Write(int level, const wchar_t* format, const CString& message);
 
-    CString m_strFolder;    // ends with a separator
+    CString m_strFolder;  // ends with a separator
     CString m_strPath;
     CString m_strBaseName;  // file name without its last extension
     int m_nLevel = 4;

@@ -59,11 +59,11 @@ public:
 
 protected:
     CDuiObject* m_pParent = nullptr;
-    int m_uID;                     // from the object counter, replaced by "id"
-    CString m_strName;             // "name"
-    RECT m_rc{};                   // position in client coordinates of the owning window
+    int m_uID;                                 // from the object counter, replaced by "id"
+    CString m_strName;                         // "name"
+    RECT m_rc{};                               // position in client coordinates of the owning window
     CControlBase* m_pPositionOwner = nullptr;  // a control points this at itself
     CDuiHandler* m_pDuiHandler = nullptr;      // not owned
-    RECT m_rcLayout{};             // when not empty, the reference area of the children
+    RECT m_rcLayout{};                         // when not empty, the reference area of the children
     CString m_strCreateParam;
 };

@@ -16,7 +16,7 @@ public:
     struct Member {
         std::uint64_t directoryOffset = 0;  // where minizip finds it again
         std::uint64_t fileNumber = 0;
-        std::uint64_t size = 0;             // uncompressed bytes
+        std::uint64_t size = 0;  // uncompressed bytes
     };
 
     DuiResourceZip() = default;
@@ -53,6 +53,6 @@ private:
 
     std::vector<BYTE> m_bytes;  // backs the zip while it is open
     MemoryStream m_stream;
-    void* m_zip = nullptr;      // unzFile
+    void* m_zip = nullptr;  // unzFile
     std::map<CString, Member> m_members;
 };

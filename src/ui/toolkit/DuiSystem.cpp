@@ -38,7 +38,8 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
     g_builtInstance.store(nullptr, std::memory_order_release);
     g_instance = this;
     try {
-        SetIdentity(instance, loadCallback, languageId, resourceFile, appResourceId, defaultTemplateId, style);
+        SetIdentity(instance, loadCallback, languageId, resourceFile, appResourceId, defaultTemplateId,
+                    style);
         Init();
     } catch (...) {
         g_instance = nullptr;
@@ -130,8 +131,8 @@ void DuiSystem::InitLog() {
     const int sizeLimit = _wtoi(GetConfig(L"logFileSize")) * 1024;
     const int backups = _wtoi(GetConfig(L"logFileNumber"));
     DuiLogger::Configure(GetExePath() + file, level, sizeLimit, backups);
-    LogEvent(DuiLogger::LevelDebug, L"------------------%s-%s Start-------------------", GetString(L"APP_NAME"),
-             GetString(L"APP_VER"));
+    LogEvent(DuiLogger::LevelDebug, L"------------------%s-%s Start-------------------",
+             GetString(L"APP_NAME"), GetString(L"APP_VER"));
 }
 
 void ParseDuiString(CString& text) {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/base/WinDef.h"
+#include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/FormatArg.h"
 #include "platform/string/String.h"
-#include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiResourceZip.h"
@@ -29,8 +29,8 @@ class IDuiLoadCallback;
 
 class DuiSystem {
 public:
-    DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId, const CString& resourceFile,
-              UINT appResourceId, UINT defaultTemplateId, const CString& style);
+    DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,
+              const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId, const CString& style);
     virtual ~DuiSystem();
     DuiSystem(const DuiSystem&) = delete;
     DuiSystem& operator=(const DuiSystem&) = delete;
@@ -55,6 +55,9 @@ public:
     static UINT GetDefaultTemplateId();
     LANGID GetLanguageId() const { return m_languageId; }
     UINT GetAppResourceId() const { return m_uAppResourceId; }
+    // The module handle given at construction or configuration: the toolkit's
+    // windows are registered under it.
+    HINSTANCE GetInstanceHandle() const { return m_hInstance; }
     // The program folder, ending with "\". Every relative resource name is
     // taken below it, never below the current folder.
     static CString GetExePath();
@@ -132,7 +135,8 @@ public:
 
 private:
     void SetIdentity(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,
-                     const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId, const CString& style);
+                     const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
+                     const CString& style);
     void ClearTables();
     bool OpenPackageFile(const CString& packagePath);
     bool OpenPackageResource(unsigned number);

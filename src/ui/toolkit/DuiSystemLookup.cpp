@@ -7,6 +7,7 @@
 
 #include "platform/file/FileSystem.h"
 #include "platform/string/Encoding.h"
+#include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
@@ -73,8 +74,8 @@ void DuiSystem::ParseDuiString(CString& text) const {
             continue;
         }
         if (++substitutions > kMaxSubstitutions || work.GetLength() > kMaxSubstitutedLength) {
-            LogEvent(DuiLogger::LevelError, L"DuiSystem::ParseDuiString stopped at [%s], too many string references",
-                     name);
+            LogEvent(DuiLogger::LevelError,
+                     L"DuiSystem::ParseDuiString stopped at [%s], too many string references", name);
             break;
         }
         work.Replace(L"[" + name + L"]", found->second);
@@ -200,12 +201,13 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
         LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", file);
         return FALSE;
     }
-    const std::wstring text = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    const std::wstring text =
+        platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
     return document.LoadText(text.c_str()) ? TRUE : FALSE;
 }
 
 bool DuiSystem::LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory,
-                                 UINT& memorySize) {
+                                   UINT& memorySize) {
     diskPath.Empty();
     memory = nullptr;
     memorySize = 0;

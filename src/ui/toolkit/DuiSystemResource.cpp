@@ -11,6 +11,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/Dpi.h"
+#include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/IDuiLoadCallback.h"
@@ -120,7 +121,8 @@ bool DuiSystem::IsUsableEditionCode(const CString& code) {
     }
     for (int i = 0; i < code.GetLength(); ++i) {
         const wchar_t c = code[i];
-        const bool letterOrDigit = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+        const bool letterOrDigit =
+            (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
         if (!letterOrDigit) {
             return false;
         }
@@ -162,8 +164,8 @@ BOOL DuiSystem::LoadResource() {
             LoadResourceXml(indexPath, m_strStyle);
             indexPath.Format(L"xml_%s\\resource.xml", m_strEditionCode.GetString());
         } else {
-            LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadResource edition code %s refused, no overlay read",
-                     m_strEditionCode);
+            LogEvent(DuiLogger::LevelError,
+                     L"DuiSystem::LoadResource edition code %s refused, no overlay read", m_strEditionCode);
         }
     }
     return LoadResourceXml(indexPath, m_strStyle);
@@ -196,14 +198,15 @@ bool DuiSystem::LoadIndexDocument(DuiXmlDocument& document, const CString& index
     if (!bytes) {
         return false;
     }
-    const std::wstring text = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    const std::wstring text =
+        platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
     return static_cast<bool>(document.LoadText(text.c_str(), 0));
 }
 
 BOOL DuiSystem::LoadResourceXml(const CString& indexPath, const CString& style) {
     if (m_nIndexDepth >= kMaxIndexDepth) {
-        LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadResourceXml %s skipped, index files nested too deeply",
-                 indexPath);
+        LogEvent(DuiLogger::LevelError,
+                 L"DuiSystem::LoadResourceXml %s skipped, index files nested too deeply", indexPath);
         return FALSE;
     }
     m_strStyle = style;

@@ -31,8 +31,8 @@ TEST(DuiAttributeGrammarTest, ColorTexts) {
         {L"FF0000", 0, Kind::Fixed, 0xFFFF0000, 0, L""},
         {L"ff8000", 0, Kind::Fixed, 0xFFFF8000, 0, L""},
         {L"FF00001", 0, Kind::Fixed, 0xFFFF0000, 0, L""},  // seven digits: RRGGBB
-        {L"F", 0, Kind::Fixed, 0xFF0F0000, 0, L""},         // missing pairs read 0
-        {L"GG0000", 0, Kind::Fixed, 0xFF000000, 0, L""},    // bad pair reads 0
+        {L"F", 0, Kind::Fixed, 0xFF0F0000, 0, L""},        // missing pairs read 0
+        {L"GG0000", 0, Kind::Fixed, 0xFF000000, 0, L""},   // bad pair reads 0
         {L"255,0,0", 0, Kind::Fixed, 0xFFFF0000, 0, L""},
         {L"255,0,0,128", 0, Kind::Fixed, 0x80FF0000, 0, L""},  // red, green, blue, alpha
         {L"1,2,3", 0, Kind::Fixed, 0xFF010203, 0, L""},
@@ -44,7 +44,7 @@ TEST(DuiAttributeGrammarTest, ColorTexts) {
         {L"key:文字 Text/Default", 0, Kind::Key, 0, 0, L"文字 Text/Default"},
         {L"key:按鈕 Button/Blue/Default", 0, Kind::Key, 0, 0, L"按鈕 Button/Blue/Default"},
         {L"key:grid:id:7", 0, Kind::Id, 0, 0, L""},  // "id:" anywhere wins; the number after three chars
-        {L" id:5", 0, Kind::Id, 0, 0, L""},           // the first three characters are skipped blindly
+        {L" id:5", 0, Kind::Id, 0, 0, L""},          // the first three characters are skipped blindly
     };
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << CString(c.text).GetString());
@@ -151,9 +151,8 @@ TEST(DuiAttributeGrammarTest, ShortcutKeys) {
 
 TEST(DuiAttributeGrammarTest, Booleans) {
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"true", true}, {L"1", true},      {L"2", true},     {L"12abc", true}, {L"TRUE", false},
-        {L"True", false}, {L"0", false},    {L"-1", false},   {L"", false},     {L"false", false},
-        {L"yes", false},  {L" true", false},
+        {L"true", true}, {L"1", true},   {L"2", true}, {L"12abc", true},  {L"TRUE", false}, {L"True", false},
+        {L"0", false},   {L"-1", false}, {L"", false}, {L"false", false}, {L"yes", false},  {L" true", false},
     };
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(ParseBoolValue(text), value) << CString(text).GetString();

@@ -176,9 +176,14 @@ TEST_F(DuiIpcChannelTest, OnlyPeersOfTheSameUserAreAccepted) {
         bool accepted;
     };
     const Case cases[] = {
-        {1234, 1000, 1000, 1000, true}, {1234, 1000, 0, 1000, true},      {1234, 1001, 1000, 1000, false},
-        {1234, 0, 0, 1000, false},      {1234, 1000, 1000, 0, false},     {0, 1000, 1000, 1000, false},
-        {1, 0, 0, 0, true},             {1234, 65534, 65534, 1000, false},
+        {1234, 1000, 1000, 1000, true},
+        {1234, 1000, 0, 1000, true},
+        {1234, 1001, 1000, 1000, false},
+        {1234, 0, 0, 1000, false},
+        {1234, 1000, 1000, 0, false},
+        {0, 1000, 1000, 1000, false},
+        {1, 0, 0, 0, true},
+        {1234, 65534, 65534, 1000, false},
     };
     for (const Case& c : cases) {
         const ucred peer{c.pid, c.uid, c.gid};

@@ -86,7 +86,9 @@ TEST_F(DuiLoggerTest, LinesCarryLevelTimeAndThread) {
 }
 
 TEST_F(DuiLoggerTest, LevelThresholdDropsLowerLines) {
-    Start("<res type=\"cfg\" name=\"loglevel\" value=\"4\"/><res type=\"cfg\" name=\"logFileSize\" value=\"100\"/>");
+    Start(
+        "<res type=\"cfg\" name=\"loglevel\" value=\"4\"/><res type=\"cfg\" name=\"logFileSize\" "
+        "value=\"100\"/>");
     DuiSystem::LogEvent(2, L"dropped info");
     DuiSystem::LogEvent(4, L"kept error");
     DuiSystem::LogEvent(8, L"kept critical");
@@ -121,7 +123,9 @@ TEST_F(DuiLoggerTest, NothingIsWrittenWithoutAFileOrAfterRelease) {
 }
 
 TEST_F(DuiLoggerTest, RotatesOnlyPastTheLimit) {
-    Start("<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/><res type=\"cfg\" name=\"logFileNumber\" value=\"5\"/>");
+    Start(
+        "<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/><res type=\"cfg\" name=\"logFileNumber\" "
+        "value=\"5\"/>");
     m_folder.Write("Log/dui.log", std::string(1024, 'a'));  // exactly the limit
     DuiSystem::LogEvent(2, L"at the limit");
     EXPECT_TRUE(Backups().empty());
@@ -151,7 +155,9 @@ TEST_F(DuiLoggerTest, WithoutASizeEveryLineAfterTheFirstRotates) {
 }
 
 TEST_F(DuiLoggerTest, PruningKeepsTheNewestBackups) {
-    Start("<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/><res type=\"cfg\" name=\"logFileNumber\" value=\"2\"/>");
+    Start(
+        "<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/><res type=\"cfg\" name=\"logFileNumber\" "
+        "value=\"2\"/>");
     const char* old[] = {"dui.logbak.2024-01-01-00-00-01.log", "dui.logbak.2024-01-01-00-00-02.log",
                          "dui.logbak.2024-01-01-00-00-03.log", "dui.logbak.2024-01-01-00-00-04.log",
                          "dui.logbak.2024-01-01-00-00-05.log"};
@@ -169,7 +175,9 @@ TEST_F(DuiLoggerTest, PruningKeepsTheNewestBackups) {
 }
 
 TEST_F(DuiLoggerTest, AFailedRenameKeepsTheLog) {
-    Start("<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/><res type=\"cfg\" name=\"logFileNumber\" value=\"5\"/>");
+    Start(
+        "<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/><res type=\"cfg\" name=\"logFileNumber\" "
+        "value=\"5\"/>");
     m_folder.Write("Log/dui.log", std::string(1025, 'a'));
     m_folder.Write("Log/dui.logbak.2024-03-05-09-30-00.log", "a backup of this second");
     DuiSystem::LogEvent(2, L"same second");
@@ -180,7 +188,8 @@ TEST_F(DuiLoggerTest, AFailedRenameKeepsTheLog) {
 
     NextSecond();
     DuiSystem::LogEvent(2, L"next second");
-    EXPECT_EQ(m_folder.ReadFile("Log/dui.logbak.2024-03-05-09-30-01.log").substr(0, 1025), std::string(1025, 'a'));
+    EXPECT_EQ(m_folder.ReadFile("Log/dui.logbak.2024-03-05-09-30-01.log").substr(0, 1025),
+              std::string(1025, 'a'));
     const std::regex fresh(R"(INFO 2024-03-05 09:30:01\[\d+\] : next second\n)");
     EXPECT_TRUE(std::regex_match(Log(), fresh)) << Log();
 }

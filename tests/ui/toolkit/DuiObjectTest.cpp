@@ -36,7 +36,8 @@ TEST(DuiObjectTest, PosIsAppliedLastAndOnlyWhenNotEmpty) {
         std::vector<CString> applied;
     };
     const Case cases[] = {
-        {L"<control pos=\"1,2\" width=\"10\" height=\"5\"/>", {L"width=10", L"height=5", L"pos=1,2", L"<init>"}},
+        {L"<control pos=\"1,2\" width=\"10\" height=\"5\"/>",
+         {L"width=10", L"height=5", L"pos=1,2", L"<init>"}},
         {L"<control width=\"10\" pos=\"1,2\"/>", {L"width=10", L"pos=1,2", L"<init>"}},
         {L"<control pos=\"1,2\" show=\"1\" pos=\"3,4\"/>", {L"show=1", L"pos=3,4", L"<init>"}},
         {L"<control pos=\"1,2\" pos=\"\"/>", {L"<init>"}},

@@ -93,7 +93,7 @@ TEST_F(DuiPosItemTest, DpiScaleRounds) {
     DpiScaleXY(x, y);
     EXPECT_EQ(x, 15);
     EXPECT_EQ(y, 13);  // 12.5 rounds up
-    InitDpi(0, 0);  // zeros take the display's values
+    InitDpi(0, 0);     // zeros take the display's values
     int dpiX = 0;
     int dpiY = 0;
     GetDpi(dpiX, dpiY);

@@ -59,7 +59,7 @@ TEST_F(DuiSystemLookupTest, StringReferencesAreReplaced) {
         {L"about [APP_NAME] [APP_VER]", L"about Lumora 1.0"},
         {L"[MISSING] [APP_NAME]", L"[MISSING] [APP_NAME]"},  // the first "]" lies before the next "["
         {L"[APP_NAME] [MISSING] [APP_VER]", L"Lumora [MISSING] [APP_VER]"},
-        {L"x[NESTED]", L"xsee Lumora"},  // references inside a value are replaced in turn ...
+        {L"x[NESTED]", L"xsee Lumora"},             // references inside a value are replaced in turn ...
         {L"[WRAPPED]", L"<[APP_NAME] [APP_VER]>"},  // ... unless they start before the search point
         {L"[] [APP_NAME]", L"[] [APP_NAME]"},
         {L"no references", L"no references"},
@@ -124,7 +124,8 @@ TEST_F(DuiSystemLookupTest, NamesOfSkinsLayoutsAndConfiguration) {
 }
 
 TEST_F(DuiSystemLookupTest, FontInfoCopiesTheWholeEntry) {
-    DuiSystem* ui = Build(R"(<res type="font" name="font.title" font="Noto Sans" size="16" bold="true" os=""/>)");
+    DuiSystem* ui =
+        Build(R"(<res type="font" name="font.title" font="Noto Sans" size="16" bold="true" os=""/>)");
     DuiFontInfo font;
     ASSERT_TRUE(ui->GetFontInfo(L"font.title", font));
     EXPECT_EQ(font.strName, CString(L"font.title"));
@@ -142,13 +143,14 @@ TEST_F(DuiSystemLookupTest, LanguagesAndDefaultFaces) {
         const wchar_t* defaultFace;
     };
     const Case cases[] = {
-        {1028, L"zh-tw", L""}, {3076, L"zh-tw", L""},         {4100, L"zh-tw", L""},
+        {1028, L"zh-tw", L""},         {3076, L"zh-tw", L""},         {4100, L"zh-tw", L""},
         {2052, L"zh-cn", L"Segoe UI"}, {1033, L"en-us", L"Segoe UI"}, {1041, L"en-us", L"Segoe UI"},
     };
     for (const Case& c : cases) {
         DuiSystem* ui = Build("", c.id);
         EXPECT_EQ(DuiSystem::GetLanguage(), CString(c.language)) << c.id;
-        EXPECT_EQ(DuiSystem::GetDefaultFont(L""), CString(c.defaultFace)) << c.id;  // the user's face is unset
+        EXPECT_EQ(DuiSystem::GetDefaultFont(L""), CString(c.defaultFace))
+            << c.id;  // the user's face is unset
         EXPECT_EQ(DuiSystem::GetDefaultFont(L"general"), CString());
         EXPECT_EQ(DuiSystem::GetDefaultFont(L"微軟正黑體"), CString(L"微軟正黑體"));
         EXPECT_EQ(ui->GetLanguageId(), c.id);
@@ -159,8 +161,8 @@ TEST_F(DuiSystemLookupTest, LanguagesAndDefaultFaces) {
 TEST_F(DuiSystemLookupTest, LanguageZeroFollowsTheSession) {
     const char* saved = std::getenv("LC_ALL");
     const std::string previous = saved ? saved : "";
-    for (const auto& [locale, language] : {std::pair{"zh_TW.UTF-8", L"zh-tw"}, std::pair{"zh_CN.UTF-8", L"zh-cn"},
-                                           std::pair{"C", L"en-us"}}) {
+    for (const auto& [locale, language] :
+         {std::pair{"zh_TW.UTF-8", L"zh-tw"}, std::pair{"zh_CN.UTF-8", L"zh-cn"}, std::pair{"C", L"en-us"}}) {
         setenv("LC_ALL", locale, 1);
         Build("", 0);
         EXPECT_EQ(DuiSystem::GetLanguage(), CString(language)) << locale;
@@ -220,7 +222,8 @@ TEST_F(DuiSystemLookupTest, RelativeNamesNeverComeFromTheCurrentFolder) {
     EXPECT_FALSE(layout);
     EXPECT_FALSE(file);
     EXPECT_EQ(data, nullptr);
-    EXPECT_NE(LogText().find("DuiSystem::LoadXmlFile cwd_only.xml failed, not found xml file"), std::string::npos);
+    EXPECT_NE(LogText().find("DuiSystem::LoadXmlFile cwd_only.xml failed, not found xml file"),
+              std::string::npos);
 }
 
 TEST_F(DuiSystemLookupTest, FileDataFromDiskBeforeTheZip) {

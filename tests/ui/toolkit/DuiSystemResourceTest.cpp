@@ -79,14 +79,14 @@ TEST_F(DuiSystemResourceTest, EntriesFillTheTablesInDocumentOrder) {
     )"));
     DuiSystem* ui = Build(L"");
 
-    EXPECT_EQ(ui->GetCurrentStyle(), CString(L"blue"));           // the first defaultStyle decides
+    EXPECT_EQ(ui->GetCurrentStyle(), CString(L"blue"));            // the first defaultStyle decides
     EXPECT_EQ(ui->GetConfig(L"defaultStyle"), CString(L"green"));  // the second replaces the value only
     EXPECT_EQ(ui->GetXmlFile(L"dlg_main"), CString(L"xml\\main.xml"));
     EXPECT_EQ(ui->GetSkin(L"IDB_LOGO"), CString(L"skins\\logo_blue.png"));
     EXPECT_EQ(ui->GetString(L"TITLE"), CString(L"plain title"));  // the later entry wins
     EXPECT_EQ(ui->GetString(L"HELLO"), CString(L"你好"));
-    EXPECT_EQ(ui->GetString(L"case"), CString());  // names are case-sensitive
-    EXPECT_EQ(ui->GetString(L"GATED"), CString()); // no feature key is enabled
+    EXPECT_EQ(ui->GetString(L"case"), CString());   // names are case-sensitive
+    EXPECT_EQ(ui->GetString(L"GATED"), CString());  // no feature key is enabled
     EXPECT_EQ(ui->GetConfig(L"X"), CString());
 
     DuiFontInfo title;
@@ -100,7 +100,7 @@ TEST_F(DuiSystemResourceTest, EntriesFillTheTablesInDocumentOrder) {
 
     EXPECT_EQ(m_callback.values[L"msftedit"], CString(L"msftedit.dll"));
     EXPECT_EQ(m_callback.values[L"pqtrade"], CString(L"PQTrade.dll"));  // reaches the callback ...
-    EXPECT_EQ(DuiSystem::GetApiLibraryPath(L"pqtrade"), CString());      // ... but is no library path
+    EXPECT_EQ(DuiSystem::GetApiLibraryPath(L"pqtrade"), CString());     // ... but is no library path
     EXPECT_EQ(DuiSystem::GetApiLibraryPath(L"qxquote"), CString(L"QXQuote.dll"));
 }
 
@@ -174,11 +174,14 @@ TEST_F(DuiSystemResourceTest, OsNamesOfWindowsVersions) {
 }
 
 TEST_F(DuiSystemResourceTest, EditionOverlayFollowsTheIndex) {
-    m_folder.WriteZip("SYS/SET/QX.ui", {
-        {"xml/resource.xml", Index(R"(<res type="str" name="A" value="main"/><res type="str" name="B" value="main"/>)")},
-        {"xml_ABC/resource.xml", Index(R"(<res type="str" name="B" value="overlay"/>)")},
-        {"xml_A B/resource.xml", Index(R"(<res type="str" name="B" value="spaced"/>)")},
-    });
+    m_folder.WriteZip(
+        "SYS/SET/QX.ui",
+        {
+            {"xml/resource.xml",
+             Index(R"(<res type="str" name="A" value="main"/><res type="str" name="B" value="main"/>)")},
+            {"xml_ABC/resource.xml", Index(R"(<res type="str" name="B" value="overlay"/>)")},
+            {"xml_A B/resource.xml", Index(R"(<res type="str" name="B" value="spaced"/>)")},
+        });
     DuiSystem* ui = Build(L".\\SYS\\SET\\Patch.ui");  // missing: folder mode, nothing read
     EXPECT_EQ(ui->GetString(L"A"), CString());
 
@@ -187,11 +190,14 @@ TEST_F(DuiSystemResourceTest, EditionOverlayFollowsTheIndex) {
         const wchar_t* b;
     };
     const Case cases[] = {
-        {L"", L"main"},  {L"VRX", L"main"}, {L"ABC", L"overlay"}, {L"abc", L"overlay"},  // member paths ignore case
-        {L"A B", L"main"}, {L"..\\xml_ABC", L"main"}, {L"ABC/", L"main"}, {L"ABCDEFGHIJKLMNOPQ", L"main"},
+        {L"", L"main"},       {L"VRX", L"main"},
+        {L"ABC", L"overlay"}, {L"abc", L"overlay"},  // member paths ignore case
+        {L"A B", L"main"},    {L"..\\xml_ABC", L"main"},
+        {L"ABC/", L"main"},   {L"ABCDEFGHIJKLMNOPQ", L"main"},
     };
     for (const Case& c : cases) {
-        ui->Configure(c.edition, nullptr, nullptr, kTraditionalChinese, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
+        ui->Configure(c.edition, nullptr, nullptr, kTraditionalChinese, L".\\SYS\\SET\\QX.ui", 1116, 102,
+                      L"");
         EXPECT_EQ(ui->GetString(L"A"), CString(L"main")) << CString(c.edition).GetString();
         EXPECT_EQ(ui->GetString(L"B"), CString(c.b)) << CString(c.edition).GetString();
     }
@@ -201,8 +207,10 @@ TEST_F(DuiSystemResourceTest, EditionOverlayFollowsTheIndex) {
 }
 
 TEST_F(DuiSystemResourceTest, ConfigureReplacesTheTables) {
-    m_folder.WriteZip("SYS/SET/Patch.ui", {{"xml/resource.xml", Index(R"(<res type="str" name="P" value="patch"/>)")}});
-    m_folder.WriteZip("SYS/SET/QX.ui", {{"xml/resource.xml", Index(R"(<res type="str" name="Q" value="main"/>)")}});
+    m_folder.WriteZip("SYS/SET/Patch.ui",
+                      {{"xml/resource.xml", Index(R"(<res type="str" name="P" value="patch"/>)")}});
+    m_folder.WriteZip("SYS/SET/QX.ui",
+                      {{"xml/resource.xml", Index(R"(<res type="str" name="Q" value="main"/>)")}});
     DuiSystem* ui = Build(L".\\SYS\\SET\\Patch.ui");
     EXPECT_EQ(ui->GetString(L"P"), CString(L"patch"));
     ui->Configure(L"", nullptr, nullptr, kTraditionalChinese, L".\\SYS\\SET\\QX.ui", 1116, 103, L"");
@@ -213,10 +221,13 @@ TEST_F(DuiSystemResourceTest, ConfigureReplacesTheTables) {
 }
 
 TEST_F(DuiSystemResourceTest, IndexOnDiskComesBeforeThePackage) {
-    m_folder.WriteZip("SYS/SET/QX.ui", {
-        {"xml/resource.xml", Index(R"(<res type="str" name="FROM" value="zip"/><res type="res" file="xml\more.xml"/>)")},
-        {"xml/more.xml", Index(R"(<res type="str" name="MORE" value="zip"/>)")},
-    });
+    m_folder.WriteZip(
+        "SYS/SET/QX.ui",
+        {
+            {"xml/resource.xml",
+             Index(R"(<res type="str" name="FROM" value="zip"/><res type="res" file="xml\more.xml"/>)")},
+            {"xml/more.xml", Index(R"(<res type="str" name="MORE" value="zip"/>)")},
+        });
     DuiSystem* ui = Build(L".\\SYS\\SET\\QX.ui");
     EXPECT_TRUE(ui->HasResourceZip());
     EXPECT_EQ(ui->GetString(L"FROM"), CString(L"zip"));
@@ -275,13 +286,17 @@ TEST_F(DuiSystemResourceTest, ResourcePackagesOfTheExecutableAreAbsent) {
 
 TEST_F(DuiSystemResourceTest, ZipMembersAreReadOnceAndLimitedInSize) {
     const std::string limit(4194304, 'x');
-    m_folder.WriteZip("SYS/SET/QX.ui", {
-        {"xml/resource.xml", Index(R"(<res type="cfg" name="logfile" value="Log\dui.log"/><res type="cfg" name="logFileSize" value="1024"/>)")},
-        {"Skins/Button.PNG", "png-bytes"},
-        {"big/limit.bin", limit},
-        {"big/over.bin", limit + "y"},
-        {"empty.txt", ""},
-    });
+    m_folder.WriteZip(
+        "SYS/SET/QX.ui",
+        {
+            {"xml/resource.xml",
+             Index(
+                 R"(<res type="cfg" name="logfile" value="Log\dui.log"/><res type="cfg" name="logFileSize" value="1024"/>)")},
+            {"Skins/Button.PNG", "png-bytes"},
+            {"big/limit.bin", limit},
+            {"big/over.bin", limit + "y"},
+            {"empty.txt", ""},
+        });
     DuiSystem* ui = Build(L".\\SYS\\SET\\QX.ui");
     UINT size = 0;
     const BYTE* first = ui->ReadZipFile(L"skins\\button.png", size);
@@ -328,8 +343,8 @@ TEST_F(DuiSystemResourceTest, DpiAwareModes) {
         {R"(<res type="cfg" name="dpiAware" value="3"/>)", 3, L"default", 12},
         {R"(<res type="cfg" name="dpiAware" value="3" dpix="144"/><res type="cfg" name="dpiAware" value="3" dpix="144"/>)",
          3, L"default2x2x", 18},
-        {R"(<res type="cfg" name="dpiAware" value="3" dpix="144"/><res type="cfg" name="dpiAware" value="3"/>)", 3,
-         L"default2x", 12},  // the second entry reads the 96-DPI display again
+        {R"(<res type="cfg" name="dpiAware" value="3" dpix="144"/><res type="cfg" name="dpiAware" value="3"/>)",
+         3, L"default2x", 12},  // the second entry reads the 96-DPI display again
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -344,7 +359,8 @@ TEST_F(DuiSystemResourceTest, DpiAwareModes) {
         DuiFontInfo font;
         ASSERT_TRUE(ui->GetFontInfo(L"f", font));
         EXPECT_EQ(font.nSize, c.fontSize);
-        EXPECT_EQ(ui->GetSkin(L"LOGO"), CString(c.style == CString(L"default1x") ? L"large.png" : L"plain.png"));
+        EXPECT_EQ(ui->GetSkin(L"LOGO"),
+                  CString(c.style == CString(L"default1x") ? L"large.png" : L"plain.png"));
         DuiSystem::Release();
     }
 }

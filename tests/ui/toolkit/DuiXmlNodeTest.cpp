@@ -16,7 +16,8 @@ TEST(DuiXmlNodeTest, WalksElementsAndAttributesInDocumentOrder) {
 
     CString seen;
     for (DuiXmlNode res = root.Child(L"res"); res.IsValid(); res = res.NextSibling(L"res")) {
-        for (DuiXmlNode attribute = res.FirstAttribute(); attribute.IsValid(); attribute = attribute.NextAttribute()) {
+        for (DuiXmlNode attribute = res.FirstAttribute(); attribute.IsValid();
+             attribute = attribute.NextAttribute()) {
             seen += attribute.Name();
             seen += L"=";
             seen += attribute.Value();
