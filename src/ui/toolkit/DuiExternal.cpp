@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/SingletonManager.h"
+#include "app/UserSetting.h"
 #include "app/VersionControl.h"
 
 namespace duiexternal {
@@ -13,8 +14,7 @@ bool IsFeatureKeyEnabled(const CString& key) {
 }
 
 CString GeneralFontFace() {
-    // The user settings are not part of this build yet: no face was set.
-    return CString();
+    return CSingletonManager::GetInstance<CUserSetting>()->m_strGeneralFont;
 }
 
 namespace {
@@ -52,8 +52,10 @@ LANGID SystemUiLanguage() {
 }
 
 bool SystemVersion(DWORD& platformId, DWORD& major, DWORD& minor) {
-    // This system is newer than every release the resource index names: it
-    // answers as the current Windows release does.
+    // This system is newer than every release the resource index names, so
+    // it answers as the current Windows release does. (The version record of
+    // GetVersionExW carries the kernel's numbers, which would read as some
+    // old Windows release here.)
     platformId = 2;
     major = 10;
     minor = 0;

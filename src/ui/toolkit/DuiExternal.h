@@ -16,7 +16,8 @@ namespace duiexternal {
 // No key is enabled while the switches are not loaded.
 bool IsFeatureKeyEnabled(const CString& key);
 
-// The general font face of the user settings; empty until it is set.
+// The general font face of the user settings (CUserSetting); empty until
+// the plug-ins set it.
 CString GeneralFontFace();
 
 // The system's default user-interface language as a Windows language id,

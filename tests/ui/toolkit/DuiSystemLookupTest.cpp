@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "app/SingletonManager.h"
+#include "app/UserSetting.h"
 #include "platform/string/Encoding.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -156,6 +158,21 @@ TEST_F(DuiSystemLookupTest, LanguagesAndDefaultFaces) {
         EXPECT_EQ(ui->GetLanguageId(), c.id);
         DuiSystem::Release();
     }
+}
+
+TEST_F(DuiSystemLookupTest, TheGeneralFaceComesFromTheUserSettings) {
+    auto settings = CSingletonManager::GetInstance<CUserSetting>();
+    const CString saved = settings->m_strGeneralFont;
+    settings->m_strGeneralFont = L"微軟正黑體";
+    DuiSystem* ui = Build(R"(<res type="font" name="font.default" font="" size="12"/>
+                             <res type="font" name="font.general" font="general" size="12"/>)");
+    DuiFontInfo font;
+    ASSERT_TRUE(ui->GetFontInfo(L"font.default", font));
+    EXPECT_EQ(font.strFont, CString(L"微軟正黑體"));  // the language is zh-tw
+    ASSERT_TRUE(ui->GetFontInfo(L"font.general", font));
+    EXPECT_EQ(font.strFont, CString(L"微軟正黑體"));
+    EXPECT_EQ(DuiSystem::GetDefaultFont(L"general"), CString(L"微軟正黑體"));
+    settings->m_strGeneralFont = saved;
 }
 
 TEST_F(DuiSystemLookupTest, LanguageZeroFollowsTheSession) {
