@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/gdi/WinGdi.h"
+#include "platform/system/DpiAwareness.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int MulDiv(int number, int numerator, int denominator) {
 }  // namespace
 
 void SetProcessDpiAware() {
-    // Linux displays have no per-process DPI virtualisation to opt out of.
+    SetProcessDPIAware();
 }
 
 void InitDpi(int x, int y) {

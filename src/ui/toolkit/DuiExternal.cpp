@@ -6,6 +6,7 @@
 #include "app/SingletonManager.h"
 #include "app/UserSetting.h"
 #include "app/VersionControl.h"
+#include "ui/toolkit/DuiResourceTable.h"
 
 namespace duiexternal {
 
@@ -62,10 +63,9 @@ bool SystemVersion(DWORD& platformId, DWORD& major, DWORD& minor) {
     return true;
 }
 
-bool ReadExecutableResource(const wchar_t*, unsigned, std::vector<BYTE>& bytes) {
-    // The executable carries no resource section on Linux.
-    bytes.clear();
-    return false;
+bool ReadExecutableResource(const wchar_t* type, unsigned number, std::vector<BYTE>& bytes) {
+    // The program's built-in resources live in its resource table.
+    return ReadProgramResource(CString(type), number, bytes);
 }
 
 }  // namespace duiexternal

@@ -28,8 +28,8 @@ LANGID SystemUiLanguage();
 // system as the Windows version calls give them; false when unknown.
 bool SystemVersion(DWORD& platformId, DWORD& major, DWORD& minor);
 
-// The bytes of a resource of the executable of that type and number; false
-// when there is none.
+// The bytes of a resource of the executable of that type and number, from
+// the program's resource table (SYS\RES); false when there is none.
 bool ReadExecutableResource(const wchar_t* type, unsigned number, std::vector<BYTE>& bytes);
 
 }  // namespace duiexternal
