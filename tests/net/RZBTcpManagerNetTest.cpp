@@ -175,6 +175,32 @@ TEST_F(RZBTcpManagerNetTest, HandshakeSendsTheIdentityInPlainTextAndGoesOnline) 
     EXPECT_TRUE(handshake->at("ok").as_bool());
 }
 
+TEST_F(RZBTcpManagerNetTest, HandshakeReplyOtherThan00000KeepsTheManagerOffline) {
+    // "code" as a number is not the text "00000".
+    ASSERT_GE(Sim().AddFault(R"({"kind":"reply","server":"info","api":1,"times":0,"flag":3,"text":{"code":0}})"), 0);
+    const long long mark = Sim().Mark();
+    CRZBTcpManager* manager = MakeInfoManager();
+    manager->EndNoRetry();
+    ASSERT_TRUE(Sim().WaitEvent(R"({"type":"reply","api":1})", mark).has_value());
+    const SCall call = Call(manager, kEchoApi, "{}");
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.reply.code, 1);
+    EXPECT_FALSE(manager->IsOnline());
+    EXPECT_TRUE(Sim().Events(R"({"type":"frame","api":9001})", mark).empty());
+}
+
+TEST_F(RZBTcpManagerNetTest, EmptyIdentityTextFailsTheHandshakeBeforeAnythingIsSent) {
+    const long long mark = Sim().Mark();
+    auto manager = std::make_unique<CRZBTcpManager>(
+        std::vector<SRZBServerEntry>{{L"127.0.0.1", Sim().InfoPort(), 0}}, false, L"ZEP", L"com.vornel.qxzep", L"6",
+        L"WINDOWS", L"001A2B3C4D5E", L"");
+    manager->SetTimings(FastTimings());
+    manager->Start();
+    ASSERT_TRUE(Sim().WaitEvent(R"({"type":"close","server":"info"})", mark).has_value());
+    manager->Stop();
+    EXPECT_TRUE(Sim().Events(R"({"type":"frame"})", mark).empty());
+}
+
 struct SReplyCase {
     const char* name;
     const char* fault;        // added for api 9001 on the information server
