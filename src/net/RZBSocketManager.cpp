@@ -8,9 +8,10 @@
 #include <boost/json/value.hpp>
 
 #include "app/CryptoHelper.h"
+#include "app/LogRedact.h"
+#include "app/Log_File.h"
 #include "app/StringUtil.h"
 #include "net/BaseSocket.h"
-#include "net/NetLog.h"
 #include "net/NetSettings.h"
 #include "net/RZBTcpClient.h"
 #include "net/SslSocket.h"
@@ -104,11 +105,11 @@ CString CRZBSocketManager::GetName() const {
 }
 
 void CRZBSocketManager::Log(const CString& text, WORD level) const {
-    NetWriteLog(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), level);
+    WriteLog(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), level);
 }
 
 void CRZBSocketManager::LogMark(const CString& text, WCHAR mark) const {
-    NetWriteFileLog(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), mark);
+    WriteLogTag(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), mark);
 }
 
 // ---- Life cycle ------------------------------------------------------------
@@ -336,8 +337,8 @@ bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply&
     if (!m_pClient || !m_pClient->IsConnected())
         return false;
     Log(FormatCString(L"Send api:%d ver:%d data:%s", request.api, static_cast<int>(request.ver),
-                      NetRedact(request.data).GetString()),
-        NetLog_Debug);
+                      RedactSecrets(request.data).GetString()),
+        LogDebug);
     int code = RZBTCP_ErrorCode_Success;
     std::string text;
     const std::string plain = Utf8(request.data);
@@ -364,8 +365,8 @@ bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply&
         reply.code = RZBTCP_ErrorCode_Success;
         reply.data = FromUtf8Text(text);
         Log(FormatCString(L"Receive api:%d ver:%d data:%s", request.api, static_cast<int>(request.ver),
-                          NetRedact(reply.data).GetString()),
-            NetLog_Debug);
+                          RedactSecrets(reply.data).GetString()),
+            LogDebug);
         return true;
     }
     reply.code = code;
@@ -465,8 +466,8 @@ bool CRZBSocketManager::ShakeHands() {
         m_pClient->SetSessionKey(key);
         const std::string json = MakeIdentityText(times);
         Log(FormatCString(L"Send api:%d ver:%d data:%s", kHandshakeApi, kHandshakeVer,
-                          NetRedact(FromUtf8Text(json)).GetString()),
-            NetLog_Debug);
+                          RedactSecrets(FromUtf8Text(json)).GetString()),
+            LogDebug);
         SRZBTCPRequestHeader header;
         header.magic = m_pClient->GetMagic();
         header.flag = kRZBTCPFlagPlain;
@@ -480,8 +481,8 @@ bool CRZBSocketManager::ShakeHands() {
         code = m_pClient->ReceiveReply(reply);
         if (code == RZBTCP_ErrorCode_Success) {
             Log(FormatCString(L"Receive api:%d ver:%d data:%s", kHandshakeApi, kHandshakeVer,
-                              NetRedact(FromUtf8Text(reply)).GetString()),
-                NetLog_Debug);
+                              RedactSecrets(FromUtf8Text(reply)).GetString()),
+                LogDebug);
             if (IsAcceptedHandshakeReply(reply))
                 return true;
         }

@@ -101,7 +101,8 @@ protected:
     bool QueueHeartbeat();
 
     int Enqueue(SRZBTCPRequest& request);
-    // Logs "[name]text" through the common log call / the file log.
+    // "[name]text" through the common log call (filtered by level), and to
+    // the file log with a mark ('E' failures, 'M' progress, 'W' warnings).
     void Log(const CString& text, WORD level) const;
     void LogMark(const CString& text, WCHAR mark) const;
 

@@ -11,6 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <string>
@@ -19,6 +23,8 @@
 
 #include <boost/json.hpp>
 
+#include "app/Log_File.h"
+#include "app/SingletonManager.h"
 #include "net/KELTOTcpManager.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
@@ -570,6 +576,90 @@ TEST(RZBTcpSettingsNetTest, FrameMagicAndReplyBoundComeFromTheSettings) {
     ASSERT_TRUE(CRZBSocketManager::SendAndWait(&manager, request, reply));
     EXPECT_EQ(reply.code, 3);
     manager.Stop();
+}
+
+// ---- Log lines -------------------------------------------------------------------
+
+// The text of every line in the message files of a log folder.
+std::wstring ReadMessageLog(const std::string& folder) {
+    std::wstring all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().find("_msg.LOG") == std::string::npos)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() > 2)
+            all += platform::FromUtf16LeBytes(bytes.data() + 2, bytes.size() - 2);
+    }
+    return all;
+}
+
+TEST(RZBTcpManagerLogNetTest, ExchangesAreLoggedWithSecretsMasked) {
+    // The program log starts once per process: this runs in a fresh one,
+    // which finds the folder through the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* kVariable = "LUMORA_NET_LOG_TEST_DIR";
+    std::unique_ptr<ScratchFolder> owned;
+    std::string base;
+    if (const char* inherited = std::getenv(kVariable)) {
+        base = inherited;
+    } else {
+        owned = std::make_unique<ScratchFolder>();
+        base = owned->Path();
+        setenv(kVariable, base.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            SimProcess sim;
+            if (!sim.Start())
+                std::exit(2);
+            NetProgramFolder folder(std::map<std::string, std::string>{{"NET/CA_FILE", sim.CaFile()}});
+            const CString logBase(platform::FromUtf8(base).c_str());
+            CSingletonManager::Instance()->InitCentres();
+            Log_init(logBase, logBase + L"\\Log");
+            CSingletonManager::Instance()->m_spLog->SetMaxLevel(LogDebug);
+            {
+                CRZBTcpManager manager({{L"127.0.0.1", sim.InfoPort(), 0}}, false, L"ZEP", L"com.vornel.qxzep",
+                                       L"6", L"WINDOWS", L"001A2B3C4D5E", L"Windows 10");
+                manager.SetTimings(FastTimings());
+                manager.Start();
+                SRZBTCPRequest request;
+                request.api = kEchoApi;
+                request.ver = 1;
+                request.data = L"{\"uid\":\"A123\",\"upw\":\"hunter2\",\"otp\":\"654321\"}";
+                SRZBTCPReply reply;
+                if (!CRZBSocketManager::SendAndWait(&manager, request, reply) || reply.code != 0)
+                    std::exit(3);
+                sim.AddFault(R"({"kind":"wrong_magic","server":"info","api":9001})");
+                // The reconnect after the bad reply meets a refused handshake.
+                sim.AddFault(R"({"kind":"reply","server":"info","api":1,"flag":3,"text":{"code":0}})");
+                const long long mark = sim.Mark();
+                CRZBSocketManager::SendAndWait(&manager, request, reply);
+                if (!sim.WaitEvent(R"({"type":"close","server":"info"})", sim.WaitEvent(
+                                       R"({"type":"reply","api":1})", mark)->at("seq").as_int64()))
+                    std::exit(4);
+                manager.Stop();
+            }
+            CSingletonManager::Instance()->m_spLog->Stop();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    const std::wstring log = ReadMessageLog(base + "/Log");
+    EXPECT_EQ(log.find(L"hunter2"), std::wstring::npos);
+    EXPECT_EQ(log.find(L"654321"), std::wstring::npos);
+    EXPECT_NE(log.find(L"[RZBTcpManager]Send api:9001 ver:1 data:{\"uid\":\"A123\",\"upw\":\"***\""),
+              std::wstring::npos);
+    EXPECT_NE(log.find(L"[RZBTcpManager]Receive api:9001 ver:1 data:{\"uid\":\"A123\",\"upw\":\"***\""),
+              std::wstring::npos);
+    EXPECT_NE(log.find(L"[RZBTcpManager]Send api:1 ver:2 data:{\"pid\":\"ZEP\""), std::wstring::npos);
+    EXPECT_NE(log.find(L"[RZBTcpManager]Conneect to IP:"), std::wstring::npos);
+    EXPECT_NE(log.find(L"= W = [RZBTcpManager]Plain TCP without TLS"), std::wstring::npos);
+    EXPECT_NE(log.find(L"= E = [RZBTcpManager]Send message failed.(api:9001, ver:1, RZBTCP error code:7,"),
+              std::wstring::npos);
+    EXPECT_NE(log.find(L"= M = [RZBTcpManager]Disconnect."), std::wstring::npos);
+    EXPECT_NE(log.find(L"= E = [RZBTcpManager]Get key failed.(RZBTCP error code:0,"), std::wstring::npos);
+    if (owned)
+        unsetenv(kVariable);
 }
 
 }  // namespace
