@@ -10,6 +10,7 @@
 #include "app/CryptoHelper.h"
 #include "app/LogRedact.h"
 #include "app/Log_File.h"
+#include "app/SingletonManager.h"
 #include "app/StringUtil.h"
 #include "net/BaseSocket.h"
 #include "net/NetSettings.h"
@@ -108,6 +109,14 @@ void CRZBSocketManager::Log(const CString& text, WORD level) const {
     WriteLog(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), level);
 }
 
+void CRZBSocketManager::LogExchange(const wchar_t* direction, int api, int ver, const CString& data) const {
+    // Bodies are masked and formatted only when the debug level is written.
+    const std::shared_ptr<CLog_File>& log = CSingletonManager::Instance()->m_spLog;
+    if (!log || !log->IsOn() || LogDebug > log->GetMaxLevel())
+        return;
+    Log(FormatCString(L"%s api:%d ver:%d data:%s", direction, api, ver, RedactSecrets(data).GetString()), LogDebug);
+}
+
 void CRZBSocketManager::LogMark(const CString& text, WCHAR mark) const {
     WriteLogTag(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), mark);
 }
@@ -178,14 +187,15 @@ void CRZBSocketManager::Dequeue(SRZBTCPRequest& request) {
 }
 
 void CRZBSocketManager::StoreReply(const SRZBTCPReply& reply) {
-    {
-        std::lock_guard lock(m_replyLock);
-        // Nobody waits for the reply of a request whose caller gave up.
-        if (m_abandonedIds.erase(reply.id) > 0)
-            return;
-        m_replies.insert_or_assign(reply.id, reply);
-    }
-    m_replySignal.notify_all();
+    std::lock_guard lock(m_replyLock);
+    // Nobody waits for the reply of a request whose caller gave up.
+    if (m_abandonedIds.erase(reply.id) > 0)
+        return;
+    m_replies.insert_or_assign(reply.id, reply);
+    // Under the lock: the waiter's signal lives only while it is registered.
+    const auto waiter = m_waiters.find(reply.id);
+    if (waiter != m_waiters.end())
+        waiter->second->notify_one();
 }
 
 bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& request, SRZBTCPReply& reply) {
@@ -200,9 +210,14 @@ bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& 
 
 bool CRZBSocketManager::WaitForReply(int id, SRZBTCPReply& reply) {
     {
+        // Each caller waits on its own signal, woken by its own reply only.
+        std::condition_variable signal;
         std::unique_lock lock(m_replyLock);
+        m_waiters[id] = &signal;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.sendAndWaitLimit);
-        if (m_replySignal.wait_until(lock, deadline, [&] { return m_replies.count(id) > 0; })) {
+        const bool answered = signal.wait_until(lock, deadline, [&] { return m_replies.count(id) > 0; });
+        m_waiters.erase(id);
+        if (answered) {
             auto entry = m_replies.find(id);
             reply.code = entry->second.code;
             reply.id = entry->second.id;
@@ -336,9 +351,7 @@ void CRZBSocketManager::RunSendLoop() {
 bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply& reply) {
     if (!m_pClient || !m_pClient->IsConnected())
         return false;
-    Log(FormatCString(L"Send api:%d ver:%d data:%s", request.api, static_cast<int>(request.ver),
-                      RedactSecrets(request.data).GetString()),
-        LogDebug);
+    LogExchange(L"Send", request.api, request.ver, request.data);
     int code = RZBTCP_ErrorCode_Success;
     std::string text;
     const std::string plain = Utf8(request.data);
@@ -364,9 +377,7 @@ bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply&
     if (code == RZBTCP_ErrorCode_Success) {
         reply.code = RZBTCP_ErrorCode_Success;
         reply.data = FromUtf8Text(text);
-        Log(FormatCString(L"Receive api:%d ver:%d data:%s", request.api, static_cast<int>(request.ver),
-                          RedactSecrets(reply.data).GetString()),
-            LogDebug);
+        LogExchange(L"Receive", request.api, request.ver, reply.data);
         return true;
     }
     reply.code = code;
@@ -465,9 +476,7 @@ bool CRZBSocketManager::ShakeHands() {
     if (code == RZBTCP_ErrorCode_Success) {
         m_pClient->SetSessionKey(key);
         const std::string json = MakeIdentityText(times);
-        Log(FormatCString(L"Send api:%d ver:%d data:%s", kHandshakeApi, kHandshakeVer,
-                          RedactSecrets(FromUtf8Text(json)).GetString()),
-            LogDebug);
+        LogExchange(L"Send", kHandshakeApi, kHandshakeVer, FromUtf8Text(json));
         SRZBTCPRequestHeader header;
         header.magic = m_pClient->GetMagic();
         header.flag = kRZBTCPFlagPlain;
@@ -480,9 +489,7 @@ bool CRZBSocketManager::ShakeHands() {
     if (code == RZBTCP_ErrorCode_Success) {
         code = m_pClient->ReceiveReply(reply);
         if (code == RZBTCP_ErrorCode_Success) {
-            Log(FormatCString(L"Receive api:%d ver:%d data:%s", kHandshakeApi, kHandshakeVer,
-                              RedactSecrets(FromUtf8Text(reply)).GetString()),
-                LogDebug);
+            LogExchange(L"Receive", kHandshakeApi, kHandshakeVer, FromUtf8Text(reply));
             if (IsAcceptedHandshakeReply(reply))
                 return true;
         }

@@ -105,6 +105,8 @@ protected:
     // the file log with a mark ('E' failures, 'M' progress, 'W' warnings).
     void Log(const CString& text, WORD level) const;
     void LogMark(const CString& text, WCHAR mark) const;
+    // "Send/Receive api:%d ver:%d data:%s" at the debug level, the data masked.
+    void LogExchange(const wchar_t* direction, int api, int ver, const CString& data) const;
 
 private:
 
@@ -168,8 +170,8 @@ private:
     std::deque<SRZBTCPRequest> m_queue;
 
     std::mutex m_replyLock;
-    std::condition_variable m_replySignal;  // a reply was stored
     std::map<int, SRZBTCPReply> m_replies;
+    std::map<int, std::condition_variable*> m_waiters;  // the signal of each waiting caller, by id
     std::set<int> m_abandonedIds;  // sent requests whose caller stopped waiting
 
     SRZBManagerTimings m_timings;
