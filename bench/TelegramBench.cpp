@@ -155,8 +155,11 @@ private:
             const std::uint32_t api = BigEndian(header + 10);
             if (api == 1) {
                 const boost::json::object identity = boost::json::parse(body).as_object();
-                auto text = [&identity](const char* name) { return std::string(identity.at(name).as_string()); };
-                if (crypto.MakeSessionKey(key, text("pid"), text("ver"), text("os"), text("times"), text("app")) != 0)
+                auto text = [&identity](const char* name) {
+                    return std::string(identity.at(name).as_string());
+                };
+                if (crypto.MakeSessionKey(key, text("pid"), text("ver"), text("os"), text("times"),
+                                          text("app")) != 0)
                     return;
                 plain = R"({"code":"00000","message":"OK"})";
             } else if (crypto.AesEcbDecrypt(plain, key.data(), key.size(), body.data(), body.size()) != 0) {
@@ -187,8 +190,8 @@ private:
 };
 
 std::unique_ptr<CRZBTcpManager> StartManager(int port) {
-    auto manager = std::make_unique<CRZBTcpManager>(std::vector<SRZBServerEntry>{{L"127.0.0.1", port, 0}}, false,
-                                                    L"ZEP", L"com.vornel.qxzep", L"6", L"WINDOWS",
+    auto manager = std::make_unique<CRZBTcpManager>(std::vector<SRZBServerEntry>{{L"127.0.0.1", port, 0}},
+                                                    false, L"ZEP", L"com.vornel.qxzep", L"6", L"WINDOWS",
                                                     L"001A2B3C4D5E", L"Windows 10");
     manager->Start();
     return manager;
@@ -336,10 +339,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_telegramLatency.medianUs > 0 && g_rawLatency.medianUs > 0) {
-        std::printf("telegram / raw echo round trip: median %.2fx (%.1f us / %.1f us), p99 %.2fx (%.1f us / %.1f us)\n",
-                    g_telegramLatency.medianUs / g_rawLatency.medianUs, g_telegramLatency.medianUs,
-                    g_rawLatency.medianUs, g_telegramLatency.p99Us / g_rawLatency.p99Us, g_telegramLatency.p99Us,
-                    g_rawLatency.p99Us);
+        std::printf(
+            "telegram / raw echo round trip: median %.2fx (%.1f us / %.1f us), p99 %.2fx (%.1f us / %.1f "
+            "us)\n",
+            g_telegramLatency.medianUs / g_rawLatency.medianUs, g_telegramLatency.medianUs,
+            g_rawLatency.medianUs, g_telegramLatency.p99Us / g_rawLatency.p99Us, g_telegramLatency.p99Us,
+            g_rawLatency.p99Us);
     }
     return 0;
 }

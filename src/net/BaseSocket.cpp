@@ -19,19 +19,31 @@ namespace {
 
 int SocketErrorFromErrno(int err) {
     switch (err) {
-        case EINTR: return WSAEINTR;
-        case EAGAIN: return WSAEWOULDBLOCK;
+        case EINTR:
+            return WSAEINTR;
+        case EAGAIN:
+            return WSAEWOULDBLOCK;
         case EBADF:
-        case ENOTSOCK: return WSAENOTSOCK;
-        case ENETUNREACH: return WSAENETUNREACH;
-        case ECONNABORTED: return WSAECONNABORTED;
-        case ECONNRESET: return WSAECONNRESET;
-        case ENOTCONN: return WSAENOTCONN;
-        case EPIPE: return WSAESHUTDOWN;
-        case ETIMEDOUT: return WSAETIMEDOUT;
-        case ECONNREFUSED: return WSAECONNREFUSED;
-        case EHOSTUNREACH: return WSAEHOSTUNREACH;
-        default: return static_cast<int>(ErrnoToWinError(err));
+        case ENOTSOCK:
+            return WSAENOTSOCK;
+        case ENETUNREACH:
+            return WSAENETUNREACH;
+        case ECONNABORTED:
+            return WSAECONNABORTED;
+        case ECONNRESET:
+            return WSAECONNRESET;
+        case ENOTCONN:
+            return WSAENOTCONN;
+        case EPIPE:
+            return WSAESHUTDOWN;
+        case ETIMEDOUT:
+            return WSAETIMEDOUT;
+        case ECONNREFUSED:
+            return WSAECONNREFUSED;
+        case EHOSTUNREACH:
+            return WSAEHOSTUNREACH;
+        default:
+            return static_cast<int>(ErrnoToWinError(err));
     }
 }
 
@@ -87,7 +99,8 @@ BOOL CBaseSocket::Connect(LPCTSTR host, int port) {
     addrinfo* result = nullptr;
     const std::string name = platform::ToUtf8(host);
     const std::string service = std::to_string(port);
-    if (name.empty() || getaddrinfo(name.c_str(), service.c_str(), &hints, &result) != 0 || result == nullptr) {
+    if (name.empty() || getaddrinfo(name.c_str(), service.c_str(), &hints, &result) != 0 ||
+        result == nullptr) {
         SetSocketError(WSAHOST_NOT_FOUND);
         return FALSE;
     }
@@ -138,7 +151,8 @@ int CBaseSocket::SendPlain(const void* data, int length) {
     const char* bytes = static_cast<const char*>(data);
     int sent = 0;
     while (sent < length) {
-        const ssize_t n = ::send(m_socket, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(m_socket, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<int>(n);
             continue;
@@ -183,7 +197,8 @@ CBaseSocket::WaitResult CBaseSocket::WaitForSocket(short events, DWORD milliseco
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     pollfd entries[2] = {{m_socket, events, 0}, {m_cancel ? m_cancel->Descriptor() : -1, POLLIN, 0}};
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         entries[0].revents = 0;
         entries[1].revents = 0;
         const int ready = ::poll(entries, 2, left > 0 ? static_cast<int>(left) : 0);

@@ -290,7 +290,8 @@ bool CMyCurl::Get(const std::string& url, const std::string& userName, const std
     for (int attempt = 0; attempt < kGetAttempts; ++attempt) {
         ResetResponse();
         Perform();
-        if (m_lastResult == CURLE_OK && ((m_lHttpStatus >= 200 && m_lHttpStatus <= 299) || m_lHttpStatus == 304))
+        if (m_lastResult == CURLE_OK &&
+            ((m_lHttpStatus >= 200 && m_lHttpStatus <= 299) || m_lHttpStatus == 304))
             break;
         if (!IsRetryable(m_lastResult, m_lHttpStatus))
             break;
@@ -405,7 +406,8 @@ std::string CMyCurl::GetErrorText() const {
 
 // ---- Request helpers -------------------------------------------------------------
 
-int CMyCurl::RequestJSON(const CString& url, const CString& body, int, int, CStringA& response, CString& error) {
+int CMyCurl::RequestJSON(const CString& url, const CString& body, int, int, CStringA& response,
+                         CString& error) {
     CMyCurl session;
     return PostJson(session, Utf8(url), Utf8(body), response, error);
 }
@@ -450,8 +452,8 @@ int CMyCurl::RequestForm(const std::string& url, const CString& form, CStringA& 
 int CMyCurl::RequestUpload(const std::string& url, const std::string& md5, const std::string& filePath,
                            const std::string& id, const std::string& im, const std::string& st,
                            const std::string& os, const std::string&, const std::string&, const std::string&,
-                           const std::string& pn, const std::string& vc, const std::string& vn, CStringA& response,
-                           CString& error) {
+                           const std::string& pn, const std::string& vc, const std::string& vn,
+                           CStringA& response, CString& error) {
     CMyCurl session;
     session.SetUrl(url);
     session.AddHeader("Content-Type", "multipart/form-data");

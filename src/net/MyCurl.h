@@ -72,7 +72,9 @@ public:
     // ---- The last transfer -------------------------------------------------
     const std::string& GetResponse() const { return m_strResponse; }
     const std::string& GetResponseHeaderText() const { return m_strResponseHeader; }
-    const std::vector<std::pair<std::string, std::string>>& GetResponseHeaders() const { return m_responseHeaders; }
+    const std::vector<std::pair<std::string, std::string>>& GetResponseHeaders() const {
+        return m_responseHeaders;
+    }
     CURLcode GetLastResult() const { return m_lastResult; }
     long GetHttpStatus() const { return m_lHttpStatus; }
     // The server's file time of the last GET, -1 when unknown.
@@ -83,13 +85,13 @@ public:
 
     // ---- Request helpers ---------------------------------------------------
     // POST of a JSON body on a temporary session (the two int arguments are not used).
-    static int RequestJSON(const CString& url, const CString& body, int unused1, int unused2, CStringA& response,
-                           CString& error);
+    static int RequestJSON(const CString& url, const CString& body, int unused1, int unused2,
+                           CStringA& response, CString& error);
     // The same on the shared session.
     static int RequestJSON(int unused0, const CString& url, const CString& body, int unused1, int unused2,
                            CStringA& response, CString& error);
-    static int RequestJSON(int unused0, const std::string& url, const std::string& body, int unused1, int unused2,
-                           CStringA& response, CString& error);
+    static int RequestJSON(int unused0, const std::string& url, const std::string& body, int unused1,
+                           int unused2, CStringA& response, CString& error);
     // GET of a file on a temporary session; the file name part of the URL is escaped first.
     static int GetFile(const CString& url, std::string& content, CString& error, int* fileTime);
     // POST of a form text ("application/x-www-form-urlencoded; charset=utf-8").

@@ -71,7 +71,9 @@ SNetSettings ReadNetSettings() {
     SNetSettings settings;
     const CString path = GetSystemSettingPath();
     ParseFrameMagic(ReadSetting(kRZBTcpSettingSection, kFrameMagicSetting, path), settings.frameMagic);
-    const std::size_t maxReply = ParseLength(ReadSetting(kRZBTcpSettingSection, kMaxReplyLengthSetting, path));
+    ParseFrameMagic(ReadSetting(kBATcpSettingSection, kFrameMagicSetting, path), settings.baFrameMagic);
+    const std::size_t maxReply =
+        ParseLength(ReadSetting(kRZBTcpSettingSection, kMaxReplyLengthSetting, path));
     if (maxReply > 0)
         settings.maxReplyLength = maxReply;
     settings.caFile = ReadSetting(kNetSettingSection, kCaFileSetting, path);

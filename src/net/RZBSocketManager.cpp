@@ -114,7 +114,8 @@ void CRZBSocketManager::LogExchange(const wchar_t* direction, int api, int ver, 
     const std::shared_ptr<CLog_File>& log = CSingletonManager::Instance()->m_spLog;
     if (!log || !log->IsOn() || LogDebug > log->GetMaxLevel())
         return;
-    Log(FormatCString(L"%s api:%d ver:%d data:%s", direction, api, ver, RedactSecrets(data).GetString()), LogDebug);
+    Log(FormatCString(L"%s api:%d ver:%d data:%s", direction, api, ver, RedactSecrets(data).GetString()),
+        LogDebug);
 }
 
 void CRZBSocketManager::LogMark(const CString& text, WCHAR mark) const {
@@ -198,7 +199,8 @@ void CRZBSocketManager::StoreReply(const SRZBTCPReply& reply) {
         waiter->second->notify_one();
 }
 
-bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& request, SRZBTCPReply& reply) {
+bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& request,
+                                    SRZBTCPReply& reply) {
     if (manager == nullptr) {
         reply.code = RZBTCP_ErrorCode_Connect;
         return false;
@@ -214,7 +216,8 @@ bool CRZBSocketManager::WaitForReply(int id, SRZBTCPReply& reply) {
         std::condition_variable signal;
         std::unique_lock lock(m_replyLock);
         m_waiters[id] = &signal;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.sendAndWaitLimit);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.sendAndWaitLimit);
         const bool answered = signal.wait_until(lock, deadline, [&] { return m_replies.count(id) > 0; });
         m_waiters.erase(id);
         if (answered) {
@@ -233,8 +236,8 @@ bool CRZBSocketManager::WaitForReply(int id, SRZBTCPReply& reply) {
 void CRZBSocketManager::WithdrawRequest(int id) {
     {
         std::lock_guard lock(m_queueLock);
-        const auto queued =
-            std::find_if(m_queue.begin(), m_queue.end(), [id](const SRZBTCPRequest& r) { return r.id == id; });
+        const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+                                         [id](const SRZBTCPRequest& r) { return r.id == id; });
         if (queued != m_queue.end()) {
             m_queue.erase(queued);
             return;
@@ -300,13 +303,15 @@ bool CRZBSocketManager::CreateConnection() {
     {
         std::lock_guard lock(g_socketCreationLock);
         if (!socket->Create(0, SOCK_STREAM, nullptr)) {
-            LogMark(FormatCString(L"Init tcpClient failed.(last error:%ld)", static_cast<long>(GetLastError())),
-                    L'E');
+            LogMark(
+                FormatCString(L"Init tcpClient failed.(last error:%ld)", static_cast<long>(GetLastError())),
+                L'E');
             return false;
         }
         socket->SetIoTimeouts(m_timings.ioTimeout, m_timings.ioTimeout);
     }
-    m_pClient = std::make_unique<CRZBTcpClient>(std::move(socket), settings.frameMagic, settings.maxReplyLength);
+    m_pClient =
+        std::make_unique<CRZBTcpClient>(std::move(socket), settings.frameMagic, settings.maxReplyLength);
     m_pClient->SetReplyTimeout(m_timings.replyTimeout);
     return true;
 }
@@ -357,8 +362,8 @@ bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply&
     const std::string plain = Utf8(request.data);
     std::string payload;
     const std::string& key = m_pClient->GetSessionKey();
-    if (CCryptoHelper::Instance().AesEcbEncrypt(payload, key.data(), key.size(), plain.data(), plain.size()) !=
-        AesEcb_Success) {
+    if (CCryptoHelper::Instance().AesEcbEncrypt(payload, key.data(), key.size(), plain.data(),
+                                                plain.size()) != AesEcb_Success) {
         code = RZBTCP_ErrorCode_Encrypt;
     } else {
         SRZBTCPRequestHeader header;
@@ -381,9 +386,10 @@ bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply&
         return true;
     }
     reply.code = code;
-    LogMark(FormatCString(L"Send message failed.(api:%d, ver:%d, RZBTCP error code:%d, last error:%ld)",
-                          request.api, static_cast<int>(request.ver), code, static_cast<long>(GetLastError())),
-            L'E');
+    LogMark(
+        FormatCString(L"Send message failed.(api:%d, ver:%d, RZBTCP error code:%d, last error:%ld)",
+                      request.api, static_cast<int>(request.ver), code, static_cast<long>(GetLastError())),
+        L'E');
     return false;
 }
 

@@ -45,13 +45,13 @@ struct SRZBServerEntry {
 // tests shorten them.
 struct SRZBManagerTimings {
     DWORD heartbeatInterval = 10000;
-    DWORD nextServerPause = 1000;      // pause before the next server of a pass
-    DWORD passPauseStep = 3000;        // pause after a pass: this times the passes so far ...
-    DWORD maxPassPause = 180000;       // ... up to this
-    DWORD sendAndWaitLimit = 20000;    // how long SendAndWait waits for its reply
+    DWORD nextServerPause = 1000;    // pause before the next server of a pass
+    DWORD passPauseStep = 3000;      // pause after a pass: this times the passes so far ...
+    DWORD maxPassPause = 180000;     // ... up to this
+    DWORD sendAndWaitLimit = 20000;  // how long SendAndWait waits for its reply
     DWORD connectTimeout = 3000;
-    DWORD ioTimeout = 10000;           // each wait of a send, and the gaps inside a reply
-    DWORD replyTimeout = 60000;        // the first byte of a reply
+    DWORD ioTimeout = 10000;     // each wait of a send, and the gaps inside a reply
+    DWORD replyTimeout = 60000;  // the first byte of a reply
 };
 
 class CRZBSocketManager {
@@ -59,8 +59,9 @@ public:
     static constexpr int kMaxPasses = 3;
     static constexpr int kMaxRequestId = 1000000000;
 
-    CRZBSocketManager(std::vector<SRZBServerEntry> servers, bool useTls, const CString& pid, const CString& app,
-                      const CString& ver, const CString& platform, const CString& hid, const CString& os);
+    CRZBSocketManager(std::vector<SRZBServerEntry> servers, bool useTls, const CString& pid,
+                      const CString& app, const CString& ver, const CString& platform, const CString& hid,
+                      const CString& os);
     virtual ~CRZBSocketManager();
     CRZBSocketManager(const CRZBSocketManager&) = delete;
     CRZBSocketManager& operator=(const CRZBSocketManager&) = delete;
@@ -109,7 +110,6 @@ protected:
     void LogExchange(const wchar_t* direction, int api, int ver, const CString& data) const;
 
 private:
-
     void ConnectionThread();
     bool NextServer();
     bool CreateConnection();
@@ -172,7 +172,7 @@ private:
     std::mutex m_replyLock;
     std::map<int, SRZBTCPReply> m_replies;
     std::map<int, std::condition_variable*> m_waiters;  // the signal of each waiting caller, by id
-    std::set<int> m_abandonedIds;  // sent requests whose caller stopped waiting
+    std::set<int> m_abandonedIds;                       // sent requests whose caller stopped waiting
 
     SRZBManagerTimings m_timings;
     CNetCancel m_cancel;  // signalled by Stop

@@ -1,35 +1,9 @@
 #include "net/RZBTcpClient.h"
 
-#include <cstdio>
-#include <vector>
-
 #include "app/CryptoHelper.h"
 #include "net/BaseSocket.h"
+#include "net/FrameReader.h"
 #include "net/NetBuffer.h"
-#include "platform/base/LastError.h"
-#include "platform/string/Encoding.h"
-
-namespace {
-
-// What the first failed read of a reply writes to standard output.
-void ReportReceiveFailure() {
-    const std::string text = platform::ToCodePage(L"接受數據失敗：", 950);
-    std::fprintf(stdout, "%s%lu\n", text.c_str(), static_cast<unsigned long>(GetLastError()));
-    std::fflush(stdout);
-}
-
-void TrimWhiteSpace(std::string& text) {
-    const char* blanks = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    const std::size_t last = text.find_last_not_of(blanks);
-    text = text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 CRZBTcpClient::CRZBTcpClient(std::unique_ptr<CBaseSocket> socket, const FrameMagic& magic,
                              std::size_t maxReplyLength)
@@ -55,7 +29,8 @@ int CRZBTcpClient::ReceiveReply(std::string& text) {
     if (!m_socket)
         return RZBTCP_ErrorCode_NoSocket;
     SRZBTCPReplyHeader header;
-    const int headerResult = ReadExactly(header.bytes, SRZBTCPReplyHeader::kSize, true);
+    const int headerResult =
+        ReadFrameBytes(*m_socket, header.bytes, SRZBTCPReplyHeader::kSize, true, m_replyTimeout);
     if (headerResult != RZBTCP_ErrorCode_Success)
         return headerResult;
     if (!header.HasMagic(m_magic))
@@ -71,7 +46,8 @@ int CRZBTcpClient::ReceiveReplyBody(std::string& text, const SRZBTCPReplyHeader&
         return RZBTCP_ErrorCode_Receive;
     std::string body(length, '\0');
     if (length > 0) {
-        const int result = ReadExactly(reinterpret_cast<std::uint8_t*>(body.data()), length, false);
+        const int result =
+            ReadFrameBytes(*m_socket, reinterpret_cast<std::uint8_t*>(body.data()), length, false, 0);
         if (result != RZBTCP_ErrorCode_Success)
             return result;
     }
@@ -79,32 +55,10 @@ int CRZBTcpClient::ReceiveReplyBody(std::string& text, const SRZBTCPReplyHeader&
     if (header.Flag() == kRZBTCPFlagPlain) {
         text = std::move(body);
     } else if (header.Flag() == kRZBTCPFlagAesEcb) {
-        if (CCryptoHelper::Instance().AesEcbDecrypt(text, m_sessionKey.data(), m_sessionKey.size(), body.data(),
-                                                    body.size()) != AesEcb_Success)
+        if (CCryptoHelper::Instance().AesEcbDecrypt(text, m_sessionKey.data(), m_sessionKey.size(),
+                                                    body.data(), body.size()) != AesEcb_Success)
             return RZBTCP_ErrorCode_Decrypt;
     }
-    TrimWhiteSpace(text);
-    return RZBTCP_ErrorCode_Success;
-}
-
-int CRZBTcpClient::ReadExactly(std::uint8_t* out, std::size_t count, bool firstOfReply) {
-    const DWORD ioTimeout = m_socket->GetReceiveTimeout();
-    std::size_t have = 0;
-    while (have < count) {
-        // The server may think for a while before it answers; once the reply
-        // has started, every gap is bounded by the socket's receive time-out.
-        const bool waitForReply = firstOfReply && have == 0;
-        if (waitForReply)
-            m_socket->SetReceiveTimeout(m_replyTimeout);
-        const int n = m_socket->Receive(out + have, static_cast<int>(count - have), 0);
-        if (waitForReply)
-            m_socket->SetReceiveTimeout(ioTimeout);
-        if (n <= 0) {
-            if (n < 0 && waitForReply)
-                ReportReceiveFailure();
-            return RZBTCP_ErrorCode_Receive;
-        }
-        have += static_cast<std::size_t>(n);
-    }
+    TrimFrameText(text);
     return RZBTCP_ErrorCode_Success;
 }

@@ -54,9 +54,6 @@ public:
     }
 
 private:
-    // Reads exactly count bytes into out; 0 or 3.
-    int ReadExactly(std::uint8_t* out, std::size_t count, bool firstOfReply);
-
     std::unique_ptr<CBaseSocket> m_socket;
     std::string m_sessionKey;
     bool m_bConnected = false;

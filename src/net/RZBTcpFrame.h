@@ -14,15 +14,15 @@
 enum RZBTCPErrorCode : int {
     RZBTCP_ErrorCode_NoSocket = -1,
     RZBTCP_ErrorCode_Success = 0,
-    RZBTCP_ErrorCode_Connect = 1,           // no manager, or still queued when the connection dropped
+    RZBTCP_ErrorCode_Connect = 1,  // no manager, or still queued when the connection dropped
     RZBTCP_ErrorCode_Send = 2,
-    RZBTCP_ErrorCode_Receive = 3,           // read failed, peer closed, or reply too long
+    RZBTCP_ErrorCode_Receive = 3,  // read failed, peer closed, or reply too long
     RZBTCP_ErrorCode_Decrypt = 4,
-    RZBTCP_ErrorCode_Encrypt = 5,           // also an empty request text
+    RZBTCP_ErrorCode_Encrypt = 5,  // also an empty request text
     RZBTCP_ErrorCode_KeyInputs = 6,
     RZBTCP_ErrorCode_Magic = 7,
-    RZBTCP_ErrorCode_Timeout = 9,           // no reply within SendAndWait's wait
-    RZBTCP_ErrorCode_StopRetryConnect = 10, // the manager is in no-retry mode
+    RZBTCP_ErrorCode_Timeout = 9,            // no reply within SendAndWait's wait
+    RZBTCP_ErrorCode_StopRetryConnect = 10,  // the manager is in no-retry mode
 };
 
 // Payload flags of both headers.
@@ -66,12 +66,12 @@ struct SRZBTCPReplyHeader {
 // A request to a TCP manager.
 struct SRZBTCPRequest {
     int type = RZBTCP_Request_KeepReply;
-    int id = 0;                      // assigned by the manager's queue
+    int id = 0;  // assigned by the manager's queue
     std::uint8_t reserved = 0;
     std::uint8_t flag = kRZBTCPFlagAesEcb;
     int api = 0;
     std::int16_t ver = 0;
-    CString data;                    // the JSON text
+    CString data;  // the JSON text
 
     // Reserved and flag as the one 16-bit value callers use (0x0300: flag 3).
     void SetReservedFlag(std::uint16_t value) {

@@ -124,7 +124,8 @@ BOOL CSslSocket::Create(UINT localPort, int socketType, LPCTSTR localAddress) {
     SSL_CTX_set_client_cert_cb(m_context, RefuseClientCertificate);
     SSL_CTX_set_default_verify_paths(m_context);
     const CString caFile = ReadNetSettings().caFile;
-    if (!caFile.IsEmpty() && SSL_CTX_load_verify_locations(m_context, CaFilePath(caFile).c_str(), nullptr) != 1) {
+    if (!caFile.IsEmpty() &&
+        SSL_CTX_load_verify_locations(m_context, CaFilePath(caFile).c_str(), nullptr) != 1) {
         SetTlsFailure(static_cast<int>(ERROR_FILE_NOT_FOUND));
         return FALSE;
     }
@@ -216,7 +217,8 @@ int CSslSocket::Send(const void* data, int length, int flags) {
     while (sent < length) {
         ERR_clear_error();
         std::size_t written = 0;
-        const int result = SSL_write_ex(m_ssl, bytes + sent, static_cast<std::size_t>(length - sent), &written);
+        const int result =
+            SSL_write_ex(m_ssl, bytes + sent, static_cast<std::size_t>(length - sent), &written);
         if (result == 1) {
             sent += static_cast<int>(written);
             continue;

@@ -15,7 +15,7 @@
 
 #include "net/BaseSocket.h"
 
-constexpr int SEC_E_INTERNAL_ERROR = static_cast<int>(0x80090304u);  // any other TLS failure
+constexpr int SEC_E_INTERNAL_ERROR = static_cast<int>(0x80090304u);   // any other TLS failure
 constexpr int SEC_E_WRONG_PRINCIPAL = static_cast<int>(0x80090322u);  // no server certificate
 constexpr int SEC_I_INCOMPLETE_CREDENTIALS = 0x00090320;  // the server asked for a client certificate
 constexpr int CERT_E_EXPIRED = static_cast<int>(0x800B0101u);

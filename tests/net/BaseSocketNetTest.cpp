@@ -151,7 +151,8 @@ TEST(BaseSocketNetTest, StopSignalEndsConnectAndReceive) {
     reading.SetIoTimeouts(60000, 60000);
     ASSERT_TRUE(reading.Connect(L"127.0.0.1", silent.Port()));
 
-    auto connect = std::async(std::launch::async, [&] { return connecting.Connect(L"127.0.0.1", full.Port()); });
+    auto connect =
+        std::async(std::launch::async, [&] { return connecting.Connect(L"127.0.0.1", full.Port()); });
     auto receive = std::async(std::launch::async, [&] {
         char buffer[4];
         return reading.Receive(buffer, sizeof(buffer));

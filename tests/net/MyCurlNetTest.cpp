@@ -78,7 +78,8 @@ SimProcess* MyCurlNetTest::s_sim = nullptr;
 ScratchFolder* MyCurlNetTest::s_files = nullptr;
 
 TEST_F(MyCurlNetTest, GetFileRetriesServerErrorsThenDelivers) {
-    ASSERT_GE(Sim().AddFault(R"({"kind":"status","status":503,"server":"https","path":"/files/plain.txt","times":2})"),
+    ASSERT_GE(Sim().AddFault(
+                  R"({"kind":"status","status":503,"server":"https","path":"/files/plain.txt","times":2})"),
               0);
     const long long mark = Sim().Mark();
     std::string content;
@@ -102,8 +103,8 @@ TEST_F(MyCurlNetTest, GetFileResultsAndErrorTexts) {
     };
     const std::string closed = "https://127.0.0.1:" + std::to_string(Sim().ClosedPort()) + "/files/plain.txt";
     const SCase cases[] = {
-        {"missing file", nullptr, Sim().FilesBase() + "missing.txt", 1, "CMyCurl::GetFile =>(result code:22) ",
-         "(HTTP 404)"},
+        {"missing file", nullptr, Sim().FilesBase() + "missing.txt", 1,
+         "CMyCurl::GetFile =>(result code:22) ", "(HTTP 404)"},
         {"server error every time", R"({"kind":"status","status":500,"server":"https","times":0})",
          Sim().FilesBase() + "plain.txt", 3, "CMyCurl::GetFile =>(result code:22) ", "(HTTP 500)"},
         {"refused connection", nullptr, closed, 0, "CMyCurl::GetFile =>(result code:7) ", "onnect"},
@@ -132,7 +133,8 @@ TEST_F(MyCurlNetTest, GetFileEscapesTheFileNameOnly) {
     std::string content;
     CString error;
     int fileTime = 0;
-    ASSERT_EQ(CMyCurl::GetFile(Wide(Sim().FilesBase() + "a b.txt"), content, error, &fileTime), 0) << Utf8(error);
+    ASSERT_EQ(CMyCurl::GetFile(Wide(Sim().FilesBase() + "a b.txt"), content, error, &fileTime), 0)
+        << Utf8(error);
     EXPECT_EQ(content, "file with a blank\n");
     const auto request = Sim().WaitEvent(R"({"type":"http","path":"/files/a b.txt"})", mark);
     ASSERT_TRUE(request.has_value());
@@ -168,7 +170,8 @@ TEST_F(MyCurlNetTest, RequestJsonFailuresAre899WithTheirText) {
          "CMyCurl::RequestJSON => Couldn't connect to server"},
         {"server error", Url("/sim/echo"), R"({"kind":"status","status":500,"server":"https"})",
          "CMyCurl::RequestJSON => HTTP response code said error (HTTP 500)"},
-        {"unknown path", Url("/v9/none"), nullptr, "CMyCurl::RequestJSON => HTTP response code said error (HTTP 404)"},
+        {"unknown path", Url("/v9/none"), nullptr,
+         "CMyCurl::RequestJSON => HTTP response code said error (HTTP 404)"},
         {"closed without answer", Url("/sim/echo"), R"({"kind":"close","server":"https"})",
          "CMyCurl::RequestJSON => Server returned nothing (no headers, no data)"},
     };
@@ -195,7 +198,8 @@ TEST_F(MyCurlNetTest, SharedSessionKeepsCookiesAcrossCalls) {
     g_pSharedCurl = new CMyCurl;
     Sim().Command(R"({"cmd":"route","path":"/v1/login","json":{"code":"00000"},)"
                   R"("headers":{"Set-Cookie":"sid=abc123; Path=/"}})");
-    ASSERT_EQ(CMyCurl::RequestJSON(0, Wide(Url("/v1/login")), L"{}", 0, 0, response, error), 0) << Utf8(error);
+    ASSERT_EQ(CMyCurl::RequestJSON(0, Wide(Url("/v1/login")), L"{}", 0, 0, response, error), 0)
+        << Utf8(error);
     EXPECT_EQ(Text(response), R"({"code":"00000"})");
     const long long mark = Sim().Mark();
     ASSERT_EQ(CMyCurl::RequestJSON(0, Url("/sim/echo"), std::string(R"({"b":2})"), 0, 0, response, error), 0);
@@ -233,9 +237,9 @@ TEST_F(MyCurlNetTest, RequestUploadSendsTheDumpAndItsFields) {
     const long long mark = Sim().Mark();
     CStringA response;
     CString error;
-    ASSERT_EQ(CMyCurl::RequestUpload(Url("/sim/echo"), "0123456789abcdef0123456789abcdef", folder.Native("crash.dmp"),
-                                     "A123", "IM", "ST", "Windows 10", "x6", "x7", "x8", "PN", "VC", "VN", response,
-                                     error),
+    ASSERT_EQ(CMyCurl::RequestUpload(Url("/sim/echo"), "0123456789abcdef0123456789abcdef",
+                                     folder.Native("crash.dmp"), "A123", "IM", "ST", "Windows 10", "x6", "x7",
+                                     "x8", "PN", "VC", "VN", response, error),
               0)
         << Utf8(error);
     const auto request = Sim().WaitEvent(R"({"type":"http","path":"/sim/echo"})", mark);
@@ -266,8 +270,8 @@ TEST_F(MyCurlNetTest, UploadOfAMissingFileSendsNothing) {
     const long long mark = Sim().Mark();
     CStringA response = "untouched";
     CString error;
-    EXPECT_EQ(CMyCurl::RequestUpload(Url("/sim/echo"), "m", "/nonexistent/crash.dmp", "", "", "", "", "", "", "",
-                                     "", "", "", response, error),
+    EXPECT_EQ(CMyCurl::RequestUpload(Url("/sim/echo"), "m", "/nonexistent/crash.dmp", "", "", "", "", "", "",
+                                     "", "", "", "", response, error),
               899);
     EXPECT_EQ(Utf8(error).rfind("CMyCurl::RequestJSON => ", 0), 0u);
     EXPECT_EQ(Text(response), "untouched");
@@ -301,8 +305,10 @@ TEST_F(MyCurlNetTest, CertificateChecksStayOn) {
         {"trusted by the CA file", nullptr, true, "127.0.0.1", true},
         {"by host name", nullptr, true, "localhost", true},
         {"no CA file", nullptr, false, "127.0.0.1", false},
-        {"wrong host", R"({"kind":"wrong_host_cert","server":"https","connections":1})", true, "127.0.0.1", false},
-        {"unknown CA", R"({"kind":"untrusted_cert","server":"https","connections":1})", true, "127.0.0.1", false},
+        {"wrong host", R"({"kind":"wrong_host_cert","server":"https","connections":1})", true, "127.0.0.1",
+         false},
+        {"unknown CA", R"({"kind":"untrusted_cert","server":"https","connections":1})", true, "127.0.0.1",
+         false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,7 +327,8 @@ TEST_F(MyCurlNetTest, CertificateChecksStayOn) {
         EXPECT_EQ(result, c.ok ? 0 : 899) << Utf8(error);
         if (!c.ok) {
             const std::string text = Utf8(error);
-            EXPECT_TRUE(text.find("SSL") != std::string::npos || text.find("certificate") != std::string::npos)
+            EXPECT_TRUE(text.find("SSL") != std::string::npos ||
+                        text.find("certificate") != std::string::npos)
                 << text;
         }
     }

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -82,8 +82,8 @@ protected:
 
     CRZBTcpManager* MakeManager(std::vector<SRZBServerEntry> servers, bool tls = false,
                                 const SRZBManagerTimings& timings = FastTimings()) {
-        auto manager = std::make_unique<CRZBTcpManager>(std::move(servers), tls, L"ZEP", L"com.vornel.qxzep", L"6",
-                                                        L"WINDOWS", L"001A2B3C4D5E", L"Windows 10");
+        auto manager = std::make_unique<CRZBTcpManager>(std::move(servers), tls, L"ZEP", L"com.vornel.qxzep",
+                                                        L"6", L"WINDOWS", L"001A2B3C4D5E", L"Windows 10");
         manager->SetTimings(timings);
         manager->Start();
         CRZBTcpManager* raw = manager.get();
@@ -183,7 +183,9 @@ TEST_F(RZBTcpManagerNetTest, HandshakeSendsTheIdentityInPlainTextAndGoesOnline) 
 
 TEST_F(RZBTcpManagerNetTest, HandshakeReplyOtherThan00000KeepsTheManagerOffline) {
     // "code" as a number is not the text "00000".
-    ASSERT_GE(Sim().AddFault(R"({"kind":"reply","server":"info","api":1,"times":0,"flag":3,"text":{"code":0}})"), 0);
+    ASSERT_GE(
+        Sim().AddFault(R"({"kind":"reply","server":"info","api":1,"times":0,"flag":3,"text":{"code":0}})"),
+        0);
     const long long mark = Sim().Mark();
     CRZBTcpManager* manager = MakeInfoManager();
     manager->EndNoRetry();
@@ -198,8 +200,8 @@ TEST_F(RZBTcpManagerNetTest, HandshakeReplyOtherThan00000KeepsTheManagerOffline)
 TEST_F(RZBTcpManagerNetTest, EmptyIdentityTextFailsTheHandshakeBeforeAnythingIsSent) {
     const long long mark = Sim().Mark();
     auto manager = std::make_unique<CRZBTcpManager>(
-        std::vector<SRZBServerEntry>{{L"127.0.0.1", Sim().InfoPort(), 0}}, false, L"ZEP", L"com.vornel.qxzep", L"6",
-        L"WINDOWS", L"001A2B3C4D5E", L"");
+        std::vector<SRZBServerEntry>{{L"127.0.0.1", Sim().InfoPort(), 0}}, false, L"ZEP", L"com.vornel.qxzep",
+        L"6", L"WINDOWS", L"001A2B3C4D5E", L"");
     manager->SetTimings(FastTimings());
     manager->Start();
     ASSERT_TRUE(Sim().WaitEvent(R"({"type":"close","server":"info"})", mark).has_value());
@@ -209,10 +211,10 @@ TEST_F(RZBTcpManagerNetTest, EmptyIdentityTextFailsTheHandshakeBeforeAnythingIsS
 
 struct SReplyCase {
     const char* name;
-    const char* fault;        // added for api 9001 on the information server
-    int code;                 // the reply code the caller sees
-    const char* text;         // the reply text on success
-    bool keepsConnection;     // the next request goes over the same connection
+    const char* fault;     // added for api 9001 on the information server
+    int code;              // the reply code the caller sees
+    const char* text;      // the reply text on success
+    bool keepsConnection;  // the next request goes over the same connection
 };
 
 // Every way a reply can go wrong, and what the caller and the connection make of it.
@@ -537,8 +539,8 @@ TEST_F(RZBTcpManagerNetTest, StopEndsAConnectThatHangs) {
 
 TEST_F(RZBTcpManagerNetTest, MemberCentreManagerSpeaksTheSameProtocol) {
     auto manager = std::make_unique<CKELTOTcpManager>(
-        std::vector<SRZBServerEntry>{{L"127.0.0.1", Sim().MemberPort(), 0}}, false, L"ZEP", L"com.vornel.qxzep",
-        L"6", L"WINDOWS", L"001A2B3C4D5EUUID", L"Windows 10");
+        std::vector<SRZBServerEntry>{{L"127.0.0.1", Sim().MemberPort(), 0}}, false, L"ZEP",
+        L"com.vornel.qxzep", L"6", L"WINDOWS", L"001A2B3C4D5EUUID", L"Windows 10");
     manager->SetTimings(FastTimings());
     manager->Start();
     const SCall call = Call(manager.get(), kEchoApi, R"({"member":1})");
@@ -619,8 +621,8 @@ TEST(RZBTcpManagerLogNetTest, ExchangesAreLoggedWithSecretsMasked) {
             Log_init(logBase, logBase + L"\\Log");
             CSingletonManager::Instance()->m_spLog->SetMaxLevel(LogDebug);
             {
-                CRZBTcpManager manager({{L"127.0.0.1", sim.InfoPort(), 0}}, false, L"ZEP", L"com.vornel.qxzep",
-                                       L"6", L"WINDOWS", L"001A2B3C4D5E", L"Windows 10");
+                CRZBTcpManager manager({{L"127.0.0.1", sim.InfoPort(), 0}}, false, L"ZEP",
+                                       L"com.vornel.qxzep", L"6", L"WINDOWS", L"001A2B3C4D5E", L"Windows 10");
                 manager.SetTimings(FastTimings());
                 manager.Start();
                 SRZBTCPRequest request;
@@ -635,8 +637,8 @@ TEST(RZBTcpManagerLogNetTest, ExchangesAreLoggedWithSecretsMasked) {
                 sim.AddFault(R"({"kind":"reply","server":"info","api":1,"flag":3,"text":{"code":0}})");
                 const long long mark = sim.Mark();
                 CRZBSocketManager::SendAndWait(&manager, request, reply);
-                if (!sim.WaitEvent(R"({"type":"close","server":"info"})", sim.WaitEvent(
-                                       R"({"type":"reply","api":1})", mark)->at("seq").as_int64()))
+                if (!sim.WaitEvent(R"({"type":"close","server":"info"})",
+                                   sim.WaitEvent(R"({"type":"reply","api":1})", mark)->at("seq").as_int64()))
                     std::exit(4);
                 manager.Stop();
             }

@@ -50,8 +50,8 @@ TEST_F(SslSocketNetTest, VerifiedConnectionByAddressAndByName) {
         SCOPED_TRACE(platform::ToUtf8(host));
         CSslSocket socket;
         ASSERT_TRUE(socket.Create());
-        EXPECT_TRUE(socket.Connect(host, Sim().InfoTlsPort())) << socket.GetSocketLastError() << " "
-                                                               << socket.GetTlsErrorText();
+        EXPECT_TRUE(socket.Connect(host, Sim().InfoTlsPort()))
+            << socket.GetSocketLastError() << " " << socket.GetTlsErrorText();
         EXPECT_TRUE(socket.IsSecure());
         socket.Close();
     }
@@ -71,8 +71,8 @@ TEST_F(SslSocketNetTest, RefusesServersThatFailTheChecks) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.fault);
         ASSERT_TRUE(Sim().Reset());
-        ASSERT_GE(Sim().AddFault(std::string(R"({"server":"info","connections":1,"kind":")") + c.fault + "\"}"),
-                  0);
+        ASSERT_GE(
+            Sim().AddFault(std::string(R"({"server":"info","connections":1,"kind":")") + c.fault + "\"}"), 0);
         CSslSocket socket;
         ASSERT_TRUE(socket.Create());
         EXPECT_FALSE(socket.Connect(L"127.0.0.1", Sim().InfoTlsPort()));
@@ -96,10 +96,12 @@ TEST_F(SslSocketNetTest, ReceiveHandsOutARecordInPiecesOfTheAskedSize) {
     ASSERT_TRUE(socket.Create());
     ASSERT_TRUE(socket.Connect(L"127.0.0.1", Sim().HttpsPort()));
     const std::string body(100, 'b');
-    const std::string request = "POST /sim/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                "Content-Type: text/plain\r\nContent-Length: 100\r\n\r\n" +
-                                body;
-    ASSERT_EQ(socket.Send(request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
+    const std::string request =
+        "POST /sim/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: text/plain\r\nContent-Length: 100\r\n\r\n" +
+        body;
+    ASSERT_EQ(socket.Send(request.data(), static_cast<int>(request.size())),
+              static_cast<int>(request.size()));
     std::string response;
     for (;;) {
         char piece[10];
@@ -118,8 +120,9 @@ TEST_F(SslSocketNetTest, ReceiveHandsOutARecordInPiecesOfTheAskedSize) {
 TEST_F(SslSocketNetTest, ManagerTalksOverTlsAndSkipsAServerThatFailsTheChecks) {
     ASSERT_GE(Sim().AddFault(R"({"server":"info","connections":1,"kind":"wrong_host_cert"})"), 0);
     const long long mark = Sim().Mark();
-    CRZBTcpManager manager({{L"127.0.0.1", Sim().InfoTlsPort(), 1}, {L"127.0.0.1", Sim().InfoTlsPort(), 2}}, true,
-                           L"ZEP", L"com.vornel.qxzep", L"6", L"WINDOWS", L"001A2B3C4D5E", L"Windows 10");
+    CRZBTcpManager manager({{L"127.0.0.1", Sim().InfoTlsPort(), 1}, {L"127.0.0.1", Sim().InfoTlsPort(), 2}},
+                           true, L"ZEP", L"com.vornel.qxzep", L"6", L"WINDOWS", L"001A2B3C4D5E",
+                           L"Windows 10");
     SRZBManagerTimings timings;
     timings.heartbeatInterval = 3600000;
     timings.nextServerPause = 10;
