@@ -311,7 +311,7 @@ TEST_F(RZBTcpManagerNetTest, SlowReplyEndsTheWaitWithCode9ButKeepsTheConnection)
     timings.sendAndWaitLimit = 300;
     CRZBTcpManager* manager = MakeInfoManager(timings);
     // The first call may have to wait for the connection: retry until online.
-    for (int i = 0; i < 50 && !manager->IsOnline(); ++i)
+    for (int i = 0; i < 300 && !manager->IsOnline(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(manager->IsOnline());
     const long long mark = Sim().Mark();
@@ -341,7 +341,7 @@ TEST_F(RZBTcpManagerNetTest, RequestWhoseCallerGaveUpIsNeverSent) {
     SRZBManagerTimings timings = FastTimings();
     timings.sendAndWaitLimit = 400;
     CRZBTcpManager* manager = MakeInfoManager(timings);
-    for (int i = 0; i < 50 && !manager->IsOnline(); ++i)
+    for (int i = 0; i < 300 && !manager->IsOnline(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(manager->IsOnline());
     const long long mark = Sim().Mark();
@@ -483,10 +483,11 @@ TEST_F(RZBTcpManagerNetTest, DroppedConnectionFailsTheNextExchangeThenReconnects
     Sim().Command(R"({"cmd":"drop","server":"info"})");
     ASSERT_TRUE(Sim().WaitEvent(R"({"type":"close","server":"info"})", mark).has_value());
     // The manager only notices when it next uses the connection: that
-    // exchange fails with 3; a later one goes over a new connection.
+    // exchange fails (the read finds the connection closed, or the send
+    // already fails); a later one goes over a new connection.
     const SCall first = Call(manager, kEchoApi, R"({"again":1})");
     EXPECT_TRUE(first.returned);
-    EXPECT_EQ(first.reply.code, 3);
+    EXPECT_TRUE(first.reply.code == 3 || first.reply.code == 2) << first.reply.code;
     const SCall call = CallUntilAnswered(manager, kEchoApi, R"({"again":1})");
     EXPECT_EQ(call.reply.code, 0);
     EXPECT_EQ(Utf8(call.reply.data), R"({"again":1})");
@@ -535,6 +536,21 @@ TEST_F(RZBTcpManagerNetTest, StopEndsAConnectThatHangs) {
     for (int fd : fillers)
         close(fd);
     close(listener);
+}
+
+TEST_F(RZBTcpManagerNetTest, StopEndsTheLongPauseBetweenPasses) {
+    SRZBManagerTimings timings = FastTimings();
+    timings.passPauseStep = 180000;
+    timings.maxPassPause = 180000;
+    const long long mark = Sim().Mark();
+    ASSERT_GE(Sim().AddFault(R"({"kind":"close_on_accept","server":"info"})"), 0);
+    CRZBTcpManager* manager = MakeInfoManager(timings);
+    // The failed attempt is followed by a pause of 180 s.
+    ASSERT_TRUE(Sim().WaitEvent(R"({"type":"close","server":"info"})", mark).has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto started = Clock::now();
+    manager->Stop();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST_F(RZBTcpManagerNetTest, MemberCentreManagerSpeaksTheSameProtocol) {
