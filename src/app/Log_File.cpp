@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -15,6 +14,8 @@
 
 #include "app/SingletonManager.h"
 #include "platform/base/Clock.h"
+#include "platform/file/FileSystem.h"
+#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
 CString g_strLogFolder;
@@ -45,22 +46,16 @@ void ShowLogErrorBox(const CString& text) {
     std::_Exit(kLogFailureExitCode);
 }
 
-// A folder or file name in the program's own spelling ('\' separators) as a
-// path of this system.
-std::string OsPath(const CString& name) {
-    CString path(name);
-    path.Replace(L'\\', L'/');
-    return platform::ToUtf8(path.View());
-}
+// A folder or file name in the program's own spelling ('\\' separators,
+// any letter case) as a path of this system.
+std::string OsPath(const CString& name) { return platform::ResolvePath(name); }
 
 bool EnsureFolder(const CString& folder) {
-    const std::filesystem::path path(OsPath(folder));
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) {
+    if (PathFileExistsW(folder)) {
         return true;
     }
-    std::filesystem::create_directories(path, error);
-    return !error && std::filesystem::is_directory(path, error);
+    SHCreateDirectoryExW(nullptr, folder, nullptr);
+    return PathIsDirectoryW(folder) != FALSE;
 }
 
 // Writes UTF-16LE code units into a byte buffer.

@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "app/AppFolder.h"
+#include "app/SettingsTableKey.h"
 #include "platform/profile/Profile.h"
 
 namespace {
@@ -42,10 +42,6 @@ std::size_t ParseLength(const CString& text) {
 }
 
 }  // namespace
-
-CString GetSystemSettingPath() {
-    return GetAppFolder() + L"\\SYS\\SET\\SystemSetting.ini";
-}
 
 bool ParseFrameMagic(const CString& text, FrameMagic& magic) {
     CString digits;

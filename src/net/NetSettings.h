@@ -39,9 +39,6 @@ struct SNetSettings {
     CString caFile;  // empty: the system's store only
 };
 
-// <program folder>\SYS\SET\SystemSetting.ini
-CString GetSystemSettingPath();
-
 // The settings in force; a missing or malformed value gives its default.
 SNetSettings ReadNetSettings();
 
