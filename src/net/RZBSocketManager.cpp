@@ -207,10 +207,10 @@ bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& 
     }
     reply.code = RZBTCP_ErrorCode_Timeout;
     const int id = manager->Enqueue(request);
-    return manager->WaitForReply(id, reply);
+    return manager->WaitForReply(id, request.type == RZBTCP_Request_KeepReply, reply);
 }
 
-bool CRZBSocketManager::WaitForReply(int id, SRZBTCPReply& reply) {
+bool CRZBSocketManager::WaitForReply(int id, bool replyExpected, SRZBTCPReply& reply) {
     {
         // Each caller waits on its own signal, woken by its own reply only.
         std::condition_variable signal;
@@ -229,11 +229,11 @@ bool CRZBSocketManager::WaitForReply(int id, SRZBTCPReply& reply) {
             return true;
         }
     }
-    WithdrawRequest(id);
+    WithdrawRequest(id, replyExpected);
     return false;
 }
 
-void CRZBSocketManager::WithdrawRequest(int id) {
+void CRZBSocketManager::WithdrawRequest(int id, bool replyExpected) {
     {
         std::lock_guard lock(m_queueLock);
         const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
@@ -243,9 +243,10 @@ void CRZBSocketManager::WithdrawRequest(int id) {
             return;
         }
     }
-    // Already taken by the connection thread: its reply is dropped when it comes.
+    // Already taken by the connection thread: its reply is dropped when it
+    // comes (a request whose reply is not kept leaves nothing to drop).
     std::lock_guard lock(m_replyLock);
-    if (m_replies.erase(id) == 0)
+    if (m_replies.erase(id) == 0 && replyExpected)
         m_abandonedIds.insert(id);
 }
 

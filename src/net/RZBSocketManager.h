@@ -123,8 +123,8 @@ private:
 
     void Dequeue(SRZBTCPRequest& request);
     void StoreReply(const SRZBTCPReply& reply);
-    bool WaitForReply(int id, SRZBTCPReply& reply);
-    void WithdrawRequest(int id);
+    bool WaitForReply(int id, bool replyExpected, SRZBTCPReply& reply);
+    void WithdrawRequest(int id, bool replyExpected);
 
     // The handshake's JSON object, without "times" when times is empty (the heartbeat's).
     std::string MakeIdentityText(const std::string& times) const;
