@@ -36,10 +36,10 @@ TEST_F(WindowUiTest, VisiblePopupIsCreatedActivatedAndDestroyedInWindowsOrder) {
 
     log.Clear();
     ASSERT_TRUE(DestroyWindow(hwnd));
-    EXPECT_EQ(log.Sequence(kLifeMessages),
-              (std::vector<std::string>{"w:WM_WINDOWPOSCHANGING", "w:WM_NCACTIVATE", "w:WM_ACTIVATE",
-                                        "w:WM_KILLFOCUS", "w:WM_WINDOWPOSCHANGED", "w:WM_DESTROY",
-                                        "w:WM_NCDESTROY"}));
+    EXPECT_EQ(
+        log.Sequence(kLifeMessages),
+        (std::vector<std::string>{"w:WM_WINDOWPOSCHANGING", "w:WM_WINDOWPOSCHANGED", "w:WM_NCACTIVATE",
+                                  "w:WM_ACTIVATE", "w:WM_KILLFOCUS", "w:WM_DESTROY", "w:WM_NCDESTROY"}));
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_EQ(GetFocus(), nullptr);

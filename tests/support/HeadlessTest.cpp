@@ -182,7 +182,7 @@ void HeadlessTest::SetUp() {
     m_display->SetOpenFileAnswer(std::nullopt);
     m_display->SetClipboardText(std::nullopt);
     m_display->UseClock(&m_clock, false);
-    platform::SetMessageFilter(nullptr);
+    m_savedFilter = platform::GetMessageFilter();
     SetDoubleClickTime(500);
     ReleaseCapture();
     // The pointer starts away from every window.
@@ -219,7 +219,7 @@ void HeadlessTest::TearDown() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    platform::SetMessageFilter(nullptr);
+    platform::SetMessageFilter(m_savedFilter);
     if (m_display) {
         m_display->SetMessageBoxHandler(nullptr);
         m_display->UseClock(nullptr, false);

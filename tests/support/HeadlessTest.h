@@ -14,6 +14,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/window/Message.h"
 #include "platform/window/WinUser.h"
 
 namespace testsupport {
@@ -83,6 +84,7 @@ protected:
 
     platform::ManualClock m_clock;
     platform::HeadlessDisplay* m_display = nullptr;
+    platform::MessageFilterFunction m_savedFilter = nullptr;
 };
 
 }  // namespace testsupport

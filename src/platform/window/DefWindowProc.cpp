@@ -410,6 +410,14 @@ BOOL EndDialog(HWND hwnd, INT_PTR result) {
     }
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (GetActiveWindow() == hwnd) {
+        // The activation goes back to the owner, disabled by a modal run or not.
+        if (HWND owner = GetWindow(hwnd, GW_OWNER)) {
+            platform::ActivateWindow(owner, WA_ACTIVE);
+        } else {
+            platform::ActivateOtherWindow(hwnd);
+        }
+    }
     PostMessageW(hwnd, WM_NULL, 0, 0);  // wakes a modal loop waiting for messages
     return TRUE;
 }

@@ -298,6 +298,10 @@ void SetMessageFilter(MessageFilterFunction filter) {
     g_filter.store(filter);
 }
 
+MessageFilterFunction GetMessageFilter() {
+    return g_filter.load();
+}
+
 BOOL FilterMessage(MSG* msg) {
     MessageFilterFunction filter = g_filter.load();
     return filter ? filter(msg) : FALSE;

@@ -90,6 +90,7 @@ void WakeMessageQueue(DWORD threadId);
 // TRUE answer means the message was handled. One per process.
 using MessageFilterFunction = BOOL (*)(MSG* msg);
 void SetMessageFilter(MessageFilterFunction filter);
+MessageFilterFunction GetMessageFilter();
 BOOL FilterMessage(MSG* msg);
 
 // One turn of a message loop: offers the message to the filter, then

@@ -99,6 +99,7 @@ void DestroyTree(HWND hwnd, bool sendDestroy) {
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    ActivateOtherWindow(hwnd);  // only when it is the active window
     const std::vector<HWND> tree = Subtree(hwnd);
     HWND focus = nullptr;
     HWND capture = nullptr;

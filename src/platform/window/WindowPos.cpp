@@ -441,7 +441,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     }
     bool showing = false;
     bool hiding = false;
-    bool wasActive = false;
     {
         std::lock_guard lock(manager.Lock());
         WindowObject* window = manager.Get(hwnd);
@@ -464,7 +463,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         if (hiding) {
             window->style &= ~WS_VISIBLE;
         }
-        wasActive = manager.Ui(window->threadId).active == hwnd;
     }
     const bool clientSized = (newClient.right - newClient.left) != (oldClient.right - oldClient.left) ||
                              (newClient.bottom - newClient.top) != (oldClient.bottom - oldClient.top);
@@ -475,9 +473,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     }
     if (sized || showing || (flags & SWP_FRAMECHANGED)) {
         platform::MarkFrameDirty(hwnd);
-    }
-    if (hiding && wasActive) {
-        platform::ActivateOtherWindow(hwnd);
     }
     if (topLevel && !(flags & SWP_NOACTIVATE) && (showing || wasVisible) && !hiding) {
         platform::ActivateWindow(hwnd, WA_ACTIVE);
@@ -521,6 +516,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
             SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
             SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                          SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            // Hiding with ShowWindow hands the activation on; SetWindowPos alone does not.
+            platform::ActivateOtherWindow(hwnd);
             break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
