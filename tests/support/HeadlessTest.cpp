@@ -180,6 +180,7 @@ void HeadlessTest::SetUp() {
     m_display->SetScreen(1920, 1080, 96);
     m_display->ClearMessageBoxes();
     m_display->SetOpenFileAnswer(std::nullopt);
+    m_display->ClearOpenFileRequests();
     m_display->SetClipboardText(std::nullopt);
     m_display->UseClock(&m_clock, false);
     m_savedFilter = platform::GetMessageFilter();

@@ -267,6 +267,11 @@ std::vector<OpenFileRequest> HeadlessDisplay::OpenFileRequests() const {
     return m_openFileRequests;
 }
 
+void HeadlessDisplay::ClearOpenFileRequests() {
+    std::lock_guard lock(m_lock);
+    m_openFileRequests.clear();
+}
+
 Surface HeadlessDisplay::Capture(HWND hwnd) {
     return CaptureWindow(hwnd);
 }

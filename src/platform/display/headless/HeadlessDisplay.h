@@ -92,6 +92,7 @@ public:
     // The file-open dialog answers with this path; nullopt cancels.
     void SetOpenFileAnswer(std::optional<std::wstring> path);
     std::vector<OpenFileRequest> OpenFileRequests() const;
+    void ClearOpenFileRequests();
 
     // ---- Capture ---------------------------------------------------------------
     // What the window shows, its children composed in (see platform::CaptureWindow).
