@@ -7,6 +7,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
+#include "platform/window/WinRect.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessTest.h"
 
@@ -451,6 +452,39 @@ TEST_F(InputUiTest, CaptionDragMovesAndEdgesSizeWithinTheTrackingLimits) {
     GetWindowRect(hwnd, &rect);
     EXPECT_EQ(rect.right, 360);
     EXPECT_EQ(rect.right - rect.left, 150);
+}
+
+TEST_F(InputUiTest, DefaultHitTestGivesResizeZonesOnAThickFrame) {
+    MessageLog log;
+    TestWindow window("w", &log);
+    // A four-pixel frame around the client area.
+    window.SetHandler([](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_NCCALCSIZE) {
+            InflateRect(&reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0], -4, -4);
+            return 0;
+        }
+        return std::nullopt;
+    });
+    const HWND hwnd = window.Create(WS_POPUP | WS_VISIBLE | WS_THICKFRAME, 0, RECT{100, 100, 200, 200});
+    struct Case {
+        POINT point;
+        LRESULT hit;
+    };
+    const Case cases[] = {{{150, 150}, HTCLIENT},     {{101, 101}, HTTOPLEFT},     {{198, 101}, HTTOPRIGHT},
+                          {{101, 198}, HTBOTTOMLEFT}, {{198, 198}, HTBOTTOMRIGHT}, {{101, 150}, HTLEFT},
+                          {{198, 150}, HTRIGHT},      {{150, 101}, HTTOP},         {{150, 198}, HTBOTTOM},
+                          {{250, 150}, HTNOWHERE}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.point.x, c.point.y)), c.hit)
+            << c.point.x << "," << c.point.y;
+    }
+    // Without WS_THICKFRAME the frame is only a border.
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE));
+    EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(101, 150)), HTBORDER);
+    // Over a resize zone, the default cursor is the sizing one.
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_THICKFRAME));
+    Display().MoveMouse(POINT{101, 150});
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
 }
 
 TEST_F(InputUiTest, ClientPressCanHandTheDragToTheSystem) {

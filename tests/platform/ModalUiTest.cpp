@@ -319,6 +319,34 @@ TEST_F(ModalUiTest, ModelessDialogDeletedInsideItsOwnMessage) {
     EXPECT_FALSE(::IsWindow(window));
 }
 
+// An object that goes while its window lives takes the window along, and
+// none of its handlers runs for the window's end.
+class Recorder : public CWnd {
+public:
+    explicit Recorder(int* destroys) : m_destroys(destroys) {}
+
+protected:
+    void OnDestroy() override { ++*m_destroys; }
+
+private:
+    int* m_destroys;
+};
+
+TEST_F(ModalUiTest, ObjectGoingFirstTakesItsWindowAlong) {
+    int destroys = 0;
+    HWND hwnd = nullptr;
+    {
+        Recorder recorder(&destroys);
+        ASSERT_TRUE(
+            recorder.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr));
+        hwnd = recorder.m_hWnd;
+        EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), &recorder);
+    }
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(destroys, 0);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), nullptr);
+}
+
 class TestApp : public CWinApp {
 public:
     explicit TestApp(std::function<BOOL(TestApp&)> init) : CWinApp(L"TestApp"), m_init(std::move(init)) {}

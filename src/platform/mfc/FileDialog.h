@@ -1,9 +1,9 @@
 #pragma once
-// MFC's CFileDialog, for opening a file (platform/window/FileDialog.h).
+// MFC's CFileDialog, for opening a file (platform/window/CommDlg.h).
 
 #include "platform/mfc/Wnd.h"
 #include "platform/string/String.h"
-#include "platform/window/FileDialog.h"
+#include "platform/window/CommDlg.h"
 
 class CFileDialog {
 public:

@@ -1,4 +1,4 @@
-#include "platform/window/FileDialog.h"
+#include "platform/window/CommDlg.h"
 
 #include <algorithm>
 #include <string>
