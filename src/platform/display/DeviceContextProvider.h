@@ -14,7 +14,10 @@ namespace platform {
 
 // What a window DC draws on. `origin` is where the DC's (0, 0) lies in the
 // surface (the client origin for GetDC and BeginPaint, 0,0 for GetWindowDC)
-// and `clip` the pixels it may touch, in surface coordinates.
+// and `clip` the pixels it may touch, in surface coordinates. GetDC(NULL),
+// the screen DC, has no window and no surface. The surface object stays put
+// while the window lives; its pixel buffer moves when the window is resized,
+// so a DC reads Data() afresh for every drawing call.
 struct WindowDCTarget {
     HWND hwnd = nullptr;
     Surface* surface = nullptr;
