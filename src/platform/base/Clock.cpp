@@ -41,8 +41,21 @@ private:
     }
 };
 
-const SystemClock g_systemClock;
-std::atomic<const ClockSource*> g_clock{&g_systemClock};
+// Never destroyed: timer and worker threads may still read the clock while the
+// process exits.
+const ClockSource& SystemClockInstance() {
+    static const SystemClock* const clock = new SystemClock;
+    return *clock;
+}
+
+std::atomic<const ClockSource*> g_clock{nullptr};  // null: the system clock
+std::atomic<ClockChangeListener> g_clockChangeListener{nullptr};
+
+void NotifyClockChanged() {
+    if (const ClockChangeListener listener = g_clockChangeListener.load()) {
+        listener();
+    }
+}
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -56,9 +69,17 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-void InstallClock(const ClockSource* source) { g_clock.store(source ? source : &g_systemClock); }
+void InstallClock(const ClockSource* source) {
+    g_clock.store(source);
+    NotifyClockChanged();
+}
 
-const ClockSource& CurrentClock() { return *g_clock.load(); }
+void SetClockChangeListener(ClockChangeListener listener) { g_clockChangeListener.store(listener); }
+
+const ClockSource& CurrentClock() {
+    const ClockSource* installed = g_clock.load();
+    return installed ? *installed : SystemClockInstance();
+}
 
 std::int64_t SystemTimeToEpochMs(const SYSTEMTIME& st) {
     const std::int64_t days = DaysFromCivil(st.wYear, st.wMonth, st.wDay);
@@ -124,9 +145,12 @@ void ManualClock::SetLocalTime(const SYSTEMTIME& local) {
 }
 
 void ManualClock::Advance(std::uint64_t milliseconds) {
-    std::lock_guard lock(m_lock);
-    m_tick += milliseconds;
-    m_localEpochMs += static_cast<std::int64_t>(milliseconds);
+    {
+        std::lock_guard lock(m_lock);
+        m_tick += milliseconds;
+        m_localEpochMs += static_cast<std::int64_t>(milliseconds);
+    }
+    NotifyClockChanged();
 }
 
 }  // namespace platform

@@ -24,6 +24,13 @@ public:
 void InstallClock(const ClockSource* source);
 const ClockSource& CurrentClock();
 
+// Told whenever the tick count may have jumped: a manual clock moved or another
+// clock was installed. The timer service listens here, so that timers due on a
+// manual clock fire as soon as a test advances it. One listener per process;
+// it runs on the thread that moved the clock.
+using ClockChangeListener = void (*)();
+void SetClockChangeListener(ClockChangeListener listener);
+
 // A clock that only moves when told to; wall time advances with the ticks.
 class ManualClock : public ClockSource {
 public:
@@ -33,6 +40,9 @@ public:
     SYSTEMTIME UtcTime() const override;
 
     void SetLocalTime(const SYSTEMTIME& local);
+    // Moves ticks and wall time forward, then tells the clock-change listener;
+    // when it returns, every timer due by the new tick has been handed to the
+    // thread that runs its callback.
     void Advance(std::uint64_t milliseconds);
 
 private:

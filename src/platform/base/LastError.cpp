@@ -25,6 +25,11 @@ DWORD ErrnoToWinError(int err) {
         case ETIMEDOUT: return ERROR_TIMEOUT;
         case EBUSY:
         case ETXTBSY: return ERROR_SHARING_VIOLATION;
+        case EISDIR: return ERROR_ACCESS_DENIED;
+        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+        case EXDEV: return ERROR_NOT_SAME_DEVICE;
+        case ENOSPC: return ERROR_DISK_FULL;
+        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
         default: return static_cast<DWORD>(0x20000000u | static_cast<unsigned>(err));
     }
 }

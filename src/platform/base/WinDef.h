@@ -40,9 +40,31 @@ using LPVOID = void*;
 using LPCVOID = const void*;
 using PVOID = void*;
 using LPBYTE = BYTE*;
+using LPDWORD = DWORD*;
+using SIZE_T = std::size_t;
+using BOOLEAN = BYTE;
 using HRESULT = std::int32_t;
 
 using HANDLE = void*;
+using PHANDLE = HANDLE*;
+using LPHANDLE = HANDLE*;
+
+// Calling conventions of Windows callbacks; one convention here.
+#ifndef WINAPI
+#define WINAPI
+#endif
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+
+// Accepted where Windows takes it; the platform layer applies no security
+// descriptor and no handle inheritance.
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength = 0;
+    LPVOID lpSecurityDescriptor = nullptr;
+    BOOL bInheritHandle = 0;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,0 +1,156 @@
+"""REST routes, downloads and HTTP faults over HTTPS."""
+
+import http.client
+import json
+import os
+import shutil
+import socket
+import ssl
+import tempfile
+import time
+import unittest
+
+import support
+from opsim.https_server import HttpReply, json_route
+
+
+class HttpsServerTest(support.SimTestCase, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.files = tempfile.mkdtemp(prefix="lumora-sim-files-")
+        with open(os.path.join(cls.files, "a b.txt"), "wb") as handle:
+            handle.write("內容 content".encode("utf-8"))
+        os.mkdir(os.path.join(cls.files, "sub"))
+        with open(os.path.join(cls.files, "sub", "Tree.dat"), "wb") as handle:
+            handle.write(b"\x00\x01\x02")
+        os.utime(os.path.join(cls.files, "a b.txt"), (1700000000, 1700000000))
+        with open(os.path.join(os.path.dirname(cls.files), "lumora-sim-secret.txt"), "w") as handle:
+            handle.write("secret")
+        cls.start_sim(files_dir=cls.files)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.files, ignore_errors=True)
+        os.remove(os.path.join(os.path.dirname(cls.files), "lumora-sim-secret.txt"))
+
+    def connection(self, host="127.0.0.1", timeout=10):
+        context = ssl.create_default_context(cafile=self.ready["ca_file"])
+        conn = http.client.HTTPSConnection(host, self.ready["https_port"], timeout=timeout,
+                                           context=context)
+        self.addCleanup(conn.close)
+        return conn
+
+    def request(self, method, path, body=None, headers=None):
+        conn = self.connection()
+        conn.request(method, path, body=body, headers=headers or {})
+        response = conn.getresponse()
+        return response.status, dict(response.getheaders()), response.read()
+
+    def test_json_route(self):
+        self.sim.routes["/v3/getInfo"] = json_route(lambda request: {"code": "00000",
+                                                                      "got": request["pid"]})
+        self.addCleanup(self.sim.routes.routes.pop, "/v3/getInfo")
+        status, headers, body = self.request("POST", "/v3/getInfo", body='{"pid":"ZEP"}')
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body), {"code": "00000", "got": "ZEP"})
+        self.assertIn("application/json", headers["Content-Type"])
+
+    def test_unknown_route_and_canned_route(self):
+        status, _, body = self.request("POST", "/v1/getTree", body="{}")
+        self.assertEqual(status, 404)
+        self.assertEqual(json.loads(body)["code"], "99999")
+        self.sim.routes.set_canned("/v1/getTree", HttpReply(body=b'{"code":"80009"}'))
+        status, _, body = self.request("POST", "//v1//getTree", body="{}")
+        self.assertEqual((status, body), (200, b'{"code":"80009"}'))
+
+    def test_requests_are_recorded_as_sent(self):
+        self.request("POST", "/sim/echo?x=1", body="a=x%20y&b=1&",
+                     headers={"Content-Type": "application/x-www-form-urlencoded; charset=utf-8",
+                              "Expect": ""})
+        event = self.wait_event(type="http", path="/sim/echo")
+        self.assertEqual(event["body"], "a=x%20y&b=1&")
+        self.assertEqual(event["raw_path"], "/sim/echo?x=1")
+        self.assertEqual(event["headers"]["content-type"],
+                         "application/x-www-form-urlencoded; charset=utf-8")
+
+    def test_echo_chunked_body(self):
+        conn = self.connection()
+        conn.request("POST", "/sim/echo", body=iter([b"ab", b"cd"]), encode_chunked=True,
+                     headers={"Content-Type": "text/plain"})
+        response = conn.getresponse()
+        self.assertEqual(response.read(), b"abcd")
+
+    def test_keep_alive_serves_several_requests_on_one_connection(self):
+        conn = self.connection()
+        for _ in range(2):
+            conn.request("POST", "/sim/echo", body="x")
+            self.assertEqual(conn.getresponse().read(), b"x")
+        connects = self.sim.runtime.events.list(where={"type": "connect", "server": "https"})
+        self.assertEqual(len(connects), 1)
+
+    def test_downloads(self):
+        status, headers, body = self.request("GET", "/files/a%20b.txt")
+        self.assertEqual((status, body), (200, "內容 content".encode("utf-8")))
+        self.assertEqual(headers["Last-Modified"], "Tue, 14 Nov 2023 22:13:20 GMT")
+        status, headers, body = self.request("HEAD", "/files/sub/Tree.dat")
+        self.assertEqual((status, headers["Content-Length"], body), (200, "3", b""))
+        for path in ("/files/missing.txt", "/files/../lumora-sim-secret.txt",
+                     "/files/%2e%2e/lumora-sim-secret.txt", "/files/sub/../../lumora-sim-secret.txt",
+                     "/files/"):
+            with self.subTest(path):
+                self.assertEqual(self.request("GET", path)[0], 404)
+
+    def test_status_faults(self):
+        self.fault(kind="status", server="https", path="/sim/echo", status=503, times=2)
+        self.fault(kind="status", server="https", path="/files/a b.txt", status=404, body="gone")
+        self.assertEqual(self.request("POST", "/sim/echo", body="1")[0], 503)
+        self.assertEqual(self.request("POST", "/sim/echo", body="2")[0], 503)
+        self.assertEqual(self.request("POST", "/sim/echo", body="3")[:3:2], (200, b"3"))
+        self.assertEqual(self.request("GET", "/files/a%20b.txt")[::2], (404, b"gone"))
+        self.fault(kind="status", server="https", status=500)
+        self.assertEqual(self.request("POST", "/anything", body="")[0], 500)
+
+    def test_close_delay_and_no_reply(self):
+        self.fault(kind="close", server="https", path="/sim/echo")
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionResetError)):
+            self.request("POST", "/sim/echo", body="x")
+
+        self.fault(kind="delay", server="https", path="/sim/echo", ms=150)
+        start = time.monotonic()
+        self.assertEqual(self.request("POST", "/sim/echo", body="y")[2], b"y")
+        self.assertGreaterEqual(support.elapsed_since(start), 0.14)
+
+        self.fault(kind="no_reply", server="https", path="/sim/echo")
+        conn = self.connection()
+        conn.connect()
+        conn.sock.settimeout(0.2)
+        conn.request("POST", "/sim/echo", body="z")
+        with self.assertRaises(socket.timeout):
+            conn.getresponse()
+
+    def test_generic_delay_route(self):
+        start = time.monotonic()
+        status, _, body = self.request("GET", "/sim/delay?ms=100")
+        self.assertGreaterEqual(support.elapsed_since(start), 0.09)
+        self.assertEqual(json.loads(body), {"code": "00000", "delay_ms": 100})
+
+    def test_certificates(self):
+        self.assertEqual(self.request("POST", "/sim/echo", body="ok")[2], b"ok")
+        conn = self.connection(host="localhost")
+        conn.request("POST", "/sim/echo", body="by name")
+        self.assertEqual(conn.getresponse().read(), b"by name")
+        for kind in ("wrong_host_cert", "untrusted_cert"):
+            with self.subTest(kind):
+                self.fault(kind=kind, server="https", connections=1)
+                with self.assertRaises(ssl.SSLCertVerificationError):
+                    self.request("GET", "/files/a%20b.txt")
+        self.fault(kind="close_on_accept", server="https", connections=1)
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionResetError,
+                                ssl.SSLError, OSError)):
+            self.request("GET", "/files/a%20b.txt")
+        self.assertEqual(self.request("GET", "/files/a%20b.txt")[0], 200)
+
+
+if __name__ == "__main__":
+    unittest.main()

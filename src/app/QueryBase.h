@@ -1,0 +1,48 @@
+#pragma once
+// The base of every settings table: a file name, a loaded flag and the
+// records as an ordered map from the integer key. Each table class turns
+// the fields of one line into its record in ParseRecord.
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include <boost/any.hpp>
+
+#include "platform/string/String.h"
+
+namespace dbquery {
+
+// The fields of one line, key first, each a std::string with its escapes
+// replaced (still UTF-8).
+using FieldQueue = std::deque<boost::any>;
+
+class IQuery {
+public:
+    explicit IQuery(std::string fileName) : m_strFileName(std::move(fileName)) {}
+    virtual ~IQuery() = default;
+
+    std::string m_strFileName;  // bare file name under SYS\UPDATE
+    bool m_bLoaded = false;     // true once the file has been read
+};
+
+template <typename T>
+class CQueryBase : public IQuery, public std::map<unsigned int, T> {
+public:
+    using Record = T;
+    using IQuery::IQuery;
+
+    // Takes the key field off the queue, then the record's own fields in
+    // order. The queue holds at least the fields the table's line layout
+    // names (the reader skips shorter lines).
+    virtual T ParseRecord(FieldQueue& fields) = 0;
+};
+
+// Field readers, each taking the front field off the queue. A queue without
+// a field left, or a field that is not a std::string, throws.
+std::string PopField(FieldQueue& fields);
+CString PopFieldString(FieldQueue& fields);
+bool PopFieldBool(FieldQueue& fields);
+int PopFieldNumber(FieldQueue& fields);
+
+}  // namespace dbquery

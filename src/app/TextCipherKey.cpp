@@ -1,0 +1,58 @@
+#include "app/TextCipherKey.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr TextCipherKeyBytes kShippedTextCipherKey = {
+    0x4d, 0x26, 0x99, 0x39, 0xf0, 0x6f, 0x15, 0x88, 0x1d, 0xe6, 0x7d, 0x7f, 0x25, 0xa6, 0x40, 0xf6,
+    0xca, 0x1a, 0xce, 0x69, 0x1a, 0x1d, 0x95, 0xc4, 0xd8, 0x35, 0x9a, 0xfc, 0x4a, 0xcd, 0x2d, 0x3f,
+};
+
+std::mutex g_keyLock;
+TextCipherKeyBytes g_textCipherKey = kShippedTextCipherKey;
+
+int HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+TextCipherKeyBytes DefaultTextCipherKey() {
+    return kShippedTextCipherKey;
+}
+
+TextCipherKeyBytes GetTextCipherKey() {
+    std::lock_guard lock(g_keyLock);
+    return g_textCipherKey;
+}
+
+void SetTextCipherKey(const TextCipherKeyBytes& key) {
+    std::lock_guard lock(g_keyLock);
+    g_textCipherKey = key;
+}
+
+bool SetTextCipherKeyFromHex(const CString& hex) {
+    CString digits = hex;
+    digits.Trim();
+    TextCipherKeyBytes key{};
+    if (digits.GetLength() != static_cast<int>(key.size() * 2)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int high = HexDigitValue(digits[static_cast<int>(2 * i)]);
+        const int low = HexDigitValue(digits[static_cast<int>(2 * i + 1)]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        key[i] = static_cast<BYTE>(high * 16 + low);
+    }
+    SetTextCipherKey(key);
+    return true;
+}

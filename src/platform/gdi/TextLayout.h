@@ -1,0 +1,113 @@
+#pragma once
+// Text through Pango for both GDI and GDI+: a resolved font (family list,
+// pixel size, weight, style, decorations) and one laid-out run of text that
+// can be measured, drawn or turned into a path.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLayout PangoLayout;
+
+namespace platform::gdi {
+
+struct FontSpec {
+    std::string families;   // Pango family list (see ResolveFontFamily)
+    double pixelSize = 12;  // em size in pixels
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+};
+
+struct FontMetrics {
+    double ascent = 0;
+    double descent = 0;
+    double height = 0;  // ascent + descent: the line spacing
+    double averageCharWidth = 0;
+    double maxCharWidth = 0;
+};
+
+// A font ready for layout; immutable once made.
+class TextFont {
+public:
+    explicit TextFont(FontSpec spec);
+    ~TextFont();
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
+
+    const FontSpec& Spec() const { return m_spec; }
+    PangoFontDescription* Description() const { return m_description; }
+    const FontMetrics& Metrics() const;
+
+    // Line spacing divided by em size for a family list (for cell heights).
+    static double LineSpacingRatio(const std::string& families);
+
+private:
+    FontSpec m_spec;
+    PangoFontDescription* m_description;
+    mutable bool m_haveMetrics = false;
+    mutable FontMetrics m_metrics;
+};
+
+struct TextRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+enum class TextAlign { Near, Center, Far };
+enum class TextEllipsis { None, End, Middle };
+
+class TextLayout {
+public:
+    TextLayout(const TextFont& font, std::wstring_view text);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // A width below 0 means no limit. Lines break at words (or inside a word
+    // too long for a line) when wrapping is on and a width is set.
+    void SetWidth(double width);
+    void SetWrap(bool wrap);
+    // A height limit for wrapped text with an ellipsis: the last line that
+    // fits ends in the ellipsis.
+    void SetHeight(double height);
+    void SetEllipsis(TextEllipsis ellipsis);
+    void SetAlign(TextAlign align);
+    // Line breaks are drawn as spaces instead of starting new lines.
+    void SetSingleParagraph(bool single);
+    // Underlines the character at this index of the text (mnemonics).
+    void UnderlineCharacter(std::size_t index);
+
+    TextRect LogicalRect() const;
+    TextRect InkRect() const;
+    double Baseline() const;
+    int LineCount() const;
+
+    // Draws with the source already set on cr; (x, y) is the layout's top-left.
+    void Show(cairo_t* cr, double x, double y) const;
+    void AppendPath(cairo_t* cr, double x, double y) const;
+
+    PangoLayout* Raw() const { return m_layout; }
+
+private:
+    void ApplyAttributes();
+
+    PangoLayout* m_layout;
+    std::string m_utf8;
+    bool m_underline;
+    bool m_strikeout;
+    std::size_t m_mnemonicByte = std::string::npos;
+    std::size_t m_mnemonicLength = 0;
+};
+
+// The calling thread's Pango context (fonts resolved at 96 DPI, greyscale
+// anti-aliasing).
+PangoContext* ThreadTextContext();
+
+}  // namespace platform::gdi

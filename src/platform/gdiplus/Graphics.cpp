@@ -1,0 +1,806 @@
+#include "platform/gdiplus/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/Color.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiBitmap.h"
+#include "platform/gdiplus/TextPlacement.h"
+
+using platform::gdi::RectRegion;
+
+namespace Gdiplus {
+namespace {
+
+std::wstring_view TextOf(const WCHAR* text, INT length) {
+    if (!text)
+        return {};
+    return length < 0 ? std::wstring_view(text) : std::wstring_view(text, static_cast<std::size_t>(length));
+}
+
+bool Antialiased(SmoothingMode mode) {
+    return mode == SmoothingModeAntiAlias || mode == SmoothingModeAntiAlias8x8 ||
+           mode == SmoothingModeHighQuality;
+}
+
+bool HalfPixelOffset(PixelOffsetMode mode) {
+    return mode == PixelOffsetModeHalf || mode == PixelOffsetModeHighQuality;
+}
+
+cairo_filter_t FilterFor(InterpolationMode mode) {
+    switch (mode) {
+        case InterpolationModeNearestNeighbor:
+            return CAIRO_FILTER_NEAREST;
+        case InterpolationModeHighQuality:
+        case InterpolationModeHighQualityBicubic:
+        case InterpolationModeHighQualityBilinear:
+            return CAIRO_FILTER_BEST;
+        default:
+            return CAIRO_FILTER_GOOD;
+    }
+}
+
+bool IsAxisAligned(const cairo_matrix_t& m) {
+    return m.xy == 0 && m.yx == 0;
+}
+
+bool IsIntegerTranslation(const cairo_matrix_t& m) {
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::round(m.x0) &&
+           m.y0 == std::round(m.y0);
+}
+
+// The colour matrix only scales alpha: the factor, else nothing.
+std::optional<double> AlphaOnly(const ColorMatrix& matrix) {
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            if (i == 3 && j == 3)
+                continue;
+            float expected = i == j ? 1.0f : 0.0f;
+            if (matrix.m[i][j] != expected)
+                return std::nullopt;
+        }
+    }
+    return std::clamp<double>(matrix.m[3][3], 0.0, 1.0);
+}
+
+// A copy of a source area with the colour matrix applied to each pixel's
+// straight (r, g, b, a) values.
+cairo_surface_t* TransformColours(cairo_surface_t* source, int x, int y, int width, int height,
+                                  const ColorMatrix& matrix) {
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, source, -x, -y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    unsigned char* data = cairo_image_surface_get_data(copy);
+    int stride = cairo_image_surface_get_stride(copy);
+    for (int row = 0; row < height; ++row) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(row) * stride);
+        for (int column = 0; column < width; ++column) {
+            std::uint32_t straight = platform::gdi::UnpremultiplyPixel(pixels[column]);
+            double in[5] = {((straight >> 16) & 0xFF) / 255.0, ((straight >> 8) & 0xFF) / 255.0,
+                            (straight & 0xFF) / 255.0, (straight >> 24) / 255.0, 1.0};
+            std::uint32_t out[4];
+            for (int j = 0; j < 4; ++j) {
+                double value = 0;
+                for (int i = 0; i < 5; ++i)
+                    value += in[i] * matrix.m[i][j];
+                out[j] = static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+            }
+            pixels[column] =
+                platform::gdi::PremultiplyArgb((out[3] << 24) | (out[0] << 16) | (out[1] << 8) | out[2]);
+        }
+    }
+    cairo_surface_mark_dirty(copy);
+    return copy;
+}
+
+}  // namespace
+
+Graphics::Graphics(HDC hdc) {
+    cairo_matrix_init_identity(&m_state.world);
+    platform::gdi::DeviceContext* dc = platform::gdi::DcFromHandle(hdc);
+    if (!dc || !dc->Target()) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    m_dcBitmap = dc->Target();
+    m_origin = dc->Current().viewportOrigin;
+    m_baseClip = dc->Current().clip;
+    Attach(m_dcBitmap->Surface());
+}
+
+Graphics::Graphics(Image* image) : m_image(image) {
+    cairo_matrix_init_identity(&m_state.world);
+    if (!image || !image->Surface()) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    Attach(image->Surface());
+}
+
+Graphics::~Graphics() {
+    if (m_cr)
+        cairo_destroy(m_cr);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+void Graphics::Attach(cairo_surface_t* surface) {
+    m_surface = cairo_surface_reference(surface);
+    m_cr = cairo_create(m_surface);
+}
+
+REAL Graphics::GetDpiX() const {
+    return static_cast<REAL>(platform::gdi::ScreenDpiX());
+}
+REAL Graphics::GetDpiY() const {
+    return static_cast<REAL>(platform::gdi::ScreenDpiY());
+}
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+    if (mode == SmoothingModeInvalid)
+        return SetStatus(InvalidParameter);
+    m_state.smoothing = mode;
+    return Ok;
+}
+
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
+    if (mode == PixelOffsetModeInvalid)
+        return SetStatus(InvalidParameter);
+    m_state.pixelOffset = mode;
+    return Ok;
+}
+
+Status Graphics::SetCompositingMode(CompositingMode mode) {
+    m_state.compositing = mode;
+    return Ok;
+}
+
+Status Graphics::SetCompositingQuality(CompositingQuality quality) {
+    if (quality == CompositingQualityInvalid)
+        return SetStatus(InvalidParameter);
+    m_state.compositingQuality = quality;
+    return Ok;
+}
+
+Status Graphics::SetInterpolationMode(InterpolationMode mode) {
+    if (mode == InterpolationModeInvalid)
+        return SetStatus(InvalidParameter);
+    m_state.interpolation = mode == InterpolationModeDefault ? InterpolationModeBilinear : mode;
+    return Ok;
+}
+
+Status Graphics::SetTextRenderingHint(TextRenderingHint hint) {
+    if (hint < TextRenderingHintSystemDefault || hint > TextRenderingHintClearTypeGridFit) {
+        return SetStatus(InvalidParameter);
+    }
+    m_state.textHint = hint;
+    return Ok;
+}
+
+Status Graphics::SetTextContrast(UINT contrast) {
+    if (contrast > 12)
+        return SetStatus(InvalidParameter);
+    m_state.textContrast = contrast;
+    return Ok;
+}
+
+// ---- Transform ------------------------------------------------------------
+
+Status Graphics::SetTransform(const Matrix* matrix) {
+    if (!matrix)
+        return SetStatus(InvalidParameter);
+    m_state.world = matrix->Native();
+    return Ok;
+}
+
+Status Graphics::GetTransform(Matrix* matrix) const {
+    if (!matrix)
+        return SetStatus(InvalidParameter);
+    matrix->SetNative(m_state.world);
+    return Ok;
+}
+
+Status Graphics::ResetTransform() {
+    cairo_matrix_init_identity(&m_state.world);
+    return Ok;
+}
+
+Status Graphics::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
+    if (!matrix)
+        return SetStatus(InvalidParameter);
+    Matrix world;
+    world.SetNative(m_state.world);
+    world.Multiply(matrix, order);
+    m_state.world = world.Native();
+    return Ok;
+}
+
+Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
+    Matrix operation;
+    operation.Translate(dx, dy);
+    return MultiplyTransform(&operation, order);
+}
+
+Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
+    Matrix operation;
+    operation.Scale(sx, sy);
+    return MultiplyTransform(&operation, order);
+}
+
+Status Graphics::RotateTransform(REAL angle, MatrixOrder order) {
+    Matrix operation;
+    operation.Rotate(angle);
+    return MultiplyTransform(&operation, order);
+}
+
+cairo_matrix_t Graphics::DeviceMatrix() const {
+    cairo_matrix_t origin;
+    cairo_matrix_init_translate(&origin, m_origin.x, m_origin.y);
+    cairo_matrix_t device;
+    cairo_matrix_multiply(&device, &m_state.world, &origin);
+    return device;
+}
+
+// ---- Clip -----------------------------------------------------------------
+
+Region Graphics::WorldRegionToDevice(const Region& region) const {
+    Region device(region);
+    if (!region.Pixels())
+        return device;
+    cairo_matrix_t m = DeviceMatrix();
+    if (IsIntegerTranslation(m)) {
+        device.Translate(static_cast<INT>(m.x0), static_cast<INT>(m.y0));
+    } else {
+        Matrix transform;
+        transform.SetNative(m);
+        device.Transform(&transform);
+    }
+    return device;
+}
+
+Status Graphics::CombineClip(const Region& deviceRegion, CombineMode mode) {
+    if (mode < CombineModeReplace || mode > CombineModeComplement)
+        return SetStatus(InvalidParameter);
+    return m_state.clip.Combine(deviceRegion, mode);
+}
+
+Status Graphics::SetClip(const Graphics* graphics, CombineMode mode) {
+    if (!graphics)
+        return SetStatus(InvalidParameter);
+    return CombineClip(graphics->m_state.clip, mode);
+}
+
+Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
+    cairo_matrix_t m = DeviceMatrix();
+    if (IsAxisAligned(m)) {
+        double x1 = rect.X, y1 = rect.Y, x2 = rect.GetRight(), y2 = rect.GetBottom();
+        cairo_matrix_transform_point(&m, &x1, &y1);
+        cairo_matrix_transform_point(&m, &x2, &y2);
+        RectF device(static_cast<REAL>(std::min(x1, x2)), static_cast<REAL>(std::min(y1, y2)),
+                     static_cast<REAL>(std::abs(x2 - x1)), static_cast<REAL>(std::abs(y2 - y1)));
+        return CombineClip(Region(device), mode);
+    }
+    GraphicsPath path;
+    path.AddRectangle(rect);
+    return SetClip(&path, mode);
+}
+
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
+    if (!path)
+        return SetStatus(InvalidParameter);
+    // Rasterised in device space, so rotated shapes clip exactly.
+    cairo_matrix_t m = DeviceMatrix();
+    return CombineClip(Region(Region::RasterisePath(*path, &m)), mode);
+}
+
+Status Graphics::SetClip(const Region* region, CombineMode mode) {
+    if (!region)
+        return SetStatus(InvalidParameter);
+    return CombineClip(WorldRegionToDevice(*region), mode);
+}
+
+Status Graphics::SetClip(HRGN region, CombineMode mode) {
+    Region device(region);
+    if (device.GetLastStatus() != Ok)
+        return SetStatus(InvalidParameter);
+    return CombineClip(device, mode);
+}
+
+Status Graphics::ResetClip() {
+    m_state.clip.MakeInfinite();
+    return Ok;
+}
+
+Status Graphics::TranslateClip(REAL dx, REAL dy) {
+    double x = dx, y = dy;
+    cairo_matrix_transform_distance(&m_state.world, &x, &y);
+    m_state.clip.Translate(static_cast<INT>(std::lround(x)), static_cast<INT>(std::lround(y)));
+    return Ok;
+}
+
+Status Graphics::GetClip(Region* region) const {
+    if (!region)
+        return SetStatus(InvalidParameter);
+    Region device = m_state.clip;
+    if (device.Pixels()) {
+        cairo_matrix_t inverse = DeviceMatrix();
+        cairo_matrix_invert(&inverse);
+        Matrix transform;
+        transform.SetNative(inverse);
+        if (IsIntegerTranslation(inverse)) {
+            device.Translate(static_cast<INT>(inverse.x0), static_cast<INT>(inverse.y0));
+        } else {
+            device.Transform(&transform);
+        }
+    }
+    *region = device;
+    return Ok;
+}
+
+Status Graphics::GetClipBounds(RectF* rect) const {
+    if (!rect)
+        return SetStatus(InvalidParameter);
+    Region visible = m_state.clip;
+    if (m_baseClip)
+        visible.Combine(Region(*m_baseClip), CombineModeIntersect);
+    if (m_surface) {
+        visible.Combine(Region(Rect(0, 0, cairo_image_surface_get_width(m_surface),
+                                    cairo_image_surface_get_height(m_surface))),
+                        CombineModeIntersect);
+    }
+    RectF box;
+    visible.GetBounds(&box);
+    // Back to world coordinates (the box of the transformed corners).
+    cairo_matrix_t inverse = DeviceMatrix();
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+        return SetStatus(InvalidParameter);
+    double xs[4] = {box.X, box.GetRight(), box.X, box.GetRight()};
+    double ys[4] = {box.Y, box.Y, box.GetBottom(), box.GetBottom()};
+    for (int i = 0; i < 4; ++i)
+        cairo_matrix_transform_point(&inverse, &xs[i], &ys[i]);
+    double left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
+    double top = *std::min_element(ys, ys + 4), bottom = *std::max_element(ys, ys + 4);
+    *rect = RectF(static_cast<REAL>(left), static_cast<REAL>(top), static_cast<REAL>(right - left),
+                  static_cast<REAL>(bottom - top));
+    return Ok;
+}
+
+Status Graphics::GetClipBounds(Rect* rect) const {
+    if (!rect)
+        return SetStatus(InvalidParameter);
+    RectF exact;
+    Status status = GetClipBounds(&exact);
+    if (status != Ok)
+        return status;
+    INT left = static_cast<INT>(std::floor(exact.X));
+    INT top = static_cast<INT>(std::floor(exact.Y));
+    *rect = Rect(left, top, static_cast<INT>(std::ceil(exact.GetRight())) - left,
+                 static_cast<INT>(std::ceil(exact.GetBottom())) - top);
+    return Ok;
+}
+
+BOOL Graphics::IsClipEmpty() const {
+    RectF box;
+    GetClipBounds(&box);
+    return box.IsEmptyArea() ? TRUE : FALSE;
+}
+
+BOOL Graphics::IsVisible(REAL x, REAL y) const {
+    double dx = x, dy = y;
+    cairo_matrix_t m = DeviceMatrix();
+    cairo_matrix_transform_point(&m, &dx, &dy);
+    INT px = static_cast<INT>(std::floor(dx));
+    INT py = static_cast<INT>(std::floor(dy));
+    if (!m_state.clip.IsVisible(px, py))
+        return FALSE;
+    if (m_baseClip && !m_baseClip->Contains(px, py))
+        return FALSE;
+    return TRUE;
+}
+
+GraphicsState Graphics::Save() {
+    m_saved.push_back(m_state);
+    return static_cast<GraphicsState>(m_saved.size());
+}
+
+Status Graphics::Restore(GraphicsState state) {
+    if (state == 0 || state > m_saved.size())
+        return SetStatus(InvalidParameter);
+    m_state = m_saved[state - 1];
+    m_saved.resize(state - 1);
+    return Ok;
+}
+
+// ---- Drawing --------------------------------------------------------------
+
+cairo_t* Graphics::Begin(bool shape) {
+    if (!m_cr)
+        return nullptr;
+    cairo_surface_mark_dirty(m_surface);
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_new_path(m_cr);
+    if (m_baseClip) {
+        m_baseClip->AppendToPath(m_cr);
+        cairo_clip(m_cr);
+    }
+    if (const auto& pixels = m_state.clip.Pixels()) {
+        pixels->AppendToPath(m_cr);
+        cairo_clip(m_cr);
+    }
+    // Without a half-pixel offset, coordinates name pixel centres.
+    if (shape && !HalfPixelOffset(m_state.pixelOffset))
+        cairo_translate(m_cr, 0.5, 0.5);
+    cairo_matrix_t device = DeviceMatrix();
+    cairo_transform(m_cr, &device);
+    cairo_set_antialias(m_cr,
+                        Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(
+        m_cr, m_state.compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    return m_cr;
+}
+
+void Graphics::End() {
+    cairo_restore(m_cr);
+    cairo_new_path(m_cr);
+    cairo_surface_flush(m_surface);
+}
+
+Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
+    if (!pen)
+        return SetStatus(InvalidParameter);
+    cairo_t* cr = Begin(true);
+    if (!cr)
+        return SetStatus(InvalidParameter);
+    path.AppendTo(cr);
+    pen->Apply(cr);
+    cairo_stroke(cr);
+    End();
+    return Ok;
+}
+
+Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
+    if (!brush)
+        return SetStatus(InvalidParameter);
+    cairo_t* cr = Begin(true);
+    if (!cr)
+        return SetStatus(InvalidParameter);
+    path.AppendTo(cr);
+    cairo_set_fill_rule(
+        cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    brush->Apply(cr);
+    cairo_fill(cr);
+    End();
+    return Ok;
+}
+
+Status Graphics::Clear(const Color& color) {
+    if (!m_cr)
+        return SetStatus(InvalidParameter);
+    cairo_surface_mark_dirty(m_surface);
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    if (m_baseClip) {
+        m_baseClip->AppendToPath(m_cr);
+        cairo_clip(m_cr);
+    }
+    if (const auto& pixels = m_state.clip.Pixels()) {
+        pixels->AppendToPath(m_cr);
+        cairo_clip(m_cr);
+    }
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(m_cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
+                          color.GetA() / 255.0);
+    cairo_paint(m_cr);
+    End();
+    return Ok;
+}
+
+Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
+    GraphicsPath path;
+    path.AddLine(x1, y1, x2, y2);
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
+    GraphicsPath path;
+    path.AddLines(points, count);
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count) {
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
+    GraphicsPath path;
+    path.AddLines(points, count);
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
+    GraphicsPath path;
+    path.AddRectangle(RectF(x, y, width, height));
+    return Stroke(pen, path);
+}
+
+Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
+    GraphicsPath path;
+    path.AddRectangle(RectF(x, y, width, height));
+    return Fill(brush, path);
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
+    GraphicsPath path;
+    if (width > 0 && height > 0)
+        path.AddEllipse(x, y, width, height);
+    return Stroke(pen, path);
+}
+
+Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
+    GraphicsPath path;
+    if (width > 0 && height > 0)
+        path.AddEllipse(x, y, width, height);
+    return Fill(brush, path);
+}
+
+Status Graphics::DrawArc(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
+    GraphicsPath path;
+    path.AddArc(x, y, width, height, startAngle, sweepAngle);
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
+    GraphicsPath path;
+    path.AddPie(x, y, width, height, startAngle, sweepAngle);
+    return Stroke(pen, path);
+}
+
+Status Graphics::FillPie(const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+    if (width <= 0 || height <= 0)
+        return SetStatus(InvalidParameter);
+    GraphicsPath path;
+    path.AddPie(x, y, width, height, startAngle, sweepAngle);
+    return Fill(brush, path);
+}
+
+Status Graphics::DrawBezier(const Pen* pen, const PointF& p1, const PointF& p2, const PointF& p3,
+                            const PointF& p4) {
+    GraphicsPath path;
+    path.AddBezier(p1, p2, p3, p4);
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count) {
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
+    GraphicsPath path;
+    path.AddLines(points, count);
+    path.CloseFigure();
+    return Stroke(pen, path);
+}
+
+Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count) {
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
+    std::vector<PointF> converted(points, points + count);
+    return DrawPolygon(pen, converted.data(), count);
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode mode) {
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
+    GraphicsPath path(mode);
+    path.AddLines(points, count);
+    path.CloseFigure();
+    return Fill(brush, path);
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count, FillMode mode) {
+    if (!points || count < 2)
+        return SetStatus(InvalidParameter);
+    std::vector<PointF> converted(points, points + count);
+    return FillPolygon(brush, converted.data(), count, mode);
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
+    if (!path)
+        return SetStatus(InvalidParameter);
+    return Stroke(pen, *path);
+}
+
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
+    if (!path)
+        return SetStatus(InvalidParameter);
+    return Fill(brush, *path);
+}
+
+Status Graphics::FillRegion(const Brush* brush, const Region* region) {
+    if (!brush || !region)
+        return SetStatus(InvalidParameter);
+    Region device = WorldRegionToDevice(*region);
+    if (!m_cr)
+        return SetStatus(InvalidParameter);
+    cairo_t* cr = Begin(false);
+    // The region is in device pixels: fill it without the world transform.
+    cairo_matrix_t brushSpace;
+    cairo_get_matrix(cr, &brushSpace);
+    cairo_identity_matrix(cr);
+    if (const auto& pixels = device.Pixels()) {
+        pixels->AppendToPath(cr);
+    } else {
+        cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(m_surface),
+                        cairo_image_surface_get_height(m_surface));
+    }
+    cairo_set_matrix(cr, &brushSpace);
+    brush->Apply(cr);
+    cairo_fill(cr);
+    End();
+    return Ok;
+}
+
+// ---- Images ---------------------------------------------------------------
+
+Status Graphics::DrawImage(Image* image, REAL x, REAL y) {
+    if (!image || !image->Surface())
+        return SetStatus(InvalidParameter);
+    REAL width = static_cast<REAL>(image->GetWidth());
+    REAL height = static_cast<REAL>(image->GetHeight());
+    return DrawImagePart(image, RectF(x, y, width, height), RectF(0, 0, width, height), nullptr);
+}
+
+Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL width, REAL height) {
+    if (!image || !image->Surface())
+        return SetStatus(InvalidParameter);
+    return DrawImagePart(
+        image, RectF(x, y, width, height),
+        RectF(0, 0, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight())), nullptr);
+}
+
+Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL sourceX, REAL sourceY, REAL sourceWidth,
+                           REAL sourceHeight, Unit) {
+    return DrawImagePart(image, RectF(x, y, sourceWidth, sourceHeight),
+                         RectF(sourceX, sourceY, sourceWidth, sourceHeight), nullptr);
+}
+
+Status Graphics::DrawImage(Image* image, const RectF& destination, REAL sourceX, REAL sourceY,
+                           REAL sourceWidth, REAL sourceHeight, Unit, const ImageAttributes* attributes,
+                           DrawImageAbort, void*) {
+    return DrawImagePart(image, destination, RectF(sourceX, sourceY, sourceWidth, sourceHeight), attributes);
+}
+
+Status Graphics::DrawImagePart(Image* image, const RectF& destination, const RectF& source,
+                               const ImageAttributes* attributes) {
+    if (!image)
+        return SetStatus(InvalidParameter);
+    cairo_surface_t* pixels = image->Surface();
+    if (!pixels || !m_cr)
+        return SetStatus(InvalidParameter);
+    if (destination.Width == 0 || destination.Height == 0 || source.Width <= 0 || source.Height <= 0)
+        return Ok;
+
+    // Only the part of the source inside the picture is drawn; the
+    // destination shrinks with it.
+    const double imageWidth = cairo_image_surface_get_width(pixels);
+    const double imageHeight = cairo_image_surface_get_height(pixels);
+    double sx1 = std::max<double>(source.X, 0), sy1 = std::max<double>(source.Y, 0);
+    double sx2 = std::min<double>(source.GetRight(), imageWidth),
+           sy2 = std::min<double>(source.GetBottom(), imageHeight);
+    if (sx2 <= sx1 || sy2 <= sy1)
+        return Ok;
+    const double scaleX = destination.Width / source.Width;
+    const double scaleY = destination.Height / source.Height;
+    const double dx = destination.X + (sx1 - source.X) * scaleX;
+    const double dy = destination.Y + (sy1 - source.Y) * scaleY;
+    const double sw = sx2 - sx1, sh = sy2 - sy1;
+
+    double alpha = 1.0;
+    cairo_surface_t* part = nullptr;
+    if (attributes && attributes->Matrix()) {
+        if (std::optional<double> factor = AlphaOnly(*attributes->Matrix())) {
+            alpha = *factor;
+        } else {
+            int ix = static_cast<int>(std::floor(sx1)), iy = static_cast<int>(std::floor(sy1));
+            int iw = static_cast<int>(std::ceil(sx2)) - ix, ih = static_cast<int>(std::ceil(sy2)) - iy;
+            cairo_surface_t* recoloured = TransformColours(pixels, ix, iy, iw, ih, *attributes->Matrix());
+            part = cairo_surface_create_for_rectangle(recoloured, sx1 - ix, sy1 - iy, sw, sh);
+            cairo_surface_destroy(recoloured);
+        }
+    }
+    if (!part)
+        part = cairo_surface_create_for_rectangle(pixels, sx1, sy1, sw, sh);
+    if (alpha <= 0) {
+        cairo_surface_destroy(part);
+        return Ok;
+    }
+
+    cairo_t* cr = Begin(false);
+    cairo_translate(cr, dx, dy);
+    cairo_scale(cr, scaleX, scaleY);
+    cairo_rectangle(cr, 0, 0, sw, sh);
+    cairo_clip(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_surface_destroy(part);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_matrix_t placed;
+    cairo_get_matrix(cr, &placed);
+    cairo_pattern_set_filter(
+        pattern, IsIntegerTranslation(placed) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    if (alpha >= 1.0) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    End();
+    return Ok;
+}
+
+// ---- Text -----------------------------------------------------------------
+
+Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                            const StringFormat* format, const Brush* brush) {
+    if (!text || !font || !brush || !font->Text())
+        return SetStatus(InvalidParameter);
+    PlacedText placed = PlaceText(*font->Text(), TextOf(text, length), layoutRect, format);
+    cairo_t* cr = Begin(false);
+    if (!cr)
+        return SetStatus(InvalidParameter);
+    if (placed.clip) {
+        cairo_rectangle(cr, layoutRect.X, layoutRect.Y, layoutRect.Width, layoutRect.Height);
+        cairo_clip(cr);
+    }
+    brush->Apply(cr);
+    placed.layout->Show(cr, placed.x, placed.y);
+    End();
+    return Ok;
+}
+
+Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
+                               const StringFormat* format, RectF* boundingBox, INT* codepointsFitted,
+                               INT* linesFilled) const {
+    if (!text || !font || !boundingBox || !font->Text())
+        return SetStatus(InvalidParameter);
+    PlacedText placed = PlaceText(*font->Text(), TextOf(text, length), layoutRect, format);
+    *boundingBox = placed.box;
+    if (codepointsFitted)
+        *codepointsFitted = placed.characters;
+    if (linesFilled)
+        *linesFilled = placed.lines;
+    return Ok;
+}
+
+Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const SizeF& layoutSize,
+                               const StringFormat* format, SizeF* size, INT* codepointsFitted,
+                               INT* linesFilled) const {
+    if (!size)
+        return SetStatus(InvalidParameter);
+    RectF box;
+    Status status = MeasureString(text, length, font, RectF(0, 0, layoutSize.Width, layoutSize.Height),
+                                  format, &box, codepointsFitted, linesFilled);
+    if (status == Ok)
+        *size = SizeF(box.Width, box.Height);
+    return status;
+}
+
+Status Graphics::GetLastStatus() const {
+    Status status = m_lastStatus;
+    m_lastStatus = Ok;
+    return status;
+}
+
+}  // namespace Gdiplus

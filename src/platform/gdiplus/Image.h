@@ -1,0 +1,118 @@
+#pragma once
+// Gdiplus::Image and Gdiplus::Bitmap. Pixels are held as premultiplied BGRA
+// Cairo surfaces, one per frame (the frames of an animated GIF, with their
+// delays as the PropertyTagFrameDelay property). An image whose data
+// cannot be read or decoded exists but is empty: its status is not Ok,
+// its width and height are 0 and drawing it fails.
+
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdiplus/GdiplusTypes.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+struct IStream;
+
+namespace Gdiplus {
+
+class Graphics;
+
+class Image {
+public:
+    explicit Image(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    explicit Image(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    static Image* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    static Image* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    // An image decoded from a copy of the bytes.
+    static Image* FromMemory(const void* data, std::size_t size);
+    virtual Image* Clone() const;
+
+    UINT GetWidth() const;
+    UINT GetHeight() const;
+    ImageType GetType() const;
+    PixelFormat GetPixelFormat() const;
+    UINT GetFrameDimensionsCount() const;
+    Status GetFrameDimensionsList(GUID* dimensions, UINT count) const;
+    UINT GetFrameCount(const GUID* dimension) const;
+    Status SelectActiveFrame(const GUID* dimension, UINT index);
+    UINT GetPropertyCount() const;
+    UINT GetPropertyItemSize(PROPID id) const;
+    Status GetPropertyItem(PROPID id, UINT size, PropertyItem* buffer) const;
+    Status GetLastStatus() const;
+
+    // The active frame's pixels; null for an empty image.
+    cairo_surface_t* Surface() const;
+    // Before drawing into the surface / after writing its pixels directly.
+    void MarkDirty() const;
+
+protected:
+    Image();
+    Status SetStatus(Status status) const {
+        if (status != Ok)
+            m_lastStatus = status;
+        return status;
+    }
+    void LoadBytes(const std::uint8_t* data, std::size_t size);
+    void LoadFile(const WCHAR* filename);
+    void LoadStream(IStream* stream);
+    // Takes ownership of the surface as the only frame.
+    void SetSingleFrame(cairo_surface_t* surface);
+    void CopyFramesFrom(const Image& other);
+
+    struct Frame {
+        cairo_surface_t* surface = nullptr;
+        int delay = 0;
+    };
+    std::vector<Frame> m_frames;
+    std::size_t m_active = 0;
+    bool m_animated = false;
+    mutable Status m_lastStatus = Ok;
+};
+
+class Bitmap : public Image {
+public:
+    explicit Bitmap(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    Bitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB);
+    Bitmap(INT width, INT height, Graphics* target);
+    Bitmap(HBITMAP bitmap, HPALETTE palette);
+
+    static Bitmap* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    static Bitmap* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    static Bitmap* FromHBITMAP(HBITMAP bitmap, HPALETTE palette);
+    Image* Clone() const override;
+    Bitmap* Clone(const Rect& rect, PixelFormat format) const;
+    Bitmap* Clone(INT x, INT y, INT width, INT height, PixelFormat format) const {
+        return Clone(Rect(x, y, width, height), format);
+    }
+    Bitmap* Clone(const RectF& rect, PixelFormat format) const;
+
+    Status GetPixel(INT x, INT y, Color* color) const;
+    Status SetPixel(INT x, INT y, const Color& color);
+    // 32bppARGB (straight alpha), 32bppPARGB, 32bppRGB and 24bppRGB.
+    Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data);
+    Status UnlockBits(BitmapData* data);
+    // A new DIB section with the picture laid over the background colour.
+    Status GetHBITMAP(const Color& background, HBITMAP* bitmap) const;
+    Status GetHICON(HICON* icon) const;
+
+private:
+    Bitmap() = default;
+
+    struct Lock {
+        Rect rect;
+        UINT flags = 0;
+        PixelFormat format = 0;
+        std::vector<BYTE> buffer;
+        void* scan0 = nullptr;
+        INT stride = 0;
+    };
+    std::unique_ptr<Lock> m_lock;
+};
+
+}  // namespace Gdiplus

@@ -1,0 +1,285 @@
+#include "platform/gdiplus/ImageDecoder.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace platform::gdiplus {
+namespace {
+
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t length) {
+    return size >= length && std::memcmp(data, magic, length) == 0;
+}
+
+std::uint32_t PremultipliedPixel(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    auto mul = [a](std::uint32_t c) {
+        std::uint32_t t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    if (a != 255) {
+        r = mul(r);
+        g = mul(g);
+        b = mul(b);
+    }
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// RGBA bytes (straight alpha) as premultiplied BGRA words.
+std::vector<std::uint32_t> FromRgba(const std::uint8_t* rgba, std::size_t pixelCount) {
+    std::vector<std::uint32_t> pixels(pixelCount);
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        const std::uint8_t* p = rgba + i * 4;
+        pixels[i] = PremultipliedPixel(p[0], p[1], p[2], p[3]);
+    }
+    return pixels;
+}
+
+bool SizeAcceptable(int width, int height, std::int64_t frames = 1) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           std::int64_t{width} * height * frames <= kMaxPicturePixels;
+}
+
+std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t size) {
+    if (size > INT_MAX)
+        return std::nullopt;
+    int width = 0, height = 0, components = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
+        return std::nullopt;
+    if (!SizeAcceptable(width, height))
+        return std::nullopt;
+    stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, 4);
+    if (!rgba)
+        return std::nullopt;
+    PictureFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels = FromRgba(rgba, static_cast<std::size_t>(width) * height);
+    stbi_image_free(rgba);
+    return frame;
+}
+
+// Counts the image descriptors of a GIF by walking its blocks, so that the
+// decoder's allocation for all frames can be bounded first. -1 when the
+// structure is broken before the first frame.
+int CountGifFrames(const std::uint8_t* data, std::size_t size) {
+    if (size < 13)
+        return -1;
+    std::size_t position = 13;
+    std::uint8_t packed = data[10];
+    if (packed & 0x80)
+        position += 3u * (1u << ((packed & 7) + 1));
+    int frames = 0;
+    auto skipSubBlocks = [&](std::size_t at) -> std::size_t {
+        while (at < size) {
+            std::uint8_t length = data[at];
+            at += 1u + length;
+            if (length == 0)
+                return at;
+        }
+        return SIZE_MAX;
+    };
+    while (position < size) {
+        std::uint8_t kind = data[position];
+        if (kind == 0x3B)
+            break;
+        if (kind == 0x21) {
+            if (position + 2 > size)
+                break;
+            position = skipSubBlocks(position + 2);
+        } else if (kind == 0x2C) {
+            if (position + 10 > size)
+                break;
+            std::uint8_t local = data[position + 9];
+            std::size_t at = position + 10;
+            if (local & 0x80)
+                at += 3u * (1u << ((local & 7) + 1));
+            at += 1;  // LZW minimum code size
+            position = skipSubBlocks(at);
+            if (position == SIZE_MAX)
+                break;
+            ++frames;
+        } else {
+            break;
+        }
+        if (position == SIZE_MAX)
+            break;
+    }
+    return frames > 0 ? frames : -1;
+}
+
+std::optional<Picture> DecodeGif(const std::uint8_t* data, std::size_t size) {
+    if (size > INT_MAX || size < 13)
+        return std::nullopt;
+    int frameCount = CountGifFrames(data, size);
+    int width = U16(data + 6);
+    int height = U16(data + 8);
+    if (frameCount <= 0 || !SizeAcceptable(width, height, frameCount))
+        return std::nullopt;
+    int* delays = nullptr;
+    int components = 0;
+    int frames = 0;
+    stbi_uc* rgba = stbi_load_gif_from_memory(data, static_cast<int>(size), &delays, &width, &height, &frames,
+                                              &components, 4);
+    if (!rgba)
+        return std::nullopt;
+    Picture picture;
+    picture.format = PictureFormat::Gif;
+    const std::size_t framePixels = static_cast<std::size_t>(width) * height;
+    for (int i = 0; i < frames; ++i) {
+        PictureFrame frame;
+        frame.width = width;
+        frame.height = height;
+        frame.pixels = FromRgba(rgba + i * framePixels * 4, framePixels);
+        frame.delay = delays ? delays[i] / 10 : 0;
+        picture.frames.push_back(std::move(frame));
+    }
+    stbi_image_free(rgba);
+    if (delays)
+        stbi_image_free(delays);
+    if (picture.frames.empty())
+        return std::nullopt;
+    return picture;
+}
+
+// One bitmap entry of an icon: a BITMAPINFOHEADER whose height covers the
+// colour rows and the 1-bit AND mask below them.
+std::optional<PictureFrame> DecodeIconBitmap(const std::uint8_t* data, std::size_t size) {
+    if (size < 40)
+        return std::nullopt;
+    std::uint32_t headerSize = U32(data);
+    std::int32_t width = static_cast<std::int32_t>(U32(data + 4));
+    std::int32_t doubledHeight = static_cast<std::int32_t>(U32(data + 8));
+    std::uint16_t bitCount = U16(data + 14);
+    std::uint32_t compression = U32(data + 16);
+    if (headerSize < 40 || headerSize > size || compression != 0)
+        return std::nullopt;
+    if ((bitCount != 32 && bitCount != 24) || width <= 0 || width > 1024)
+        return std::nullopt;
+    int height = std::abs(doubledHeight) / 2;
+    if (height <= 0 || height > 1024)
+        return std::nullopt;
+    const std::size_t colorStride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
+    const std::size_t maskStride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
+    const std::uint8_t* colors = data + headerSize;
+    const std::size_t available = size - headerSize;
+    if (colorStride * height > available)
+        return std::nullopt;
+    const std::uint8_t* mask = colors + colorStride * height;
+    const bool haveMask = colorStride * height + maskStride * height <= available;
+
+    bool anyAlpha = false;
+    if (bitCount == 32) {
+        for (int y = 0; y < height && !anyAlpha; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (colors[y * colorStride + x * 4 + 3] != 0) {
+                    anyAlpha = true;
+                    break;
+                }
+            }
+        }
+    }
+    PictureFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        int sourceRow = height - 1 - y;  // rows are stored bottom-up
+        const std::uint8_t* row = colors + sourceRow * colorStride;
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + x * (bitCount / 8);
+            std::uint32_t alpha = 255;
+            if (bitCount == 32 && anyAlpha) {
+                alpha = p[3];
+            } else if (haveMask) {
+                bool transparent = (mask[sourceRow * maskStride + x / 8] >> (7 - x % 8)) & 1;
+                alpha = transparent ? 0 : 255;
+            }
+            frame.pixels[static_cast<std::size_t>(y) * width + x] =
+                PremultipliedPixel(p[2], p[1], p[0], alpha);
+        }
+    }
+    return frame;
+}
+
+std::optional<Picture> DecodeIcon(const std::uint8_t* data, std::size_t size) {
+    if (size < 6 || U16(data) != 0)
+        return std::nullopt;
+    std::uint16_t type = U16(data + 2);
+    std::uint16_t count = U16(data + 4);
+    if ((type != 1 && type != 2) || count == 0 || 6 + std::size_t{count} * 16 > size)
+        return std::nullopt;
+    struct Entry {
+        int width, height, bitCount;
+        std::uint32_t offset, length;
+    };
+    std::vector<Entry> entries;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = data + 6 + i * 16;
+        Entry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, U16(e + 6), U32(e + 12), U32(e + 8)};
+        if (entry.offset >= size || entry.length > size - entry.offset || entry.length < 8)
+            continue;
+        entries.push_back(entry);
+    }
+    // The largest picture first, the deepest colour first among equals.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.width * a.height != b.width * b.height)
+            return a.width * a.height > b.width * b.height;
+        return a.bitCount > b.bitCount;
+    });
+    for (const Entry& entry : entries) {
+        const std::uint8_t* image = data + entry.offset;
+        std::optional<PictureFrame> frame;
+        if (StartsWith(image, entry.length, "\x89PNG", 4)) {
+            frame = DecodeStill(image, entry.length);
+        } else {
+            frame = DecodeIconBitmap(image, entry.length);
+        }
+        if (frame) {
+            Picture picture;
+            picture.format = PictureFormat::Icon;
+            picture.frames.push_back(std::move(*frame));
+            return picture;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < 4)
+        return std::nullopt;
+    if (StartsWith(data, size, "GIF8", 4))
+        return DecodeGif(data, size);
+    if (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0)
+        return DecodeIcon(data, size);
+    PictureFormat format;
+    if (StartsWith(data, size, "\x89PNG", 4)) {
+        format = PictureFormat::Png;
+    } else if (data[0] == 0xFF && data[1] == 0xD8) {
+        format = PictureFormat::Jpeg;
+    } else if (StartsWith(data, size, "BM", 2)) {
+        format = PictureFormat::Bmp;
+    } else {
+        return std::nullopt;
+    }
+    std::optional<PictureFrame> frame = DecodeStill(data, size);
+    if (!frame)
+        return std::nullopt;
+    Picture picture;
+    picture.format = format;
+    picture.frames.push_back(std::move(*frame));
+    return picture;
+}
+
+}  // namespace platform::gdiplus

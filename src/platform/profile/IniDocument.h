@@ -1,0 +1,71 @@
+#pragma once
+// The text of an ini file as the profile calls read and edit it: lines in
+// their original order, each kept byte for byte until an edit touches it.
+//
+// A line is a section header ("[name]"), a comment (first non-blank ";"), a
+// blank line or an entry ("key=value"; a line without "=" is a key with an
+// empty value). Section and key names compare ignoring case; names and values
+// are trimmed of surrounding blanks. Reads and edits use the first section of
+// a name; deleting a section removes every section of that name.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class CIniDocument {
+public:
+    // UTF-16LE files carry the byte-order mark FF FE; every other file is in
+    // the ANSI code page.
+    enum class Encoding { Ansi, Utf16Le };
+
+    CIniDocument() = default;
+    static CIniDocument Parse(std::string_view bytes);
+    // The file's bytes: untouched lines as read, the others encoded in the
+    // document's encoding; every line ends in CRLF.
+    std::string Serialize() const;
+    Encoding GetEncoding() const { return m_encoding; }
+
+    // The trimmed value of the key (quotes kept); false when absent.
+    bool FindValue(std::wstring_view section, std::wstring_view key, std::wstring& value) const;
+    std::vector<std::wstring> SectionNames() const;
+    std::vector<std::wstring> KeyNames(std::wstring_view section) const;
+    // The section's entries as "key=value" (or the key alone when its line
+    // has no "="), comments and blank lines left out.
+    std::vector<std::wstring> SectionEntries(std::wstring_view section) const;
+
+    // Edits return whether the text changed.
+    // Replaces the value in place, keeping the key's spelling; a new key goes
+    // after the last entry of its section, a new section at the end.
+    bool SetValue(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+    bool DeleteKey(std::wstring_view section, std::wstring_view key);
+    bool DeleteSection(std::wstring_view section);
+
+private:
+    struct Line {
+        std::wstring text;
+        std::string raw;  // the bytes read, without the line end
+        bool hasRaw = false;
+    };
+    enum class Kind { Blank, Comment, Section, Entry };
+    struct LineInfo {
+        Kind kind = Kind::Blank;
+        std::wstring_view name;   // section name or key
+        std::wstring_view value;  // entry value
+        bool hasEquals = false;
+    };
+
+    static LineInfo Classify(const std::wstring& text);
+    std::size_t FindSection(std::wstring_view section, std::size_t from = 0) const;
+    // One past the last line of the section whose header is at the index.
+    std::size_t SectionEnd(std::size_t header) const;
+    std::size_t FindEntry(std::size_t header, std::wstring_view key) const;
+    void InsertLine(std::size_t index, std::wstring text);
+    std::string EncodeLine(const Line& line) const;
+
+    Encoding m_encoding = Encoding::Ansi;
+    std::vector<Line> m_lines;
+};
+
+}  // namespace platform

@@ -1,0 +1,358 @@
+#include "platform/profile/Profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/LastError.h"
+#include "platform/file/FileError.h"
+#include "platform/file/Path.h"
+#include "platform/profile/IniDocument.h"
+
+namespace {
+
+using platform::CIniDocument;
+
+// Ini files are small; anything larger is not one of ours and is refused
+// rather than read into memory.
+constexpr std::size_t kMaxProfileBytes = 64u << 20;
+
+// Serialises this process's writers; flock on the folder serialises them
+// with other processes.
+std::mutex g_writeLock;
+std::atomic<unsigned> g_tempCounter{0};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    int Close() {
+        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// An exclusive flock on a folder, held for the lifetime of the object.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (!m_fd.IsOpen())
+            return;
+        while (::flock(m_fd.Get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_fd.Close();
+                return;
+            }
+        }
+    }
+    bool IsHeld() const { return m_fd.IsOpen(); }
+
+private:
+    FileDescriptor m_fd;  // closing it releases the lock
+};
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen())
+        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
+    if (::fstat(fd.Get(), &st) != 0)
+        return ReadResult::Failed;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return ReadResult::Failed;
+    }
+    if (static_cast<std::size_t>(st.st_size) > kMaxProfileBytes) {
+        errno = EFBIG;
+        return ReadResult::Failed;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return ReadResult::Failed;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return ReadResult::Read;
+}
+
+CIniDocument LoadForReading(LPCWSTR fileName) {
+    if (!fileName) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return CIniDocument();
+    }
+    const std::string path = platform::ResolvePath(fileName);
+    std::string bytes;
+    struct stat st;
+    switch (ReadWholeFile(path, bytes, st)) {
+        case ReadResult::Read:
+            return CIniDocument::Parse(bytes);
+        case ReadResult::Missing:
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            break;
+        case ReadResult::Failed:
+            platform::SetLastErrorForPath(errno, path);
+            break;
+    }
+    return CIniDocument();
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes the bytes to a new file beside the target and renames it over the
+// target, keeping the target's permission bits. The data is synced before the
+// rename, so a crash leaves the old file or the new one, never an empty one.
+// Sets errno on failure.
+bool ReplaceFile(const std::string& path, const std::string& bytes, const struct stat* original) {
+    const std::string folder = platform::ParentFolder(path);
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp;
+    int tempFd = -1;
+    for (int attempt = 0; attempt < 100 && tempFd < 0; ++attempt) {
+        temp = folder + "/." + name + "." + std::to_string(::getpid()) + "." +
+               std::to_string(g_tempCounter++) + ".tmp";
+        tempFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (tempFd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (tempFd < 0)
+        return false;
+    FileDescriptor fd(tempFd);
+    bool ok = WriteAll(fd.Get(), bytes);
+    if (ok && original)
+        ok = ::fchmod(fd.Get(), original->st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fdatasync(fd.Get()) == 0;
+    const int closeResult = fd.Close();
+    if (ok)
+        ok = closeResult == 0;
+    if (ok)
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+// One write: the file read, edited and replaced while both locks are held.
+BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniDocument&)>& edit) {
+    std::lock_guard processLock(g_writeLock);
+    const std::string firstPath = platform::ResolvePath(fileName);
+    if (firstPath.empty() || firstPath.back() == '/') {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    FolderLock folderLock(platform::ParentFolder(firstPath));
+    if (!folderLock.IsHeld()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    // Again under the lock: another process may have created the file, in
+    // another spelling, meanwhile.
+    std::string path = platform::ResolvePath(fileName);
+    struct stat linkStat;
+    if (::lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        // Replace the file the link names, not the link.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
+
+    std::string bytes;
+    struct stat st;
+    const ReadResult read = ReadWholeFile(path, bytes, st);
+    if (read == ReadResult::Failed) {
+        platform::SetLastErrorForPath(errno, path);
+        return FALSE;
+    }
+    CIniDocument document = read == ReadResult::Read ? CIniDocument::Parse(bytes) : CIniDocument();
+    if (!edit(document))
+        return TRUE;
+    if (!ReplaceFile(path, document.Serialize(), read == ReadResult::Read ? &st : nullptr)) {
+        platform::SetLastErrorForPath(errno, path);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD CopyString(std::wstring_view text, LPWSTR buffer, DWORD size) {
+    const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+    std::wmemcpy(buffer, text.data(), count);
+    buffer[count] = 0;
+    return static_cast<DWORD>(count);
+}
+
+// Strings each with its terminator, then one more; cut to size - 2 characters
+// and two terminators when they do not fit.
+DWORD CopyList(const std::vector<std::wstring>& items, LPWSTR buffer, DWORD size) {
+    std::wstring joined;
+    for (const auto& item : items) {
+        joined += item;
+        joined += L'\0';
+    }
+    if (size < 2) {
+        buffer[0] = 0;
+        return 0;
+    }
+    if (joined.size() + 1 <= size) {
+        std::wmemcpy(buffer, joined.data(), joined.size());
+        buffer[joined.size()] = 0;
+        if (joined.empty())
+            buffer[1] = 0;
+        return static_cast<DWORD>(joined.size());
+    }
+    std::wmemcpy(buffer, joined.data(), size - 2);
+    buffer[size - 2] = 0;
+    buffer[size - 1] = 0;
+    return size - 2;
+}
+
+std::wstring_view StripQuotes(std::wstring_view value) {
+    if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Leading blanks, a sign, then digits in base 10, or 16, 8 or 2 after "0x",
+// "0o" or "0b"; the total wraps at 32 bits and a minus negates it.
+UINT ParseProfileInt(std::wstring_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] <= L' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
+        negative = text[i++] == L'-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == L'0') {
+        switch (text[i + 1]) {
+            case L'x':
+            case L'X':
+                base = 16;
+                break;
+            case L'o':
+            case L'O':
+                base = 8;
+                break;
+            case L'b':
+            case L'B':
+                base = 2;
+                break;
+            default:
+                break;
+        }
+        if (base != 10)
+            i += 2;
+    }
+    UINT total = 0;
+    for (; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        unsigned digit = 36;
+        if (c >= L'0' && c <= L'9') {
+            digit = static_cast<unsigned>(c - L'0');
+        } else if (c >= L'a' && c <= L'z') {
+            digit = static_cast<unsigned>(c - L'a') + 10;
+        } else if (c >= L'A' && c <= L'Z') {
+            digit = static_cast<unsigned>(c - L'A') + 10;
+        }
+        if (digit >= base)
+            break;
+        total = total * base + digit;
+    }
+    return negative ? 0u - total : total;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName) {
+    if (!buffer || size == 0)
+        return 0;
+    const CIniDocument document = LoadForReading(fileName);
+    if (!section)
+        return CopyList(document.SectionNames(), buffer, size);
+    if (!key)
+        return CopyList(document.KeyNames(section), buffer, size);
+    std::wstring value;
+    if (document.FindValue(section, key, value))
+        return CopyString(StripQuotes(value), buffer, size);
+    std::wstring_view fallback = defaultValue ? std::wstring_view(defaultValue) : std::wstring_view();
+    while (!fallback.empty() && (fallback.back() == L' ' || fallback.back() == L'\t'))
+        fallback.remove_suffix(1);
+    return CopyString(fallback, buffer, size);
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
+    const UINT fallback = static_cast<UINT>(defaultValue);
+    if (!section || !key)
+        return fallback;
+    std::wstring value;
+    if (!LoadForReading(fileName).FindValue(section, key, value))
+        return fallback;
+    const std::wstring_view text = StripQuotes(value);
+    return text.empty() ? fallback : ParseProfileInt(text);
+}
+
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+    if (!buffer || size == 0)
+        return 0;
+    if (!section)
+        return CopyList({}, buffer, size);
+    return CopyList(LoadForReading(fileName).SectionEntries(section), buffer, size);
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+    if (!section || !fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return ModifyProfile(fileName, [&](CIniDocument& document) {
+        if (!key)
+            return document.DeleteSection(section);
+        if (!value)
+            return document.DeleteKey(section, key);
+        return document.SetValue(section, key, value);
+    });
+}

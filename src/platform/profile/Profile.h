@@ -1,0 +1,51 @@
+#pragma once
+// The Windows profile calls over ini files.
+//
+// Section and key names compare ignoring case; values are trimmed of
+// surrounding blanks and one pair of surrounding double quotes is removed on
+// read. A file that starts with FF FE is UTF-16LE and stays so; any other file
+// is in the ANSI code page, as is a file these calls create. Lines end in CRLF
+// when written; comments and lines the calls do not touch are kept byte for
+// byte.
+//
+// Every write is a read-modify-write under an exclusive lock on the file's
+// folder (shared with other processes through flock) and replaces the file
+// by rename of a complete copy, so a reader, here or in another process,
+// always sees a whole file. The file's path goes through ResolvePath.
+
+#include "platform/base/WinDef.h"
+
+// The value of the key, copied with at most size - 1 characters and a
+// terminator; the count copied is returned (size - 1 when cut). A missing
+// key gives the default with its trailing blanks removed (NULL = "").
+// A NULL section lists the section names, a NULL key the section's key
+// names: each string with its terminator and one more terminator at the
+// end; when they do not fit, the list is cut, ends in two terminators and
+// size - 2 is returned.
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName);
+// The value read as an unsigned integer: leading blanks, a sign, digits (or
+// 0x hexadecimal), stopping at the first other character; a negative number
+// wraps ("-1" gives 4294967295). A missing key or an empty value gives the
+// default; a value without digits gives 0.
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
+// The section's "key=value" strings, listed and cut as the name lists above.
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName);
+// Sets the key (creating the section and the file as needed); a NULL value
+// deletes the key, a NULL key deletes the section. A NULL section or file
+// name fails.
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
+
+inline DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
+                                     DWORD size, LPCWSTR fileName) {
+    return GetPrivateProfileStringW(section, key, defaultValue, buffer, size, fileName);
+}
+inline UINT GetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
+    return GetPrivateProfileIntW(section, key, defaultValue, fileName);
+}
+inline DWORD GetPrivateProfileSection(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+    return GetPrivateProfileSectionW(section, buffer, size, fileName);
+}
+inline BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+    return WritePrivateProfileStringW(section, key, value, fileName);
+}

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/LastError.h"
+#include "platform/profile/Profile.h"
+#include "platform/string/Encoding.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+constexpr wchar_t kSentinel = L'#';
+
+// What a read leaves in a buffer of the given size (every character of it,
+// terminators included), plus the count returned. The characters past the
+// size must stay untouched.
+struct BufferRead {
+    std::wstring buffer;
+    DWORD returned = 0;
+    bool overrun = false;
+};
+
+template <typename Call>
+BufferRead ReadInto(DWORD size, Call call) {
+    std::vector<wchar_t> storage(size + 4, kSentinel);
+    BufferRead read;
+    read.returned = call(storage.data(), size);
+    read.buffer.assign(storage.data(), size);
+    for (std::size_t i = size; i < storage.size(); ++i)
+        read.overrun |= storage[i] != kSentinel;
+    return read;
+}
+
+std::wstring ReadString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, const CString& file) {
+    wchar_t buffer[256];
+    GetPrivateProfileStringW(section, key, fallback, buffer, 256, file);
+    return buffer;
+}
+
+std::string Utf16File(const std::wstring& text) {
+    return "\xFF\xFE" + platform::ToUtf16LeBytes(text);
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    ScratchFolder m_folder;
+};
+
+TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
+    m_folder.WriteFile("set.ini",
+                       "; leading comment\r\n"
+                       "[SYS]\r\n"
+                       "DPI_AWARE = true  \r\n"
+                       "Quoted = \"  spaced value  \"\r\n"
+                       "Half=\"open\r\n"
+                       "Empty=\r\n"
+                       "NoEquals\n"
+                       "\t; not=a key\r\n"
+                       "[Other]\r\n"
+                       "Key=other\r\n"
+                       "[sys]\r\n"
+                       "DPI_AWARE=second section is not read\r\n");
+    const CString file = m_folder.Win(L"set.ini");
+    struct Case {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* fallback;
+        DWORD size;
+        std::wstring text;
+        DWORD returned;
+    };
+    const Case cases[] = {
+        {L"sys", L"dpi_aware", L"d", 64, L"true", 4},
+        {L" SYS ", L" DPI_AWARE\t", L"d", 64, L"true", 4},
+        {L"SYS", L"QUOTED", nullptr, 64, L"  spaced value  ", 16},
+        {L"SYS", L"Half", nullptr, 64, L"\"open", 5},
+        {L"SYS", L"Empty", L"fallback", 64, L"", 0},
+        {L"SYS", L"NoEquals", L"fallback", 64, L"", 0},
+        {L"SYS", L"; not", L"fallback", 64, L"fallback", 8},
+        {L"SYS", L"missing", L"fallback  \t", 64, L"fallback", 8},
+        {L"SYS", L"missing", nullptr, 64, L"", 0},
+        {L"Nowhere", L"Key", L"d", 64, L"d", 1},
+        {L"other", L"KEY", L"d", 64, L"other", 5},
+        {L"SYS", L"DPI_AWARE", nullptr, 5, L"true", 4},
+        {L"SYS", L"DPI_AWARE", nullptr, 4, L"tru", 3},
+        {L"SYS", L"DPI_AWARE", nullptr, 1, L"", 0},
+        {L"SYS", L"missing", L"fallback", 3, L"fa", 2},
+    };
+    for (const auto& c : cases) {
+        const BufferRead read = ReadInto(c.size, [&](LPWSTR buffer, DWORD size) {
+            return GetPrivateProfileStringW(c.section, c.key, c.fallback, buffer, size, file);
+        });
+        const std::string label = platform::ToUtf8(c.section) + "/" + platform::ToUtf8(c.key);
+        EXPECT_EQ(std::wstring(read.buffer.c_str()), c.text) << label;
+        EXPECT_EQ(read.returned, c.returned) << label;
+        EXPECT_FALSE(read.overrun) << label;
+    }
+    SetLastError(0);
+    EXPECT_EQ(ReadString(L"SYS", L"DPI_AWARE", L"absent", m_folder.Win(L"none.ini")), L"absent");
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(ProfileTest, ListsNamesAndSectionsWithDoubleTerminatorsAndCutsThem) {
+    m_folder.WriteFile("list.ini",
+                       "[SYS]\r\nA=1\r\n; note\r\nBb = 2\r\nLine\r\n[UseTime]\r\nLoginTime=x\r\n[Empty]\r\n");
+    const CString file = m_folder.Win(L"list.ini");
+    using namespace std::string_literals;
+    struct Case {
+        const char* label;
+        const wchar_t* section;
+        bool keys;  // a key list (NULL key) rather than the section's entries
+        DWORD size;
+        std::wstring buffer;
+        DWORD returned;
+    };
+    const Case cases[] = {
+        {"section names", nullptr, true, 24, L"SYS\0UseTime\0Empty\0\0#####"s.substr(0, 24), 18},
+        {"section names exactly fitting", nullptr, true, 19, L"SYS\0UseTime\0Empty\0\0"s, 18},
+        {"section names cut", nullptr, true, 8, L"SYS\0Us\0\0"s, 6},
+        {"key names", L"sys", true, 16, L"A\0Bb\0Line\0\0#####"s.substr(0, 16), 10},
+        {"key names cut", L"sys", true, 5, L"A\0B\0\0"s, 3},
+        {"key names of an empty section", L"EMPTY", true, 4, L"\0\0##"s, 0},
+        {"key names of a missing section", L"missing", true, 4, L"\0\0##"s, 0},
+        {"entries", L"SYS", false, 20, L"A=1\0Bb=2\0Line\0\0#####"s.substr(0, 20), 14},
+        {"entries cut", L"SYS", false, 8, L"A=1\0Bb\0\0"s.substr(0, 8), 6},
+        {"entries of a missing section", L"missing", false, 3, L"\0\0#"s, 0},
+        {"size one", nullptr, true, 1, L"\0"s, 0},
+    };
+    for (const auto& c : cases) {
+        const BufferRead read = ReadInto(c.size, [&](LPWSTR buffer, DWORD size) {
+            return c.keys ? GetPrivateProfileStringW(c.section, nullptr, L"unused", buffer, size, file)
+                          : GetPrivateProfileSectionW(c.section, buffer, size, file);
+        });
+        EXPECT_EQ(read.buffer, c.buffer) << c.label;
+        EXPECT_EQ(read.returned, c.returned) << c.label;
+        EXPECT_FALSE(read.overrun) << c.label;
+    }
+}
+
+TEST_F(ProfileTest, ReadsIntegersAsUnsignedWithWindowsParsing) {
+    m_folder.WriteFile(
+        "SystemSetting.ini",
+        "[SYS]\r\nplain=42\r\nspaced=  17  \r\nsuffix=12abc\r\nword=abc\r\nempty=\r\nneg=-5\r\n"
+        "quoted=\"7\"\r\nhex=0x10\r\nwrap=4294967297\r\nplus=+8\r\nGET_FILE_TIMEOUT=-1\r\n");
+    const CString file = m_folder.Win(L"systemsetting.INI");
+    struct Case {
+        const wchar_t* key;
+        INT fallback;
+        UINT expected;
+    };
+    const Case cases[] = {
+        {L"plain", 99, 42},
+        {L"SPACED", 99, 17},
+        {L"suffix", 99, 12},
+        {L"word", 99, 0},
+        {L"empty", 99, 99},
+        {L"missing", 20000, 20000},
+        {L"missing", -3, 4294967293u},
+        {L"neg", 99, 4294967291u},
+        {L"quoted", 99, 7},
+        {L"hex", 99, 16},
+        {L"wrap", 99, 1},
+        {L"plus", 99, 8},
+        {L"GET_FILE_TIMEOUT", 20000, 4294967295u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetPrivateProfileIntW(L"sys", c.key, c.fallback, file), c.expected)
+            << platform::ToUtf8(c.key);
+    }
+    EXPECT_EQ(GetPrivateProfileIntW(L"SYS", L"plain", 5, m_folder.Win(L"none.ini")), 5u);
+}
+
+TEST_F(ProfileTest, WritesInPlaceAppendsAndDeletesKeepingEverythingElse) {
+    m_folder.WriteFile("USER_SET.Ini",
+                       "; settings\r\n"
+                       "[SYS]\r\n"
+                       "DPI_AWARE=false\r\n"
+                       "; trailing comment of SYS\r\n"
+                       "\r\n"
+                       "[UseTime]\n"
+                       "LoginTime=1\n");
+    const CString file = m_folder.Win(L"user_set.ini");
+    EXPECT_TRUE(WritePrivateProfileStringW(L"sys", L"dpi_aware", L"true", file));
+    EXPECT_TRUE(WritePrivateProfileStringW(L"SYS", L"HIDE_LITE", L"1", file));
+    EXPECT_TRUE(WritePrivateProfileStringW(L"usetime", L"EndTime", L"2", file));
+    EXPECT_TRUE(WritePrivateProfileStringW(L"New", L"k", L"v", file));
+    EXPECT_TRUE(WritePrivateProfileStringW(L"UseTime", L"LOGINTIME", nullptr, file));
+    EXPECT_EQ(m_folder.ReadFile("USER_SET.Ini"),
+              "; settings\r\n"
+              "[SYS]\r\n"
+              "DPI_AWARE=true\r\n"
+              "HIDE_LITE=1\r\n"
+              "; trailing comment of SYS\r\n"
+              "\r\n"
+              "[UseTime]\r\n"
+              "EndTime=2\r\n"
+              "[New]\r\n"
+              "k=v\r\n");
+    EXPECT_EQ(ReadString(L"SYS", L"DPI_AWARE", L"", file), L"true");
+
+    EXPECT_TRUE(WritePrivateProfileStringW(L"sys", nullptr, nullptr, file));
+    EXPECT_EQ(m_folder.ReadFile("USER_SET.Ini"), "; settings\r\n[UseTime]\r\nEndTime=2\r\n[New]\r\nk=v\r\n");
+    EXPECT_EQ(FolderEntries(m_folder.Path()), std::vector<std::string>{"USER_SET.Ini"});
+}
+
+TEST_F(ProfileTest, CreatesNewFilesAndRefusesWhatWindowsRefuses) {
+    m_folder.MakeFolder("USER/SET");
+    EXPECT_TRUE(
+        WritePrivateProfileStringW(L"SYS", L"DPI_AWARE", L"1", m_folder.Win(L"user\\set\\USER_SET.Ini")));
+    EXPECT_EQ(m_folder.ReadFile("USER/SET/USER_SET.Ini"), "[SYS]\r\nDPI_AWARE=1\r\n");
+
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(L"SYS", L"A", L"1", m_folder.Win(L"missing\\a.ini")));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(m_folder.Exists("missing"));
+    EXPECT_FALSE(WritePrivateProfileStringW(nullptr, L"A", L"1", m_folder.Win(L"a.ini")));
+    EXPECT_FALSE(WritePrivateProfileStringW(L"SYS", L"A", L"1", nullptr));
+    // Deleting from a file that does not exist changes nothing and succeeds.
+    EXPECT_TRUE(WritePrivateProfileStringW(L"SYS", L"A", nullptr, m_folder.Win(L"b.ini")));
+    EXPECT_TRUE(WritePrivateProfileStringW(L"SYS", nullptr, nullptr, m_folder.Win(L"b.ini")));
+    EXPECT_FALSE(m_folder.Exists("b.ini"));
+}
+
+TEST_F(ProfileTest, MixedCaseSpellingsReachTheSameFileAndKeepItsPermissions) {
+    m_folder.MakeFolder("USER/UPDATE");
+    m_folder.WriteFile("USER/UPDATE/User_Instructions.Ini", "[Toolbar]\r\nA=1\r\n");
+    ASSERT_EQ(::chmod(m_folder.Native("USER/UPDATE/User_Instructions.Ini").c_str(), 0640), 0);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"B", L"2",
+                                           m_folder.Win(L"user\\update\\user_instructions.ini")));
+    EXPECT_EQ(ReadString(L"TOOLBAR", L"b", L"", m_folder.Win(L"USER\\UPDATE\\USER_INSTRUCTIONS.INI")), L"2");
+    EXPECT_EQ(m_folder.ReadFile("USER/UPDATE/User_Instructions.Ini"), "[Toolbar]\r\nA=1\r\nB=2\r\n");
+    EXPECT_EQ(FolderEntries(m_folder.Native("USER/UPDATE")),
+              std::vector<std::string>{"User_Instructions.Ini"});
+    struct stat st;
+    ASSERT_EQ(::stat(m_folder.Native("USER/UPDATE/User_Instructions.Ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileTest, WritesThroughALinkToTheFileItNames) {
+    m_folder.MakeFolder("real");
+    m_folder.WriteFile("real/QX.ini", "[Skin]\r\nBkType=0\r\n");
+    ASSERT_EQ(::symlink(m_folder.Native("real/QX.ini").c_str(), m_folder.Native("QX.ini").c_str()), 0);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"Skin", L"BkType", L"2", m_folder.Win(L"qx.ini")));
+    struct stat st;
+    ASSERT_EQ(::lstat(m_folder.Native("QX.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(m_folder.ReadFile("real/QX.ini"), "[Skin]\r\nBkType=2\r\n");
+}
+
+TEST_F(ProfileTest, Utf16FilesKeepTheirByteOrderMarkAndEncoding) {
+    m_folder.WriteFile("badge.ini", Utf16File(L"[Toolbar]\r\ndiv1=0\r\n; 註解\r\n"));
+    const CString file = m_folder.Win(L"badge.ini");
+    EXPECT_EQ(ReadString(L"toolbar", L"DIV1", L"", file), L"0");
+    EXPECT_TRUE(WritePrivateProfileStringW(L"toolbar", L"div1", L"新值", file));
+    EXPECT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"div2", L"1", file));
+    EXPECT_EQ(m_folder.ReadFile("badge.ini"), Utf16File(L"[Toolbar]\r\ndiv1=新值\r\ndiv2=1\r\n; 註解\r\n"));
+    EXPECT_EQ(ReadString(L"Toolbar", L"div1", L"", file), L"新值");
+}
+
+TEST_F(ProfileTest, AnsiFilesUseTheAnsiCodePageAndKeepUntouchedBytes) {
+    ASSERT_EQ(platform::GetAnsiCodePage(), "CP950");
+    const CString file = m_folder.Win(L"CH_SET.ini");
+    EXPECT_TRUE(WritePrivateProfileStringW(L"基本參數", L"名稱", L"中文", file));
+    const std::string bytes = m_folder.ReadFile("CH_SET.ini");
+    EXPECT_NE(bytes.find("=\xA4\xA4\xA4\xE5\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xE4\xB8\xAD"), std::string::npos);  // not UTF-8
+    EXPECT_EQ(ReadString(L"基本參數", L"名稱", L"", file), L"中文");
+
+    // Lines the write does not touch keep their bytes, even ones that are not
+    // valid in the code page.
+    const std::string odd = "; \xE8\xAA\xAA\xE6\x98\x8E \x80\xFF";
+    m_folder.WriteFile("odd.ini", "[A]\r\n" + odd + "\r\nx=\x80\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringW(L"A", L"y", L"1", m_folder.Win(L"odd.ini")));
+    EXPECT_EQ(m_folder.ReadFile("odd.ini"), "[A]\r\n" + odd + "\r\nx=\x80\r\ny=1\r\n");
+}
+
+TEST_F(ProfileTest, ConcurrentWritersFromThreadsLoseNoKey) {
+    const CString file = m_folder.Win(L"UpdateNote.ini");
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 40;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kKeys; ++i) {
+                const CString key = CString(std::to_wstring(t * 1000 + i).c_str());
+                WritePrivateProfileStringW(t % 2 ? L"FileListInfo" : L"fileLISTinfo", key, key, file);
+            }
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kKeys; ++i) {
+            const std::wstring key = std::to_wstring(t * 1000 + i);
+            EXPECT_EQ(ReadString(L"FileListInfo", key.c_str(), L"lost", file), key);
+        }
+    }
+    EXPECT_EQ(FolderEntries(m_folder.Path()), std::vector<std::string>{"UpdateNote.ini"});
+}
+
+TEST_F(ProfileTest, ConcurrentWritersFromProcessesLoseNoKey) {
+    const CString file = m_folder.Win(L"UpdateNote.ini");
+    constexpr int kProcesses = 3;
+    constexpr int kKeys = 30;
+    auto writeKeys = [&](int writer) {
+        for (int i = 0; i < kKeys; ++i) {
+            const CString key = CString(std::to_wstring(writer * 1000 + i).c_str());
+            if (!WritePrivateProfileStringW(L"UseTime", key, L"v", file))
+                return false;
+        }
+        return true;
+    };
+    std::vector<pid_t> children;
+    for (int p = 1; p <= kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            ::_exit(writeKeys(p) ? 0 : 1);
+        children.push_back(pid);
+    }
+    EXPECT_TRUE(writeKeys(0));
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    wchar_t keys[8192];
+    const DWORD length = GetPrivateProfileStringW(L"UseTime", nullptr, L"", keys, 8192, file);
+    int count = 0;
+    for (DWORD i = 0; i < length; ++i)
+        count += keys[i] == 0;
+    EXPECT_EQ(count, (kProcesses + 1) * kKeys);
+}
+
+TEST_F(ProfileTest, ReadersNeverSeeAHalfWrittenFile) {
+    const CString file = m_folder.Win(L"RZB.ini");
+    ASSERT_TRUE(WritePrivateProfileStringW(L"SYS", L"payload", L"x", file));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Last", L"end", L"1", file));
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done) {
+            if (ReadString(L"Last", L"end", L"missing", file) != L"1")
+                ++torn;
+        }
+    });
+    const CString big(L'x', 20000);
+    for (int i = 0; i < 150; ++i) {
+        WritePrivateProfileStringW(L"SYS", L"payload", i % 2 ? big.GetString() : L"y", file);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}
+
+}  // namespace
