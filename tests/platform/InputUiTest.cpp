@@ -7,7 +7,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
-#include "platform/window/WinRect.h"
+#include "platform/gdi/Rect.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessTest.h"
 

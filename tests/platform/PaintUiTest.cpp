@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/display/DeviceContextProvider.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -232,12 +233,17 @@ public:
         return reinterpret_cast<HDC>(static_cast<std::uintptr_t>(0x5000 + created.size()));
     }
     void ReleaseWindowDC(HDC) override { ++released; }
-    const platform::Surface* SurfaceOf(HDC dc, POINT* origin) override {
+    bool CopyPixels(HDC dc, const RECT& source, platform::Surface* out) override {
         if (dc != memoryDC) {
-            return nullptr;
+            return false;
         }
-        *origin = POINT{0, 0};
-        return &memory;
+        out->Resize(source.right - source.left, source.bottom - source.top);
+        for (int y = 0; y < out->Height(); ++y) {
+            for (int x = 0; x < out->Width(); ++x) {
+                out->SetPixel(x, y, memory.Pixel(source.left + x, source.top + y));
+            }
+        }
+        return true;
     }
     bool RegionRects(HRGN region, std::vector<RECT>* rects) override {
         if (region != regionHandle) {
@@ -265,6 +271,7 @@ public:
 
 TEST_F(PaintUiTest, DrawingLayerProviderMakesDcsPicturesAndRegions) {
     FakeProvider provider;
+    platform::IDeviceContextProvider* previous = platform::CurrentDeviceContextProvider();
     platform::InstallDeviceContextProvider(&provider);
     const HBRUSH brush = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(0x7777));
     WNDCLASSEXW windowClass;
@@ -305,7 +312,88 @@ TEST_F(PaintUiTest, DrawingLayerProviderMakesDcsPicturesAndRegions) {
 
     DestroyWindow(hwnd);
     UnregisterClassW(L"ProviderBrush", nullptr);
-    platform::InstallDeviceContextProvider(nullptr);
+    platform::InstallDeviceContextProvider(previous);
+}
+
+TEST_F(PaintUiTest, GdiDrawsIntoWindowsThroughPaintDcs) {
+    MessageLog log;
+    TestWindow window("w", &log);
+    window.SetHandler([](HWND hwnd, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_PAINT) {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd, &paint);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+            const RECT all{0, 0, 100, 100};
+            const RECT corner{0, 0, 10, 10};
+            FillRect(dc, &all, red);
+            FillRect(dc, &corner, blue);  // client coordinates: the frame is left alone
+            DeleteObject(red);
+            DeleteObject(blue);
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+        if (message == WM_NCCALCSIZE) {
+            auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
+            params->rgrc[0].left += 5;
+            params->rgrc[0].top += 5;
+            return 0;
+        }
+        return std::nullopt;
+    });
+    const HWND hwnd = window.Create(WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 60, 40});
+    const platform::Surface picture = Display().Capture(hwnd);
+    EXPECT_EQ(picture.Pixel(7, 7), kBlue);
+    EXPECT_EQ(picture.Pixel(30, 30), kRed);
+    EXPECT_EQ(picture.Pixel(2, 2), 0xFF000000u);  // the frame: never painted
+    DestroyWindow(hwnd);
+}
+
+TEST_F(PaintUiTest, GdiMemoryPicturesAndRegionsShapeLayeredWindows) {
+    MessageLog log;
+    TestWindow window("w", &log);
+    const HWND hwnd = window.Create(WS_POPUP | WS_VISIBLE, WS_EX_LAYERED, RECT{0, 0, 40, 40});
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 40);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    const RECT half{0, 0, 20, 40};
+    FillRect(memory, &half, green);
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, 0};
+    ASSERT_TRUE(UpdateLayeredWindow(hwnd, screen, nullptr, nullptr, memory, &origin, RGB(0, 0, 0), &blend,
+                                    ULW_COLORKEY));
+    const platform::Surface picture = Display().Capture(hwnd);
+    EXPECT_EQ(picture.Pixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(picture.Pixel(30, 5), 0u);  // black is the colour key
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteObject(green);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    ASSERT_EQ(SetWindowRgn(hwnd, CreateRectRgn(0, 0, 10, 10), TRUE), 1);
+    EXPECT_EQ(Display().Capture(hwnd).Pixel(15, 5), 0u);
+    EXPECT_EQ(Display().Capture(hwnd).Pixel(5, 5), 0xFF00FF00u);
+    DestroyWindow(hwnd);
+}
+
+TEST_F(PaintUiTest, ResizingWhileADcIsOpenKeepsTheDcsPixelsUntilReleased) {
+    MessageLog log;
+    TestWindow window("w", &log);
+    const HWND hwnd = window.Create(WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 40, 40});
+    HDC dc = GetDC(hwnd);
+    MoveWindow(hwnd, 0, 0, 400, 300, TRUE);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, brush);  // draws into the buffer the DC was made for
+    DeleteObject(brush);
+    EXPECT_EQ(platform::GetWindowSurface(hwnd)->Width(), 40);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(platform::GetWindowSurface(hwnd)->Width(), 400);
+    EXPECT_EQ(platform::GetWindowSurface(hwnd)->Pixel(5, 5), 0xFF010203u);
+    DestroyWindow(hwnd);
 }
 
 TEST_F(PaintUiTest, SystemColourBackgroundIsErasedByDefault) {

@@ -17,7 +17,9 @@ namespace platform {
 // and `clip` the pixels it may touch, in surface coordinates. GetDC(NULL),
 // the screen DC, has no window and no surface. The surface object stays put
 // while the window lives; its pixel buffer moves when the window is resized,
-// so a DC reads Data() afresh for every drawing call.
+// so a DC reads Data() afresh for every drawing call. (The window layer keeps
+// the buffer where it is while any DC of the window is open and resizes it
+// when the last one is released.)
 struct WindowDCTarget {
     HWND hwnd = nullptr;
     Surface* surface = nullptr;
@@ -30,10 +32,11 @@ public:
     virtual ~IDeviceContextProvider() = default;
     virtual HDC CreateWindowDC(const WindowDCTarget& target) = 0;
     virtual void ReleaseWindowDC(HDC dc) = 0;
-    // The pixels behind any DC the provider made (memory DCs included), and
-    // where the DC's (0, 0) lies in them; null when it has none. Used by
+    // Copies a rectangle (DC coordinates) of the pixels behind any DC the
+    // provider made (memory DCs included) into `out`, which takes the
+    // rectangle's size; false when the DC has no pixels. Used by
     // UpdateLayeredWindow to take a layered window's picture.
-    virtual const Surface* SurfaceOf(HDC dc, POINT* origin) = 0;
+    virtual bool CopyPixels(HDC dc, const RECT& source, Surface* out) = 0;
     // The rectangles whose union is the region (for SetWindowRgn); false
     // for a handle that is not a region. DeleteRegion frees one the window
     // layer took over.

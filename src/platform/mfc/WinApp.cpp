@@ -14,6 +14,7 @@ CWinApp::CWinApp(LPCTSTR appName) {
     m_pszAppName = m_appName.GetString();
     m_pszExeName = L"lumora";
     m_lpCmdLine = m_commandLine.GetBuffer();
+    m_bAutoDelete = FALSE;  // the application object is a static of the program
     g_app = this;
 }
 

@@ -1,28 +1,24 @@
 #pragma once
-// MFC's CWinApp: the application object. One exists per process; the
-// program's entry point calls AfxWinMain, which runs InitInstance and then
-// either the message loop (Run) or, when InitInstance answers FALSE,
-// ExitInstance at once.
-//
-// The thread classes (CWinThread) live with the other thread services; this
-// application object runs the loop of the thread that calls AfxWinMain.
+// MFC's CWinApp: the application object, the thread object of the thread
+// that runs the user interface. One exists per process; the program's entry
+// point calls AfxWinMain, which runs InitInstance and then either the message
+// loop (Run) or, when InitInstance answers FALSE, ExitInstance at once.
 
 #include "platform/mfc/Wnd.h"
 #include "platform/string/String.h"
+#include "platform/thread/WinThread.h"
 
-class CWinApp {
+class CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCTSTR appName = nullptr);
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
+    ~CWinApp() override;
 
-    virtual BOOL InitInstance();
+    BOOL InitInstance() override;
     // The exit code of the process: the WM_QUIT code that ended Run.
-    virtual int ExitInstance();
+    int ExitInstance() override;
     // The message loop, until WM_QUIT (posted, among others, when the main
     // window is destroyed); then ExitInstance.
-    virtual int Run();
+    int Run() override;
     // Sees every message of every loop of the process before it is
     // dispatched; TRUE keeps it. The base offers it to the message's window
     // and its parents (owners for popups) up to the main window, then to the
@@ -39,7 +35,6 @@ public:
     HINSTANCE m_hInstance = nullptr;
     LPWSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
-    DWORD m_nThreadID = 0;
 
 protected:
     int m_exitCode = 0;

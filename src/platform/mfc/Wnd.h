@@ -19,9 +19,7 @@
 // Device contexts are plain HDCs here (GetDC, OnEraseBkgnd); the drawing
 // layer's CDC wraps them.
 
-#include "platform/mfc/Point.h"
-#include "platform/mfc/Rect.h"
-#include "platform/mfc/Size.h"
+#include "platform/gdi/Rect.h"
 #include "platform/string/String.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"

@@ -111,6 +111,7 @@ HDC MakeDC(HWND hwnd, bool wholeWindow, const RECT* clipInClient) {
             return nullptr;
         }
         target.surface = &window->surface;
+        ++window->openDCs;
         if (wholeWindow) {
             target.origin = POINT{0, 0};
             target.clip = RECT{0, 0, window->Width(), window->Height()};
@@ -140,6 +141,7 @@ HDC MakeDC(HWND hwnd, bool wholeWindow, const RECT* clipInClient) {
 
 bool ReleaseWindowDC(HDC dc) {
     bool fromProvider = false;
+    HWND hwnd = nullptr;
     {
         std::lock_guard lock(g_dcLock);
         const auto found = g_windowDCs.find(dc);
@@ -147,12 +149,20 @@ bool ReleaseWindowDC(HDC dc) {
             return false;
         }
         fromProvider = g_fromProvider[dc];
+        hwnd = found->second.hwnd;
         g_windowDCs.erase(found);
         g_fromProvider.erase(dc);
     }
     IDeviceContextProvider* provider = CurrentDeviceContextProvider();
     if (fromProvider && provider) {
         provider->ReleaseWindowDC(dc);
+    }
+    if (hwnd) {
+        std::lock_guard lock(Manager().Lock());
+        if (WindowObject* window = Manager().Get(hwnd);
+            window && --window->openDCs == 0 && !(window->style & WS_MINIMIZE)) {
+            window->surface.Resize(window->Width(), window->Height());
+        }
     }
     return true;
 }

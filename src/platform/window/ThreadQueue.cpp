@@ -1,13 +1,11 @@
 #include "platform/window/ThreadQueue.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
 #include "platform/base/Clock.h"
+#include "platform/thread/Thread.h"
 #include "platform/window/WindowManager.h"
 
 namespace platform {
@@ -52,8 +50,7 @@ thread_local QueueHolder t_holder;
 }  // namespace
 
 DWORD CurrentThreadId() {
-    thread_local const DWORD id = static_cast<DWORD>(::syscall(SYS_gettid));
-    return id;
+    return ::GetCurrentThreadId();
 }
 
 std::shared_ptr<ThreadQueue> CurrentQueue() {

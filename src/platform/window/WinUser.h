@@ -162,13 +162,6 @@ struct WINDOWPLACEMENT {
     RECT rcNormalPosition;
 };
 
-struct BLENDFUNCTION {
-    BYTE BlendOp = 0;
-    BYTE BlendFlags = 0;
-    BYTE SourceConstantAlpha = 255;
-    BYTE AlphaFormat = 0;
-};
-
 // ---- Error codes of the window functions -----------------------------------
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
@@ -505,8 +498,6 @@ constexpr DWORD LWA_ALPHA = 0x00000002;
 constexpr DWORD ULW_COLORKEY = 0x00000001;
 constexpr DWORD ULW_ALPHA = 0x00000002;
 constexpr DWORD ULW_OPAQUE = 0x00000004;
-constexpr BYTE AC_SRC_OVER = 0x00;
-constexpr BYTE AC_SRC_ALPHA = 0x01;
 
 // System colours usable as class backgrounds (COLOR_xxx + 1).
 constexpr int COLOR_WINDOW = 5;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/gdi/WinGdi.h"
 #include "platform/window/WinUser.h"
 
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);

@@ -64,6 +64,9 @@ struct WindowObject {
     bool frameDirty = false;
     bool internalPaint = false;
     Surface surface;  // window-sized
+    // DCs of the window not yet released: the surface keeps its buffer (and
+    // size) until the last one goes, then follows the window's size.
+    int openDCs = 0;
 
     // Layering: SetLayeredWindowAttributes, or a picture given with
     // UpdateLayeredWindow, which then replaces the painted surface.

@@ -449,7 +449,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         }
         window->rect = newRect;
         window->client = newClient;
-        if (!minimized) {
+        if (!minimized && window->openDCs == 0) {
             window->surface.Resize(newRect.right - newRect.left, newRect.bottom - newRect.top);
         }
         if (!(flags & SWP_NOZORDER)) {
@@ -814,18 +814,30 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* position, SIZE* size, HDC source
         SetWindowPos(hwnd, nullptr, position ? position->x : 0, position ? position->y : 0,
                      size ? size->cx : 0, size ? size->cy : 0, swp);
     }
-    // Find the pixels behind the source DC: a window DC of ours, or any DC of
-    // the drawing layer.
-    const platform::Surface* source = nullptr;
-    POINT origin{};
+    // Take the window-sized picture from the source DC: a window DC of ours,
+    // or any DC of the drawing layer.
+    RECT windowRect;
+    GetWindowRect(hwnd, &windowRect);
+    const POINT from{sourcePoint ? sourcePoint->x : 0, sourcePoint ? sourcePoint->y : 0};
+    const RECT wanted{from.x, from.y, from.x + (windowRect.right - windowRect.left),
+                      from.y + (windowRect.bottom - windowRect.top)};
+    platform::Surface picture;
+    bool havePicture = false;
     platform::WindowDCTarget target;
-    if (sourceDC && platform::QueryWindowDC(sourceDC, &target)) {
-        source = target.surface;
-        origin = target.origin;
+    if (sourceDC && platform::QueryWindowDC(sourceDC, &target) && target.surface) {
+        picture.Resize(wanted.right - wanted.left, wanted.bottom - wanted.top);
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                picture.SetPixel(x, y,
+                                 target.surface->Pixel(target.origin.x + wanted.left + x,
+                                                       target.origin.y + wanted.top + y));
+            }
+        }
+        havePicture = true;
     } else if (sourceDC && platform::CurrentDeviceContextProvider()) {
-        source = platform::CurrentDeviceContextProvider()->SurfaceOf(sourceDC, &origin);
+        havePicture = platform::CurrentDeviceContextProvider()->CopyPixels(sourceDC, wanted, &picture);
     }
-    if (sourceDC && !source) {
+    if (sourceDC && !havePicture) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -838,13 +850,11 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* position, SIZE* size, HDC source
         const int width = window->Width();
         const int height = window->Height();
         window->layeredPicture.Resize(width, height);
-        if (source) {
-            const POINT from{origin.x + (sourcePoint ? sourcePoint->x : 0),
-                             origin.y + (sourcePoint ? sourcePoint->y : 0)};
+        if (havePicture) {
             const bool perPixel = (flags & ULW_ALPHA) && blend && (blend->AlphaFormat & AC_SRC_ALPHA);
             for (int y = 0; y < height; ++y) {
                 for (int x = 0; x < width; ++x) {
-                    std::uint32_t pixel = source->Pixel(from.x + x, from.y + y);
+                    std::uint32_t pixel = picture.Pixel(x, y);
                     if ((flags & ULW_COLORKEY) && platform::PixelToColor(pixel) == colorKey) {
                         pixel = 0;
                     } else if (!perPixel) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/DropFiles.h"
 #include "platform/window/Message.h"
@@ -35,6 +36,10 @@ int FirstButton(UINT type) {
 
 }  // namespace
 
+HeadlessDisplay::HeadlessDisplay() {
+    gdi::SetScreenMetrics(m_screen.width, m_screen.height, m_screen.dpi, m_screen.dpi);
+}
+
 HeadlessDisplay* HeadlessDisplay::Current() {
     return dynamic_cast<HeadlessDisplay*>(&CurrentDisplay());
 }
@@ -50,6 +55,8 @@ void HeadlessDisplay::SetScreen(int width, int height, int dpi) {
     m_screen.height = height;
     m_screen.dpi = dpi;
     m_screen.workArea = RECT{0, 0, width, height - 40 * dpi / 96};
+    // What GetDeviceCaps of the drawing layer reports.
+    gdi::SetScreenMetrics(width, height, dpi, dpi);
 }
 
 void HeadlessDisplay::SetWorkArea(const RECT& workArea) {

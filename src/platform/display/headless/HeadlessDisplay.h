@@ -29,7 +29,7 @@ struct MessageBoxRecord {
 
 class HeadlessDisplay final : public IDisplay {
 public:
-    HeadlessDisplay() = default;
+    HeadlessDisplay();
 
     // The current display when it is the headless one; null otherwise.
     static HeadlessDisplay* Current();
