@@ -4,6 +4,10 @@
 //
 // The display draws no frames: a window's client area is its whole rectangle
 // unless its own WM_NCCALCSIZE answer says otherwise.
+//
+// A window belongs to the thread that created it: only that thread destroys
+// it, sets its timers and gets its messages. Windows a thread leaves behind
+// when it ends go with it, without messages.
 
 #include <vector>
 
