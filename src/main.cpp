@@ -4,6 +4,9 @@
 #include "app/AppFolder.h"
 #include "app/Log_File.h"
 #include "app/SingletonManager.h"
+#include "platform/system/VersionInfo.h"
+
+LUMORA_PRODUCT_VERSION(LUMORA_VERSION_TEXT)
 
 int main(int, char**) {
     CSingletonManager::Instance()->InitCentres();

@@ -4,10 +4,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/ActiveReportCenter.h"
+#include "app/BroadCastCenter.h"
 #include "app/ColorCenter.h"
 #include "app/DebugManager.h"
+#include "app/GdiObjectManager.h"
 #include "app/Log_File.h"
+#include "app/MFCObjectFactory.h"
 #include "app/ParamCenter.h"
+#include "app/RightClickMenuCenter.h"
+#include "app/SystemInfo.h"
+#include "app/UserSetting.h"
 #include "app/VersionControl.h"
 
 namespace {
@@ -41,11 +48,18 @@ CSingletonManager* CSingletonManager::Instance() {
 }
 
 void CSingletonManager::InitCentres() {
+    m_spUserSetting = GetInstance<CUserSetting>();
     m_spLog = GetInstance<CLog_File>();
     m_spVersionControl = GetInstance<CVersionControl>();
+    m_spBroadCastCenter = GetInstance<CBroadCastCenter>();
+    m_spSystemInfo = GetInstance<CSystemInfo>();
     m_spColorCenter = GetInstance<CColorCenter>();  // reads the colour table
     m_spParamCenter = GetInstance<CParamCenter>();
+    m_spMFCObjectFactory = GetInstance<CMFCObjectFactory>();
     m_spDebugManager = GetInstance<CDebugManager>();
+    m_spActiveReportCenter = GetInstance<CActiveReportCenter>();
+    m_spRightClickMenuCenter = GetInstance<CRightClickMenuCenter>();
+    m_spGdiObjectManager = GetInstance<CGdiObjectManager>();
 }
 
 void CSingletonManager::Create(std::string_view key, MakeFunction make) {

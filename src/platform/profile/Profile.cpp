@@ -157,9 +157,11 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, const struct
     if (tempFd < 0)
         return false;
     FileDescriptor fd(tempFd);
-    bool ok = WriteAll(fd.Get(), bytes);
-    if (ok && original)
-        ok = ::fchmod(fd.Get(), original->st_mode & 07777) == 0;
+    // The permission bits first, so the copy of an owner-only file is never
+    // readable by others, not even while it is written.
+    bool ok = !original || ::fchmod(fd.Get(), original->st_mode & 07777) == 0;
+    if (ok)
+        ok = WriteAll(fd.Get(), bytes);
     if (ok)
         ok = ::fdatasync(fd.Get()) == 0;
     const int closeResult = fd.Close();

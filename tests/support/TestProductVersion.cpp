@@ -1,0 +1,5 @@
+#include "support/TestProductVersion.h"
+
+#include "platform/system/VersionInfo.h"
+
+LUMORA_PRODUCT_VERSION("3.2.1.0")
