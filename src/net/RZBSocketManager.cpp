@@ -1,0 +1,537 @@
+#include "net/RZBSocketManager.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <boost/asio/post.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/value.hpp>
+
+#include "app/CryptoHelper.h"
+#include "app/LogRedact.h"
+#include "app/Log_File.h"
+#include "app/SingletonManager.h"
+#include "app/StringUtil.h"
+#include "net/BaseSocket.h"
+#include "net/NetSettings.h"
+#include "net/RZBTcpClient.h"
+#include "net/SslSocket.h"
+#include "platform/base/Clock.h"
+#include "platform/base/LastError.h"
+#include "platform/string/Encoding.h"
+
+namespace {
+
+// Serialises the creation and set-up of every manager's socket.
+std::mutex g_socketCreationLock;
+
+constexpr int kHandshakeApi = 1;
+constexpr int kHandshakeVer = 2;
+constexpr int kHeartbeatApi = 2;
+constexpr int kHeartbeatVer = 1;
+
+std::string Utf8(const CString& text) {
+    return platform::ToUtf8(text.View());
+}
+
+CString FromUtf8Text(const std::string& text) {
+    return CString(platform::FromUtf8(text).c_str());
+}
+
+// A JSON string member "key":"value". The identity texts are the program's
+// own, but a quote or backslash in one (an OS name, say) must not break the
+// handshake text, so the few characters JSON reserves are escaped.
+void AppendMember(std::string& json, const char* key, const std::string& value) {
+    if (json.size() > 1)
+        json += ',';
+    json += '"';
+    json += key;
+    json += "\":\"";
+    for (const char c : value) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (u < 0x20) {
+            static const char kHex[] = "0123456789abcdef";
+            json += "\\u00";
+            json += kHex[u >> 4];
+            json += kHex[u & 0x0f];
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+}
+
+std::string MakeTimesText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    return text;
+}
+
+bool IsAcceptedHandshakeReply(const std::string& text) {
+    boost::system::error_code error;
+    const boost::json::value reply = boost::json::parse(text, error);
+    if (error || !reply.is_object())
+        return false;
+    const boost::json::value* code = reply.as_object().if_contains("code");
+    return code != nullptr && code->is_string() && code->as_string() == "00000";
+}
+
+}  // namespace
+
+CRZBSocketManager::CRZBSocketManager(std::vector<SRZBServerEntry> servers, bool useTls, const CString& pid,
+                                     const CString& app, const CString& ver, const CString& platform,
+                                     const CString& hid, const CString& os)
+    : m_servers(std::move(servers)),
+      m_bUseTls(useTls),
+      m_pid(pid),
+      m_app(app),
+      m_ver(ver),
+      m_platform(platform),
+      m_hid(hid),
+      m_os(os),
+      m_heartbeatTimer(m_ioContext) {}
+
+CRZBSocketManager::~CRZBSocketManager() {
+    Stop();
+}
+
+CString CRZBSocketManager::GetName() const {
+    return CString();
+}
+
+void CRZBSocketManager::Log(const CString& text, WORD level) const {
+    WriteLog(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), level);
+}
+
+void CRZBSocketManager::LogExchange(const wchar_t* direction, int api, int ver, const CString& data) const {
+    // Bodies are masked and formatted only when the debug level is written.
+    const std::shared_ptr<CLog_File>& log = CSingletonManager::Instance()->m_spLog;
+    if (!log || !log->IsOn() || LogDebug > log->GetMaxLevel())
+        return;
+    Log(FormatCString(L"%s api:%d ver:%d data:%s", direction, api, ver, RedactSecrets(data).GetString()),
+        LogDebug);
+}
+
+void CRZBSocketManager::LogMark(const CString& text, WCHAR mark) const {
+    WriteLogTag(FormatCString(L"[%s]%s", GetName().GetString(), text.GetString()), mark);
+}
+
+// ---- Life cycle ------------------------------------------------------------
+
+void CRZBSocketManager::Start() {
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+    m_connectionThread = std::thread(&CRZBSocketManager::ConnectionThread, this);
+    StartHeartbeatTimer();
+    m_ioThread = std::thread(&CRZBSocketManager::RunIoContext, this);
+}
+
+void CRZBSocketManager::Stop() {
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    boost::asio::post(m_ioContext, [this] { m_heartbeatTimer.cancel(); });
+    m_ioContext.stop();
+    if (m_ioThread.joinable())
+        m_ioThread.join();
+    m_heartbeatTimer.cancel();
+    m_bRunning = false;
+    m_cancel.Signal();
+    SRZBTCPRequest marker;
+    marker.type = RZBTCP_Request_Stop;
+    Enqueue(marker);
+    if (m_connectionThread.joinable())
+        m_connectionThread.join();
+}
+
+void CRZBSocketManager::StartHeartbeatTimer() {
+    m_heartbeatTimer.expires_after(std::chrono::milliseconds(m_timings.heartbeatInterval));
+    m_heartbeatTimer.async_wait([this](const boost::system::error_code& error) {
+        if (error)
+            return;
+        SendHeartbeat();
+        StartHeartbeatTimer();
+    });
+}
+
+void CRZBSocketManager::RunIoContext() {
+    m_ioContext.run();
+}
+
+// ---- Queue and reply map ----------------------------------------------------
+
+int CRZBSocketManager::Enqueue(SRZBTCPRequest& request) {
+    int id = 0;
+    {
+        std::lock_guard lock(m_queueLock);
+        id = m_lastRequestId < kMaxRequestId ? m_lastRequestId + 1 : 1;
+        m_lastRequestId = id;
+        request.id = id;
+        m_queue.push_back(request);
+    }
+    m_queueSignal.notify_one();
+    return id;
+}
+
+void CRZBSocketManager::Dequeue(SRZBTCPRequest& request) {
+    std::unique_lock lock(m_queueLock);
+    m_queueSignal.wait(lock, [this] { return !m_queue.empty(); });
+    request = std::move(m_queue.front());
+    m_queue.pop_front();
+}
+
+void CRZBSocketManager::StoreReply(const SRZBTCPReply& reply) {
+    std::lock_guard lock(m_replyLock);
+    // Nobody waits for the reply of a request whose caller gave up.
+    if (m_abandonedIds.erase(reply.id) > 0)
+        return;
+    m_replies.insert_or_assign(reply.id, reply);
+    // Under the lock: the waiter's signal lives only while it is registered.
+    const auto waiter = m_waiters.find(reply.id);
+    if (waiter != m_waiters.end())
+        waiter->second->notify_one();
+}
+
+bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& request,
+                                    SRZBTCPReply& reply) {
+    if (manager == nullptr) {
+        reply.code = RZBTCP_ErrorCode_Connect;
+        return false;
+    }
+    reply.code = RZBTCP_ErrorCode_Timeout;
+    const int id = manager->Enqueue(request);
+    return manager->WaitForReply(id, request.type == RZBTCP_Request_KeepReply, reply);
+}
+
+bool CRZBSocketManager::WaitForReply(int id, bool replyExpected, SRZBTCPReply& reply) {
+    {
+        // Each caller waits on its own signal, woken by its own reply only.
+        std::condition_variable signal;
+        std::unique_lock lock(m_replyLock);
+        m_waiters[id] = &signal;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.sendAndWaitLimit);
+        const bool answered = signal.wait_until(lock, deadline, [&] { return m_replies.count(id) > 0; });
+        m_waiters.erase(id);
+        if (answered) {
+            auto entry = m_replies.find(id);
+            reply.code = entry->second.code;
+            reply.id = entry->second.id;
+            reply.data = entry->second.data;
+            m_replies.erase(entry);
+            return true;
+        }
+    }
+    WithdrawRequest(id, replyExpected);
+    return false;
+}
+
+void CRZBSocketManager::WithdrawRequest(int id, bool replyExpected) {
+    {
+        std::lock_guard lock(m_queueLock);
+        const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+                                         [id](const SRZBTCPRequest& r) { return r.id == id; });
+        if (queued != m_queue.end()) {
+            m_queue.erase(queued);
+            return;
+        }
+    }
+    // Already taken by the connection thread: its reply is dropped when it
+    // comes (a request whose reply is not kept leaves nothing to drop).
+    std::lock_guard lock(m_replyLock);
+    if (m_replies.erase(id) == 0 && replyExpected)
+        m_abandonedIds.insert(id);
+}
+
+// ---- Connection thread -----------------------------------------------------
+
+void CRZBSocketManager::ConnectionThread() {
+    while (m_bRunning) {
+        if (NextServer() && CreateConnection()) {
+            ConnectCurrentServer();
+            if (m_pClient->IsConnected() && Handshake())
+                RunSendLoop();
+        }
+        CloseConnection();
+        LogMark(L"Disconnect.", L'M');
+        if (m_passCount >= m_maxPasses)
+            RunNoRetry();
+        FailQueuedRequests();
+        PauseBeforeNextAttempt();
+    }
+}
+
+bool CRZBSocketManager::NextServer() {
+    if (m_servers.empty()) {
+        m_passCount = m_maxPasses;
+        return false;
+    }
+    CString host;
+    int port = 0;
+    {
+        std::lock_guard lock(m_serverLock);
+        const SRZBServerEntry& entry = m_servers[static_cast<std::size_t>(m_serverIndex)];
+        m_currentHost = entry.host;
+        m_currentPort = entry.port;
+        m_currentSecondPort = entry.secondPort;
+        host = m_currentHost;
+        port = m_currentPort;
+    }
+    if (++m_serverIndex >= static_cast<int>(m_servers.size())) {
+        m_serverIndex = 0;
+        ++m_passCount;
+    }
+    LogMark(FormatCString(L"Conneect to IP:%s PORT:%d", MaskAddress(host).GetString(), port), L'M');
+    return true;
+}
+
+bool CRZBSocketManager::CreateConnection() {
+    const SNetSettings settings = ReadNetSettings();
+    std::unique_ptr<CBaseSocket> socket;
+    if (m_bUseTls)
+        socket = std::make_unique<CSslSocket>();
+    else
+        socket = std::make_unique<CBaseSocket>();
+    socket->SetCancel(&m_cancel);
+    socket->SetConnectTimeout(m_timings.connectTimeout);
+    {
+        std::lock_guard lock(g_socketCreationLock);
+        if (!socket->Create(0, SOCK_STREAM, nullptr)) {
+            LogMark(
+                FormatCString(L"Init tcpClient failed.(last error:%ld)", static_cast<long>(GetLastError())),
+                L'E');
+            return false;
+        }
+        socket->SetIoTimeouts(m_timings.ioTimeout, m_timings.ioTimeout);
+    }
+    m_pClient =
+        std::make_unique<CRZBTcpClient>(std::move(socket), settings.frameMagic, settings.maxReplyLength);
+    m_pClient->SetReplyTimeout(m_timings.replyTimeout);
+    return true;
+}
+
+void CRZBSocketManager::ConnectCurrentServer() {
+    CString host;
+    int port = 0;
+    {
+        std::lock_guard lock(m_serverLock);
+        host = m_currentHost;
+        port = m_currentPort;
+    }
+    if (!m_bUseTls) {
+        LogMark(FormatCString(L"Plain TCP without TLS to IP:%s PORT:%d (set by the server settings).",
+                              MaskAddress(host).GetString(), port),
+                L'W');
+    }
+    const BOOL connected = m_pClient->GetSocket()->Connect(host, port);
+    m_pClient->SetAddress(host, port);
+    m_pClient->SetConnected(connected != FALSE);
+    if (!connected)
+        LogMark(FormatCString(L"Connect failed.(last error:%ld)", static_cast<long>(GetLastError())), L'E');
+}
+
+void CRZBSocketManager::RunSendLoop() {
+    m_bOnline = true;
+    for (;;) {
+        SRZBTCPRequest request;
+        Dequeue(request);
+        if (request.type == RZBTCP_Request_Stop)
+            break;
+        SRZBTCPReply reply;
+        const bool answered = SendReceive(request, reply);
+        if (request.type == RZBTCP_Request_KeepReply)
+            StoreReply(reply);
+        if (!answered)
+            break;
+    }
+    m_bOnline = false;
+}
+
+bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply& reply) {
+    if (!m_pClient || !m_pClient->IsConnected())
+        return false;
+    LogExchange(L"Send", request.api, request.ver, request.data);
+    int code = RZBTCP_ErrorCode_Success;
+    std::string text;
+    const std::string plain = Utf8(request.data);
+    std::string payload;
+    const std::string& key = m_pClient->GetSessionKey();
+    if (CCryptoHelper::Instance().AesEcbEncrypt(payload, key.data(), key.size(), plain.data(),
+                                                plain.size()) != AesEcb_Success) {
+        code = RZBTCP_ErrorCode_Encrypt;
+    } else {
+        SRZBTCPRequestHeader header;
+        header.magic = m_pClient->GetMagic();
+        header.id = static_cast<std::uint32_t>(request.id);
+        header.reserved = request.reserved;
+        header.flag = request.flag;
+        header.api = static_cast<std::uint32_t>(request.api);
+        header.ver = static_cast<std::uint16_t>(request.ver);
+        header.length = static_cast<std::uint32_t>(payload.size());
+        code = m_pClient->SendFrame(header, payload);
+        if (code == RZBTCP_ErrorCode_Success)
+            code = m_pClient->ReceiveReply(text);
+    }
+    reply.id = request.id;
+    if (code == RZBTCP_ErrorCode_Success) {
+        reply.code = RZBTCP_ErrorCode_Success;
+        reply.data = FromUtf8Text(text);
+        LogExchange(L"Receive", request.api, request.ver, reply.data);
+        return true;
+    }
+    reply.code = code;
+    LogMark(
+        FormatCString(L"Send message failed.(api:%d, ver:%d, RZBTCP error code:%d, last error:%ld)",
+                      request.api, static_cast<int>(request.ver), code, static_cast<long>(GetLastError())),
+        L'E');
+    return false;
+}
+
+void CRZBSocketManager::CloseConnection() {
+    if (!m_pClient)
+        return;
+    m_pClient->SetConnected(false);
+    m_pClient->GetSocket()->Close();
+    m_pClient.reset();
+}
+
+void CRZBSocketManager::RunNoRetry() {
+    if (m_bNoRetryDisabled || !m_bRunning)
+        return;
+    m_bNoRetryActive = true;
+    LogMark(L"No retry start.", L'E');
+    while (m_bRunning && !m_bNoRetryDisabled) {
+        SRZBTCPRequest request;
+        Dequeue(request);
+        if (request.type == RZBTCP_Request_Stop)
+            break;
+        if (request.type == RZBTCP_Request_KeepReply) {
+            SRZBTCPReply reply;
+            reply.code = RZBTCP_ErrorCode_StopRetryConnect;
+            reply.id = request.id;
+            StoreReply(reply);
+            LogMark(FormatCString(L"Reply to message with no retry error. (api:%d ver:%d)", request.api,
+                                  static_cast<int>(request.ver)),
+                    L'E');
+        }
+    }
+    LogMark(L"No retry end.", L'E');
+    m_bNoRetryActive = false;
+}
+
+void CRZBSocketManager::FailQueuedRequests() {
+    std::deque<SRZBTCPRequest> pending;
+    {
+        std::lock_guard lock(m_queueLock);
+        pending.swap(m_queue);
+    }
+    for (const SRZBTCPRequest& request : pending) {
+        if (request.type != RZBTCP_Request_KeepReply)
+            continue;
+        SRZBTCPReply reply;
+        reply.code = RZBTCP_ErrorCode_Connect;
+        reply.id = request.id;
+        StoreReply(reply);
+        LogMark(FormatCString(L"Reply to message with connect error. (api:%d ver:%d)", request.api,
+                              static_cast<int>(request.ver)),
+                L'E');
+    }
+}
+
+void CRZBSocketManager::PauseBeforeNextAttempt() {
+    DWORD pause = m_timings.nextServerPause;
+    if (m_serverIndex == 0) {
+        const std::uint64_t passes = static_cast<std::uint64_t>(std::max(m_passCount, 0));
+        pause = static_cast<DWORD>(
+            std::min<std::uint64_t>(passes * m_timings.passPauseStep, m_timings.maxPassPause));
+    }
+    m_cancel.Wait(pause);
+}
+
+void CRZBSocketManager::EndNoRetry() {
+    m_bNoRetryDisabled = true;
+    if (m_bNoRetryActive) {
+        SRZBTCPRequest marker;
+        marker.type = RZBTCP_Request_Stop;
+        Enqueue(marker);
+    }
+}
+
+void CRZBSocketManager::GetCurrentServer(CString& host, int& port, int& secondPort) const {
+    std::lock_guard lock(m_serverLock);
+    host = m_currentHost;
+    port = m_currentPort;
+    secondPort = m_currentSecondPort;
+}
+
+// ---- Handshake and heartbeat -------------------------------------------------
+
+bool CRZBSocketManager::ShakeHands() {
+    if (!m_pClient || !m_pClient->IsConnected())
+        return false;
+    const std::string times = MakeTimesText();
+    std::string key;
+    int code = CCryptoHelper::Instance().MakeSessionKey(key, Utf8(m_pid), Utf8(m_ver), Utf8(m_os), times,
+                                                        Utf8(m_app));
+    if (code == RZBTCP_ErrorCode_Success) {
+        m_pClient->SetSessionKey(key);
+        const std::string json = MakeIdentityText(times);
+        LogExchange(L"Send", kHandshakeApi, kHandshakeVer, FromUtf8Text(json));
+        SRZBTCPRequestHeader header;
+        header.magic = m_pClient->GetMagic();
+        header.flag = kRZBTCPFlagPlain;
+        header.api = kHandshakeApi;
+        header.ver = kHandshakeVer;
+        header.length = static_cast<std::uint32_t>(json.size());
+        code = m_pClient->SendFrame(header, json);
+    }
+    std::string reply;
+    if (code == RZBTCP_ErrorCode_Success) {
+        code = m_pClient->ReceiveReply(reply);
+        if (code == RZBTCP_ErrorCode_Success) {
+            LogExchange(L"Receive", kHandshakeApi, kHandshakeVer, FromUtf8Text(reply));
+            if (IsAcceptedHandshakeReply(reply))
+                return true;
+        }
+    }
+    LogMark(FormatCString(L"Get key failed.(RZBTCP error code:%d, last error:%ld)", code,
+                          static_cast<long>(GetLastError())),
+            L'E');
+    return false;
+}
+
+std::string CRZBSocketManager::MakeIdentityText(const std::string& times) const {
+    std::string json = "{";
+    AppendMember(json, "pid", Utf8(m_pid));
+    AppendMember(json, "app", Utf8(m_app));
+    AppendMember(json, "ver", Utf8(m_ver));
+    AppendMember(json, "platform", Utf8(m_platform));
+    AppendMember(json, "device", "PC");
+    AppendMember(json, "hid", Utf8(m_hid));
+    AppendMember(json, "os", Utf8(m_os));
+    if (!times.empty())
+        AppendMember(json, "times", times);
+    json += '}';
+    return json;
+}
+
+bool CRZBSocketManager::QueueHeartbeat() {
+    if (!m_bOnline)
+        return false;
+    SRZBTCPRequest request;
+    request.type = RZBTCP_Request_DropReply;
+    request.reserved = 0;
+    request.flag = kRZBTCPFlagAesEcb;
+    request.api = kHeartbeatApi;
+    request.ver = kHeartbeatVer;
+    request.data = FromUtf8Text(MakeIdentityText(std::string()));
+    Enqueue(request);
+    return true;
+}

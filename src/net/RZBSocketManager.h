@@ -1,0 +1,181 @@
+#pragma once
+// The base of the framed-TCP managers. A manager owns the connection to one
+// of the operator's framed-TCP servers for the life of the program: its
+// connection thread walks the server list until a server accepts a
+// connection and the handshake, then sends the queued requests one at a time
+// and hands each reply to its caller through the reply map; its io thread
+// runs the heartbeat timer. Callers fill an SRZBTCPRequest and block in
+// SendAndWait for a bounded time.
+//
+// Threads: any number of callers (SendAndWait, EndNoRetry, the read-only
+// getters), the connection thread (the connection object and its socket are
+// its alone) and the io thread (heartbeat).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "net/NetCancel.h"
+#include "net/RZBTcpFrame.h"
+#include "platform/base/WinDef.h"
+#include "platform/string/String.h"
+
+class CRZBTcpClient;
+
+// One address of a server list; the second port travels with the address and
+// is not used for connecting.
+struct SRZBServerEntry {
+    CString host;
+    int port = 0;
+    int secondPort = 0;
+};
+
+// The intervals and bounds of a manager. The defaults are the program's;
+// tests shorten them.
+struct SRZBManagerTimings {
+    DWORD heartbeatInterval = 10000;
+    DWORD nextServerPause = 1000;    // pause before the next server of a pass
+    DWORD passPauseStep = 3000;      // pause after a pass: this times the passes so far ...
+    DWORD maxPassPause = 180000;     // ... up to this
+    DWORD sendAndWaitLimit = 20000;  // how long SendAndWait waits for its reply
+    DWORD connectTimeout = 3000;
+    DWORD ioTimeout = 10000;     // each wait of a send, and the gaps inside a reply
+    DWORD replyTimeout = 60000;  // the first byte of a reply
+};
+
+class CRZBSocketManager {
+public:
+    static constexpr int kMaxPasses = 3;
+    static constexpr int kMaxRequestId = 1000000000;
+
+    CRZBSocketManager(std::vector<SRZBServerEntry> servers, bool useTls, const CString& pid,
+                      const CString& app, const CString& ver, const CString& platform, const CString& hid,
+                      const CString& os);
+    virtual ~CRZBSocketManager();
+    CRZBSocketManager(const CRZBSocketManager&) = delete;
+    CRZBSocketManager& operator=(const CRZBSocketManager&) = delete;
+
+    // Runs on the connection thread right after a connect; true = online.
+    virtual bool Handshake() = 0;
+    // Runs on the io thread at every heartbeat tick; true = a heartbeat was queued.
+    virtual bool SendHeartbeat() = 0;
+    // The "[%s]" prefix of the manager's log lines.
+    virtual CString GetName() const;
+
+    // Starts the connection thread, arms the heartbeat timer and starts the io thread.
+    void Start();
+    // Cancels the timer, stops and joins the io thread, ends the connection
+    // thread (a blocking connect, read or pause returns at once) and joins
+    // it. Safe to call more than once.
+    void Stop();
+
+    // Queues the request (its id is written back) and waits for its reply.
+    // False with code 1 when manager is null, false with code 9 when no reply
+    // came in time (the request is then withdrawn: still queued, it is never
+    // sent; already sent, its reply is dropped). True with the reply, whose
+    // code may still be a transport error.
+    static bool SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& request, SRZBTCPReply& reply);
+
+    // Ends no-retry mode now and for good.
+    void EndNoRetry();
+
+    bool IsOnline() const { return m_bOnline.load(); }
+    void GetCurrentServer(CString& host, int& port, int& secondPort) const;
+
+    // Before Start only.
+    void SetTimings(const SRZBManagerTimings& timings) { m_timings = timings; }
+
+protected:
+    // The handshake and heartbeat routines that both managers share.
+    bool ShakeHands();
+    bool QueueHeartbeat();
+
+    int Enqueue(SRZBTCPRequest& request);
+    // "[name]text" through the common log call (filtered by level), and to
+    // the file log with a mark ('E' failures, 'M' progress, 'W' warnings).
+    void Log(const CString& text, WORD level) const;
+    void LogMark(const CString& text, WCHAR mark) const;
+    // "Send/Receive api:%d ver:%d data:%s" at the debug level, the data masked.
+    void LogExchange(const wchar_t* direction, int api, int ver, const CString& data) const;
+
+private:
+    void ConnectionThread();
+    bool NextServer();
+    bool CreateConnection();
+    void ConnectCurrentServer();
+    void RunSendLoop();
+    bool SendReceive(const SRZBTCPRequest& request, SRZBTCPReply& reply);
+    void CloseConnection();
+    void RunNoRetry();
+    void FailQueuedRequests();
+    void PauseBeforeNextAttempt();
+
+    void Dequeue(SRZBTCPRequest& request);
+    void StoreReply(const SRZBTCPReply& reply);
+    bool WaitForReply(int id, bool replyExpected, SRZBTCPReply& reply);
+    void WithdrawRequest(int id, bool replyExpected);
+
+    // The handshake's JSON object, without "times" when times is empty (the heartbeat's).
+    std::string MakeIdentityText(const std::string& times) const;
+
+    void StartHeartbeatTimer();
+    void RunIoContext();
+
+    // The connection thread's.
+    std::unique_ptr<CRZBTcpClient> m_pClient;
+    std::thread m_connectionThread;
+
+    const std::vector<SRZBServerEntry> m_servers;
+    const bool m_bUseTls;
+    const CString m_pid;
+    const CString m_app;
+    const CString m_ver;
+    const CString m_platform;
+    const CString m_hid;
+    const CString m_os;
+
+    std::atomic<bool> m_bRunning{true};
+
+    mutable std::mutex m_serverLock;
+    CString m_currentHost;  // under m_serverLock
+    int m_currentPort = 0;
+    int m_currentSecondPort = 0;
+    int m_serverIndex = 0;  // the connection thread's
+    int m_passCount = 0;    // the connection thread's; never reset
+
+    int m_lastRequestId = 0;  // under m_queueLock
+
+    std::atomic<bool> m_bNoRetryActive{false};
+    std::atomic<bool> m_bNoRetryDisabled{false};
+    const int m_maxPasses = kMaxPasses;
+    std::atomic<bool> m_bOnline{false};
+
+    boost::asio::io_context m_ioContext;
+    std::thread m_ioThread;
+    boost::asio::steady_timer m_heartbeatTimer;
+
+    std::mutex m_queueLock;
+    std::condition_variable m_queueSignal;
+    std::deque<SRZBTCPRequest> m_queue;
+
+    std::mutex m_replyLock;
+    std::map<int, SRZBTCPReply> m_replies;
+    std::map<int, std::condition_variable*> m_waiters;  // the signal of each waiting caller, by id
+    std::set<int> m_abandonedIds;                       // sent requests whose caller stopped waiting
+
+    SRZBManagerTimings m_timings;
+    CNetCancel m_cancel;  // signalled by Stop
+    bool m_bStarted = false;
+    bool m_bStopped = false;
+};

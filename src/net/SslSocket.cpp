@@ -1,0 +1,294 @@
+#include "net/SslSocket.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include "app/AppFolder.h"
+#include "net/NetSettings.h"
+#include "platform/base/LastError.h"
+#include "platform/file/Path.h"
+#include "platform/string/Encoding.h"
+
+namespace {
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// OpenSSL writes to the socket with write(), which raises SIGPIPE on a
+// connection the peer has reset. The signal is held back on this thread for
+// the duration of the call and a SIGPIPE it caused is taken off again.
+class CSigpipeGuard {
+public:
+    CSigpipeGuard() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+    ~CSigpipeGuard() {
+        if (!m_wasPending) {
+            sigset_t pending;
+            sigemptyset(&pending);
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec none{0, 0};
+                sigtimedwait(&m_pipe, nullptr, &none);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    CSigpipeGuard(const CSigpipeGuard&) = delete;
+    CSigpipeGuard& operator=(const CSigpipeGuard&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+};
+
+// No client certificate is presented: suspending the handshake here makes
+// it fail, instead of going on without one.
+int RefuseClientCertificate(SSL*, X509**, EVP_PKEY**) {
+    return -1;
+}
+
+int CodeOfVerifyResult(long result) {
+    switch (result) {
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return CERT_E_CN_NO_MATCH;
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return CERT_E_EXPIRED;
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_CERT_UNTRUSTED:
+            return CERT_E_UNTRUSTEDROOT;
+        default:
+            return TRUST_E_FAIL;
+    }
+}
+
+bool IsIpAddress(const std::string& host) {
+    unsigned char address[16];
+    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// The CA file setting: an absolute path as it stands, a relative one under
+// the program folder.
+std::string CaFilePath(const CString& setting) {
+    if (setting[0] == L'/' || setting[0] == L'\\')
+        return platform::ResolvePath(setting);
+    return platform::ResolvePath(GetAppFolder() + L"\\" + setting);
+}
+
+}  // namespace
+
+CSslSocket::CSslSocket() = default;
+
+CSslSocket::~CSslSocket() {
+    if (m_ssl != nullptr)
+        SSL_free(m_ssl);
+    if (m_context != nullptr)
+        SSL_CTX_free(m_context);
+}
+
+BOOL CSslSocket::Create(UINT localPort, int socketType, LPCTSTR localAddress) {
+    if (!CBaseSocket::Create(localPort, socketType, localAddress))
+        return FALSE;
+    m_context = SSL_CTX_new(TLS_client_method());
+    if (m_context == nullptr) {
+        SetTlsFailure(SEC_E_INTERNAL_ERROR);
+        return FALSE;
+    }
+    SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
+    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_client_cert_cb(m_context, RefuseClientCertificate);
+    SSL_CTX_set_default_verify_paths(m_context);
+    const CString caFile = ReadNetSettings().caFile;
+    if (!caFile.IsEmpty() &&
+        SSL_CTX_load_verify_locations(m_context, CaFilePath(caFile).c_str(), nullptr) != 1) {
+        SetTlsFailure(static_cast<int>(ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CSslSocket::Connect(LPCTSTR host, int port) {
+    if (m_context == nullptr) {
+        SetSocketError(WSAENOTSOCK);
+        return FALSE;
+    }
+    if (!CBaseSocket::Connect(host, port))
+        return FALSE;
+    m_secure = ClientHandshake(platform::ToUtf8(host));
+    return m_secure ? TRUE : FALSE;
+}
+
+bool CSslSocket::ClientHandshake(const std::string& host) {
+    m_ssl = SSL_new(m_context);
+    if (m_ssl == nullptr || SSL_set_fd(m_ssl, GetSocketHandle()) != 1) {
+        SetTlsFailure(SEC_E_INTERNAL_ERROR);
+        return false;
+    }
+    if (IsIpAddress(host)) {
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), host.c_str());
+    } else {
+        SSL_set_tlsext_host_name(m_ssl, host.c_str());
+        SSL_set1_host(m_ssl, host.c_str());
+    }
+    const std::int64_t deadline = NowMs() + m_receiveTimeout;
+    CSigpipeGuard guard;
+    for (;;) {
+        ERR_clear_error();
+        const int result = SSL_connect(m_ssl);
+        if (result == 1)
+            break;
+        if (SSL_get_error(m_ssl, result) == SSL_ERROR_WANT_X509_LOOKUP) {
+            SetTlsFailure(SEC_I_INCOMPLETE_CREDENTIALS);
+            return false;
+        }
+        const long verify = SSL_get_verify_result(m_ssl);
+        if (verify != X509_V_OK) {
+            SetTlsFailure(CodeOfVerifyResult(verify));
+            return false;
+        }
+        if (!WaitForTls(result, deadline))
+            return false;
+    }
+    return VerifyServerCertificate();
+}
+
+bool CSslSocket::VerifyServerCertificate() {
+    X509* certificate = SSL_get1_peer_certificate(m_ssl);
+    if (certificate == nullptr) {
+        SetTlsFailure(SEC_E_WRONG_PRINCIPAL);
+        return false;
+    }
+    X509_free(certificate);
+    const long verify = SSL_get_verify_result(m_ssl);
+    if (verify != X509_V_OK) {
+        SetTlsFailure(CodeOfVerifyResult(verify));
+        return false;
+    }
+    return true;
+}
+
+bool CSslSocket::WaitForTls(int callResult, std::int64_t deadlineMs) {
+    const int error = SSL_get_error(m_ssl, callResult);
+    short events = 0;
+    if (error == SSL_ERROR_WANT_READ) {
+        events = POLLIN;
+    } else if (error == SSL_ERROR_WANT_WRITE) {
+        events = POLLOUT;
+    } else {
+        SetTlsFailure(SEC_E_INTERNAL_ERROR);
+        return false;
+    }
+    const std::int64_t left = deadlineMs - NowMs();
+    return WaitForSocket(events, left > 0 ? static_cast<DWORD>(left) : 0) == WaitResult::Ready;
+}
+
+int CSslSocket::Send(const void* data, int length, int flags) {
+    (void)flags;
+    if (!m_secure)
+        return 0;
+    const char* bytes = static_cast<const char*>(data);
+    int sent = 0;
+    CSigpipeGuard guard;
+    while (sent < length) {
+        ERR_clear_error();
+        std::size_t written = 0;
+        const int result =
+            SSL_write_ex(m_ssl, bytes + sent, static_cast<std::size_t>(length - sent), &written);
+        if (result == 1) {
+            sent += static_cast<int>(written);
+            continue;
+        }
+        if (!WaitForTls(result, NowMs() + m_sendTimeout))
+            return -1;
+    }
+    return sent;
+}
+
+int CSslSocket::Receive(void* buffer, int length, int flags) {
+    (void)flags;
+    if (!m_secure) {
+        SetSocketError(WSAENOTCONN);
+        return -1;
+    }
+    if (length <= 0)
+        return 0;
+    const std::int64_t deadline = NowMs() + m_receiveTimeout;
+    CSigpipeGuard guard;  // a read may have to send (key updates)
+    for (;;) {
+        ERR_clear_error();
+        std::size_t received = 0;
+        const int result = SSL_read_ex(m_ssl, buffer, static_cast<std::size_t>(length), &received);
+        if (result == 1)
+            return static_cast<int>(received);
+        const int error = SSL_get_error(m_ssl, result);
+        if (error == SSL_ERROR_ZERO_RETURN)
+            return 0;  // the server's close notification
+        if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) {
+            if (errno == 0 || errno == ECONNRESET || errno == EPIPE)
+                return 0;  // closed without a notification
+            SetSocketErrorFromErrno(errno);
+            return -1;
+        }
+        if (error == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+            return 0;
+        if (!WaitForTls(result, deadline))
+            return -1;
+    }
+}
+
+void CSslSocket::Close() {
+    if (m_ssl != nullptr) {
+        if (m_secure) {
+            CSigpipeGuard guard;
+            ERR_clear_error();
+            SSL_shutdown(m_ssl);  // our close notification; the peer's is not awaited
+        }
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
+    }
+    m_secure = false;
+    CBaseSocket::Close();
+}
+
+void CSslSocket::SetTlsFailure(int code) {
+    const unsigned long error = ERR_peek_last_error();
+    if (error != 0) {
+        char text[256] = {};
+        ERR_error_string_n(error, text, sizeof(text));
+        m_tlsErrorText = text;
+    } else {
+        m_tlsErrorText.clear();
+    }
+    if (m_ssl != nullptr) {
+        const long verify = SSL_get_verify_result(m_ssl);
+        if (verify != X509_V_OK)
+            m_tlsErrorText = X509_verify_cert_error_string(verify);
+    }
+    ERR_clear_error();
+    SetSocketError(code);
+}

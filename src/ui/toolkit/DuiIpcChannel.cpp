@@ -1,0 +1,83 @@
+#include "ui/toolkit/DuiIpcChannel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui/toolkit/DuiIpcMessage.h"
+
+namespace {
+
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string EnsurePrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        return std::string();
+    }
+    return IsPrivateFolder(path) ? path : std::string();
+}
+
+std::string RuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        struct stat st {};
+        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+            return EnsurePrivateFolder(std::string(runtime) + "/lumora");
+        }
+    }
+    return EnsurePrivateFolder("/tmp/lumora-" + std::to_string(geteuid()));
+}
+
+}  // namespace
+
+std::string DuiIpcChannel::SocketPath() {
+    const std::string folder = RuntimeFolder();
+    if (folder.empty()) {
+        return std::string();
+    }
+    const std::string path = folder + "/" + kBlockName + ".sock";
+    return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+}
+
+bool DuiIpcChannel::IsSameUserPeer(const ucred& peer, uid_t ownUid) {
+    return peer.pid > 0 && peer.uid == ownUid;
+}
+
+bool DuiIpcChannel::Send(const DuiIpcMessage& block, DWORD timeoutMs) {
+    const std::string path = SocketPath();
+    if (path.empty()) {
+        return false;
+    }
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(timeoutMs / 1000);
+    timeout.tv_usec = static_cast<suseconds_t>((timeoutMs % 1000) * 1000);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    bool sent = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (sent) {
+        ssize_t written = -1;
+        do {
+            written = send(fd, &block, sizeof(block), MSG_NOSIGNAL);
+        } while (written < 0 && errno == EINTR);
+        sent = written == static_cast<ssize_t>(sizeof(block));
+    }
+    close(fd);
+    return sent;
+}

@@ -1,0 +1,73 @@
+#include "ui/toolkit/DuiObject.h"
+
+#include "platform/string/Numeric.h"
+
+namespace {
+
+// Ids of objects that their layout does not number; UI thread only.
+int g_nextObjectId = 1000;
+
+}  // namespace
+
+CDuiObject::CDuiObject() : m_uID(g_nextObjectId++) {}
+
+CDuiObject::~CDuiObject() = default;
+
+BOOL CDuiObject::IsClassName(LPCTSTR) {
+    return FALSE;
+}
+
+LRESULT CDuiObject::OnMessage(UINT, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+int CDuiObject::OnControlUpdate(int, int, int, int, BOOL, CControlBase*) {
+    return 0;
+}
+
+HRESULT CDuiObject::SetAttribute(const CString& name, const CString& value, BOOL) {
+    if (name == L"id") {
+        m_uID = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"name") {
+        m_strName = value;
+        return 1;
+    }
+    return E_FAIL;
+}
+
+int CDuiObject::Load(DuiXmlNode element) {
+    // "pos" goes last so that it sees "width", "height" and the other
+    // attributes of the element, whatever their order in the file.
+    CString pos;
+    for (DuiXmlNode attribute = element.FirstAttribute(); attribute.IsValid();
+         attribute = attribute.NextAttribute()) {
+        const CString name = attribute.Name();
+        if (name == L"pos") {
+            pos = attribute.Value();
+        } else {
+            SetAttribute(name, attribute.Value(), TRUE);
+        }
+    }
+    if (!pos.IsEmpty()) {
+        SetAttribute(L"pos", pos, TRUE);
+    }
+    OnInit();
+    return 1;
+}
+
+void CDuiObject::SetRect(int left, int top, int right, int bottom) {
+    m_rc = RECT{left, top, right, bottom};
+}
+
+void CDuiObject::SetLayoutRect(int left, int top, int right, int bottom) {
+    m_rcLayout = RECT{left, top, right, bottom};
+}
+
+BOOL CDuiObject::IsThisObject(int id, const CString& name) const {
+    if (id == 0 || name.IsEmpty()) {
+        return FALSE;
+    }
+    return id == m_uID || name == m_strName;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The toolkit object: the one process-wide object of the toolkit, reached
+// through DuiSystem::Instance. It owns what the toolkit loads from the
+// resource package (configuration values, styles, layout and image names,
+// strings and fonts), the package zip with its member cache, and the
+// toolkit's log. The application creates it at start-up from the update
+// package, points it at the main package with Configure and releases it at
+// exit. Apart from Instance, Release, LogEvent and SendIpcMessage, it is used
+// on the UI thread only.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/base/WinDef.h"
+#include "platform/gdiplus/GdiplusTypes.h"
+#include "platform/string/FormatArg.h"
+#include "platform/string/String.h"
+#include "ui/toolkit/DuiFontInfo.h"
+#include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiResourceZip.h"
+#include "ui/toolkit/DuiXmlNode.h"
+
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+
+class DuiXmlDocument;
+class IDuiLoadCallback;
+
+class DuiSystem {
+public:
+    DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,
+              const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId, const CString& style);
+    virtual ~DuiSystem();
+    DuiSystem(const DuiSystem&) = delete;
+    DuiSystem& operator=(const DuiSystem&) = delete;
+
+    // The live object; a default one (folder package "xml\resource.xml") is
+    // created on first use. Only a completely built object is handed to
+    // another thread.
+    static DuiSystem* Instance();
+    // Deletes the live object; a later Instance creates a fresh default one.
+    static void Release();
+
+    // Points the object at another package: the tables, the zip and the log
+    // settings are loaded again; everything else stays.
+    void Configure(const CString& editionCode, HINSTANCE instance, IDuiLoadCallback* loadCallback,
+                   LANGID languageId, const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
+                   const CString& style);
+    // Loads the package, sets up the log and reports the DPI in use.
+    void Init();
+
+    // The dialog template id of the first constructor or Configure call that
+    // gave a non-zero one.
+    static UINT GetDefaultTemplateId();
+    LANGID GetLanguageId() const { return m_languageId; }
+    UINT GetAppResourceId() const { return m_uAppResourceId; }
+    // The module handle given at construction or configuration: the toolkit's
+    // windows are registered under it.
+    HINSTANCE GetInstanceHandle() const { return m_hInstance; }
+    // The program folder, ending with "\". Every relative resource name is
+    // taken below it, never below the current folder.
+    static CString GetExePath();
+
+    // ---- Resource package and index --------------------------------------
+    // Empties the tables, opens the package and reads its index and the
+    // edition overlay.
+    BOOL LoadResource();
+    // Reads one index file (nested "res" entries included); false when it was
+    // not found or did not parse.
+    BOOL LoadResourceXml(const CString& indexPath, const CString& style);
+    // One member of the package zip, unzipped once and kept in the member
+    // cache (which owns the bytes; a zero byte follows them); null when there
+    // is no zip or the member cannot be read.
+    const BYTE* ReadZipFile(const CString& path, UINT& size);
+    // Whether the package zip has the member (path compared ignoring case).
+    BOOL IsZipMember(const CString& path) const;
+    BOOL HasResourceZip() const { return m_resourceZip.IsOpen(); }
+    // The library path of an "api" entry "dwmapi", "msftedit", "riched20" or
+    // "qxquote"; empty for others and before the index names it.
+    static CString GetApiLibraryPath(const CString& name);
+    // Whether an edition code may name the overlay "xml_<code>\resource.xml":
+    // one to sixteen ASCII letters and digits.
+    static bool IsUsableEditionCode(const CString& code);
+    // The "dpiAware" entry of the index: declares DPI awareness, reads the DPI
+    // and may give the current style a DPI suffix.
+    void InitDpiMode(int dpix, int dpiy);
+    int GetDpiAwareType() const { return m_nDpiAwareType; }
+    const CString& GetCurrentStyle() const { return m_strStyle; }
+
+    // ---- Lookups -----------------------------------------------------------
+    CString GetConfig(const CString& name) const;
+    // A leading "skin:" is removed from the name first.
+    CString GetSkin(const CString& name) const;
+    CString GetXmlFile(const CString& name) const;
+    // The string with its "[name]" references replaced.
+    CString GetString(const CString& name) const;
+    // Replaces "[name]" references by string-table values, in place.
+    void ParseDuiString(CString& text) const;
+    BOOL GetFontInfo(const CString& name, DuiFontInfo& fontInfo) const;
+    // "general": the user's general face; empty: that face for "zh-tw", else
+    // "Segoe UI"; any other face unchanged.
+    static CString GetDefaultFont(const CString& face);
+    // "zh-tw", "zh-cn" or "en-us", from the language id or the system's.
+    static CString GetLanguage();
+    CString GetOSName() const;
+    // The OS name of a Windows version: "win95" ... "win8", empty for every
+    // other system (8.1, 10 and later included).
+    static CString OsNameForVersion(DWORD platformId, DWORD major, DWORD minor);
+    // Inline layout text, a layout name, or a file name ("xml:" prefixed).
+    CString ResolveDialogXml(const CString& reference) const;
+    // A layout by name or file, from the program folder or the package zip.
+    BOOL LoadXmlFile(DuiXmlDocument& document, const CString& name);
+    // A resource file's bytes, from disk first, then from the package zip
+    // (also under "skins\"). The buffer belongs to the caller and holds a
+    // zero byte after the `size` bytes.
+    BOOL LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size);
+
+    // ---- Log -----------------------------------------------------------------
+    // Levels 1 debug, 2 info, 4 error, 8 critical; printf-style wide format.
+    template <typename... Args>
+    static void LogEvent(int level, const wchar_t* format, const Args&... args) {
+        using platform::MakeFormatArg;
+        const platform::FormatArg list[sizeof...(Args) + 1] = {MakeFormatArg(args)..., platform::FormatArg()};
+        DuiLogger::Log(level, format, list, sizeof...(Args));
+    }
+    // Starts the log from the configuration values of the package.
+    void InitLog();
+
+    // ---- Single-instance hand-off --------------------------------------------
+    // Hands a block with the text to the running instance of this user; false
+    // when it could not be delivered or a text does not fit its field.
+    static BOOL SendIpcMessage(int message, int appId, int parameter, const CString& appName,
+                               const CString& info);
+
+private:
+    void SetIdentity(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,
+                     const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
+                     const CString& style);
+    void ClearTables();
+    bool OpenPackageFile(const CString& packagePath);
+    bool OpenPackageResource(unsigned number);
+    bool LoadIndexDocument(DuiXmlDocument& document, const CString& indexPath);
+    void ReadIndexEntry(const DuiXmlNode& entry);
+    void ReadFontEntry(const DuiXmlNode& entry);
+    // Where a resource file is: on disk (its path) or in the zip (its bytes).
+    bool LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory, UINT& memorySize);
+    static bool ReadDiskFile(const CString& path, std::vector<BYTE>& bytes);
+
+    HINSTANCE m_hInstance = nullptr;
+    IDuiLoadCallback* m_pLoadCallback = nullptr;  // not owned
+    CString m_strResourceFile;
+    DuiResourceZip m_resourceZip;
+    std::map<CString, CString> m_mapConfig;
+    std::map<CString, CString> m_mapStyle;
+    std::map<CString, CString> m_mapXml;
+    std::map<CString, CString> m_mapSkin;
+    std::map<CString, CString> m_mapString;
+    std::map<CString, DuiFontInfo> m_mapFont;
+    std::map<CString, std::vector<BYTE>> m_mapZipFiles;  // key: folded member path; a zero byte ends each
+    UINT m_uAppResourceId = 0;
+    LANGID m_languageId = 0;
+    CString m_strStyle;
+    int m_nDpiAwareType = 0;
+    CString m_strEditionCode;
+    int m_nIndexDepth = 0;  // nesting of index files being read
+};
+
+// The toolkit's string substitution, as DuiSystem::ParseDuiString.
+void ParseDuiString(CString& text);

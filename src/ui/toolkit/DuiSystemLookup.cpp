@@ -1,0 +1,252 @@
+// Name lookups into the tables of the resource index, string substitution,
+// the language, OS and default-font rules, and the loaders that look for a
+// file on disk before the package zip.
+
+#include <cstring>
+#include <string>
+
+#include "platform/file/FileSystem.h"
+#include "platform/string/Encoding.h"
+#include "ui/toolkit/DuiExternal.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlDocument.h"
+
+namespace {
+
+// Bounds of the string substitution: a string that refers to itself, or a
+// ring of strings, would otherwise be replaced without end.
+constexpr int kMaxSubstitutions = 64;
+constexpr int kMaxSubstitutedLength = 65536;
+
+bool IsFile(const CString& path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A path that names its file without the current folder.
+bool IsAbsolute(const CString& path) {
+    return !path.IsEmpty() && (path[0] == L'/' || path[0] == L'\\');
+}
+
+CString TableValue(const std::map<CString, CString>& table, const CString& name) {
+    const auto found = table.find(name);
+    return found != table.end() ? found->second : CString();
+}
+
+}  // namespace
+
+CString DuiSystem::GetConfig(const CString& name) const {
+    return TableValue(m_mapConfig, name);
+}
+
+CString DuiSystem::GetSkin(const CString& name) const {
+    return TableValue(m_mapSkin, name.Left(5) == L"skin:" ? name.Mid(5) : name);
+}
+
+CString DuiSystem::GetXmlFile(const CString& name) const {
+    return TableValue(m_mapXml, name);
+}
+
+CString DuiSystem::GetString(const CString& name) const {
+    const auto found = m_mapString.find(name);
+    if (found == m_mapString.end()) {
+        return CString();
+    }
+    CString text = found->second;
+    ParseDuiString(text);
+    return text;
+}
+
+void DuiSystem::ParseDuiString(CString& text) const {
+    // The first "]" is searched from the beginning of the text each time, so
+    // after a reference to a missing name the later references stay as they
+    // are; references inside a replaced value are replaced in turn.
+    CString work = text;
+    int substitutions = 0;
+    for (int open = work.Find(L'['); open >= 0; open = work.Find(L'[', open + 1)) {
+        const int close = work.Find(L']');
+        if (close <= open + 1) {
+            continue;
+        }
+        const CString name = work.Mid(open + 1, close - open - 1);
+        const auto found = m_mapString.find(name);
+        if (found == m_mapString.end()) {
+            continue;
+        }
+        if (++substitutions > kMaxSubstitutions || work.GetLength() > kMaxSubstitutedLength) {
+            LogEvent(DuiLogger::LevelError,
+                     L"DuiSystem::ParseDuiString stopped at [%s], too many string references", name);
+            break;
+        }
+        work.Replace(L"[" + name + L"]", found->second);
+    }
+    text = work;
+}
+
+BOOL DuiSystem::GetFontInfo(const CString& name, DuiFontInfo& fontInfo) const {
+    const auto found = m_mapFont.find(name);
+    if (found == m_mapFont.end()) {
+        return FALSE;
+    }
+    fontInfo = found->second;
+    return TRUE;
+}
+
+CString DuiSystem::GetDefaultFont(const CString& face) {
+    if (face == L"general") {
+        return duiexternal::GeneralFontFace();
+    }
+    if (face.IsEmpty()) {
+        return GetLanguage() == L"zh-tw" ? duiexternal::GeneralFontFace() : CString(L"Segoe UI");
+    }
+    return face;
+}
+
+CString DuiSystem::GetLanguage() {
+    LANGID language = Instance()->GetLanguageId();
+    if (language == 0) {
+        language = duiexternal::SystemUiLanguage();
+    }
+    if (language == 1028 || language == 3076 || language == 4100) {
+        return L"zh-tw";
+    }
+    if (language == 2052) {
+        return L"zh-cn";
+    }
+    return L"en-us";
+}
+
+CString DuiSystem::OsNameForVersion(DWORD platformId, DWORD major, DWORD minor) {
+    constexpr DWORD kWindows9x = 1;
+    constexpr DWORD kWindowsNt = 2;
+    if (platformId == kWindows9x && major == 4) {
+        if (minor == 0) {
+            return L"win95";
+        }
+        if (minor == 10) {
+            return L"win98";
+        }
+        if (minor == 90) {
+            return L"winme";
+        }
+        return CString();
+    }
+    if (platformId != kWindowsNt) {
+        return CString();
+    }
+    if (major <= 4) {
+        return L"winnt";
+    }
+    static const struct {
+        DWORD major;
+        DWORD minor;
+        const wchar_t* name;
+    } releases[] = {{5, 0, L"win2000"}, {5, 1, L"winxp"}, {5, 2, L"win2003"},
+                    {6, 0, L"vista"},   {6, 1, L"win7"},  {6, 2, L"win8"}};
+    for (const auto& release : releases) {
+        if (release.major == major && release.minor == minor) {
+            return release.name;
+        }
+    }
+    return CString();
+}
+
+CString DuiSystem::GetOSName() const {
+    DWORD platformId = 0;
+    DWORD major = 0;
+    DWORD minor = 0;
+    if (!duiexternal::SystemVersion(platformId, major, minor)) {
+        return CString();
+    }
+    return OsNameForVersion(platformId, major, minor);
+}
+
+CString DuiSystem::ResolveDialogXml(const CString& reference) const {
+    if (reference.Left(5) == L"<?xml") {
+        return reference;
+    }
+    if (reference.Find(L".xml") < 0) {
+        return GetXmlFile(reference);
+    }
+    if (reference.Find(L':') >= 0) {
+        return reference;
+    }
+    return L"xml:" + reference;
+}
+
+BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
+    const CString layout = name.Left(4) == L"xml:" ? name.Mid(4) : name;
+    CString file = layout;
+    if (layout.Find(L".xml") < 0 && m_mapXml.count(layout) != 0) {
+        file = m_mapXml[layout];
+    }
+
+    const CString exePath = GetExePath();
+    for (const CString& candidate : {exePath + file, exePath + L"xml\\" + file}) {
+        if (IsFile(candidate)) {
+            return document.LoadFile(candidate) ? TRUE : FALSE;
+        }
+    }
+    if (IsAbsolute(file) && IsFile(file)) {
+        return document.LoadFile(file) ? TRUE : FALSE;
+    }
+    if (!m_resourceZip.IsOpen()) {
+        LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml file", file);
+        return FALSE;
+    }
+    const CString member = IsZipMember(file) ? file : L"xml\\" + file;
+    UINT size = 0;
+    const BYTE* bytes = IsZipMember(member) ? ReadZipFile(member, size) : nullptr;
+    if (!bytes) {
+        LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", file);
+        return FALSE;
+    }
+    const std::wstring text =
+        platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    return document.LoadText(text.c_str()) ? TRUE : FALSE;
+}
+
+bool DuiSystem::LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory,
+                                   UINT& memorySize) {
+    diskPath.Empty();
+    memory = nullptr;
+    memorySize = 0;
+    if (IsFile(GetExePath() + name)) {
+        diskPath = GetExePath() + name;
+        return true;
+    }
+    if (IsAbsolute(name) && IsFile(name)) {
+        diskPath = name;
+        return true;
+    }
+    if (!m_resourceZip.IsOpen()) {
+        return false;
+    }
+    const CString member = IsZipMember(name) ? name : L"skins\\" + name;
+    memory = IsZipMember(member) ? ReadZipFile(member, memorySize) : nullptr;
+    return memory != nullptr;
+}
+
+BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size) {
+    data.reset();
+    size = 0;
+    CString diskPath;
+    const BYTE* memory = nullptr;
+    UINT memorySize = 0;
+    if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        return FALSE;
+    }
+    std::vector<BYTE> bytes;
+    if (memory) {
+        bytes.assign(memory, memory + memorySize);
+    } else if (!ReadDiskFile(diskPath, bytes)) {
+        return FALSE;
+    }
+    data.reset(new BYTE[bytes.size() + 1]);
+    if (!bytes.empty()) {
+        std::memcpy(data.get(), bytes.data(), bytes.size());
+    }
+    data[bytes.size()] = 0;
+    size = static_cast<UINT>(bytes.size());
+    return TRUE;
+}

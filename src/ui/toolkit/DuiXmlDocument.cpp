@@ -1,0 +1,49 @@
+#include "ui/toolkit/DuiXmlDocument.h"
+
+#include <cwchar>
+
+#include "platform/file/Path.h"
+#include "platform/string/Encoding.h"
+
+namespace {
+
+unsigned ToolkitOptions(unsigned options) {
+    return options & ~pugi::parse_wconv_attribute;
+}
+
+}  // namespace
+
+pugi::xml_parse_result DuiXmlDocument::LoadFile(LPCWSTR path, unsigned options, int encoding) {
+    Reset();
+    const std::string resolved = platform::ResolvePath(path ? path : L"");
+    return m_document.load_file(resolved.c_str(), ToolkitOptions(options),
+                                static_cast<pugi::xml_encoding>(encoding));
+}
+
+pugi::xml_parse_result DuiXmlDocument::LoadText(LPCWSTR text, unsigned options) {
+    Reset();
+    const wchar_t* source = text ? text : L"";
+    return m_document.load_buffer(source, std::wcslen(source) * sizeof(wchar_t), ToolkitOptions(options),
+                                  pugi::encoding_wchar);
+}
+
+DuiXmlNode DuiXmlDocument::Child(LPCWSTR name) const {
+    const std::string utf8 = name ? platform::ToUtf8(name) : std::string();
+    return DuiXmlNode(m_document.child(utf8.c_str()).internal_object(), this);
+}
+
+LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
+    if (!utf8 || !*utf8) {
+        return L"";
+    }
+    auto it = m_wideTexts.find(utf8);
+    if (it == m_wideTexts.end()) {
+        it = m_wideTexts.emplace(utf8, platform::FromUtf8(utf8)).first;
+    }
+    return it->second.c_str();
+}
+
+void DuiXmlDocument::Reset() {
+    m_wideTexts.clear();
+    m_document.reset();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A parsed toolkit XML document (resource index, layouts, menus). Both loads
+// keep whitespace inside attribute values as written: tabs and line breaks
+// reach the readers unchanged.
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/base/WinDef.h"
+#include "ui/toolkit/DuiXmlNode.h"
+
+// pugixml's default options (escapes, CDATA, end-of-line handling); the
+// loads clear pugi::parse_wconv_attribute from whatever they are given.
+inline constexpr unsigned kDuiXmlDefaultParse = pugi::parse_default;
+
+class DuiXmlDocument {
+public:
+    DuiXmlDocument() = default;
+    DuiXmlDocument(const DuiXmlDocument&) = delete;
+    DuiXmlDocument& operator=(const DuiXmlDocument&) = delete;
+
+    // Parses the file at a Windows path (resolved by the file layer); the
+    // encoding is detected from the file unless one is given.
+    pugi::xml_parse_result LoadFile(LPCWSTR path, unsigned options = kDuiXmlDefaultParse,
+                                    int encoding = pugi::encoding_auto);
+    // Parses zero-terminated wide text.
+    pugi::xml_parse_result LoadText(LPCWSTR text, unsigned options = kDuiXmlDefaultParse);
+
+    // The first top-level element with that name.
+    DuiXmlNode Child(LPCWSTR name) const;
+
+private:
+    friend class DuiXmlNode;
+
+    // The wide copy of a text of the parsed tree, made once per text.
+    LPCWSTR WideText(const char* utf8) const;
+    void Reset();
+
+    pugi::xml_document m_document;
+    mutable std::unordered_map<const char*, std::wstring> m_wideTexts;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The operator simulator (sim/lumora_sim.py) as a child process of a test.
+//
+//   SimProcess sim;
+//   ASSERT_TRUE(sim.Start()) << sim.Error();
+//   ... connect to sim.InfoPort(), trust sim.CaFile() ...
+//   sim.AddFault(R"({"kind":"wrong_magic","server":"info","api":920})");
+//   auto event = sim.WaitEvent(R"({"type":"frame","api":920})", mark);
+//
+// The simulator stops when its standard input closes, which Stop (and the
+// destructor, and the death of the test process) does. The control client
+// keeps one connection open; it may be used from several threads.
+
+#include <sys/types.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+class SimProcess {
+public:
+    SimProcess();
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // Starts /usr/bin/python3 lumora_sim.py with the given extra arguments
+    // ("--files", dir, "--settings", ini, "--fault", json, ...) and waits
+    // for the ready line. False with Error() set when it does not come.
+    bool Start(const std::vector<std::string>& arguments = {});
+    // Closes the simulator's standard input and waits for it to exit (killed
+    // after a bounded wait).
+    void Stop();
+    bool IsRunning() const { return m_pid > 0; }
+    const std::string& Error() const { return m_error; }
+
+    // From the ready line.
+    const boost::json::object& Ready() const { return m_ready; }
+    std::string Host() const;
+    int InfoPort() const { return Port("info_port"); }
+    int InfoTlsPort() const { return Port("info_tls_port"); }
+    int MemberPort() const { return Port("member_port"); }
+    int MemberTlsPort() const { return Port("member_tls_port"); }
+    int HttpsPort() const { return Port("https_port"); }
+    int ControlPort() const { return Port("control_port"); }
+    int ClosedPort() const { return Port("closed_port"); }
+    std::string CaFile() const;
+    std::string RestBase() const;
+    std::string FilesBase() const;
+
+    // One control command: sends the JSON object as one line and returns
+    // the reply object (an {"ok":false,"error":...} object when the channel
+    // fails).
+    boost::json::object Command(const boost::json::object& command);
+    boost::json::object Command(const std::string& jsonLine);
+
+    // Shorthands. AddFault returns the fault id, or -1.
+    int AddFault(const std::string& faultJson);
+    bool ClearFaults();
+    bool Reset();
+    // The number of the newest event, to pass as "since".
+    long long Mark();
+    // The first event after since that matches where (a JSON object), or
+    // nothing after the time-out.
+    std::optional<boost::json::object> WaitEvent(const std::string& whereJson, long long since,
+                                                 int timeoutMs = 10000);
+    // Every event after since that matches where.
+    std::vector<boost::json::object> Events(const std::string& whereJson, long long since);
+
+private:
+    int Port(const char* name) const;
+    std::string Text(const char* name) const;
+    bool ReadReadyLine();
+    bool ConnectControl();
+    bool SendLine(const std::string& line);
+    bool ReadLine(std::string& line, int timeoutMs);
+
+    pid_t m_pid = -1;
+    int m_stdin = -1;   // write end of the simulator's standard input
+    int m_stdout = -1;  // read end of its standard output
+    std::string m_error;
+    boost::json::object m_ready;
+
+    std::mutex m_controlLock;
+    int m_control = -1;
+    std::string m_controlBuffer;  // bytes read past the last reply line
+};

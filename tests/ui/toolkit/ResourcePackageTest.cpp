@@ -1,0 +1,89 @@
+// The resource packages the build makes from res/ui: the toolkit opens them
+// as a copy of the program folder would hold them and resolves their names.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlDocument.h"
+
+namespace {
+
+class ResourcePackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Patch.ui", "QX.ui"}) {
+            const std::filesystem::path built = std::filesystem::path(LUMORA_PROGRAM_DIR) / "SYS/SET" / name;
+            ASSERT_TRUE(std::filesystem::exists(built)) << built << " is built with the program folder";
+            m_folder.MakeFolder("SYS/SET");
+            std::filesystem::copy_file(built, m_folder.Native(std::string("SYS/SET/") + name));
+        }
+        m_folder.MakeFolder("Log");
+    }
+
+    ToolkitProgramFolder m_folder;
+};
+
+TEST_F(ResourcePackageTest, MainPackageResolvesItsNames) {
+    DuiSystem* ui = new DuiSystem(nullptr, nullptr, 1028, L".\\SYS\\SET\\Patch.ui", 1116, 102, L"");
+    EXPECT_EQ(ui->GetString(L"PATCH_TITLE"), CString(L"Lumora 更新"));
+    ui->Configure(L"", nullptr, nullptr, 1028, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
+    ASSERT_TRUE(ui->HasResourceZip());
+    EXPECT_EQ(ui->GetString(L"PATCH_TITLE"), CString());
+
+    // Strings, with their references and languages.
+    EXPECT_EQ(ui->GetString(L"APP_NAME"), CString(L"Lumora"));
+    EXPECT_EQ(ui->GetString(L"ABOUT_TITLE"), CString(L"關於 Lumora"));
+    EXPECT_EQ(ui->GetString(L"MENU_EXIT"), CString(L"結束"));
+    EXPECT_EQ(ui->GetConfig(L"appMutex"), CString(L"ZEP"));
+
+    // Skins: names to files, files to the PNG bytes in the package.
+    const CString tray = ui->GetSkin(L"skin:IDB_TRAY_ICON");
+    EXPECT_EQ(tray, CString(L"skins\\tray_icon.png"));
+    std::unique_ptr<BYTE[]> data;
+    UINT size = 0;
+    ASSERT_TRUE(ui->LoadFileData(tray, data, size));
+    ASSERT_GT(size, 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.get()), 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_TRUE(ui->LoadFileData(L"btn_close.png", data, size));  // also found under "skins\"
+
+    // Layouts.
+    DuiXmlDocument about;
+    ASSERT_TRUE(ui->LoadXmlFile(about, ui->ResolveDialogXml(L"dlg_about")));
+    const DuiXmlNode dlg = about.Child(L"dlg");
+    EXPECT_STREQ(dlg.Attribute(L"name").Value(), L"dlg_about");
+    CString title = dlg.Attribute(L"title").Value();
+    ui->ParseDuiString(title);
+    EXPECT_EQ(title, CString(L"關於 Lumora"));
+    EXPECT_TRUE(dlg.Child(L"body").Child(L"textbutton").IsValid());
+    DuiXmlDocument menu;
+    ASSERT_TRUE(ui->LoadXmlFile(menu, L"menu_tray"));
+    EXPECT_TRUE(menu.Child(L"menu").Child(L"menuitem").IsValid());
+
+    // Fonts.
+    DuiFontInfo font;
+    ASSERT_TRUE(ui->GetFontInfo(L"font.title", font));
+    EXPECT_EQ(font.strFont, CString(L"微軟正黑體"));
+    EXPECT_EQ(font.nSize, 14);
+    EXPECT_EQ(font.nStyle, 1);
+    ASSERT_TRUE(ui->GetFontInfo(L"font.link", font));
+    EXPECT_EQ(font.nStyle, 4);
+    EXPECT_TRUE(ui->GetFontInfo(L"font.default", font));
+}
+
+TEST_F(ResourcePackageTest, PackagesStartTheToolkitLog) {
+    new DuiSystem(nullptr, nullptr, 1033, L".\\SYS\\SET\\Patch.ui", 1116, 102, L"");
+    DuiSystem::LogEvent(2, L"from the update package");
+    DuiSystem::Instance()->Configure(L"", nullptr, nullptr, 1033, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
+    DuiSystem::LogEvent(4, L"from the main package");
+    EXPECT_EQ(DuiSystem::Instance()->GetString(L"MENU_EXIT"), CString(L"Exit"));
+    const std::string log = m_folder.ReadFile("Log/DuiKit.log");
+    EXPECT_NE(log.find("] : from the update package\n"), std::string::npos);
+    EXPECT_NE(log.find("] : from the main package\n"), std::string::npos);
+}
+
+}  // namespace
