@@ -14,6 +14,7 @@ struct HRGN__;
 struct HBRUSH__;
 struct HICON__;
 struct HMENU__;
+struct HINSTANCE__;
 struct HMONITOR__;
 struct HDROP__;
 struct HBITMAP__;
@@ -24,8 +25,9 @@ using HBRUSH = HBRUSH__*;
 using HICON = HICON__*;
 using HCURSOR = HICON__*;
 using HMENU = HMENU__*;
-// A module handle is an address inside the module, as the system layer has it.
-using HINSTANCE = HANDLE;
+// As the toolkit and the system layer declare them: an instance is an opaque
+// handle, a module handle a plain HANDLE (an address inside the module).
+using HINSTANCE = HINSTANCE__*;
 using HMODULE = HANDLE;
 using HMONITOR = HMONITOR__*;
 using HDROP = HDROP__*;
