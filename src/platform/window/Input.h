@@ -1,0 +1,68 @@
+#pragma once
+// Keyboard focus, activation, mouse capture, key state, the cursor, mouse
+// tracking and the caret.
+//
+// Activation: the window losing it gets WM_NCACTIVATE(FALSE) and may refuse
+// by answering FALSE (the change is then abandoned), then WM_ACTIVATE
+// (WA_INACTIVE); the window gaining it comes to the top and gets
+// WM_NCACTIVATE(TRUE) and WM_ACTIVATE, whose default processing gives it the
+// keyboard focus (WM_KILLFOCUS to the old focus, then WM_SETFOCUS). Windows
+// with WS_EX_NOACTIVATE are activated only by SetActiveWindow,
+// SetForegroundWindow or SetFocus. Capture changes send WM_CAPTURECHANGED to
+// the window losing the capture before the call returns.
+
+#include "platform/window/WinUser.h"
+
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Key state as of now: bit 0x8000 held, bit 0x0001 toggled (Caps Lock).
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+BOOL GetKeyboardState(BYTE* state);
+
+// The system cursors (IDC_ARROW, ...); module cursors come from the drawing
+// layer's image loading.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+inline HCURSOR LoadCursor(HINSTANCE instance, LPCWSTR name) {
+    return LoadCursorW(instance, name);
+}
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+
+// WM_MOUSELEAVE when the pointer leaves the window (at once when it is not
+// over it), WM_MOUSEHOVER when it rests within a few pixels for the hover time.
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
+inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) {
+    return TrackMouseEvent(track);
+}
+
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND hwnd);
+BOOL HideCaret(HWND hwnd);
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(LPPOINT point);
+
+namespace platform {
+
+// The calling thread's caret, for backends that draw it and for tests.
+struct CaretInfo {
+    HWND window = nullptr;
+    POINT position;
+    SIZE size;
+    bool visible = false;
+};
+CaretInfo GetCaretInfo();
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/window/NotifyIcon.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/base/LastError.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_lock;
+std::vector<TrayIcon> g_icons;  // guarded by g_lock
+
+std::vector<TrayIcon>::iterator FindIcon(HWND window, UINT id) {
+    return std::find_if(g_icons.begin(), g_icons.end(), [window, id](const TrayIcon& icon) {
+        return icon.window == window && icon.id == id;
+    });
+}
+
+void Apply(TrayIcon& icon, const NOTIFYICONDATAW& data) {
+    if (data.uFlags & NIF_MESSAGE) {
+        icon.callbackMessage = data.uCallbackMessage;
+    }
+    if (data.uFlags & NIF_ICON) {
+        icon.icon = data.hIcon;
+    }
+    if (data.uFlags & NIF_TIP) {
+        // The tip field holds 127 characters and the terminator; a longer
+        // text cannot be in it.
+        icon.tip.assign(data.szTip, std::find(data.szTip, data.szTip + 127, L'\0'));
+    }
+}
+
+}  // namespace
+
+std::vector<TrayIcon> TrayIcons() {
+    std::lock_guard lock(g_lock);
+    return g_icons;
+}
+
+bool PostTrayMouseMessage(HWND window, UINT id, UINT mouseMessage) {
+    UINT callback = 0;
+    {
+        std::lock_guard lock(g_lock);
+        const auto found = FindIcon(window, id);
+        if (found == g_icons.end() || !found->callbackMessage) {
+            return false;
+        }
+        callback = found->callbackMessage;
+    }
+    return PostMessageW(window, callback, id, static_cast<LPARAM>(mouseMessage)) != FALSE;
+}
+
+void RemoveTrayIconsOf(const std::vector<HWND>& windows) {
+    std::lock_guard lock(g_lock);
+    g_icons.erase(std::remove_if(g_icons.begin(), g_icons.end(),
+                                 [&windows](const TrayIcon& icon) {
+                                     return std::find(windows.begin(), windows.end(), icon.window) !=
+                                            windows.end();
+                                 }),
+                  g_icons.end());
+}
+
+}  // namespace platform
+
+BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
+    if (!data || !IsWindow(data->hWnd)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(platform::g_lock);
+    auto found = platform::FindIcon(data->hWnd, data->uID);
+    switch (message) {
+        case NIM_ADD: {
+            if (found != platform::g_icons.end()) {
+                return FALSE;
+            }
+            platform::TrayIcon icon;
+            icon.window = data->hWnd;
+            icon.id = data->uID;
+            platform::Apply(icon, *data);
+            platform::g_icons.push_back(icon);
+            return TRUE;
+        }
+        case NIM_MODIFY:
+            if (found == platform::g_icons.end()) {
+                return FALSE;
+            }
+            platform::Apply(*found, *data);
+            return TRUE;
+        case NIM_DELETE:
+            if (found == platform::g_icons.end()) {
+                return FALSE;
+            }
+            platform::g_icons.erase(found);
+            return TRUE;
+        case NIM_SETFOCUS:
+        case NIM_SETVERSION:
+            return found != platform::g_icons.end();
+        default:
+            return FALSE;
+    }
+}

@@ -1,0 +1,23 @@
+#include "platform/window/SystemClasses.h"
+
+#include "platform/window/Window.h"
+
+namespace platform {
+
+std::vector<WindowClassInfo> SystemClasses() {
+    WindowClassInfo dialog;
+    dialog.name = L"#32770";
+    dialog.style = CS_DBLCLKS | CS_SAVEBITS;
+    dialog.proc = DefDlgProcW;
+    dialog.wndExtra = 3 * static_cast<int>(sizeof(LONG_PTR));  // DWLP_MSGRESULT and two more slots
+    dialog.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
+
+    WindowClassInfo toolTip;
+    toolTip.name = L"tooltips_class32";
+    toolTip.style = CS_DBLCLKS | CS_SAVEBITS;
+    toolTip.proc = ToolTipWindowProc;
+    toolTip.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
+    return {dialog, toolTip};
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// The window classes every process has: the dialog class "#32770" and the
+// tooltip control "tooltips_class32".
+
+#include <vector>
+
+#include "platform/window/WindowObject.h"
+
+namespace platform {
+
+std::vector<WindowClassInfo> SystemClasses();
+
+// The tooltip control's window procedure (ToolTip.cpp).
+LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace platform
