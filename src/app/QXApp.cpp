@@ -85,7 +85,8 @@ UINT CheckDumpListProc(LPVOID parameter) {
 // ---- Steps with their own observable results ----------------------------------
 
 UINT ReadGetFileTimeout(const CString& systemSettingFile, CString& logLine) {
-    const UINT read = GetPrivateProfileIntW(L"SYS", L"GET_FILE_TIMEOUT", kDefaultGetFileTimeout, systemSettingFile);
+    const UINT read =
+        GetPrivateProfileIntW(L"SYS", L"GET_FILE_TIMEOUT", kDefaultGetFileTimeout, systemSettingFile);
     UINT timeout = read;
     if (timeout < kShortestGetFileTimeout) {
         timeout = kShortestGetFileTimeout;
@@ -224,9 +225,9 @@ int CQXApp::ExitInstance() {
 }
 
 BOOL CQXApp::InitInstance() {
-    InitFramework();                                                  // steps 1 to 5
-    CSingletonManager::Instance()->InitCentres();                     // step 6
-    StartLog();                                                       // step 7
+    InitFramework();                               // steps 1 to 5
+    CSingletonManager::Instance()->InitCentres();  // step 6
+    StartLog();                                    // step 7
     LogStep(8, L"debug switches");
     CSingletonManager::GetInstance<CDebugManager>()->Init();
 
@@ -331,7 +332,8 @@ void CQXApp::StartLog() {
 }
 
 void CQXApp::ReadSettingKeys() {
-    const CString key = ReadProfileText(kCryptoSettingSection, kTextCipherKeySetting, GetSystemSettingPath(), 256);
+    const CString key =
+        ReadProfileText(kCryptoSettingSection, kTextCipherKeySetting, GetSystemSettingPath(), 256);
     if (!key.IsEmpty() && !SetTextCipherKeyFromHex(key)) {
         WriteLog(L"[CRYPTO] TEXT_KEY is not 64 hexadecimal digits; the shipped key stays", LogInfo);
     }
@@ -443,8 +445,7 @@ bool CQXApp::RunLoginAndMainWindow() {
                 GetExitCodeThread(m_pDumpCheckThread->m_hThread, &exitCode) && exitCode == STILL_ACTIVE) {
                 TerminateThread(m_pDumpCheckThread->m_hThread, 0xFFFFFFFF);
             }
-            delete m_pDumpCheckThread;
-            m_pDumpCheckThread = nullptr;
+            ReleaseDumpCheckThread();
         }
         return false;
     }
@@ -465,15 +466,20 @@ void CQXApp::RunClosingStage() {
         m_bRestart = FALSE;
     }
     LogStep(35, L"end of start-up sequence");
-    // The check thread copied its table first thing; the table goes with
-    // this frame, the thread object with the application.
     if (m_pDumpCheckThread) {
-        WaitForSingleObject(m_pDumpCheckThread->m_hThread, kDumpCheckWaitMilliseconds);
-        delete m_pDumpCheckThread;
-        m_pDumpCheckThread = nullptr;
+        ReleaseDumpCheckThread();
     }
     if (m_hTimerQueue) {
         DeleteTimerQueue(m_hTimerQueue);
         m_hTimerQueue = nullptr;
     }
+}
+
+void CQXApp::ReleaseDumpCheckThread() {
+    // The thread object goes only once its thread has ended; a thread that
+    // does not end in time keeps its object for the rest of the process.
+    if (WaitForSingleObject(m_pDumpCheckThread->m_hThread, kDumpCheckWaitMilliseconds) == WAIT_OBJECT_0) {
+        delete m_pDumpCheckThread;
+    }
+    m_pDumpCheckThread = nullptr;
 }

@@ -91,6 +91,8 @@ private:
     void StartDumpCheck();
     bool RunLoginAndMainWindow();  // false: login failed
     void RunClosingStage();
+    // Waits a bounded time for the pending-dump check to end, then clears it.
+    void ReleaseDumpCheckThread();
 
     CString m_strBaseFolder;
     CString m_strUserSetFile;

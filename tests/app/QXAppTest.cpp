@@ -75,7 +75,8 @@ TEST(QXAppTest, DpiAwareSettingIsKeptOrWorkedOut) {
         folder.WriteFile("USER_SET.Ini", c.fileText);
         const CString file = folder.Win(L"USER_SET.Ini");
         EXPECT_EQ(ApplyDpiAwareSetting(file), CString(c.expectedValue)) << c.fileText << c.screenWidth;
-        EXPECT_EQ(ReadValue(file, L"SYS", L"DPI_AWARE"), CString(c.expectedValue)) << c.fileText << c.screenWidth;
+        EXPECT_EQ(ReadValue(file, L"SYS", L"DPI_AWARE"), CString(c.expectedValue))
+            << c.fileText << c.screenWidth;
     }
     display->SetScreen(1920, 1080, 96);
 }
@@ -95,7 +96,8 @@ TEST(QXAppTest, OneLeftOverExecutableIsRemovedPerStart) {
     folder.WriteFile("lumora.exe", "keep");
     folder.WriteFile("notes.old", "keep");
     const auto leftOvers = [&] {
-        return static_cast<int>(folder.Exists("lumora.exe.old")) + static_cast<int>(folder.Exists("other.exe.old"));
+        return static_cast<int>(folder.Exists("lumora.exe.old")) +
+               static_cast<int>(folder.Exists("other.exe.old"));
     };
     const CString win = folder.Win(L"").Left(folder.Win(L"").GetLength() - 1);  // the folder, no separator
     EXPECT_TRUE(RemoveOldExecutable(win));
