@@ -9,10 +9,10 @@
 #include "app/DBQueryManager.h"
 #include "app/DebugManager.h"
 #include "app/Log_File.h"
-#include "app/SettingsTableKey.h"
 #include "app/SingletonManager.h"
 #include "app/SwitchQuery.h"
 #include "app/SystemInfo.h"
+#include "app/SystemSetting.h"
 #include "app/TextCipherKey.h"
 #include "app/VersionControl.h"
 #include "net/KELTOTcpManager.h"
@@ -333,7 +333,7 @@ void CQXApp::StartLog() {
 
 void CQXApp::ReadSettingKeys() {
     const CString key =
-        ReadProfileText(kCryptoSettingSection, kTextCipherKeySetting, GetSystemSettingPath(), 256);
+        ReadSystemSetting(GetSystemSettingPath(), kCryptoSettingSection, kTextCipherKeySetting);
     if (!key.IsEmpty() && !SetTextCipherKeyFromHex(key)) {
         WriteLog(L"[CRYPTO] TEXT_KEY is not 64 hexadecimal digits; the shipped key stays", LogInfo);
     }
