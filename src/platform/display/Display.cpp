@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/display/x11/X11Display.h"
 
 namespace platform {
 namespace {
@@ -16,8 +17,12 @@ std::unique_ptr<IDisplay> g_display;        // guarded by g_displayLock
 std::atomic<IDisplay*> g_current{nullptr};  // read without the lock once set
 
 std::unique_ptr<IDisplay> CreateX11OrFallback() {
-    // The X11 backend is not built yet; windows still work, just unseen.
-    std::fprintf(stderr, "lumora: the x11 display backend is not available, using headless\n");
+    if (auto display = X11Display::Open()) {
+        return display;
+    }
+    // Without a reachable X server windows still work, just unseen.
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "lumora: cannot open the X display \"%s\", using headless\n", name ? name : "");
     return std::make_unique<HeadlessDisplay>();
 }
 

@@ -1,0 +1,1121 @@
+#include "platform/display/x11/X11Display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/display/Surface.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/string/Encoding.h"
+#include "platform/window/Input.h"
+#include "platform/window/InputRouter.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/ThreadQueue.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
+
+// Xlib last: its macros (None, Status, Bool, ...) would spoil the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+namespace platform {
+namespace {
+
+// How long the watcher waits before it looks at the connection again when
+// the window threads have not yet taken what it woke them for.
+constexpr int kWatchIntervalMs = 100;
+// How long reading another program's clipboard may take.
+constexpr int kSelectionWaitMs = 1000;
+
+int LogXError(::Display* display, XErrorEvent* error) {
+    char text[160] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "lumora x11: %s (request %d, resource 0x%lx)\n", text, error->request_code,
+                 error->resourceid);
+    return 0;
+}
+
+struct MotifHints {
+    unsigned long flags;
+    unsigned long functions;
+    unsigned long decorations;
+    long inputMode;
+    unsigned long status;
+};
+
+std::wstring ClassNameOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+// Menus and tooltips pop up without the window manager.
+bool IsOverrideRedirect(HWND hwnd, DWORD style, DWORD exStyle) {
+    const std::wstring name = ClassNameOf(hwnd);
+    if (name == L"#32768" || name == L"tooltips_class32") {
+        return true;
+    }
+    return (style & WS_POPUP) && (exStyle & WS_EX_NOACTIVATE) && (style & WS_CAPTION) != WS_CAPTION;
+}
+
+UINT VirtualKeyFromKeysym(KeySym sym) {
+    if (sym >= XK_a && sym <= XK_z) {
+        return static_cast<UINT>('A' + (sym - XK_a));
+    }
+    if (sym >= XK_A && sym <= XK_Z) {
+        return static_cast<UINT>('A' + (sym - XK_A));
+    }
+    if (sym >= XK_0 && sym <= XK_9) {
+        return static_cast<UINT>('0' + (sym - XK_0));
+    }
+    if (sym >= XK_F1 && sym <= XK_F24) {
+        return static_cast<UINT>(VK_F1 + (sym - XK_F1));
+    }
+    if (sym >= XK_KP_0 && sym <= XK_KP_9) {
+        return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
+    }
+    switch (sym) {
+        case XK_BackSpace: return VK_BACK;
+        case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+        case XK_Return: case XK_KP_Enter: return VK_RETURN;
+        case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+        case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+        case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return VK_MENU;
+        case XK_Pause: return VK_PAUSE;
+        case XK_Caps_Lock: return VK_CAPITAL;
+        case XK_Escape: return VK_ESCAPE;
+        case XK_space: return VK_SPACE;
+        case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
+        case XK_Next: case XK_KP_Next: return VK_NEXT;
+        case XK_End: case XK_KP_End: return VK_END;
+        case XK_Home: case XK_KP_Home: return VK_HOME;
+        case XK_Left: case XK_KP_Left: return VK_LEFT;
+        case XK_Up: case XK_KP_Up: return VK_UP;
+        case XK_Right: case XK_KP_Right: return VK_RIGHT;
+        case XK_Down: case XK_KP_Down: return VK_DOWN;
+        case XK_Insert: case XK_KP_Insert: return VK_INSERT;
+        case XK_Delete: case XK_KP_Delete: return VK_DELETE;
+        case XK_KP_Multiply: return VK_MULTIPLY;
+        case XK_KP_Add: return VK_ADD;
+        case XK_KP_Subtract: return VK_SUBTRACT;
+        case XK_KP_Decimal: return VK_DECIMAL;
+        case XK_KP_Divide: return VK_DIVIDE;
+        case XK_Num_Lock: return VK_NUMLOCK;
+        case XK_semicolon: return VK_OEM_1;
+        case XK_equal: return VK_OEM_PLUS;
+        case XK_comma: return VK_OEM_COMMA;
+        case XK_minus: return VK_OEM_MINUS;
+        case XK_period: return VK_OEM_PERIOD;
+        case XK_slash: return VK_OEM_2;
+        case XK_grave: return VK_OEM_3;
+        case XK_bracketleft: return VK_OEM_4;
+        case XK_backslash: return VK_OEM_5;
+        case XK_bracketright: return VK_OEM_6;
+        case XK_apostrophe: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+unsigned int FontCursorFor(std::uintptr_t id) {
+    switch (id) {
+        case 32513: return XC_xterm;               // IDC_IBEAM
+        case 32514: return XC_watch;               // IDC_WAIT
+        case 32515: return XC_crosshair;           // IDC_CROSS
+        case 32642: return XC_bottom_right_corner; // IDC_SIZENWSE
+        case 32643: return XC_bottom_left_corner;  // IDC_SIZENESW
+        case 32644: return XC_sb_h_double_arrow;   // IDC_SIZEWE
+        case 32645: return XC_sb_v_double_arrow;   // IDC_SIZENS
+        case 32646: return XC_fleur;               // IDC_SIZEALL
+        case 32648: return XC_X_cursor;            // IDC_NO
+        case 32649: return XC_hand2;               // IDC_HAND
+        case 32651: return XC_question_arrow;      // IDC_HELP
+        default: return XC_left_ptr;
+    }
+}
+
+// Rectangles of the pixels of `picture` whose alpha is above zero, row runs.
+std::vector<XRectangle> OpaqueRuns(const Surface& picture, bool* anyClear) {
+    std::vector<XRectangle> runs;
+    *anyClear = false;
+    for (int y = 0; y < picture.Height(); ++y) {
+        int x = 0;
+        while (x < picture.Width()) {
+            while (x < picture.Width() && PixelAlpha(picture.Pixel(x, y)) == 0) {
+                *anyClear = true;
+                ++x;
+            }
+            const int start = x;
+            while (x < picture.Width() && PixelAlpha(picture.Pixel(x, y)) != 0) {
+                ++x;
+            }
+            if (x > start) {
+                runs.push_back(XRectangle{static_cast<short>(start), static_cast<short>(y),
+                                          static_cast<unsigned short>(x - start), 1});
+            }
+        }
+    }
+    return runs;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+int ShiftOf(unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Display> X11Display::Open(const char* displayName) {
+    XInitThreads();
+    ::Display* display = XOpenDisplay(displayName);
+    if (!display) {
+        return nullptr;
+    }
+    return std::unique_ptr<X11Display>(new X11Display(display));
+}
+
+X11Display::X11Display(_XDisplay* display) : m_display(display) {
+    XSetErrorHandler(LogXError);
+    m_screenNumber = DefaultScreen(m_display);
+    m_root = RootWindow(m_display, m_screenNumber);
+    m_visual = DefaultVisual(m_display, m_screenNumber);
+    m_depth = DefaultDepth(m_display, m_screenNumber);
+
+    char selection[32];
+    std::snprintf(selection, sizeof selection, "_NET_WM_CM_S%d", m_screenNumber);
+    m_compositing = XGetSelectionOwner(m_display, Intern(selection)) != 0;
+    XVisualInfo info;
+    if (m_compositing && XMatchVisualInfo(m_display, m_screenNumber, 32, TrueColor, &info)) {
+        m_argbVisual = info.visual;
+        m_argbColormap = XCreateColormap(m_display, m_root, info.visual, AllocNone);
+    }
+
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    m_helper = XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                             CWEventMask, &attributes);
+
+    XSetLocaleModifiers("");
+    m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+
+    ReadScreen();
+
+    if (pipe(m_stopPipe) == 0) {
+        fcntl(m_stopPipe[0], F_SETFD, FD_CLOEXEC);
+        fcntl(m_stopPipe[1], F_SETFD, FD_CLOEXEC);
+        m_watcher = std::thread([this] { Watch(); });
+    }
+}
+
+X11Display::~X11Display() {
+    if (m_watcher.joinable()) {
+        const char stop = 1;
+        [[maybe_unused]] const ssize_t written = write(m_stopPipe[1], &stop, 1);
+        {
+            std::lock_guard lock(m_watchLock);
+            m_drained = true;
+        }
+        m_drainedSignal.notify_all();
+        m_watcher.join();
+    }
+    for (int fd : m_stopPipe) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    for (auto& [xid, context] : m_inputContexts) {
+        XDestroyIC(static_cast<XIC>(context));
+    }
+    for (auto& [hwnd, top] : m_windows) {
+        if (top.xid) {
+            XDestroyWindow(m_display, top.xid);
+        }
+    }
+    for (auto& [id, cursor] : m_cursors) {
+        XFreeCursor(m_display, cursor);
+    }
+    if (m_inputMethod) {
+        XCloseIM(static_cast<XIM>(m_inputMethod));
+    }
+    if (m_argbColormap) {
+        XFreeColormap(m_display, m_argbColormap);
+    }
+    XDestroyWindow(m_display, m_helper);
+    XCloseDisplay(m_display);
+}
+
+unsigned long X11Display::Intern(const char* name) const {
+    return XInternAtom(m_display, name, False);
+}
+
+void X11Display::ReadScreen() {
+    ScreenInfo screen;
+    screen.width = DisplayWidth(m_display, m_screenNumber);
+    screen.height = DisplayHeight(m_display, m_screenNumber);
+    screen.workArea = RECT{0, 0, screen.width, screen.height};
+    // The DPI the desktop asks for (Xft.dpi), else what the screen's size says.
+    int dpi = 0;
+    if (const char* resources = XResourceManagerString(m_display)) {
+        XrmInitialize();
+        XrmDatabase database = XrmGetStringDatabase(resources);
+        char* type = nullptr;
+        XrmValue value;
+        if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+            dpi = static_cast<int>(std::lround(std::atof(value.addr)));
+        }
+        if (database) {
+            XrmDestroyDatabase(database);
+        }
+    }
+    const int widthMm = DisplayWidthMM(m_display, m_screenNumber);
+    if (dpi <= 0 && widthMm > 0) {
+        dpi = static_cast<int>(std::lround(screen.width * 25.4 / widthMm));
+        // A made-up physical size (virtual servers) gives odd values; stay
+        // with the standard DPI unless the screen really is dense.
+        if (dpi < 120) {
+            dpi = 96;
+        }
+    }
+    screen.dpi = std::clamp(dpi > 0 ? dpi : 96, 48, 480);
+
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, m_root, Intern("_NET_WORKAREA"), 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4) {
+        const long* area = reinterpret_cast<const long*>(data);
+        screen.workArea = RECT{static_cast<LONG>(area[0]), static_cast<LONG>(area[1]),
+                               static_cast<LONG>(area[0] + area[2]), static_cast<LONG>(area[1] + area[3])};
+    }
+    if (data) {
+        XFree(data);
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_screen = screen;
+    }
+    gdi::SetScreenMetrics(screen.width, screen.height, screen.dpi, screen.dpi);
+}
+
+ScreenInfo X11Display::Screen() const {
+    std::lock_guard lock(m_lock);
+    return m_screen;
+}
+
+// ---- The watcher ---------------------------------------------------------------
+
+void X11Display::Watch() {
+    const int connection = ConnectionNumber(m_display);
+    for (;;) {
+        {
+            std::unique_lock lock(m_watchLock);
+            m_drainedSignal.wait_for(lock, std::chrono::milliseconds(kWatchIntervalMs), [this] { return m_drained; });
+        }
+        pollfd fds[2] = {{connection, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        const int ready = poll(fds, 2, kWatchIntervalMs);
+        if (fds[1].revents) {
+            return;
+        }
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+            std::fprintf(stderr, "lumora x11: the connection to the X server was lost\n");
+            WakeWindowThreads();
+            return;
+        }
+        if ((ready > 0 && (fds[0].revents & POLLIN)) || XEventsQueued(m_display, QueuedAlready) > 0) {
+            {
+                std::lock_guard lock(m_watchLock);
+                m_drained = false;
+            }
+            WakeWindowThreads();
+        }
+    }
+}
+
+void X11Display::WakeWindowThreads() {
+    std::set<DWORD> threads;
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto& [hwnd, top] : m_windows) {
+            threads.insert(top.thread);
+        }
+    }
+    for (DWORD thread : threads) {
+        WakeMessageQueue(thread);
+    }
+}
+
+// ---- Top-level windows -----------------------------------------------------------
+
+unsigned long X11Display::NativeWindow(HWND hwnd) const {
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? 0 : it->second.xid;
+}
+
+bool X11Display::IsShownOnScreen(HWND hwnd) const {
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it != m_windows.end() && it->second.viewable && it->second.pushedSinceMap && !it->second.dirty;
+}
+
+HWND X11Display::FindWindow(unsigned long xid) const {
+    std::lock_guard lock(m_lock);
+    auto it = m_byNative.find(xid);
+    return it == m_byNative.end() ? nullptr : it->second;
+}
+
+void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD exStyle, HWND owner,
+                                    const std::wstring& title) {
+    const bool overrideRedirect = IsOverrideRedirect(hwnd, style, exStyle);
+    top.argb = m_argbVisual && (exStyle & WS_EX_LAYERED);
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWEventMask | CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWBitGravity;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                            KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    attributes.override_redirect = overrideRedirect ? True : False;
+    attributes.background_pixmap = 0;  // None: no flash of background before the first push
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    if (top.argb) {
+        attributes.colormap = m_argbColormap;
+        mask |= CWColormap;
+    }
+    const int width = std::max<int>(top.rect.right - top.rect.left, 1);
+    const int height = std::max<int>(top.rect.bottom - top.rect.top, 1);
+    top.xid = XCreateWindow(m_display, m_root, top.rect.left, top.rect.top, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, top.argb ? 32 : m_depth, InputOutput,
+                            static_cast<Visual*>(top.argb ? m_argbVisual : m_visual), mask, &attributes);
+    m_byNative[top.xid] = hwnd;
+
+    // Placed where the window says, undecorated (frames are drawn by the window layer).
+    XSizeHints* sizeHints = XAllocSizeHints();
+    sizeHints->flags = USPosition | PPosition | USSize | PSize;
+    sizeHints->x = top.rect.left;
+    sizeHints->y = top.rect.top;
+    sizeHints->width = width;
+    sizeHints->height = height;
+    XSetWMNormalHints(m_display, top.xid, sizeHints);
+    XFree(sizeHints);
+    const MotifHints motif{2, 0, 0, 0, 0};  // MWM_HINTS_DECORATIONS, none
+    const Atom motifAtom = Intern("_MOTIF_WM_HINTS");
+    XChangeProperty(m_display, top.xid, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&motif), 5);
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint;
+    wmHints->input = (exStyle & WS_EX_NOACTIVATE) ? False : True;
+    XSetWMHints(m_display, top.xid, wmHints);
+    XFree(wmHints);
+    XClassHint classHint{const_cast<char*>("lumora"), const_cast<char*>("Lumora")};
+    XSetClassHint(m_display, top.xid, &classHint);
+    Atom protocols[] = {Intern("WM_DELETE_WINDOW")};
+    XSetWMProtocols(m_display, top.xid, protocols, 1);
+    const long pid = getpid();
+    XChangeProperty(m_display, top.xid, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+
+    const std::string utf8 = ToUtf8(title);
+    XChangeProperty(m_display, top.xid, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    XStoreName(m_display, top.xid, utf8.c_str());
+
+    // The window type: menus and tooltips, tool windows (kept off the task
+    // bar), owned windows as dialogs, the rest normal.
+    const std::wstring className = ClassNameOf(hwnd);
+    const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
+    if (className == L"#32768") {
+        type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    } else if (className == L"tooltips_class32") {
+        type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
+    } else if (exStyle & WS_EX_TOOLWINDOW) {
+        type = "_NET_WM_WINDOW_TYPE_UTILITY";
+    } else if (owner && (style & WS_CAPTION) == WS_CAPTION) {
+        type = "_NET_WM_WINDOW_TYPE_DIALOG";
+    }
+    const Atom typeAtom = Intern(type);
+    XChangeProperty(m_display, top.xid, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&typeAtom), 1);
+    if (owner) {
+        auto it = m_windows.find(GetAncestor(owner, GA_ROOT));
+        if (it != m_windows.end() && it->second.xid) {
+            XSetTransientForHint(m_display, top.xid, it->second.xid);
+        }
+    }
+    std::vector<Atom> states;
+    if ((exStyle & WS_EX_TOOLWINDOW) || (owner && !(exStyle & WS_EX_APPWINDOW))) {
+        states.push_back(Intern("_NET_WM_STATE_SKIP_TASKBAR"));
+    }
+    if (exStyle & WS_EX_TOPMOST) {
+        states.push_back(Intern("_NET_WM_STATE_ABOVE"));
+        top.topmost = true;
+    }
+    if (!states.empty()) {
+        XChangeProperty(m_display, top.xid, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    }
+
+    if (m_inputMethod) {
+        XIC context = XCreateIC(static_cast<XIM>(m_inputMethod), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                                top.xid, XNFocusWindow, top.xid, nullptr);
+        if (context) {
+            m_inputContexts[top.xid] = context;
+            long filterMask = 0;
+            XGetICValues(context, XNFilterEvents, &filterMask, nullptr);
+            XSelectInput(m_display, top.xid, attributes.event_mask | filterMask);
+        }
+    }
+    if (m_currentCursor) {
+        XDefineCursor(m_display, top.xid, m_currentCursor);
+    }
+}
+
+void X11Display::ApplyState(HWND hwnd, TopLevel& top, DWORD exStyle, bool topmost) {
+    (void)hwnd;
+    if (topmost != top.topmost) {
+        top.topmost = topmost;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = top.xid;
+        event.xclient.message_type = Intern("_NET_WM_STATE");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = topmost ? 1 : 0;  // add, remove
+        event.xclient.data.l[1] = static_cast<long>(Intern("_NET_WM_STATE_ABOVE"));
+        event.xclient.data.l[3] = 1;
+        XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    // Window opacity for a compositing manager.
+    BYTE alpha = 255;
+    COLORREF key = 0;
+    DWORD flags = 0;
+    if ((exStyle & WS_EX_LAYERED) && GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags) && (flags & LWA_ALPHA) &&
+        !top.argb) {
+        // Applied by the compositor to the whole window.
+    } else {
+        alpha = 255;
+    }
+    if (alpha != top.opacity) {
+        top.opacity = alpha;
+        const Atom opacity = Intern("_NET_WM_WINDOW_OPACITY");
+        if (alpha == 255) {
+            XDeleteProperty(m_display, top.xid, opacity);
+        } else {
+            const unsigned long value = static_cast<unsigned long>(alpha) * 0x01010101UL;
+            XChangeProperty(m_display, top.xid, opacity, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
+        }
+    }
+}
+
+void X11Display::TopLevelChanged(HWND hwnd) {
+    if (!IsWindow(hwnd) || GetAncestor(hwnd, GA_ROOT) != hwnd) {
+        return;
+    }
+    const bool visible = IsWindowVisible(hwnd) != FALSE;
+    const bool iconic = IsIconic(hwnd) != FALSE;
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
+    const HWND owner = GetWindow(hwnd, GW_OWNER);
+    const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+    const HWND foreground = GetForegroundWindow();
+    bool known = false;
+    {
+        std::lock_guard lock(m_lock);
+        known = m_windows.count(hwnd) != 0;
+    }
+    std::wstring title;
+    if (!known && visible && thread == CurrentThreadId()) {
+        wchar_t text[256] = {};
+        GetWindowTextW(hwnd, text, 256);
+        title = text;
+    }
+
+    std::lock_guard lock(m_lock);
+    auto found = m_windows.find(hwnd);
+    if (found == m_windows.end()) {
+        if (!visible) {
+            return;  // an X window only once it is shown
+        }
+        found = m_windows.emplace(hwnd, TopLevel{}).first;
+        found->second.thread = thread;
+        found->second.rect = rect;
+        CreateNativeWindow(hwnd, found->second, style, exStyle, owner, title);
+    }
+    TopLevel& top = found->second;
+    if (!SameRect(rect, top.rect)) {
+        const bool resized = rect.right - rect.left != top.rect.right - top.rect.left ||
+                             rect.bottom - rect.top != top.rect.bottom - top.rect.top;
+        top.rect = rect;
+        XMoveResizeWindow(m_display, top.xid, rect.left, rect.top,
+                          static_cast<unsigned>(std::max<int>(rect.right - rect.left, 1)),
+                          static_cast<unsigned>(std::max<int>(rect.bottom - rect.top, 1)));
+        if (resized) {
+            top.dirty = true;
+        }
+    }
+    ApplyState(hwnd, top, exStyle, (exStyle & WS_EX_TOPMOST) != 0);
+    if (visible && iconic && !top.iconified) {
+        top.iconified = true;
+        XIconifyWindow(m_display, top.xid, m_screenNumber);
+    } else if (visible && !iconic && (!top.mapped || top.iconified)) {
+        top.mapped = true;
+        top.iconified = false;
+        top.dirty = true;
+        XMapRaised(m_display, top.xid);
+    } else if (!visible && top.mapped) {
+        top.mapped = false;
+        top.viewable = false;
+        top.iconified = false;
+        XUnmapWindow(m_display, top.xid);
+    }
+    // Activation by the window layer raises the window and gives it the X focus.
+    if (foreground == hwnd && m_foreground != hwnd && top.viewable && !(exStyle & WS_EX_NOACTIVATE)) {
+        XRaiseWindow(m_display, top.xid);
+        XSetInputFocus(m_display, top.xid, RevertToParent, CurrentTime);
+    }
+    m_foreground = foreground;
+    XFlush(m_display);
+}
+
+void X11Display::TopLevelPainted(HWND hwnd) {
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it != m_windows.end()) {
+        it->second.dirty = true;
+        WakeMessageQueue(it->second.thread);
+    }
+}
+
+void X11Display::TopLevelDestroyed(HWND hwnd) {
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end()) {
+        return;
+    }
+    const ::Window xid = it->second.xid;
+    if (auto context = m_inputContexts.find(xid); context != m_inputContexts.end()) {
+        XDestroyIC(static_cast<XIC>(context->second));
+        m_inputContexts.erase(context);
+    }
+    if (m_grabbed == xid) {
+        XUngrabPointer(m_display, CurrentTime);
+        m_grabbed = 0;
+    }
+    m_byNative.erase(xid);
+    m_windows.erase(it);
+    XDestroyWindow(m_display, xid);
+    XFlush(m_display);
+}
+
+void X11Display::CursorChanged(HCURSOR cursor) {
+    std::lock_guard lock(m_lock);
+    const auto id = reinterpret_cast<std::uintptr_t>(cursor);
+    Cursor& shape = m_cursors[id];
+    if (!shape) {
+        shape = XCreateFontCursor(m_display, FontCursorFor(id));
+    }
+    if (shape == m_currentCursor) {
+        return;
+    }
+    m_currentCursor = shape;
+    for (const auto& [hwnd, top] : m_windows) {
+        XDefineCursor(m_display, top.xid, shape);
+    }
+    XFlush(m_display);
+}
+
+// ---- Painting ----------------------------------------------------------------------
+
+void X11Display::Push(HWND hwnd) {
+    // Composed outside our lock: it may run paints, which call back.
+    const Surface picture = CaptureWindow(hwnd);
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end() || picture.IsEmpty()) {
+        return;
+    }
+    TopLevel& top = it->second;
+    top.dirty = false;
+    if (!top.mapped) {
+        return;
+    }
+    Visual* visual = static_cast<Visual*>(top.argb ? m_argbVisual : m_visual);
+    const int depth = top.argb ? 32 : m_depth;
+    const int width = picture.Width();
+    const int height = picture.Height();
+    XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image) {
+        return;
+    }
+    std::vector<char> buffer;
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
+                        image->bytes_per_line == picture.Stride();
+    if (direct) {
+        image->data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(picture.Data()));
+    } else {
+        buffer.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
+        image->data = buffer.data();
+        const int red = ShiftOf(visual->red_mask);
+        const int green = ShiftOf(visual->green_mask);
+        const int blue = ShiftOf(visual->blue_mask);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t pixel = picture.Pixel(x, y);
+                unsigned long value = ((((pixel >> 16) & 0xFF) << red) & visual->red_mask) |
+                                      ((((pixel >> 8) & 0xFF) << green) & visual->green_mask) |
+                                      (((pixel & 0xFF) << blue) & visual->blue_mask);
+                if (depth == 32) {
+                    value |= static_cast<unsigned long>(pixel >> 24)
+                             << ShiftOf(~(visual->red_mask | visual->green_mask | visual->blue_mask) & 0xFFFFFFFFUL);
+                }
+                XPutPixel(image, x, y, value);
+            }
+        }
+    }
+    GC gc = XCreateGC(m_display, top.xid, 0, nullptr);
+    XPutImage(m_display, top.xid, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFreeGC(m_display, gc);
+    image->data = nullptr;  // the pixels belong to `picture` or `buffer`
+    XDestroyImage(image);
+
+    // Transparent pixels: cut out of the window without a compositor; with
+    // one they blend, and only the input region follows them.
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
+    bool anyClear = false;
+    const std::vector<XRectangle> runs = OpaqueRuns(picture, &anyClear);
+    if (!top.argb && (anyClear || top.shaped)) {
+        if (anyClear) {
+            XShapeCombineRectangles(m_display, top.xid, ShapeBounding, 0, 0,
+                                    const_cast<XRectangle*>(runs.data()), static_cast<int>(runs.size()), ShapeSet,
+                                    Unsorted);
+        } else {
+            XShapeCombineMask(m_display, top.xid, ShapeBounding, 0, 0, 0, ShapeSet);
+        }
+        top.shaped = anyClear;
+    }
+    const bool clickThrough = (exStyle & WS_EX_LAYERED) && (exStyle & WS_EX_TRANSPARENT);
+    const bool inputShape = clickThrough || (top.argb && anyClear);
+    if (inputShape) {
+        XShapeCombineRectangles(m_display, top.xid, ShapeInput, 0, 0,
+                                clickThrough ? nullptr : const_cast<XRectangle*>(runs.data()),
+                                clickThrough ? 0 : static_cast<int>(runs.size()), ShapeSet, Unsorted);
+    } else if (top.inputShaped) {
+        XShapeCombineMask(m_display, top.xid, ShapeInput, 0, 0, 0, ShapeSet);
+    }
+    top.inputShaped = inputShape;
+    XSync(m_display, False);
+    if (top.viewable) {
+        top.pushedSinceMap = true;
+    }
+}
+
+// ---- Events ------------------------------------------------------------------------
+
+void X11Display::PollEvents() {
+    SyncCapture();
+    while (XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (XFilterEvent(&event, 0)) {
+            continue;  // taken by the input method
+        }
+        HandleEvent(event);
+    }
+    {
+        std::lock_guard lock(m_watchLock);
+        m_drained = true;
+    }
+    m_drainedSignal.notify_all();
+
+    // Push what this thread's windows painted since the last look.
+    const DWORD thread = CurrentThreadId();
+    std::vector<HWND> dirty;
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto& [hwnd, top] : m_windows) {
+            if (top.dirty && top.mapped && top.thread == thread) {
+                dirty.push_back(hwnd);
+            }
+        }
+    }
+    for (HWND hwnd : dirty) {
+        Push(hwnd);
+    }
+}
+
+void X11Display::SyncCapture() {
+    const HWND capture = GetCapture();
+    unsigned long wanted = 0;
+    if (capture) {
+        wanted = NativeWindow(GetAncestor(capture, GA_ROOT));
+    }
+    std::lock_guard lock(m_lock);
+    if (wanted == m_grabbed) {
+        return;
+    }
+    if (wanted) {
+        const unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+        if (XGrabPointer(m_display, wanted, True, mask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) ==
+            GrabSuccess) {
+            m_grabbed = wanted;
+        }
+    } else {
+        XUngrabPointer(m_display, CurrentTime);
+        m_grabbed = 0;
+    }
+    XFlush(m_display);
+}
+
+void X11Display::HandleEvent(XEvent& event) {
+    if (event.type == SelectionRequest) {
+        AnswerSelectionRequest(event);
+        return;
+    }
+    if (event.type == SelectionClear && event.xselectionclear.window == m_helper) {
+        std::lock_guard lock(m_lock);
+        m_ownsClipboard = false;
+        m_clipboard.reset();
+        return;
+    }
+    const HWND hwnd = FindWindow(event.xany.window);
+    if (!hwnd) {
+        return;
+    }
+    switch (event.type) {
+        case Expose: {
+            if (event.xexpose.count == 0) {
+                std::lock_guard lock(m_lock);
+                if (auto it = m_windows.find(hwnd); it != m_windows.end()) {
+                    it->second.dirty = true;
+                }
+            }
+            break;
+        }
+        case MapNotify: {
+            {
+                std::lock_guard lock(m_lock);
+                auto it = m_windows.find(hwnd);
+                if (it == m_windows.end()) {
+                    break;
+                }
+                TopLevel& top = it->second;
+                top.viewable = true;
+                top.dirty = true;
+                top.pushedSinceMap = false;
+            }
+            if (GetForegroundWindow() == hwnd &&
+                !(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE)) {
+                XSetInputFocus(m_display, event.xmap.window, RevertToParent, CurrentTime);
+            }
+            break;
+        }
+        case UnmapNotify: {
+            bool userMinimised = false;
+            {
+                std::lock_guard lock(m_lock);
+                auto it = m_windows.find(hwnd);
+                if (it == m_windows.end()) {
+                    break;
+                }
+                TopLevel& top = it->second;
+                top.viewable = false;
+                // Unmapped by the window manager while we want it shown: iconified.
+                userMinimised = top.mapped && !top.iconified;
+                if (userMinimised) {
+                    top.iconified = true;
+                }
+            }
+            if (userMinimised && !IsIconic(hwnd)) {
+                ShowWindow(hwnd, SW_MINIMIZE);
+            }
+            break;
+        }
+        case ConfigureNotify: {
+            // The window manager moved or resized the window: follow it.
+            int x = event.xconfigure.x;
+            int y = event.xconfigure.y;
+            if (!event.xconfigure.send_event) {
+                ::Window child = 0;
+                XTranslateCoordinates(m_display, event.xconfigure.window, m_root, 0, 0, &x, &y, &child);
+            }
+            const RECT now{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
+            RECT known{};
+            {
+                std::lock_guard lock(m_lock);
+                auto it = m_windows.find(hwnd);
+                if (it == m_windows.end()) {
+                    break;
+                }
+                TopLevel& top = it->second;
+                known = top.rect;
+                top.rect = now;
+            }
+            if (!SameRect(now, known)) {
+                SetWindowPos(hwnd, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            break;
+        }
+        case FocusIn: {
+            if (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) {
+                {
+                    std::lock_guard lock(m_lock);
+                    if (auto context = m_inputContexts.find(event.xany.window); context != m_inputContexts.end()) {
+                        XSetICFocus(static_cast<XIC>(context->second));
+                    }
+                }
+                if (GetForegroundWindow() != hwnd) {
+                    SetForegroundWindow(hwnd);
+                }
+            }
+            break;
+        }
+        case FocusOut: {
+            std::lock_guard lock(m_lock);
+            if (auto context = m_inputContexts.find(event.xany.window); context != m_inputContexts.end()) {
+                XUnsetICFocus(static_cast<XIC>(context->second));
+            }
+            break;
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            const bool down = event.type == ButtonPress;
+            const POINT at{event.xbutton.x_root, event.xbutton.y_root};
+            switch (event.xbutton.button) {
+                case Button1: RouteMouseButton(MouseButton::Left, down, at); break;
+                case Button2: RouteMouseButton(MouseButton::Middle, down, at); break;
+                case Button3: RouteMouseButton(MouseButton::Right, down, at); break;
+                case Button4: if (down) RouteMouseWheel(WHEEL_DELTA, at); break;
+                case Button5: if (down) RouteMouseWheel(-WHEEL_DELTA, at); break;
+                default: break;
+            }
+            break;
+        }
+        case MotionNotify: {
+            // Only the latest position of a burst matters.
+            while (XCheckTypedWindowEvent(m_display, event.xany.window, MotionNotify, &event)) {
+            }
+            RouteMouseMove(POINT{event.xmotion.x_root, event.xmotion.y_root});
+            break;
+        }
+        case KeyPress:
+        case KeyRelease:
+            HandleKey(event, hwnd);
+            break;
+        case ClientMessage: {
+            if (event.xclient.format == 32 &&
+                static_cast<Atom>(event.xclient.data.l[0]) == Intern("WM_DELETE_WINDOW")) {
+                PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void X11Display::HandleKey(XEvent& event, HWND hwnd) {
+    (void)hwnd;
+    if (event.type == KeyRelease) {
+        // Auto-repeat arrives as release and press at the same time: only the press counts.
+        if (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+            XEvent next;
+            XPeekEvent(m_display, &next);
+            if (next.type == KeyPress && next.xkey.time == event.xkey.time &&
+                next.xkey.keycode == event.xkey.keycode) {
+                return;
+            }
+        }
+        const UINT vk = VirtualKeyFromKeysym(XLookupKeysym(&event.xkey, 0));
+        if (vk) {
+            RouteKey(vk, false);
+        }
+        return;
+    }
+    // The text the key (or the input method) gives.
+    std::string text;
+    KeySym sym = 0;
+    XIC context = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        if (auto it = m_inputContexts.find(event.xany.window); it != m_inputContexts.end()) {
+            context = static_cast<XIC>(it->second);
+        }
+    }
+    char buffer[64];
+    if (context) {
+        Status status = 0;
+        int length = Xutf8LookupString(context, &event.xkey, buffer, sizeof buffer - 1, &sym, &status);
+        if (status == XBufferOverflow) {
+            std::vector<char> larger(static_cast<std::size_t>(length) + 1);
+            length = Xutf8LookupString(context, &event.xkey, larger.data(), length, &sym, &status);
+            text.assign(larger.data(), static_cast<std::size_t>(std::max(length, 0)));
+        } else if (status == XLookupChars || status == XLookupBoth) {
+            text.assign(buffer, static_cast<std::size_t>(std::max(length, 0)));
+        }
+    } else {
+        const int length = XLookupString(&event.xkey, buffer, sizeof buffer - 1, &sym, nullptr);
+        text.assign(buffer, static_cast<std::size_t>(std::max(length, 0)));
+        if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80) {
+            text = ToUtf8(FromAnsi(text));  // Latin-1 from XLookupString
+        }
+    }
+    const UINT vk = event.xkey.keycode ? VirtualKeyFromKeysym(XLookupKeysym(&event.xkey, 0)) : 0;
+    if (vk) {
+        RouteKey(vk, true);
+    }
+    // Characters the key itself gives come from TranslateMessage; the rest
+    // (composed or input-method text, other layouts) are typed directly.
+    if (vk && CharacterForKey(vk) != 0) {
+        return;
+    }
+    for (wchar_t character : FromUtf8(text)) {
+        if (character >= 0x20 && character != 0x7F) {
+            RouteCharacter(character);
+        }
+    }
+}
+
+// ---- Clipboard -------------------------------------------------------------------
+
+void X11Display::AnswerSelectionRequest(const XEvent& event) {
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = 0;
+    std::optional<std::wstring> text;
+    {
+        std::lock_guard lock(m_lock);
+        text = m_clipboard;
+    }
+    const Atom utf8 = Intern("UTF8_STRING");
+    const Atom property = request.property ? request.property : request.target;
+    if (text && request.target == Intern("TARGETS")) {
+        const Atom targets[] = {Intern("TARGETS"), utf8, XA_STRING, Intern("TEXT")};
+        XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(targets), 4);
+        reply.property = property;
+    } else if (text && (request.target == utf8 || request.target == XA_STRING || request.target == Intern("TEXT"))) {
+        const std::string bytes = ToUtf8(*text);
+        XChangeProperty(m_display, request.requestor, property, request.target == XA_STRING ? XA_STRING : utf8, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<int>(bytes.size()));
+        reply.property = property;
+    }
+    XEvent answer{};
+    answer.xselection = reply;
+    XSendEvent(m_display, request.requestor, False, 0, &answer);
+    XFlush(m_display);
+}
+
+std::optional<std::wstring> X11Display::ClipboardText() const {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_ownsClipboard) {
+            return m_clipboard;
+        }
+    }
+    const Atom clipboard = Intern("CLIPBOARD");
+    if (XGetSelectionOwner(m_display, clipboard) == 0) {
+        return std::nullopt;
+    }
+    const Atom target = Intern("UTF8_STRING");
+    const Atom property = Intern("LUMORA_CLIPBOARD");
+    XConvertSelection(m_display, clipboard, target, property, m_helper, CurrentTime);
+    XFlush(m_display);
+    XEvent event;
+    for (int waited = 0; waited < kSelectionWaitMs; waited += 10) {
+        if (XCheckTypedWindowEvent(m_display, m_helper, SelectionNotify, &event)) {
+            if (event.xselection.property == 0) {
+                return std::nullopt;
+            }
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            std::optional<std::wstring> text;
+            if (XGetWindowProperty(m_display, m_helper, property, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) == Success &&
+                data && format == 8) {
+                text = FromUtf8(std::string(reinterpret_cast<const char*>(data), count));
+            }
+            if (data) {
+                XFree(data);
+            }
+            return text;
+        }
+        usleep(10000);
+    }
+    std::fprintf(stderr, "lumora x11: the clipboard owner did not answer\n");
+    return std::nullopt;
+}
+
+void X11Display::SetClipboardText(std::optional<std::wstring> text) {
+    {
+        std::lock_guard lock(m_lock);
+        m_clipboard = std::move(text);
+        m_ownsClipboard = m_clipboard.has_value();
+    }
+    const Atom clipboard = Intern("CLIPBOARD");
+    if (m_ownsClipboard) {
+        XSetSelectionOwner(m_display, clipboard, m_helper, CurrentTime);
+    } else if (XGetSelectionOwner(m_display, clipboard) == m_helper) {
+        XSetSelectionOwner(m_display, clipboard, 0, CurrentTime);
+    }
+    XFlush(m_display);
+}
+
+// ---- Desktop dialogs -----------------------------------------------------------------
+
+int X11Display::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+    (void)owner;
+    // No native message box on X: reported, answered with the box's first button.
+    std::fprintf(stderr, "MessageBox [%s] %s\n", ToUtf8(caption).c_str(), ToUtf8(text).c_str());
+    switch (type & MB_TYPEMASK) {
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        case MB_YESNOCANCEL:
+        case MB_YESNO: return IDYES;
+        case MB_RETRYCANCEL: return IDRETRY;
+        case MB_CANCELTRYCONTINUE: return IDCANCEL;
+        default: return IDOK;
+    }
+}
+
+std::optional<std::wstring> X11Display::ChooseOpenFile(const OpenFileRequest& request) {
+    (void)request;
+    std::fprintf(stderr, "lumora x11: no file chooser on this display\n");
+    return std::nullopt;
+}
+
+}  // namespace platform

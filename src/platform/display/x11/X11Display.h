@@ -1,0 +1,126 @@
+#pragma once
+// The X11 display: every visible top-level window is an undecorated X window
+// at the window's own screen rectangle (the window layer draws frames
+// itself), painted by pushing the composed window picture with XPutImage.
+// Pointer and keyboard events of those X windows are fed to the input router
+// by PollEvents on the thread that retrieves messages; a watcher thread
+// wakes the message queues of the window threads when the X connection has
+// something to read.
+//
+// What it does not do yet is listed in README.md next to this file.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/display/Display.h"
+
+// Xlib's types, declared here so its macros stay out of this header.
+struct _XDisplay;
+union _XEvent;
+
+namespace platform {
+
+class X11Display final : public IDisplay {
+public:
+    // Connects to `displayName` (null: DISPLAY); null when the server cannot
+    // be reached.
+    static std::unique_ptr<X11Display> Open(const char* displayName = nullptr);
+    ~X11Display() override;
+
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    // ---- IDisplay ------------------------------------------------------------
+    const char* Name() const override { return "x11"; }
+    ScreenInfo Screen() const override;
+    void TopLevelChanged(HWND hwnd) override;
+    void TopLevelPainted(HWND hwnd) override;
+    void TopLevelDestroyed(HWND hwnd) override;
+    void CursorChanged(HCURSOR cursor) override;
+    void PollEvents() override;
+    std::optional<std::wstring> ClipboardText() const override;
+    void SetClipboardText(std::optional<std::wstring> text) override;
+    int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
+    std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request) override;
+
+    // ---- For tests and diagnostics ---------------------------------------------
+    _XDisplay* Connection() const { return m_display; }
+    // The X window showing a top-level window; 0 when it has none.
+    unsigned long NativeWindow(HWND hwnd) const;
+    // True once the window is mapped on the screen and its picture was pushed
+    // after mapping (and the server has processed it).
+    bool IsShownOnScreen(HWND hwnd) const;
+
+private:
+    struct TopLevel {
+        unsigned long xid = 0;
+        DWORD thread = 0;
+        RECT rect{};
+        bool mapped = false;    // we asked for it to be mapped
+        bool viewable = false;  // MapNotify seen
+        bool dirty = true;      // the picture needs pushing
+        bool pushedSinceMap = false;
+        bool argb = false;
+        bool shaped = false;
+        bool inputShaped = false;
+        bool topmost = false;
+        BYTE opacity = 255;
+        bool iconified = false;
+    };
+
+    explicit X11Display(_XDisplay* display);
+    void Watch();
+    void CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD exStyle, HWND owner,
+                            const std::wstring& title);
+    void ApplyState(HWND hwnd, TopLevel& top, DWORD exStyle, bool topmost);
+    void Push(HWND hwnd);
+    void HandleEvent(_XEvent& event);
+    void HandleKey(_XEvent& event, HWND hwnd);
+    HWND FindWindow(unsigned long xid) const;
+    void SyncCapture();
+    void SyncFocus();
+    void ReadScreen();
+    void AnswerSelectionRequest(const _XEvent& event);
+    void WakeWindowThreads();
+    unsigned long Intern(const char* name) const;
+
+    _XDisplay* m_display = nullptr;
+    int m_screenNumber = 0;
+    unsigned long m_root = 0;
+    unsigned long m_helper = 0;  // owns selections; receives their answers
+    void* m_visual = nullptr;    // Visual*
+    int m_depth = 0;
+    void* m_argbVisual = nullptr;  // Visual* of depth 32, with a compositor
+    unsigned long m_argbColormap = 0;
+    bool m_compositing = false;
+    void* m_inputMethod = nullptr;  // XIM
+
+    mutable std::recursive_mutex m_lock;
+    ScreenInfo m_screen;                     // guarded by m_lock
+    std::map<HWND, TopLevel> m_windows;      // guarded by m_lock
+    std::map<unsigned long, HWND> m_byNative;     // guarded by m_lock
+    std::map<unsigned long, void*> m_inputContexts;  // XIC by X window; guarded by m_lock
+    std::map<std::uintptr_t, unsigned long> m_cursors;  // guarded by m_lock
+    unsigned long m_currentCursor = 0;             // guarded by m_lock
+    unsigned long m_grabbed = 0;                // guarded by m_lock
+    HWND m_foreground = nullptr;             // guarded by m_lock
+    std::optional<std::wstring> m_clipboard; // guarded by m_lock; what we own
+    bool m_ownsClipboard = false;            // guarded by m_lock
+
+    // The watcher thread.
+    std::thread m_watcher;
+    int m_stopPipe[2] = {-1, -1};
+    std::mutex m_watchLock;
+    std::condition_variable m_drainedSignal;
+    bool m_drained = true;  // guarded by m_watchLock
+};
+
+}  // namespace platform

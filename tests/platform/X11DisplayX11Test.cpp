@@ -1,0 +1,286 @@
+// The X11 display backend under a private Xvfb: a window painted with GDI
+// shows on the X screen as the headless backend renders it, and a click
+// injected with XTest reaches the window procedure of its child button.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display/Display.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/display/x11/X11Display.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kLeft = 120;
+constexpr int kTop = 90;
+constexpr int kWidth = 240;
+constexpr int kHeight = 160;
+constexpr RECT kButton{150, 110, 220, 140};  // client coordinates of the child
+
+int g_buttonDowns = 0;
+int g_buttonUps = 0;
+
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        const RECT all{0, 0, kWidth, kHeight};
+        const RECT band{10, 10, 110, 60};
+        const RECT block{30, 80, 90, 150};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        HBRUSH red = CreateSolidBrush(RGB(200, 30, 40));
+        HBRUSH green = CreateSolidBrush(RGB(20, 160, 60));
+        FillRect(dc, &all, white);
+        FillRect(dc, &band, red);
+        FillRect(dc, &block, green);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 128));
+        TextOutW(dc, 120, 20, L"Lumora 123", 10);
+        DeleteObject(white);
+        DeleteObject(red);
+        DeleteObject(green);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            ++g_buttonDowns;
+            return 0;
+        case WM_LBUTTONUP:
+            ++g_buttonUps;
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd, &paint);
+            const RECT all{0, 0, kButton.right - kButton.left, kButton.bottom - kButton.top};
+            HBRUSH blue = CreateSolidBrush(RGB(40, 60, 220));
+            FillRect(dc, &all, blue);
+            DeleteObject(blue);
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+void RegisterClasses() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    WNDCLASSEXW picture{};
+    picture.cbSize = sizeof picture;
+    picture.lpfnWndProc = PictureProc;
+    picture.lpszClassName = L"X11TestPicture";
+    RegisterClassExW(&picture);
+    WNDCLASSEXW button{};
+    button.cbSize = sizeof button;
+    button.lpfnWndProc = ButtonProc;
+    button.lpszClassName = L"X11TestButton";
+    RegisterClassExW(&button);
+}
+
+HWND CreatePicture(HWND* button) {
+    RegisterClasses();
+    const HWND hwnd = CreateWindowExW(0, L"X11TestPicture", L"X11 test", WS_POPUP, kLeft, kTop, kWidth, kHeight,
+                                      nullptr, nullptr, nullptr, nullptr);
+    *button = CreateWindowExW(0, L"X11TestButton", L"", WS_CHILD | WS_VISIBLE, kButton.left, kButton.top,
+                              kButton.right - kButton.left, kButton.bottom - kButton.top, hwnd, nullptr, nullptr,
+                              nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    return hwnd;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Handles messages until `done` holds; generous bound for loaded machines.
+bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::string FindXvfb() {
+    for (const char* path : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
+        if (access(path, X_OK) == 0) {
+            return path;
+        }
+    }
+    return {};
+}
+
+// A private Xvfb on the first free display number from 90 up.
+class Xvfb {
+public:
+    bool Start(const std::string& program) {
+        for (int number = 90; number < 140; ++number) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) {
+                continue;
+            }
+            const std::string display = ":" + std::to_string(number);
+            std::vector<std::string> args{program, display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (auto& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+                return false;
+            }
+            for (int waited = 0; waited < 2000; ++waited) {  // up to 20 s
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    pid = 0;  // it gave up (the number was taken): try the next
+                    break;
+                }
+                if (std::filesystem::exists(socket)) {
+                    if (::Display* probe = XOpenDisplay(display.c_str())) {
+                        XCloseDisplay(probe);
+                        m_pid = pid;
+                        m_name = display;
+                        return true;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (pid) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        return false;
+    }
+    ~Xvfb() {
+        if (m_pid) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_name;
+};
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    }
+    return worst;
+}
+
+TEST(X11DisplayX11Test, WindowShowsAsRenderedHeadlessAndTakesInjectedClicks) {
+    const std::string program = FindXvfb();
+    if (program.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    Xvfb server;
+    ASSERT_TRUE(server.Start(program)) << "no Xvfb could be started";
+
+    // The reference: the same window rendered by the headless backend.
+    platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+    HWND button = nullptr;
+    HWND hwnd = CreatePicture(&button);
+    const platform::Surface expected = platform::CaptureWindow(hwnd);
+    DestroyWindow(hwnd);
+    ASSERT_EQ(expected.Width(), kWidth);
+    ASSERT_EQ(expected.Height(), kHeight);
+
+    std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(server.Name().c_str());
+    ASSERT_TRUE(opened);
+    platform::X11Display* x11 = opened.get();
+    platform::InstallDisplay(std::move(opened));
+    EXPECT_STREQ(platform::CurrentDisplay().Name(), "x11");
+    EXPECT_EQ(platform::CurrentDisplay().Screen().width, 1280);
+    EXPECT_EQ(platform::CurrentDisplay().Screen().height, 800);
+
+    hwnd = CreatePicture(&button);
+    ASSERT_NE(x11->NativeWindow(hwnd), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return x11->IsShownOnScreen(hwnd); }));
+
+    // A screenshot of the X screen where the window is.
+    ::Display* viewer = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(viewer, nullptr);
+    XImage* shot = XGetImage(viewer, DefaultRootWindow(viewer), kLeft, kTop, kWidth, kHeight, AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    int different = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const auto seen = static_cast<std::uint32_t>(XGetPixel(shot, x, y));
+            if (ChannelDistance(seen, expected.Pixel(x, y)) > 8) {
+                ++different;
+            }
+        }
+    }
+    XDestroyImage(shot);
+    EXPECT_LE(different, kWidth * kHeight / 100) << "pixels differing from the headless rendering";
+    // Probes: the red band and the child button.
+    EXPECT_EQ(expected.Pixel(50, 30) & 0xFFFFFF, 0xC81E28u);
+    EXPECT_EQ(expected.Pixel(kButton.left + 5, kButton.top + 5) & 0xFFFFFF, 0x283CDCu);
+
+    // A click injected at the button's centre reaches its procedure.
+    const int clickX = kLeft + (kButton.left + kButton.right) / 2;
+    const int clickY = kTop + (kButton.top + kButton.bottom) / 2;
+    XTestFakeMotionEvent(viewer, -1, clickX, clickY, 0);
+    XTestFakeButtonEvent(viewer, 1, True, 0);
+    XTestFakeButtonEvent(viewer, 1, False, 0);
+    XFlush(viewer);
+    EXPECT_TRUE(PumpUntil([] { return g_buttonDowns == 1 && g_buttonUps == 1; }))
+        << "downs " << g_buttonDowns << ", ups " << g_buttonUps;
+    XCloseDisplay(viewer);
+
+    // Hiding and destroying take the X window away.
+    ShowWindow(hwnd, SW_HIDE);
+    Pump();
+    EXPECT_FALSE(x11->IsShownOnScreen(hwnd));
+    DestroyWindow(hwnd);
+    EXPECT_EQ(x11->NativeWindow(hwnd), 0u);
+    platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+}
+
+}  // namespace
