@@ -110,7 +110,7 @@ public:
                  BOOL visible = TRUE, BOOL disabled = FALSE, BOOL response = TRUE);
     ~CControlBase() override;
 
-    static LPCTSTR GetClassName_() { return L"control"; }
+    static LPCTSTR GetClassNameStatic() { return L"control"; }
     BOOL IsClassName(LPCTSTR className) override;
     LPCTSTR GetClassName() override { return L"control"; }
     LPCTSTR GetBaseClassName() override { return nullptr; }

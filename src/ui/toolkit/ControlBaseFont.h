@@ -22,6 +22,7 @@ public:
     ~CControlBaseFont() override;
 
     BOOL IsClassName(LPCTSTR className) override;
+    static LPCTSTR GetClassNameStatic() { return L"controlfont"; }
     LPCTSTR GetClassName() override { return L"controlfont"; }
     LPCTSTR GetBaseClassName() override { return L"control"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
