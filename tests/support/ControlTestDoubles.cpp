@@ -1,8 +1,14 @@
 #include "ControlTestDoubles.h"
 
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace testsupport {
+
+namespace {
+DuiControlRegistration<TestPanel> g_panelSlot(DuiControlTable::Builtin);
+DuiControlRegistration<TestButton> g_buttonSlot(DuiControlTable::Builtin);
+}  // namespace
 
 void RouteChildEvent(std::vector<CControlBase*>& controls, UINT childId, UINT message, WPARAM wParam,
                      LPARAM lParam) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
@@ -102,6 +103,28 @@ public:
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
     IDuiHostWnd* GetHostInterface() override { return host; }
     IDuiHostWnd* host = nullptr;
+};
+
+// A button stand-in, registered for "button" (as "div" is for TestPanel):
+// takes mouse moves over it, reports a press (1) and, when released
+// inside, a click (2).
+class TestButton : public CControlBaseFont {
+public:
+    TestButton(HWND hwnd, CDuiObject* parent) : CControlBaseFont(hwnd, parent) {}
+    static LPCTSTR GetClassNameStatic() { return L"button"; }
+    LPCTSTR GetClassName() override { return L"button"; }
+    // Takes the move while the mouse is over it (it would show its hover look).
+    BOOL OnControlMouseMove(UINT, CPoint point) override { return PtInRect(point); }
+    BOOL OnControlLButtonDown(UINT, CPoint) override {
+        SendMessage(MSG_BUTTON_DOWN, 0, 0);
+        return TRUE;
+    }
+    BOOL OnControlLButtonUp(UINT, CPoint point) override {
+        if (PtInRect(point)) {
+            SendMessage(MSG_BUTTON_UP, 0, 0);
+        }
+        return TRUE;
+    }
 };
 
 // Loads an element's children as child controls of `parent` (recursively).

@@ -9,36 +9,16 @@
 
 using testsupport::RecordingHandler;
 using testsupport::TestDialog;
+using testsupport::TestButton;
 using testsupport::TestPanel;
 
 namespace {
-
-// A button stand-in: reports a click (2) when the left button is released
-// inside it.
-class TestButton : public CControlBaseFont {
-public:
-    TestButton(HWND hwnd, CDuiObject* parent) : CControlBaseFont(hwnd, parent) {}
-    static LPCTSTR GetClassNameStatic() { return L"button"; }
-    LPCTSTR GetClassName() override { return L"button"; }
-    BOOL OnControlLButtonDown(UINT, CPoint) override {
-        SendMessage(MSG_BUTTON_DOWN, 0, 0);
-        return TRUE;
-    }
-    BOOL OnControlLButtonUp(UINT, CPoint point) override {
-        if (PtInRect(point)) {
-            SendMessage(MSG_BUTTON_UP, 0, 0);
-        }
-        return TRUE;
-    }
-};
 
 class AppButton : public TestButton {
 public:
     using TestButton::TestButton;
 };
 
-DuiControlRegistration<TestPanel> g_panelSlot(DuiControlTable::Builtin);
-DuiControlRegistration<TestButton> g_buttonSlot(DuiControlTable::Builtin);
 
 RECT Rect(CControlBase* c) { return c->GetRect(); }
 
