@@ -9,6 +9,7 @@
 #include <array>
 
 #include "platform/base/WinDef.h"
+#include "app/SystemSetting.h"
 #include "platform/string/String.h"
 
 using SettingsTableKeyBytes = std::array<BYTE, 16>;
@@ -33,8 +34,6 @@ SettingsTableKey ReadSettingsTableKey(const CString& iniPath);
 // The text of one of the two settings ("KEY" or "IV"); empty when absent.
 CString ReadSettingsTableKeySetting(const CString& iniPath, const wchar_t* setting);
 
-// The program's SYS\SET\SystemSetting.ini under the program folder.
-CString GetSystemSettingPath();
 
 // Parses 32 hexadecimal digits (either case, surrounding blanks ignored).
 bool ParseSettingsTableKeyHex(const CString& hex, SettingsTableKeyBytes& bytes);

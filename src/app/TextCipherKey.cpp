@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "app/SystemSetting.h"
+
 namespace {
 
 constexpr TextCipherKeyBytes kShippedTextCipherKey = {
@@ -11,16 +13,6 @@ constexpr TextCipherKeyBytes kShippedTextCipherKey = {
 
 std::mutex g_keyLock;
 TextCipherKeyBytes g_textCipherKey = kShippedTextCipherKey;
-
-int HexDigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -39,19 +31,9 @@ void SetTextCipherKey(const TextCipherKeyBytes& key) {
 }
 
 bool SetTextCipherKeyFromHex(const CString& hex) {
-    CString digits = hex;
-    digits.Trim();
     TextCipherKeyBytes key{};
-    if (digits.GetLength() != static_cast<int>(key.size() * 2)) {
+    if (!ParseHexBytes(hex, key.data(), key.size())) {
         return false;
-    }
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = HexDigitValue(digits[static_cast<int>(2 * i)]);
-        const int low = HexDigitValue(digits[static_cast<int>(2 * i + 1)]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        key[i] = static_cast<BYTE>(high * 16 + low);
     }
     SetTextCipherKey(key);
     return true;

@@ -47,16 +47,10 @@ int CBATcpClient::ReceiveBAReply(std::string& text, std::vector<std::uint8_t>& i
 int CBATcpClient::ReceiveBABody(std::string& text, const SBAPacketHeader& header) {
     if (!m_socket)
         return RZBTCP_ErrorCode_NoSocket;
-    const std::size_t length = header.Length();
-    if (length > m_maxReplyLength)
-        return RZBTCP_ErrorCode_Receive;
-    std::string body(length, '\0');
-    if (length > 0) {
-        const int result =
-            ReadFrameBytes(*m_socket, reinterpret_cast<std::uint8_t*>(body.data()), length, false, 0);
-        if (result != RZBTCP_ErrorCode_Success)
-            return result;
-    }
+    std::string body;
+    const int result = ReadFrameBody(*m_socket, header.Length(), m_maxReplyLength, body);
+    if (result != RZBTCP_ErrorCode_Success)
+        return result;
     text.clear();
     if (header.Flag() == SBAPacketHeader::kFlagPlain) {
         text = std::move(body);

@@ -51,3 +51,12 @@ void TrimFrameText(std::string& text) {
     const std::size_t last = text.find_last_not_of(blanks);
     text = text.substr(first, last - first + 1);
 }
+
+int ReadFrameBody(CBaseSocket& socket, std::size_t length, std::size_t maxLength, std::string& body) {
+    if (length > maxLength)
+        return RZBTCP_ErrorCode_Receive;
+    body.assign(length, '\0');
+    if (length == 0)
+        return RZBTCP_ErrorCode_Success;
+    return ReadFrameBytes(socket, reinterpret_cast<std::uint8_t*>(body.data()), length, false, 0);
+}

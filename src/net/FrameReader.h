@@ -18,5 +18,9 @@ class CBaseSocket;
 int ReadFrameBytes(CBaseSocket& socket, std::uint8_t* out, std::size_t count, bool firstOfReply,
                    DWORD replyTimeout);
 
+// Reads a reply body of the length its header gives into body. A length
+// above maxLength fails with 3 before anything is read.
+int ReadFrameBody(CBaseSocket& socket, std::size_t length, std::size_t maxLength, std::string& body);
+
 // Removes white space from both ends.
 void TrimFrameText(std::string& text);

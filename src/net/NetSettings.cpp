@@ -2,30 +2,9 @@
 
 #include <cwctype>
 
-#include "app/SettingsTableKey.h"
-#include "platform/profile/Profile.h"
+#include "app/SystemSetting.h"
 
 namespace {
-
-constexpr DWORD kValueBufferLength = 1024;
-
-CString ReadSetting(const wchar_t* section, const wchar_t* key, const CString& path) {
-    WCHAR buffer[kValueBufferLength] = {};
-    GetPrivateProfileStringW(section, key, L"", buffer, kValueBufferLength, path);
-    CString value(buffer);
-    value.Trim();
-    return value;
-}
-
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
 
 // A positive decimal byte count; 0 when the text is anything else.
 std::size_t ParseLength(const CString& text) {
@@ -49,29 +28,18 @@ bool ParseFrameMagic(const CString& text, FrameMagic& magic) {
         if (!std::iswspace(static_cast<wint_t>(text[i])))
             digits += text[i];
     }
-    if (digits.GetLength() != static_cast<int>(magic.size() * 2))
-        return false;
-    FrameMagic parsed{};
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        const int high = HexValue(digits[static_cast<int>(2 * i)]);
-        const int low = HexValue(digits[static_cast<int>(2 * i + 1)]);
-        if (high < 0 || low < 0)
-            return false;
-        parsed[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    magic = parsed;
-    return true;
+    return ParseHexBytes(digits, magic.data(), magic.size());
 }
 
 SNetSettings ReadNetSettings() {
     SNetSettings settings;
     const CString path = GetSystemSettingPath();
-    ParseFrameMagic(ReadSetting(kRZBTcpSettingSection, kFrameMagicSetting, path), settings.frameMagic);
-    ParseFrameMagic(ReadSetting(kBATcpSettingSection, kFrameMagicSetting, path), settings.baFrameMagic);
+    ParseFrameMagic(ReadSystemSetting(path, kRZBTcpSettingSection, kFrameMagicSetting), settings.frameMagic);
+    ParseFrameMagic(ReadSystemSetting(path, kBATcpSettingSection, kFrameMagicSetting), settings.baFrameMagic);
     const std::size_t maxReply =
-        ParseLength(ReadSetting(kRZBTcpSettingSection, kMaxReplyLengthSetting, path));
+        ParseLength(ReadSystemSetting(path, kRZBTcpSettingSection, kMaxReplyLengthSetting));
     if (maxReply > 0)
         settings.maxReplyLength = maxReply;
-    settings.caFile = ReadSetting(kNetSettingSection, kCaFileSetting, path);
+    settings.caFile = ReadSystemSetting(path, kNetSettingSection, kCaFileSetting);
     return settings;
 }

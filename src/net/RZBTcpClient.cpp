@@ -41,16 +41,10 @@ int CRZBTcpClient::ReceiveReply(std::string& text) {
 int CRZBTcpClient::ReceiveReplyBody(std::string& text, const SRZBTCPReplyHeader& header) {
     if (!m_socket)
         return RZBTCP_ErrorCode_NoSocket;
-    const std::size_t length = header.Length();
-    if (length > m_maxReplyLength)
-        return RZBTCP_ErrorCode_Receive;
-    std::string body(length, '\0');
-    if (length > 0) {
-        const int result =
-            ReadFrameBytes(*m_socket, reinterpret_cast<std::uint8_t*>(body.data()), length, false, 0);
-        if (result != RZBTCP_ErrorCode_Success)
-            return result;
-    }
+    std::string body;
+    const int result = ReadFrameBody(*m_socket, header.Length(), m_maxReplyLength, body);
+    if (result != RZBTCP_ErrorCode_Success)
+        return result;
     text.clear();
     if (header.Flag() == kRZBTCPFlagPlain) {
         text = std::move(body);

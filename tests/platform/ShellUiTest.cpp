@@ -12,6 +12,8 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/DropFiles.h"
+#include "platform/window/Metrics.h"
+#include "platform/window/Paint.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/NotifyIcon.h"
 #include "support/HeadlessTest.h"
@@ -126,6 +128,16 @@ TEST_F(ShellUiTest, ToolTipShowsAfterTheDelayWhileThePointerRestsInItsTool) {
     EXPECT_EQ(text, CString(L"最佳五檔"));
     EXPECT_TRUE(tip.GetExStyle() & WS_EX_TOPMOST);
     EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);  // showing the tip takes no activation
+    // The tip draws its text in the info-text colour on the info background.
+    ::UpdateWindow(tip.m_hWnd);
+    const platform::Surface shot = platform::CaptureWindow(tip.m_hWnd);
+    int textPixels = 0;
+    for (int y = 2; y < shot.Height() - 2; ++y) {
+        for (int x = 2; x < shot.Width() - 2; ++x) {
+            textPixels += platform::PixelToColor(shot.Pixel(x, y)) != ::GetSysColor(COLOR_INFOBK);
+        }
+    }
+    EXPECT_GT(textPixels, 20);
     // The tip lets the pointer through to what is under it.
     Display().MoveMouse(POINT{122, 122});
     EXPECT_EQ(::WindowFromPoint(POINT{130, 145}), owner.m_hWnd);

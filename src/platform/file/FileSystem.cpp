@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/file/FileDescriptor.h"
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/file/FileError.h"
@@ -23,23 +24,7 @@ namespace {
 constexpr std::int64_t kUnixEpochInFileTime = 116444736000000000LL;
 constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000LL;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    int Close() {
-        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
+using platform::FileDescriptor;
 
 bool StatPath(const std::string& path, struct stat& st) {
     if (::stat(path.c_str(), &st) == 0)

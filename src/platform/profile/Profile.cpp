@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/FileDescriptor.h"
 #include "platform/base/LastError.h"
 #include "platform/file/FileError.h"
 #include "platform/file/Path.h"
@@ -33,23 +34,7 @@ constexpr std::size_t kMaxProfileBytes = 64u << 20;
 std::mutex g_writeLock;
 std::atomic<unsigned> g_tempCounter{0};
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    int Close() {
-        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
+using platform::FileDescriptor;
 
 // An exclusive flock on a folder, held for the lifetime of the object.
 class FolderLock {

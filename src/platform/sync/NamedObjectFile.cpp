@@ -9,6 +9,7 @@
 
 #include "platform/base/LastError.h"
 #include "platform/string/Encoding.h"
+#include "platform/sync/RuntimeFolder.h"
 
 namespace platform {
 namespace {
@@ -17,32 +18,6 @@ namespace {
 constexpr std::size_t kMaxEncodedName = 200;
 // An opener whose file was removed under it by the last closer tries again.
 constexpr int kOpenAttempts = 16;
-
-bool IsPrivateFolder(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-std::string EnsurePrivateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    return IsPrivateFolder(path) ? path : std::string();
-}
-
-// The folder of this user's named objects, created on first use; empty when
-// there is none that only this user can reach.
-std::string RuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        struct stat st {};
-        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
-            return EnsurePrivateFolder(std::string(runtime) + "/lumora");
-        }
-    }
-    return EnsurePrivateFolder("/tmp/lumora-" + std::to_string(geteuid()));
-}
 
 // Object names are case-sensitive and may hold any character, "\" included
 // ("Global\ZEP"): bytes outside a safe set become %XX of their UTF-8 form.

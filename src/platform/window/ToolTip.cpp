@@ -10,6 +10,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/window/Paint.h"
 #include "platform/window/SystemClasses.h"
 #include "platform/window/Window.h"
@@ -19,8 +20,8 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
-// Text metrics until the drawing layer measures: a narrow character is 7
-// pixels, a wide (CJK) one 14, a line 16 pixels high, 4 pixels of margin.
+// The tip's size comes from fixed metrics: a narrow character is 7 pixels,
+// a wide (CJK) one 14, a line 16 pixels high, 4 pixels of margin.
 constexpr int kNarrowWidth = 7;
 constexpr int kWideWidth = 14;
 constexpr int kLineHeight = 16;
@@ -226,17 +227,44 @@ int FindTool(ToolTipState& state, const TOOLINFOW* info) {
     return -1;
 }
 
+// The text of the tip the window shows and the width it wraps at.
+bool ShownText(HWND tip, std::wstring& text, int& maxWidth) {
+    std::lock_guard lock(g_lock);
+    const auto it = g_states.find(tip);
+    if (it == g_states.end() || it->second.shown < 0) {
+        return false;
+    }
+    text = it->second.tools[static_cast<std::size_t>(it->second.shown)].text;
+    maxWidth = it->second.maxWidth;
+    return true;
+}
+
 void Paint(HWND tip) {
     PAINTSTRUCT paint;
     BeginPaint(tip, &paint);
     WindowDCTarget target;
     if (QueryWindowDC(paint.hdc, &target) && target.surface) {
-        // Background and border; the text is drawn once the drawing layer
-        // can render it.
         RECT whole{0, 0, target.surface->Width(), target.surface->Height()};
         target.surface->FillColor(whole, GetSysColor(COLOR_INFOTEXT));
         RECT inner{1, 1, whole.right - 1, whole.bottom - 1};
         target.surface->FillColor(inner, GetSysColor(COLOR_INFOBK));
+        std::wstring text;
+        int maxWidth = -1;
+        if (ShownText(tip, text, maxWidth)) {
+            // With the drawing layer in place the window DC draws; a plain
+            // surface handle cannot, and the tip keeps its empty frame.
+            const HGDIOBJ oldFont = SelectObject(paint.hdc, GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(paint.hdc, TRANSPARENT);
+            SetTextColor(paint.hdc, GetSysColor(COLOR_INFOTEXT));
+            const std::vector<std::wstring> lines = LayOut(text, maxWidth);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                TextOutW(paint.hdc, kMargin, kMargin + static_cast<int>(i) * kLineHeight, lines[i].c_str(),
+                         static_cast<int>(lines[i].size()));
+            }
+            if (oldFont) {
+                SelectObject(paint.hdc, oldFont);
+            }
+        }
     }
     EndPaint(tip, &paint);
 }
