@@ -1,5 +1,7 @@
 #include "ui/toolkit/DuiObject.h"
 
+#include "ui/toolkit/DuiHandler.h"
+
 #include "platform/string/Numeric.h"
 
 namespace {
@@ -70,4 +72,13 @@ BOOL CDuiObject::IsThisObject(int id, const CString& name) const {
         return FALSE;
     }
     return id == m_uID || name == m_strName;
+}
+
+int CDuiObject::SetDuiHandler(CDuiHandler* handler) {
+    if (handler == nullptr) {
+        return 0;
+    }
+    m_pDuiHandler = handler;
+    handler->SetDuiObject(this);
+    return 1;
 }

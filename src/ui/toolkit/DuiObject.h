@@ -56,6 +56,9 @@ public:
     int GetID() const { return m_uID; }
     const CString& GetName() const { return m_strName; }
     CDuiHandler* GetDuiHandler() const { return m_pDuiHandler; }
+    // Attaches a handler (not owned) and tells it its object; null returns 0
+    // and changes nothing.
+    int SetDuiHandler(CDuiHandler* handler);
 
 protected:
     CDuiObject* m_pParent = nullptr;

@@ -41,6 +41,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
         SetIdentity(instance, loadCallback, languageId, resourceFile, appResourceId, defaultTemplateId,
                     style);
         Init();
+        RegisterBuiltinControls();
     } catch (...) {
         g_instance = nullptr;
         throw;
@@ -49,6 +50,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    ReleaseControlFactories();
     ClearTables();
     m_resourceZip.Close();
     LogEvent(DuiLogger::LevelDebug, L"------------------End-------------------");
@@ -86,6 +88,7 @@ void DuiSystem::Configure(const CString& editionCode, HINSTANCE instance, IDuiLo
     m_strEditionCode = editionCode;
     m_resourceZip.Close();
     Init();
+    RegisterBuiltinControls();
 }
 
 void DuiSystem::SetIdentity(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,

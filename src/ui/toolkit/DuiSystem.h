@@ -16,6 +16,7 @@
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/FormatArg.h"
 #include "platform/string/String.h"
+#include "platform/window/WinUser.h"
 #include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiResourceZip.h"
@@ -25,6 +26,9 @@ struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 
 class DuiXmlDocument;
+class CControlBase;
+class CDuiObject;
+struct DuiControlFactory;
 class IDuiLoadCallback;
 
 class DuiSystem {
@@ -130,6 +134,14 @@ public:
     // ---- Single-instance hand-off --------------------------------------------
     // Hands a block with the text to the running instance of this user; false
     // when it could not be delivered or a text does not fit its field.
+    // Control factory: records are asked in registration order; the toolkit
+    // owns them once added (the same record twice is kept once).
+    void AddControlFactory(DuiControlFactory* record);
+    void RegisterBuiltinControls();
+    static CControlBase* CreateControlByName(LPCTSTR tag, HWND hWnd, CDuiObject* parent);
+    void ReleaseControlFactories();
+    std::size_t GetControlFactoryCount() const { return m_vecControlFactory.size(); }
+
     static BOOL SendIpcMessage(int message, int appId, int parameter, const CString& appName,
                                const CString& info);
 
@@ -164,6 +176,7 @@ private:
     int m_nDpiAwareType = 0;
     CString m_strEditionCode;
     int m_nIndexDepth = 0;  // nesting of index files being read
+    std::vector<DuiControlFactory*> m_vecControlFactory;
 };
 
 // The toolkit's string substitution, as DuiSystem::ParseDuiString.

@@ -1,0 +1,559 @@
+#include "ui/toolkit/ControlBase.h"
+
+#include <algorithm>
+
+#include "platform/string/Numeric.h"
+#include "platform/window/Input.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "platform/window/WinUser.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/Dpi.h"
+
+namespace {
+
+// Ids of controls made with the short constructor; UI thread only.
+int g_controlCounter = 1000;
+
+int NextControlId() {
+    const int id = g_controlCounter;
+    g_controlCounter = (g_controlCounter + 1 > 20000) ? 10000 : g_controlCounter + 1;
+    return id;
+}
+
+CString Substituted(const CString& value) {
+    CString text = value;
+    ParseDuiString(text);
+    return text;
+}
+
+bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+
+RECT ParentRect(CDuiObject* parent) { return parent != nullptr ? parent->GetRect() : RECT{}; }
+
+// The reference of four-item positions and percent sizes: the parent's layout
+// rectangle when it is not empty, else its rectangle.
+RECT ParentLayoutRect(CDuiObject* parent) {
+    if (parent == nullptr) {
+        return RECT{};
+    }
+    RECT layout = parent->GetLayoutRect();
+    return IsEmptyRect(layout) ? parent->GetRect() : layout;
+}
+
+}  // namespace
+
+int DuiModifierWord(bool ctrl, bool alt, bool shift) {
+    const int count = (ctrl ? 1 : 0) + (alt ? 1 : 0) + (shift ? 1 : 0);
+    if (count == 0) {
+        return 0;
+    }
+    if (count == 1) {
+        return ctrl ? VK_CONTROL : (alt ? VK_MENU : VK_SHIFT);
+    }
+    return 0x100 | (ctrl ? 1 : 0) | (alt ? 2 : 0) | (shift ? 4 : 0);
+}
+
+int DuiModifierWordFromKeyState() {
+    return DuiModifierWord(GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0);
+}
+
+void CControlBase::ResetControlCounter(int value) { g_controlCounter = value; }
+
+CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd) {
+    m_uID = NextControlId();
+    m_pParent = parent;
+    m_pPositionOwner = this;
+}
+
+CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int top, int right, int bottom,
+                           BOOL visible, BOOL disabled, BOOL response)
+    : m_hWnd(hWnd), m_bIsVisible(visible), m_bIsDisable(disabled), m_bRresponse(response) {
+    m_uID = static_cast<int>(id);
+    m_pParent = parent;
+    m_pPositionOwner = this;
+    m_rc = RECT{left, top, right, bottom};
+}
+
+CControlBase::~CControlBase() {
+    IDuiDialog* dialog = GetParentDialog(FALSE);
+    if (dialog != nullptr && dialog->GetFocusControl() == this) {
+        dialog->SetFocusControl(nullptr);
+    }
+    while (!m_vecControl.empty()) {
+        RemoveControl(m_vecControl.back());
+    }
+    for (CControlBase* area : m_vecArea) {
+        delete area;
+    }
+    m_vecArea.clear();
+    if (m_hasMemDC) {
+        m_memDC.SelectObject(m_pOldBitmap);
+        m_memDC.DeleteDC();
+        m_bitmap.DeleteObject();
+    }
+}
+
+BOOL CControlBase::IsClassName(LPCTSTR className) {
+    return className != nullptr && CString(className) == L"control";
+}
+
+HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    HRESULT hr = CDuiObject::SetAttribute(name, value, loading);
+    if (hr != E_FAIL) {
+        return hr;
+    }
+    const HRESULT done = loading ? 1 : 0;
+    if (name == L"show") {
+        m_bIsVisible = ParseBoolValue(value);
+        return 0;
+    }
+    if (name == L"disable") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        SetDisable(StrToIntW(value.GetString()) > 0);
+        return done;
+    }
+    if (name == L"response") {
+        m_bRresponse = ParseBoolValue(value);
+        return 0;
+    }
+    if (name == L"tabstop") {
+        m_bTabStop = ParseBoolValue(value);
+        return 0;
+    }
+    if (name == L"drag") {
+        m_bDrag = ParseBoolValue(value);
+        return 0;
+    }
+    if (name == L"dropfile") {
+        m_bDropFile = ParseBoolValue(value);
+        return 0;
+    }
+    if (name == L"pos") {
+        return SetPosStr(value, loading);
+    }
+    if (name == L"width" || name == L"height") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        const bool isWidth = name == L"width";
+        CString& text = isWidth ? m_strWidth : m_strHeight;
+        int& size = isWidth ? m_nWidth : m_nHeight;
+        if (value.Left(1) == L"%") {
+            text = value;
+            size = isWidth ? GetPercentWidth() : GetPercentHeight();
+        } else {
+            text.Empty();
+            size = _wtoi(value.GetString());
+            DpiScale(size);
+        }
+        RECT rc = m_rc;
+        if (isWidth) {
+            rc.right = rc.left + size;
+        } else {
+            rc.bottom = rc.top + size;
+        }
+        SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        return done;
+    }
+    if (name == L"menupos") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        m_nMenuPosCount = ParsePosText(value, m_posMenu, 4);
+        return done;
+    }
+    if (name == L"action") {
+        m_strAction = Substituted(value);
+        return 1;
+    }
+    if (name == L"taskmsg") {
+        m_nTaskMsg = StrToIntW(value.GetString());
+        return 0;
+    }
+    if (name == L"img-ecm") {
+        m_nImageEcm = StrToIntW(value.GetString());
+        return 0;
+    }
+    if (name == L"tip") {
+        m_strTooltip = Substituted(value);
+        return 1;
+    }
+    if (name == L"tip-width") {
+        m_nTipWidth = StrToIntW(value.GetString());
+        return 0;
+    }
+    if (name == L"shortcut") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        ParseShortcutKey(value, m_nShortcutKey, m_nShortcutFlag);
+        return done;
+    }
+    if (name == L"cursor") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        struct Named {
+            const wchar_t* name;
+            LPCWSTR id;
+        };
+        const Named cursors[] = {{L"arrow", IDC_ARROW},   {L"wait", IDC_WAIT},     {L"cross", IDC_CROSS},
+                                 {L"sizewe", IDC_SIZEWE}, {L"sizens", IDC_SIZENS}, {L"hand", IDC_HAND},
+                                 {L"help", IDC_HELP}};
+        for (const Named& cursor : cursors) {
+            if (value == cursor.name) {
+                m_hCursor = LoadCursorW(nullptr, cursor.id);
+            }
+        }
+        return done;
+    }
+    if (name == L"duimsg") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        CString rest = value;
+        int bar = rest.Find(L'|');
+        while (bar >= 0) {
+            EnableEvent(rest.Left(bar));
+            rest = rest.Mid(bar + 1);
+            bar = rest.Find(L'|');
+        }
+        if (!rest.IsEmpty()) {
+            EnableEvent(rest);
+        }
+        return done;
+    }
+    if (name == L"img-change") {
+        m_nImageChange = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"skin2") {
+        m_strSkin2 = Substituted(value);
+        return 1;
+    }
+    if (name == L"skin1") {
+        m_strSkin1 = Substituted(value);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+void CControlBase::SetRect(int left, int top, int right, int bottom) {
+    CRect area(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom);
+    CRect newRect(left, top, right, bottom);
+    area.left = std::min(area.left, newRect.left);
+    area.top = std::min(area.top, newRect.top);
+    area.right = std::max(area.right, newRect.right);
+    area.bottom = std::max(area.bottom, newRect.bottom);
+    SetControlRect(left, top, right, bottom);
+    if (m_bIsVisible && m_pParent != nullptr) {
+        m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, TRUE, this);
+    }
+}
+
+void CControlBase::SetControlRect(int left, int top, int right, int bottom) {
+    m_rc = RECT{left, top, right, bottom};
+}
+
+void CControlBase::SetHWND(HWND hWnd) {
+    m_hWnd = hWnd;
+    for (CControlBase* child : m_vecControl) {
+        child->SetHWND(hWnd);
+    }
+}
+
+void CControlBase::SetUpdate(BOOL update, COLORREF unused) {
+    m_bUpdate = update;
+    for (CControlBase* child : m_vecControl) {
+        child->SetUpdate(update, unused);
+    }
+}
+
+void CControlBase::SetOffset(CPoint offset) {
+    m_ptOffset = offset;
+    for (CControlBase* child : m_vecControl) {
+        child->SetOffset(offset);
+    }
+}
+
+void CControlBase::RefreshSkin() {
+    for (CControlBase* child : m_vecControl) {
+        child->RefreshSkin();
+    }
+}
+
+void CControlBase::OnDragStart() {
+    for (CControlBase* child : m_vecControl) {
+        child->OnDragStart();
+    }
+}
+
+void CControlBase::OnDragEnd() {
+    for (CControlBase* child : m_vecControl) {
+        child->OnDragEnd();
+    }
+}
+
+void CControlBase::SetPositionOwner(IDuiPositionOwner* owner, int itemIndex) {
+    m_pPositionOwnerObj = owner;
+    m_nPositionIndex = itemIndex;
+    for (CControlBase* child : m_vecControl) {
+        child->SetPositionOwner(owner, itemIndex);
+    }
+}
+
+void CControlBase::OnPositionChange() {
+    SetPosStr(m_strPos, FALSE);
+    for (CControlBase* child : m_vecControl) {
+        child->OnPositionChange();
+    }
+    CallDuiHandler(MSG_CONTROL_SIZE, static_cast<WPARAM>(m_rc.right - m_rc.left),
+                   static_cast<LPARAM>(m_rc.bottom - m_rc.top));
+}
+
+HRESULT CControlBase::SetPosStr(const CString& text, BOOL loading) {
+    if (text.IsEmpty()) {
+        return E_FAIL;
+    }
+    m_strPos = text;
+    DuiPosItem items[4];
+    const int count = ParsePosText(text, items, 4);
+    if (count == 2) {
+        const RECT ref = ParentRect(m_pParent);
+        const int left = ResolvePosItem(items[0], ref.left, ref.right);
+        const int top = ResolvePosItem(items[1], ref.top, ref.bottom);
+        const int width = GetPercentWidth();
+        const int height = GetPercentHeight();
+        SetRect(left, top, width != 0 ? left + width : left, height != 0 ? top + height : top);
+    } else if (count == 4) {
+        const RECT ref = ParentLayoutRect(m_pParent);
+        const int left = ResolvePosItem(items[0], ref.left, ref.right);
+        const int top = ResolvePosItem(items[1], ref.top, ref.bottom);
+        int right = ResolvePosItem(items[2], ref.left, ref.right);
+        int bottom = ResolvePosItem(items[3], ref.top, ref.bottom);
+        if (const int width = GetPercentWidth(); width != 0) {
+            right = left + width;
+        }
+        if (const int height = GetPercentHeight(); height != 0) {
+            bottom = top + height;
+        }
+        if (right - left < 0 || bottom - top < 0) {
+            SetRect(0, 0, 0, 0);
+        } else {
+            SetRect(left, top, right, bottom);
+        }
+    }
+    return loading ? 1 : 0;
+}
+
+int CControlBase::GetPosRectIn(int left, int top, int right, int bottom) {
+    if (m_strPos.IsEmpty()) {
+        return 0;
+    }
+    DuiPosItem items[4];
+    const int count = ParsePosText(m_strPos, items, 4);
+    if (count == 2) {
+        const int l = ResolvePosItem(items[0], left, right);
+        const int t = ResolvePosItem(items[1], top, bottom);
+        const int width = GetPercentWidth();
+        const int height = GetPercentHeight();
+        CDuiObject::SetRect(l, t, width != 0 ? l + width : l, height != 0 ? t + height : t);
+        return 1;
+    }
+    if (count == 4) {
+        CDuiObject::SetRect(ResolvePosItem(items[0], left, right), ResolvePosItem(items[1], top, bottom),
+                            ResolvePosItem(items[2], left, right), ResolvePosItem(items[3], top, bottom));
+        return 1;
+    }
+    return 0;
+}
+
+int CControlBase::GetPercentWidth() {
+    if (m_strWidth.Left(1) != L"%" || m_pParent == nullptr) {
+        return m_nWidth;
+    }
+    const double p = _wtof(m_strWidth.Mid(1).GetString()) / 100.0;
+    const RECT ref = ParentLayoutRect(m_pParent);
+    return static_cast<int>((ref.right - ref.left) * p);
+}
+
+int CControlBase::GetPercentHeight() {
+    if (m_strHeight.Left(1) != L"%" || m_pParent == nullptr) {
+        return m_nHeight;
+    }
+    const double p = _wtof(m_strHeight.Mid(1).GetString()) / 100.0;
+    const RECT ref = ParentLayoutRect(m_pParent);
+    return static_cast<int>((ref.bottom - ref.top) * p);
+}
+
+BOOL CControlBase::IsControlVisible() {
+    if (!m_bIsVisible) {
+        return FALSE;
+    }
+    if (m_pParent == nullptr || m_pParent->IsClassName(L"dlg") || m_pParent->IsClassName(L"popup") ||
+        m_pParent->IsClassName(L"rgn_dlg")) {
+        return TRUE;
+    }
+    auto* parent = dynamic_cast<CControlBase*>(m_pParent);
+    return parent != nullptr ? parent->IsControlVisible() : TRUE;
+}
+
+int CControlBase::UpdateControl(BOOL update, BOOL force) {
+    if ((!m_bIsVisible && !force) || m_pParent == nullptr) {
+        return 0;
+    }
+    return m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, update, this);
+}
+
+void CControlBase::SetControlVisible(BOOL visible) {
+    SetVisible(visible);
+    if (m_pParent != nullptr) {
+        m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, TRUE, this);
+    }
+}
+
+void CControlBase::SetControlDisable(BOOL disabled) {
+    if (disabled == m_bIsDisable) {
+        return;
+    }
+    SetDisable(disabled);
+    if (m_bIsVisible && m_pParent != nullptr) {
+        m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, TRUE, this);
+    }
+}
+
+void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
+    if (!m_bIsVisible) {
+        return;
+    }
+    const RECT& rc = m_rc;
+    if (rc.left >= rcUpdate.right || rcUpdate.left >= rc.right || rc.top >= rcUpdate.bottom ||
+        rcUpdate.top >= rc.bottom) {
+        return;
+    }
+    DrawControl(dc, rcUpdate);
+    for (CControlBase* area : m_vecArea) {
+        area->Draw(dc, rcUpdate);
+    }
+    DrawSubControls(dc, rcUpdate);
+}
+
+BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    std::vector<CControlBase*> later;
+    for (CControlBase* child : m_vecControl) {
+        if (!child->IsControlVisible()) {
+            continue;
+        }
+        if ((child->IsClassName(L"scroll") && child->GetID() == 1) || child->GetID() == 2) {
+            later.push_back(child);
+        } else {
+            child->Draw(dc, rcUpdate);
+        }
+    }
+    for (CControlBase* child : later) {
+        child->Draw(dc, rcUpdate);
+    }
+    return TRUE;
+}
+
+void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
+    m_bUpdate = TRUE;
+    if (m_hasMemDC && width == m_nDCWidth && height == m_nDCHeight) {
+        return;
+    }
+    m_nDCWidth = width;
+    m_nDCHeight = height;
+    if (m_hasMemDC) {
+        m_memDC.SelectObject(m_pOldBitmap);
+        m_memDC.DeleteDC();
+        m_bitmap.DeleteObject();
+    }
+    m_memDC.CreateCompatibleDC(&dc);
+    m_bitmap.CreateCompatibleBitmap(&dc, width, height);
+    m_pOldBitmap = m_memDC.SelectObject(static_cast<CGdiObject*>(&m_bitmap));
+    m_hasMemDC = true;
+}
+
+void CControlBase::AddControl(CControlBase* control) {
+    if (control != nullptr) {
+        m_vecControl.push_back(control);
+    }
+}
+
+void CControlBase::AddAreaControl(CControlBase* control) {
+    if (control != nullptr) {
+        m_vecArea.push_back(control);
+    }
+}
+
+void CControlBase::ClearDialogFocusIf(CControlBase* control) {
+    for (CDuiObject* object = control->GetParent(); object != nullptr; object = object->GetParent()) {
+        if (object->IsClassName(L"dlg") || object->IsClassName(L"popup")) {
+            auto* dialog = dynamic_cast<IDuiDialog*>(object);
+            if (object->IsClassName(L"dlg") && dialog != nullptr && dialog->GetFocusControl() == control) {
+                dialog->SetFocusControl(nullptr);
+            }
+            return;
+        }
+    }
+}
+
+int CControlBase::RemoveControl(CControlBase* control) {
+    auto it = std::find(m_vecControl.begin(), m_vecControl.end(), control);
+    if (it == m_vecControl.end()) {
+        return 0;
+    }
+    ClearDialogFocusIf(control);
+    m_vecControl.erase(it);
+    if (m_pControl == control) {
+        m_pControl = nullptr;
+    }
+    if (m_pHoverControl == control) {
+        m_pHoverControl = nullptr;
+    }
+    delete control;
+    return 1;
+}
+
+CControlBase* CControlBase::GetControlById(UINT id) {
+    for (auto* list : {&m_vecControl, &m_vecArea}) {
+        for (CControlBase* child : *list) {
+            if (static_cast<UINT>(child->GetID()) == id) {
+                return child;
+            }
+            if (CControlBase* found = child->GetControlById(id)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+CControlBase* CControlBase::GetControl(const CString& name) {
+    for (auto* list : {&m_vecControl, &m_vecArea}) {
+        for (CControlBase* child : *list) {
+            if (child->GetName() == name) {
+                return child;
+            }
+            if (CControlBase* found = child->GetControl(name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CControlBase::UnregisterHandlers() {
+    // Handlers attached to controls are owned by whoever registered them; the
+    // toolkit's global handler list takes them back when it exists. Here the
+    // control forgets them so that no event reaches a released handler.
+    m_pDuiHandler = nullptr;
+    for (CControlBase* child : m_vecControl) {
+        child->UnregisterHandlers();
+    }
+}

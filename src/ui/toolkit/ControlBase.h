@@ -1,0 +1,330 @@
+#pragma once
+// CControlBase: the base of every control. A control is a rectangle inside a
+// window owned by a dialog, a popup or a panel host. It keeps its child
+// controls, its layout ("pos" with percent sizes), its flags, a tooltip, a
+// cursor and a shortcut, routes mouse and keyboard input down to the child
+// under the mouse and reports events up to its parent, which calls back
+// OnControlEvent; that runs the reserved dialog buttons or hands the event to
+// the nearest event handler. UI thread only.
+
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "platform/base/WinDef.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Rect.h"
+#include "platform/window/WinUser.h"
+#include "platform/string/String.h"
+#include "ui/toolkit/DuiObject.h"
+#include "ui/toolkit/DuiPosItem.h"
+
+class CControlBase;
+
+// Event ids that the control base reports.
+enum DuiControlMessage : UINT {
+    MSG_BUTTON_DOWN = 1,
+    MSG_BUTTON_UP = 2,  // a click
+    MSG_BUTTON_DBLCLK = 3,
+    MSG_MOUSE_MOVE = 7,
+    MSG_MOUSE_LEAVE = 8,
+    MSG_MOUSE_LDOWN = 9,
+    MSG_MOUSE_LUP = 10,
+    MSG_MOUSE_RDOWN = 11,
+    MSG_MOUSE_RUP = 12,
+    MSG_KEY_DOWN = 13,
+    MSG_MOUSE_RDBLCLK = 15,
+    MSG_DROP_FILE = 18,
+    MSG_FOCUS_CHANGE = 19,
+    MSG_KEY_UP = 20,
+    MSG_CONTROL_SIZE = 21,
+    MSG_CONTROL_DRAG = 23,
+};
+
+enum DuiReservedControlId : UINT {
+    BT_OK = 910,
+    BT_CANCEL = 911,
+    BT_YES = 912,
+    BT_NO = 913,
+};
+
+// The modifier word of a key event. One modifier alone gives its virtual-key
+// code (0x11 Ctrl, 0x12 Alt, 0x10 Shift), as a shortcut names it; several
+// together give 0x100 plus a bit each (1 Ctrl, 2 Alt, 4 Shift), so that
+// Ctrl+Shift+S is never taken for Ctrl+S; none gives 0.
+int DuiModifierWord(bool ctrl, bool alt, bool shift);
+// The modifier word of the keys held now (GetKeyState).
+int DuiModifierWordFromKeyState();
+
+// What a control needs of the dialog that owns it (the object part of the
+// dialog answers "dlg" to IsClassName and implements this interface).
+class IDuiDialog {
+public:
+    virtual ~IDuiDialog() = default;
+    virtual HWND GetDialogHWND() = 0;
+    virtual CControlBase* GetFocusControl() = 0;
+    virtual void SetFocusControl(CControlBase* control) = 0;
+    virtual void ShowTooltip(CControlBase* control, const CString& text, const CRect& rect, BOOL useControlWidth,
+                             int width) = 0;
+    virtual void ClearTooltip() = 0;
+    virtual void SetTooltipOwnerId(int id) = 0;
+    virtual int GetTooltipOwnerId() = 0;
+    virtual void DoOK() = 0;
+    virtual void DoCancel() = 0;
+    virtual void DoYes() = 0;
+    virtual void DoNo() = 0;
+    virtual void TestMainThread() = 0;
+};
+
+// The services of a window that hosts a panel outside any toolkit dialog.
+class IDuiHostWnd {
+public:
+    virtual ~IDuiHostWnd() = default;
+    virtual HWND GetHWND() = 0;
+    virtual void ClientToScreen(POINT& point) = 0;
+    virtual void SetTooltip(int controlId, const CString& text, const CRect& rect, int width) = 0;
+    virtual void ClearTooltip() = 0;
+    virtual void SetTooltipOwnerId(int id) = 0;
+    virtual int GetTooltipOwnerId() = 0;
+};
+
+// A panel ("div") that may carry a host interface.
+class IDuiHostCarrier {
+public:
+    virtual ~IDuiHostCarrier() = default;
+    virtual IDuiHostWnd* GetHostInterface() = 0;
+};
+
+// An owner that shows a control at a moved place (the cycling slider panel).
+class IDuiPositionOwner {
+public:
+    virtual ~IDuiPositionOwner() = default;
+    virtual void OffsetItemRect(int itemIndex, RECT* rect) = 0;
+};
+
+class CControlBase : public CDuiObject {
+public:
+    CControlBase(HWND hWnd, CDuiObject* parent);
+    CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int top, int right, int bottom,
+                 BOOL visible = TRUE, BOOL disabled = FALSE, BOOL response = TRUE);
+    ~CControlBase() override;
+
+    static LPCTSTR GetClassNameStatic() { return L"control"; }
+    BOOL IsClassName(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"control"; }
+    LPCTSTR GetBaseClassName() override { return nullptr; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+
+    virtual void SetHWND(HWND hWnd);
+    virtual void Draw(CDC& dc, CRect rcUpdate);
+    virtual void DrawControl(CDC&, CRect) {}
+    virtual BOOL DrawSubControls(CDC& dc, CRect rcUpdate);
+    virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
+    // Stores the memory-image flag on the control and all children: TRUE marks
+    // the memory image current, FALSE makes each redraw it at its next paint.
+    virtual void SetUpdate(BOOL update, COLORREF unused = 0);
+    virtual void SetControlRect(int left, int top, int right, int bottom);
+    virtual void OnPositionChange();
+    virtual void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    virtual HRESULT SetPosStr(const CString& text, BOOL loading);
+    virtual void SetVisible(BOOL visible) { m_bIsVisible = visible; }
+    virtual BOOL IsControlVisible();
+    virtual void SetWindowVisible(BOOL) {}
+    virtual void SetDisable(BOOL disabled) { m_bIsDisable = disabled; }
+    virtual BOOL PtInRect(CPoint point);
+    virtual BOOL SetWindowFocus(BOOL focus = TRUE);
+    virtual BOOL SetControlFocus(BOOL focus);
+    virtual BOOL ClearChildFocus(BOOL flag);
+
+    virtual BOOL OnMouseMove(UINT flags, CPoint point);
+    virtual BOOL OnLButtonDown(UINT flags, CPoint point);
+    virtual BOOL OnLButtonUp(UINT flags, CPoint point);
+    virtual BOOL OnLButtonDblClk(UINT flags, CPoint point);
+    virtual BOOL OnScroll(BOOL vertical, UINT direction, CPoint point, UINT steps);
+    virtual BOOL OnScrollStep(UINT code, UINT flags, CPoint point);
+    virtual BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier);
+    virtual BOOL OnKeyUp(UINT key, UINT repeat, UINT modifier);
+    virtual BOOL OnRButtonDown(UINT flags, CPoint point);
+    virtual BOOL OnRButtonUp(UINT flags, CPoint point);
+    virtual BOOL OnRButtonDblClk(UINT flags, CPoint point);
+    virtual BOOL OnTimer();
+
+    virtual void TransformPoint(CPoint&) {}
+    virtual BOOL OnCheckMouseResponse(UINT, CPoint) { return TRUE; }
+    virtual BOOL OnControlMouseMove(UINT, CPoint) { return FALSE; }
+    virtual BOOL OnControlSetCursor(UINT flags, CPoint point);
+    virtual BOOL OnControlLButtonDown(UINT, CPoint) { return FALSE; }
+    virtual BOOL OnControlLButtonUp(UINT, CPoint) { return FALSE; }
+    virtual BOOL OnControlLButtonDblClk(UINT, CPoint) { return FALSE; }
+    virtual BOOL OnControlScroll(BOOL, UINT, CPoint, UINT) { return FALSE; }
+    virtual BOOL OnControlScrollStep(UINT, UINT, CPoint) { return FALSE; }
+    virtual BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier);
+    virtual BOOL OnControlKeyUp(UINT, UINT, UINT) { return FALSE; }
+    // Switches on one optional event by its "duimsg" name; false for an
+    // unknown name.
+    virtual BOOL EnableEvent(const CString& name);
+    virtual BOOL OnControlRButtonDown(UINT, CPoint) { return FALSE; }
+    virtual BOOL OnControlRButtonUp(UINT, CPoint) { return FALSE; }
+    virtual BOOL OnControlRButtonDblClk(UINT, CPoint) { return FALSE; }
+    virtual BOOL OnDropFile(CPoint point, const CString& path);
+    virtual BOOL OnControlTimer() { return FALSE; }
+    virtual BOOL OnMouseHover(UINT flags, CPoint point);
+    virtual void SyncScrollOffset(int) {}
+    virtual BOOL IsDropTarget() { return FALSE; }
+    virtual BOOL LoadSplitPage(const CString&, const CString&) { return FALSE; }
+    virtual void OnDragStart();
+    virtual void OnDragEnd();
+    virtual LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void SaveState(rapidjson::Value&, rapidjson::Document::AllocatorType&) {}
+    virtual void LoadState(const rapidjson::Value&) {}
+    virtual void SetOffset(CPoint offset);
+    virtual void RefreshSkin();
+
+    // Repaint requests, upwards.
+    int UpdateControl(BOOL update = FALSE, BOOL force = FALSE);
+    void SetControlVisible(BOOL visible);
+    void SetControlDisable(BOOL disabled);
+    void SetPosText(const CString& text) { m_strPos = text; }
+    const CString& GetPosText() const { return m_strPos; }
+    int GetPosRectIn(int left, int top, int right, int bottom);
+    int GetPercentWidth();
+    int GetPercentHeight();
+    void PrepareMemDC(CDC& dc, int width, int height);
+
+    // Child controls (owned).
+    void AddControl(CControlBase* control);
+    int RemoveControl(CControlBase* control);
+    void AddAreaControl(CControlBase* control);
+    CControlBase* GetControlById(UINT id);
+    CControlBase* GetControl(const CString& name);
+    const std::vector<CControlBase*>& GetControls() const { return m_vecControl; }
+    const std::vector<CControlBase*>& GetAreaControls() const { return m_vecArea; }
+    // Detaches the handlers of this control and of its descendants.
+    void UnregisterHandlers();
+
+    // Events, upwards.
+    LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT CallDuiHandler(UINT message, WPARAM wParam, LPARAM lParam);
+    CDuiHandler* FindParentHandler();
+    BOOL SetFocus(BOOL focus) { return SetControlFocus(focus); }
+
+    // Hit testing and window services.
+    CRect GetDisplayRect();
+    BOOL HasPositionOwner() const { return m_pPositionOwnerObj != nullptr; }
+    void SetPositionOwner(IDuiPositionOwner* owner, int itemIndex);
+    // The dialog above the control; a popup ends the walk unless passed.
+    IDuiDialog* GetParentDialog(BOOL passPopups = TRUE);
+    IDuiHostWnd* GetHostWnd();
+    HWND GetHWND();
+    HWND GetControlHWND() const { return m_hWnd; }
+    void ClientToScreen(POINT& point);
+    void ShowTooltip(CControlBase* control, const CString& text, const CRect& rect, BOOL useControlWidth, int width);
+    void ClearTooltip();
+    void SetTooltipOwnerId(int id);
+    int GetTooltipOwnerId();
+    BOOL IsFocusControl();
+    CControlBase* GetNextTabControl(CControlBase* current);
+    CControlBase* GetPrevTabControl(CControlBase* current);
+    BOOL DropOnSplitTarget(CPoint point, const CString& name, const CString& mode);
+    void TestMainThread();
+
+    // Settings.
+    BOOL GetVisible() const { return m_bIsVisible; }
+    BOOL GetDisable() const { return m_bIsDisable; }
+    BOOL IsResponse() const { return m_bRresponse; }
+    BOOL IsTabStop() const { return m_bTabStop; }
+    void SetTabStop(BOOL tabStop) { m_bTabStop = tabStop; }
+    BOOL IsDblClk() const { return m_bDblClk; }
+    BOOL GetUpdate() const { return m_bUpdate; }
+    const CString& GetAction() const { return m_strAction; }
+    const CString& GetTooltip() const { return m_strTooltip; }
+    int GetTooltipWidth() const { return m_nTipWidth; }
+    int GetShortcutKey() const { return m_nShortcutKey; }
+    int GetShortcutFlag() const { return m_nShortcutFlag; }
+    HCURSOR GetCursor() const { return m_hCursor; }
+    int GetMenuPosCount() const { return m_nMenuPosCount; }
+    const DuiPosItem& GetMenuPosItem(int index) const { return m_posMenu[index]; }
+    CControlBase* GetHotChild() const { return m_pControl; }
+    CPoint GetOffset() const { return m_ptOffset; }
+    int GetImageEcm() const { return m_nImageEcm; }
+    const CString& GetSkin1() const { return m_strSkin1; }
+    const CString& GetSkin2() const { return m_strSkin2; }
+    int GetTaskMsg() const { return m_nTaskMsg; }
+    BOOL IsDragEnabled() const { return m_bDrag; }
+    BOOL IsDropFileEnabled() const { return m_bDropFile; }
+
+    // The control counter (process wide; reset only by tests).
+    static void ResetControlCounter(int value = 1000);
+
+protected:
+    // Reports an event when its flag is on.
+    enum EventFlag {
+        EventMouseMove,
+        EventLButtonDown,
+        EventLButtonUp,
+        EventLButtonDblClk,
+        EventRButtonDown,
+        EventRButtonUp,
+        EventRButtonDblClk,
+        EventKeyDown,
+        EventKeyUp,
+        EventFocusChange,
+        EventCount
+    };
+    BOOL IsPointInside(CPoint point);
+    void ClearDialogFocusIf(CControlBase* control);
+    CControlBase* FindTabControl(CControlBase* current, bool forward);
+
+    HWND m_hWnd = nullptr;
+    HWND m_hwndHost = nullptr;
+    CString m_strPos;
+    BOOL m_bIsVisible = TRUE;
+    BOOL m_bIsDisable = FALSE;
+    BOOL m_bRresponse = TRUE;
+    BOOL m_bTabStop = FALSE;
+    BOOL m_bDblClk = FALSE;
+    BOOL m_bMouseDown = FALSE;
+    BOOL m_bDrag = FALSE;
+    BOOL m_bDropFile = FALSE;
+    int m_nShortcutKey = 0;
+    int m_nShortcutFlag = 0;
+    BOOL m_bUpdate = FALSE;
+    int m_nImageEcm = 0;
+    int m_nImageChange = 0;
+    CString m_strSkin2;
+    CString m_strSkin1;
+    std::vector<CControlBase*> m_vecControl;
+    std::vector<CControlBase*> m_vecArea;
+    CControlBase* m_pControl = nullptr;  // hot child
+    int m_nDCWidth = 0;
+    int m_nDCHeight = 0;
+    CBitmap m_bitmap;
+    CDC m_memDC;
+    CGdiObject* m_pOldBitmap = nullptr;
+    bool m_hasMemDC = false;
+    CString m_strWidth;
+    CString m_strHeight;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nMenuPosCount = 0;
+    DuiPosItem m_posMenu[4];
+    CString m_strTooltip;
+    int m_nTipWidth = 0;
+    CString m_strAction;
+    int m_nTaskMsg = 0;
+    HCURSOR m_hCursor = nullptr;
+    CPoint m_ptLast{0, 0};
+    BOOL m_events[EventCount] = {};
+    BOOL m_bMouseLeave = TRUE;
+    BOOL m_bControlDrag = FALSE;
+    CControlBase* m_pHoverControl = nullptr;
+    CPoint m_ptOffset{0, 0};
+    IDuiPositionOwner* m_pPositionOwnerObj = nullptr;
+    int m_nPositionIndex = 0;
+};
+
+// Tests a point against a control's rectangle, at the place its position
+// owner shows it when it has one; right and bottom edges are outside.
+BOOL DuiPtInRect(CControlBase* control, CPoint point);

@@ -1,0 +1,198 @@
+// Hit testing of CControlBase and the services it takes from the window
+// around it: the owning dialog or panel host, repaints, tooltips, focus and
+// tab order.
+
+#include "platform/window/Input.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "ui/toolkit/ControlBase.h"
+
+BOOL DuiPtInRect(CControlBase* control, CPoint point) {
+    RECT rc = control->GetRect();
+    if (control->HasPositionOwner()) {
+        rc = control->GetDisplayRect();
+    }
+    return point.x >= rc.left && point.x < rc.right && point.y >= rc.top && point.y < rc.bottom;
+}
+
+BOOL CControlBase::PtInRect(CPoint point) { return m_bIsVisible ? DuiPtInRect(this, point) : FALSE; }
+
+CRect CControlBase::GetDisplayRect() {
+    RECT rc = m_rc;
+    if (m_pPositionOwnerObj != nullptr) {
+        m_pPositionOwnerObj->OffsetItemRect(m_nPositionIndex, &rc);
+    }
+    return CRect(rc.left, rc.top, rc.right, rc.bottom);
+}
+
+IDuiDialog* CControlBase::GetParentDialog(BOOL passPopups) {
+    for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+        if (object->IsClassName(L"dlg")) {
+            return dynamic_cast<IDuiDialog*>(object);
+        }
+        if (object->IsClassName(L"popup") && !passPopups) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+IDuiHostWnd* CControlBase::GetHostWnd() {
+    for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+        if (object->IsClassName(L"div")) {
+            auto* carrier = dynamic_cast<IDuiHostCarrier*>(object);
+            if (carrier != nullptr && carrier->GetHostInterface() != nullptr) {
+                return carrier->GetHostInterface();
+            }
+        }
+    }
+    return nullptr;
+}
+
+HWND CControlBase::GetHWND() {
+    if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
+        return dialog->GetDialogHWND();
+    }
+    if (IDuiHostWnd* host = GetHostWnd()) {
+        return host->GetHWND();
+    }
+    return nullptr;
+}
+
+void CControlBase::InvalidateRect(const RECT* rect, BOOL erase) {
+    if (m_hWnd != nullptr) {
+        ::InvalidateRect(m_hWnd, rect, erase);
+        return;
+    }
+    for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+        if (object->IsClassName(L"popup")) {
+            return;
+        }
+        if (object->IsClassName(L"dlg") || object->IsClassName(L"rgn_dlg")) {
+            if (auto* dialog = dynamic_cast<IDuiDialog*>(object)) {
+                ::InvalidateRect(dialog->GetDialogHWND(), rect, erase);
+            }
+            return;
+        }
+    }
+}
+
+void CControlBase::ClientToScreen(POINT& point) {
+    if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
+        ::ClientToScreen(dialog->GetDialogHWND(), &point);
+    } else if (IDuiHostWnd* host = GetHostWnd()) {
+        host->ClientToScreen(point);
+    }
+}
+
+void CControlBase::ShowTooltip(CControlBase* control, const CString& text, const CRect& rect, BOOL useControlWidth,
+                               int width) {
+    if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
+        dialog->ShowTooltip(control, text, rect, useControlWidth, width);
+    } else if (IDuiHostWnd* host = GetHostWnd()) {
+        if (useControlWidth) {
+            const RECT rc = control->GetRect();
+            width = rc.right - rc.left;
+        }
+        host->SetTooltip(control->GetID(), text, rect, width);
+    }
+}
+
+void CControlBase::ClearTooltip() {
+    if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
+        dialog->ClearTooltip();
+    } else if (IDuiHostWnd* host = GetHostWnd()) {
+        host->ClearTooltip();
+    }
+}
+
+void CControlBase::SetTooltipOwnerId(int id) {
+    if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
+        dialog->SetTooltipOwnerId(id);
+    } else if (IDuiHostWnd* host = GetHostWnd()) {
+        host->SetTooltipOwnerId(id);
+    }
+}
+
+int CControlBase::GetTooltipOwnerId() {
+    if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
+        return dialog->GetTooltipOwnerId();
+    }
+    if (IDuiHostWnd* host = GetHostWnd()) {
+        return host->GetTooltipOwnerId();
+    }
+    return 0;
+}
+
+BOOL CControlBase::SetWindowFocus(BOOL) {
+    IDuiDialog* dialog = GetParentDialog(TRUE);
+    if (dialog == nullptr) {
+        return FALSE;
+    }
+    ::SetFocus(dialog->GetDialogHWND());
+    return TRUE;
+}
+
+BOOL CControlBase::IsFocusControl() {
+    IDuiDialog* dialog = GetParentDialog(FALSE);
+    return (dialog != nullptr && dialog->GetFocusControl() == this) ? TRUE : FALSE;
+}
+
+CControlBase* CControlBase::FindTabControl(CControlBase* current, bool forward) {
+    std::vector<CControlBase*> order = m_vecControl;
+    if (!forward) {
+        std::reverse(order.begin(), order.end());
+    }
+    auto isStop = [](CControlBase* child) {
+        return child->IsControlVisible() && !child->GetDisable() && child->IsTabStop();
+    };
+    bool passed = false;
+    for (CControlBase* child : order) {
+        if (passed && isStop(child)) {
+            return child;
+        }
+        if (child == current) {
+            passed = true;
+        }
+    }
+    const bool noHot = m_pControl == nullptr;
+    if (noHot) {
+        passed = true;
+    }
+    for (CControlBase* child : order) {
+        if (noHot) {
+            m_pControl = child;
+        }
+        if (passed && isStop(child)) {
+            return child;
+        }
+        if (child == m_pControl) {
+            if (CControlBase* found = child->FindTabControl(current, forward)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+CControlBase* CControlBase::GetNextTabControl(CControlBase* current) { return FindTabControl(current, true); }
+
+CControlBase* CControlBase::GetPrevTabControl(CControlBase* current) { return FindTabControl(current, false); }
+
+BOOL CControlBase::DropOnSplitTarget(CPoint point, const CString& name, const CString& mode) {
+    for (CControlBase* child : m_vecControl) {
+        if (child->PtInRect(point)) {
+            if (child->IsDropTarget()) {
+                return child->LoadSplitPage(name, mode);
+            }
+            return child->DropOnSplitTarget(point, name, mode);
+        }
+    }
+    return FALSE;
+}
+
+void CControlBase::TestMainThread() {
+    if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
+        dialog->TestMainThread();
+    }
+}

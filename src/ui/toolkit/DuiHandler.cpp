@@ -1,0 +1,32 @@
+#include "ui/toolkit/DuiHandler.h"
+
+#include "platform/window/Window.h"
+
+CMessageHandler::~CMessageHandler() {
+    if (m_hMessageWnd != nullptr) {
+        DestroyWindow(m_hMessageWnd);
+        m_hMessageWnd = nullptr;
+    }
+}
+
+LRESULT CMessageHandler::OnMessage(UINT, WPARAM, LPARAM) { return 0; }
+
+LRESULT CDuiHandler::OnDuiMessage(UINT, const CString&, UINT, WPARAM, LPARAM) { return 0; }
+
+void CDuiHandler::OnTimer(UINT, const CString&) {}
+
+void CDuiHandler::OnDelayTimer(UINT timerId) {
+    auto it = m_delayCallbacks.find(timerId);
+    if (it == m_delayCallbacks.end()) {
+        return;
+    }
+    std::function<void()> callback = std::move(it->second);
+    m_delayCallbacks.erase(it);
+    if (callback) {
+        callback();
+    }
+}
+
+void CDuiHandler::SetDelayCallback(UINT timerId, std::function<void()> callback) {
+    m_delayCallbacks[timerId] = std::move(callback);
+}

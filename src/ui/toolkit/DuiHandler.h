@@ -1,0 +1,87 @@
+#pragma once
+// Event handlers: the objects through which application logic receives the
+// events of a dialog, a panel or a control. A handler is attached to its
+// object with CDuiObject::SetDuiHandler; control events arrive in
+// OnDuiMessage, named toolkit timers in OnTimer and OnDelayTimer. UI thread
+// only.
+
+#include <functional>
+#include <map>
+
+#include <rapidjson/document.h>
+
+#include "platform/base/WinDef.h"
+#include "platform/string/String.h"
+#include "platform/window/WinUser.h"
+
+class CDuiObject;
+
+// Base of the handlers: an optional message window that the handler owns.
+class CMessageHandler {
+public:
+    CMessageHandler() = default;
+    virtual ~CMessageHandler();
+    CMessageHandler(const CMessageHandler&) = delete;
+    CMessageHandler& operator=(const CMessageHandler&) = delete;
+
+    virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    HWND m_hMessageWnd = nullptr;  // destroyed with the handler
+};
+
+class CDuiHandler : public CMessageHandler {
+public:
+    CDuiHandler() = default;
+    ~CDuiHandler() override = default;
+
+    virtual void SetName(const CString& name) { m_strName = name; }
+    virtual void OnNotifyStrings(const CString&, const CString&) {}
+    virtual void OnNotify(int) {}
+    virtual void SetTag(const CString& tag) { m_strTag = tag; }
+    // Runs once the handler is attached and its object's layout loaded.
+    virtual void OnInit() {}
+    virtual void OnEvent() {}
+    virtual BOOL CheckState() { return TRUE; }
+    // A control event: the id and name are those of the control that raised it.
+    virtual LRESULT OnDuiMessage(UINT controlId, const CString& controlName, UINT message, WPARAM wParam,
+                                 LPARAM lParam);
+    virtual void OnTimer(UINT timerId, const CString& timerName);
+    virtual void OnNotifyPair(int, int) {}
+    virtual void OnNotifyString(const CString&) {}
+    virtual void OnNotifyString2(const CString&) {}
+    virtual void OnNotify2(int) {}
+    virtual void OnNotifyString3(const CString&) {}
+    virtual void SaveState(rapidjson::Value&, rapidjson::Document::AllocatorType&) {}
+    virtual void LoadState(const rapidjson::Value&) {}
+    virtual void OnNotifyStrings2(const CString&, const CString&) {}
+    virtual void OnCloseCheck() {}
+    virtual void OnNotify3(int) {}
+    virtual void OnNotify4(int) {}
+    virtual void OnEvent2() {}
+    virtual void OnEvent3() {}
+    virtual void OnEvent4() {}
+    virtual void OnNotify5(int) {}
+
+    // The toolkit timer `timerId` fired: runs and forgets the one-shot
+    // callback stored under that id; an unknown id does nothing.
+    void OnDelayTimer(UINT timerId);
+    void SetDelayCallback(UINT timerId, std::function<void()> callback);
+    bool HasDelayCallback(UINT timerId) const { return m_delayCallbacks.count(timerId) != 0; }
+
+    void SetDuiObject(CDuiObject* object) { m_pDuiObject = object; }
+    CDuiObject* GetDuiObject() const { return m_pDuiObject; }
+    const CString& GetName() const { return m_strName; }
+    const CString& GetTag() const { return m_strTag; }
+    void SetCreateParam(const CString& param) { m_strCreateParam = param; }
+    const CString& GetCreateParam() const { return m_strCreateParam; }
+    // (-1, -1, -1, -1): no default placement.
+    static void GetDefaultRect(RECT& rect) { rect = RECT{-1, -1, -1, -1}; }
+
+protected:
+    CDuiObject* m_pDuiObject = nullptr;  // not owned
+    CString m_strName;
+    CString m_strTag;
+    std::map<UINT, std::function<void()>> m_delayCallbacks;
+    CString m_strCreateParam;
+};
