@@ -101,8 +101,8 @@ def _kinds_for(server):
     return ACCEPT_KINDS | TCP_REPLY_KINDS | HTTP_KINDS
 
 
-def _int_member(spec, name, minimum):
-    value = spec.get(name)
+def _int_member(entry, name, minimum):
+    value = entry.get(name)
     if value is None:
         return None
     if isinstance(value, bool) or not isinstance(value, int) or value < minimum:
@@ -110,22 +110,22 @@ def _int_member(spec, name, minimum):
     return value
 
 
-def parse_fault(spec: dict, fault_id: int) -> Fault:
-    if not isinstance(spec, dict):
+def parse_fault(entry: dict, fault_id: int) -> Fault:
+    if not isinstance(entry, dict):
         raise FaultSpecError("a fault is a JSON object")
-    kind = spec.get("kind")
-    server = spec.get("server", "*")
+    kind = entry.get("kind")
+    server = entry.get("server", "*")
     if server != "*" and server not in SERVERS:
         raise FaultSpecError("unknown server %r" % (server,))
     if kind not in _kinds_for(server):
         raise FaultSpecError("unknown fault kind %r for server %r" % (kind, server))
-    times = _int_member(spec, "times", 0)
-    connections = _int_member(spec, "connections", 1)
-    api = _int_member(spec, "api", 0)
-    path = spec.get("path")
+    times = _int_member(entry, "times", 0)
+    connections = _int_member(entry, "connections", 1)
+    api = _int_member(entry, "api", 0)
+    path = entry.get("path")
     if path is not None and not isinstance(path, str):
         raise FaultSpecError("path must be a text")
-    params = {key: copy.deepcopy(value) for key, value in spec.items()
+    params = {key: copy.deepcopy(value) for key, value in entry.items()
               if key not in ("kind", "server", "api", "path", "times", "connections", "cmd")}
     if "ms" in params:
         ms = params["ms"]
@@ -154,9 +154,9 @@ class FaultBoard:
         self._faults: List[Fault] = []
         self._next_id = 1
 
-    def add(self, spec: dict) -> Fault:
+    def add(self, entry: dict) -> Fault:
         with self._lock:
-            fault = parse_fault(spec, self._next_id)
+            fault = parse_fault(entry, self._next_id)
             self._next_id += 1
             self._faults.append(fault)
             return fault

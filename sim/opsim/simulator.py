@@ -70,8 +70,8 @@ class Simulator:
         self.info_handlers = TelegramRegistry("info")
         self.member_handlers = TelegramRegistry("member")
         self.routes = RouteTable()
-        for spec in faults:
-            self.runtime.faults.add(spec)
+        for entry in faults:
+            self.runtime.faults.add(entry)
         self._tcp_servers = []
         self._https: Optional[HttpsServer] = None
         self._control: Optional[ControlServer] = None

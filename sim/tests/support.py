@@ -161,8 +161,8 @@ class SimTestCase:
     def setUp(self):
         self.sim.reset()
 
-    def fault(self, **spec):
-        return self.sim.runtime.faults.add(spec)
+    def fault(self, **entry):
+        return self.sim.runtime.faults.add(entry)
 
     def wait_event(self, timeout_s=10.0, **where):
         event = self.sim.runtime.events.wait(where, timeout_s=timeout_s)

@@ -197,8 +197,8 @@ void Finish(HANDLE thread) {
 
 enum class Spec { AutoOn, AutoOff, ManualOn, ManualOff, Bad };
 
-HANDLE Make(Spec spec) {
-    switch (spec) {
+HANDLE Make(Spec kind) {
+    switch (kind) {
         case Spec::AutoOn:
             return CreateEventW(nullptr, FALSE, TRUE, nullptr);
         case Spec::AutoOff:
@@ -246,8 +246,8 @@ TEST(Sync, WaitResultsFollowTheWindowsTable) {
     };
     for (const Case& c : cases) {
         std::vector<HANDLE> handles;
-        for (const Spec spec : c.objects) {
-            handles.push_back(Make(spec));
+        for (const Spec kind : c.objects) {
+            handles.push_back(Make(kind));
         }
         SetLastError(0);
         EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), c.waitAll, 0),

@@ -29,14 +29,14 @@ double GdiFont::EmPixels(const LOGFONTW& logFont, const std::string& families) {
 
 GdiFont::GdiFont(const LOGFONTW& logFont) : HandleObject(ObjectKind::Font), m_logFont(logFont) {
     m_logFont.lfFaceName[LF_FACESIZE - 1] = 0;
-    FontSpec spec;
-    spec.families = ResolveFontFamily(FaceOf(m_logFont));
-    spec.pixelSize = EmPixels(m_logFont, spec.families);
-    spec.weight = m_logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : m_logFont.lfWeight;
-    spec.italic = m_logFont.lfItalic != 0;
-    spec.underline = m_logFont.lfUnderline != 0;
-    spec.strikeout = m_logFont.lfStrikeOut != 0;
-    m_font = std::make_unique<TextFont>(std::move(spec));
+    FontSpec desc;
+    desc.families = ResolveFontFamily(FaceOf(m_logFont));
+    desc.pixelSize = EmPixels(m_logFont, desc.families);
+    desc.weight = m_logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : m_logFont.lfWeight;
+    desc.italic = m_logFont.lfItalic != 0;
+    desc.underline = m_logFont.lfUnderline != 0;
+    desc.strikeout = m_logFont.lfStrikeOut != 0;
+    m_font = std::make_unique<TextFont>(std::move(desc));
 }
 
 }  // namespace platform::gdi

@@ -42,7 +42,7 @@ PangoContext* ThreadTextContext() {
     return context.context;
 }
 
-TextFont::TextFont(FontSpec spec) : m_spec(std::move(spec)) {
+TextFont::TextFont(FontSpec desc) : m_spec(std::move(desc)) {
     m_description = pango_font_description_new();
     pango_font_description_set_family(m_description, m_spec.families.c_str());
     double size = m_spec.pixelSize > 0 ? m_spec.pixelSize : 1;
@@ -79,10 +79,10 @@ double TextFont::LineSpacingRatio(const std::string& families) {
         if (it != ratios.end())
             return it->second;
     }
-    FontSpec spec;
-    spec.families = families;
-    spec.pixelSize = 100;
-    TextFont probe(spec);
+    FontSpec desc;
+    desc.families = families;
+    desc.pixelSize = 100;
+    TextFont probe(desc);
     double ratio = probe.Metrics().height / 100.0;
     if (ratio <= 0)
         ratio = 1;

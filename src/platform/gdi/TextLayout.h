@@ -34,7 +34,7 @@ struct FontMetrics {
 // A font ready for layout; immutable once made.
 class TextFont {
 public:
-    explicit TextFont(FontSpec spec);
+    explicit TextFont(FontSpec desc);
     ~TextFont();
     TextFont(const TextFont&) = delete;
     TextFont& operator=(const TextFont&) = delete;

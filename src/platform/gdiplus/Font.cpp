@@ -79,18 +79,18 @@ UINT16 FontFamily::GetEmHeight(INT) const {
 }
 
 UINT16 FontFamily::GetCellAscent(INT) const {
-    platform::gdi::FontSpec spec;
-    spec.families = Families();
-    spec.pixelSize = kDesignEm;
-    platform::gdi::TextFont font(spec);
+    platform::gdi::FontSpec desc;
+    desc.families = Families();
+    desc.pixelSize = kDesignEm;
+    platform::gdi::TextFont font(desc);
     return static_cast<UINT16>(std::lround(font.Metrics().ascent));
 }
 
 UINT16 FontFamily::GetCellDescent(INT) const {
-    platform::gdi::FontSpec spec;
-    spec.families = Families();
-    spec.pixelSize = kDesignEm;
-    platform::gdi::TextFont font(spec);
+    platform::gdi::FontSpec desc;
+    desc.families = Families();
+    desc.pixelSize = kDesignEm;
+    platform::gdi::TextFont font(desc);
     return static_cast<UINT16>(std::lround(font.Metrics().descent));
 }
 
@@ -155,14 +155,14 @@ void Font::Resolve() {
         m_lastStatus = m_family.IsAvailable() ? InvalidParameter : FontFamilyNotFound;
         return;
     }
-    platform::gdi::FontSpec spec;
-    spec.families = m_family.Families();
-    spec.pixelSize = PixelSize();
-    spec.weight = (m_style & FontStyleBold) ? FW_BOLD : FW_NORMAL;
-    spec.italic = (m_style & FontStyleItalic) != 0;
-    spec.underline = (m_style & FontStyleUnderline) != 0;
-    spec.strikeout = (m_style & FontStyleStrikeout) != 0;
-    m_font = std::make_shared<const platform::gdi::TextFont>(std::move(spec));
+    platform::gdi::FontSpec desc;
+    desc.families = m_family.Families();
+    desc.pixelSize = PixelSize();
+    desc.weight = (m_style & FontStyleBold) ? FW_BOLD : FW_NORMAL;
+    desc.italic = (m_style & FontStyleItalic) != 0;
+    desc.underline = (m_style & FontStyleUnderline) != 0;
+    desc.strikeout = (m_style & FontStyleStrikeout) != 0;
+    m_font = std::make_shared<const platform::gdi::TextFont>(std::move(desc));
 }
 
 REAL Font::PixelSize() const {

@@ -72,75 +72,75 @@ std::uint64_t NarrowUnsigned(std::int64_t v, Spec::Length length) {
 // Parses one conversion after '%'; returns the position after it, or
 // the start position when the text is no valid conversion.
 template <typename Ch>
-const Ch* ParseSpec(const Ch* p, Spec& spec, ArgReader& args) {
+const Ch* ParseSpec(const Ch* p, Spec& conv, ArgReader& args) {
     while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') {
-        spec.flags.push_back(static_cast<char>(*p++));
+        conv.flags.push_back(static_cast<char>(*p++));
     }
     if (*p == '*') {
         const int w = static_cast<int>(AsSigned(args.Next()));
         if (w < 0) {
-            spec.flags.push_back('-');
-            spec.width = -w;
+            conv.flags.push_back('-');
+            conv.width = -w;
         } else {
-            spec.width = w;
+            conv.width = w;
         }
         ++p;
     } else {
         while (*p >= '0' && *p <= '9') {
-            spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (*p++ - '0');
-            if (spec.width > 4096) spec.width = 4096;
+            conv.width = (conv.width < 0 ? 0 : conv.width) * 10 + (*p++ - '0');
+            if (conv.width > 4096) conv.width = 4096;
         }
     }
     if (*p == '.') {
         ++p;
-        spec.precision = 0;
+        conv.precision = 0;
         if (*p == '*') {
             const int pr = static_cast<int>(AsSigned(args.Next()));
-            spec.precision = pr < 0 ? -1 : pr;
+            conv.precision = pr < 0 ? -1 : pr;
             ++p;
         } else {
             while (*p >= '0' && *p <= '9') {
-                spec.precision = spec.precision * 10 + (*p++ - '0');
-                if (spec.precision > 4096) spec.precision = 4096;
+                conv.precision = conv.precision * 10 + (*p++ - '0');
+                if (conv.precision > 4096) conv.precision = 4096;
             }
         }
     }
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-        spec.length = Spec::Length::LongLong;
+        conv.length = Spec::Length::LongLong;
         p += 3;
     } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
-        spec.length = Spec::Length::Long;
+        conv.length = Spec::Length::Long;
         p += 3;
     } else if (p[0] == 'I') {
-        spec.length = Spec::Length::Size;
+        conv.length = Spec::Length::Size;
         ++p;
     } else if (p[0] == 'h' && p[1] == 'h') {
-        spec.length = Spec::Length::Char;
+        conv.length = Spec::Length::Char;
         p += 2;
     } else if (p[0] == 'l' && p[1] == 'l') {
-        spec.length = Spec::Length::LongLong;
+        conv.length = Spec::Length::LongLong;
         p += 2;
     } else if (p[0] == 'h') {
-        spec.length = Spec::Length::Short;
+        conv.length = Spec::Length::Short;
         ++p;
     } else if (p[0] == 'l' || p[0] == 'w') {
-        spec.length = Spec::Length::Long;
+        conv.length = Spec::Length::Long;
         ++p;
     } else if (p[0] == 'L') {
-        spec.length = Spec::Length::None;
+        conv.length = Spec::Length::None;
         ++p;
     } else if (p[0] == 'z' || p[0] == 'j' || p[0] == 't') {
-        spec.length = Spec::Length::Size;
+        conv.length = Spec::Length::Size;
         ++p;
     }
-    spec.conversion = (*p > 0 && *p < 0x80) ? static_cast<char>(*p) : 0;
+    conv.conversion = (*p > 0 && *p < 0x80) ? static_cast<char>(*p) : 0;
     return *p ? p + 1 : p;
 }
 
 template <typename Ch>
-void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& body, const Spec& spec) {
-    const bool left = spec.flags.find('-') != std::string::npos;
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& body, const Spec& conv) {
+    const bool left = conv.flags.find('-') != std::string::npos;
+    const std::size_t width = conv.width > 0 ? static_cast<std::size_t>(conv.width) : 0;
     if (body.size() >= width) {
         out += body;
     } else if (left) {
@@ -157,23 +157,23 @@ void AppendAscii(std::basic_string<Ch>& out, const char* text) {
     for (; *text; ++text) out.push_back(static_cast<Ch>(static_cast<unsigned char>(*text)));
 }
 
-// Numbers go through snprintf with a rebuilt narrow spec.
+// Numbers go through snprintf with a rebuilt narrow conv.
 template <typename Ch>
-void FormatNumber(std::basic_string<Ch>& out, const Spec& spec, const FormatArg* arg) {
-    std::string f = "%" + spec.flags;
-    if (spec.width >= 0) f += std::to_string(spec.width);
-    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+void FormatNumber(std::basic_string<Ch>& out, const Spec& conv, const FormatArg* arg) {
+    std::string f = "%" + conv.flags;
+    if (conv.width >= 0) f += std::to_string(conv.width);
+    if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
     char buffer[4200 + 320];
-    const char c = spec.conversion;
+    const char c = conv.conversion;
     if (c == 'd' || c == 'i') {
         f += "lld";
         std::snprintf(buffer, sizeof(buffer), f.c_str(),
-                      static_cast<long long>(NarrowSigned(AsSigned(arg), spec.length)));
+                      static_cast<long long>(NarrowSigned(AsSigned(arg), conv.length)));
     } else if (c == 'u' || c == 'o' || c == 'x' || c == 'X') {
         f += "ll";
         f.push_back(c);
         std::snprintf(buffer, sizeof(buffer), f.c_str(),
-                      static_cast<unsigned long long>(NarrowUnsigned(AsSigned(arg), spec.length)));
+                      static_cast<unsigned long long>(NarrowUnsigned(AsSigned(arg), conv.length)));
     } else {
         f.push_back(c);
         std::snprintf(buffer, sizeof(buffer), f.c_str(), AsDouble(arg));
@@ -245,26 +245,26 @@ std::basic_string<Ch> FormatImpl(const Ch* format, const FormatArg* args, std::s
             p += 2;
             continue;
         }
-        Spec spec;
-        const Ch* next = ParseSpec(p + 1, spec, reader);
-        switch (spec.conversion) {
+        Spec conv;
+        const Ch* next = ParseSpec(p + 1, conv, reader);
+        switch (conv.conversion) {
             case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
             case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-                FormatNumber(out, spec, reader.Next());
+                FormatNumber(out, conv, reader.Next());
                 break;
             case 's': case 'S': {
                 std::basic_string<Ch> body = StringArg<Ch>(reader.Next());
-                if (spec.precision >= 0 && body.size() > static_cast<std::size_t>(spec.precision)) {
-                    body.resize(static_cast<std::size_t>(spec.precision));
+                if (conv.precision >= 0 && body.size() > static_cast<std::size_t>(conv.precision)) {
+                    body.resize(static_cast<std::size_t>(conv.precision));
                 }
-                Pad(out, body, spec);
+                Pad(out, body, conv);
                 break;
             }
             case 'c': case 'C': {
-                bool wide = (spec.conversion == 'c') == kWideFormat;
-                if (spec.length == Spec::Length::Short) wide = false;
-                if (spec.length == Spec::Length::Long) wide = true;
-                Pad(out, CharArg<Ch>(reader.Next(), wide), spec);
+                bool wide = (conv.conversion == 'c') == kWideFormat;
+                if (conv.length == Spec::Length::Short) wide = false;
+                if (conv.length == Spec::Length::Long) wide = true;
+                Pad(out, CharArg<Ch>(reader.Next(), wide), conv);
                 break;
             }
             case 'p': {
@@ -273,7 +273,7 @@ std::basic_string<Ch> FormatImpl(const Ch* format, const FormatArg* args, std::s
                 std::snprintf(buffer, sizeof(buffer), "%016llX", static_cast<unsigned long long>(AsSigned(a)));
                 std::basic_string<Ch> body;
                 AppendAscii(body, buffer);
-                Pad(out, body, spec);
+                Pad(out, body, conv);
                 break;
             }
             case 'n':

@@ -45,23 +45,23 @@ DWORD ParseDecimalColor(const CString& text) {
 }
 
 DuiColorSpec Fixed(DWORD value) {
-    DuiColorSpec spec;
-    spec.value = value;
-    return spec;
+    DuiColorSpec colour;
+    colour.value = value;
+    return colour;
 }
 
 DuiColorSpec BoundToId(const CString& text) {
-    DuiColorSpec spec;
-    spec.kind = DuiColorSpec::Kind::Id;
-    spec.id = _wtoi(text.Mid(3).GetString());
-    return spec;
+    DuiColorSpec colour;
+    colour.kind = DuiColorSpec::Kind::Id;
+    colour.id = _wtoi(text.Mid(3).GetString());
+    return colour;
 }
 
 DuiColorSpec BoundToKey(const CString& text) {
-    DuiColorSpec spec;
-    spec.kind = DuiColorSpec::Kind::Key;
-    spec.key = text.Mid(4);
-    return spec;
+    DuiColorSpec colour;
+    colour.kind = DuiColorSpec::Kind::Key;
+    colour.key = text.Mid(4);
+    return colour;
 }
 
 int HexDigit(wchar_t c) {
@@ -125,29 +125,29 @@ int KeyCode(const std::string& key) {
 }  // namespace
 
 CColor ParseColor(const CString& text, DWORD defaultArgb) {
-    const DuiColorSpec spec = ParseColorSpec(text, defaultArgb);
-    switch (spec.kind) {
+    const DuiColorSpec colour = ParseColorSpec(text, defaultArgb);
+    switch (colour.kind) {
         case DuiColorSpec::Kind::Id:
-            return CColor(spec.id);
+            return CColor(colour.id);
         case DuiColorSpec::Kind::Key:
-            return CColor(spec.key);
+            return CColor(colour.key);
         case DuiColorSpec::Kind::Fixed:
             break;
     }
-    return CColor(spec.value);
+    return CColor(colour.value);
 }
 
 CColorRef ParseColorRef(const CString& text) {
-    const DuiColorSpec spec = ParseColorRefSpec(text);
-    switch (spec.kind) {
+    const DuiColorSpec colour = ParseColorRefSpec(text);
+    switch (colour.kind) {
         case DuiColorSpec::Kind::Id:
-            return CColorRef(spec.id);
+            return CColorRef(colour.id);
         case DuiColorSpec::Kind::Key:
-            return CColorRef(spec.key);
+            return CColorRef(colour.key);
         case DuiColorSpec::Kind::Fixed:
             break;
     }
-    return CColorRef(static_cast<COLORREF>(spec.value));
+    return CColorRef(static_cast<COLORREF>(colour.value));
 }
 
 int HexToInt(LPCWSTR text, int digits) {

@@ -48,11 +48,11 @@ TEST(DuiAttributeGrammarTest, ColorTexts) {
     };
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << CString(c.text).GetString());
-        const DuiColorSpec spec = ParseColorSpec(c.text, c.defaultArgb);
-        EXPECT_EQ(spec.kind, c.kind);
-        EXPECT_EQ(spec.value, c.value);
-        EXPECT_EQ(spec.id, c.id);
-        EXPECT_EQ(spec.key, CString(c.key));
+        const DuiColorSpec colour = ParseColorSpec(c.text, c.defaultArgb);
+        EXPECT_EQ(colour.kind, c.kind);
+        EXPECT_EQ(colour.value, c.value);
+        EXPECT_EQ(colour.id, c.id);
+        EXPECT_EQ(colour.key, CString(c.key));
     }
 }
 
@@ -67,11 +67,11 @@ TEST(DuiAttributeGrammarTest, ColorRefTexts) {
     };
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << CString(c.text).GetString());
-        const DuiColorSpec spec = ParseColorRefSpec(c.text);
-        EXPECT_EQ(spec.kind, c.kind);
-        EXPECT_EQ(spec.value, c.value);
-        EXPECT_EQ(spec.id, c.id);
-        EXPECT_EQ(spec.key, CString(c.key));
+        const DuiColorSpec colour = ParseColorRefSpec(c.text);
+        EXPECT_EQ(colour.kind, c.kind);
+        EXPECT_EQ(colour.value, c.value);
+        EXPECT_EQ(colour.id, c.id);
+        EXPECT_EQ(colour.key, CString(c.key));
     }
 }
 
