@@ -14,9 +14,9 @@ from typing import Optional
 from .events import MAX_WAIT_S
 from .faults import FaultSpecError
 from .https_server import HttpReply
+from .listener import open_loopback_listener
 
 MAX_LINE = 1024 * 1024
-ACCEPT_POLL_S = 0.2
 IDLE_TIMEOUT_S = 3600.0
 
 
@@ -37,11 +37,7 @@ class ControlServer:
         return self._listener.getsockname()[1]
 
     def start(self):
-        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(16)
-        listener.settimeout(ACCEPT_POLL_S)
+        listener = open_loopback_listener(16)
         self._listener = listener
         self._thread = threading.Thread(target=self._accept_loop, daemon=True, name="control")
         self._thread.start()

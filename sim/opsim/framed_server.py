@@ -15,11 +15,11 @@ from typing import Optional
 from . import channel_cipher, wire
 from .certs import TlsContexts
 from .faults import TCP_REPLY_KINDS, TLS_KINDS
+from .listener import open_loopback_listener
 from .telegrams import NO_REPLY, TelegramContext, TelegramRegistry, call_handler
 
 MAX_REQUEST_PAYLOAD = 16 * 1024 * 1024
 TLS_HANDSHAKE_TIMEOUT_S = 10.0
-ACCEPT_POLL_S = 0.2
 ERROR_CODE = "99999"
 HANDSHAKE_MEMBERS = ("pid", "app", "ver", "platform", "device", "hid", "os", "times")
 CLOSE_ON_ACCEPT = frozenset({"close_on_accept"})
@@ -59,11 +59,7 @@ class FramedTcpServer:
         return self._listener.getsockname()[1]
 
     def start(self):
-        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(64)
-        listener.settimeout(ACCEPT_POLL_S)
+        listener = open_loopback_listener(64)
         self._listener = listener
         self._thread = threading.Thread(target=self._accept_loop, daemon=True,
                                         name="%s-%s-accept" % (self.name, "tls" if self.tls else "tcp"))
