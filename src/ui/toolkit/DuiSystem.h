@@ -25,7 +25,11 @@
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 
+class CBitmap;
 class DuiXmlDocument;
+namespace Gdiplus {
+class Image;
+}
 class CControlBase;
 class CDuiObject;
 struct DuiControlFactory;
@@ -119,6 +123,12 @@ public:
     // (also under "skins\"). The buffer belongs to the caller and holds a
     // zero byte after the `size` bytes.
     BOOL LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size);
+    // The same search for pictures: a GDI bitmap with its size, an icon, or
+    // a GDI+ image that the caller deletes. False, with a null output (the
+    // bitmap left as it was), when the file is nowhere or does not decode.
+    BOOL LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size);
+    BOOL LoadIconFile(const CString& name, HICON& icon);
+    BOOL LoadImageFile(const CString& name, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
 
     // ---- Log -----------------------------------------------------------------
     // Levels 1 debug, 2 info, 4 error, 8 critical; printf-style wide format.

@@ -8,6 +8,7 @@
 #include "platform/file/FileSystem.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DuiExternal.h"
+#include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
@@ -249,4 +250,37 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
     data[bytes.size()] = 0;
     size = static_cast<UINT>(bytes.size());
     return TRUE;
+}
+
+BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size) {
+    CString diskPath;
+    const BYTE* memory = nullptr;
+    UINT memorySize = 0;
+    if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        return FALSE;
+    }
+    return memory ? LoadBitmapFromMemory(memory, memorySize, bitmap, size) : LoadBitmapFromFile(diskPath, bitmap, size);
+}
+
+BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
+    icon = nullptr;
+    CString diskPath;
+    const BYTE* memory = nullptr;
+    UINT memorySize = 0;
+    if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        return FALSE;
+    }
+    return memory ? LoadIconFromMemory(memory, memorySize, icon) : LoadIconFromFile(diskPath, icon);
+}
+
+BOOL DuiSystem::LoadImageFile(const CString& name, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
+    image = nullptr;
+    CString diskPath;
+    const BYTE* memory = nullptr;
+    UINT memorySize = 0;
+    if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        return FALSE;
+    }
+    return memory ? LoadImageFromMemory(memory, memorySize, useEmbeddedColorManagement, image)
+                  : LoadImageFromFile(diskPath, useEmbeddedColorManagement, image);
 }

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "support/ToolkitProgramFolder.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/window/WinUser.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
@@ -50,6 +53,22 @@ TEST_F(ResourcePackageTest, MainPackageResolvesItsNames) {
     ASSERT_GT(size, 8u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.get()), 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_TRUE(ui->LoadFileData(L"btn_close.png", data, size));  // also found under "skins\"
+
+    // Pictures from the package: bitmap with its size, icon, GDI+ image.
+    CBitmap bitmap;
+    SIZE bitmapSize{};
+    ASSERT_TRUE(ui->LoadBitmapFile(tray, bitmap, bitmapSize));
+    EXPECT_GT(bitmapSize.cx, 0);
+    EXPECT_GT(bitmapSize.cy, 0);
+    HICON icon = nullptr;
+    ASSERT_TRUE(ui->LoadIconFile(tray, icon));
+    DestroyIcon(icon);
+    Gdiplus::Image* image = nullptr;
+    ASSERT_TRUE(ui->LoadImageFile(L"btn_close.png", FALSE, image));
+    EXPECT_GT(image->GetWidth(), 0u);
+    delete image;
+    EXPECT_FALSE(ui->LoadImageFile(L"missing.png", FALSE, image));
+    EXPECT_EQ(image, nullptr);
 
     // Layouts.
     DuiXmlDocument about;
