@@ -240,6 +240,7 @@ private:
                      const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
                      const CString& style);
     void ClearTables();
+    void ClearRegistries();
     bool OpenPackageFile(const CString& packagePath);
     bool OpenPackageResource(unsigned number);
     bool LoadIndexDocument(DuiXmlDocument& document, const CString& indexPath);

@@ -437,15 +437,18 @@ void DuiSystem::CallDuiHandlerTimer(UINT timerId, const CString& timerName) {
 }
 
 void DuiSystem::ClearDialogsAndHandlers() {
-    DuiSystem* ui = Instance();
+    Instance()->ClearRegistries();
+}
+
+void DuiSystem::ClearRegistries() {
     std::vector<CDuiHandler*> handlers;
-    handlers.swap(ui->m_vecDuiHandler);
+    handlers.swap(m_vecDuiHandler);
     for (CDuiHandler* handler : handlers) {
         delete handler;
     }
     std::vector<CDlgBase*> dialogs;
-    dialogs.swap(ui->m_vecDuiDialog);
-    ui->m_pPreparedDialog = nullptr;
+    dialogs.swap(m_vecDuiDialog);
+    m_pPreparedDialog = nullptr;
     for (CDlgBase* dialog : dialogs) {
         if (dialog != nullptr) {
             if (dialog->GetSafeHwnd() != nullptr) {
