@@ -50,6 +50,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    RemoveTray();
     ClearRegistries();
     ReleaseControlFactories();
     ClearTables();
