@@ -26,6 +26,7 @@
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiTimer.h"
 
+class CDlgPopup;
 class CDuiHandler;
 namespace Gdiplus {
 class Image;
@@ -183,6 +184,15 @@ public:
     std::vector<CControlBase*>& GetBodyAreaControls() { return m_vecArea; }
     std::vector<CControlBase*>& GetBaseControls() { return m_vecBaseControl; }
     std::vector<CControlBase*>& GetBaseAreaControls() { return m_vecBaseArea; }
+
+    // ---- Popups ---------------------------------------------------------------
+    // One popup at a time: opening another closes the first. The rectangle is
+    // in client coordinates; the popup tells this window `messageId` when it
+    // closes and deletes itself.
+    void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show = TRUE);
+    void CloseDlgPopup();
+    // The open popup while its window lives, else null.
+    CDlgPopup* GetOpenPopup() const;
 
     // ---- Placement and functions ----------------------------------------------
     void ApplyGravity();
@@ -362,6 +372,8 @@ protected:
     BOOL m_bMoveWindow = TRUE;
     BOOL m_bAutoClose = FALSE;
     int m_nImageEcm = 0;
+    CDlgPopup* m_pWndPopup = nullptr;  // not owned: it deletes itself
+    HWND m_hWndPopup = nullptr;        // its window, to know whether it still lives
     CToolTipCtrl m_wndToolTip;
     int m_nTooltipCtrlID = 0;
     CDuiHandler* m_pTrayHandler = nullptr;
