@@ -25,6 +25,7 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiTimer.h"
+#include "ui/toolkit/WndShadow.h"
 
 class CDlgPopup;
 class CDuiHandler;
@@ -231,6 +232,7 @@ public:
     BOOL IsCombineDialog() const { return m_bCombineDialog; }
     HICON GetDialogIcon() const { return m_hIcon; }
     Gdiplus::Image* GetShadowImage() const { return m_pShadowImage; }
+    const CWndShadow& GetShadow() const { return m_Shadow; }
     void SetTrayMenu(CDuiHandler* handler, const CString& menuName) {
         m_pTrayHandler = handler;
         m_strTrayMenuXml = menuName;
@@ -303,6 +305,8 @@ protected:
     CControlBase* CreateFramePicture(const CRect& rcClient);
     void FitToWorkArea();
     BOOL LoadShadowImageResource(UINT resourceId, const CString& type);
+    // The drop shadow from "img-shadow" or "shadow-size", when either is set.
+    void CreateShadow();
     // Re-runs the pointer logic at the cursor (after a control moved, hid or
     // was disabled).
     void RefreshHotControl();
@@ -384,6 +388,7 @@ protected:
     CControlBase* m_pFocusControl = nullptr;  // control focus
     std::vector<PendingControlValue> m_vecPendingValues;
     std::vector<PendingStackChildren> m_vecPendingStacks;
+    CWndShadow m_Shadow;
     int m_nShadowWLT = 0;
     int m_nShadowHLT = 0;
     int m_nShadowWRB = 0;
