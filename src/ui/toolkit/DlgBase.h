@@ -311,6 +311,8 @@ protected:
     LRESULT OnRunTask(WPARAM wParam, LPARAM lParam);
     LRESULT OnEndDialog(WPARAM wParam, LPARAM lParam);
     LRESULT OnRefreshSkin(WPARAM wParam, LPARAM lParam);
+    // A second instance's hand-off: only the main dialog takes it.
+    LRESULT OnIpcMessage(WPARAM wParam, LPARAM lParam);
 
     // ---- Timer part ----------------------------------------------------------------
     void OnTimer(UINT timerId) override;

@@ -40,12 +40,20 @@ void CDlgBase::AddStackChildren(const CString& stackName, std::vector<CControlBa
 int CDlgBase::OnCreate(LPCREATESTRUCT create) {
     SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(DialogStyle(GetStyle(), m_bChangeSize)));
     SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    DuiSystem::RefreshMainDialogHwnd();
     return CDialog::OnCreate(create);
 }
 
 void CDlgBase::OnDestroy() {
     KillAllTimers();
     CDialog::OnDestroy();
+    if (DuiSystem::GetMainDialogHwnd() == m_hWnd) {
+        // The main dialog's window goes: nothing may be posted to it any more.
+        DuiSystem::RefreshMainDialogHwnd();
+        if (DuiSystem::GetMainDialogHwnd() == m_hWnd) {
+            DuiSystem::ClearMainDialogHwnd();
+        }
+    }
 }
 
 BOOL CDlgBase::OnInitDialog() {

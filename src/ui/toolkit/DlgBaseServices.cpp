@@ -9,6 +9,7 @@
 #include "platform/window/Input.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiIpcMessage.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -169,4 +170,25 @@ void CDlgBase::LoadLayoutState(const rapidjson::Value& value) {
             m_pDuiHandler->LoadState(handler->value);
         }
     }
+}
+
+// ---- Single-instance hand-off -----------------------------------------------------------------
+
+LRESULT CDlgBase::OnIpcMessage(WPARAM wParam, LPARAM) {
+    DuiSystem* ui = DuiSystem::Instance();
+    if (DuiSystem::GetDuiDialog(0) != this || wParam != ui->GetAppResourceId()) {
+        return 0;
+    }
+    DuiIpcMessage block{};
+    if (!ui->TakeIpcMessage(block)) {
+        return 0;
+    }
+    const CString appName(platform::FromUtf16(std::u16string_view(block.szAppName)).c_str());
+    if (appName != ui->GetConfig(L"appMutex")) {
+        return 0;
+    }
+    const CString controlName(platform::FromUtf16(std::u16string_view(block.szControlName)).c_str());
+    DuiSystem::CallDuiHandler(static_cast<UINT>(block.nControlId), controlName, static_cast<UINT>(block.uMsg),
+                              static_cast<WPARAM>(block.wParam), reinterpret_cast<LPARAM>(&block));
+    return 1;
 }
