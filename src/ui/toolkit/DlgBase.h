@@ -175,6 +175,9 @@ public:
     void SetModeless(BOOL modeless) { m_bModeless = modeless; }
     BOOL IsModeless() const { return m_bModeless; }
     BOOL IsInit() const { return m_bInit; }
+    // The one-shot timer started when the window was first shown; a derived
+    // dialog that waits for it compares ids in OnTimer (0 once it fired).
+    UINT GetShownTimerId() const { return m_uTimerShown; }
 
     // ---- Controls ------------------------------------------------------------
     CControlBase* GetBaseControl(const CString& name);
@@ -361,6 +364,7 @@ protected:
     CString m_strRootName = L"dlg";
     DWORD m_dwCreateThreadId;
     UINT m_uTimerAnimation = 0;
+    UINT m_uTimerShown = 0;  // one-shot, started when the window is first shown
     BOOL m_bChangeSize = FALSE;
     int m_nWidth = 0;
     int m_nHeight = 0;
