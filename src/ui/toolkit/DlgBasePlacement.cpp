@@ -178,6 +178,8 @@ void CDlgBase::PlaceAboveParent() {
     }
     const PlacementFrame frame = FrameOf(m_hWnd);
     const CRect& R = frame.reference;
+    // The control's rectangle as laid out: the scroll position of a panel
+    // that holds it is not taken off yet.
     const CRect P(parent->GetRect());
     const int y = frame.ReferenceAtOrigin() ? P.top - frame.height : R.top + P.top - frame.height;
     SetWindowPos(nullptr, frame.window.left + P.left, y, 0, 0, kPlaceFlags);
