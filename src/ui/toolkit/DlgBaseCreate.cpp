@@ -2,6 +2,7 @@
 // attributes, its base and body controls, the values queued before the
 // window existed, its size and place, and its services.
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/string/Encoding.h"
@@ -128,26 +129,18 @@ void CDlgBase::SetDialogFont() {
 
 void CDlgBase::FitToWorkArea() {
     const CRect work = GetWorkArea(MONITOR_DEFAULTTOPRIMARY);
-    bool changed = false;
-    if (m_nWidth > work.Width()) {
-        m_nWidth = work.Width();
-        changed = true;
+    // The minimum is lowered first: the size limits would otherwise raise
+    // the shrunk window straight back to a minimum wider than the screen.
+    m_MinSize.cx = std::min(static_cast<int>(m_MinSize.cx), work.Width());
+    m_MinSize.cy = std::min(static_cast<int>(m_MinSize.cy), work.Height());
+    if (m_nWidth <= work.Width() && m_nHeight <= work.Height()) {
+        return;
     }
-    if (m_nHeight > work.Height()) {
-        m_nHeight = work.Height();
-        changed = true;
-    }
-    if (changed) {
-        SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight,
-                     SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-        ApplyGravity();
-    }
-    if (m_MinSize.cx > work.Width()) {
-        m_MinSize.cx = work.Width();
-    }
-    if (m_MinSize.cy > work.Height()) {
-        m_MinSize.cy = work.Height();
-    }
+    m_nWidth = std::min(m_nWidth, work.Width());
+    m_nHeight = std::min(m_nHeight, work.Height());
+    SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight,
+                 SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    ApplyGravity();
 }
 
 CRect CDlgBase::GetWorkArea(DWORD monitorFlag) const {
