@@ -270,13 +270,22 @@ TEST_F(DlgBaseEndUiTest, SystemButtonsMinimiseMaximiseAndReachOtherBaseControls)
     EXPECT_FALSE(dialog->IsZoomed());
     dialog->OnMessage(static_cast<UINT>(IdOf(dialog, L"button.min")), MSG_BUTTON_UP, 0, 0);
     EXPECT_TRUE(dialog->IsIconic());
-    EXPECT_TRUE(recorder.events.empty());
+    // The system buttons' clicks stay with the dialog (size changes are
+    // reported to the handler as usual).
+    auto clicks = [&recorder] {
+        std::vector<std::wstring> names;
+        for (const auto& e : recorder.events) {
+            if (e.message != MSG_CONTROL_SIZE) {
+                names.push_back(e.name + L":" + std::to_wstring(e.message));
+            }
+        }
+        return names;
+    };
+    EXPECT_TRUE(clicks().empty());
 
     const UINT other = static_cast<UINT>(IdOf(dialog, L"other"));
     dialog->OnMessage(other, 7, 1, 2);
-    ASSERT_EQ(recorder.events.size(), 1u);
-    EXPECT_EQ(recorder.events[0].name, L"other");
-    EXPECT_EQ(recorder.events[0].message, 7u);
+    EXPECT_EQ(clicks(), std::vector<std::wstring>{L"other:7"});
 }
 
 TEST_F(DlgBaseEndUiTest, MaxButtonTakesTheLookOfTheWindowState) {
