@@ -277,6 +277,12 @@ LRESULT CDlgBase::OnEndDialog(WPARAM wParam, LPARAM) {
 // ---- Timers and tasks ----------------------------------------------------------------
 
 void CDlgBase::OnTimer(UINT timerId) {
+    if (timerId != 0 && timerId == m_uTimerShown) {
+        // One-shot: a derived dialog that waits for it has seen it first.
+        KillTimer(m_uTimerShown);
+        m_uTimerShown = 0;
+        return;
+    }
     if (timerId == 0 || timerId != m_uTimerAnimation) {
         return;
     }
