@@ -6,6 +6,7 @@
 #include "app/AppFolder.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/Numeric.h"
+#include "platform/thread/Thread.h"
 #include "ui/toolkit/Dpi.h"
 
 namespace {
@@ -51,6 +52,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 
 DuiSystem::~DuiSystem() {
     ReleaseControlFactories();
+    m_taskQueue.Stop(INFINITE);
     ClearTables();
     m_resourceZip.Close();
     LogEvent(DuiLogger::LevelDebug, L"------------------End-------------------");
@@ -115,6 +117,7 @@ void DuiSystem::Init() {
     int dpiY = 0;
     GetDpi(dpiX, dpiY);
     LogEvent(DuiLogger::LevelDebug, L"DPI: dpiAwareType=%d, dpix=%d, dpiy=%d", m_nDpiAwareType, dpiX, dpiY);
+    m_taskQueue.Start(THREAD_PRIORITY_NORMAL);  // a running worker is kept
 }
 
 UINT DuiSystem::GetDefaultTemplateId() {

@@ -20,6 +20,7 @@
 #include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiResourceZip.h"
+#include "ui/toolkit/DuiTaskQueue.h"
 #include "ui/toolkit/DuiXmlNode.h"
 
 struct HINSTANCE__;
@@ -155,6 +156,31 @@ public:
     static BOOL SendIpcMessage(int message, int appId, int parameter, const CString& appName,
                                const CString& info);
 
+    // ---- Actions and the action-task queue -----------------------------------
+    // Queues a control event for the UI thread (priority 0x10000) on the live
+    // object's queue and wakes its worker; the sequence number, or 0 when
+    // nothing was queued.
+    static int AddDuiActionTask(UINT controlId, UINT message, WPARAM wParam, LPARAM lParam,
+                                const CString& controlName, const CString& action, CDuiObject* owner);
+    // Worker thread: posts DuiTaskMessage with the task and the queue to the
+    // main dialog, with one more reference for the message. FALSE, and the
+    // reference dropped again, when there is no main dialog or the post fails.
+    static BOOL PostTaskToMainDialog(DuiKit::IBaseTask* task, CDuiTaskQueue* queue);
+    // The window of the first registered dialog; null when there is none. Any
+    // thread.
+    static HWND GetMainDialogHwnd();
+    static void SetMainDialogHwndForTesting(HWND hwnd);
+    // UI thread: runs a queued event's action, or delivers the event.
+    static void ExecuteAction(CDuiActionTask* task);
+    // Opens a "link:" value; refused addresses are logged.
+    static BOOL OpenLink(const CString& url);
+    // Starts a "run:" value (ParseRunAction, then RunProcess).
+    static BOOL RunProgramAction(const CString& value);
+    // Starts a program of the program folder with the argument text; see the
+    // definition for what is refused. With `wait`, returns when it ended.
+    static BOOL RunProcess(const CString& program, const CString& arguments, BOOL elevated, BOOL wait);
+    CDuiTaskQueue& GetTaskQueue() { return m_taskQueue; }
+
 private:
     void SetIdentity(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,
                      const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
@@ -187,6 +213,7 @@ private:
     CString m_strEditionCode;
     int m_nIndexDepth = 0;  // nesting of index files being read
     std::vector<DuiControlFactory*> m_vecControlFactory;
+    CDuiTaskQueue m_taskQueue;
 };
 
 // The toolkit's string substitution, as DuiSystem::ParseDuiString.
