@@ -5,8 +5,9 @@
 // strings and fonts), the package zip with its member cache, and the
 // toolkit's log. The application creates it at start-up from the update
 // package, points it at the main package with Configure and releases it at
-// exit. Apart from Instance, Release, LogEvent and SendIpcMessage, it is used
-// on the UI thread only.
+// exit. Apart from Instance, Release, LogEvent and SendIpcMessage, and what
+// the task queue's worker calls (PostTaskToMainDialog, GetMainDialogHwnd), it
+// is used on the UI thread only.
 
 #include <map>
 #include <memory>
@@ -176,8 +177,10 @@ public:
     static BOOL OpenLink(const CString& url);
     // Starts a "run:" value (ParseRunAction, then RunProcess).
     static BOOL RunProgramAction(const CString& value);
-    // Starts a program of the program folder with the argument text; see the
-    // definition for what is refused. With `wait`, returns when it ended.
+    // Starts a program of the program folder, with an argument vector made
+    // from the argument text (never through a shell). Elevation and programs
+    // outside the program folder are refused and logged. With `wait`, returns
+    // when the program ended: the calling UI thread blocks meanwhile.
     static BOOL RunProcess(const CString& program, const CString& arguments, BOOL elevated, BOOL wait);
     CDuiTaskQueue& GetTaskQueue() { return m_taskQueue; }
 

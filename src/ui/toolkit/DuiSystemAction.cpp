@@ -101,8 +101,11 @@ void WaitForChild(pid_t pid) {
 }  // namespace
 
 void DuiSystem::ExecuteAction(CDuiActionTask* task) {
+    // Only the kinds that need no dialog run here; delivering an event without
+    // an action, and opening, closing or showing dialogs, belong with the
+    // registered dialogs.
     if (task == nullptr || task->GetAction().IsEmpty()) {
-        return;  // events without an action go to handlers through the dialog registry
+        return;
     }
     const DuiActionMatch match = MatchActionPrefix(task->GetAction(), task->GetControlMessage());
     switch (match.kind) {
