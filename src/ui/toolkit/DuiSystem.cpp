@@ -51,6 +51,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    ClearRegistries();
     ReleaseControlFactories();
     m_taskQueue.Stop(INFINITE);
     ClearTables();
@@ -122,6 +123,12 @@ void DuiSystem::Init() {
 
 UINT DuiSystem::GetDefaultTemplateId() {
     return g_defaultTemplateId;
+}
+
+void DuiSystem::AdoptDefaultTemplateId(UINT templateId) {
+    if (g_defaultTemplateId == 0) {
+        g_defaultTemplateId = templateId;
+    }
 }
 
 CString DuiSystem::GetExePath() {
