@@ -98,6 +98,7 @@ BOOL CDlgBase::OnInitDialog() {
     ApplyGravity();
     FitToWorkArea();
     ShowWindow(m_bActivate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    CreateShadow();
 
     m_uTimerAnimation = CTimer::SetTimer(30, CString(), FALSE);
     m_wndToolTip.Create(this);
@@ -109,6 +110,20 @@ BOOL CDlgBase::OnInitDialog() {
         DuiSystem::AddLiveDialog(this);
     }
     return m_bActivate;
+}
+
+void CDlgBase::CreateShadow() {
+    if (m_pShadowImage == nullptr && m_nShadowSize <= 0) {
+        return;
+    }
+    CWndShadow::Initialize(DuiSystem::Instance()->GetInstanceHandle());
+    m_Shadow.Create(m_hWnd);
+    if (m_pShadowImage != nullptr) {
+        m_Shadow.SetImage(m_pShadowImage, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
+    } else {
+        m_Shadow.SetSize(m_nShadowSize);
+    }
+    m_Shadow.SetPosition(0, 0);
 }
 
 void CDlgBase::SetDialogFont() {

@@ -51,6 +51,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    RemoveTray();
     ClearRegistries();
     ReleaseControlFactories();
     m_taskQueue.Stop(INFINITE);
