@@ -249,6 +249,8 @@ public:
     CControlBase* GetHotChild() const { return m_pControl; }
     CPoint GetOffset() const { return m_ptOffset; }
     int GetImageEcm() const { return m_nImageEcm; }
+    // "img-change": 1 while a maximise button shows its maximise look.
+    int GetImageChange() const { return m_nImageChange; }
     const CString& GetSkin1() const { return m_strSkin1; }
     const CString& GetSkin2() const { return m_strSkin2; }
     int GetTaskMsg() const { return m_nTaskMsg; }

@@ -7,21 +7,9 @@
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 
-#if __has_include("ui/toolkit/DuiTaskQueue.h")
 #include "ui/toolkit/DuiTaskQueue.h"
-#define LUMORA_HAVE_TASK_QUEUE 1
-#else
-#include "platform/base/Interlocked.h"
-#endif
 
 namespace {
-
-// The "img-change" state of a control: whether its maximise button shows the
-// maximise look (1) or the restore look (0). Read through a derived class,
-// as the control keeps it to itself.
-struct ImageChangeReader : CControlBase {
-    static int Read(const CControlBase& control) { return control.*(&ImageChangeReader::m_nImageChange); }
-};
 
 // After a nested message loop: whether the dialog still owns its window, or
 // ended and went while the loop ran.
@@ -47,35 +35,6 @@ void SetMaxButtonLook(CControlBase* button, const CString& tooltip, const CStrin
     state.Format(L"%d", imageChange);
     button->SetAttribute(L"img-change", state, FALSE);
 }
-
-#ifndef LUMORA_HAVE_TASK_QUEUE
-// The task a worker hands to the dialog's thread with message 1027: it runs
-// once on this thread, is told how it went (3 done, 1 failed) and loses the
-// reference the poster added for the message.
-class PostedTask {
-public:
-    virtual ~PostedTask() = default;
-    virtual BOOL TaskProcess(LPARAM queue) = 0;
-    virtual void TaskNotify(LPARAM queue, int status) = 0;
-    volatile LONG m_nRefCount = 0;
-};
-
-LRESULT RunPostedTask(WPARAM task, LPARAM queue) {
-    auto* posted = reinterpret_cast<PostedTask*>(task);
-    if (posted == nullptr) {
-        return 0;
-    }
-    LRESULT result = 0;
-    if (queue != 0) {
-        result = posted->TaskProcess(queue);
-        posted->TaskNotify(queue, result != 0 ? 3 : 1);
-    }
-    if (InterlockedDecrement(&posted->m_nRefCount) <= 0) {
-        delete posted;
-    }
-    return result;
-}
-#endif
 
 }  // namespace
 
@@ -204,7 +163,7 @@ void CDlgBase::UpdateMaxButton() {
     if (IsZoomed()) {
         // A maximised window that already shows the restore look keeps it
         // through further size changes.
-        if (ImageChangeReader::Read(*button) == 1 && !button->GetSkin2().IsEmpty()) {
+        if (button->GetImageChange() == 1 && !button->GetSkin2().IsEmpty()) {
             SetMaxButtonLook(button, L"還原", button->GetSkin2(), 0);
         }
     } else if (!button->GetSkin1().IsEmpty()) {
