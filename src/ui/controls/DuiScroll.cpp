@@ -20,7 +20,8 @@ public:
     }
 
     BOOL IsClassName(LPCTSTR className) override {
-        return (className != nullptr && CString(className) == L"button") || CControlBaseFont::IsClassName(className);
+        return (className != nullptr && CString(className) == L"button") ||
+               CControlBaseFont::IsClassName(className);
     }
     LPCTSTR GetClassName() override { return L"button"; }
     LPCTSTR GetBaseClassName() override { return L"controlfont"; }
@@ -47,8 +48,8 @@ public:
                 m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
                 if (m_pImage != nullptr && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) {
                     const RECT destination{frame * width, 0, (frame + 1) * width, height};
-                    DrawImageNineGrid(graphics, m_pImage, destination, m_sizeImage.cx * frame, 0, m_sizeImage.cx,
-                                      m_sizeImage.cy, 4);
+                    DrawImageNineGrid(graphics, m_pImage, destination, m_sizeImage.cx * frame, 0,
+                                      m_sizeImage.cx, m_sizeImage.cy, 4);
                 }
             }
         }
@@ -107,8 +108,8 @@ private:
 CDuiScroll::CDuiScroll(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {}
 
 CDuiScroll::CDuiScroll(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, BOOL visible)
-    : CControlBaseFont(hWnd, parent, id, rc.left, rc.top, rc.right, rc.bottom, CString(), visible, FALSE, TRUE,
-                       CString(), 12, 0) {}
+    : CControlBaseFont(hWnd, parent, id, rc.left, rc.top, rc.right, rc.bottom, CString(), visible, FALSE,
+                       TRUE, CString(), 12, 0) {}
 
 CDuiScroll::~CDuiScroll() {
     // A bar that goes while its thumb is held must not stay the dialog's
@@ -200,11 +201,20 @@ void CDuiScroll::PlaceArrows() {
         }
         arrow->SetControlVisible(m_bActive);
         switch (arrow->GetID()) {
-        case SCROLL_ARROW_UP: arrow->SetRect(m_rc.left, m_rc.top, m_rc.right, m_rc.top + length); break;
-        case SCROLL_ARROW_DOWN: arrow->SetRect(m_rc.left, m_rc.bottom - length, m_rc.right, m_rc.bottom); break;
-        case SCROLL_ARROW_LEFT: arrow->SetRect(m_rc.left, m_rc.top, m_rc.left + length, m_rc.bottom); break;
-        case SCROLL_ARROW_RIGHT: arrow->SetRect(m_rc.right - length, m_rc.top, m_rc.right, m_rc.bottom); break;
-        default: break;
+            case SCROLL_ARROW_UP:
+                arrow->SetRect(m_rc.left, m_rc.top, m_rc.right, m_rc.top + length);
+                break;
+            case SCROLL_ARROW_DOWN:
+                arrow->SetRect(m_rc.left, m_rc.bottom - length, m_rc.right, m_rc.bottom);
+                break;
+            case SCROLL_ARROW_LEFT:
+                arrow->SetRect(m_rc.left, m_rc.top, m_rc.left + length, m_rc.bottom);
+                break;
+            case SCROLL_ARROW_RIGHT:
+                arrow->SetRect(m_rc.right - length, m_rc.top, m_rc.right, m_rc.bottom);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -402,7 +412,8 @@ BOOL CDuiScroll::PressBar(CPoint point) {
     }
     // A press beside the thumb pages towards the press.
     const int pagePixels =
-        m_nMaxRange > 0 ? static_cast<int>(static_cast<long long>(TrackLength()) * m_nPageRange / m_nMaxRange) : 0;
+        m_nMaxRange > 0 ? static_cast<int>(static_cast<long long>(TrackLength()) * m_nPageRange / m_nMaxRange)
+                        : 0;
     return MoveScrollThumb(Along(point) < ThumbStart() ? -pagePixels : pagePixels) != 0 ? TRUE : FALSE;
 }
 
@@ -485,25 +496,28 @@ void CDuiScroll::DrawPiece(const CRect& piece, int cell) {
     const int cellHeight = m_sizeImage.cy;
     if (m_bHorizontal) {
         const int y = cell * cellHeight;
-        DrawImageNineGrid(graphics, m_pImage, RECT{piece.left, piece.top, piece.left + cellWidth, piece.bottom}, 0,
-                          y, cellWidth, cellHeight, 2);
+        DrawImageNineGrid(graphics, m_pImage,
+                          RECT{piece.left, piece.top, piece.left + cellWidth, piece.bottom}, 0, y, cellWidth,
+                          cellHeight, 2);
         if (piece.right - cellWidth > piece.left + cellWidth) {
             const Gdiplus::Rect middle(piece.left + cellWidth, piece.top, piece.Width() - 2 * cellWidth,
                                        piece.Height());
             graphics.DrawImage(m_pImage, middle, cellWidth, y, cellWidth, cellHeight, Gdiplus::UnitPixel);
         }
-        DrawImageNineGrid(graphics, m_pImage, RECT{piece.right - cellWidth, piece.top, piece.right, piece.bottom},
-                          2 * cellWidth, y, cellWidth, cellHeight, 2);
+        DrawImageNineGrid(graphics, m_pImage,
+                          RECT{piece.right - cellWidth, piece.top, piece.right, piece.bottom}, 2 * cellWidth,
+                          y, cellWidth, cellHeight, 2);
         return;
     }
     const int x = cell * cellWidth;
-    DrawImageNineGrid(graphics, m_pImage, RECT{piece.left, piece.top, piece.right, piece.top + cellHeight}, x, 0,
-                      cellWidth, cellHeight, 2);
+    DrawImageNineGrid(graphics, m_pImage, RECT{piece.left, piece.top, piece.right, piece.top + cellHeight}, x,
+                      0, cellWidth, cellHeight, 2);
     if (piece.bottom - cellHeight > piece.top + cellHeight) {
         const Gdiplus::Rect middle(piece.left, piece.top + cellHeight, piece.Width(),
                                    piece.Height() - 2 * cellHeight);
         graphics.DrawImage(m_pImage, middle, x, cellHeight, cellWidth, cellHeight, Gdiplus::UnitPixel);
     }
-    DrawImageNineGrid(graphics, m_pImage, RECT{piece.left, piece.bottom - cellHeight, piece.right, piece.bottom}, x,
+    DrawImageNineGrid(graphics, m_pImage,
+                      RECT{piece.left, piece.bottom - cellHeight, piece.right, piece.bottom}, x,
                       2 * cellHeight, cellWidth, cellHeight, 2);
 }

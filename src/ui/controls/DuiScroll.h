@@ -117,5 +117,5 @@ protected:
     BOOL m_bAutoPage = FALSE;
     CControlBaseFont* m_pArrowUp = nullptr;    // child, owned through the child list
     CControlBaseFont* m_pArrowDown = nullptr;  // child, owned through the child list
-    int m_nDragCoordinate = -1;  // along the bar, while the thumb is dragged
+    int m_nDragCoordinate = -1;                // along the bar, while the thumb is dragged
 };

@@ -40,14 +40,22 @@ HRESULT CDuiScrollHorizontal::SetAttribute(const CString& name, const CString& v
     return E_FAIL;
 }
 
-void CDuiScrollHorizontal::DrawControl(CDC& dc, CRect) { DrawBar(dc); }
+void CDuiScrollHorizontal::DrawControl(CDC& dc, CRect) {
+    DrawBar(dc);
+}
 
-BOOL CDuiScrollHorizontal::OnControlMouseMove(UINT, CPoint point) { return MoveOverBar(point); }
+BOOL CDuiScrollHorizontal::OnControlMouseMove(UINT, CPoint point) {
+    return MoveOverBar(point);
+}
 
-BOOL CDuiScrollHorizontal::OnControlLButtonDown(UINT, CPoint point) { return PressBar(point); }
+BOOL CDuiScrollHorizontal::OnControlLButtonDown(UINT, CPoint point) {
+    return PressBar(point);
+}
 
 // The horizontal bar reports no end on release.
-BOOL CDuiScrollHorizontal::OnControlLButtonUp(UINT, CPoint point) { return ReleaseBar(point); }
+BOOL CDuiScrollHorizontal::OnControlLButtonUp(UINT, CPoint point) {
+    return ReleaseBar(point);
+}
 
 BOOL CDuiScrollHorizontal::SetImage(const CString& file) {
     if (!CDuiScroll::SetImage(file)) {

@@ -38,9 +38,13 @@ HRESULT CDuiScrollVertical::SetAttribute(const CString& name, const CString& val
     return E_FAIL;
 }
 
-void CDuiScrollVertical::DrawControl(CDC& dc, CRect) { DrawBar(dc); }
+void CDuiScrollVertical::DrawControl(CDC& dc, CRect) {
+    DrawBar(dc);
+}
 
-BOOL CDuiScrollVertical::OnControlMouseMove(UINT, CPoint point) { return MoveOverBar(point); }
+BOOL CDuiScrollVertical::OnControlMouseMove(UINT, CPoint point) {
+    return MoveOverBar(point);
+}
 
 BOOL CDuiScrollVertical::OnControlLButtonDown(UINT, CPoint point) {
     if (m_bActive && !m_bIsDisable) {

@@ -20,7 +20,7 @@ namespace {
 DuiControlRegistration<CDuiText> g_textSlot(DuiControlTable::Builtin);
 
 constexpr UINT kScrollBarId = 1;
-constexpr INT kWrappingFlags = 0x4800;  // no clipping, trailing spaces measured
+constexpr INT kWrappingFlags = 0x4800;    // no clipping, trailing spaces measured
 constexpr INT kSingleLineFlags = 0x5800;  // and no wrapping
 constexpr int kAdaptiveMinimumSize = 12;
 
@@ -54,7 +54,9 @@ Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
     return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
 }
 
-Gdiplus::Color ArgbOf(CColor color) { return Gdiplus::Color(color.GetColor()); }
+Gdiplus::Color ArgbOf(CColor color) {
+    return Gdiplus::Color(color.GetColor());
+}
 
 float MeasureWidth(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
                    const Gdiplus::StringFormat& format) {
@@ -203,7 +205,8 @@ void CDuiText::SetControlRect(int left, int top, int right, int bottom) {
 
 int CDuiText::GetTextHeight() {
     const Gdiplus::FontFamily family(m_strFont.GetString());
-    const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
+    const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                             Gdiplus::UnitPixel);
     Gdiplus::StringFormat format(kWrappingFlags);
     format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
@@ -273,7 +276,8 @@ void CDuiText::DrawTitle(int drawHeight) {
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     const Gdiplus::FontFamily family(m_strFont.GetString());
-    const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
+    const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                             Gdiplus::UnitPixel);
     const Gdiplus::SolidBrush textBrush(ArgbOf(m_clrText));
     const Gdiplus::SolidBrush shadowBrush(ArgbOf(m_clrShadow));
     const INT flags = m_nSingleLine != 0 ? kSingleLineFlags : kWrappingFlags;
@@ -307,8 +311,8 @@ void CDuiText::DrawTitle(int drawHeight) {
                 graphics.DrawString(parts[i].GetString(), parts[i].GetLength(), &font,
                                     Gdiplus::PointF(lefts[i] + 1, 1), &pointFormat, &shadowBrush);
             }
-            graphics.DrawString(parts[i].GetString(), parts[i].GetLength(), &font, Gdiplus::PointF(lefts[i], 0),
-                                &pointFormat, brushes[i]);
+            graphics.DrawString(parts[i].GetString(), parts[i].GetLength(), &font,
+                                Gdiplus::PointF(lefts[i], 0), &pointFormat, brushes[i]);
         }
         return;
     }

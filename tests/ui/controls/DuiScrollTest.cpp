@@ -66,14 +66,14 @@ TEST(DuiScrollTest, PageThumbAndActiveFlagFollowBarSizeAndRange) {
         int thumbTop, thumbLength;
     };
     const Case cases[] = {
-        {300, 400, 0, 300, true, 0, 225},      // page = bar height
-        {400, 400, 0, 400, false, 0, 400},     // page not below the maximum: inactive
+        {300, 400, 0, 300, true, 0, 225},   // page = bar height
+        {400, 400, 0, 400, false, 0, 400},  // page not below the maximum: inactive
         {600, 400, 0, 600, false, 0, 900},
-        {300, 10000, 0, 1000, true, 0, 100},   // page = maximum / 10; thumb held at the minimum
-        {90, 10000, 0, 1000, true, 0, 40},     // minimum cut to track - 50
-        {60, 10000, 0, 1000, true, 0, 15},     // and never below 15
-        {300, 400, 14, 300, true, 14, 204},    // arrows shorten the track
-        {300, 0, 0, 300, false, 0, 300},       // no range: inactive, thumb fills the track
+        {300, 10000, 0, 1000, true, 0, 100},  // page = maximum / 10; thumb held at the minimum
+        {90, 10000, 0, 1000, true, 0, 40},    // minimum cut to track - 50
+        {60, 10000, 0, 1000, true, 0, 15},    // and never below 15
+        {300, 400, 14, 300, true, 14, 204},   // arrows shorten the track
+        {300, 0, 0, 300, false, 0, 300},      // no range: inactive, thumb fills the track
     };
     for (const Case& c : cases) {
         ScrollOwner owner;
@@ -90,9 +90,10 @@ TEST(DuiScrollTest, ThumbFollowsThePositionInsideTheTrack) {
     struct Case {
         int position, thumbTop;
     };
-    const Case cases[] = {{0, 10}, {500, 100}, {1000, 190}, {333, 69},
-                          {2000, 285},  // set unclamped: the thumb stops A / 2 short of the far arrow
-                          {-100, 10}};
+    const Case cases[] = {
+        {0, 10},   {500, 100},  {1000, 190},
+        {333, 69}, {2000, 285},  // set unclamped: the thumb stops A / 2 short of the far arrow
+        {-100, 10}};
     for (const Case& c : cases) {
         ScrollOwner owner;
         CDuiScrollVertical* bar = MakeBar(owner, 300, 1000, 10);
@@ -128,10 +129,9 @@ TEST(DuiScrollTest, RowStepsClampToTheRangeAndReportOvershoot) {
         LPARAM end;  // lParam of MSG_SCROLL_END, 0 for none
     };
     const Case cases[] = {
-        {0, 1, 40, true, 0},      {360, 1, 400, true, 0},  // landing exactly on the end reports nothing
-        {380, 1, 400, true, 2},   {400, 1, 400, false, 2}, {20, -1, 0, true, 1},
-        {40, -1, 0, true, 0},     {0, -1, 0, false, 1},    {50, 3, 170, true, 0},
-        {400, -12, 0, true, 1},
+        {0, 1, 40, true, 0},    {360, 1, 400, true, 0},  // landing exactly on the end reports nothing
+        {380, 1, 400, true, 2}, {400, 1, 400, false, 2}, {20, -1, 0, true, 1},   {40, -1, 0, true, 0},
+        {0, -1, 0, false, 1},   {50, 3, 170, true, 0},   {400, -12, 0, true, 1},
     };
     for (const Case& c : cases) {
         ScrollOwner owner;
@@ -158,7 +158,7 @@ TEST(DuiScrollTest, ThumbMovesStayInTheTrackAndReportTheNewPosition) {
         int start, pixels;
         int moved, position;
     };
-    const Case cases[] = {{0, 50, 50, 250},     {0, 1000, 200, 1000}, {1000, 10, 0, 1000},
+    const Case cases[] = {{0, 50, 50, 250},      {0, 1000, 200, 1000}, {1000, 10, 0, 1000},
                           {1000, -400, -200, 0}, {500, -30, -30, 350}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         ScrollOwner owner;
@@ -312,19 +312,22 @@ TEST(DuiScrollTest, FactoryMakesBothBarsByTagButNoPlainBar) {
         const wchar_t* baseName;
         const wchar_t* names[4];
     };
-    const Case cases[] = {{vertical.get(), L"scrollv", L"scroll", {L"scrollv", L"scroll", L"controlfont", L"control"}},
-                          {horizontal.get(), L"scrollh", L"scroll", {L"scrollh", L"scroll", L"controlfont", L"control"}}};
+    const Case cases[] = {
+        {vertical.get(), L"scrollv", L"scroll", {L"scrollv", L"scroll", L"controlfont", L"control"}},
+        {horizontal.get(), L"scrollh", L"scroll", {L"scrollh", L"scroll", L"controlfont", L"control"}}};
     for (const Case& c : cases) {
         EXPECT_STREQ(c.control->GetClassName(), c.className);
         EXPECT_STREQ(c.control->GetBaseClassName(), c.baseName);
         for (const wchar_t* name : c.names) {
             EXPECT_TRUE(c.control->IsClassName(name)) << CString(name).GetString();
         }
-        EXPECT_FALSE(c.control->IsClassName(std::wstring(c.className) == L"scrollv" ? L"scrollh" : L"scrollv"));
+        EXPECT_FALSE(
+            c.control->IsClassName(std::wstring(c.className) == L"scrollv" ? L"scrollh" : L"scrollv"));
         EXPECT_EQ(c.control->GetControls().size(), 2u) << "two arrow buttons";
     }
     // A bar from the layout: "pos" comes last, and an automatic page follows it.
-    dialog.LoadLayout(LR"(<layout><scrollv name="bar" maxrange="1000" rowrange="20" pos="0,0,12,300"/></layout>)");
+    dialog.LoadLayout(
+        LR"(<layout><scrollv name="bar" maxrange="1000" rowrange="20" pos="0,0,12,300"/></layout>)");
     auto* bar = dynamic_cast<CDuiScrollVertical*>(dialog.Find(L"bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetScrollPageRange(), 300);

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
 #include "support/ControlTestDoubles.h"
 #include "support/HeadlessTest.h"
 #include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
-#include "platform/window/Input.h"
-#include "platform/window/Window.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -74,7 +74,8 @@ public:
     std::vector<Reported> reported;
 };
 
-constexpr const wchar_t* kLayout = LR"(<layout>
+constexpr const wchar_t* kLayout =
+    LR"(<layout>
     <scrollv name="v" maxrange="1000" rowrange="20" image="skins\scrollv.png"
              upimg="skins\arrow.png" downimg="skins\arrow.png" pos="300,20,312,320"/>
     <scrollh name="h" maxrange="1000" image="skins\scrollh.png"
@@ -97,52 +98,54 @@ protected:
         m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n");
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
 
-        m_window.SetHandler([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-            if (m_dialog == nullptr) {
-                return std::nullopt;
-            }
-            const CPoint point(lParam);
-            const UINT flags = static_cast<UINT>(wParam);
-            switch (message) {
-            case WM_MOUSEMOVE:
-                for (CControlBase* control : m_dialog->Controls()) {
-                    control->OnMouseMove(flags, point);
+        m_window.SetHandler(
+            [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+                if (m_dialog == nullptr) {
+                    return std::nullopt;
                 }
-                if (m_leftDown && m_dialog->captured != nullptr) {
-                    m_dialog->captured->OnMouseMove(flags, point);
+                const CPoint point(lParam);
+                const UINT flags = static_cast<UINT>(wParam);
+                switch (message) {
+                    case WM_MOUSEMOVE:
+                        for (CControlBase* control : m_dialog->Controls()) {
+                            control->OnMouseMove(flags, point);
+                        }
+                        if (m_leftDown && m_dialog->captured != nullptr) {
+                            m_dialog->captured->OnMouseMove(flags, point);
+                        }
+                        return 0;
+                    case WM_LBUTTONDOWN:
+                    case WM_LBUTTONDBLCLK:  // a quick second click is a press too
+                        m_leftDown = true;
+                        SetCapture(hwnd);
+                        m_pressed = nullptr;
+                        for (CControlBase* control : m_dialog->Controls()) {
+                            if (control->PtInRect(point)) {
+                                m_pressed = control;
+                            }
+                        }
+                        if (m_pressed != nullptr && message == WM_LBUTTONDOWN) {
+                            m_pressed->OnLButtonDown(flags, point);
+                        } else if (m_pressed != nullptr) {
+                            m_pressed->OnLButtonDblClk(flags, point);
+                        }
+                        return 0;
+                    case WM_LBUTTONUP:
+                        m_leftDown = false;
+                        ReleaseCapture();
+                        if (m_pressed != nullptr) {
+                            m_pressed->OnLButtonUp(flags, point);
+                        }
+                        if (m_dialog->captured != nullptr) {
+                            CControlBase* captured = m_dialog->captured;
+                            m_dialog->captured = nullptr;
+                            captured->OnLButtonUp(flags, point);
+                        }
+                        return 0;
+                    default:
+                        return std::nullopt;
                 }
-                return 0;
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:  // a quick second click is a press too
-                m_leftDown = true;
-                SetCapture(hwnd);
-                m_pressed = nullptr;
-                for (CControlBase* control : m_dialog->Controls()) {
-                    if (control->PtInRect(point)) {
-                        m_pressed = control;
-                    }
-                }
-                if (m_pressed != nullptr && message == WM_LBUTTONDOWN) {
-                    m_pressed->OnLButtonDown(flags, point);
-                } else if (m_pressed != nullptr) {
-                    m_pressed->OnLButtonDblClk(flags, point);
-                }
-                return 0;
-            case WM_LBUTTONUP:
-                m_leftDown = false;
-                ReleaseCapture();
-                if (m_pressed != nullptr) {
-                    m_pressed->OnLButtonUp(flags, point);
-                }
-                if (m_dialog->captured != nullptr) {
-                    CControlBase* captured = m_dialog->captured;
-                    m_dialog->captured = nullptr;
-                    captured->OnLButtonUp(flags, point);
-                }
-                return 0;
-            default: return std::nullopt;
-            }
-        });
+            });
         m_hwnd = m_window.Create(WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 600, 600});
         ASSERT_NE(m_hwnd, nullptr);
         m_dialog = std::make_unique<CapturingDialog>(m_hwnd);
@@ -190,7 +193,7 @@ TEST_F(DuiScrollUiTest, DraggedThumbFollowsThePointerOutsideTheBarAndReportsEach
     EXPECT_EQ(m_vertical->GetThumbState(), 2);
     EXPECT_EQ(m_dialog->captured, m_vertical);
     EXPECT_EQ(m_vertical->GetPressPosition(), 0);
-    Display().MoveMouse(Screen(200, 93));   // 43 pixels down, left of the bar
+    Display().MoveMouse(Screen(200, 93));  // 43 pixels down, left of the bar
     EXPECT_EQ(m_vertical->GetScrollCurrentPos(), 250);
     Display().MoveMouse(Screen(200, 480));  // far below the track: stops at the end
     EXPECT_EQ(m_vertical->GetThumbRect(), CRect(300, 206, 312, 306));

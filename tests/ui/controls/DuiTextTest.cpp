@@ -27,14 +27,28 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kScrollBlue = 0xFF2050E0u;
 
-int Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
-int Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
-int Blue(std::uint32_t p) { return p & 0xFF; }
+int Red(std::uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+int Green(std::uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+int Blue(std::uint32_t p) {
+    return p & 0xFF;
+}
 
-bool IsRed(std::uint32_t p) { return Red(p) > 150 && Green(p) < 90 && Blue(p) < 90; }
-bool IsGreen(std::uint32_t p) { return Green(p) > 110 && Red(p) < 90 && Blue(p) < 90; }
-bool IsDark(std::uint32_t p) { return Red(p) < 90 && Green(p) < 90 && Blue(p) < 90; }
-bool IsMarkOrange(std::uint32_t p) { return Red(p) > 180 && Green(p) > 70 && Green(p) < 170 && Blue(p) < 90; }
+bool IsRed(std::uint32_t p) {
+    return Red(p) > 150 && Green(p) < 90 && Blue(p) < 90;
+}
+bool IsGreen(std::uint32_t p) {
+    return Green(p) > 110 && Red(p) < 90 && Blue(p) < 90;
+}
+bool IsDark(std::uint32_t p) {
+    return Red(p) < 90 && Green(p) < 90 && Blue(p) < 90;
+}
+bool IsMarkOrange(std::uint32_t p) {
+    return Red(p) > 180 && Green(p) > 70 && Green(p) < 170 && Blue(p) < 90;
+}
 
 // The bounding box of the pixels for which the test holds (empty when none).
 RECT BoundsOf(const PixelCanvas& canvas, const std::function<bool(std::uint32_t)>& test) {
@@ -125,8 +139,10 @@ TEST_F(DuiTextTest, MarkupSplitsTheTitleIntoColouredSegments) {
         {L"<#FF0000>", L"", {{L"FF0000", L""}}},
         {L"<key:Text/Red>Alert<#80112233>x", L"Alertx", {{L"key:Text/Red", L"Alert"}, {L"80112233", L"x"}}},
         {L"<#FF0000>a<b>c", L"a<b>c", {{L"FF0000", L"a<b>c"}}},  // not a colour tag: text
-        {L"<#FF0000>one\ntwo<#00FF00>z", L"onez", {{L"FF0000", L"one"}, {L"00FF00", L"z"}}},  // to the line end
-        {L"<#GG>x", L"x", {{L"GG", L"x"}}},  // letters and digits, unchecked
+        {L"<#FF0000>one\ntwo<#00FF00>z",
+         L"onez",
+         {{L"FF0000", L"one"}, {L"00FF00", L"z"}}},  // to the line end
+        {L"<#GG>x", L"x", {{L"GG", L"x"}}},          // letters and digits, unchecked
         {L"<#>x", L"<#>x", {}},
         {L"<key:>x", L"<key:>x", {}},
     };
@@ -165,16 +181,25 @@ TEST_F(DuiTextTest, AttributesAnswerAsTheirBaseAndTheirOwnRulesSay) {
         HRESULT result;
     };
     const Case cases[] = {
-        {L"crhover", L"", TRUE, E_FAIL},       {L"crhover", L"FF0000", TRUE, 1},
-        {L"crhover", L"FF0000", FALSE, 0},      {L"crshadow", L"", TRUE, E_FAIL},
-        {L"crback", L"", TRUE, E_FAIL},         {L"crback", L"3060C0", FALSE, 0},
-        {L"crtext", L"", TRUE, 1},              {L"crmark", L"00FF00", FALSE, 1},
-        {L"img-scroll", L"", TRUE, E_FAIL},     {L"img-scroll", L"skin:IDB_NONE", TRUE, E_FAIL},
+        {L"crhover", L"", TRUE, E_FAIL},
+        {L"crhover", L"FF0000", TRUE, 1},
+        {L"crhover", L"FF0000", FALSE, 0},
+        {L"crshadow", L"", TRUE, E_FAIL},
+        {L"crback", L"", TRUE, E_FAIL},
+        {L"crback", L"3060C0", FALSE, 0},
+        {L"crtext", L"", TRUE, 1},
+        {L"crmark", L"00FF00", FALSE, 1},
+        {L"img-scroll", L"", TRUE, E_FAIL},
+        {L"img-scroll", L"skin:IDB_NONE", TRUE, E_FAIL},
         {L"img-scroll", L"skins\\gone.png", TRUE, E_FAIL},
-        {L"scroll-width", L"12", FALSE, 1},     {L"single-line", L"1", FALSE, 1},
-        {L"mask", L"[STOCK]", FALSE, 1},        {L"bk-transparent", L"40", FALSE, 1},
-        {L"normal_scroll_skin", L"0", TRUE, 1}, {L"adaptive-size", L"true", FALSE, 1},
-        {L"valign", L"center", TRUE, E_FAIL},   {L"crunknown", L"1", TRUE, E_FAIL},
+        {L"scroll-width", L"12", FALSE, 1},
+        {L"single-line", L"1", FALSE, 1},
+        {L"mask", L"[STOCK]", FALSE, 1},
+        {L"bk-transparent", L"40", FALSE, 1},
+        {L"normal_scroll_skin", L"0", TRUE, 1},
+        {L"adaptive-size", L"true", FALSE, 1},
+        {L"valign", L"center", TRUE, E_FAIL},
+        {L"crunknown", L"1", TRUE, E_FAIL},
         {L"title", L"x", FALSE, 0},
     };
     CDuiText* text = MakeText({});
@@ -216,8 +241,8 @@ TEST_F(DuiTextTest, SegmentsAreDrawnSideBySideEachInItsColour) {
 }
 
 TEST_F(DuiTextTest, TheMaskIsDrawnInTheMarkColourBetweenItsNeighbours) {
-    CDuiText* text = MakeText({{L"fontwidth", L"24"}, {L"crtext", L"FF000000"}, {L"mask", L"[STOCK]"},
-                               {L"pos", L"10,10,390,50"}});
+    CDuiText* text = MakeText(
+        {{L"fontwidth", L"24"}, {L"crtext", L"FF000000"}, {L"mask", L"[STOCK]"}, {L"pos", L"10,10,390,50"}});
     text->SetTitle(L"Buy 2330 now");
     PixelCanvas canvas(400, 60);
     Paint(text, canvas);
@@ -247,7 +272,9 @@ TEST_F(DuiTextTest, TallTextShowsTheScrollBarAndTheWheelMovesTheTextByARow) {
     for (int i = 0; i < 12; ++i) {
         lines += L"Line " + std::to_wstring(i) + L"\n";
     }
-    CDuiText* text = MakeText({{L"fontwidth", L"16"}, {L"crtext", L"FF000000"}, {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+    CDuiText* text = MakeText({{L"fontwidth", L"16"},
+                               {L"crtext", L"FF000000"},
+                               {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
                                {L"pos", L"10,10,210,110"}});
     text->SetTitle(lines.c_str());
     PixelCanvas canvas(300, 130);
@@ -291,7 +318,8 @@ TEST_F(DuiTextTest, TallTextShowsTheScrollBarAndTheWheelMovesTheTextByARow) {
 }
 
 TEST_F(DuiTextTest, ShortTextOrNoScrollImageLeavesTheTextUnscrolled) {
-    CDuiText* shortText = MakeText({{L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"}, {L"pos", L"10,10,210,110"}});
+    CDuiText* shortText =
+        MakeText({{L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"}, {L"pos", L"10,10,210,110"}});
     shortText->SetTitle(L"One line");
     PixelCanvas canvas(300, 130);
     Paint(shortText, canvas);
@@ -346,14 +374,17 @@ TEST_F(DuiTextTest, BackColourFillsAndTransparencyDecidesWhatShowsThroughScrolle
         PixelCanvas parent(200, 160);
         paintParent(parent);
         PaintOver(text, canvas);
-        const bool parentShows = canvas.At(90, 62) == parent.At(90, 62) && canvas.At(90, 100) == parent.At(90, 100);
+        const bool parentShows =
+            canvas.At(90, 62) == parent.At(90, 62) && canvas.At(90, 100) == parent.At(90, 100);
         EXPECT_EQ(parentShows, transparency == 0) << "bk-transparent " << transparency;
         m_host.RemoveControl(text);
     }
 }
 
 TEST_F(DuiTextTest, HoverColourReplacesTheTextColourWhileThePointerIsOver) {
-    CDuiText* text = MakeText({{L"fontwidth", L"24"}, {L"crtext", L"FF000000"}, {L"crhover", L"FF0000"},
+    CDuiText* text = MakeText({{L"fontwidth", L"24"},
+                               {L"crtext", L"FF000000"},
+                               {L"crhover", L"FF0000"},
                                {L"pos", L"10,10,200,50"}});
     text->SetTitle(L"Hover me");
     PixelCanvas canvas(220, 60);

@@ -92,7 +92,8 @@ test::Bytes ArrowImage(int direction) {
 
 // The labels name their face: the toolkit's default face is the user's
 // general font, which no plug-in sets here.
-constexpr const wchar_t* kLayout = LR"(<layout>
+constexpr const wchar_t* kLayout =
+    LR"(<layout>
   <text fontname="微軟正黑體" name="quote" fontwidth="18" pos="10,10,500,36"
         title="hidden &lt;#D03030&gt;▲ 2330 台積電 +1.5%  &lt;#208040&gt;▼ 2317 鴻海 -0.8%"/>
   <text fontname="微軟正黑體" name="order" fontwidth="18" crtext="FF303030" crshadow="FFC8C8C8" mask="2330" pos="10,44,500,70"
@@ -128,12 +129,13 @@ protected:
 )");
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
 
-        m_window.SetHandler([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-            if (m_dialog == nullptr) {
-                return std::nullopt;
-            }
-            return Handle(hwnd, message, wParam, lParam);
-        });
+        m_window.SetHandler(
+            [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+                if (m_dialog == nullptr) {
+                    return std::nullopt;
+                }
+                return Handle(hwnd, message, wParam, lParam);
+            });
         m_hwnd = m_window.Create(WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 620, 400});
         ASSERT_NE(m_hwnd, nullptr);
         m_dialog = std::make_unique<PaintingDialog>(m_hwnd);
@@ -150,39 +152,41 @@ protected:
     std::optional<LRESULT> Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const UINT flags = static_cast<UINT>(wParam);
         switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            BeginPaint(hwnd, &paint);
-            CDC dc;
-            dc.Attach(paint.hdc);
-            RECT client;
-            GetClientRect(hwnd, &client);
-            dc.FillSolidRect(&client, kPaper);
-            for (CControlBase* control : m_dialog->Controls()) {
-                control->SetUpdate(FALSE);  // the background under every control was just repainted
-                control->Draw(dc, CRect(client));
-            }
-            dc.Detach();
-            EndPaint(hwnd, &paint);
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            for (CControlBase* control : m_dialog->Controls()) {
-                control->OnMouseMove(flags, CPoint(lParam));
-            }
-            return 0;
-        case WM_MOUSEWHEEL: {
-            POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ScreenToClient(hwnd, &point);
-            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / 120;
-            for (CControlBase* control : m_dialog->Controls()) {
-                if (control->OnScroll(TRUE, notches <= 0 ? 1 : 0, point, static_cast<UINT>(std::abs(notches)))) {
-                    break;
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                BeginPaint(hwnd, &paint);
+                CDC dc;
+                dc.Attach(paint.hdc);
+                RECT client;
+                GetClientRect(hwnd, &client);
+                dc.FillSolidRect(&client, kPaper);
+                for (CControlBase* control : m_dialog->Controls()) {
+                    control->SetUpdate(FALSE);  // the background under every control was just repainted
+                    control->Draw(dc, CRect(client));
                 }
+                dc.Detach();
+                EndPaint(hwnd, &paint);
+                return 0;
             }
-            return 0;
-        }
-        default: return std::nullopt;
+            case WM_MOUSEMOVE:
+                for (CControlBase* control : m_dialog->Controls()) {
+                    control->OnMouseMove(flags, CPoint(lParam));
+                }
+                return 0;
+            case WM_MOUSEWHEEL: {
+                POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ScreenToClient(hwnd, &point);
+                const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / 120;
+                for (CControlBase* control : m_dialog->Controls()) {
+                    if (control->OnScroll(TRUE, notches <= 0 ? 1 : 0, point,
+                                          static_cast<UINT>(std::abs(notches)))) {
+                        break;
+                    }
+                }
+                return 0;
+            }
+            default:
+                return std::nullopt;
         }
     }
     POINT Screen(int x, int y) const { return POINT{100 + x, 100 + y}; }
@@ -206,9 +210,15 @@ protected:
     std::unique_ptr<PaintingDialog> m_dialog;
 };
 
-int Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
-int Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
-int Blue(std::uint32_t p) { return p & 0xFF; }
+int Red(std::uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+int Green(std::uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+int Blue(std::uint32_t p) {
+    return p & 0xFF;
+}
 
 }  // namespace
 
@@ -248,7 +258,9 @@ TEST_F(DuiTextUiTest, WheelScrollsTheTallLabelAndTheWindowIsKeptForALook) {
     const platform::Surface shot = Display().Capture(m_hwnd);
     auto reddish = [](std::uint32_t p) { return Red(p) > 150 && Green(p) < 100 && Blue(p) < 100; };
     auto greenish = [](std::uint32_t p) { return Green(p) > 90 && Red(p) < 90 && Blue(p) < 110; };
-    auto orange = [](std::uint32_t p) { return Red(p) > 180 && Green(p) > 70 && Green(p) < 170 && Blue(p) < 90; };
+    auto orange = [](std::uint32_t p) {
+        return Red(p) > 180 && Green(p) > 70 && Green(p) < 170 && Blue(p) < 90;
+    };
     auto blueish = [](std::uint32_t p) { return Blue(p) > 150 && Red(p) < 90; };
     EXPECT_GT(CountIn(shot, RECT{10, 10, 500, 36}, reddish), 20) << "first segment";
     EXPECT_GT(CountIn(shot, RECT{10, 10, 500, 36}, greenish), 20) << "second segment";
