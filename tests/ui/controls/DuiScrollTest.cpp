@@ -56,9 +56,16 @@ CDuiScrollVertical* MakeBar(ScrollOwner& owner, int height, int maximum, int arr
     return bar;
 }
 
+// Controls read the toolkit object (their default font); each test leaves
+// none behind.
+class DuiScrollTest : public ::testing::Test {
+protected:
+    void TearDown() override { DuiSystem::Release(); }
+};
+
 }  // namespace
 
-TEST(DuiScrollTest, PageThumbAndActiveFlagFollowBarSizeAndRange) {
+TEST_F(DuiScrollTest, PageThumbAndActiveFlagFollowBarSizeAndRange) {
     struct Case {
         int height, maximum, arrow;
         int page;
@@ -85,7 +92,7 @@ TEST(DuiScrollTest, PageThumbAndActiveFlagFollowBarSizeAndRange) {
     }
 }
 
-TEST(DuiScrollTest, ThumbFollowsThePositionInsideTheTrack) {
+TEST_F(DuiScrollTest, ThumbFollowsThePositionInsideTheTrack) {
     // 300 high, arrows 10, maximum 1000: thumb 100 (the minimum), travel 180.
     struct Case {
         int position, thumbTop;
@@ -106,7 +113,7 @@ TEST(DuiScrollTest, ThumbFollowsThePositionInsideTheTrack) {
     }
 }
 
-TEST(DuiScrollTest, HorizontalBarLaysTheThumbAlongXWithoutInset) {
+TEST_F(DuiScrollTest, HorizontalBarLaysTheThumbAlongXWithoutInset) {
     ScrollOwner owner;
     auto* bar = new CDuiScrollHorizontal(nullptr, &owner, 2, CRect(20, 100, 320, 112));
     owner.AddControl(bar);
@@ -121,7 +128,7 @@ TEST(DuiScrollTest, HorizontalBarLaysTheThumbAlongXWithoutInset) {
     EXPECT_EQ(vertical->GetThumbRect(), CRect(4, 0, 8, 30));
 }
 
-TEST(DuiScrollTest, RowStepsClampToTheRangeAndReportOvershoot) {
+TEST_F(DuiScrollTest, RowStepsClampToTheRangeAndReportOvershoot) {
     struct Case {
         int start, count;
         int position;
@@ -152,7 +159,7 @@ TEST(DuiScrollTest, RowStepsClampToTheRangeAndReportOvershoot) {
     }
 }
 
-TEST(DuiScrollTest, ThumbMovesStayInTheTrackAndReportTheNewPosition) {
+TEST_F(DuiScrollTest, ThumbMovesStayInTheTrackAndReportTheNewPosition) {
     // 300 high, no arrows, maximum 1000: thumb 100, travel 200.
     struct Case {
         int start, pixels;
@@ -177,7 +184,7 @@ TEST(DuiScrollTest, ThumbMovesStayInTheTrackAndReportTheNewPosition) {
     }
 }
 
-TEST(DuiScrollTest, BarsWithNoRoomOrNoRangeDoNotMove) {
+TEST_F(DuiScrollTest, BarsWithNoRoomOrNoRangeDoNotMove) {
     ScrollOwner owner;
     CDuiScrollVertical* tiny = MakeBar(owner, 10, 10000);  // the 15-pixel thumb is longer than the track
     tiny->SetScrollCurrentPos(0);
@@ -193,7 +200,7 @@ TEST(DuiScrollTest, BarsWithNoRoomOrNoRangeDoNotMove) {
     EXPECT_TRUE(owner.reported.empty());
 }
 
-TEST(DuiScrollTest, RangeAttributesAndTheAutomaticPage) {
+TEST_F(DuiScrollTest, RangeAttributesAndTheAutomaticPage) {
     ScrollOwner owner;
     CDuiScrollVertical* bar = MakeBar(owner, 300, 400);
     EXPECT_EQ(bar->SetAttribute(L"maxrange", L"10000", TRUE), 1);
@@ -222,7 +229,7 @@ TEST(DuiScrollTest, RangeAttributesAndTheAutomaticPage) {
     EXPECT_EQ(bar->GetScrollMaxRange(), 20000);
 }
 
-TEST(DuiScrollTest, ArrowsArePlacedAtTheEndsAndShownOnlyWhileActive) {
+TEST_F(DuiScrollTest, ArrowsArePlacedAtTheEndsAndShownOnlyWhileActive) {
     ScrollOwner owner;
     auto* vertical = new CDuiScrollVertical(nullptr, &owner, 1, CRect());
     owner.AddControl(vertical);
@@ -256,7 +263,7 @@ TEST(DuiScrollTest, ArrowsArePlacedAtTheEndsAndShownOnlyWhileActive) {
     EXPECT_TRUE(vertical->GetArrowDown()->GetVisible());
 }
 
-TEST(DuiScrollTest, ArrowImagesLoadFromSkinsAndFilesAndSetTheArrowLength) {
+TEST_F(DuiScrollTest, ArrowImagesLoadFromSkinsAndFilesAndSetTheArrowLength) {
     ToolkitProgramFolder folder;
     folder.MakeFolder("Log");
     folder.Write("skins/arrow.png", test::AsString(test::MakeSolidPng(56, 14, 0xFF3060C0u)));
@@ -297,7 +304,7 @@ TEST(DuiScrollTest, ArrowImagesLoadFromSkinsAndFilesAndSetTheArrowLength) {
     EXPECT_EQ(horizontal->GetArrowLength(), 14);
 }
 
-TEST(DuiScrollTest, FactoryMakesBothBarsByTagButNoPlainBar) {
+TEST_F(DuiScrollTest, FactoryMakesBothBarsByTagButNoPlainBar) {
     ASSERT_NE(DuiSystem::Instance(), nullptr);
     testsupport::TestDialog dialog;
     std::unique_ptr<CControlBase> vertical(DuiSystem::CreateControlByName(L"scrollv", nullptr, &dialog));
@@ -333,7 +340,4 @@ TEST(DuiScrollTest, FactoryMakesBothBarsByTagButNoPlainBar) {
     EXPECT_EQ(bar->GetScrollPageRange(), 300);
     EXPECT_EQ(bar->GetScrollRowRange(), 20);
     EXPECT_TRUE(bar->IsScrollActive());
-    vertical.reset();
-    horizontal.reset();
-    DuiSystem::Release();
 }
