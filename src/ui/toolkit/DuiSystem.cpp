@@ -50,6 +50,8 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    RemoveTray();
+    ClearRegistries();
     ReleaseControlFactories();
     ClearTables();
     m_resourceZip.Close();
@@ -119,6 +121,12 @@ void DuiSystem::Init() {
 
 UINT DuiSystem::GetDefaultTemplateId() {
     return g_defaultTemplateId;
+}
+
+void DuiSystem::AdoptDefaultTemplateId(UINT templateId) {
+    if (g_defaultTemplateId == 0) {
+        g_defaultTemplateId = templateId;
+    }
 }
 
 CString DuiSystem::GetExePath() {
