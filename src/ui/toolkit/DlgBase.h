@@ -25,7 +25,9 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiTimer.h"
+#include "ui/toolkit/WndShadow.h"
 
+class CDlgPopup;
 class CDuiHandler;
 namespace Gdiplus {
 class Image;
@@ -184,6 +186,15 @@ public:
     std::vector<CControlBase*>& GetBaseControls() { return m_vecBaseControl; }
     std::vector<CControlBase*>& GetBaseAreaControls() { return m_vecBaseArea; }
 
+    // ---- Popups ---------------------------------------------------------------
+    // One popup at a time: opening another closes the first. The rectangle is
+    // in client coordinates; the popup tells this window `messageId` when it
+    // closes and deletes itself.
+    void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show = TRUE);
+    void CloseDlgPopup();
+    // The open popup while its window lives, else null.
+    CDlgPopup* GetOpenPopup() const;
+
     // ---- Placement and functions ----------------------------------------------
     void ApplyGravity();
     void SetGravity(int gravity) { m_nGravity = gravity; }
@@ -221,6 +232,7 @@ public:
     BOOL IsCombineDialog() const { return m_bCombineDialog; }
     HICON GetDialogIcon() const { return m_hIcon; }
     Gdiplus::Image* GetShadowImage() const { return m_pShadowImage; }
+    const CWndShadow& GetShadow() const { return m_Shadow; }
     void SetTrayMenu(CDuiHandler* handler, const CString& menuName) {
         m_pTrayHandler = handler;
         m_strTrayMenuXml = menuName;
@@ -293,6 +305,8 @@ protected:
     CControlBase* CreateFramePicture(const CRect& rcClient);
     void FitToWorkArea();
     BOOL LoadShadowImageResource(UINT resourceId, const CString& type);
+    // The drop shadow from "img-shadow" or "shadow-size", when either is set.
+    void CreateShadow();
     // Re-runs the pointer logic at the cursor (after a control moved, hid or
     // was disabled).
     void RefreshHotControl();
@@ -362,6 +376,8 @@ protected:
     BOOL m_bMoveWindow = TRUE;
     BOOL m_bAutoClose = FALSE;
     int m_nImageEcm = 0;
+    CDlgPopup* m_pWndPopup = nullptr;  // not owned: it deletes itself
+    HWND m_hWndPopup = nullptr;        // its window, to know whether it still lives
     CToolTipCtrl m_wndToolTip;
     int m_nTooltipCtrlID = 0;
     CDuiHandler* m_pTrayHandler = nullptr;
@@ -372,6 +388,7 @@ protected:
     CControlBase* m_pFocusControl = nullptr;  // control focus
     std::vector<PendingControlValue> m_vecPendingValues;
     std::vector<PendingStackChildren> m_vecPendingStacks;
+    CWndShadow m_Shadow;
     int m_nShadowWLT = 0;
     int m_nShadowHLT = 0;
     int m_nShadowWRB = 0;
