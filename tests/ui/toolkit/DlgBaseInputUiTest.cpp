@@ -93,6 +93,8 @@ class DlgBaseInputUiTest : public testsupport::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
+        DuiSystem::Release();
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");  // becomes the live toolkit
         m_savedBuilder = DuiSystem::GetDialogBuilder();
         DuiSystem::SetDialogBuilder(&m_builder);
     }
@@ -102,6 +104,7 @@ protected:
         }
         m_dialogs.clear();
         DuiSystem::SetDialogBuilder(m_savedBuilder);
+        DuiSystem::Release();
         HeadlessTest::TearDown();
     }
 
