@@ -462,4 +462,14 @@ protected:
     Gdiplus::Image* m_pShadowImage = nullptr;
     int m_nShadowImageWidth = 0;
     int m_nShadowImageHeight = 0;
+
+    // ---- Input helpers -------------------------------------------------------------------
+    // WM_SYSKEYDOWN and WM_SYSKEYUP take the way of the plain keys.
+    void OnSysKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnSysKeyUp(UINT key, UINT repeat, UINT flags) override;
+    // Moves the window with the pointer once it has left the start by more
+    // than a few pixels (a drag without activation).
+    void FollowWindowDrag(CPoint point);
+    // A focus control that is not the hot control loses the control focus.
+    void LoseFocusUnlessHot();
 };
