@@ -47,8 +47,9 @@ void CControlBaseFont::RepaintIfVisible() {
 }
 
 HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    // Any negative answer of the base means "not taken": try the names here.
     HRESULT hr = CControlBase::SetAttribute(name, value, loading);
-    if (hr != E_FAIL) {
+    if (hr >= 0) {
         return hr;
     }
     const HRESULT done = loading ? 1 : 0;
