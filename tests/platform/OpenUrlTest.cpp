@@ -58,7 +58,8 @@ TEST_F(OpenUrlTest, OnlyHttpAndHttpsAddressesAreOpened) {
 TEST_F(OpenUrlTest, OpenerGetsTheAddressAsOneArgument) {
     ASSERT_TRUE(platform::OpenUrl(L"https://example.com/q?a=1;b=$(id)&c=`x`|y"));
     ASSERT_EQ(m_started.size(), 1u);
-    EXPECT_EQ(m_started[0], (std::vector<std::string>{"xdg-open", "https://example.com/q?a=1;b=$(id)&c=`x`|y"}));
+    EXPECT_EQ(m_started[0],
+              (std::vector<std::string>{"xdg-open", "https://example.com/q?a=1;b=$(id)&c=`x`|y"}));
     m_answer = false;
     EXPECT_FALSE(platform::OpenUrl(L"https://example.com"));
 }

@@ -18,14 +18,23 @@ void ControlWindowTest::SetUp() {
         const UINT flags = static_cast<UINT>(wParam);
         for (CControlBase* control : m_dialog->Controls()) {
             switch (message) {
-            case WM_MOUSEMOVE: control->OnMouseMove(flags, point); break;
-            case WM_LBUTTONDOWN: control->OnLButtonDown(flags, point); break;
-            case WM_LBUTTONUP: control->OnLButtonUp(flags, point); break;
-            case WM_LBUTTONDBLCLK: control->OnLButtonDblClk(flags, point); break;
-            case WM_KEYDOWN:
-                control->OnKeyDown(static_cast<UINT>(wParam), 1, DuiModifierWordFromKeyState());
-                break;
-            default: return std::nullopt;
+                case WM_MOUSEMOVE:
+                    control->OnMouseMove(flags, point);
+                    break;
+                case WM_LBUTTONDOWN:
+                    control->OnLButtonDown(flags, point);
+                    break;
+                case WM_LBUTTONUP:
+                    control->OnLButtonUp(flags, point);
+                    break;
+                case WM_LBUTTONDBLCLK:
+                    control->OnLButtonDblClk(flags, point);
+                    break;
+                case WM_KEYDOWN:
+                    control->OnKeyDown(static_cast<UINT>(wParam), 1, DuiModifierWordFromKeyState());
+                    break;
+                default:
+                    return std::nullopt;
             }
         }
         return 0;

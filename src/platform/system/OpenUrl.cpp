@@ -57,7 +57,8 @@ bool SpawnProcess(const std::vector<std::string>& argv) {
 bool HasPrefixIgnoringCase(const std::wstring& text, const wchar_t* prefix) {
     std::size_t i = 0;
     for (; prefix[i] != L'\0'; ++i) {
-        if (i >= text.size() || static_cast<wchar_t>(std::towlower(static_cast<wint_t>(text[i]))) != prefix[i]) {
+        if (i >= text.size() ||
+            static_cast<wchar_t>(std::towlower(static_cast<wint_t>(text[i]))) != prefix[i]) {
             return false;
         }
     }

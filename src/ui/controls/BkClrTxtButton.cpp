@@ -41,7 +41,7 @@ HRESULT CBkClrTxtButton::SetAttribute(const CString& name, const CString& value,
         const wchar_t* name;
         CColor* color;
     };
-    const Named colors[] = {{L"crborder", &m_clrBorder},         {L"crhoverborder", &m_clrHoverBorder},
+    const Named colors[] = {{L"crborder", &m_clrBorder},          {L"crhoverborder", &m_clrHoverBorder},
                             {L"crbtndnborder", &m_clrDownBorder}, {L"crfill", &m_clrFill},
                             {L"crhoverfill", &m_clrHoverFill},    {L"crbtndnfill", &m_clrDownFill}};
     for (const Named& entry : colors) {

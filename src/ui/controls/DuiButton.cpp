@@ -45,7 +45,9 @@ CDuiButton::CDuiButton(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, const C
     m_uVAlignment = 0x1000;
 }
 
-CDuiButton::~CDuiButton() { delete m_pImageBtn; }
+CDuiButton::~CDuiButton() {
+    delete m_pImageBtn;
+}
 
 BOOL CDuiButton::IsClassName(LPCTSTR className) {
     if (className != nullptr && CString(className) == L"button") {
@@ -200,14 +202,15 @@ void CDuiButton::RenderFadeFrames(CDC& dc, Gdiplus::Graphics& graphics, int widt
             continue;
         }
         const Gdiplus::REAL t = static_cast<Gdiplus::REAL>(k - 3) / static_cast<Gdiplus::REAL>(m_nMaxIndex);
-        const Gdiplus::RectF destination(static_cast<Gdiplus::REAL>(x), 0.0f, static_cast<Gdiplus::REAL>(width),
+        const Gdiplus::RectF destination(static_cast<Gdiplus::REAL>(x), 0.0f,
+                                         static_cast<Gdiplus::REAL>(width),
                                          static_cast<Gdiplus::REAL>(height));
         for (int frame = 0; frame < 2; ++frame) {
             matrix.m[3][3] = frame == 0 ? 1.0f - t : t;
             Gdiplus::ImageAttributes attributes;
             attributes.SetColorMatrix(&matrix);
-            graphics.DrawImage(m_pImage, destination, static_cast<Gdiplus::REAL>(m_sizeImage.cx * frame), 0.0f,
-                               static_cast<Gdiplus::REAL>(m_sizeImage.cx),
+            graphics.DrawImage(m_pImage, destination, static_cast<Gdiplus::REAL>(m_sizeImage.cx * frame),
+                               0.0f, static_cast<Gdiplus::REAL>(m_sizeImage.cx),
                                static_cast<Gdiplus::REAL>(m_sizeImage.cy), Gdiplus::UnitPixel, &attributes);
         }
     }
@@ -277,7 +280,7 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
         m_nMaxIndex = 0;  // a negative "maxindex" means no fade frames
     }
     const int frameCount = m_nMaxIndex + 4;
-    if (!m_bUpdate) {
+    if (!m_bUpdate || m_nDCWidth != frameCount * width || m_nDCHeight != height) {
         PrepareMemDC(dc, frameCount * width, height);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         RenderStateFrames(dc, graphics, width, height);
@@ -307,10 +310,7 @@ Gdiplus::ARGB CDuiButton::GetStateTextColor(int state) {
 
 // ---- State ------------------------------------------------------------------
 
-void CDuiButton::RepaintRendered() {
-    SetUpdate(FALSE);
-    UpdateControl(TRUE);
-}
+void CDuiButton::RepaintRendered() { UpdateControl(TRUE); }
 
 void CDuiButton::SetSelected(BOOL selected) {
     if ((selected != FALSE) != (m_bSelected != FALSE)) {

@@ -62,7 +62,7 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate) {
+    if (!m_bUpdate || m_nDCWidth != 5 * width || m_nDCHeight != height) {
         // The cache is five widths wide; the fifth is never shown.
         PrepareMemDC(dc, 5 * width, height);
         Gdiplus::ARGB colors[3];
@@ -80,27 +80,29 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
         Gdiplus::StringFormat format;
         format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
         format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
-        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                              Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         SIZE hint{0, 0};
         SIZE title{0, 0};
         MeasureStringPath(hint, font, &format, m_strTip);
         MeasureStringPath(title, font, &format, m_strTitle);
         const int titleLeft = hint.cx + kGap;
-        m_rcText = CRect(m_rc.left + titleLeft, m_rc.top, m_rc.left + titleLeft + title.cx, m_rc.top + title.cy);
+        m_rcText =
+            CRect(m_rc.left + titleLeft, m_rc.top, m_rc.left + titleLeft + title.cx, m_rc.top + title.cy);
         const Gdiplus::SolidBrush hintBrush{Gdiplus::Color(hintColor)};
         for (int i = 0; i < 4; ++i) {
             graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
             graphics.DrawString(m_strTip.GetString(), -1, &font,
-                                Gdiplus::RectF(static_cast<float>(i * width), 0, static_cast<float>(titleLeft),
-                                               static_cast<float>(hint.cy)),
+                                Gdiplus::RectF(static_cast<float>(i * width), 0,
+                                               static_cast<float>(titleLeft), static_cast<float>(hint.cy)),
                                 &format, &hintBrush);
             if (i > 0) {
                 const Gdiplus::SolidBrush brush{Gdiplus::Color(colors[i - 1])};
-                graphics.DrawString(m_strTitle.GetString(), -1, &font,
-                                    Gdiplus::RectF(static_cast<float>(i * width + titleLeft), 0,
-                                                   static_cast<float>(width - titleLeft),
-                                                   static_cast<float>(title.cy)),
-                                    &format, &brush);
+                graphics.DrawString(
+                    m_strTitle.GetString(), -1, &font,
+                    Gdiplus::RectF(static_cast<float>(i * width + titleLeft), 0,
+                                   static_cast<float>(width - titleLeft), static_cast<float>(title.cy)),
+                    &format, &brush);
             }
         }
     }

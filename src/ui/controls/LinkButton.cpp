@@ -60,7 +60,7 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate) {
+    if (!m_bUpdate || m_nDCWidth != 4 * width || m_nDCHeight != height) {
         PrepareMemDC(dc, 4 * width, height);
         Gdiplus::ARGB colors[4];
         for (int frame = 0; frame < 4; ++frame) {
@@ -74,7 +74,8 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
         Gdiplus::StringFormat format;
         format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
         format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
-        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                              Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         SIZE text{0, 0};
         MeasureStringPath(text, font, &format, m_strTitle);
         POINT offset{0, 0};
@@ -140,8 +141,8 @@ BOOL CLinkButton::OnControlLButtonUp(UINT, CPoint point) {
 void CLinkButton::OpenLink() {
     const std::wstring link(m_strLink.GetString());
     if (!platform::IsOpenableUrl(link)) {
-        DuiSystem::LogEvent(DuiLogger::LevelError, L"CLinkButton::OpenLink refused, not an http(s) address: %s",
-                            m_strLink);
+        DuiSystem::LogEvent(DuiLogger::LevelError,
+                            L"CLinkButton::OpenLink refused, not an http(s) address: %s", m_strLink);
         return;
     }
     if (!platform::OpenUrl(link)) {

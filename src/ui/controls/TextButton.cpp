@@ -146,7 +146,7 @@ void CTextButton::DrawCachedFrames(CDC& dc) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate) {
+    if (!m_bUpdate || m_nDCWidth != 4 * width || m_nDCHeight != height) {
         PrepareMemDC(dc, 4 * width, height);
         CopyBackgrounds(dc, width, height);
         RenderFrames(width, height);
@@ -154,7 +154,9 @@ void CTextButton::DrawCachedFrames(CDC& dc) {
     dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, (m_enButtonState & 3) * width, 0, SRCCOPY);
 }
 
-void CTextButton::DrawControl(CDC& dc, CRect) { DrawCachedFrames(dc); }
+void CTextButton::DrawControl(CDC& dc, CRect) {
+    DrawCachedFrames(dc);
+}
 
 void CTextButton::RenderFrames(int width, int height) {
     Gdiplus::ARGB colors[4];

@@ -41,6 +41,7 @@ BOOL CControlBaseFont::IsClassName(LPCTSTR className) {
 }
 
 void CControlBaseFont::RepaintIfVisible() {
+    SetUpdate(FALSE);  // title, font, alignment or image changed: render again
     if (m_bIsVisible && m_pParent != nullptr) {
         m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, TRUE, this);
     }

@@ -56,7 +56,18 @@ test::Bytes ArrowIcon() {
     });
 }
 
-enum class Drive { Normal, Hover, HoverSettled, Press, Disable, HalfFade, HintOnly, Reveal, HoverTitle, PressTitle };
+enum class Drive {
+    Normal,
+    Hover,
+    HoverSettled,
+    Press,
+    Disable,
+    HalfFade,
+    HintOnly,
+    Reveal,
+    HoverTitle,
+    PressTitle
+};
 
 struct Row {
     const wchar_t* label;
@@ -67,32 +78,48 @@ struct Row {
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
-        {L"button", L"button", LR"(title="確定" image="skin.png" img_frame_side="3" crtext="FF203040")",
+        {L"button",
+         L"button",
+         LR"(title="確定" image="skin.png" img_frame_side="3" crtext="FF203040")",
          {Drive::Normal, Drive::Hover, Drive::Press, Drive::Disable, Drive::Normal}},
-        {L"imgbtn (fade)", L"imgbtn", LR"(title="買進" image="skin.png" img_frame_side="3")",
+        {L"imgbtn (fade)",
+         L"imgbtn",
+         LR"(title="買進" image="skin.png" img_frame_side="3")",
          {Drive::Normal, Drive::HoverSettled, Drive::Press, Drive::Disable, Drive::HalfFade}},
-        {L"button + icon", L"button",
+        {L"button + icon",
+         L"button",
          LR"(title="上漲" img-btn="arrow.png" hover-background="FFE0F0FF" focus-background="FFB8D8F8")",
          {Drive::Normal, Drive::Hover, Drive::Press, Drive::Disable, Drive::Normal}},
-        {L"textbtn", L"textbtn", LR"(title="自選股清單" align="center" valign="middle")",
+        {L"textbtn",
+         L"textbtn",
+         LR"(title="自選股清單" align="center" valign="middle")",
          {Drive::Normal, Drive::Hover, Drive::Press, Drive::Disable, Drive::Normal}},
-        {L"textbtn marker", L"textbtn",
+        {L"textbtn marker",
+         L"textbtn",
          LR"(title="成交明細" text_type="1" text_crline="FFFFE7A0" mode="hover-bold" valign="middle")",
          {Drive::Normal, Drive::Hover, Drive::Press, Drive::Disable, Drive::Normal}},
-        {L"txtbkbtn", L"txtbkbtn",
+        {L"txtbkbtn",
+         L"txtbkbtn",
          LR"(title="下單" arc="3" crborder="FF3A3A3A" crfill="FF202020" crhoverborder="FFFFB600" crhoverfill="FFFFD060" crbtndnborder="FFC08000" crbtndnfill="FFFFB600")",
          {Drive::Normal, Drive::Hover, Drive::Press, Drive::Disable, Drive::Normal}},
-        {L"tagbtn", L"tagbtn", LR"(title="#半導體" fontwidth="13")",
+        {L"tagbtn",
+         L"tagbtn",
+         LR"(title="#半導體" fontwidth="13")",
          {Drive::Normal, Drive::Hover, Drive::Press, Drive::Disable, Drive::Normal}},
-        {L"linkbtn", L"linkbtn", LR"(title="公開資訊觀測站" href="https://example.com" valign="middle")",
+        {L"linkbtn",
+         L"linkbtn",
+         LR"(title="公開資訊觀測站" href="https://example.com" valign="middle")",
          {Drive::Normal, Drive::Hover, Drive::Press, Drive::Disable, Drive::Normal}},
-        {L"hidebtn", L"hidebtn", LR"(text="密碼:" title="顯示")",
+        {L"hidebtn",
+         L"hidebtn",
+         LR"(text="密碼:" title="顯示")",
          {Drive::HintOnly, Drive::Reveal, Drive::HoverTitle, Drive::PressTitle, Drive::HintOnly}},
     };
     return rows;
 }
 
-const wchar_t* const kColumnNames[kColumns] = {L"normal", L"hover", L"pressed", L"disabled", L"fade half way"};
+const wchar_t* const kColumnNames[kColumns] = {L"normal", L"hover", L"pressed", L"disabled",
+                                               L"fade half way"};
 
 RECT CellRect(int row, int column) {
     const int left = kLabelWidth + column * kCellWidth + 10;
@@ -129,26 +156,37 @@ protected:
             title = hide->GetTitleRect().CenterPoint();
         }
         switch (drive) {
-        case Drive::Normal:
-        case Drive::HintOnly: break;
-        case Drive::Hover: control->OnControlMouseMove(0, centre); break;
-        case Drive::Press:
-            control->OnControlMouseMove(0, centre);
-            control->OnControlLButtonDown(0, centre);
-            break;
-        case Drive::Disable: control->SetControlDisable(TRUE); break;
-        case Drive::HoverSettled:
-            control->OnControlMouseMove(0, centre);
-            for (int tick = 0; tick < 20 && control->OnControlTimer(); ++tick) {
-            }
-            break;
-        case Drive::HalfFade: control->OnControlMouseMove(0, centre); break;  // starts half way
-        case Drive::Reveal: control->OnControlMouseMove(0, hint); break;
-        case Drive::HoverTitle: control->OnControlMouseMove(0, title); break;
-        case Drive::PressTitle:
-            control->OnControlMouseMove(0, title);
-            control->OnControlLButtonDown(0, title);
-            break;
+            case Drive::Normal:
+            case Drive::HintOnly:
+                break;
+            case Drive::Hover:
+                control->OnControlMouseMove(0, centre);
+                break;
+            case Drive::Press:
+                control->OnControlMouseMove(0, centre);
+                control->OnControlLButtonDown(0, centre);
+                break;
+            case Drive::Disable:
+                control->SetControlDisable(TRUE);
+                break;
+            case Drive::HoverSettled:
+                control->OnControlMouseMove(0, centre);
+                for (int tick = 0; tick < 20 && control->OnControlTimer(); ++tick) {
+                }
+                break;
+            case Drive::HalfFade:
+                control->OnControlMouseMove(0, centre);
+                break;  // starts half way
+            case Drive::Reveal:
+                control->OnControlMouseMove(0, hint);
+                break;
+            case Drive::HoverTitle:
+                control->OnControlMouseMove(0, title);
+                break;
+            case Drive::PressTitle:
+                control->OnControlMouseMove(0, title);
+                control->OnControlLButtonDown(0, title);
+                break;
         }
     }
 };
@@ -163,9 +201,9 @@ TEST_F(ButtonSheetUiTest, EveryButtonInItsStates) {
                 cell.bottom = cell.top + 24;  // the pill is 20 high
             }
             layout += L"<" + std::wstring(rows[r].tag) + L" name=\"r" + std::to_wstring(r) + L"c" +
-                      std::to_wstring(c) + L"\" " + rows[r].attributes + L" pos=\"" + std::to_wstring(cell.left) +
-                      L"," + std::to_wstring(cell.top) + L"," + std::to_wstring(cell.right) + L"," +
-                      std::to_wstring(cell.bottom) + L"\"/>";
+                      std::to_wstring(c) + L"\" " + rows[r].attributes + L" pos=\"" +
+                      std::to_wstring(cell.left) + L"," + std::to_wstring(cell.top) + L"," +
+                      std::to_wstring(cell.right) + L"," + std::to_wstring(cell.bottom) + L"\"/>";
         }
     }
     layout += L"</layout>";
@@ -204,7 +242,8 @@ TEST_F(ButtonSheetUiTest, EveryButtonInItsStates) {
         }
     }
 
-    const std::string path = (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / "Buttons.png").string();
+    const std::string path =
+        (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / "Buttons.png").string();
     ASSERT_TRUE(sheet.SavePng(path)) << path;
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -216,7 +255,8 @@ TEST_F(ButtonSheetUiTest, EveryButtonInItsStates) {
             int differences = 0;
             for (int y = 0; y < cell.bottom - cell.top; ++y) {
                 for (int x = 0; x < cell.right - cell.left; ++x) {
-                    differences += sheet.At(cell.left + x, cell.top + y) != sheet.At(first.left + x, first.top + y);
+                    differences +=
+                        sheet.At(cell.left + x, cell.top + y) != sheet.At(first.left + x, first.top + y);
                 }
             }
             distinct += differences > 10 ? 1 : 0;

@@ -35,15 +35,24 @@ TEST_F(DuiButtonTest, AttributeTable) {
         HRESULT result;
     };
     const Case cases[] = {
-        {L"crtext", L"FF102030", 1},         {L"animate", L"1", 0},
-        {L"maxindex", L"6", 0},              {L"showfocus", L"0", 1},
-        {L"img_frame_side", L"7", 0},        {L"btn-type", L"round-border", 0},
-        {L"btn-color", L"10,20,30", 1},      {L"pop_xml", L"[VOL]", 1},
-        {L"pop_item", L"edit.volume", 1},    {L"hover-background", L"FF00FF00", 1},
-        {L"focus-background", L"FF0000FF", 1}, {L"btn-type", L"square", E_FAIL},
-        {L"img-btn", L"", E_FAIL},           {L"img-btn", L"skin:IDB_NONE", E_FAIL},
-        {L"img-btn", L"missing.png", E_FAIL}, {L"no-such", L"1", E_FAIL},
-        {L"title", L"OK", 1},                {L"name", L"button.ok", 1},
+        {L"crtext", L"FF102030", 1},
+        {L"animate", L"1", 0},
+        {L"maxindex", L"6", 0},
+        {L"showfocus", L"0", 1},
+        {L"img_frame_side", L"7", 0},
+        {L"btn-type", L"round-border", 0},
+        {L"btn-color", L"10,20,30", 1},
+        {L"pop_xml", L"[VOL]", 1},
+        {L"pop_item", L"edit.volume", 1},
+        {L"hover-background", L"FF00FF00", 1},
+        {L"focus-background", L"FF0000FF", 1},
+        {L"btn-type", L"square", E_FAIL},
+        {L"img-btn", L"", E_FAIL},
+        {L"img-btn", L"skin:IDB_NONE", E_FAIL},
+        {L"img-btn", L"missing.png", E_FAIL},
+        {L"no-such", L"1", E_FAIL},
+        {L"title", L"OK", 1},
+        {L"name", L"button.ok", 1},
     };
     CDuiButton button(nullptr, nullptr);
     for (const Case& c : cases) {

@@ -176,7 +176,8 @@ TEST_F(DuiButtonUiTest, SpaceClicksOnlyAFocusedButtonAndKeepsItsState) {
 }
 
 TEST_F(DuiButtonUiTest, FocusFrameIsDrawnOnlyWithShowFocus) {
-    m_dialog->LoadLayout(LR"(<layout><button name="shown" pos="10,10,90,40"/>
+    m_dialog->LoadLayout(
+        LR"(<layout><button name="shown" pos="10,10,90,40"/>
         <button name="hidden" showfocus="0" pos="10,60,90,90"/></layout>)");
     for (const wchar_t* name : {L"shown", L"hidden"}) {
         auto* button = dynamic_cast<CDuiButton*>(m_dialog->Find(name));
@@ -193,7 +194,8 @@ TEST_F(DuiButtonUiTest, FocusFrameIsDrawnOnlyWithShowFocus) {
 }
 
 TEST_F(DuiButtonUiTest, IconMovesUpForATitleAndTheHoverBackgroundFillsTheHoverFrame) {
-    m_dialog->LoadLayout(LR"(<layout>
+    m_dialog->LoadLayout(
+        LR"(<layout>
         <button name="bare" img-btn="icon.png" showfocus="0" hover-background="FF00FFFF" pos="100,100,160,160"/>
         <button name="titled" img-btn="icon.png" title="Go" crtext="FF0000FF" pos="200,100,260,160"/>
         </layout>)");
@@ -215,6 +217,26 @@ TEST_F(DuiButtonUiTest, IconMovesUpForATitleAndTheHoverBackgroundFillsTheHoverFr
     Display().MoveMouse(Screen(105, 105));
     EXPECT_EQ(PixelAfterPaint(bare, 105, 105), 0xFF00FFFFu);
     EXPECT_EQ(m_canvas.At(130, 126), kMagenta);
+}
+
+TEST_F(DuiButtonUiTest, TitleChangeAndResizeRenderTheCacheAgain) {
+    CDuiButton* button = LoadButton(
+        LR"(<layout><button name="t" title="A" crtext="FF0000FF" image="strip.png" pos="10,10,90,40"/></layout>)",
+        L"t");
+    ASSERT_NE(button, nullptr);
+    auto blue = [](std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x80 && (p & 0xFF) > 0x80; };
+    Paint(button, m_canvas);
+    const int before = m_canvas.Count(RECT{10, 10, 90, 40}, blue);
+    EXPECT_GT(before, 3);
+    button->SetTitle(L"AAAA");
+    Paint(button, m_canvas);
+    EXPECT_GT(m_canvas.Count(RECT{10, 10, 90, 40}, blue), before * 2);
+
+    button->SetRect(10, 10, 190, 40);
+    Paint(button, m_canvas);
+    EXPECT_EQ(m_canvas.At(180, 25), kRed);
+    Display().MoveMouse(Screen(180, 25));
+    EXPECT_EQ(PixelAfterPaint(button, 180, 25), kGreen);
 }
 
 }  // namespace

@@ -17,9 +17,15 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
-bool Reddish(std::uint32_t p) { return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60; }
-bool Bluish(std::uint32_t p) { return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60; }
-bool Greenish(std::uint32_t p) { return ((p >> 8) & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
+bool Reddish(std::uint32_t p) {
+    return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60;
+}
+bool Bluish(std::uint32_t p) {
+    return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60;
+}
+bool Greenish(std::uint32_t p) {
+    return ((p >> 8) & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+}
 
 class LinkButtonUiTest : public testsupport::ControlWindowTest {
 protected:
@@ -42,9 +48,10 @@ protected:
 };
 
 TEST_F(LinkButtonUiTest, ClickOpensTheAddressThenReportsTheClick) {
-    auto* link = dynamic_cast<CLinkButton*>(Load(LR"(<layout><linkbtn name="l" title="Market news"
+    auto* link =
+        dynamic_cast<CLinkButton*>(Load(LR"(<layout><linkbtn name="l" title="Market news"
         href="https://news.example.com/tw" crtext="FF0000FF" crhover="FFFF0000" pos="10,10,210,40"/></layout>)",
-                                                 L"l"));
+                                        L"l"));
     ASSERT_NE(link, nullptr);
     // Before the first paint there is no clickable area.
     Display().Click(Screen(20, 25));
@@ -93,8 +100,9 @@ TEST_F(LinkButtonUiTest, CentredLinkIsClickableFromTheLeftEdgeOnly) {
 }
 
 TEST_F(LinkButtonUiTest, OtherSchemesAreRefusedButTheClickIsStillReported) {
-    for (const wchar_t* xml : {LR"(<layout><linkbtn name="x" title="Run" href="file:///bin/sh" pos="10,10,210,40"/></layout>)",
-                               LR"(<layout><linkbtn name="x" title="Run" pos="10,10,210,40"/></layout>)"}) {
+    for (const wchar_t* xml :
+         {LR"(<layout><linkbtn name="x" title="Run" href="file:///bin/sh" pos="10,10,210,40"/></layout>)",
+          LR"(<layout><linkbtn name="x" title="Run" pos="10,10,210,40"/></layout>)"}) {
         m_dialog = std::make_unique<testsupport::TestDialog>(m_hwnd);
         m_dialog->SetRect(0, 0, 400, 300);
         m_dialog->SetDuiHandler(&m_handler);
@@ -108,9 +116,10 @@ TEST_F(LinkButtonUiTest, OtherSchemesAreRefusedButTheClickIsStillReported) {
 }
 
 TEST_F(LinkButtonUiTest, HideButtonRevealsItsTitleOnlyUnderThePointer) {
-    auto* hide = dynamic_cast<CHideButton*>(Load(LR"(<layout><hidebtn name="h" text="Password" title="Show"
+    auto* hide =
+        dynamic_cast<CHideButton*>(Load(LR"(<layout><hidebtn name="h" text="Password" title="Show"
         crtip="FF000000" crtext="FF00A000" crhover="FFFF0000" crpush="FF0000FF" pos="10,10,250,40"/></layout>)",
-                                                 L"h"));
+                                        L"h"));
     ASSERT_NE(hide, nullptr);
     Paint(hide, m_canvas);
     const CRect title = hide->GetTitleRect();

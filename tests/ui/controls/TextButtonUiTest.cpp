@@ -38,8 +38,10 @@ protected:
 };
 
 TEST_F(TextButtonUiTest, EachStateDrawsTheTitleInItsColour) {
-    auto* button = dynamic_cast<CTextButton*>(Load(LR"(<layout><textbtn name="t" title="Buy 2330" fontwidth="20"
-        crtext="FF0000FF" crhover="FF00A000" crpush="FFFF0000" pos="10,10,150,50"/></layout>)", L"t"));
+    auto* button =
+        dynamic_cast<CTextButton*>(Load(LR"(<layout><textbtn name="t" title="Buy 2330" fontwidth="20"
+        crtext="FF0000FF" crhover="FF00A000" crpush="FFFF0000" pos="10,10,150,50"/></layout>)",
+                                        L"t"));
     ASSERT_NE(button, nullptr);
     const RECT area{10, 10, 150, 50};
     struct Step {
@@ -71,7 +73,8 @@ TEST_F(TextButtonUiTest, ClickReachesTheParentBeforeTheHoverLookAndReleaseOutsid
     struct StateAtClick : testsupport::RecordingHandler {
         CTextButton* button = nullptr;
         int state = -1;
-        LRESULT OnDuiMessage(UINT id, const CString& name, UINT message, WPARAM wParam, LPARAM lParam) override {
+        LRESULT OnDuiMessage(UINT id, const CString& name, UINT message, WPARAM wParam,
+                             LPARAM lParam) override {
             if (message == 2) {
                 state = button->GetButtonState();
             }
@@ -93,7 +96,8 @@ TEST_F(TextButtonUiTest, ClickReachesTheParentBeforeTheHoverLookAndReleaseOutsid
 }
 
 TEST_F(TextButtonUiTest, MarkerBarAndHoverBold) {
-    m_dialog->LoadLayout(LR"(<layout>
+    m_dialog->LoadLayout(
+        LR"(<layout>
         <textbtn name="mark" title="Menu" text_type="1" text_crline="FFFFA000" pos="10,10,110,40"/>
         <textbtn name="bold" title="MMMM" mode="hover-bold" crhover="FF000000" crtext="FF000000" pos="10,60,200,90"/>
         <textbtn name="plain" title="MMMM" crhover="FF000000" crtext="FF000000" pos="10,110,200,140"/>
@@ -158,8 +162,10 @@ TEST_F(TextButtonUiTest, TextButtonAttributes) {
 }
 
 TEST_F(TextButtonUiTest, BackgroundButtonFillsItsShapeInTheStateColours) {
-    auto* button = dynamic_cast<CBkClrTxtButton*>(Load(LR"(<layout><txtbkbtn name="b" arc="4"
-        crfill="FF2040C0" crhoverfill="FF20C040" crbtndnfill="FFC02040" pos="10,10,110,50"/></layout>)", L"b"));
+    auto* button =
+        dynamic_cast<CBkClrTxtButton*>(Load(LR"(<layout><txtbkbtn name="b" arc="4"
+        crfill="FF2040C0" crhoverfill="FF20C040" crbtndnfill="FFC02040" pos="10,10,110,50"/></layout>)",
+                                            L"b"));
     ASSERT_NE(button, nullptr);
     Paint(button, m_canvas);
     EXPECT_EQ(m_canvas.At(20, 30), 0xFF2040C0u);
@@ -192,8 +198,8 @@ TEST_F(TextButtonUiTest, HashTagPillIsBlackThenAmberAndItsSizeLeavesRoomForTheEn
     for (const Case& c : {Case{L"A", L"__A__"}, Case{L"AI", L"__AI___"}, Case{L"ETF", L"__ETF__"}}) {
         tag->SetTitle(c.title);
         EXPECT_EQ(tag->GetPaddedTitle(), c.measured);
-        const Gdiplus::Font font(tag->GetFontFace().GetString(), static_cast<Gdiplus::REAL>(tag->GetFontSize()),
-                                 0, Gdiplus::UnitPixel);
+        const Gdiplus::Font font(tag->GetFontFace().GetString(),
+                                 static_cast<Gdiplus::REAL>(tag->GetFontSize()), 0, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap |
                                      Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         SIZE expected{0, 0};
