@@ -50,6 +50,8 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    RemoveTray();
+    ClearRegistries();
     ReleaseControlFactories();
     ClearTables();
     m_resourceZip.Close();

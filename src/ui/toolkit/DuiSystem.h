@@ -18,6 +18,7 @@
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/FormatArg.h"
 #include "platform/string/String.h"
+#include "platform/window/NotifyIcon.h"
 #include "platform/window/WinUser.h"
 #include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiLogger.h"
@@ -198,6 +199,11 @@ public:
     static const std::vector<CDlgBase*>& GetCustomSaveWindows();
     static int GetShownWindowCount();
     static void ResetAllDialogSkins();
+    // The main dialog's tray icon (callback message 1028) with its menu
+    // handler and menu name; false without a main dialog, without an icon
+    // name, or when the icon could not be added after three retries. A tip
+    // longer than the tip field is cut to 127 characters.
+    BOOL InitTray(CDuiHandler* menuHandler, const CString& icon, const CString& tip, const CString& menuName);
     // Sends message 1033 to every registered dialog.
     static void NotifyAllDialogs();
     static CControlBase* FindControlById(CDuiObject* object, UINT id);
@@ -240,6 +246,8 @@ private:
                      const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
                      const CString& style);
     void ClearTables();
+    void ClearRegistries();
+    void RemoveTray();
     bool OpenPackageFile(const CString& packagePath);
     bool OpenPackageResource(unsigned number);
     bool LoadIndexDocument(DuiXmlDocument& document, const CString& indexPath);
@@ -278,6 +286,7 @@ private:
     std::set<CDlgBase*> m_setAmountLimitWindow;
     std::map<CString, std::set<CDlgBase*>> m_mapTitleLimitWindow;
     CDlgBase* m_pPreparedDialog = nullptr;
+    NOTIFYICONDATAW m_trayIcon{};  // hWnd null while no tray icon exists
 };
 
 // The toolkit's string substitution, as DuiSystem::ParseDuiString.
