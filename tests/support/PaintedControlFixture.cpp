@@ -11,7 +11,9 @@ void PaintedControlTest::SetUp() {
     WriteIndex("");
 }
 
-void PaintedControlTest::TearDown() { m_dialog.reset(); }
+void PaintedControlTest::TearDown() {
+    m_dialog.reset();
+}
 
 void PaintedControlTest::WriteIndex(const std::string& entries) {
     m_folder.Write("xml/resource.xml",

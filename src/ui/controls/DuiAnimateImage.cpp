@@ -21,7 +21,9 @@ DuiControlRegistration<CDuiAnimateImage> g_animateImageSlot(DuiControlTable::Bui
 // Header (6 bytes) and logical screen descriptor (7 bytes).
 constexpr std::size_t kScreenHeaderSize = 13;
 
-int ReadU16(const BYTE* at) { return at[0] | (at[1] << 8); }
+int ReadU16(const BYTE* at) {
+    return at[0] | (at[1] << 8);
+}
 
 // Bytes of the colour table that a packed byte announces (bit 7, size in
 // bits 0-2), 0 when there is none.
@@ -42,7 +44,8 @@ struct GifUnit {
 // Walks the blocks of a GIF; every read stays inside the data.
 class GifWalker {
 public:
-    GifWalker(const BYTE* data, std::size_t size, std::size_t start) : m_data(data), m_size(size), m_position(start) {}
+    GifWalker(const BYTE* data, std::size_t size, std::size_t start)
+        : m_data(data), m_size(size), m_position(start) {}
 
     // The next frame unit; false at the trailer, at an unknown or damaged
     // block, or where the next block would pass the end of the data.
@@ -77,20 +80,28 @@ private:
             return GifBlockUnknown;
         }
         switch (m_data[m_position]) {
-        case 0x2C: return GifBlockImage;
-        case 0x3B: return GifBlockTrailer;
-        case 0x21:
-            if (m_position + 1 >= m_size) {
+            case 0x2C:
+                return GifBlockImage;
+            case 0x3B:
+                return GifBlockTrailer;
+            case 0x21:
+                if (m_position + 1 >= m_size) {
+                    return GifBlockUnknown;
+                }
+                switch (m_data[m_position + 1]) {
+                    case 0xFF:
+                        return GifBlockApplication;
+                    case 0xFE:
+                        return GifBlockComment;
+                    case 0xF9:
+                        return GifBlockGraphicControl;
+                    case 0x01:
+                        return GifBlockPlainText;
+                    default:
+                        return GifBlockUnknown;
+                }
+            default:
                 return GifBlockUnknown;
-            }
-            switch (m_data[m_position + 1]) {
-            case 0xFF: return GifBlockApplication;
-            case 0xFE: return GifBlockComment;
-            case 0xF9: return GifBlockGraphicControl;
-            case 0x01: return GifBlockPlainText;
-            default: return GifBlockUnknown;
-            }
-        default: return GifBlockUnknown;
         }
     }
 
@@ -117,19 +128,25 @@ private:
     long BlockLength(GifBlockKind kind) const {
         const std::size_t p = m_position;
         switch (kind) {
-        case GifBlockApplication: return WithChain(14, p + 14);
-        case GifBlockComment: return WithChain(2, p + 2);
-        case GifBlockGraphicControl: return 8;
-        case GifBlockPlainText: return WithChain(15, p + 15);
-        case GifBlockImage: {
-            if (p + 9 >= m_size) {
-                return -1;
+            case GifBlockApplication:
+                return WithChain(14, p + 14);
+            case GifBlockComment:
+                return WithChain(2, p + 2);
+            case GifBlockGraphicControl:
+                return 8;
+            case GifBlockPlainText:
+                return WithChain(15, p + 15);
+            case GifBlockImage: {
+                if (p + 9 >= m_size) {
+                    return -1;
+                }
+                const std::size_t localTable = ColorTableSize(m_data[p + 9]);
+                return WithChain(static_cast<long>(11 + localTable), p + 11 + localTable);
             }
-            const std::size_t localTable = ColorTableSize(m_data[p + 9]);
-            return WithChain(static_cast<long>(11 + localTable), p + 11 + localTable);
-        }
-        case GifBlockTrailer: return 1;
-        default: return -1;
+            case GifBlockTrailer:
+                return 1;
+            default:
+                return -1;
         }
     }
 
@@ -144,7 +161,8 @@ private:
 
     // Application and comment extensions around a frame's blocks.
     bool SkipSideExtensions() {
-        for (GifBlockKind kind = Kind(); kind == GifBlockApplication || kind == GifBlockComment; kind = Kind()) {
+        for (GifBlockKind kind = Kind(); kind == GifBlockApplication || kind == GifBlockComment;
+             kind = Kind()) {
             if (!Advance(kind)) {
                 return false;
             }
@@ -172,7 +190,9 @@ BOOL CDuiAnimateImage::IsClassName(LPCTSTR className) {
     return CControlBaseFont::IsClassName(className);
 }
 
-int CDuiAnimateImage::TicksForDelay(int delay) { return delay >= 1 ? (delay + 2) / 3 : 1; }
+int CDuiAnimateImage::TicksForDelay(int delay) {
+    return delay >= 1 ? (delay + 2) / 3 : 1;
+}
 
 HRESULT CDuiAnimateImage::SetAttribute(const CString& name, const CString& value, BOOL loading) {
     const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
@@ -258,7 +278,9 @@ HRESULT CDuiAnimateImage::SetGifImage(const CString& value, BOOL loading) {
     return LoadGif(path) ? (loading ? 1 : 0) : E_FAIL;
 }
 
-void CDuiAnimateImage::ClearFrames() { m_vecFrames.clear(); }
+void CDuiAnimateImage::ClearFrames() {
+    m_vecFrames.clear();
+}
 
 BOOL CDuiAnimateImage::LoadGif(const CString& path) {
     ClearFrames();
@@ -321,7 +343,8 @@ bool CDuiAnimateImage::SplitGifFrames(const BYTE* data, UINT size) {
         std::max<std::int64_t>(1, static_cast<std::int64_t>(m_sizeImage.cx) * m_sizeImage.cy);
     GifWalker walker(data, size, headerSize);
     for (GifUnit unit; walker.NextUnit(unit);) {
-        if (static_cast<std::int64_t>(m_vecFrames.size() + 1) * screenPixels > platform::gdiplus::kMaxPicturePixels) {
+        if (static_cast<std::int64_t>(m_vecFrames.size() + 1) * screenPixels >
+            platform::gdiplus::kMaxPicturePixels) {
             break;
         }
         GifFrame frame;
@@ -390,7 +413,8 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height) {
         m_memDC.BitBlt(slot, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
         if (!m_bGif) {
             if (m_pImage != nullptr) {
-                graphics.DrawImage(m_pImage, Gdiplus::Rect(slot + offset.x, offset.y, frameWidth, imageHeight),
+                graphics.DrawImage(m_pImage,
+                                   Gdiplus::Rect(slot + offset.x, offset.y, frameWidth, imageHeight),
                                    i * frameWidth, 0, frameWidth, imageHeight, Gdiplus::UnitPixel, nullptr);
             }
             continue;
@@ -400,20 +424,20 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height) {
         }
         const GifFrame& frame = m_vecFrames[i];
         if (!m_bExtrude || frameWidth <= 0 || imageHeight <= 0) {
-            graphics.DrawImage(frame.image.get(),
-                               Gdiplus::Rect(slot + offset.x + frame.left, offset.y + frame.top, frame.width,
-                                             frame.height),
-                               frame.left, frame.top, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
+            graphics.DrawImage(
+                frame.image.get(),
+                Gdiplus::Rect(slot + offset.x + frame.left, offset.y + frame.top, frame.width, frame.height),
+                frame.left, frame.top, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
             continue;
         }
         const float scaleX = static_cast<float>(width) / static_cast<float>(frameWidth);
         const float scaleY = static_cast<float>(height) / static_cast<float>(imageHeight);
-        graphics.DrawImage(frame.image.get(),
-                           Gdiplus::Rect(slot + offset.x + static_cast<int>(frame.left * scaleX),
-                                         offset.y + static_cast<int>(frame.top * scaleY),
-                                         static_cast<int>(frame.width * scaleX),
-                                         static_cast<int>(frame.height * scaleY)),
-                           frame.left, frame.top, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
+        graphics.DrawImage(
+            frame.image.get(),
+            Gdiplus::Rect(slot + offset.x + static_cast<int>(frame.left * scaleX),
+                          offset.y + static_cast<int>(frame.top * scaleY),
+                          static_cast<int>(frame.width * scaleX), static_cast<int>(frame.height * scaleY)),
+            frame.left, frame.top, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
     }
 }
 

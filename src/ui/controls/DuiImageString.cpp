@@ -49,7 +49,8 @@ void CDuiImageString::DrawControl(CDC& dc, CRect) {
         const int glyphHeight = m_sizeImage.cy;
         if (m_pImage != nullptr && glyphWidth > 0) {
             const int textWidth = glyphWidth * m_strTitle.GetLength();
-            int x = m_uAlignment == 0x4000 ? (width - textWidth) / 2 : (m_uAlignment == 0x8000 ? width - textWidth : 0);
+            int x = m_uAlignment == 0x4000 ? (width - textWidth) / 2
+                                           : (m_uAlignment == 0x8000 ? width - textWidth : 0);
             const int y = m_uVAlignment == 0x1000 ? (height - glyphHeight) / 2
                                                   : (m_uVAlignment == 0x2000 ? height - glyphHeight : 0);
             Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
@@ -57,8 +58,9 @@ void CDuiImageString::DrawControl(CDC& dc, CRect) {
                 // A character missing from the mask leaves a gap.
                 const int frame = m_strMask.Find(m_strTitle[i]);
                 if (frame >= 0) {
-                    graphics.DrawImage(m_pImage, Gdiplus::Rect(x, y, glyphWidth, glyphHeight), frame * glyphWidth, 0,
-                                       glyphWidth, glyphHeight, Gdiplus::UnitPixel, nullptr);
+                    graphics.DrawImage(m_pImage, Gdiplus::Rect(x, y, glyphWidth, glyphHeight),
+                                       frame * glyphWidth, 0, glyphWidth, glyphHeight, Gdiplus::UnitPixel,
+                                       nullptr);
                 }
                 x += glyphWidth;
             }

@@ -13,7 +13,9 @@ DuiControlRegistration<CDuiLine> g_lineSlot(DuiControlTable::Builtin);
 
 constexpr const wchar_t* kLineStyles[] = {L"solid", L"dash", L"dot", L"dash-dot", L"dash-dot-dot"};
 
-bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+bool IsEmptyRect(const RECT& rc) {
+    return rc.right <= rc.left || rc.bottom <= rc.top;
+}
 
 }  // namespace
 

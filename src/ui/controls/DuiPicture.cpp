@@ -17,8 +17,8 @@ struct ModeName {
 };
 
 constexpr ModeName kModeNames[] = {
-    {L"normal", enDrawNormal}, {L"tile", enDrawTile}, {L"extrude", enDrawExtrude},
-    {L"frame", enDrawFrame},   {L"mid", enDrawMid},   {L"ratioextrude", enDrawRatioExtrude},
+    {L"normal", PictureModeNormal}, {L"tile", PictureModeTile}, {L"extrude", PictureModeExtrude},
+    {L"frame", PictureModeFrame},   {L"mid", PictureModeMid},   {L"ratioextrude", PictureModeRatioExtrude},
 };
 
 void DrawCell(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height,
@@ -29,7 +29,9 @@ void DrawCell(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, 
 
 }  // namespace
 
-CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) { SetImageCount(1); }
+CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+    SetImageCount(1);
+}
 
 CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, BOOL visible)
     : CControlBaseFont(hWnd, parent, id, rc.left, rc.top, rc.right, rc.bottom, CString(), visible) {
@@ -79,7 +81,7 @@ void CDuiPicture::Rerender() {
 }
 
 int CDuiPicture::SetShowMode(PictureDrawMode mode, int frameSize) {
-    if (mode == m_enDrawMode && (mode != enDrawFrame || frameSize == m_nFrameSize)) {
+    if (mode == m_enDrawMode && (mode != PictureModeFrame || frameSize == m_nFrameSize)) {
         return 0;
     }
     m_enDrawMode = mode;
@@ -88,12 +90,13 @@ int CDuiPicture::SetShowMode(PictureDrawMode mode, int frameSize) {
     return 1;
 }
 
-int CDuiPicture::SetFrameCorners(int widthLeftTop, int heightLeftTop, int widthRightBottom, int heightRightBottom) {
+int CDuiPicture::SetFrameCorners(int widthLeftTop, int heightLeftTop, int widthRightBottom,
+                                 int heightRightBottom) {
     m_nWLT = widthLeftTop;
     m_nHLT = heightLeftTop;
     m_nWRB = widthRightBottom;
     m_nHRB = heightRightBottom;
-    m_enDrawMode = enDrawMid;
+    m_enDrawMode = PictureModeMid;
     Rerender();
     return 1;
 }
@@ -117,24 +120,33 @@ void CDuiPicture::DrawImageByMode(Gdiplus::Graphics& graphics, int width, int he
     const int frameWidth = m_sizeImage.cx;
     const int imageHeight = m_sizeImage.cy;
     switch (m_enDrawMode) {
-    case enDrawNormal: {
-        const int x = m_uAlignment == 0 ? 0 : (m_uAlignment == 0x8000 ? width - frameWidth : (width - frameWidth) / 2);
-        const int y =
-            m_uVAlignment == 0 ? 0 : (m_uVAlignment == 0x2000 ? height - imageHeight : (height - imageHeight) / 2);
-        DrawCell(graphics, m_pImage, x, y, frameWidth, imageHeight, 0, 0, frameWidth, imageHeight);
-        break;
-    }
-    case enDrawTile: DrawTiles(graphics, width, height); break;
-    case enDrawExtrude: DrawCell(graphics, m_pImage, 0, 0, width, height, 0, 0, frameWidth, imageHeight); break;
-    case enDrawFrame:
-        DrawImageNineGrid(graphics, m_pImage, RECT{0, 0, width, height}, 0, 0, frameWidth, imageHeight,
-                          m_nFrameSize);
-        break;
-    case enDrawMid:
-        DrawImageNineGridEx(graphics, m_pImage, RECT{0, 0, width, height}, 0, 0, frameWidth, imageHeight, m_nWLT,
-                            m_nHLT, m_nWRB, m_nHRB);
-        break;
-    case enDrawRatioExtrude: DrawRatioExtruded(graphics, width, height); break;
+        case PictureModeNormal: {
+            const int x = m_uAlignment == 0
+                              ? 0
+                              : (m_uAlignment == 0x8000 ? width - frameWidth : (width - frameWidth) / 2);
+            const int y = m_uVAlignment == 0
+                              ? 0
+                              : (m_uVAlignment == 0x2000 ? height - imageHeight : (height - imageHeight) / 2);
+            DrawCell(graphics, m_pImage, x, y, frameWidth, imageHeight, 0, 0, frameWidth, imageHeight);
+            break;
+        }
+        case PictureModeTile:
+            DrawTiles(graphics, width, height);
+            break;
+        case PictureModeExtrude:
+            DrawCell(graphics, m_pImage, 0, 0, width, height, 0, 0, frameWidth, imageHeight);
+            break;
+        case PictureModeFrame:
+            DrawImageNineGrid(graphics, m_pImage, RECT{0, 0, width, height}, 0, 0, frameWidth, imageHeight,
+                              m_nFrameSize);
+            break;
+        case PictureModeMid:
+            DrawImageNineGridEx(graphics, m_pImage, RECT{0, 0, width, height}, 0, 0, frameWidth, imageHeight,
+                                m_nWLT, m_nHLT, m_nWRB, m_nHRB);
+            break;
+        case PictureModeRatioExtrude:
+            DrawRatioExtruded(graphics, width, height);
+            break;
     }
 }
 
@@ -164,8 +176,9 @@ void CDuiPicture::DrawRatioExtruded(Gdiplus::Graphics& graphics, int width, int 
     if (frameWidth <= 0 || imageHeight <= 0) {
         return;
     }
-    const float scale = frameWidth > imageHeight ? static_cast<float>(width) / static_cast<float>(frameWidth)
-                                                 : static_cast<float>(height) / static_cast<float>(imageHeight);
+    const float scale = frameWidth > imageHeight
+                            ? static_cast<float>(width) / static_cast<float>(frameWidth)
+                            : static_cast<float>(height) / static_cast<float>(imageHeight);
     const int drawnWidth = static_cast<int>(static_cast<float>(frameWidth) * scale);
     const int drawnHeight = static_cast<int>(static_cast<float>(imageHeight) * scale);
     const int x = drawnWidth < width ? (width - drawnWidth) / 2 : 0;

@@ -11,12 +11,12 @@ class Graphics;
 
 // The "mode" attribute.
 enum PictureDrawMode {
-    enDrawNormal = 0,
-    enDrawTile = 1,
-    enDrawExtrude = 2,
-    enDrawFrame = 3,
-    enDrawMid = 4,
-    enDrawRatioExtrude = 5,
+    PictureModeNormal = 0,
+    PictureModeTile = 1,
+    PictureModeExtrude = 2,
+    PictureModeFrame = 3,
+    PictureModeMid = 4,
+    PictureModeRatioExtrude = 5,
 };
 
 class CDuiPicture : public CControlBaseFont {
@@ -47,7 +47,7 @@ private:
     void DrawRatioExtruded(Gdiplus::Graphics& graphics, int width, int height);
     void Rerender();
 
-    PictureDrawMode m_enDrawMode = enDrawNormal;
+    PictureDrawMode m_enDrawMode = PictureModeNormal;
     int m_nFrameSize = 3;
     int m_nWLT = 0;
     int m_nHLT = 0;

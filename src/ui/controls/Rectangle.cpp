@@ -34,7 +34,8 @@ constexpr const wchar_t* kDrawTypes[] = {L"normal", L"round", L"tag"};
 
 CRectangle::CRectangle(HWND hWnd, CDuiObject* parent) : CControlBase(hWnd, parent) {}
 
-CRectangle::CRectangle(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB fillColor, BOOL visible)
+CRectangle::CRectangle(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB fillColor,
+                       BOOL visible)
     : CControlBase(hWnd, parent, id, rc.left, rc.top, rc.right, rc.bottom, visible, FALSE, FALSE),
       m_clr(DWORD(fillColor)) {}
 
@@ -152,13 +153,15 @@ void CRectangle::DrawShape(CDC& dc, Gdiplus::Graphics& graphics, int width, int 
     Gdiplus::SolidBrush brush(Gdiplus::Color(m_clr.GetColor()));
     Gdiplus::Pen pen(Gdiplus::Color(m_clrFrame.GetColor()), static_cast<Gdiplus::REAL>(m_nFrameWidth));
     pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(m_nDashStyle));
-    const Gdiplus::RectF shape(0, 0, static_cast<Gdiplus::REAL>(width - 1), static_cast<Gdiplus::REAL>(height - 1));
+    const Gdiplus::RectF shape(0, 0, static_cast<Gdiplus::REAL>(width - 1),
+                               static_cast<Gdiplus::REAL>(height - 1));
     const Gdiplus::Brush* fill = m_bFill ? &brush : nullptr;
     const Gdiplus::Pen* frame = m_bFrame ? &pen : nullptr;
     if (m_nDrawType == 2) {
         DrawCapsule(graphics, shape, fill, frame);
     } else {
-        DrawRoundRect(graphics, shape, static_cast<Gdiplus::REAL>(m_nRoundRadius), fill, frame, m_nRoundCorner);
+        DrawRoundRect(graphics, shape, static_cast<Gdiplus::REAL>(m_nRoundRadius), fill, frame,
+                      m_nRoundCorner);
     }
 }
 

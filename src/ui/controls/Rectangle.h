@@ -16,7 +16,8 @@ class CRectangle : public CControlBase {
 public:
     CRectangle(HWND hWnd, CDuiObject* parent);
     // Enabled, not responding to the mouse, filled with the fixed colour.
-    CRectangle(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB fillColor, BOOL visible = TRUE);
+    CRectangle(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB fillColor,
+               BOOL visible = TRUE);
     ~CRectangle() override = default;
 
     static LPCTSTR GetClassNameStatic() { return L"rect"; }

@@ -15,7 +15,8 @@ constexpr std::uint32_t kRed = 0xFFFF0000u;
 class AreaTest : public testsupport::PaintedControlTest {
 protected:
     CArea* LoadArea(const std::wstring& attributes) {
-        const std::wstring layout = L"<layout><area name=\"a\" pos=\"0,0,100,50\" " + attributes + L"/></layout>";
+        const std::wstring layout =
+            L"<layout><area name=\"a\" pos=\"0,0,100,50\" " + attributes + L"/></layout>";
         return dynamic_cast<CArea*>(Load(layout.c_str(), L"a"));
     }
     // Red laid over white lowers the green channel: 0 where only the
@@ -62,8 +63,9 @@ TEST_F(AreaTest, TransparencyRunsAcrossOrDown) {
         {L"", false},  // vertical by default
     };
     for (const Case& c : cases) {
-        CArea* area = LoadArea(std::wstring(L"color=\"FF0000\" begin-transparent=\"100\" end-transparent=\"0\" ") +
-                               c.attributes);
+        CArea* area =
+            LoadArea(std::wstring(L"color=\"FF0000\" begin-transparent=\"100\" end-transparent=\"0\" ") +
+                     c.attributes);
         PixelCanvas canvas(100, 50, kWhite);
         Paint(area, canvas);
         const std::string label = platform::ToUtf8(c.attributes);

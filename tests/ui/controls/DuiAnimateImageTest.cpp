@@ -49,8 +49,8 @@ Bytes Join(const std::vector<Bytes>& pieces) {
 }
 
 const Bytes kComment = {0x21, 0xFE, 0x03, 'a', 'b', 'c', 0x00};
-const Bytes kApplication = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                            0x03, 0x01, 0x00, 0x00, 0x00};
+const Bytes kApplication = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
 const Bytes kTrailer = {0x3B};
 
 // The same GIF with every colour table moved from the header into the
@@ -121,7 +121,8 @@ TEST_F(DuiAnimateImageTest, TagBuildsAnAnimatedImage) {
 }
 
 TEST_F(DuiAnimateImageTest, DelaysBecomeTicksOfThirtyMilliseconds) {
-    const std::pair<int, int> cases[] = {{-1, 1}, {0, 1}, {1, 1}, {3, 1}, {4, 2}, {10, 4}, {20, 7}, {100, 34}};
+    const std::pair<int, int> cases[] = {{-1, 1}, {0, 1},  {1, 1},  {3, 1},
+                                         {4, 2},  {10, 4}, {20, 7}, {100, 34}};
     for (const auto& [delay, ticks] : cases) {
         EXPECT_EQ(CDuiAnimateImage::TicksForDelay(delay), ticks) << delay;
     }
@@ -294,10 +295,11 @@ TEST_F(DuiAnimateImageTest, FramesKeepTheirPlaceOnTheScreen) {
     EXPECT_EQ(bounds.bottom, 6);
 
     // Stretched to a control twice the screen size, the patch doubles.
-    CDuiAnimateImage* stretched = dynamic_cast<CDuiAnimateImage*>(Load(
-        L"<layout><animateimg name=\"a\" pos=\"0,0,40,20\" img-gif=\"patch.gif\" index=\"1\" gif-extrude=\"1\"/>"
-        L"</layout>",
-        L"a"));
+    CDuiAnimateImage* stretched =
+        dynamic_cast<CDuiAnimateImage*>(Load(L"<layout><animateimg name=\"a\" pos=\"0,0,40,20\" "
+                                             L"img-gif=\"patch.gif\" index=\"1\" gif-extrude=\"1\"/>"
+                                             L"</layout>",
+                                             L"a"));
     PixelCanvas large(40, 20, kBack);
     Paint(stretched, large);
     const RECT doubled = large.BoundsOfNot(kBack);

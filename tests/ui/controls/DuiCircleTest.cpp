@@ -16,7 +16,8 @@ constexpr std::uint32_t kGreen = 0xFF00FF00u;
 class DuiCircleTest : public testsupport::PaintedControlTest {
 protected:
     CDuiCircle* LoadCircle(const std::wstring& attributes) {
-        const std::wstring layout = L"<layout><circle name=\"c\" pos=\"0,0,41,21\" " + attributes + L"/></layout>";
+        const std::wstring layout =
+            L"<layout><circle name=\"c\" pos=\"0,0,41,21\" " + attributes + L"/></layout>";
         return dynamic_cast<CDuiCircle*>(Load(layout.c_str(), L"c"));
     }
 };

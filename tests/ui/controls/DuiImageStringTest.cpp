@@ -15,17 +15,21 @@ constexpr int kGlyphHeight = 6;
 constexpr const wchar_t* kMask = L"0123456789.-";
 
 // Glyph i of the strip is one solid colour, so each drawn glyph names its frame.
-std::uint32_t GlyphColor(int frame) { return 0xFF000000u | static_cast<std::uint32_t>(frame * 20 + 10) << 16; }
+std::uint32_t GlyphColor(int frame) {
+    return 0xFF000000u | static_cast<std::uint32_t>(frame * 20 + 10) << 16;
+}
 
 class DuiImageStringTest : public testsupport::PaintedControlTest {
 protected:
     void SetUp() override {
         PaintedControlTest::SetUp();
-        WriteFile("digits.png", test::AsString(test::MakePng(kGlyphWidth * 12, kGlyphHeight,
-                                                             [](int x, int) { return GlyphColor(x / kGlyphWidth); })));
+        WriteFile("digits.png", test::AsString(test::MakePng(kGlyphWidth * 12, kGlyphHeight, [](int x, int) {
+                      return GlyphColor(x / kGlyphWidth);
+                  })));
     }
     CDuiImageString* LoadString(const std::wstring& attributes) {
-        const std::wstring layout = L"<layout><imgstr name=\"s\" pos=\"0,0,40,20\" " + attributes + L"/></layout>";
+        const std::wstring layout =
+            L"<layout><imgstr name=\"s\" pos=\"0,0,40,20\" " + attributes + L"/></layout>";
         return dynamic_cast<CDuiImageString*>(Load(layout.c_str(), L"s"));
     }
     // The frame drawn in the glyph cell at x, or -1 for the background.
@@ -56,7 +60,8 @@ TEST_F(DuiImageStringTest, TagBuildsAnImageStringTitledZero) {
 }
 
 TEST_F(DuiImageStringTest, MaskCutsOneGlyphPerCharacter) {
-    CDuiImageString* text = LoadString(std::wstring(L"image=\"digits.png\" mask=\"") + kMask + L"\" title=\"-1.5\"");
+    CDuiImageString* text =
+        LoadString(std::wstring(L"image=\"digits.png\" mask=\"") + kMask + L"\" title=\"-1.5\"");
     EXPECT_EQ(text->GetFrameWidth(), kGlyphWidth);
     EXPECT_EQ(text->GetImageHeight(), kGlyphHeight);
     PixelCanvas canvas(40, 20, kBack);
@@ -71,7 +76,8 @@ TEST_F(DuiImageStringTest, MaskCutsOneGlyphPerCharacter) {
 }
 
 TEST_F(DuiImageStringTest, CharacterOutsideTheMaskLeavesAGap) {
-    CDuiImageString* text = LoadString(std::wstring(L"image=\"digits.png\" mask=\"") + kMask + L"\" title=\"7x9\"");
+    CDuiImageString* text =
+        LoadString(std::wstring(L"image=\"digits.png\" mask=\"") + kMask + L"\" title=\"7x9\"");
     PixelCanvas canvas(40, 20, kBack);
     Paint(text, canvas);
     EXPECT_EQ(FrameAt(canvas, 0, 0), 7);
@@ -103,7 +109,8 @@ TEST_F(DuiImageStringTest, AlignmentPlacesTheGlyphRun) {
 }
 
 TEST_F(DuiImageStringTest, MaskBeforeTheImageCutsTheImageWhenItLoads) {
-    CDuiImageString* text = LoadString(std::wstring(L"mask=\"") + kMask + L"\" image=\"digits.png\" title=\"40\"");
+    CDuiImageString* text =
+        LoadString(std::wstring(L"mask=\"") + kMask + L"\" image=\"digits.png\" title=\"40\"");
     EXPECT_EQ(text->GetFrameWidth(), kGlyphWidth);
     PixelCanvas canvas(40, 20, kBack);
     Paint(text, canvas);

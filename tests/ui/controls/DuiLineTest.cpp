@@ -35,7 +35,7 @@ TEST_F(DuiLineTest, AttributeTable) {
         HRESULT result;
     };
     const Case cases[] = {
-        {L"color", L"80FF0000", 0},      {L"style", L"dash-dot", 0},      {L"style", L"dashdot", E_FAIL},
+        {L"color", L"80FF0000", 0},       {L"style", L"dash-dot", 0},          {L"style", L"dashdot", E_FAIL},
         {L"direction", L"horizontal", 0}, {L"direction", L"diagonal", E_FAIL}, {L"line-width", L"3", 0},
         {L"crframe", L"FF0000", E_FAIL},
     };

@@ -22,7 +22,8 @@ protected:
         const std::wstring layout = L"<layout><img name=\"pic\" " + attributes + L"/></layout>";
         return dynamic_cast<CDuiPicture*>(Load(layout.c_str(), L"pic"));
     }
-    void WritePng(const std::string& name, int width, int height, const std::function<std::uint32_t(int, int)>& f) {
+    void WritePng(const std::string& name, int width, int height,
+                  const std::function<std::uint32_t(int, int)>& f) {
         WriteFile(name, test::AsString(test::MakePng(width, height, f)));
     }
 };
@@ -36,7 +37,7 @@ TEST_F(DuiPictureTest, TagBuildsAPictureWithItsClassNames) {
     EXPECT_TRUE(picture->IsClassName(L"controlfont"));
     EXPECT_TRUE(picture->IsClassName(L"control"));
     EXPECT_FALSE(picture->IsClassName(L"animateimg"));
-    EXPECT_EQ(picture->GetShowMode(), enDrawNormal);
+    EXPECT_EQ(picture->GetShowMode(), PictureModeNormal);
     EXPECT_EQ(picture->GetFrameSize(), 3);
     EXPECT_EQ(picture->GetImageCount(), 1);
 }
@@ -50,9 +51,9 @@ TEST_F(DuiPictureTest, AttributeTable) {
         HRESULT result;
     };
     const Case cases[] = {
-        {L"framesize", L"7", 1},       {L"width-lt", L"2", 1},       {L"height-lt", L"3", 1},
-        {L"width-rb", L"4", 1},        {L"height-rb", L"5", 1},      {L"mode", L"tile", 0},
-        {L"mode", L"ratioextrude", 0}, {L"mode", L"Tile", E_FAIL},   {L"mode", L"stretch", E_FAIL},
+        {L"framesize", L"7", 1},       {L"width-lt", L"2", 1},     {L"height-lt", L"3", 1},
+        {L"width-rb", L"4", 1},        {L"height-rb", L"5", 1},    {L"mode", L"tile", 0},
+        {L"mode", L"ratioextrude", 0}, {L"mode", L"Tile", E_FAIL}, {L"mode", L"stretch", E_FAIL},
         {L"unknown", L"1", E_FAIL},    {L"align", L"center", 0},
     };
     for (const Case& c : cases) {
@@ -60,7 +61,7 @@ TEST_F(DuiPictureTest, AttributeTable) {
             << platform::ToUtf8(c.name) << "=" << platform::ToUtf8(c.value);
     }
     // The refused values left the last good mode in place.
-    EXPECT_EQ(picture->GetShowMode(), enDrawRatioExtrude);
+    EXPECT_EQ(picture->GetShowMode(), PictureModeRatioExtrude);
     EXPECT_EQ(picture->GetFrameSize(), 7);
 }
 
@@ -138,7 +139,8 @@ std::uint32_t FrameSkin(int x, int y) {
 
 TEST_F(DuiPictureTest, FrameModeKeepsCornersAndStretchesEdgesAndCentre) {
     WritePng("frame.png", 12, 12, FrameSkin);
-    CDuiPicture* picture = LoadPicture(L"image=\"frame.png\" mode=\"frame\" framesize=\"3\" pos=\"0,0,60,40\"");
+    CDuiPicture* picture =
+        LoadPicture(L"image=\"frame.png\" mode=\"frame\" framesize=\"3\" pos=\"0,0,60,40\"");
     PixelCanvas canvas(60, 40, kBack);
     Paint(picture, canvas);
     struct Probe {
@@ -146,9 +148,8 @@ TEST_F(DuiPictureTest, FrameModeKeepsCornersAndStretchesEdgesAndCentre) {
         std::uint32_t color;
     };
     const Probe probes[] = {
-        {0, 0, kRed},    {2, 2, kRed},     {57, 0, kRed},   {59, 39, kRed},   {0, 37, kRed},
-        {30, 1, kGreen}, {30, 38, kGreen}, {1, 20, kGreen}, {58, 20, kGreen}, {30, 20, kBlue},
-        {5, 5, kBlue},   {54, 34, kBlue},
+        {0, 0, kRed},     {2, 2, kRed},    {57, 0, kRed},    {59, 39, kRed},  {0, 37, kRed}, {30, 1, kGreen},
+        {30, 38, kGreen}, {1, 20, kGreen}, {58, 20, kGreen}, {30, 20, kBlue}, {5, 5, kBlue}, {54, 34, kBlue},
     };
     for (const Probe& p : probes) {
         EXPECT_EQ(canvas.At(p.x, p.y), p.color) << p.x << "," << p.y;
@@ -182,9 +183,10 @@ TEST_F(DuiPictureTest, MidModeUsesFourMargins) {
     };
     // Margins in the control: left 2, top 3, right 4 (46..49), bottom 5 (35..39).
     const Probe probes[] = {
-        {0, 0, MidSkin(0, 0)},     {1, 2, MidSkin(0, 0)},     {25, 1, MidSkin(8, 0)},  {46, 0, MidSkin(16, 0)},
-        {49, 2, MidSkin(16, 0)},   {0, 20, MidSkin(0, 8)},    {25, 20, MidSkin(8, 8)}, {47, 20, MidSkin(16, 8)},
-        {1, 35, MidSkin(0, 15)},   {25, 38, MidSkin(8, 15)},  {49, 39, MidSkin(16, 15)},
+        {0, 0, MidSkin(0, 0)},    {1, 2, MidSkin(0, 0)},     {25, 1, MidSkin(8, 0)},
+        {46, 0, MidSkin(16, 0)},  {49, 2, MidSkin(16, 0)},   {0, 20, MidSkin(0, 8)},
+        {25, 20, MidSkin(8, 8)},  {47, 20, MidSkin(16, 8)},  {1, 35, MidSkin(0, 15)},
+        {25, 38, MidSkin(8, 15)}, {49, 39, MidSkin(16, 15)},
     };
     for (const Probe& p : probes) {
         EXPECT_EQ(canvas.At(p.x, p.y), p.color) << p.x << "," << p.y;
@@ -227,22 +229,22 @@ TEST_F(DuiPictureTest, PaintCopiesTheCacheUntilTheModeChanges) {
 
     // Same mode: nothing to do, no repaint asked.
     Dialog().repaints.clear();
-    EXPECT_EQ(picture->SetShowMode(enDrawNormal, 9), 0);
+    EXPECT_EQ(picture->SetShowMode(PictureModeNormal, 9), 0);
     EXPECT_TRUE(Dialog().repaints.empty());
     // The cached frame is copied as it is, whatever lies behind now.
     PixelCanvas other(40, 40, 0xFF000000u);
     Paint(picture, other);
     EXPECT_EQ(other.At(30, 30), kBack);
 
-    EXPECT_EQ(picture->SetShowMode(enDrawFrame, 3), 1);
+    EXPECT_EQ(picture->SetShowMode(PictureModeFrame, 3), 1);
     EXPECT_EQ(Dialog().repaints.size(), 1u);
     Paint(picture, canvas);
     EXPECT_EQ(canvas.At(39, 39), kRed);
     EXPECT_EQ(canvas.At(20, 20), kBlue);
 
     // Mode 3 again: only a different frame size counts as a change.
-    EXPECT_EQ(picture->SetShowMode(enDrawFrame, 3), 0);
-    EXPECT_EQ(picture->SetShowMode(enDrawFrame, 5), 1);
+    EXPECT_EQ(picture->SetShowMode(PictureModeFrame, 3), 0);
+    EXPECT_EQ(picture->SetShowMode(PictureModeFrame, 5), 1);
     EXPECT_EQ(picture->GetFrameSize(), 5);
 }
 
@@ -250,7 +252,7 @@ TEST_F(DuiPictureTest, FrameCornersSwitchToMidMode) {
     WritePng("mid.png", 20, 20, MidSkin);
     CDuiPicture* picture = LoadPicture(L"image=\"mid.png\" pos=\"0,0,50,40\"");
     EXPECT_EQ(picture->SetFrameCorners(2, 3, 4, 5), 1);
-    EXPECT_EQ(picture->GetShowMode(), enDrawMid);
+    EXPECT_EQ(picture->GetShowMode(), PictureModeMid);
     PixelCanvas canvas(50, 40, kBack);
     Paint(picture, canvas);
     EXPECT_EQ(canvas.At(48, 38), MidSkin(16, 15));
@@ -265,7 +267,7 @@ TEST_F(DuiPictureTest, FullConstructorAsTheDialogFramePictureUsesIt) {
     EXPECT_EQ(picture.GetImageCount(), 1);
     ASSERT_EQ(picture.SetAttribute(L"image", L"frame.png", FALSE), 0);
     EXPECT_EQ(picture.GetFrameWidth(), 12);
-    picture.SetShowMode(enDrawFrame, 3);
+    picture.SetShowMode(PictureModeFrame, 3);
     PixelCanvas canvas(30, 30, kBack);
     Paint(&picture, canvas);
     EXPECT_EQ(canvas.At(29, 29), kRed);

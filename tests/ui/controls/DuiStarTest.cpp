@@ -13,7 +13,8 @@ constexpr std::uint32_t kYellow = 0xFFFFFF00u;
 class DuiStarTest : public testsupport::PaintedControlTest {
 protected:
     CDuiStar* LoadStar(const std::wstring& attributes) {
-        const std::wstring layout = L"<layout><star name=\"s\" pos=\"0,0,40,20\" " + attributes + L"/></layout>";
+        const std::wstring layout =
+            L"<layout><star name=\"s\" pos=\"0,0,40,20\" " + attributes + L"/></layout>";
         return dynamic_cast<CDuiStar*>(Load(layout.c_str(), L"s"));
     }
 };
@@ -45,11 +46,11 @@ TEST_F(DuiStarTest, StarIsInscribedInTheShorterSide) {
         EXPECT_LE(bounds.top, 0);
         EXPECT_GE(bounds.bottom, 18);
         EXPECT_EQ(canvas.At(20, 10), kYellow);
-        EXPECT_EQ(canvas.At(20, 2), kYellow);   // the top point
-        EXPECT_EQ(canvas.At(14, 3), kBack);     // between the top point and the upper-left one
+        EXPECT_EQ(canvas.At(20, 2), kYellow);  // the top point
+        EXPECT_EQ(canvas.At(14, 3), kBack);    // between the top point and the upper-left one
         EXPECT_EQ(canvas.At(26, 3), kBack);
-        EXPECT_EQ(canvas.At(20, 18), kBack);    // between the two lower points
-        EXPECT_EQ(canvas.At(5, 10), kBack);     // beside the star
+        EXPECT_EQ(canvas.At(20, 18), kBack);  // between the two lower points
+        EXPECT_EQ(canvas.At(5, 10), kBack);   // beside the star
     }
 }
 

@@ -38,16 +38,25 @@ TEST_F(RectangleTest, AttributeTable) {
         HRESULT result;
     };
     const Case cases[] = {
-        {L"color", L"FF0000", TRUE, 1},          {L"color", L"FF0000", FALSE, 0},
-        {L"crframe", L"00FF00", TRUE, 1},        {L"crframe", L"00FF00", FALSE, 0},
-        {L"round", L"false", TRUE, 1},           {L"round", L"1", FALSE, 0},
-        {L"round-radius", L"6", FALSE, 1},       {L"round-corner", L"topleft", TRUE, 1},
-        {L"round-corner", L"topleft", FALSE, 0}, {L"defclr", L"KEY", FALSE, 1},
-        {L"dashstyle", L"dashdot", TRUE, 0},     {L"dashstyle", L"dashed", TRUE, E_FAIL},
-        {L"frame-width", L"2", FALSE, 1},        {L"transparent-type", L"none", TRUE, 0},
+        {L"color", L"FF0000", TRUE, 1},
+        {L"color", L"FF0000", FALSE, 0},
+        {L"crframe", L"00FF00", TRUE, 1},
+        {L"crframe", L"00FF00", FALSE, 0},
+        {L"round", L"false", TRUE, 1},
+        {L"round", L"1", FALSE, 0},
+        {L"round-radius", L"6", FALSE, 1},
+        {L"round-corner", L"topleft", TRUE, 1},
+        {L"round-corner", L"topleft", FALSE, 0},
+        {L"defclr", L"KEY", FALSE, 1},
+        {L"dashstyle", L"dashdot", TRUE, 0},
+        {L"dashstyle", L"dashed", TRUE, E_FAIL},
+        {L"frame-width", L"2", FALSE, 1},
+        {L"transparent-type", L"none", TRUE, 0},
         {L"transparent-type", L"both", TRUE, E_FAIL},
-        {L"begin-transparent", L"10", FALSE, 1}, {L"end-transparent", L"10", FALSE, 1},
-        {L"draw-type", L"tag", TRUE, 0},         {L"draw-type", L"capsule", TRUE, E_FAIL},
+        {L"begin-transparent", L"10", FALSE, 1},
+        {L"end-transparent", L"10", FALSE, 1},
+        {L"draw-type", L"tag", TRUE, 0},
+        {L"draw-type", L"capsule", TRUE, E_FAIL},
         {L"mode", L"tile", TRUE, E_FAIL},
     };
     for (const Case& c : cases) {
@@ -62,16 +71,17 @@ TEST_F(RectangleTest, DefaultIsAnOpaqueWhiteFillWithoutFrame) {
     Paint(rect, canvas);
     // 0xFEFFFFFF: white at alpha 254.
     for (POINT p : {POINT{0, 0}, POINT{1, 1}, POINT{30, 15}, POINT{58, 28}}) {
-        EXPECT_TRUE(Near(canvas.At(p.x, p.y), 0xFEFEFEFEu, 2)) << p.x << "," << p.y << " " << std::hex
-                                                                << canvas.At(p.x, p.y);
+        EXPECT_TRUE(Near(canvas.At(p.x, p.y), 0xFEFEFEFEu, 2))
+            << p.x << "," << p.y << " " << std::hex << canvas.At(p.x, p.y);
     }
     EXPECT_EQ(canvas.At(60, 15), kBlue);
 }
 
 TEST_F(RectangleTest, HorizontalGradientFadesTheFillTowardsTheEnd) {
-    CRectangle* rect = LoadRect(L"color=\"FF0000\" transparent-type=\"horizontal\" begin-transparent=\"100\" "
-                                L"end-transparent=\"0\"",
-                                L"0,0,100,30");
+    CRectangle* rect = LoadRect(
+        L"color=\"FF0000\" transparent-type=\"horizontal\" begin-transparent=\"100\" "
+        L"end-transparent=\"0\"",
+        L"0,0,100,30");
     PixelCanvas canvas(100, 30, kBlue);
     Paint(rect, canvas);
     EXPECT_TRUE(IsRed(canvas.At(2, 15))) << std::hex << canvas.At(2, 15);
@@ -79,8 +89,8 @@ TEST_F(RectangleTest, HorizontalGradientFadesTheFillTowardsTheEnd) {
     const int redMiddle = static_cast<int>((canvas.At(50, 15) >> 16) & 0xFF);
     EXPECT_NEAR(redMiddle, 128, 12);
 
-    CRectangle* vertical = LoadRect(L"color=\"FF0000\" begin-transparent=\"100\" end-transparent=\"0\"",
-                                    L"0,0,100,30");
+    CRectangle* vertical =
+        LoadRect(L"color=\"FF0000\" begin-transparent=\"100\" end-transparent=\"0\"", L"0,0,100,30");
     PixelCanvas down(100, 30, kBlue);
     Paint(vertical, down);
     EXPECT_TRUE(IsRed(down.At(50, 2))) << std::hex << down.At(50, 2);
@@ -88,7 +98,8 @@ TEST_F(RectangleTest, HorizontalGradientFadesTheFillTowardsTheEnd) {
 }
 
 TEST_F(RectangleTest, NoneFillsInsideTheFrameWidthWithoutAFrame) {
-    CRectangle* rect = LoadRect(L"color=\"FF0000\" crframe=\"00FF00\" transparent-type=\"none\" frame-width=\"3\"");
+    CRectangle* rect =
+        LoadRect(L"color=\"FF0000\" crframe=\"00FF00\" transparent-type=\"none\" frame-width=\"3\"");
     PixelCanvas canvas(80, 40, kBlue);
     Paint(rect, canvas);
     EXPECT_EQ(canvas.At(3, 3), kRed);
@@ -99,8 +110,8 @@ TEST_F(RectangleTest, NoneFillsInsideTheFrameWidthWithoutAFrame) {
 
 TEST_F(RectangleTest, FrameShowsWithItsColourAndDashStyle) {
     auto framePixels = [this](const wchar_t* dash) {
-        CRectangle* rect = LoadRect(std::wstring(L"color=\"FF0000\" crframe=\"00FF00\" dashstyle=\"") + dash + L"\"",
-                                    L"0,0,200,30");
+        CRectangle* rect = LoadRect(
+            std::wstring(L"color=\"FF0000\" crframe=\"00FF00\" dashstyle=\"") + dash + L"\"", L"0,0,200,30");
         PixelCanvas canvas(200, 30, kBlue);
         Paint(rect, canvas);
         // The frame's top edge runs along y = 1.
