@@ -121,6 +121,12 @@ UINT DuiSystem::GetDefaultTemplateId() {
     return g_defaultTemplateId;
 }
 
+void DuiSystem::AdoptDefaultTemplateId(UINT templateId) {
+    if (g_defaultTemplateId == 0) {
+        g_defaultTemplateId = templateId;
+    }
+}
+
 CString DuiSystem::GetExePath() {
     return GetAppFolder() + L"\\";
 }

@@ -8,8 +8,10 @@
 // exit. Apart from Instance, Release, LogEvent and SendIpcMessage, it is used
 // on the UI thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/base/WinDef.h"
@@ -31,6 +33,9 @@ namespace Gdiplus {
 class Image;
 }
 class CControlBase;
+class CDlgBase;
+class CDuiHandler;
+class IDuiDialogBuilder;
 class CDuiObject;
 struct DuiControlFactory;
 class IDuiLoadCallback;
@@ -61,6 +66,8 @@ public:
     // The dialog template id of the first constructor or Configure call that
     // gave a non-zero one.
     static UINT GetDefaultTemplateId();
+    // Makes the id the default while there is none.
+    static void AdoptDefaultTemplateId(UINT templateId);
     LANGID GetLanguageId() const { return m_languageId; }
     UINT GetAppResourceId() const { return m_uAppResourceId; }
     // The module handle given at construction or configuration: the toolkit's
@@ -152,6 +159,79 @@ public:
     void ReleaseControlFactories();
     std::size_t GetControlFactoryCount() const { return m_vecControlFactory.size(); }
 
+    // ---- Dialogs, handlers and timers (UI thread) -------------------------------
+    // The registered dialogs are owned by the toolkit: removing one deletes
+    // it. Entry 0 is the main dialog: it carries the toolkit's named timers
+    // and runs queued tasks. Global handlers are owned too.
+    static void SetDialogBuilder(IDuiDialogBuilder* builder);
+    static IDuiDialogBuilder* GetDialogBuilder();
+    // A dialog object for a layout (inline XML, a layout file or a layout
+    // name); a modeless one has its window already. Null when the layout
+    // reference resolves to nothing or no object could be made.
+    static CDlgBase* CreateDuiDialog(const CString& layout, CDuiObject* parent, const CString& name = CString(),
+                                     BOOL modal = TRUE, int templateId = 0, BOOL add = TRUE, int activate = 1,
+                                     int userValue = 0, const CString& createParam = CString());
+    // Shows a dialog: modal, its result after it was removed; modeless, 0
+    // (an offset below 170 cascades it). A live "only_one" dialog of the
+    // same layout is brought forward instead.
+    static int ShowDuiDialog(const CString& layout, CDuiObject* parent, const CString& name = CString(),
+                             BOOL modal = TRUE, int offset = 999,
+                             const std::function<void(CDlgBase*)>& initialiser = {}, int userValue = 0,
+                             const CString& createParam = CString());
+    static void PrepareHiddenDialog(const CString& layout, const CString& name);
+    static CDlgBase* GetPreparedDialog();
+    static void AddDuiDialog(CDlgBase* dialog);
+    // Unregisters and deletes the dialog (also one that was not registered).
+    static void RemoveDuiDialog(CDlgBase* dialog);
+    static CDlgBase* GetDuiDialog(int index);
+    static int GetDuiDialogCount();
+    static CDlgBase* GetDuiDialogByName(const CString& name);
+    static CDlgBase* FindDuiDialogContaining(const CString& text);
+    static CDlgBase* FindOpenedDialog(const CString& layout);
+    static void AddLiveDialog(CDlgBase* dialog);
+    static void RemoveLiveDialog(CDlgBase* dialog);
+    static void RegisterShownWindow(CDlgBase* dialog);
+    static void UnregisterShownWindow(CDlgBase* dialog);
+    static int GetAmountLimitCount();
+    static const std::set<CDlgBase*>& GetAutoOffsetWindows();
+    static int GetNamedDialogCount(const CString& title);
+    static const std::vector<CDlgBase*>& GetCustomSaveWindows();
+    static int GetShownWindowCount();
+    static void ResetAllDialogSkins();
+    // Sends message 1033 to every registered dialog.
+    static void NotifyAllDialogs();
+    static CControlBase* FindControlById(CDuiObject* object, UINT id);
+    static CControlBase* FindControlByName(CDuiObject* object, const CString& name);
+    static BOOL IsMainDialogControl(CControlBase* control);
+
+    static void AddDuiHandler(CDuiHandler* handler);
+    static BOOL RegisterDuiHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName, BOOL init);
+    // Unregisters and deletes the handler; false, nothing deleted, when it is
+    // not registered.
+    static BOOL RemoveDuiHandler(CDuiHandler* handler);
+    static BOOL IsDuiHandlerRegistered(CDuiHandler* handler);
+    static LRESULT CallDuiHandler(UINT controlId, const CString& controlName, UINT message, WPARAM wParam,
+                                  LPARAM lParam);
+    static void CallDuiHandlerTimer(UINT timerId, const CString& timerName);
+    // Shut-down: every global handler, then every registered dialog.
+    static void ClearDialogsAndHandlers();
+
+    static UINT AddDuiTimer(UINT elapse, const CString& name, int flag);
+    static void RemoveDuiTimer(UINT timerId);
+    static void RemoveDuiTimerByName(const CString& name);
+
+    // The children of a layout node in order; a "version_ctrl" element is
+    // replaced by its own children when its feature key is on, else skipped.
+    static void ForEachXmlChild(const DuiXmlNode& node, const std::function<void(DuiXmlNode)>& callback);
+    // 1 on disk, 2 in the package zip, 0 nowhere.
+    static int FindResourceFile(const CString& fileName);
+    void ClearZipCache();
+
+    // The window skin, exchanged with the first global handler as events of
+    // the virtual control 905 "skin.wnd": kind 0 picture id, 1 colour, 2 file.
+    static BOOL GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file);
+    static BOOL SetSkinSetting(int kind, int picture, COLORREF colour, const CString& file);
+
     static BOOL SendIpcMessage(int message, int appId, int parameter, const CString& appName,
                                const CString& info);
 
@@ -187,6 +267,17 @@ private:
     CString m_strEditionCode;
     int m_nIndexDepth = 0;  // nesting of index files being read
     std::vector<DuiControlFactory*> m_vecControlFactory;
+
+    // Dialog registries (DuiSystemDialog.cpp).
+    std::vector<CDlgBase*> m_vecDuiDialog;
+    std::vector<CDuiHandler*> m_vecDuiHandler;
+    std::vector<CDlgBase*> m_vecLiveDialog;
+    std::set<CDlgBase*> m_setShownWindow;
+    std::set<CDlgBase*> m_setAutoOffsetWindow;
+    std::vector<CDlgBase*> m_vecCustomSaveWindow;
+    std::set<CDlgBase*> m_setAmountLimitWindow;
+    std::map<CString, std::set<CDlgBase*>> m_mapTitleLimitWindow;
+    CDlgBase* m_pPreparedDialog = nullptr;
 };
 
 // The toolkit's string substitution, as DuiSystem::ParseDuiString.
