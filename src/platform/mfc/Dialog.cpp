@@ -8,8 +8,17 @@
 
 namespace {
 
-std::mutex g_templateLock;
-std::map<UINT, DialogTemplate> g_templates;  // guarded by g_templateLock
+// The program's dialog templates. Held in a function so that a template can
+// be registered from any static initialiser.
+struct TemplateTable {
+    std::mutex lock;
+    std::map<UINT, DialogTemplate> templates;  // guarded by lock
+};
+
+TemplateTable& Templates() {
+    static TemplateTable* table = new TemplateTable();  // lives until the process ends
+    return *table;
+}
 
 // Dialog units to pixels at the screen's DPI.
 int UnitsToPixelsX(int units, int dpi) {
@@ -22,14 +31,16 @@ int UnitsToPixelsY(int units, int dpi) {
 }  // namespace
 
 void AfxRegisterDialogTemplate(UINT id, const DialogTemplate& dialogTemplate) {
-    std::lock_guard lock(g_templateLock);
-    g_templates[id] = dialogTemplate;
+    TemplateTable& table = Templates();
+    std::lock_guard lock(table.lock);
+    table.templates[id] = dialogTemplate;
 }
 
 DialogTemplate AfxFindDialogTemplate(UINT id) {
-    std::lock_guard lock(g_templateLock);
-    const auto found = g_templates.find(id);
-    return found == g_templates.end() ? DialogTemplate{} : found->second;
+    TemplateTable& table = Templates();
+    std::lock_guard lock(table.lock);
+    const auto found = table.templates.find(id);
+    return found == table.templates.end() ? DialogTemplate{} : found->second;
 }
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}

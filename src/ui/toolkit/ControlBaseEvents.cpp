@@ -5,6 +5,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiHandler.h"
 
 namespace {
@@ -463,5 +464,5 @@ LRESULT CControlBase::CallDuiHandler(UINT message, WPARAM wParam, LPARAM lParam)
     if (handler != nullptr) {
         return handler->OnDuiMessage(static_cast<UINT>(m_uID), m_strName, message, wParam, lParam);
     }
-    return 0;
+    return DuiSystem::CallDuiHandler(static_cast<UINT>(m_uID), m_strName, message, wParam, lParam);
 }

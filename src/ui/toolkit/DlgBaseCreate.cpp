@@ -2,6 +2,7 @@
 // attributes, its base and body controls, the values queued before the
 // window existed, its size and place, and its services.
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/string/Encoding.h"
@@ -15,6 +16,9 @@
 #include "ui/toolkit/DuiXmlDocument.h"
 
 namespace {
+
+// The "shown" timer fires once, after the first paint of the shown window.
+constexpr UINT kShownTimerMs = 100;
 
 // The style a toolkit dialog has instead of the template's: no caption, the
 // frame and system-menu bits set, a sizing border only when resizable.
@@ -39,12 +43,20 @@ void CDlgBase::AddStackChildren(const CString& stackName, std::vector<CControlBa
 int CDlgBase::OnCreate(LPCREATESTRUCT create) {
     SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(DialogStyle(GetStyle(), m_bChangeSize)));
     SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    DuiSystem::RefreshMainDialogHwnd();
     return CDialog::OnCreate(create);
 }
 
 void CDlgBase::OnDestroy() {
     KillAllTimers();
     CDialog::OnDestroy();
+    if (DuiSystem::GetMainDialogHwnd() == m_hWnd) {
+        // The main dialog's window goes: nothing may be posted to it any more.
+        DuiSystem::RefreshMainDialogHwnd();
+        if (DuiSystem::GetMainDialogHwnd() == m_hWnd) {
+            DuiSystem::ClearMainDialogHwnd();
+        }
+    }
 }
 
 BOOL CDlgBase::OnInitDialog() {
@@ -97,6 +109,8 @@ BOOL CDlgBase::OnInitDialog() {
     ApplyGravity();
     FitToWorkArea();
     ShowWindow(m_bActivate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    m_uTimerShown = CTimer::SetTimer(kShownTimerMs, L"shown", FALSE);
+    CreateShadow();
 
     m_uTimerAnimation = CTimer::SetTimer(30, CString(), FALSE);
     m_wndToolTip.Create(this);
@@ -108,6 +122,20 @@ BOOL CDlgBase::OnInitDialog() {
         DuiSystem::AddLiveDialog(this);
     }
     return m_bActivate;
+}
+
+void CDlgBase::CreateShadow() {
+    if (m_pShadowImage == nullptr && m_nShadowSize <= 0) {
+        return;
+    }
+    CWndShadow::Initialize(DuiSystem::Instance()->GetInstanceHandle());
+    m_Shadow.Create(m_hWnd);
+    if (m_pShadowImage != nullptr) {
+        m_Shadow.SetImage(m_pShadowImage, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
+    } else {
+        m_Shadow.SetSize(m_nShadowSize);
+    }
+    m_Shadow.SetPosition(0, 0);
 }
 
 void CDlgBase::SetDialogFont() {
@@ -128,26 +156,18 @@ void CDlgBase::SetDialogFont() {
 
 void CDlgBase::FitToWorkArea() {
     const CRect work = GetWorkArea(MONITOR_DEFAULTTOPRIMARY);
-    bool changed = false;
-    if (m_nWidth > work.Width()) {
-        m_nWidth = work.Width();
-        changed = true;
+    // The minimum is lowered first: the size limits would otherwise raise
+    // the shrunk window straight back to a minimum wider than the screen.
+    m_MinSize.cx = std::min(static_cast<int>(m_MinSize.cx), work.Width());
+    m_MinSize.cy = std::min(static_cast<int>(m_MinSize.cy), work.Height());
+    if (m_nWidth <= work.Width() && m_nHeight <= work.Height()) {
+        return;
     }
-    if (m_nHeight > work.Height()) {
-        m_nHeight = work.Height();
-        changed = true;
-    }
-    if (changed) {
-        SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight,
-                     SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-        ApplyGravity();
-    }
-    if (m_MinSize.cx > work.Width()) {
-        m_MinSize.cx = work.Width();
-    }
-    if (m_MinSize.cy > work.Height()) {
-        m_MinSize.cy = work.Height();
-    }
+    m_nWidth = std::min(m_nWidth, work.Width());
+    m_nHeight = std::min(m_nHeight, work.Height());
+    SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight,
+                 SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    ApplyGravity();
 }
 
 CRect CDlgBase::GetWorkArea(DWORD monitorFlag) const {

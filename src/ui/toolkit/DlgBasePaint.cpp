@@ -1,21 +1,103 @@
 // Painting: double-buffered, a fill colour, the background picture kept in
-// a memory DC, then every control of the four lists.
+// a memory DC, then every control of the four lists. The background is the
+// dialog's "bkimg", its "crbk" colour, or the user's window skin.
 
+#include <algorithm>
+
+#include "platform/gdi/DC.h"
+#include "platform/mfc/FileDialog.h"
+#include "platform/string/Numeric.h"
+#include "platform/window/Paint.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+enum SkinKind { SKIN_PICTURE = 0, SKIN_COLOUR = 1, SKIN_FILE = 2 };
+
+// The notice of the skin chooser (lParam of message 1025 with 1001).
+struct SkinNotice {
+    int type;        // 0 picture, 1 colour
+    int colour;      // 0x00RRGGBB
+    int pictureIndex;
+};
+
+constexpr WPARAM kSkinChosen = 1001;
+constexpr WPARAM kSkinFileWanted = 1002;
+
+COLORREF FromRgbValue(int rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+bool HasPictureExtension(const CString& path) {
+    const CString extension = path.Right(3).MakeLower();
+    return extension == L"bmp" || extension == L"jpg" || extension == L"png";
+}
+
+}  // namespace
 
 void CDlgBase::OnPaint() {
     PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(m_hWnd, &paint);
+    HDC paintDc = BeginPaint(m_hWnd, &paint);
+    if (IsIconic() || paintDc == nullptr) {
+        EndPaint(m_hWnd, &paint);
+        return;
+    }
+    CRect update(paint.rcPaint);
+    CRect client;
+    GetClientRect(&client);
+    CDC* target = CDC::FromHandle(paintDc);
+
+    CDC memory;
+    memory.CreateCompatibleDC(target);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height());
+    CBitmap* previous = memory.SelectObject(&bitmap);
+
+    memory.FillSolidRect(&update, m_crlBack);
+    if (m_bDrawImage) {
+        CRect picture;
+        if (picture.IntersectRect(&update, CRect(0, 0, m_sizeBKImage.cx, m_sizeBKImage.cy))) {
+            memory.BitBlt(picture.left, picture.top, picture.Width(), picture.Height(), &m_MemBKDC, picture.left,
+                          picture.top, SRCCOPY);
+        }
+    }
+    DrawControl(memory, update);
+    target->BitBlt(update.left, update.top, update.Width(), update.Height(), &memory, update.left, update.top,
+                   SRCCOPY);
+    memory.SelectObject(previous);
     EndPaint(m_hWnd, &paint);
-    (void)dc;
 }
 
 BOOL CDlgBase::OnEraseBkgnd(HDC) {
     return TRUE;
 }
 
-void CDlgBase::OnNcPaint() {}
+void CDlgBase::OnNcPaint() {
+    if (m_nNcPainted != 0) {
+        return;
+    }
+    m_nNcPainted = 1;
+    CRect window;
+    GetWindowRect(&window);
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    client.OffsetRect(-window.left, -window.top);
+    window.OffsetRect(-window.left, -window.top);
+    if (window == client) {
+        return;
+    }
+    HDC dc = GetWindowDC();
+    if (dc != nullptr) {
+        HGDIOBJ previous = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        PatBlt(dc, 0, 0, window.Width(), window.Height(), PATCOPY);
+        SelectObject(dc, previous);
+        ReleaseDC(dc);
+    }
+}
 
 void CDlgBase::DrawControl(CDC& dc, const CRect& rcUpdate) {
     ForEachControlInDrawOrder([&](CControlBase* control) { control->Draw(dc, rcUpdate); });
@@ -28,27 +110,214 @@ void CDlgBase::ResetControlsUpdate() {
     }
 }
 
-int CDlgBase::OnControlUpdate(int, int, int, int, BOOL, CControlBase*) {
+int CDlgBase::OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* control) {
+    if (control == nullptr) {
+        return 0;
+    }
+    if (update) {
+        control->SetUpdate(FALSE, m_crlBack);
+    }
+    if (!m_bInit) {
+        return 0;
+    }
+    const CRect requested(left, top, right, bottom);
+    CRect area = requested;
+    bool passed = false;
+    // Controls painted after the requesting one over the same place are
+    // drawn again too, or the repaint would cover them.
+    ForEachControlInDrawOrder([&](CControlBase* other) {
+        if (other == control) {
+            passed = true;
+            return;
+        }
+        if (!passed || !other->IsControlVisible()) {
+            return;
+        }
+        CRect otherRect(other->GetRect());
+        CRect overlap;
+        if (overlap.IntersectRect(&otherRect, &requested)) {
+            other->SetUpdate(FALSE, m_crlBack);
+            area.UnionRect(&area, &otherRect);
+        }
+    });
+    if (m_hWnd != nullptr) {
+        InvalidateRect(&area, TRUE);
+    }
     return 0;
 }
 
-void CDlgBase::InitBackground() {}
+void CDlgBase::InitBackground() {
+    DuiSystem* ui = DuiSystem::Instance();
+    int kind = SKIN_PICTURE;
+    int picture = 0;
+    COLORREF colour = 0;
+    CString file;
+    bool useDefault = false;
+    if (!m_strBkImg.IsEmpty()) {
+        const CString image = m_strBkImg.Left(5) == L"skin:" ? ui->GetSkin(m_strBkImg) : m_strBkImg;
+        if (image.Find(L'.') < 0) {
+            kind = SKIN_PICTURE;
+            picture = _wtoi(image);
+        } else {
+            kind = SKIN_FILE;
+            file = image;
+        }
+    } else if (const COLORREF background = m_crlBackTransParent.GetColor(); background != 0) {
+        kind = SKIN_COLOUR;
+        colour = background;
+    } else if (!DuiSystem::GetSkinSetting(kind, picture, colour, file)) {
+        useDefault = true;
+    }
 
-BOOL CDlgBase::LoadBackgroundFile(const CString&) {
-    return FALSE;
+    if (!useDefault) {
+        switch (kind) {
+            case SKIN_COLOUR:
+                m_crlBack = colour;
+                m_bDrawImage = FALSE;
+                ResetControlsUpdate();
+                return;
+            case SKIN_FILE:
+                LoadBackgroundFile(file);
+                return;
+            case SKIN_PICTURE:
+                if (picture != 0) {
+                    CBitmap bitmap;
+                    SIZE size{};
+                    if (LoadBitmapFromResource(static_cast<UINT>(picture), L"PNG", bitmap, size)) {
+                        m_sizeBKImage = size;
+                        ComposeBackground(bitmap);
+                    }
+                    return;
+                }
+                break;
+            default:
+                return;
+        }
+    }
+    LoadBackgroundFile(ui->GetSkin(L"SKIN_PIC_0"));
 }
 
-void CDlgBase::ComposeBackground(CBitmap&) {}
+BOOL CDlgBase::LoadBackgroundFile(const CString& path) {
+    CBitmap bitmap;
+    SIZE size{};
+    if (path.IsEmpty() || !DuiSystem::Instance()->LoadBitmapFile(path, bitmap, size)) {
+        return FALSE;
+    }
+    m_sizeBKImage = size;
+    ComposeBackground(bitmap);
+    return TRUE;
+}
+
+void CDlgBase::ComposeBackground(CBitmap& bitmap) {
+    const int width = m_sizeBKImage.cx;
+    const int height = m_sizeBKImage.cy;
+    m_nOverRegioX = width < m_nWidth - 2 ? std::min(width - 2, 100) : 0;
+    m_nOverRegioY = height < m_nHeight - 2 ? std::min(height - 2, 100) : 0;
+    if (bitmap.GetSafeHandle() == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    m_bDrawImage = TRUE;
+
+    HDC windowDc = GetDC();
+    CDC* window = CDC::FromHandle(windowDc);
+    if (m_MemBKDC.GetSafeHdc() != nullptr) {
+        if (m_pOldMemBK != nullptr) {
+            m_MemBKDC.SelectObject(m_pOldMemBK);
+            m_pOldMemBK = nullptr;
+        }
+        m_MemBKDC.DeleteDC();
+    }
+    m_MemBK.DeleteObject();
+    m_MemBKDC.CreateCompatibleDC(window);
+    m_MemBK.CreateCompatibleBitmap(window, width, height);
+    m_pOldMemBK = m_MemBKDC.SelectObject(&m_MemBK);
+
+    COLORREF average = m_crlBack;
+    if (GetAverageColor(windowDc, bitmap, m_sizeBKImage, average)) {
+        m_crlBack = average;
+    }
+    m_MemBKDC.FillSolidRect(0, 0, width, height, m_crlBack);
+
+    CDC source;
+    source.CreateCompatibleDC(window);
+    CBitmap* previous = source.SelectObject(&bitmap);
+    const int fadeX = m_nOverRegioX;
+    const int fadeY = m_nOverRegioY;
+    HDC target = m_MemBKDC.GetSafeHdc();
+    if (fadeX == 0 && fadeY == 0) {
+        m_MemBKDC.BitBlt(0, 0, width, height, &source, 0, 0, SRCCOPY);
+    } else if (fadeX == 0) {
+        m_MemBKDC.BitBlt(0, 0, width, height - fadeY, &source, 0, 0, SRCCOPY);
+        AlphaGradientV(target, source, RECT{0, height - fadeY, width, height}, POINT{0, height - fadeY}, 0, 100);
+    } else if (fadeY == 0) {
+        m_MemBKDC.BitBlt(0, 0, width - fadeX, height, &source, 0, 0, SRCCOPY);
+        AlphaGradientH(target, source, RECT{width - fadeX, 0, width, height}, POINT{width - fadeX, 0}, 0, 100);
+    } else {
+        const int edge = std::min(fadeX, fadeY);
+        m_MemBKDC.BitBlt(0, 0, width - edge, height - edge, &source, 0, 0, SRCCOPY);
+        AlphaCornerFade(target, source, 0, 0, width, height, edge);
+        AlphaGradientH(target, source, RECT{width - edge, 0, width, height - edge}, POINT{width - edge, 0}, 0, 100);
+        AlphaGradientV(target, source, RECT{0, height - edge, width - edge, height}, POINT{0, height - edge}, 0,
+                       100);
+    }
+    source.SelectObject(previous);
+    ReleaseDC(windowDc);
+    ResetControlsUpdate();
+}
 
 BOOL CDlgBase::OnSkinButton() {
+    // The skin chooser popup opens under "button.skin"; without the button
+    // there is nothing to do.
     return FALSE;
 }
 
-LRESULT CDlgBase::OnSkinChange(WPARAM, LPARAM) {
+LRESULT CDlgBase::OnSkinChange(WPARAM wParam, LPARAM lParam) {
+    if (wParam == kSkinChosen) {
+        const auto* notice = reinterpret_cast<const SkinNotice*>(lParam);
+        if (notice == nullptr) {
+            return 0;
+        }
+        if (notice->type == 1) {
+            m_crlBack = FromRgbValue(notice->colour);
+            m_bDrawImage = FALSE;
+            ResetControlsUpdate();
+            DuiSystem::SetSkinSetting(SKIN_COLOUR, 0, m_crlBack, CString());
+            DuiSystem::ResetAllDialogSkins();
+        } else if (notice->type == 0) {
+            CString name;
+            name.Format(L"SKIN_PIC_%d", notice->pictureIndex);
+            const CString path = DuiSystem::Instance()->GetSkin(name);
+            LoadBackgroundFile(path);
+            DuiSystem::SetSkinSetting(SKIN_FILE, 0, 0, path);
+            DuiSystem::ResetAllDialogSkins();
+        }
+    } else if (wParam == kSkinFileWanted) {
+        CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY,
+                           L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg||", this);
+        if (dialog.DoModal() == IDOK) {
+            const CString path = dialog.GetPathName();
+            if (HasPictureExtension(path)) {
+                LoadBackgroundFile(path);
+                DuiSystem::SetSkinSetting(SKIN_FILE, 0, 0, path);
+                DuiSystem::ResetAllDialogSkins();
+            }
+        }
+    }
     return 0;
 }
 
 LRESULT CDlgBase::OnRefreshSkin(WPARAM, LPARAM) {
+    for (auto* list : {&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl}) {
+        const std::vector<CControlBase*> controls = *list;
+        for (CControlBase* control : controls) {
+            control->RefreshSkin();
+            control->SetUpdate(FALSE, 0);
+        }
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        ::RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
     return 0;
 }
 

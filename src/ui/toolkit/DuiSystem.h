@@ -18,6 +18,7 @@
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/FormatArg.h"
 #include "platform/string/String.h"
+#include "platform/window/NotifyIcon.h"
 #include "platform/window/WinUser.h"
 #include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiLogger.h"
@@ -36,6 +37,8 @@ class CControlBase;
 class CDlgBase;
 class CDuiHandler;
 class IDuiDialogBuilder;
+struct DuiIpcMessage;
+struct DuiIpcWatch;
 class CDuiObject;
 struct DuiControlFactory;
 class IDuiLoadCallback;
@@ -198,6 +201,11 @@ public:
     static const std::vector<CDlgBase*>& GetCustomSaveWindows();
     static int GetShownWindowCount();
     static void ResetAllDialogSkins();
+    // The main dialog's tray icon (callback message 1028) with its menu
+    // handler and menu name; false without a main dialog, without an icon
+    // name, or when the icon could not be added after three retries. A tip
+    // longer than the tip field is cut to 127 characters.
+    BOOL InitTray(CDuiHandler* menuHandler, const CString& icon, const CString& tip, const CString& menuName);
     // Sends message 1033 to every registered dialog.
     static void NotifyAllDialogs();
     static CControlBase* FindControlById(CDuiObject* object, UINT id);
@@ -232,6 +240,19 @@ public:
     static BOOL GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file);
     static BOOL SetSkinSetting(int kind, int picture, COLORREF colour, const CString& file);
 
+    // The running instance's side: a watcher thread waits for a hand-off and
+    // posts the registered message "##DUIKIT_APPLICATION##" (wParam the
+    // application resource id) to the main dialog, which takes the block on
+    // its own thread with TakeIpcMessage.
+    BOOL StartIpcReceiver();
+    void StopIpcReceiver();
+    BOOL TakeIpcMessage(DuiIpcMessage& block);
+    // The main dialog's window, readable from any thread.
+    static HWND GetMainDialogHwnd();
+    // Called on the UI thread whenever the main dialog or its window changes.
+    static void RefreshMainDialogHwnd();
+    static void ClearMainDialogHwnd();
+
     static BOOL SendIpcMessage(int message, int appId, int parameter, const CString& appName,
                                const CString& info);
 
@@ -240,6 +261,8 @@ private:
                      const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
                      const CString& style);
     void ClearTables();
+    void ClearRegistries();
+    void RemoveTray();
     bool OpenPackageFile(const CString& packagePath);
     bool OpenPackageResource(unsigned number);
     bool LoadIndexDocument(DuiXmlDocument& document, const CString& indexPath);
@@ -278,6 +301,8 @@ private:
     std::set<CDlgBase*> m_setAmountLimitWindow;
     std::map<CString, std::set<CDlgBase*>> m_mapTitleLimitWindow;
     CDlgBase* m_pPreparedDialog = nullptr;
+    NOTIFYICONDATAW m_trayIcon{};
+    std::unique_ptr<DuiIpcWatch> m_ipcWatch;  // hWnd null while no tray icon exists
 };
 
 // The toolkit's string substitution, as DuiSystem::ParseDuiString.

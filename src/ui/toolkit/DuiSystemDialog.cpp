@@ -3,9 +3,13 @@
 // children of a layout node.
 
 #include <algorithm>
+#include <cwchar>
 
 #include "app/Log_File.h"
+#include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
+#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiHandler.h"
@@ -162,6 +166,7 @@ CDlgBase* DuiSystem::GetPreparedDialog() {
 
 void DuiSystem::AddDuiDialog(CDlgBase* dialog) {
     Instance()->m_vecDuiDialog.push_back(dialog);
+    RefreshMainDialogHwnd();
 }
 
 void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
@@ -175,6 +180,7 @@ void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
     if (ui->m_pPreparedDialog == dialog) {
         ui->m_pPreparedDialog = nullptr;
     }
+    RefreshMainDialogHwnd();
     if (dialog->GetSafeHwnd() != nullptr) {
         dialog->DestroyWindow();
     }
@@ -302,6 +308,53 @@ void DuiSystem::ResetAllDialogSkins() {
             dialog->InitBackground();
         }
     }
+}
+
+BOOL DuiSystem::InitTray(CDuiHandler* menuHandler, const CString& icon, const CString& tip,
+                         const CString& menuName) {
+    CDlgBase* main = GetDuiDialog(0);
+    if (main == nullptr) {
+        return FALSE;
+    }
+    main->SetTrayMenu(menuHandler, menuName);
+    const CString iconName = icon.IsEmpty() ? GetSkin(L"IDB_TRAY_ICON") : icon;
+    if (iconName.IsEmpty()) {
+        return FALSE;
+    }
+    if (m_trayIcon.hIcon != nullptr) {
+        DestroyIcon(m_trayIcon.hIcon);
+    }
+    m_trayIcon = NOTIFYICONDATAW{};
+    m_trayIcon.cbSize = 88;
+    m_trayIcon.hWnd = main->GetSafeHwnd();
+    m_trayIcon.uID = 1;
+    m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_trayIcon.uCallbackMessage = MSG_DLG_TRAY_NOTIFY;
+    if (iconName.Find(L'.') < 0) {
+        LoadIconResource(static_cast<UINT>(_wtoi(iconName)), m_trayIcon.hIcon);
+    } else {
+        LoadIconFile(iconName, m_trayIcon.hIcon);
+    }
+    const CString tipText = tip.IsEmpty() ? GetString(L"APP_NAME") : tip;
+    const size_t room = sizeof(m_trayIcon.szTip) / sizeof(m_trayIcon.szTip[0]) - 1;
+    std::wcsncpy(m_trayIcon.szTip, tipText.GetString(), room);
+    m_trayIcon.szTip[room] = L'\0';
+    BOOL added = Shell_NotifyIcon(NIM_ADD, &m_trayIcon);
+    for (int retry = 0; !added && retry < 3; ++retry) {
+        Sleep(100);
+        added = Shell_NotifyIcon(NIM_ADD, &m_trayIcon);
+    }
+    return added;
+}
+
+void DuiSystem::RemoveTray() {
+    if (m_trayIcon.hWnd != nullptr) {
+        Shell_NotifyIcon(NIM_DELETE, &m_trayIcon);
+    }
+    if (m_trayIcon.hIcon != nullptr) {
+        DestroyIcon(m_trayIcon.hIcon);
+    }
+    m_trayIcon = NOTIFYICONDATAW{};
 }
 
 void DuiSystem::NotifyAllDialogs() {
@@ -437,15 +490,19 @@ void DuiSystem::CallDuiHandlerTimer(UINT timerId, const CString& timerName) {
 }
 
 void DuiSystem::ClearDialogsAndHandlers() {
-    DuiSystem* ui = Instance();
+    Instance()->ClearRegistries();
+}
+
+void DuiSystem::ClearRegistries() {
     std::vector<CDuiHandler*> handlers;
-    handlers.swap(ui->m_vecDuiHandler);
+    handlers.swap(m_vecDuiHandler);
     for (CDuiHandler* handler : handlers) {
         delete handler;
     }
     std::vector<CDlgBase*> dialogs;
-    dialogs.swap(ui->m_vecDuiDialog);
-    ui->m_pPreparedDialog = nullptr;
+    dialogs.swap(m_vecDuiDialog);
+    m_pPreparedDialog = nullptr;
+    RefreshMainDialogHwnd();
     for (CDlgBase* dialog : dialogs) {
         if (dialog != nullptr) {
             if (dialog->GetSafeHwnd() != nullptr) {

@@ -1,0 +1,246 @@
+// Dialog painting and background, and the frame: resize zones, layering,
+// size limits.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../../support/ControlTestDoubles.h"
+#include "../../support/HeadlessTest.h"
+#include "../../support/MadeUpImages.h"
+#include "platform/window/Input.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+CString Inline(const std::wstring& dlg) {
+    return CString(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>") + dlg.c_str();
+}
+
+std::uint32_t Rgb(std::uint32_t pixel) {
+    return pixel & 0xFFFFFF;
+}
+
+// A dialog with its frame and painting reachable from the tests.
+class OpenDialog : public CDlgBase {
+public:
+    using CDlgBase::CDlgBase;
+    using CDlgBase::OnGetMinMaxInfo;
+    using CDlgBase::OnNcHitTest;
+};
+
+class DlgBasePaintUiTest : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Display().SetScreen(1920, 1080);
+        Display().SetWorkArea(RECT{0, 0, 1920, 1040});
+        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root>"
+                                           "<res type=\"img\" name=\"SKIN_PIC_0\" file=\"skins\\pic0.png\"/>"
+                                           "</root>");
+        // A picture with a red left half and a blue right half.
+        m_folder.Write("skins/pic0.png", test::AsString(test::MakePng(300, 200, [](int x, int) {
+                           return x < 150 ? 0xFFFF0000u : 0xFF0000FFu;
+                       })));
+        m_folder.Write("skins/narrow.png", test::AsString(test::MakeSolidPng(50, 40, 0xFF00FF00u)));
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    }
+    void TearDown() override {
+        DuiSystem::ClearDialogsAndHandlers();
+        HeadlessTest::TearDown();
+    }
+
+    OpenDialog* Open(const std::wstring& dlg) {
+        auto* dialog = new OpenDialog(102, nullptr, 1);
+        dialog->SetXmlContent(Inline(dlg));
+        dialog->SetModeless(TRUE);
+        DuiSystem::AddDuiDialog(dialog);
+        EXPECT_TRUE(dialog->Create(102));
+        Display().RunUntilIdle();
+        return dialog;
+    }
+    std::uint32_t ClientPixel(CDlgBase* dialog, int x, int y) {
+        UpdateWindow(dialog->GetSafeHwnd());
+        return Rgb(Display().Capture(dialog->GetSafeHwnd()).Pixel(x, y));
+    }
+
+    ToolkitProgramFolder m_folder;
+};
+
+TEST_F(DlgBasePaintUiTest, BackgroundColourFillsTheDialog) {
+    CDlgBase* dialog = Open(L"<dlg width=\"200\" height=\"100\" crbk=\"336699\"/>");
+    EXPECT_FALSE(dialog->IsBackgroundReady());
+    EXPECT_EQ(dialog->GetFillColor(), RGB(0x33, 0x66, 0x99));
+    EXPECT_EQ(ClientPixel(dialog, 100, 50), 0x336699u);
+}
+
+TEST_F(DlgBasePaintUiTest, PictureFadesIntoItsAverageColour) {
+    // No "crbk", no skin handler: the default picture SKIN_PIC_0.
+    CDlgBase* dialog = Open(L"<dlg width=\"1000\" height=\"700\"/>");
+    ASSERT_TRUE(dialog->IsBackgroundReady());
+    EXPECT_EQ(dialog->GetBackgroundSize().cx, 300);
+    EXPECT_EQ(dialog->GetFadeSize().cx, 100);
+    EXPECT_EQ(dialog->GetFadeSize().cy, 100);
+    // Average of half red, half blue.
+    const COLORREF fill = dialog->GetFillColor();
+    EXPECT_NEAR(GetRValue(fill), 127, 1);
+    EXPECT_NEAR(GetBValue(fill), 127, 1);
+    EXPECT_EQ(GetGValue(fill), 0);
+    EXPECT_EQ(ClientPixel(dialog, 10, 10), 0xFF0000u);    // the picture itself
+    EXPECT_EQ(ClientPixel(dialog, 180, 10), 0x0000FFu);   // right half, before the fade
+    EXPECT_EQ(ClientPixel(dialog, 600, 500), Rgb(0xFF000000u | (GetRValue(fill) << 16) | GetBValue(fill)));
+    // Inside the right fade the blue fades towards the fill colour.
+    const std::uint32_t faded = ClientPixel(dialog, 290, 50);
+    EXPECT_GT(faded >> 16, 0x10u);
+    EXPECT_LT(faded & 0xFF, 0xF0u);
+
+    const std::string path =
+        (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / "DialogBackground.png").string();
+    EXPECT_TRUE(Display().CaptureToPng(dialog->GetSafeHwnd(), path));
+}
+
+TEST_F(DlgBasePaintUiTest, FadeSizesFollowThePictureWidth) {
+    struct Case {
+        std::wstring dlg;
+        int fadeX;
+        int fadeY;
+    };
+    const Case cases[] = {
+        {L"<dlg width=\"302\" height=\"202\" bkimg=\"skins\\pic0.png\"/>", 0, 0},    // exactly 2 px smaller
+        {L"<dlg width=\"303\" height=\"202\" bkimg=\"skins\\pic0.png\"/>", 100, 0},  // 3 px: fades
+        {L"<dlg width=\"600\" height=\"40\" bkimg=\"skins\\narrow.png\"/>", 48, 0},  // 50 wide: 48
+    };
+    for (const Case& c : cases) {
+        CDlgBase* dialog = Open(c.dlg);
+        EXPECT_EQ(dialog->GetFadeSize().cx, c.fadeX) << platform::ToUtf8(c.dlg);
+        EXPECT_EQ(dialog->GetFadeSize().cy, c.fadeY) << platform::ToUtf8(c.dlg);
+    }
+}
+
+TEST_F(DlgBasePaintUiTest, BlackBackgroundColourAsksTheSkinSettingInstead) {
+    CDlgBase* dialog = Open(L"<dlg width=\"400\" height=\"300\" crbk=\"000000\"/>");
+    EXPECT_TRUE(dialog->IsBackgroundReady());  // the default picture, not black
+}
+
+TEST_F(DlgBasePaintUiTest, RepaintUnderALaterControlRedrawsItToo) {
+    CDlgBase* dialog = Open(LR"(<dlg width="300" height="200" crbk="101010"><body>
+        <button name="under" pos="10,10,110,60"/>
+        <button name="over" pos="50,30,150,90"/>
+        <button name="apart" pos="200,150,250,190"/>
+    </body></dlg>)");
+    Display().RunUntilIdle();
+    CControlBase* under = dialog->GetControl(L"under");
+    CControlBase* over = dialog->GetControl(L"over");
+    CControlBase* apart = dialog->GetControl(L"apart");
+    for (CControlBase* control : {under, over, apart}) {
+        control->SetUpdate(TRUE);
+    }
+    ValidateRect(dialog->GetSafeHwnd(), nullptr);
+    dialog->OnControlUpdate(10, 10, 110, 60, TRUE, under);
+    EXPECT_FALSE(under->GetUpdate());
+    EXPECT_FALSE(over->GetUpdate());
+    EXPECT_TRUE(apart->GetUpdate());
+    RECT invalid{};
+    GetUpdateRect(dialog->GetSafeHwnd(), &invalid, FALSE);
+    EXPECT_EQ(CRect(invalid), CRect(10, 10, 150, 90));
+}
+
+TEST_F(DlgBasePaintUiTest, ResizeZonesOfAResizableDialog) {
+    OpenDialog* dialog = Open(L"<dlg width=\"400\" height=\"300\" resize=\"1\" crbk=\"101010\"/>");
+    CRect window;
+    dialog->GetWindowRect(&window);
+    auto hit = [&](int x, int y) {
+        CPoint point(x, y);
+        dialog->ClientToScreen(&point);
+        return dialog->OnNcHitTest(point);
+    };
+    // Client coordinates: a resizable dialog keeps a one-pixel band.
+    CRect client;
+    dialog->GetClientRect(&client);
+    EXPECT_EQ(client.Width(), 398);
+    const int w = window.Width();
+    const int h = window.Height();
+    struct Case {
+        int x;
+        int y;
+        LRESULT code;
+    };
+    const Case cases[] = {
+        {0, 0, HTTOPLEFT},           {3, h - 1, HTBOTTOMLEFT}, {2, 10, HTLEFT},   {w - 1, 0, HTTOPRIGHT},
+        {w - 3, h - 3, HTBOTTOMRIGHT}, {w - 3, 50, HTRIGHT},   {50, 0, HTTOP},    {50, h - 2, HTBOTTOM},
+        {50, 50, HTCLIENT},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hit(c.x, c.y), c.code) << c.x << "," << c.y;
+    }
+    ShowWindow(dialog->GetSafeHwnd(), SW_MAXIMIZE);
+    EXPECT_EQ(dialog->GetBorderWidth(), 0);
+    EXPECT_EQ(hit(0, 0), HTCLIENT);
+}
+
+TEST_F(DlgBasePaintUiTest, FixedDialogHasNoResizeZones) {
+    OpenDialog* dialog = Open(L"<dlg width=\"400\" height=\"300\" crbk=\"101010\"/>");
+    CPoint corner(0, 0);
+    dialog->ClientToScreen(&corner);
+    EXPECT_EQ(dialog->OnNcHitTest(corner), HTCLIENT);
+}
+
+TEST_F(DlgBasePaintUiTest, LayeringFollowsTranslucencyThenTheColourKey) {
+    struct Case {
+        std::wstring dlg;
+        bool layered;
+        DWORD flags;
+        BYTE alpha;
+    };
+    const Case cases[] = {
+        {L"<dlg width=\"100\" height=\"100\" translucent=\"200\" crtransparent=\"FF00FF\"/>", true, LWA_ALPHA, 200},
+        {L"<dlg width=\"100\" height=\"100\" crtransparent=\"FF00FF\"/>", true, LWA_COLORKEY, 255},
+        {L"<dlg width=\"100\" height=\"100\" crtransparent=\"FFFFFF\"/>", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CDlgBase* dialog = Open(c.dlg);
+        const bool layered = (dialog->GetExStyle() & WS_EX_LAYERED) != 0;
+        EXPECT_EQ(layered, c.layered) << platform::ToUtf8(c.dlg);
+        if (c.layered) {
+            COLORREF key = 0;
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            ASSERT_TRUE(GetLayeredWindowAttributes(dialog->GetSafeHwnd(), &key, &alpha, &flags));
+            EXPECT_EQ(flags, c.flags);
+            EXPECT_EQ(alpha, c.alpha);
+            if (flags == LWA_COLORKEY) {
+                EXPECT_EQ(key, RGB(0xFF, 0x00, 0xFF));
+            }
+        }
+    }
+}
+
+TEST_F(DlgBasePaintUiTest, MinimumWiderThanTheWorkAreaIsLowered) {
+    OpenDialog* dialog = Open(L"<dlg width=\"800\" height=\"600\" min-width=\"2000\" min-height=\"300\"/>");
+    MINMAXINFO info{};
+    dialog->OnGetMinMaxInfo(&info);
+    EXPECT_EQ(info.ptMinTrackSize.x, 1920);
+    EXPECT_EQ(info.ptMinTrackSize.y, 300);
+    EXPECT_EQ(info.ptMaxSize.x, 1920);
+    EXPECT_EQ(info.ptMaxSize.y, 1040);
+    EXPECT_EQ(dialog->GetMinSize().cx, 1920);
+}
+
+TEST_F(DlgBasePaintUiTest, ControlsFollowTheDialogSize) {
+    CDlgBase* dialog = Open(LR"(<dlg width="300" height="200" resize="1" crbk="101010"><body>
+        <button name="right" pos="-60,-40,-10,-10"/>
+    </body></dlg>)");
+    dialog->SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client;
+    dialog->GetClientRect(&client);
+    const RECT rect = dialog->GetControl(L"right")->GetRect();
+    EXPECT_EQ(rect.right, client.right - 10);
+    EXPECT_EQ(rect.bottom, client.bottom - 10);
+}
+
+}  // namespace
