@@ -8,6 +8,7 @@
 #include "platform/mfc/FileDialog.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Paint.h"
+#include "ui/controls/DuiPicture.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -321,6 +322,14 @@ LRESULT CDlgBase::OnRefreshSkin(WPARAM, LPARAM) {
     return 0;
 }
 
-CControlBase* CDlgBase::CreateFramePicture(const CRect&) {
-    return nullptr;
+CControlBase* CDlgBase::CreateFramePicture(const CRect& rcClient) {
+    auto* frame = new CDuiPicture(m_hWnd, this, ID_FRAME_PICTURE, rcClient, TRUE);
+    frame->SetAttribute(L"image", m_strFramePicture, TRUE);
+    if (m_nFrameWLT != 0) {
+        frame->SetFrameCorners(m_nFrameWLT, m_nFrameHLT, m_nFrameWRB, m_nFrameHRB);
+    } else {
+        frame->SetShowMode(PictureModeFrame, m_nFrameSize);
+    }
+    frame->SetPosStr(L"0,0,-0,-0", TRUE);
+    return frame;
 }

@@ -244,3 +244,19 @@ TEST_F(DlgBasePaintUiTest, ControlsFollowTheDialogSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DlgBasePaintUiTest, FramePictureFollowsTheBaseAreasAndCoversTheClient) {
+    CDlgBase* dialog = Open(LR"(<dlg width="300" height="200" crbk="101010" frame="skins\pic0.png" framesize="5">
+        <base><area name="shade" pos="0,0,-0,40"/></base></dlg>)");
+    const auto& areas = dialog->GetBaseAreaControls();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0]->GetName(), CString(L"shade"));
+    EXPECT_EQ(areas[1]->GetID(), static_cast<int>(ID_FRAME_PICTURE));
+    EXPECT_EQ(CRect(areas[1]->GetRect()), CRect(0, 0, 300, 200));
+    // The frame shows the picture at the edges (red at the left).
+    EXPECT_EQ(ClientPixel(dialog, 1, 100), 0xFF0000u);
+}
+
+}  // namespace
