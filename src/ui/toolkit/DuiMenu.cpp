@@ -135,9 +135,11 @@ void QueueItemAction(UINT controlId, UINT message, WPARAM wParam, LPARAM lParam,
         ownerWindow = dialog->GetDialogHWND();
     }
     PendingActions().push_back(QueuedAction{controlId, message, wParam, lParam, name, action, owner, ownerWindow});
-    if (PendingTimer() == 0) {
-        PendingTimer() = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &RunPendingActions);
+    // A timer of a message loop that has ended since is gone: one is set anew.
+    if (PendingTimer() != 0) {
+        ::KillTimer(nullptr, PendingTimer());
     }
+    PendingTimer() = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &RunPendingActions);
 }
 
 }  // namespace

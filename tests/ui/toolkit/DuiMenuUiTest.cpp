@@ -95,7 +95,7 @@ protected:
         return rows;
     }
     static int TitleWidth(const wchar_t* title) {
-        Gdiplus::FontFamily family(DuiSystem::GetDefaultFont(CString()).GetString());
+        Gdiplus::FontFamily family(L"DejaVu Sans");
         Gdiplus::Font font(&family, 14, 0, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format;
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
@@ -164,15 +164,17 @@ TEST_F(DuiMenuUiTest, MissingLayoutOrRootFailsWithoutWindow) {
 }
 
 TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
-    CDuiMenu* menu = OpenMenu("grow.xml", R"(<?xml version="1.0"?><menu width="80"><item title="X"/></menu>)");
+    CDuiMenu* menu = OpenMenu("grow.xml",
+                              R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->GetMenuWidth(), 80);
+    const int first = TitleWidth(L"X") + 30 + 4;
+    EXPECT_EQ(menu->GetMenuWidth(), first);
     const wchar_t* wide = L"A much longer menu title than fits";
     menu->AddMenuItem(wide, 200);
     const int grown = TitleWidth(wide) + 30 + 4;
-    EXPECT_GT(grown, 80);
+    EXPECT_GT(grown, first + 100);
     EXPECT_EQ(menu->GetMenuWidth(), grown);
-    menu->AddMenuItem(L"Short", 201);
+    menu->AddMenuItem(L"X", 201);
     EXPECT_EQ(menu->GetMenuWidth(), grown);
     CRect window;
     menu->GetWindowRect(&window);
@@ -326,7 +328,7 @@ TEST_F(DuiMenuUiTest, ClickInASubMenuRearmsItsParent) {
 
 TEST_F(DuiMenuUiTest, ItemActionRunsLaterOnTheUiThread) {
     m_folder.Write("xml/dlg_about.xml", R"(<?xml version="1.0"?><dlg width="200" height="100"/>)");
-    CDuiMenu* menu = OpenMenu("action.xml", R"(<?xml version="1.0"?><menu>
+    CDuiMenu* menu = OpenMenu("action.xml", R"(<?xml version="1.0"?><menu width="150">
         <menuitem name="about" title="About" action="win:dlg_about.xml"/></menu>)");
     ASSERT_NE(menu, nullptr);
     RecordingHandler handler;
@@ -432,8 +434,8 @@ class ShowPopupMenuUiTest : public DuiMenuUiTest {
 protected:
     CDlgBase* MakeDialog() {
         CDlgBase* dialog = DuiSystem::CreateDuiDialog(
-            L"<?xml version=\"1.0\"?><dlg width=\"400\" height=\"300\"><button name=\"opener\" "
-            L"pos=\"10,10,110,40\"/></dlg>",
+            L"<?xml version=\"1.0\"?><dlg width=\"400\" height=\"300\"><body><button name=\"opener\" "
+            L"pos=\"10,10,110,40\"/></body></dlg>",
             nullptr, L"", FALSE);
         if (dialog != nullptr) {
             dialog->ShowWindow(SW_SHOW);

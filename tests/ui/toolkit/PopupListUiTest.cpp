@@ -237,6 +237,7 @@ TEST_F(PopupListUiTest, ClickChoosesAndTheDeleteButtonAsksToDelete) {
     EXPECT_EQ(list->GetDeleteState(), POPUPLIST_DELETE_NORMAL);
 
     // A click on it asks to delete the row, and does not choose it.
+    Display().AdvanceTime(2000);  // not a double click
     Display().MoveMouse(ScreenOf(list, del.CenterPoint()));
     Display().Click(ScreenOf(list, del.CenterPoint()));
     ASSERT_EQ(m_probe.events.size(), 1u);
@@ -247,6 +248,7 @@ TEST_F(PopupListUiTest, ClickChoosesAndTheDeleteButtonAsksToDelete) {
     EXPECT_EQ(list->GetItemCount(), 2);
 
     // A click on the selected row chooses it.
+    Display().AdvanceTime(2000);
     const CRect c = list->GetItem(1).rcItem;
     Display().Click(ScreenOf(list, CPoint(c.left + 10, c.CenterPoint().y)));
     ASSERT_EQ(m_probe.events.size(), 2u);
