@@ -11,6 +11,7 @@
 
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
+#include "platform/display/Surface.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
@@ -507,17 +508,15 @@ TEST_F(ShowPopupMenuUiTest, AMenuThatCannotLoadIsNotLeftBehind) {
 
 TEST_F(DuiMenuUiTest, CapturedMenuWithItsSubMenu) {
     CDuiMenu* menu = OpenMenu("picture.xml", R"(<?xml version="1.0"?>
-<menu width="160" crback="FFF7F8FA">
-  <menuitem name="new" title="New window"/>
-  <menuitem name="recent" title="Recent layouts">
-    <menuitem name="a" title="Morning quotes"/>
-    <menuitem name="b" title="Options desk" select="1" check="true"/>
-    <menuitem name="sep" separator="1"/>
-    <menuitem name="c" title="Closed market" disable="1"/>
+<menu width="160" crback="FFF7F8FA" font="DejaVu Sans">
+  <menuitem name="new" title="New window" fontname="DejaVu Sans"/>
+  <menuitem name="recent" title="Recent layouts" fontname="DejaVu Sans">
+    <menuitem name="a" title="Morning quotes" fontname="DejaVu Sans"/>
+    <menuitem name="b" title="Options desk" select="1" check="true" fontname="DejaVu Sans"/>
+    <menuitem name="c" title="Closed market" disable="1" fontname="DejaVu Sans"/>
   </menuitem>
-  <item type="separator"/>
-  <menuitem name="wrap" title="Keep on top" select="1" check="true"/>
-  <menuitem name="quit" title="Exit"/>
+  <menuitem name="wrap" title="Keep on top" select="1" check="true" fontname="DejaVu Sans"/>
+  <menuitem name="quit" title="Exit" fontname="DejaVu Sans"/>
 </menu>)", 40, 40);
     ASSERT_NE(menu, nullptr);
     CMenuItem* recent = Item(menu, L"recent");
@@ -529,9 +528,32 @@ TEST_F(DuiMenuUiTest, CapturedMenuWithItsSubMenu) {
     const auto picture = Display().Capture(sub->GetSafeHwnd());
     const CRect a(Item(sub, L"a")->GetRect());
     EXPECT_TRUE(IsNear(picture.Pixel(a.left + 5, a.top + 3), 0x479CEB, 3));  // the hover row
+    // The menu and its sub-menu as they stand on the screen, on a grey desk.
+    CRect menuRect;
+    CRect subRect;
+    menu->GetWindowRect(&menuRect);
+    sub->GetWindowRect(&subRect);
+    CRect all;
+    all.UnionRect(&menuRect, &subRect);
+    all.InflateRect(10, 10);
+    platform::Surface sheet(all.Width(), all.Height());
+    for (int y = 0; y < all.Height(); ++y) {
+        for (int x = 0; x < all.Width(); ++x) {
+            sheet.SetPixel(x, y, 0xFFD0D4DAu);
+        }
+    }
+    for (CDuiMenu* shown : {menu, sub}) {
+        CRect rc;
+        shown->GetWindowRect(&rc);
+        const auto window = Display().Capture(shown->GetSafeHwnd());
+        for (int y = 0; y < rc.Height(); ++y) {
+            for (int x = 0; x < rc.Width(); ++x) {
+                sheet.SetPixel(rc.left - all.left + x, rc.top - all.top + y, window.Pixel(x, y) | 0xFF000000u);
+            }
+        }
+    }
     const std::string dir = std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path().string();
-    EXPECT_TRUE(Display().CaptureToPng(menu->GetSafeHwnd(), dir + "/Menu.png"));
-    EXPECT_TRUE(Display().CaptureToPng(sub->GetSafeHwnd(), dir + "/MenuSub.png"));
+    EXPECT_TRUE(sheet.WritePng(dir + "/Menu.png"));
     menu->DestroyWindow();
     Display().RunUntilIdle();
 }

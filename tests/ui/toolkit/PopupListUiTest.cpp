@@ -289,6 +289,7 @@ TEST_F(PopupListUiTest, CapturedDropDown) {
     list->SetParent(&m_probe);
     list->SetWidth(180);
     list->SetHeightLimit(120);
+    list->SetFont(L"DejaVu Sans", 14, 0);
     ASSERT_TRUE(list->Create(CWnd::FromHandle(m_ownerHwnd), CRect(40, 40, 220, 70), MSG_POPUP_VALUE_LIST));
     list->AddItemWithRightDesc(L"2330", L"", L"TSMC", L"2330", 0, CString());
     list->AddItemWithRightDesc(L"2317", L"", L"Hon Hai", L"2317", 0, CString());
