@@ -117,11 +117,14 @@ TEST_F(DlgPopupUiTest, PlainBoxHasAThinBlueFrame) {
     EXPECT_EQ(picture.Pixel(0, 0) & 0xFFFFFF, 0x0093D1u);
     EXPECT_EQ(picture.Pixel(50, 25) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(framed->GetPopupSize(), CSize(100, 50));  // the opener's rectangle
+    framed->DestroyWindow();
 
     auto* plain = new CountedPopup(&deleted);
     plain->SetAttribute(L"noframe", L"1", TRUE);
     Open(plain, RECT{200, 10, 300, 60});
     EXPECT_EQ(Display().Capture(plain->GetSafeHwnd()).Pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    plain->DestroyWindow();
+    EXPECT_EQ(deleted, 2);
 }
 
 TEST_F(DlgPopupUiTest, SizeIsScaledOnceByTheDpi) {
