@@ -38,6 +38,8 @@ class Image;
 class CControlBase;
 class CDlgBase;
 class CDuiHandler;
+class CDuiMenu;
+struct DuiPosItem;
 class IDuiDialogBuilder;
 struct DuiIpcMessage;
 struct DuiIpcWatch;
@@ -184,6 +186,17 @@ public:
                              const std::function<void(CDlgBase*)>& initialiser = {}, int userValue = 0,
                              const CString& createParam = CString());
     static void PrepareHiddenDialog(const CString& layout, const CString& name);
+    // Opens a menu (message 1044) under the control: at its "menupos" items
+    // (count and items) when there are two or more, else at its bottom
+    // middle. With a layout name the menu is loaded from it; without one an
+    // empty menu is made with the given frame size, frame width, menu width,
+    // item height and left margin. The initialiser gets the menu before it
+    // is shown. Null, and nothing left open, when the menu could not be
+    // made; otherwise the menu deletes itself when it closes.
+    static CDuiMenu* ShowPopupMenu(const CString& layout, CControlBase* control, int posCount,
+                                   const DuiPosItem* posItems, int frameSize, int frameWidth, int menuWidth,
+                                   int itemHeight, int leftMargin,
+                                   const std::function<void(CDuiMenu*)>& initialiser = {});
     static CDlgBase* GetPreparedDialog();
     static void AddDuiDialog(CDlgBase* dialog);
     // Unregisters and deletes the dialog (also one that was not registered).

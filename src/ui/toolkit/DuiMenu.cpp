@@ -1,0 +1,725 @@
+#include "ui/toolkit/DuiMenu.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Numeric.h"
+#include "platform/window/Input.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/MenuItem.h"
+#include "ui/toolkit/PopupScrollBar.h"
+
+namespace {
+
+constexpr DWORD kSeparatorColour = 0xFEE3E5E6;
+constexpr int kSeparatorRowHeight = 4;
+// Files included into one another through "menu" stop at this depth, so a
+// file that includes itself cannot recurse without end.
+constexpr int kMaxIncludeDepth = 8;
+
+// A separator row of a menu: a one-pixel line in the separator colour.
+class CMenuSeparatorLine : public CControlBase {
+public:
+    CMenuSeparatorLine(HWND hWnd, CDuiObject* parent)
+        : CControlBase(hWnd, parent, static_cast<UINT>(-1), 0, 0, 0, 0, TRUE) {}
+    void DrawControl(CDC& dc, CRect) override {
+        const CRect rc(m_rc);
+        if (rc.IsRectEmpty()) {
+            return;
+        }
+        Gdiplus::Graphics graphics(dc.GetSafeHdc());
+        Gdiplus::SolidBrush brush{Gdiplus::Color(kSeparatorColour)};
+        graphics.FillRectangle(&brush, Gdiplus::Rect(rc.left, rc.top, rc.Width(), rc.Height()));
+    }
+};
+
+DuiXmlNode NextElement(DuiXmlNode node) {
+    for (node = node.NextSibling(); node.IsValid(); node = node.NextSibling()) {
+        if (*node.Name() != L'\0') {
+            return node;
+        }
+    }
+    return DuiXmlNode();
+}
+
+DuiXmlNode FirstElement(DuiXmlNode node) {
+    DuiXmlNode child = node.FirstChild();
+    if (child.IsValid() && *child.Name() == L'\0') {
+        child = NextElement(child);
+    }
+    return child;
+}
+
+// The root of a menu layout: "menu", or "popup" as every other popup file.
+DuiXmlNode MenuRoot(const DuiXmlDocument& document) {
+    const DuiXmlNode root = document.Child(L"menu");
+    return root.IsValid() ? root : document.Child(L"popup");
+}
+
+// ---- Queued item actions ---------------------------------------------------------------------
+// An item's action runs after the click has been handled and the menu has
+// closed, on the UI thread: the event is queued here and run from a thread
+// timer of the UI thread's message loop.
+
+struct QueuedAction {
+    UINT controlId;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    CString name;
+    CString action;
+    CDuiObject* owner;
+    HWND ownerWindow;  // the owner is used only while this window lives
+};
+
+std::deque<QueuedAction>& PendingActions() {
+    static std::deque<QueuedAction> pending;
+    return pending;
+}
+
+UINT_PTR& PendingTimer() {
+    static UINT_PTR timer = 0;
+    return timer;
+}
+
+void RunAction(const QueuedAction& task) {
+    CDuiObject* owner = (task.ownerWindow != nullptr && ::IsWindow(task.ownerWindow)) ? task.owner : nullptr;
+    const CString& action = task.action;
+    if (task.message != MSG_BUTTON_UP) {
+        return;
+    }
+    if (action.Left(4) == L"dlg:") {
+        const CString layout = action.Mid(4);
+        if (!layout.IsEmpty()) {
+            DuiSystem::ShowDuiDialog(layout, owner, CString(), TRUE, 999);
+        }
+        return;
+    }
+    if (action.Left(4) == L"win:") {
+        CString layout = action.Mid(4);
+        const bool noParent = action.Find(L" -nop") >= 0;
+        if (noParent) {
+            layout = layout.Left(layout.GetLength() - 5);
+        }
+        if (!layout.IsEmpty()) {
+            DuiSystem::ShowDuiDialog(layout, noParent ? nullptr : owner, CString(), FALSE, 999);
+        }
+        return;
+    }
+    DuiSystem::LogEvent(2, L"Menu item %d: action \"%s\" is not run here", static_cast<int>(task.controlId),
+                        action.GetString());
+}
+
+void CALLBACK RunPendingActions(HWND, UINT, UINT_PTR timerId, DWORD) {
+    ::KillTimer(nullptr, timerId);
+    PendingTimer() = 0;
+    std::deque<QueuedAction> tasks;
+    tasks.swap(PendingActions());
+    for (const QueuedAction& task : tasks) {
+        RunAction(task);
+    }
+}
+
+void QueueItemAction(UINT controlId, UINT message, WPARAM wParam, LPARAM lParam, const CString& name,
+                     const CString& action, CDuiObject* owner) {
+    HWND ownerWindow = nullptr;
+    if (auto* dialog = dynamic_cast<IDuiDialog*>(owner)) {
+        ownerWindow = dialog->GetDialogHWND();
+    }
+    PendingActions().push_back(QueuedAction{controlId, message, wParam, lParam, name, action, owner, ownerWindow});
+    // A timer of a message loop that has ended since is gone: one is set anew.
+    if (PendingTimer() != 0) {
+        ::KillTimer(nullptr, PendingTimer());
+    }
+    PendingTimer() = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &RunPendingActions);
+}
+
+}  // namespace
+
+CDuiMenu::CDuiMenu(const CString& fontFace, int fontSize, int fontStyle)
+    : m_strFont(fontFace), m_nFontWidth(fontSize), m_nFontStyle(fontStyle) {
+    m_pScrollV = new CPopupScrollBar(nullptr, this, 1, CRect(-8, 0, 0, 0), TRUE);
+    m_vecControl.push_back(m_pScrollV);
+}
+
+CDuiMenu::~CDuiMenu() {
+    // The items point at the menu's images: they go first.
+    DeleteControls();
+    delete m_pImageRowHover;
+    m_pImageRowHover = nullptr;
+    delete m_pImagePopupArrow;
+    m_pImagePopupArrow = nullptr;
+}
+
+BOOL CDuiMenu::IsClassName(LPCTSTR className) {
+    if (className == nullptr) {
+        return FALSE;
+    }
+    const CString name(className);
+    return (name == L"menu" || name == L"popup") ? TRUE : FALSE;
+}
+
+// ---- Attributes ---------------------------------------------------------------------------------
+
+HRESULT CDuiMenu::LoadImageValue(const CString& value, BOOL loading, Gdiplus::Image*& image) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    CString reference = value;
+    if (reference.Left(5) == L"skin:") {
+        reference = DuiSystem::Instance()->GetSkin(reference);
+        if (reference.IsEmpty()) {
+            return E_FAIL;
+        }
+    }
+    delete image;
+    image = nullptr;
+    Gdiplus::Image* loaded = nullptr;
+    BOOL ok = FALSE;
+    if (reference.Find(L'.') < 0) {
+        const UINT id = static_cast<UINT>(StrToIntW(reference.GetString()));
+        ok = LoadImageFromResource(id, L"PNG", m_bImageUseECM, loaded) ||
+             LoadImageFromResource(id, L"BMP", m_bImageUseECM, loaded);
+    } else {
+        ok = DuiSystem::Instance()->LoadImageFile(reference, m_bImageUseECM, loaded);
+    }
+    if (!ok || loaded == nullptr) {
+        delete loaded;
+        return E_FAIL;
+    }
+    image = loaded;
+    return loading ? 1 : 0;
+}
+
+HRESULT CDuiMenu::SetRowHoverImage(const CString& value, BOOL loading) {
+    const HRESULT result = LoadImageValue(value, loading, m_pImageRowHover);
+    m_sizeRowHover = m_pImageRowHover != nullptr
+                         ? SIZE{static_cast<int>(m_pImageRowHover->GetWidth()),
+                                static_cast<int>(m_pImageRowHover->GetHeight())}
+                         : SIZE{0, 0};
+    // The items must never keep the image that was just deleted.
+    for (CControlBase* control : m_vecControl) {
+        if (control->IsClassName(L"menuitem")) {
+            static_cast<CMenuItem*>(control)->SetRowHoverImage(m_pImageRowHover, m_sizeRowHover.cx,
+                                                               m_sizeRowHover.cy);
+        }
+    }
+    return result;
+}
+
+HRESULT CDuiMenu::SetPopupArrowImage(const CString& value, BOOL loading) {
+    const HRESULT result = LoadImageValue(value, loading, m_pImagePopupArrow);
+    m_sizePopupArrow = m_pImagePopupArrow != nullptr
+                           ? SIZE{static_cast<int>(m_pImagePopupArrow->GetWidth()) / 2,
+                                  static_cast<int>(m_pImagePopupArrow->GetHeight())}
+                           : SIZE{0, 0};
+    for (CControlBase* control : m_vecControl) {
+        if (control->IsClassName(L"menuitem")) {
+            static_cast<CMenuItem*>(control)->SetPopupArrowImage(m_pImagePopupArrow, m_sizePopupArrow.cx,
+                                                                 m_sizePopupArrow.cy);
+        }
+    }
+    return result;
+}
+
+HRESULT CDuiMenu::SetScrollImage(const CString& value, BOOL loading) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    CString reference = value;
+    if (reference.Left(5) == L"skin:") {
+        reference = DuiSystem::Instance()->GetSkin(reference);
+        if (reference.IsEmpty()) {
+            return E_FAIL;
+        }
+    }
+    BOOL ok = FALSE;
+    if (reference.Find(L'.') < 0) {
+        const UINT id = static_cast<UINT>(StrToIntW(reference.GetString()));
+        ok = m_pScrollV->SetImageResource(id, L"PNG") || m_pScrollV->SetImageResource(id, L"BMP");
+    } else {
+        ok = m_pScrollV->SetImage(reference);
+    }
+    if (!ok) {
+        return E_FAIL;
+    }
+    return loading ? 1 : 0;
+}
+
+HRESULT CDuiMenu::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT result = CDlgPopup::SetAttribute(name, value, loading);
+    if (result != E_FAIL) {
+        return result;
+    }
+    if (name == L"title") {
+        m_strTitle = value;
+        ParseDuiString(m_strTitle);
+        return 1;
+    }
+    if (name == L"font") {
+        m_strFont = value;
+        ParseDuiString(m_strFont);
+        return 1;
+    }
+    if (name == L"img-rowhover") {
+        return SetRowHoverImage(value, loading);
+    }
+    if (name == L"img-popuparrow") {
+        return SetPopupArrowImage(value, loading);
+    }
+    if (name == L"img-scroll") {
+        return SetScrollImage(value, loading);
+    }
+    if (name == L"crrowhover") {
+        m_clrRowHover = ParseColor(value, 0);
+        return 1;
+    }
+    if (name == L"crtext") {
+        m_clrText = ParseColor(value, 0);
+        return 1;
+    }
+    if (name == L"crback") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        m_clrBack = ParseColor(value, 0);
+        m_bSetBackColor = true;
+        return loading ? 1 : 0;
+    }
+    int* field = nullptr;
+    if (name == L"fontwidth") {
+        field = &m_nFontWidth;
+    } else if (name == L"item-height") {
+        field = &m_nItemHeight;
+    } else if (name == L"frame-width") {
+        field = &m_nFrameWidth;
+    } else if (name == L"top-height") {
+        field = &m_nTopHeight;
+    } else if (name == L"bottom-height") {
+        field = &m_nBottomHeight;
+    } else if (name == L"left") {
+        field = &m_nLeft;
+    } else if (name == L"sep-height") {
+        field = &m_nSepHeight;
+    } else if (name == L"max-height") {
+        field = &m_nMaxHeight;
+    } else {
+        return E_FAIL;
+    }
+    *field = StrToIntW(value.GetString());
+    return 1;
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+int CDuiMenu::Load(DuiXmlNode element, BOOL loadChildren) {
+    if (!element.IsValid() || !CDlgPopup::Load(element, loadChildren)) {
+        return 0;
+    }
+    if (!loadChildren) {
+        return 1;
+    }
+    m_nWidth2 = m_nWidth;
+    if (m_hWnd == nullptr &&
+        !CDlgPopup::Create(m_pOwnerWnd, CRect(m_nX, m_nY, m_nX + m_nWidth2, m_nY + m_nWidth2), m_uMessageID)) {
+        return 0;
+    }
+    AddRows(element);
+    LayoutItems();
+    m_bInit = TRUE;
+    return 1;
+}
+
+void CDuiMenu::AddRows(DuiXmlNode element) {
+    UINT nextId = 100;
+    for (DuiXmlNode row = element.Child(L"item"); row.IsValid(); row = NextElement(row)) {
+        if (CString(row.Attribute(L"type").Value()) == L"separator") {
+            m_vecControl.insert(m_vecControl.begin(), new CMenuSeparatorLine(m_hWnd, this));
+            LayoutItems();
+            continue;
+        }
+        CString title = row.Attribute(L"title").Value();
+        ParseDuiString(title);
+        const CString image = row.Attribute(L"image").Value();
+        if (image.Find(L'.') < 0) {
+            AddMenuItem(title, nextId++, image.IsEmpty() ? -1 : StrToIntW(image.GetString()), FALSE, -1);
+        } else {
+            AddMenuItemWithImage(title, nextId++, image, FALSE, -1);
+        }
+    }
+}
+
+BOOL CDuiMenu::LoadRoot(DuiXmlNode root, const CString& itemName) {
+    if (!root.IsValid()) {
+        return FALSE;
+    }
+    if (itemName.IsEmpty()) {
+        return Load(root, TRUE) ? TRUE : FALSE;
+    }
+    if (!Load(root, FALSE)) {
+        return FALSE;
+    }
+    return LoadSubMenu(root, itemName);
+}
+
+BOOL CDuiMenu::LoadXmlFile(const CString& name, CWnd* owner, int x, int y, UINT messageId,
+                           const CString& itemName) {
+    m_pOwnerWnd = owner;
+    m_nX = x;
+    m_nY = y;
+    m_uMessageID = messageId;
+    DuiXmlDocument document;
+    if (!DuiSystem::Instance()->LoadXmlFile(document, name)) {
+        return FALSE;
+    }
+    m_strXmlFile = name;
+    return LoadRoot(MenuRoot(document), itemName);
+}
+
+BOOL CDuiMenu::LoadXmlContent(const CString& content, CWnd* owner, int x, int y, UINT messageId,
+                              const CString& itemName) {
+    m_pOwnerWnd = owner;
+    m_nX = x;
+    m_nY = y;
+    m_uMessageID = messageId;
+    DuiXmlDocument document;
+    if (!document.LoadText(content.GetString())) {
+        return FALSE;
+    }
+    m_strXmlContent = content;
+    return LoadRoot(MenuRoot(document), itemName);
+}
+
+BOOL CDuiMenu::LoadSubMenu(DuiXmlNode node, const CString& itemName) {
+    for (DuiXmlNode child = FirstElement(node); child.IsValid(); child = NextElement(child)) {
+        if (CString(child.Attribute(L"name").Value()) == itemName) {
+            return Load(child, TRUE) ? TRUE : FALSE;
+        }
+        if (LoadSubMenu(child, itemName)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
+    if (m_nIncludeDepth >= kMaxIncludeDepth) {
+        DuiSystem::LogEvent(4, L"Menu items of %s are included too deeply; left out", file.GetString());
+        return FALSE;
+    }
+    DuiXmlDocument document;
+    if (!DuiSystem::Instance()->LoadXmlFile(document, file)) {
+        return FALSE;
+    }
+    const DuiXmlNode root = MenuRoot(document);
+    if (!root.IsValid()) {
+        return FALSE;
+    }
+    if (!itemName.IsEmpty()) {
+        return Load(root, FALSE) && LoadSubMenu(root, itemName);
+    }
+    ++m_nIncludeDepth;
+    for (DuiXmlNode child = FirstElement(root); child.IsValid(); child = NextElement(child)) {
+        CControlBase* control = CreateControl(child.Name());
+        if (control == nullptr) {
+            continue;
+        }
+        if (control->IsClassName(L"menuitem")) {
+            static_cast<CMenuItem*>(control)->SetMenuSource(file);
+        }
+        if (!control->Load(child)) {
+            delete control;
+            continue;
+        }
+        if (control->IsClassName(L"menuitem")) {
+            // Its own "menu" attribute may name another file; this one holds its sub-menu.
+            static_cast<CMenuItem*>(control)->SetMenuSource(file);
+        }
+        (control->IsClassName(L"area") ? m_vecArea : m_vecControl).push_back(control);
+    }
+    --m_nIncludeDepth;
+    return TRUE;
+}
+
+BOOL CDuiMenu::Create(CWnd* owner, int x, int y, UINT messageId) {
+    m_pOwnerWnd = owner;
+    m_nX = x;
+    m_nY = y;
+    return CDlgPopup::Create(owner, CRect(x, y, x + m_nWidth2, y + m_nWidth2), messageId);
+}
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+CMenuItem* CDuiMenu::MakeItem(const CString& title, UINT itemId, BOOL select, int& position) {
+    position += 1;
+    Gdiplus::FontFamily family(m_strFont.GetString());
+    Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_nFontStyle, Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    SIZE size{0, 0};
+    MeasureStringPath(size, font, &format, title);
+    if (size.cx > m_nWidth2 - m_nLeft - 4) {
+        m_nWidth2 = size.cx + m_nLeft + 4;
+    }
+    auto* item = new CMenuItem(m_hWnd, this, itemId, CRect(), title, m_nLeft, select);
+    item->SetFont(m_strFont, m_nFontWidth, m_nFontStyle);
+    return item;
+}
+
+int CDuiMenu::InsertItem(CMenuItem* item, int position) {
+    if (position >= 0 && position < static_cast<int>(m_vecControl.size())) {
+        m_vecControl.insert(m_vecControl.begin() + position, item);
+    } else {
+        m_vecControl.push_back(item);
+    }
+    LayoutItems();
+    return static_cast<int>(m_vecControl.size());
+}
+
+int CDuiMenu::AddMenuItem(const CString& title, UINT itemId, int imageResourceId, BOOL select, int position) {
+    CMenuItem* item = MakeItem(title, itemId, select, position);
+    if (imageResourceId != -1) {
+        item->SetImageResource(static_cast<UINT>(imageResourceId), L"PNG");
+    }
+    return InsertItem(item, position);
+}
+
+int CDuiMenu::AddMenuItemWithImage(const CString& title, UINT itemId, const CString& image, BOOL select,
+                                   int position) {
+    CMenuItem* item = MakeItem(title, itemId, select, position);
+    if (!image.IsEmpty()) {
+        item->SetImage(image);
+    }
+    return InsertItem(item, position);
+}
+
+BOOL CDuiMenu::IsSeparatorLine(CControlBase* control) const {
+    return control->GetID() == -1 && !control->IsClassName(L"menuitem");
+}
+
+BOOL CDuiMenu::LayoutItems() {
+    m_vecRowRect.clear();
+    int y = m_nTopHeight != 0 ? m_nTopHeight : 2;
+    for (CControlBase* control : m_vecControl) {
+        CRect rc;
+        if (control->IsClassName(L"menuitem")) {
+            auto* item = static_cast<CMenuItem*>(control);
+            item->SetFrameWidth(m_nFrameWidth);
+            item->SetTextColor(m_clrText);
+            if (!item->GetVisible()) {
+                rc.SetRectEmpty();
+            } else if (item->IsSeparator()) {
+                rc.SetRect(m_nLeft + 1, y + 1, m_nWidth2 - 1, y + 2);
+                y += kSeparatorRowHeight;
+            } else {
+                rc.SetRect(2, y, m_nWidth2 - 2, y + m_nItemHeight);
+                y += m_nItemHeight;
+                item->SetLeftMargin(m_nLeft);
+                if (m_pImageRowHover != nullptr) {
+                    item->SetRowHoverImage(m_pImageRowHover, m_sizeRowHover.cx, m_sizeRowHover.cy);
+                } else {
+                    item->SetRowHoverImage(nullptr, 0, 0);
+                    item->SetHoverColor(m_clrRowHover);
+                }
+                item->SetPopupArrowImage(m_pImagePopupArrow, m_sizePopupArrow.cx, m_sizePopupArrow.cy);
+            }
+        } else if (IsSeparatorLine(control)) {
+            rc.SetRect(m_nLeft + 4, y + 1, m_nWidth2 - 9, y + 2);
+            y += kSeparatorRowHeight;
+        } else {
+            continue;
+        }
+        control->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        m_vecRowRect.emplace_back(control, rc);
+    }
+    m_nContentHeight = y + (m_nBottomHeight != 0 ? m_nBottomHeight : 2);
+    const bool scrolling = m_nMaxHeight > 0 && m_nMaxHeight < m_nContentHeight;
+    const int windowHeight = scrolling ? m_nMaxHeight : m_nContentHeight;
+    if (m_hWnd != nullptr) {
+        SetWindowPos(nullptr, 0, 0, m_nWidth2, windowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CDuiObject::SetRect(0, 0, m_nWidth2, windowHeight);
+    if (scrolling) {
+        for (auto& [control, rc] : m_vecRowRect) {
+            if (control->IsClassName(L"menuitem") && control->GetVisible()) {
+                rc.right = m_nWidth2 - m_nScrollWidth - 2;
+                control->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+            }
+        }
+        m_pScrollV->SetRect(m_nWidth2 - 1 - m_nScrollWidth, 1, m_nWidth2 - 1, m_nMaxHeight - 1);
+    }
+    m_pScrollV->SetControlVisible(scrolling ? TRUE : FALSE);
+    m_pScrollV->SetScrollMaxRange(m_nContentHeight);
+    for (CControlBase* control : m_vecControl) {
+        if (control != m_pScrollV && !control->IsClassName(L"menuitem") && !IsSeparatorLine(control) &&
+            !control->GetPosText().IsEmpty()) {
+            control->SetPosStr(control->GetPosText(), FALSE);
+        }
+    }
+    if (m_hWnd == nullptr) {
+        return FALSE;
+    }
+    if (IsWindowVisible()) {
+        RecheckHover();
+    }
+    InvalidateRect(nullptr, TRUE);
+    return TRUE;
+}
+
+int CDuiMenu::GetScrollOffset() {
+    const int range = m_pScrollV->GetScrollMaxRange();
+    if (range <= 0) {
+        return 0;
+    }
+    CRect client(0, 0, 0, m_nContentHeight);
+    if (m_hWnd != nullptr) {
+        GetClientRect(&client);
+    }
+    return static_cast<int>(static_cast<long long>(m_nContentHeight - client.Height()) *
+                            m_pScrollV->GetScrollCurrentPos() / range);
+}
+
+void CDuiMenu::InitUI(CRect rcClient) {
+    CDlgPopup::InitUI(rcClient);
+    if (!m_vecMenuItemState.empty()) {
+        for (const MenuItemState& state : m_vecMenuItemState) {
+            CControlBase* control = GetControl(state.strName);
+            if (control == nullptr) {
+                continue;
+            }
+            if (!state.strTitle.IsEmpty()) {
+                if (auto* titled = dynamic_cast<CControlBaseFont*>(control)) {
+                    titled->SetTitle(state.strTitle);
+                }
+            }
+            if (state.nVisible == 0) {
+                control->SetControlVisible(FALSE);
+            }
+            if (state.nDisable != 0) {
+                control->SetControlDisable(TRUE);
+            }
+            if (state.nCheck != -1 && control->IsClassName(L"menuitem")) {
+                static_cast<CMenuItem*>(control)->SetCheck(state.nCheck);
+            }
+        }
+    }
+    LayoutItems();
+}
+
+void CDuiMenu::DrawWindow(CDC& dc, CRect rcClient) {
+    const int offset = GetScrollOffset();
+    for (const auto& [control, rc] : m_vecRowRect) {
+        if (control->GetVisible()) {
+            control->SetControlRect(rc.left, rc.top - offset, rc.right, rc.bottom - offset);
+        }
+    }
+    if (m_bSetBackColor) {
+        Gdiplus::Graphics graphics(dc.GetSafeHdc());
+        Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrBack.GetColor())};
+        graphics.FillRectangle(&brush, Gdiplus::Rect(rcClient.left, rcClient.top, rcClient.Width(),
+                                                     rcClient.Height()));
+    }
+}
+
+BOOL CDuiMenu::OnMouseWheel(UINT flags, short delta, CPoint point) {
+    if (m_pScrollV->GetVisible()) {
+        const int position =
+            std::clamp(m_pScrollV->GetScrollCurrentPos() - delta, 0, std::max(0, m_pScrollV->GetScrollMaxRange()));
+        m_pScrollV->SetScrollCurrentPos(position);
+        m_pScrollV->UpdateControl();
+        ResetControlsUpdate();
+    }
+    return CDlgPopup::OnMouseWheel(flags, delta, point);
+}
+
+// ---- Events and closing -----------------------------------------------------------------------
+
+CDuiMenu* CDuiMenu::GetParentMenu() {
+    for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+        if (object->IsClassName(L"menu")) {
+            return dynamic_cast<CDuiMenu*>(object);
+        }
+    }
+    return nullptr;
+}
+
+CMenuItem* CDuiMenu::GetItemAtPoint(CPoint point) {
+    for (CControlBase* control : m_vecControl) {
+        if (control->IsClassName(L"menuitem")) {
+            const CRect rc(control->GetRect());
+            if (rc.PtInRect(point)) {
+                return static_cast<CMenuItem*>(control);
+            }
+        }
+    }
+    return nullptr;
+}
+
+LRESULT CDuiMenu::OnControlEventById(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != MSG_BUTTON_UP && message != MSG_MENUITEM_CHECK) {
+        return 0;
+    }
+    CControlBase* control = GetControlById(id);
+    if (control == nullptr) {
+        return 0;
+    }
+    if (!control->GetAction().IsEmpty()) {
+        CDuiObject* owner = dynamic_cast<CDuiObject*>(control->GetParentDialog(TRUE));
+        QueueItemAction(id, message, wParam, lParam, control->GetName(), control->GetAction(), owner);
+    } else {
+        CDlgPopup::OnControlEventById(id, message, wParam, lParam);
+    }
+    if (message != MSG_BUTTON_UP) {
+        return 0;
+    }
+    // The handler may have changed the list: look the control up again.
+    control = GetControlById(id);
+    if (control != nullptr && control->IsClassName(L"menuitem") &&
+        static_cast<CMenuItem*>(control)->HasSubMenu()) {
+        return 0;
+    }
+    CDuiMenu* parent = GetParentMenu();
+    if (parent != nullptr && !parent->IsAutoClose()) {
+        parent->SetAutoClose(TRUE);
+        parent->SetForegroundWindow();
+        parent->PostMessageToParent(WM_LBUTTONDOWN, 0, 0);
+    }
+    CloseWindow();
+    return 0;
+}
+
+BOOL CDuiMenu::OnCloseWindow() {
+    CDuiMenu* parent = GetParentMenu();
+    if (parent != nullptr && !parent->IsAutoClose()) {
+        bool hovered = false;
+        for (CControlBase* control : parent->GetControls()) {
+            if (control->IsClassName(L"menuitem") &&
+                static_cast<CMenuItem*>(control)->GetState() == MENUITEM_STATE_HOVER) {
+                hovered = true;
+                break;
+            }
+        }
+        if (!hovered) {
+            parent->SetAutoClose(TRUE);
+            parent->SetForegroundWindow();
+            parent->PostMessageToParent(WM_LBUTTONDOWN, 0, 0);
+        }
+    }
+    if (m_pParent != nullptr && m_pParent->IsClassName(L"menuitem")) {
+        if (auto* item = dynamic_cast<CMenuItem*>(m_pParent)) {
+            item->ClearSubMenu();
+        }
+    }
+    SetParent(nullptr);
+    CloseWindow();
+    return TRUE;
+}

@@ -1,0 +1,561 @@
+// The popup menu and its items: layouts, widths and scrolling, sub-menus,
+// checkable and grouped items, presets, item events and actions, and the
+// toolkit's one-call menu under a control.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../support/ControlTestDoubles.h"
+#include "../../support/HeadlessTest.h"
+#include "platform/display/Surface.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
+#include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiMenu.h"
+#include "ui/toolkit/DuiPosItem.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/MenuItem.h"
+#include "ui/toolkit/PopupScrollBar.h"
+
+namespace {
+
+using testsupport::RecordingHandler;
+
+bool IsNear(std::uint32_t pixel, std::uint32_t rgb, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((rgb >> shift) & 0xFF);
+        if (a - b > tolerance || b - a > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class DuiMenuUiTest : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Display().SetScreen(1024, 768);
+        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root/>");
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+        m_owner.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+            if (message == MSG_POPUP_MENU) {
+                m_closeNotices.push_back(wParam);
+            }
+            return std::nullopt;
+        });
+        m_ownerHwnd = m_owner.Create(WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 1024, 768});
+    }
+    void TearDown() override {
+        DuiSystem::ClearDialogsAndHandlers();
+        HeadlessTest::TearDown();
+    }
+
+    // Writes the layout as xml/<name> and opens it as a shown menu at (x, y).
+    CDuiMenu* OpenMenu(const std::string& name, const std::string& xml, int x = 100, int y = 100,
+                       CDuiObject* ownerObject = nullptr) {
+        m_folder.Write("xml/" + name, xml);
+        auto* menu = new CDuiMenu(L"", 14, 0);
+        menu->SetAutoClose(FALSE);
+        menu->SetParent(ownerObject);
+        if (!menu->LoadXmlFile(CString(platform::FromUtf8(name).c_str()), CWnd::FromHandle(m_ownerHwnd), x, y,
+                               MSG_POPUP_MENU)) {
+            delete menu;
+            return nullptr;
+        }
+        menu->ShowWindow(SW_SHOW);
+        menu->SetAutoClose(TRUE);
+        Display().RunUntilIdle();
+        return menu;
+    }
+    static CMenuItem* Item(CDlgPopup* menu, const wchar_t* name) {
+        return dynamic_cast<CMenuItem*>(menu->GetControl(name));
+    }
+    // The middle of an item, in screen coordinates.
+    static POINT Centre(CDlgPopup* menu, CControlBase* control) {
+        const CRect rc(control->GetRect());
+        POINT point{rc.left + rc.Width() / 2, rc.top + rc.Height() / 2};
+        ::ClientToScreen(menu->GetSafeHwnd(), &point);
+        return point;
+    }
+    static std::vector<CControlBase*> Rows(CDuiMenu* menu) {
+        std::vector<CControlBase*> rows;
+        for (CControlBase* control : menu->GetControls()) {
+            if (control != menu->GetScrollBar()) {
+                rows.push_back(control);
+            }
+        }
+        return rows;
+    }
+    static int TitleWidth(const wchar_t* title) {
+        Gdiplus::FontFamily family(L"DejaVu Sans");
+        Gdiplus::Font font(&family, 14, 0, Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format;
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        SIZE size{0, 0};
+        MeasureStringPath(size, font, &format, title);
+        return size.cx;
+    }
+
+    ToolkitProgramFolder m_folder;
+    testsupport::MessageLog m_log;
+    testsupport::TestWindow m_owner{"owner", &m_log};
+    HWND m_ownerHwnd = nullptr;
+    std::vector<WPARAM> m_closeNotices;
+};
+
+const char kSubMenuXml[] = R"(<?xml version="1.0"?>
+<menu width="150">
+  <menuitem name="open" title="Open"/>
+  <menuitem name="recent" title="Recent">
+    <menuitem name="one" title="One"/>
+    <menuitem name="two" title="Two"/>
+  </menuitem>
+  <menuitem name="quit" title="Quit"/>
+</menu>)";
+
+TEST_F(DuiMenuUiTest, RowsStackBottomUpWithIdsAndTheMenuClosesWith1044) {
+    // Both roots are read the same way.
+    for (const char* root : {"menu", "popup"}) {
+        SCOPED_TRACE(root);
+        m_closeNotices.clear();
+        const std::string xml = std::string("<?xml version=\"1.0\"?><") + root +
+                                R"( width="120" sep-height="9">
+            <item title="A"/><item type="separator"/><item title="B"/><item title="C"/></)" + root + ">";
+        CDuiMenu* menu = OpenMenu(std::string("rows_") + root + ".xml", xml);
+        ASSERT_NE(menu, nullptr);
+        const std::vector<CControlBase*> rows = Rows(menu);
+        ASSERT_EQ(rows.size(), 4u);
+        // The last row element is the top row.
+        EXPECT_EQ(static_cast<CMenuItem*>(rows[0])->GetTitle(), CString(L"C"));
+        EXPECT_EQ(rows[0]->GetID(), 102);
+        EXPECT_EQ(rows[1]->GetID(), 101);
+        EXPECT_EQ(rows[2]->GetID(), -1);  // the separator line takes no id
+        EXPECT_EQ(rows[3]->GetID(), 100);
+        EXPECT_EQ(CRect(rows[0]->GetRect()), CRect(2, 2, 118, 32));
+        EXPECT_EQ(CRect(rows[1]->GetRect()), CRect(2, 32, 118, 62));
+        EXPECT_EQ(CRect(rows[2]->GetRect()), CRect(34, 63, 111, 64));  // 4 pixels whatever "sep-height" says
+        EXPECT_EQ(CRect(rows[3]->GetRect()), CRect(2, 66, 118, 96));
+        CRect window;
+        menu->GetWindowRect(&window);
+        EXPECT_EQ(window, CRect(100, 100, 220, 198));  // 2 pixels below the last row
+        EXPECT_FALSE(menu->GetScrollBar()->GetVisible());
+
+        menu->CloseWindow();
+        Display().RunUntilIdle();
+        EXPECT_EQ(m_closeNotices, (std::vector<WPARAM>{1}));
+    }
+}
+
+TEST_F(DuiMenuUiTest, MissingLayoutOrRootFailsWithoutWindow) {
+    m_folder.Write("xml/no_root.xml", "<?xml version=\"1.0\"?><dlg/>");
+    for (const wchar_t* name : {L"absent.xml", L"no_root.xml"}) {
+        CDuiMenu menu(L"", 14, 0);
+        EXPECT_FALSE(menu.LoadXmlFile(name, CWnd::FromHandle(m_ownerHwnd), 0, 0, MSG_POPUP_MENU));
+        EXPECT_EQ(menu.GetSafeHwnd(), nullptr);
+    }
+}
+
+TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
+    CDuiMenu* menu = OpenMenu("grow.xml",
+                              R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    const int first = TitleWidth(L"X") + 30 + 4;
+    EXPECT_EQ(menu->GetMenuWidth(), first);
+    const wchar_t* wide = L"A much longer menu title than fits";
+    menu->AddMenuItem(wide, 200);
+    const int grown = TitleWidth(wide) + 30 + 4;
+    EXPECT_GT(grown, first + 100);
+    EXPECT_EQ(menu->GetMenuWidth(), grown);
+    menu->AddMenuItem(L"X", 201);
+    EXPECT_EQ(menu->GetMenuWidth(), grown);
+    CRect window;
+    menu->GetWindowRect(&window);
+    EXPECT_EQ(window.Width(), grown);
+    menu->DestroyWindow();
+}
+
+TEST_F(DuiMenuUiTest, TallMenuScrollsWithItsBarAndTheWheel) {
+    // 9 rows of 35 with 3 above and 2 below: 320 pixels, shown 200 high.
+    std::string xml = R"(<?xml version="1.0"?><menu width="160" item-height="35" top-height="3"
+        bottom-height="2" max-height="200">)";
+    for (int i = 0; i < 9; ++i) {
+        xml += "<item title=\"Row " + std::to_string(i) + "\"/>";
+    }
+    xml += "</menu>";
+    CDuiMenu* menu = OpenMenu("tall.xml", xml);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetContentHeight(), 320);
+    CRect window;
+    menu->GetWindowRect(&window);
+    EXPECT_EQ(window.Height(), 200);
+    CPopupScrollBar* bar = menu->GetScrollBar();
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_EQ(CRect(bar->GetRect()), CRect(151, 1, 159, 199));
+    EXPECT_EQ(bar->GetScrollMaxRange(), 320);
+    CControlBase* top = Rows(menu).front();
+    EXPECT_EQ(CRect(top->GetRect()), CRect(2, 3, 150, 38));  // ends scroll width + 2 before the edge
+
+    Display().Wheel(POINT{window.left + 50, window.top + 50}, -120);  // one notch down
+    Display().RunUntilIdle();
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 120);
+    EXPECT_EQ(menu->GetScrollOffset(), 45);  // (320 - 200) x 120 / 320
+    EXPECT_EQ(CRect(top->GetRect()), CRect(2, 3 - 45, 150, 38 - 45));
+    for (int i = 0; i < 5; ++i) {
+        Display().Wheel(POINT{window.left + 50, window.top + 50}, -120);
+    }
+    Display().RunUntilIdle();
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 320);  // clamped at the range
+    EXPECT_EQ(menu->GetScrollOffset(), 120);
+    menu->DestroyWindow();
+}
+
+TEST_F(DuiMenuUiTest, SubMenuOpensOnHoverClosesOnAnotherItemAndWithItsParent) {
+    CDuiMenu* menu = OpenMenu("sub.xml", kSubMenuXml);
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* recent = Item(menu, L"recent");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->HasSubMenu());
+    EXPECT_EQ(menu->GetControl(L"one"), nullptr);  // the children belong to the sub-menu
+
+    Display().MoveMouse(Centre(menu, recent));
+    CDuiMenu* sub = recent->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->IsWindowVisible());
+    EXPECT_FALSE(menu->IsAutoClose());  // kept open while its sub-menu is
+    EXPECT_TRUE(sub->IsAutoClose());
+    ASSERT_NE(sub->GetControl(L"two"), nullptr);
+    CRect subRect;
+    sub->GetWindowRect(&subRect);
+    const CRect itemRect(recent->GetRect());
+    EXPECT_EQ(subRect.TopLeft(), CPoint(100 + itemRect.right, 100 + itemRect.top));
+    // A sub-menu keeps its message id and tells the same owner window.
+    EXPECT_EQ(sub->GetMessageId(), static_cast<UINT>(MSG_POPUP_MENU));
+
+    // Moving onto another item of the menu closes the sub-menu.
+    const HWND subHwnd = sub->GetSafeHwnd();
+    Display().MoveMouse(Centre(menu, Item(menu, L"open")));
+    Display().RunUntilIdle();
+    EXPECT_FALSE(IsWindow(subHwnd));
+    EXPECT_EQ(recent->GetSubMenu(), nullptr);
+    EXPECT_TRUE(menu->IsAutoClose());
+    EXPECT_EQ(m_closeNotices.size(), 1u);
+
+    // Open again; closing the menu closes its sub-menu too.
+    Display().MoveMouse(Centre(menu, recent));
+    sub = recent->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    const HWND again = sub->GetSafeHwnd();
+    menu->CloseWindow();
+    Display().RunUntilIdle();
+    EXPECT_FALSE(IsWindow(again));
+    EXPECT_EQ(m_closeNotices.size(), 3u);
+}
+
+TEST_F(DuiMenuUiTest, SubMenuStaysOnTheScreen) {
+    // Near the right edge it opens on the left of its item; near the bottom
+    // it is moved up to end at the item's bottom.
+    CDuiMenu* menu = OpenMenu("edge.xml", kSubMenuXml, 900, 700);
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* recent = Item(menu, L"recent");
+    Display().MoveMouse(Centre(menu, recent));
+    CDuiMenu* sub = recent->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    CRect subRect;
+    sub->GetWindowRect(&subRect);
+    const CRect itemRect(recent->GetRect());
+    EXPECT_EQ(subRect.right, 900 + itemRect.right - itemRect.Width());
+    EXPECT_EQ(subRect.bottom, 700 + itemRect.bottom);
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
+}
+
+TEST_F(DuiMenuUiTest, ClickRunsTheHandlerAndClosesOnlyPlainItems) {
+    RecordingHandler handler;
+    CDuiMenu* menu = OpenMenu("click.xml", kSubMenuXml);
+    ASSERT_NE(menu, nullptr);
+    menu->SetDuiHandler(&handler);
+    // A click on the item with a sub-menu keeps the menu open.
+    Display().MoveMouse(Centre(menu, Item(menu, L"recent")));
+    Display().Click(Centre(menu, Item(menu, L"recent")));
+    Display().RunUntilIdle();
+    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_EQ(handler.Messages(), (std::vector<UINT>{MSG_BUTTON_UP}));
+
+    // A press released elsewhere is no click.
+    const HWND hwnd = menu->GetSafeHwnd();
+    CMenuItem* quit = Item(menu, L"quit");
+    Display().PressButton(Centre(menu, quit));
+    Display().ReleaseButton(Centre(menu, Item(menu, L"open")));
+    EXPECT_EQ(handler.events.size(), 1u);  // the press (1) is dropped too
+
+    Display().Click(Centre(menu, quit));
+    Display().RunUntilIdle();
+    ASSERT_EQ(handler.events.size(), 2u);
+    EXPECT_EQ(handler.events[1].name, L"quit");
+    EXPECT_EQ(handler.events[1].message, static_cast<UINT>(MSG_BUTTON_UP));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(m_closeNotices.size(), 2u);  // the sub-menu, then the menu
+}
+
+TEST_F(DuiMenuUiTest, ClickInASubMenuRearmsItsParent) {
+    CDuiMenu* menu = OpenMenu("rearm.xml", kSubMenuXml);
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* recent = Item(menu, L"recent");
+    Display().MoveMouse(Centre(menu, recent));
+    CDuiMenu* sub = recent->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    const HWND subHwnd = sub->GetSafeHwnd();
+    m_log.Clear();
+    Display().Click(Centre(sub, Item(sub, L"two")));
+    Display().RunUntilIdle();
+    EXPECT_FALSE(IsWindow(subHwnd));
+    EXPECT_TRUE(menu->IsAutoClose());
+    EXPECT_EQ(m_log.Count("owner", WM_LBUTTONDOWN), 1);
+    // Once re-armed, the menu closes when it loses activation.
+    SetActiveWindow(menu->GetSafeHwnd());
+    SetActiveWindow(m_ownerHwnd);
+    Display().RunUntilIdle();
+    EXPECT_EQ(m_closeNotices.size(), 2u);
+}
+
+TEST_F(DuiMenuUiTest, ItemActionRunsLaterOnTheUiThread) {
+    m_folder.Write("xml/dlg_about.xml", R"(<?xml version="1.0"?><dlg width="200" height="100"/>)");
+    CDuiMenu* menu = OpenMenu("action.xml", R"(<?xml version="1.0"?><menu width="150">
+        <menuitem name="about" title="About" action="win:dlg_about.xml"/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    RecordingHandler handler;
+    menu->SetDuiHandler(&handler);
+    const HWND hwnd = menu->GetSafeHwnd();
+    const int dialogs = DuiSystem::GetDuiDialogCount();
+    Display().Click(Centre(menu, Item(menu, L"about")));
+    Display().RunUntilIdle();
+    EXPECT_FALSE(IsWindow(hwnd));  // the click closed the menu at once
+    EXPECT_EQ(DuiSystem::GetDuiDialogCount(), dialogs);  // the action has not run inside the click
+    EXPECT_TRUE(handler.events.empty());                // and it went to no handler
+    Display().AdvanceTime(20);
+    EXPECT_EQ(DuiSystem::GetDuiDialogCount(), dialogs + 1);
+}
+
+TEST_F(DuiMenuUiTest, CheckableItemsToggleAndGroupsKeepOneChecked) {
+    RecordingHandler handler;
+    CDuiMenu* menu = OpenMenu("check.xml", R"(<?xml version="1.0"?><menu width="150">
+        <menuitem name="wrap" title="Wrap" select="1"/>
+        <menuitem name="day" title="Day" select="1" group="g" check="true"/>
+        <menuitem name="week" title="Week" select="1" group="g"/>
+        <menuitem name="month" title="Month" select="1" group="g" check="true" disable="1"/>
+    </menu>)");
+    ASSERT_NE(menu, nullptr);
+    menu->SetDuiHandler(&handler);
+    CMenuItem* wrap = Item(menu, L"wrap");
+    Display().MoveMouse(Centre(menu, wrap));
+    EXPECT_EQ(wrap->GetState(), MENUITEM_STATE_HOVER);
+    Display().PressButton(Centre(menu, wrap));
+    EXPECT_EQ(wrap->GetState(), MENUITEM_STATE_CHECKED_HOVER);  // the toggled look while pressed
+    Display().ReleaseButton(Centre(menu, wrap));
+    EXPECT_EQ(wrap->GetCheck(), 1);
+    EXPECT_EQ(wrap->GetState(), MENUITEM_STATE_CHECKED_HOVER);
+    Display().Click(Centre(menu, wrap));
+    EXPECT_EQ(wrap->GetCheck(), 0);
+    EXPECT_EQ(wrap->GetState(), MENUITEM_STATE_HOVER);
+    ASSERT_EQ(handler.events.size(), 2u);
+    EXPECT_EQ(handler.events[0].message, static_cast<UINT>(MSG_MENUITEM_CHECK));
+    EXPECT_EQ(handler.events[0].wParam, 0u);  // the value before the toggle
+    EXPECT_EQ(handler.events[1].wParam, 1u);
+    EXPECT_EQ(handler.events[1].lParam, 1);
+    EXPECT_TRUE(menu->IsOpen());  // check changes do not close the menu
+
+    CMenuItem* day = Item(menu, L"day");
+    CMenuItem* week = Item(menu, L"week");
+    CMenuItem* month = Item(menu, L"month");
+    EXPECT_EQ(month->GetCheck(), 1);  // checked before it was disabled
+    EXPECT_EQ(month->GetState(), MENUITEM_STATE_CHECKED_DISABLED);
+    Display().Click(Centre(menu, week));
+    EXPECT_EQ(week->GetCheck(), 1);
+    EXPECT_EQ(day->GetCheck(), 0);
+    EXPECT_EQ(month->GetCheck(), 1);  // a disabled member keeps its value
+    EXPECT_EQ(day->SetCheck(1), 1);
+    EXPECT_EQ(week->GetCheck(), 0);
+    EXPECT_EQ(month->SetCheck(0), 1);  // disabled: unchanged
+    EXPECT_EQ(Item(menu, L"wrap")->SetCheck(1), 1);
+    menu->DestroyWindow();
+}
+
+TEST_F(DuiMenuUiTest, PlainItemStatesAndDisabledItems) {
+    CMenuItem plain(nullptr, nullptr);
+    EXPECT_EQ(plain.SetCheck(1), 0);  // not checkable
+    plain.SetDisable(TRUE);
+    EXPECT_EQ(plain.GetState(), MENUITEM_STATE_DISABLED);
+    plain.SetDisable(FALSE);
+    EXPECT_EQ(plain.GetState(), MENUITEM_STATE_NORMAL);
+    EXPECT_EQ(plain.SetAttribute(L"check", L"", TRUE), E_FAIL);
+    EXPECT_TRUE(plain.IsClassName(L"menuitem"));
+    EXPECT_TRUE(plain.IsClassName(L"control"));
+    CControlBase* made = DuiSystem::CreateControlByName(L"menuitem", nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsClassName(L"menuitem"));
+    delete made;
+}
+
+TEST_F(DuiMenuUiTest, PresetsApplyWhenTheWindowIsMadeAndReachSubMenus) {
+    m_folder.Write("xml/preset.xml", kSubMenuXml);
+    auto* menu = new CDuiMenu(L"", 14, 0);
+    menu->AddItemState(MenuItemState{L"open", L"Open file", 1, 0, -1});
+    menu->AddItemState(MenuItemState{L"quit", L"", 0, 0, -1});
+    menu->AddItemState(MenuItemState{L"two", L"", 1, 1, -1});
+    menu->AddItemState(MenuItemState{L"nothing", L"X", 0, 1, 1});  // names no item: skipped
+    ASSERT_TRUE(menu->LoadXmlFile(L"preset.xml", CWnd::FromHandle(m_ownerHwnd), 100, 100, MSG_POPUP_MENU));
+    menu->ShowWindow(SW_SHOW);
+    Display().RunUntilIdle();
+    EXPECT_EQ(Item(menu, L"open")->GetTitle(), CString(L"Open file"));
+    CMenuItem* quit = Item(menu, L"quit");
+    EXPECT_FALSE(quit->GetVisible());
+    EXPECT_TRUE(CRect(quit->GetRect()).IsRectEmpty());
+    EXPECT_EQ(menu->GetContentHeight(), 2 + 2 * 30 + 2);  // the hidden row takes no room
+
+    CMenuItem* recent = Item(menu, L"recent");
+    Display().MoveMouse(Centre(menu, recent));
+    CDuiMenu* sub = recent->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetItemStates().size(), 4u);
+    EXPECT_EQ(Item(sub, L"two")->GetState(), MENUITEM_STATE_DISABLED);
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
+}
+
+class ShowPopupMenuUiTest : public DuiMenuUiTest {
+protected:
+    CDlgBase* MakeDialog() {
+        CDlgBase* dialog = DuiSystem::CreateDuiDialog(
+            L"<?xml version=\"1.0\"?><dlg width=\"400\" height=\"300\"><body><button name=\"opener\" "
+            L"pos=\"10,10,110,40\"/></body></dlg>",
+            nullptr, L"", FALSE);
+        if (dialog != nullptr) {
+            dialog->ShowWindow(SW_SHOW);
+            Display().RunUntilIdle();
+        }
+        return dialog;
+    }
+};
+
+TEST_F(ShowPopupMenuUiTest, OpensUnderTheControlAtItsMenuPosition) {
+    m_folder.Write("xml/menu_tools.xml", R"(<?xml version="1.0"?><menu><item title="One"/></menu>)");
+    CDlgBase* dialog = MakeDialog();
+    ASSERT_NE(dialog, nullptr);
+    CControlBase* opener = DuiSystem::FindControlByName(dialog, L"opener");
+    ASSERT_NE(opener, nullptr);
+    CPoint origin(0, 0);
+    dialog->ClientToScreen(&origin);
+
+    int initialised = 0;
+    CDuiMenu* menu = DuiSystem::ShowPopupMenu(L"menu_tools.xml", opener, 0, nullptr, 0, 0, 0, 0, 0,
+                                              [&](CDuiMenu*) { ++initialised; });
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(initialised, 1);
+    EXPECT_TRUE(menu->IsWindowVisible());
+    EXPECT_TRUE(menu->IsAutoClose());
+    EXPECT_EQ(menu->GetParent(), static_cast<CDuiObject*>(opener));
+    EXPECT_EQ(::GetParent(menu->GetSafeHwnd()), dialog->GetSafeHwnd());
+    CRect window;
+    menu->GetWindowRect(&window);
+    EXPECT_EQ(window.TopLeft(), CPoint(origin.x + 60, origin.y + 40));  // bottom middle
+    menu->DestroyWindow();
+
+    DuiPosItem pos[2];
+    ParsePosText(L"-10,5", pos, 2);
+    menu = DuiSystem::ShowPopupMenu(L"menu_tools.xml", opener, 2, pos, 0, 0, 0, 0, 0);
+    ASSERT_NE(menu, nullptr);
+    menu->GetWindowRect(&window);
+    EXPECT_EQ(window.TopLeft(), CPoint(origin.x + 100, origin.y + 15));
+    menu->DestroyWindow();
+}
+
+TEST_F(ShowPopupMenuUiTest, WithoutLayoutAnEmptyMenuIsBuiltFromTheArguments) {
+    CDlgBase* dialog = MakeDialog();
+    ASSERT_NE(dialog, nullptr);
+    CControlBase* opener = DuiSystem::FindControlByName(dialog, L"opener");
+    CDuiMenu* menu = DuiSystem::ShowPopupMenu(L"", opener, 0, nullptr, 3, 1, 140, 26, 24, [](CDuiMenu* m) {
+        m->AddMenuItem(L"First", 500);
+        m->AddMenuItem(L"Second", 501);
+    });
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetMenuWidth(), 140);
+    EXPECT_EQ(menu->GetItemHeight(), 26);
+    EXPECT_EQ(menu->GetContentHeight(), 2 + 2 * 26 + 2);
+    CRect window;
+    menu->GetWindowRect(&window);
+    EXPECT_EQ(window.Size(), CSize(140, 56));
+    menu->DestroyWindow();
+}
+
+TEST_F(ShowPopupMenuUiTest, AMenuThatCannotLoadIsNotLeftBehind) {
+    CDlgBase* dialog = MakeDialog();
+    ASSERT_NE(dialog, nullptr);
+    int initialised = 0;
+    CDuiMenu* menu = DuiSystem::ShowPopupMenu(L"menu_missing.xml", DuiSystem::FindControlByName(dialog, L"opener"),
+                                              0, nullptr, 0, 0, 0, 0, 0, [&](CDuiMenu*) { ++initialised; });
+    EXPECT_EQ(menu, nullptr);
+    EXPECT_EQ(initialised, 0);
+}
+
+TEST_F(DuiMenuUiTest, CapturedMenuWithItsSubMenu) {
+    CDuiMenu* menu = OpenMenu("picture.xml", R"(<?xml version="1.0"?>
+<menu width="160" crback="FFF7F8FA" font="DejaVu Sans">
+  <menuitem name="new" title="New window" fontname="DejaVu Sans"/>
+  <menuitem name="recent" title="Recent layouts" fontname="DejaVu Sans">
+    <menuitem name="a" title="Morning quotes" fontname="DejaVu Sans"/>
+    <menuitem name="b" title="Options desk" select="1" check="true" fontname="DejaVu Sans"/>
+    <menuitem name="c" title="Closed market" disable="1" fontname="DejaVu Sans"/>
+  </menuitem>
+  <menuitem name="wrap" title="Keep on top" select="1" check="true" fontname="DejaVu Sans"/>
+  <menuitem name="quit" title="Exit" fontname="DejaVu Sans"/>
+</menu>)", 40, 40);
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* recent = Item(menu, L"recent");
+    Display().MoveMouse(Centre(menu, recent));
+    CDuiMenu* sub = recent->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    Display().MoveMouse(Centre(sub, Item(sub, L"a")));
+    Display().RunUntilIdle();
+    const auto picture = Display().Capture(sub->GetSafeHwnd());
+    const CRect a(Item(sub, L"a")->GetRect());
+    EXPECT_TRUE(IsNear(picture.Pixel(a.left + 5, a.top + 3), 0x479CEB, 3));  // the hover row
+    // The menu and its sub-menu as they stand on the screen, on a grey desk.
+    CRect menuRect;
+    CRect subRect;
+    menu->GetWindowRect(&menuRect);
+    sub->GetWindowRect(&subRect);
+    CRect all;
+    all.UnionRect(&menuRect, &subRect);
+    all.InflateRect(10, 10);
+    platform::Surface sheet(all.Width(), all.Height());
+    for (int y = 0; y < all.Height(); ++y) {
+        for (int x = 0; x < all.Width(); ++x) {
+            sheet.SetPixel(x, y, 0xFFD0D4DAu);
+        }
+    }
+    for (CDuiMenu* shown : {menu, sub}) {
+        CRect rc;
+        shown->GetWindowRect(&rc);
+        const auto window = Display().Capture(shown->GetSafeHwnd());
+        for (int y = 0; y < rc.Height(); ++y) {
+            for (int x = 0; x < rc.Width(); ++x) {
+                sheet.SetPixel(rc.left - all.left + x, rc.top - all.top + y, window.Pixel(x, y) | 0xFF000000u);
+            }
+        }
+    }
+    const std::string dir = std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path().string();
+    EXPECT_TRUE(sheet.WritePng(dir + "/Menu.png"));
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
+}
+
+}  // namespace
