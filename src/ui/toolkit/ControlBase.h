@@ -282,6 +282,7 @@ protected:
         EventCount
     };
     BOOL IsPointInside(CPoint point);
+    bool RunControlAction(UINT message);
     void ClearDialogFocusIf(CControlBase* control);
     CControlBase* FindTabControl(CControlBase* current, bool forward);
 

@@ -5,6 +5,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DuiActionParse.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiHandler.h"
 
@@ -427,7 +428,64 @@ LRESULT CControlBase::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return m_pParent->OnMessage(static_cast<UINT>(m_uID), message, wParam, lParam);
 }
 
+namespace {
+
+// The actions a control runs itself, with the events each runs for.
+struct ControlAction {
+    const wchar_t* prefix;
+    bool (*runsFor)(UINT message);
+};
+
+bool OnClick(UINT message) {
+    return message == MSG_BUTTON_UP;
+}
+bool OnAnyEvent(UINT) {
+    return true;
+}
+bool OnClickOrRelease(UINT message) {
+    return message == MSG_BUTTON_UP || message == MSG_MOUSE_LUP;
+}
+
+constexpr ControlAction kControlActions[] = {
+    {L"dlg:", &OnClick},        {L"win:", &OnClick}, {L"menu:", &OnAnyEvent}, {L"link:", &OnClickOrRelease},
+    {L"run:", &OnClick},        {L"close-window:", &OnClick},
+};
+
+}  // namespace
+
+// Runs the control's own action; false when the action has none of the
+// control-path prefixes.
+bool CControlBase::RunControlAction(UINT message) {
+    for (const ControlAction& action : kControlActions) {
+        const CString prefix(action.prefix);
+        if (m_strAction.Left(prefix.GetLength()) != prefix) {
+            continue;
+        }
+        if (!action.runsFor(message)) {
+            return true;
+        }
+        CDuiObject* dialog = dynamic_cast<CDuiObject*>(GetParentDialog(TRUE));
+        const CString value = m_strAction.Mid(prefix.GetLength());
+        if (prefix == L"menu:") {
+            DuiSystem::ShowPopupMenu(value, this, m_nMenuPosCount, m_posMenu, 0, 0, 0, 0, 0);
+        } else {
+            // The same effects as a queued click of the control.
+            DuiSystem::RunActionMatch(MatchActionPrefix(m_strAction, MSG_BUTTON_UP), dialog);
+        }
+        return true;
+    }
+    return false;
+}
+
 LRESULT CControlBase::OnControlEvent(UINT, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_nTaskMsg) {
+        DuiSystem::AddDuiActionTask(static_cast<UINT>(m_uID), message, wParam, lParam, m_strName, m_strAction,
+                                    dynamic_cast<CDuiObject*>(GetParentDialog(TRUE)));
+        return 0;
+    }
+    if (RunControlAction(message)) {
+        return 0;
+    }
     struct Reserved {
         UINT id;
         const wchar_t* name;

@@ -38,7 +38,8 @@ CDlgPopup::~CDlgPopup() {
     KillAllTimers();
     if (m_hWnd != nullptr) {
         // Deleted by its opener while the window still exists: the window
-        // must not call back into a half-destroyed object.
+        // goes first, and its last message must not delete this object again.
+        m_bDeleting = true;
         DestroyWindow();
     }
     DeleteControls();
@@ -763,7 +764,9 @@ void CDlgPopup::OnDestroy() {
 
 void CDlgPopup::PostNcDestroy() {
     CWnd::PostNcDestroy();
-    delete this;
+    if (!m_bDeleting) {
+        delete this;
+    }
 }
 
 void CDlgPopup::OnTimer(UINT timerId) {

@@ -173,4 +173,5 @@ protected:
     CControlBase* m_pFocusControl = nullptr;  // took the last press
     UINT m_uTimerAnimation = 0;
     CString m_strXmlFile;
+    bool m_bDeleting = false;  // the destructor is running
 };

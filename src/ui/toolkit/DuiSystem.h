@@ -41,6 +41,7 @@ class CDuiHandler;
 class CDuiMenu;
 struct DuiPosItem;
 class IDuiDialogBuilder;
+struct DuiActionMatch;
 struct DuiIpcMessage;
 struct DuiIpcWatch;
 class CDuiObject;
@@ -286,6 +287,8 @@ public:
     static void SetMainDialogHwndForTesting(HWND hwnd);
     // UI thread: runs a queued event's action, or delivers the event.
     static void ExecuteAction(CDuiActionTask* task);
+    // Runs a matched action: dialogs get `owner` as their parent object.
+    static void RunActionMatch(const DuiActionMatch& match, CDuiObject* owner);
     // Opens a "link:" value; refused addresses are logged.
     static BOOL OpenLink(const CString& url);
     // Starts a "run:" value (ParseRunAction, then RunProcess).

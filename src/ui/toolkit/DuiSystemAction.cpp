@@ -22,6 +22,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/system/OpenUrl.h"
 #include "ui/toolkit/DuiActionParse.h"
+#include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
 
 extern char** environ;
@@ -101,22 +102,61 @@ void WaitForChild(pid_t pid) {
 }  // namespace
 
 void DuiSystem::ExecuteAction(CDuiActionTask* task) {
-    // Only the kinds that need no dialog run here; delivering an event without
-    // an action, and opening, closing or showing dialogs, belong with the
-    // registered dialogs.
-    if (task == nullptr || task->GetAction().IsEmpty()) {
+    if (task == nullptr) {
         return;
     }
-    const DuiActionMatch match = MatchActionPrefix(task->GetAction(), task->GetControlMessage());
+    if (!task->GetAction().IsEmpty()) {
+        const DuiActionMatch match = MatchActionPrefix(task->GetAction(), task->GetControlMessage());
+        RunActionMatch(match, task->GetOwner());
+        return;
+    }
+    // No action: the event goes to the control that raised it, or, when it
+    // is gone, to every global handler.
+    CControlBase* control = nullptr;
+    CDuiObject* owner = task->GetOwner();
+    const UINT id = task->GetControlId();
+    if (owner != nullptr) {
+        control = FindControlById(owner, id);
+    }
+    if (control != nullptr) {
+        control->CallDuiHandler(task->GetControlMessage(), task->GetWParam(), task->GetLParam());
+        return;
+    }
+    CallDuiHandler(id, task->GetControlName(), task->GetControlMessage(), task->GetWParam(), task->GetLParam());
+}
+
+void DuiSystem::RunActionMatch(const DuiActionMatch& match, CDuiObject* owner) {
     switch (match.kind) {
+        case DuiActionKind::Dialog:
+            if (!match.value.IsEmpty()) {
+                ShowDuiDialog(match.value, owner, CString(), TRUE, 999);
+            }
+            break;
+        case DuiActionKind::Window:
+            ShowDuiDialog(match.value, match.noParent ? nullptr : owner, CString(), FALSE, 999);
+            break;
         case DuiActionKind::Link:
             OpenLink(match.value);
             break;
         case DuiActionKind::Run:
             RunProgramAction(match.value);
             break;
-        default:
-            break;  // the dialog kinds are run through the dialog registry
+        case DuiActionKind::CloseWindow:
+            if (CDlgBase* dialog = GetDuiDialogByName(match.value)) {
+                dialog->DoClose();
+            }
+            break;
+        case DuiActionKind::ShowWindow:
+            if (CDlgBase* dialog = GetDuiDialogByName(match.value)) {
+                dialog->SetForegroundWindow();
+                dialog->ShowWindow(SW_SHOWNORMAL);
+                dialog->ShowWindow(SW_SHOW);
+                dialog->UpdateWindow();
+                dialog->BringWindowToTop();
+            }
+            break;
+        case DuiActionKind::None:
+            break;
     }
 }
 

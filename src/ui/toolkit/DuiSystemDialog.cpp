@@ -11,6 +11,7 @@
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgPopup.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -370,8 +371,12 @@ CControlBase* DuiSystem::FindControlById(CDuiObject* object, UINT id) {
     if (object == nullptr) {
         return nullptr;
     }
+    // Only a control can be the answer: a dialog or popup whose own id
+    // happens to equal a control's searches on.
     if (static_cast<UINT>(object->GetID()) == id) {
-        return dynamic_cast<CControlBase*>(object);
+        if (auto* control = dynamic_cast<CControlBase*>(object)) {
+            return control;
+        }
     }
     CControlBase* found = nullptr;
     if (auto* dialog = dynamic_cast<CDlgBase*>(object)) {
@@ -379,6 +384,8 @@ CControlBase* DuiSystem::FindControlById(CDuiObject* object, UINT id) {
         if (found == nullptr) {
             found = dialog->GetBaseControlById(id);
         }
+    } else if (auto* popup = dynamic_cast<CDlgPopup*>(object)) {
+        found = popup->GetControlById(id);
     } else if (auto* control = dynamic_cast<CControlBase*>(object)) {
         found = control->GetControlById(id);
     }
@@ -400,11 +407,16 @@ CControlBase* DuiSystem::FindControlByName(CDuiObject* object, const CString& na
         return nullptr;
     }
     if (object->GetName() == name) {
-        return dynamic_cast<CControlBase*>(object);
+        if (auto* control = dynamic_cast<CControlBase*>(object)) {
+            return control;
+        }
     }
     if (auto* dialog = dynamic_cast<CDlgBase*>(object)) {
         CControlBase* found = dialog->GetControl(name);
         return found != nullptr ? found : dialog->GetBaseControl(name);
+    }
+    if (auto* popup = dynamic_cast<CDlgPopup*>(object)) {
+        return popup->GetControl(name);
     }
     if (auto* control = dynamic_cast<CControlBase*>(object)) {
         return control->GetControl(name);

@@ -228,3 +228,16 @@ TEST_F(DlgPopupUiTest, DialogKeepsOnePopupAndForgetsOneThatClosedItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DlgPopupUiTest, DeletingAnOpenPopupClosesItsWindowOnce) {
+    int deleted = 0;
+    auto* popup = Open(new CountedPopup(&deleted), RECT{0, 0, 50, 50});
+    const HWND hwnd = popup->GetSafeHwnd();
+    delete popup;
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+}  // namespace
