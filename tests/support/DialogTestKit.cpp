@@ -19,6 +19,8 @@ MessageBoxSeen ReadMessageBox(CDlgBase& box) {
         const std::wstring text = value.strValue.GetString();
         if (name == L"msgbox.text" && value.strAttribute == L"title") {
             seen.text = text;
+        } else if (name == L"msgbox.text") {
+            seen.textPlacement += std::wstring(value.strAttribute.GetString()) + L"=" + text + L";";
         } else if (name == L"msgbox.title" && value.strAttribute == L"title") {
             seen.caption = text;
         } else if (name == L"msgbox.icon" && value.strAttribute == L"image") {

@@ -39,6 +39,7 @@ private:
 // A message box as the toolkit queued it for "dlg_msgbox".
 struct MessageBoxSeen {
     std::wstring text;
+    std::wstring textPlacement;  // "pos=...;valign=...;" in queued order
     std::wstring caption;
     std::wstring icon;
     std::vector<int> shownRows;    // rows queued with "show" "1"

@@ -552,10 +552,13 @@ CControlBase* CControlBase::GetControl(const CString& name) {
 }
 
 void CControlBase::UnregisterHandlers() {
-    // Handlers attached to controls are owned by whoever registered them; the
-    // toolkit's global handler list takes them back when it exists. Here the
-    // control forgets them so that no event reaches a released handler.
-    m_pDuiHandler = nullptr;
+    // A handler registered with the toolkit is taken out of its list and
+    // deleted; one that was never registered stays with its owner. Either
+    // way the control forgets it, so no event reaches a released handler.
+    if (m_pDuiHandler != nullptr) {
+        DuiSystem::RemoveDuiHandler(m_pDuiHandler);
+        m_pDuiHandler = nullptr;
+    }
     for (CControlBase* child : m_vecControl) {
         child->UnregisterHandlers();
     }

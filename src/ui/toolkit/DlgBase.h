@@ -232,6 +232,11 @@ public:
     // or 0 when the box cannot be made.
     static int DuiMessageBox(CDuiObject* parent, const CString& text, const CString& caption = CString(),
                              UINT type = MB_OK | MB_ICONINFORMATION, int width = 0, int height = 0);
+    // The same with the text's "pos", "valign" and "align" (each when not
+    // empty).
+    static int DuiMessageBoxAt(CDuiObject* parent, const CString& text, const CString& caption, UINT type,
+                               int width, int height, const CString& textPos, const CString& textVAlign,
+                               const CString& textAlign);
 
     // ---- Settings read by other parts -------------------------------------------
     CSize GetMaxSize() const { return CSize(m_nMaxWidth, m_nMaxHeight); }

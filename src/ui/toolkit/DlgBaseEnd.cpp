@@ -266,12 +266,25 @@ LRESULT CDlgBase::OnRunTask(WPARAM wParam, LPARAM lParam) {
 
 int CDlgBase::DuiMessageBox(CDuiObject* parent, const CString& text, const CString& caption, UINT type,
                             int width, int height) {
+    return DuiMessageBoxAt(parent, text, caption, type, width, height, CString(), CString(), CString());
+}
+
+int CDlgBase::DuiMessageBoxAt(CDuiObject* parent, const CString& text, const CString& caption, UINT type,
+                              int width, int height, const CString& textPos, const CString& textVAlign,
+                              const CString& textAlign) {
     CDlgBase* box =
         DuiSystem::CreateDuiDialog(L"dlg_msgbox", parent, CString(), TRUE, 0, TRUE, 1, 0, CString());
     if (box == nullptr) {
         return 0;
     }
     box->SetControlValue(L"msgbox.text", L"title", text);
+    const std::pair<const wchar_t*, const CString*> placement[] = {
+        {L"pos", &textPos}, {L"valign", &textVAlign}, {L"align", &textAlign}};
+    for (const auto& [attribute, value] : placement) {
+        if (!value->IsEmpty()) {
+            box->SetControlValue(L"msgbox.text", attribute, *value);
+        }
+    }
     if (!caption.IsEmpty()) {
         box->SetControlValue(L"msgbox.title", L"title", caption);
     }

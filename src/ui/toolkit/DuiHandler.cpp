@@ -1,6 +1,7 @@
 #include "ui/toolkit/DuiHandler.h"
 
 #include "platform/window/Window.h"
+#include "ui/toolkit/DlgBase.h"
 
 CMessageHandler::~CMessageHandler() {
     if (m_hMessageWnd != nullptr) {
@@ -29,4 +30,10 @@ void CDuiHandler::OnDelayTimer(UINT timerId) {
 
 void CDuiHandler::SetDelayCallback(UINT timerId, std::function<void()> callback) {
     m_delayCallbacks[timerId] = std::move(callback);
+}
+
+int CDuiHandler::DuiMessageBox(CDuiObject* parent, const CString& text, const CString& caption, UINT type,
+                               int width, int height, const CString& pos, const CString& valign,
+                               const CString& align) {
+    return CDlgBase::DuiMessageBoxAt(parent, text, caption, type, width, height, pos, valign, align);
 }

@@ -35,6 +35,14 @@ public:
     CDuiHandler() = default;
     ~CDuiHandler() override = default;
 
+    // A modal message box on the layout "dlg_msgbox": the text (placed by
+    // `pos`, `valign` and `align` when given), the caption, the button row
+    // and icon of a message-box type; the end code, or 0 when the box could
+    // not be made.
+    static int DuiMessageBox(CDuiObject* parent, const CString& text, const CString& caption, UINT type,
+                             int width = 0, int height = 0, const CString& pos = CString(),
+                             const CString& valign = CString(), const CString& align = CString());
+
     virtual void SetName(const CString& name) { m_strName = name; }
     virtual void OnNotifyStrings(const CString&, const CString&) {}
     virtual void OnNotify(int) {}

@@ -393,3 +393,16 @@ TEST_F(DlgBaseEndUiTest, RunTaskWithoutTaskIsNothing) {
     EXPECT_EQ(dialog->SendMessage(MSG_DLG_RUN_TASK, 0, 0), 0);
     EXPECT_TRUE(Registered(dialog));
 }
+
+namespace {
+
+TEST_F(DlgBaseEndUiTest, HandlerMessageBoxPlacesItsText) {
+    boxReplies = {DUI_DIALOG_NO};
+    EXPECT_EQ(CDuiHandler::DuiMessageBox(nullptr, L"t", L"c", MB_YESNO, 0, 0, L"10,10,-10,-10", L"", L"center"),
+              DUI_DIALOG_NO);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textPlacement, L"pos=10,10,-10,-10;align=center;");
+    EXPECT_EQ(boxes[0].shownRows, std::vector<int>{4});
+}
+
+}  // namespace

@@ -403,3 +403,21 @@ TEST_F(DlgBaseUiTest, TrayIconBelongsToTheMainDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DlgBaseUiTest, UnregisteringAControlsHandlersDeletesTheRegisteredOnes) {
+    CDlgBase* dialog = Modeless(L"dlg_test");
+    int deleted = 0;
+    auto* registered = new CountingHandler(&deleted);
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(dialog, registered, L"panel", FALSE));
+    CountingHandler own(&deleted);  // attached, never registered: its owner keeps it
+    dialog->GetControl(L"ok")->SetDuiHandler(&own);
+    dialog->GetControl(L"panel")->UnregisterHandlers();
+    dialog->GetControl(L"ok")->UnregisterHandlers();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(DuiSystem::IsDuiHandlerRegistered(registered));
+    EXPECT_EQ(dialog->GetControl(L"ok")->GetDuiHandler(), nullptr);
+}
+
+}  // namespace
