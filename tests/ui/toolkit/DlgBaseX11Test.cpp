@@ -287,6 +287,30 @@ TEST_F(DlgBaseX11Test, DialogShowsOnTheScreenAsRenderedHeadless) {
     EXPECT_EQ(seen.Pixel(kQuote.left + 10, kQuote.top + 10) & 0xFFFFFF, 0xC02040u);
     EXPECT_TRUE(seen.WritePng(BesideProgramFolder("DialogOnX11.png")));
     EXPECT_TRUE(expected.WritePng(BesideProgramFolder("DialogHeadless.png")));
+
+    // Another program's window covers part of the dialog and goes away: the
+    // server exposes the dialog, which must be pushed again (its X window
+    // has no background of its own).
+    XSetWindowAttributes cover{};
+    cover.override_redirect = True;
+    cover.background_pixel = 0x00FF00;
+    const ::Window other = XCreateWindow(m_viewer, DefaultRootWindow(m_viewer), kLeft + 10, kTop + 10, 200, 150, 0,
+                                         CopyFromParent, InputOutput, nullptr, CWOverrideRedirect | CWBackPixel,
+                                         &cover);
+    XMapRaised(m_viewer, other);
+    XSync(m_viewer, False);
+    ASSERT_TRUE(PumpUntil([&] {
+        const platform::Surface spot = Screenshot(m_viewer, RECT{kLeft + 50, kTop + 50, kLeft + 51, kTop + 51});
+        return (spot.Pixel(0, 0) & 0xFFFFFF) == 0x00FF00u;
+    })) << "the covering window never showed";
+    XDestroyWindow(m_viewer, other);
+    XSync(m_viewer, False);
+    PumpUntil([&] {
+        seen = Screenshot(m_viewer, onScreen);
+        different = CountDifferent(seen, expected);
+        return different == 0;
+    });
+    EXPECT_EQ(different, 0) << "pixels left wrong after the dialog was exposed again";
 }
 
 TEST_F(DlgBaseX11Test, InjectedClickReachesTheDialogHandler) {
