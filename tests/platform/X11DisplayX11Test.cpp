@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -32,7 +33,15 @@ constexpr RECT kButton{150, 110, 220, 140};  // client coordinates of the child
 int g_buttonDowns = 0;
 int g_buttonUps = 0;
 
+// Left-button and move messages of the picture window, as "down 10,10".
+std::vector<std::string> g_pictureMouse;
+
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        const char* name = message == WM_MOUSEMOVE ? "move " : message == WM_LBUTTONDOWN ? "down " : "up ";
+        g_pictureMouse.push_back(name + std::to_string(static_cast<short>(LOWORD(lParam))) + "," +
+                                 std::to_string(static_cast<short>(HIWORD(lParam))));
+    }
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
@@ -199,6 +208,45 @@ TEST(X11DisplayX11Test, WindowShowsAsRenderedHeadlessAndTakesInjectedClicks) {
     EXPECT_FALSE(x11->IsShownOnScreen(hwnd));
     DestroyWindow(hwnd);
     EXPECT_EQ(x11->NativeWindow(hwnd), 0u);
+    platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+}
+
+TEST(X11DisplayX11Test, MovesInABurstKeepTheirPlaceBetweenButtonEvents) {
+    const std::string program = testsupport::FindXvfb();
+    if (program.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    testsupport::XvfbServer server;
+    ASSERT_TRUE(server.Start(program)) << "no Xvfb could be started";
+    std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(server.Name().c_str());
+    ASSERT_TRUE(opened);
+    platform::X11Display* x11 = opened.get();
+    platform::InstallDisplay(std::move(opened));
+    HWND button = nullptr;
+    HWND hwnd = CreatePicture(&button);
+    ASSERT_TRUE(PumpUntil([&] { return x11->IsShownOnScreen(hwnd); }));
+    ::Display* viewer = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(viewer, nullptr);
+
+    // A press, a drag in several moves and a release, all queued before the
+    // window thread looks: consecutive moves may merge, but none may jump
+    // over a button event.
+    Pump();
+    g_pictureMouse.clear();
+    XTestFakeMotionEvent(viewer, -1, kLeft + 20, kTop + 20, 0);
+    XTestFakeButtonEvent(viewer, 1, True, 0);
+    XTestFakeMotionEvent(viewer, -1, kLeft + 40, kTop + 30, 0);
+    XTestFakeMotionEvent(viewer, -1, kLeft + 60, kTop + 40, 0);
+    XTestFakeButtonEvent(viewer, 1, False, 0);
+    XTestFakeMotionEvent(viewer, -1, kLeft + 70, kTop + 45, 0);
+    XSync(viewer, False);
+    EXPECT_TRUE(PumpUntil([] { return !g_pictureMouse.empty() && g_pictureMouse.back() == "move 70,45"; }));
+    // The middle move merges with the next one when both were read together.
+    std::erase(g_pictureMouse, std::string("move 40,30"));
+    const std::vector<std::string> expected{"move 20,20", "down 20,20", "move 60,40", "up 60,40", "move 70,45"};
+    EXPECT_EQ(g_pictureMouse, expected);
+    XCloseDisplay(viewer);
+    DestroyWindow(hwnd);
     platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
 }
 

@@ -917,8 +917,16 @@ void X11Display::HandleEvent(XEvent& event) {
             break;
         }
         case MotionNotify: {
-            // Only the latest position of a burst matters.
-            while (XCheckTypedWindowEvent(m_display, event.xany.window, MotionNotify, &event)) {
+            // Only the latest position of a burst matters: moves that follow
+            // each other merge, but never across another event (a move after
+            // a button release must stay after it).
+            while (XEventsQueued(m_display, QueuedAlready) > 0) {
+                XEvent next;
+                XPeekEvent(m_display, &next);
+                if (next.type != MotionNotify || next.xany.window != event.xany.window) {
+                    break;
+                }
+                XNextEvent(m_display, &event);
             }
             RouteMouseMove(POINT{event.xmotion.x_root, event.xmotion.y_root});
             break;
