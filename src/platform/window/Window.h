@@ -88,6 +88,9 @@ HWND ChildWindowFromPoint(HWND parent, POINT point);
 // The region's handle passes to the window layer, which frees it through the
 // drawing layer's provider; null removes the region.
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
+// Copies the window's region (window coordinates) into `region`; ERROR, with
+// the region left alone, when the window has none.
+int GetWindowRgn(HWND hwnd, HRGN region);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* colorKey, BYTE* alpha, DWORD* flags);
 BOOL UpdateLayeredWindow(HWND hwnd, HDC screenDC, POINT* position, SIZE* size, HDC sourceDC,

@@ -760,6 +760,32 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
     return 1;
 }
 
+int GetWindowRgn(HWND hwnd, HRGN region) {
+    std::vector<RECT> rects;
+    {
+        std::lock_guard lock(Manager().Lock());
+        WindowObject* window = Manager().Get(hwnd);
+        if (!window) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return ERROR;
+        }
+        rects = window->region;
+    }
+    if (rects.empty() || region == nullptr) {
+        return ERROR;
+    }
+    SetRectRgn(region, 0, 0, 0, 0);
+    HRGN piece = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& rect : rects) {
+        SetRectRgn(piece, rect.left, rect.top, rect.right, rect.bottom);
+        CombineRgn(region, region, piece, RGN_OR);
+    }
+    DeleteObject(piece);
+    const bool empty = std::all_of(rects.begin(), rects.end(),
+                                   [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; });
+    return empty ? NULLREGION : (rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION);
+}
+
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags) {
     {
         std::lock_guard lock(Manager().Lock());

@@ -4,11 +4,13 @@
 
 #include "ui/toolkit/DlgBase.h"
 
+#include "app/SharedConstants.h"
 #include "app/StringUtil.h"
 #include "platform/string/Numeric.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "app/AppFolder.h"
 #include "platform/thread/Thread.h"
+#include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -314,6 +316,11 @@ BOOL CDlgBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
             return TRUE;
         default:
             break;
+    }
+    static const UINT handOffMessage = RegisterWindowMessageW(kDuiApplicationMessageName);
+    if (message == handOffMessage) {
+        *result = OnIpcMessage(wParam, lParam);
+        return TRUE;
     }
     return CDialog::OnWndMsg(message, wParam, lParam, result);
 }

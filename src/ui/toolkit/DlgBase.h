@@ -14,6 +14,8 @@
 // message 1027 (DuiTaskMessage).
 
 #include <functional>
+
+#include <rapidjson/document.h>
 #include <memory>
 #include <vector>
 
@@ -25,7 +27,9 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiTimer.h"
+#include "ui/toolkit/WndShadow.h"
 
+class CDlgPopup;
 class CDuiHandler;
 namespace Gdiplus {
 class Image;
@@ -129,7 +133,7 @@ public:
     void TestMainThread() override;
 
     // ---- Virtual operations added by the dialog --------------------------------
-    virtual void OnEndDragControl() {}
+    virtual void OnEndDragControl();
     virtual void CreatePanelHandler(CControlBase* /*panel*/, const CString& /*handlerName*/) {}
     virtual void DoClose();
     virtual CControlBase* SetControlRect(CControlBase* control, CRect rect);
@@ -147,9 +151,11 @@ public:
     virtual void PlaceWithOffset();
     virtual LRESULT OnMinimize();
     virtual LRESULT OnMaximize();
-    virtual LRESULT OnMaximizeLite() { return 0; }
+    virtual LRESULT OnMaximizeLite();
     virtual BOOL OnSkinButton();
     virtual void UpdateMaxButton();
+    virtual void SaveLayoutState(rapidjson::Value& value, rapidjson::Document::AllocatorType& allocator);
+    virtual void LoadLayoutState(const rapidjson::Value& value);
 
     // ---- Creation ------------------------------------------------------------
     // Values queued before the window exists, applied by OnInitDialog.
@@ -183,6 +189,29 @@ public:
     std::vector<CControlBase*>& GetBodyAreaControls() { return m_vecArea; }
     std::vector<CControlBase*>& GetBaseControls() { return m_vecBaseControl; }
     std::vector<CControlBase*>& GetBaseAreaControls() { return m_vecBaseArea; }
+
+    // ---- Lite layout ------------------------------------------------------------
+    void CollapseLite();
+    BOOL IsFullWorkHeight();
+    BOOL IsLiteHidden();
+    BOOL IsActive() const { return m_bNCActive; }
+
+    // ---- Function-button drag ---------------------------------------------------
+    void BeginDragControl(CControlBase* control, const CString& windowXml, const CString& page,
+                          const CString& mode, const CString& extra);
+    LRESULT DropOnControl(int x, int y, const CString& page, const CString& mode);
+    BOOL IsItemDragging() const { return m_bItemDragging; }
+    BOOL IsItemDragPending() const { return m_bDragPending; }
+    CPoint GetDragPoint() const { return m_ptDrag; }
+
+    // ---- Popups ---------------------------------------------------------------
+    // One popup at a time: opening another closes the first. The rectangle is
+    // in client coordinates; the popup tells this window `messageId` when it
+    // closes and deletes itself.
+    void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show = TRUE);
+    void CloseDlgPopup();
+    // The open popup while its window lives, else null.
+    CDlgPopup* GetOpenPopup() const;
 
     // ---- Placement and functions ----------------------------------------------
     void ApplyGravity();
@@ -221,6 +250,7 @@ public:
     BOOL IsCombineDialog() const { return m_bCombineDialog; }
     HICON GetDialogIcon() const { return m_hIcon; }
     Gdiplus::Image* GetShadowImage() const { return m_pShadowImage; }
+    const CWndShadow& GetShadow() const { return m_Shadow; }
     void SetTrayMenu(CDuiHandler* handler, const CString& menuName) {
         m_pTrayHandler = handler;
         m_strTrayMenuXml = menuName;
@@ -271,6 +301,9 @@ protected:
     // Shown or hidden: the window limits and the shown-window sets. The
     // application's dialog class routes WM_SHOWWINDOW here.
     void OnShowWindow(BOOL show, UINT status) override;
+    BOOL OnNcActivate(BOOL active) override;
+    void PreSubclassWindow() override;
+    void OnDropFiles(HDROP drop) override;
     void OnOK() override;
     void OnCancel() override;
 
@@ -278,6 +311,8 @@ protected:
     LRESULT OnRunTask(WPARAM wParam, LPARAM lParam);
     LRESULT OnEndDialog(WPARAM wParam, LPARAM lParam);
     LRESULT OnRefreshSkin(WPARAM wParam, LPARAM lParam);
+    // A second instance's hand-off: only the main dialog takes it.
+    LRESULT OnIpcMessage(WPARAM wParam, LPARAM lParam);
 
     // ---- Timer part ----------------------------------------------------------------
     void OnTimer(UINT timerId) override;
@@ -293,9 +328,16 @@ protected:
     CControlBase* CreateFramePicture(const CRect& rcClient);
     void FitToWorkArea();
     BOOL LoadShadowImageResource(UINT resourceId, const CString& type);
+    // The drop shadow from "img-shadow" or "shadow-size", when either is set.
+    void CreateShadow();
     // Re-runs the pointer logic at the cursor (after a control moved, hid or
     // was disabled).
     void RefreshHotControl();
+    // The drag step of a pointer move: starts, follows or forgets an item drag.
+    void TrackItemDrag(UINT flags, CPoint point);
+    // The end of the mouse capture: ends an item drag.
+    void EndItemDragOnCaptureLoss();
+    void RefreshMonitorInfo();
     void NudgeForAutoHideTaskbar();
     CRect GetWorkArea(DWORD monitorFlag) const;
     void DeleteControls();
@@ -362,6 +404,8 @@ protected:
     BOOL m_bMoveWindow = TRUE;
     BOOL m_bAutoClose = FALSE;
     int m_nImageEcm = 0;
+    CDlgPopup* m_pWndPopup = nullptr;  // not owned: it deletes itself
+    HWND m_hWndPopup = nullptr;        // its window, to know whether it still lives
     CToolTipCtrl m_wndToolTip;
     int m_nTooltipCtrlID = 0;
     CDuiHandler* m_pTrayHandler = nullptr;
@@ -372,6 +416,7 @@ protected:
     CControlBase* m_pFocusControl = nullptr;  // control focus
     std::vector<PendingControlValue> m_vecPendingValues;
     std::vector<PendingStackChildren> m_vecPendingStacks;
+    CWndShadow m_Shadow;
     int m_nShadowWLT = 0;
     int m_nShadowHLT = 0;
     int m_nShadowWRB = 0;

@@ -40,12 +40,20 @@ void CDlgBase::AddStackChildren(const CString& stackName, std::vector<CControlBa
 int CDlgBase::OnCreate(LPCREATESTRUCT create) {
     SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(DialogStyle(GetStyle(), m_bChangeSize)));
     SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    DuiSystem::RefreshMainDialogHwnd();
     return CDialog::OnCreate(create);
 }
 
 void CDlgBase::OnDestroy() {
     KillAllTimers();
     CDialog::OnDestroy();
+    if (DuiSystem::GetMainDialogHwnd() == m_hWnd) {
+        // The main dialog's window goes: nothing may be posted to it any more.
+        DuiSystem::RefreshMainDialogHwnd();
+        if (DuiSystem::GetMainDialogHwnd() == m_hWnd) {
+            DuiSystem::ClearMainDialogHwnd();
+        }
+    }
 }
 
 BOOL CDlgBase::OnInitDialog() {
@@ -98,6 +106,7 @@ BOOL CDlgBase::OnInitDialog() {
     ApplyGravity();
     FitToWorkArea();
     ShowWindow(m_bActivate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    CreateShadow();
 
     m_uTimerAnimation = CTimer::SetTimer(30, CString(), FALSE);
     m_wndToolTip.Create(this);
@@ -109,6 +118,20 @@ BOOL CDlgBase::OnInitDialog() {
         DuiSystem::AddLiveDialog(this);
     }
     return m_bActivate;
+}
+
+void CDlgBase::CreateShadow() {
+    if (m_pShadowImage == nullptr && m_nShadowSize <= 0) {
+        return;
+    }
+    CWndShadow::Initialize(DuiSystem::Instance()->GetInstanceHandle());
+    m_Shadow.Create(m_hWnd);
+    if (m_pShadowImage != nullptr) {
+        m_Shadow.SetImage(m_pShadowImage, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
+    } else {
+        m_Shadow.SetSize(m_nShadowSize);
+    }
+    m_Shadow.SetPosition(0, 0);
 }
 
 void CDlgBase::SetDialogFont() {

@@ -1,4 +1,5 @@
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiIpcWatch.h"
 
 #include <atomic>
 #include <mutex>
@@ -50,6 +51,7 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    StopIpcReceiver();
     RemoveTray();
     ClearRegistries();
     ReleaseControlFactories();

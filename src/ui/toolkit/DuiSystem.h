@@ -37,6 +37,8 @@ class CControlBase;
 class CDlgBase;
 class CDuiHandler;
 class IDuiDialogBuilder;
+struct DuiIpcMessage;
+struct DuiIpcWatch;
 class CDuiObject;
 struct DuiControlFactory;
 class IDuiLoadCallback;
@@ -238,6 +240,19 @@ public:
     static BOOL GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file);
     static BOOL SetSkinSetting(int kind, int picture, COLORREF colour, const CString& file);
 
+    // The running instance's side: a watcher thread waits for a hand-off and
+    // posts the registered message "##DUIKIT_APPLICATION##" (wParam the
+    // application resource id) to the main dialog, which takes the block on
+    // its own thread with TakeIpcMessage.
+    BOOL StartIpcReceiver();
+    void StopIpcReceiver();
+    BOOL TakeIpcMessage(DuiIpcMessage& block);
+    // The main dialog's window, readable from any thread.
+    static HWND GetMainDialogHwnd();
+    // Called on the UI thread whenever the main dialog or its window changes.
+    static void RefreshMainDialogHwnd();
+    static void ClearMainDialogHwnd();
+
     static BOOL SendIpcMessage(int message, int appId, int parameter, const CString& appName,
                                const CString& info);
 
@@ -286,7 +301,8 @@ private:
     std::set<CDlgBase*> m_setAmountLimitWindow;
     std::map<CString, std::set<CDlgBase*>> m_mapTitleLimitWindow;
     CDlgBase* m_pPreparedDialog = nullptr;
-    NOTIFYICONDATAW m_trayIcon{};  // hWnd null while no tray icon exists
+    NOTIFYICONDATAW m_trayIcon{};
+    std::unique_ptr<DuiIpcWatch> m_ipcWatch;  // hWnd null while no tray icon exists
 };
 
 // The toolkit's string substitution, as DuiSystem::ParseDuiString.

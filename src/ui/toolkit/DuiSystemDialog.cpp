@@ -166,6 +166,7 @@ CDlgBase* DuiSystem::GetPreparedDialog() {
 
 void DuiSystem::AddDuiDialog(CDlgBase* dialog) {
     Instance()->m_vecDuiDialog.push_back(dialog);
+    RefreshMainDialogHwnd();
 }
 
 void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
@@ -179,6 +180,7 @@ void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
     if (ui->m_pPreparedDialog == dialog) {
         ui->m_pPreparedDialog = nullptr;
     }
+    RefreshMainDialogHwnd();
     if (dialog->GetSafeHwnd() != nullptr) {
         dialog->DestroyWindow();
     }
@@ -500,6 +502,7 @@ void DuiSystem::ClearRegistries() {
     std::vector<CDlgBase*> dialogs;
     dialogs.swap(m_vecDuiDialog);
     m_pPreparedDialog = nullptr;
+    RefreshMainDialogHwnd();
     for (CDlgBase* dialog : dialogs) {
         if (dialog != nullptr) {
             if (dialog->GetSafeHwnd() != nullptr) {

@@ -1,6 +1,16 @@
-// The sending side of the single-instance hand-off.
+// The single-instance hand-off: the sending side, and the running
+// instance's watcher that hands a block to the main dialog.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "app/SharedConstants.h"
+#include "platform/window/Message.h"
+#include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiIpcChannel.h"
+#include "ui/toolkit/DuiIpcWatch.h"
 #include "ui/toolkit/DuiIpcMessage.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -20,4 +30,67 @@ BOOL DuiSystem::SendIpcMessage(int message, int appId, int parameter, const CStr
         return FALSE;
     }
     return DuiIpcChannel::Send(block, kHandOffTimeoutMs) ? TRUE : FALSE;
+}
+
+// ---- The receiving side ------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<HWND> g_mainDialogHwnd{nullptr};
+
+// How long the main dialog waits for the block of an accepted connection.
+constexpr DWORD kTakeTimeoutMs = 200;
+
+}  // namespace
+
+HWND DuiSystem::GetMainDialogHwnd() {
+    return g_mainDialogHwnd.load();
+}
+
+void DuiSystem::RefreshMainDialogHwnd() {
+    CDlgBase* main = GetDuiDialog(0);
+    g_mainDialogHwnd.store(main != nullptr ? main->GetSafeHwnd() : nullptr);
+}
+
+void DuiSystem::ClearMainDialogHwnd() {
+    g_mainDialogHwnd.store(nullptr);
+}
+
+BOOL DuiSystem::StartIpcReceiver() {
+    if (m_ipcWatch) {
+        return TRUE;
+    }
+    auto watch = std::make_unique<DuiIpcWatch>();
+    if (!watch->receiver.Listen() || pipe2(watch->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        LogEvent(DuiLogger::LevelError, L"DuiSystem::StartIpcReceiver failed");
+        return FALSE;
+    }
+    watch->message = RegisterWindowMessageW(kDuiApplicationMessageName);
+    watch->appId = m_uAppResourceId;
+    DuiIpcWatch* running = watch.get();
+    watch->thread = std::thread([running] { running->Run(g_mainDialogHwnd); });
+    m_ipcWatch = std::move(watch);
+    return TRUE;
+}
+
+void DuiSystem::StopIpcReceiver() {
+    if (!m_ipcWatch) {
+        return;
+    }
+    m_ipcWatch->stop.store(true);
+    m_ipcWatch->Wake();
+    m_ipcWatch->thread.join();
+    close(m_ipcWatch->wake[0]);
+    close(m_ipcWatch->wake[1]);
+    m_ipcWatch.reset();
+}
+
+BOOL DuiSystem::TakeIpcMessage(DuiIpcMessage& block) {
+    if (!m_ipcWatch) {
+        return FALSE;
+    }
+    const DuiIpcReceiver::Result result = m_ipcWatch->receiver.Receive(block, kTakeTimeoutMs);
+    m_ipcWatch->pending.store(false);
+    m_ipcWatch->Wake();
+    return result == DuiIpcReceiver::Result::Received ? TRUE : FALSE;
 }
