@@ -36,7 +36,9 @@ bool XvfbServer::Start(const std::string& program, int width, int height) {
             continue;
         }
         const std::string display = ":" + std::to_string(number);
-        std::vector<std::string> args{program, display, "-screen", "0", screen, "-nolisten", "tcp"};
+        // -noreset: the server would otherwise reset, refusing connections for
+        // a moment, whenever its last client (the probe below) leaves.
+        std::vector<std::string> args{program, display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& arg : args) {
             argv.push_back(arg.data());
