@@ -404,6 +404,9 @@ BOOL CControlBase::IsControlVisible() {
 }
 
 int CControlBase::UpdateControl(BOOL update, BOOL force) {
+    if (update) {
+        SetUpdate(FALSE);  // re-render at the next paint
+    }
     if ((!m_bIsVisible && !force) || m_pParent == nullptr) {
         return 0;
     }

@@ -27,6 +27,7 @@ enum DuiControlMessage : UINT {
     MSG_BUTTON_DOWN = 1,
     MSG_BUTTON_UP = 2,  // a click
     MSG_BUTTON_DBLCLK = 3,
+    MSG_SCROLL_CHANGE = 5,  // a scroll bar's new position (wParam)
     MSG_MOUSE_MOVE = 7,
     MSG_MOUSE_LEAVE = 8,
     MSG_MOUSE_LDOWN = 9,
@@ -40,6 +41,7 @@ enum DuiControlMessage : UINT {
     MSG_KEY_UP = 20,
     MSG_CONTROL_SIZE = 21,
     MSG_CONTROL_DRAG = 23,
+    MSG_SCROLL_END = 33,  // a scroll bar reached an end (lParam 1 top or left, 2 bottom or right)
 };
 
 enum DuiReservedControlId : UINT {
@@ -75,6 +77,10 @@ public:
     virtual void DoYes() = 0;
     virtual void DoNo() = 0;
     virtual void TestMainThread() = 0;
+    // While set, the dialog hands every mouse move and the next left-button
+    // release to this control, also outside it (a scroll bar whose thumb is
+    // held); null clears it.
+    virtual void SetCapturedControl(CControlBase*) {}
 };
 
 // The services of a window that hosts a panel outside any toolkit dialog.
@@ -249,6 +255,8 @@ public:
     CControlBase* GetHotChild() const { return m_pControl; }
     CPoint GetOffset() const { return m_ptOffset; }
     int GetImageEcm() const { return m_nImageEcm; }
+    // "img-change": 1 while a maximise button shows its maximise look.
+    int GetImageChange() const { return m_nImageChange; }
     const CString& GetSkin1() const { return m_strSkin1; }
     const CString& GetSkin2() const { return m_strSkin2; }
     int GetTaskMsg() const { return m_nTaskMsg; }

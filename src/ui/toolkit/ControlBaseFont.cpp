@@ -41,14 +41,16 @@ BOOL CControlBaseFont::IsClassName(LPCTSTR className) {
 }
 
 void CControlBaseFont::RepaintIfVisible() {
+    SetUpdate(FALSE);  // title, font, alignment or image changed: render again
     if (m_bIsVisible && m_pParent != nullptr) {
         m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, TRUE, this);
     }
 }
 
 HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    // Any negative answer of the base means "not taken": try the names here.
     HRESULT hr = CControlBase::SetAttribute(name, value, loading);
-    if (hr != E_FAIL) {
+    if (hr >= 0) {
         return hr;
     }
     const HRESULT done = loading ? 1 : 0;

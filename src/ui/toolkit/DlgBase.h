@@ -175,6 +175,9 @@ public:
     void SetModeless(BOOL modeless) { m_bModeless = modeless; }
     BOOL IsModeless() const { return m_bModeless; }
     BOOL IsInit() const { return m_bInit; }
+    // The one-shot timer started when the window was first shown; a derived
+    // dialog that waits for it compares ids in OnTimer (0 once it fired).
+    UINT GetShownTimerId() const { return m_uTimerShown; }
 
     // ---- Controls ------------------------------------------------------------
     CControlBase* GetBaseControl(const CString& name);
@@ -361,6 +364,7 @@ protected:
     CString m_strRootName = L"dlg";
     DWORD m_dwCreateThreadId;
     UINT m_uTimerAnimation = 0;
+    UINT m_uTimerShown = 0;  // one-shot, started when the window is first shown
     BOOL m_bChangeSize = FALSE;
     int m_nWidth = 0;
     int m_nHeight = 0;
@@ -458,4 +462,14 @@ protected:
     Gdiplus::Image* m_pShadowImage = nullptr;
     int m_nShadowImageWidth = 0;
     int m_nShadowImageHeight = 0;
+
+    // ---- Input helpers -------------------------------------------------------------------
+    // WM_SYSKEYDOWN and WM_SYSKEYUP take the way of the plain keys.
+    void OnSysKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnSysKeyUp(UINT key, UINT repeat, UINT flags) override;
+    // Moves the window with the pointer once it has left the start by more
+    // than a few pixels (a drag without activation).
+    void FollowWindowDrag(CPoint point);
+    // A focus control that is not the hot control loses the control focus.
+    void LoseFocusUnlessHot();
 };

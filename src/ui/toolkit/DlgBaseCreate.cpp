@@ -17,6 +17,9 @@
 
 namespace {
 
+// The "shown" timer fires once, after the first paint of the shown window.
+constexpr UINT kShownTimerMs = 100;
+
 // The style a toolkit dialog has instead of the template's: no caption, the
 // frame and system-menu bits set, a sizing border only when resizable.
 DWORD DialogStyle(DWORD style, BOOL resizable) {
@@ -106,6 +109,7 @@ BOOL CDlgBase::OnInitDialog() {
     ApplyGravity();
     FitToWorkArea();
     ShowWindow(m_bActivate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    m_uTimerShown = CTimer::SetTimer(kShownTimerMs, L"shown", FALSE);
     CreateShadow();
 
     m_uTimerAnimation = CTimer::SetTimer(30, CString(), FALSE);

@@ -13,6 +13,7 @@
 
 #include "platform/window/Message.h"
 #include "ui/toolkit/DuiIpcReceiver.h"
+#include "ui/toolkit/DuiSystem.h"
 
 // How often the watcher looks again for a main dialog to tell.
 constexpr int kNoMainDialogRetryMs = 250;
@@ -50,7 +51,7 @@ struct DuiIpcWatch {
         }
         return false;
     }
-    void Run(const std::atomic<HWND>& mainDialog) {
+    void Run() {
         while (!stop.load()) {
             if (pending.load()) {
                 Wait(false, -1);
@@ -59,7 +60,7 @@ struct DuiIpcWatch {
             if (Wait(true, -1) || stop.load()) {
                 continue;
             }
-            const HWND main = mainDialog.load();
+            const HWND main = DuiSystem::GetMainDialogHwnd();
             if (main == nullptr) {
                 Wait(false, kNoMainDialogRetryMs);
                 continue;

@@ -7,6 +7,7 @@
 #include "app/AppFolder.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/Numeric.h"
+#include "platform/thread/Thread.h"
 #include "ui/toolkit/Dpi.h"
 
 namespace {
@@ -55,6 +56,7 @@ DuiSystem::~DuiSystem() {
     RemoveTray();
     ClearRegistries();
     ReleaseControlFactories();
+    m_taskQueue.Stop(INFINITE);
     ClearTables();
     m_resourceZip.Close();
     LogEvent(DuiLogger::LevelDebug, L"------------------End-------------------");
@@ -119,6 +121,7 @@ void DuiSystem::Init() {
     int dpiY = 0;
     GetDpi(dpiX, dpiY);
     LogEvent(DuiLogger::LevelDebug, L"DPI: dpiAwareType=%d, dpix=%d, dpiy=%d", m_nDpiAwareType, dpiX, dpiY);
+    m_taskQueue.Start(THREAD_PRIORITY_NORMAL);  // a running worker is kept
 }
 
 UINT DuiSystem::GetDefaultTemplateId() {

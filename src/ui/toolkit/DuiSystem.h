@@ -5,8 +5,9 @@
 // strings and fonts), the package zip with its member cache, and the
 // toolkit's log. The application creates it at start-up from the update
 // package, points it at the main package with Configure and releases it at
-// exit. Apart from Instance, Release, LogEvent and SendIpcMessage, it is used
-// on the UI thread only.
+// exit. Apart from Instance, Release, LogEvent and SendIpcMessage, and what
+// the task queue's worker calls (PostTaskToMainDialog, GetMainDialogHwnd), it
+// is used on the UI thread only.
 
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiResourceZip.h"
+#include "ui/toolkit/DuiTaskQueue.h"
 #include "ui/toolkit/DuiXmlNode.h"
 
 struct HINSTANCE__;
@@ -247,7 +249,8 @@ public:
     BOOL StartIpcReceiver();
     void StopIpcReceiver();
     BOOL TakeIpcMessage(DuiIpcMessage& block);
-    // The main dialog's window, readable from any thread.
+    // The window of the first registered dialog; null when there is none.
+    // Any thread.
     static HWND GetMainDialogHwnd();
     // Called on the UI thread whenever the main dialog or its window changes.
     static void RefreshMainDialogHwnd();
@@ -255,6 +258,31 @@ public:
 
     static BOOL SendIpcMessage(int message, int appId, int parameter, const CString& appName,
                                const CString& info);
+
+    // ---- Actions and the action-task queue -----------------------------------
+    // Queues a control event for the UI thread (priority 0x10000) on the live
+    // object's queue and wakes its worker; the sequence number, or 0 when
+    // nothing was queued.
+    static int AddDuiActionTask(UINT controlId, UINT message, WPARAM wParam, LPARAM lParam,
+                                const CString& controlName, const CString& action, CDuiObject* owner);
+    // Worker thread: posts DuiTaskMessage with the task and the queue to the
+    // main dialog, with one more reference for the message. FALSE, and the
+    // reference dropped again, when there is no main dialog or the post fails.
+    static BOOL PostTaskToMainDialog(DuiKit::IBaseTask* task, CDuiTaskQueue* queue);
+    // Tests without a registered dialog name a plain window as the main one.
+    static void SetMainDialogHwndForTesting(HWND hwnd);
+    // UI thread: runs a queued event's action, or delivers the event.
+    static void ExecuteAction(CDuiActionTask* task);
+    // Opens a "link:" value; refused addresses are logged.
+    static BOOL OpenLink(const CString& url);
+    // Starts a "run:" value (ParseRunAction, then RunProcess).
+    static BOOL RunProgramAction(const CString& value);
+    // Starts a program of the program folder, with an argument vector made
+    // from the argument text (never through a shell). Elevation and programs
+    // outside the program folder are refused and logged. With `wait`, returns
+    // when the program ended: the calling UI thread blocks meanwhile.
+    static BOOL RunProcess(const CString& program, const CString& arguments, BOOL elevated, BOOL wait);
+    CDuiTaskQueue& GetTaskQueue() { return m_taskQueue; }
 
 private:
     void SetIdentity(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,
@@ -301,8 +329,9 @@ private:
     std::set<CDlgBase*> m_setAmountLimitWindow;
     std::map<CString, std::set<CDlgBase*>> m_mapTitleLimitWindow;
     CDlgBase* m_pPreparedDialog = nullptr;
-    NOTIFYICONDATAW m_trayIcon{};
-    std::unique_ptr<DuiIpcWatch> m_ipcWatch;  // hWnd null while no tray icon exists
+    NOTIFYICONDATAW m_trayIcon{};  // hWnd null while no tray icon exists
+    std::unique_ptr<DuiIpcWatch> m_ipcWatch;
+    CDuiTaskQueue m_taskQueue;
 };
 
 // The toolkit's string substitution, as DuiSystem::ParseDuiString.

@@ -36,25 +36,10 @@ BOOL DuiSystem::SendIpcMessage(int message, int appId, int parameter, const CStr
 
 namespace {
 
-std::atomic<HWND> g_mainDialogHwnd{nullptr};
-
 // How long the main dialog waits for the block of an accepted connection.
 constexpr DWORD kTakeTimeoutMs = 200;
 
 }  // namespace
-
-HWND DuiSystem::GetMainDialogHwnd() {
-    return g_mainDialogHwnd.load();
-}
-
-void DuiSystem::RefreshMainDialogHwnd() {
-    CDlgBase* main = GetDuiDialog(0);
-    g_mainDialogHwnd.store(main != nullptr ? main->GetSafeHwnd() : nullptr);
-}
-
-void DuiSystem::ClearMainDialogHwnd() {
-    g_mainDialogHwnd.store(nullptr);
-}
 
 BOOL DuiSystem::StartIpcReceiver() {
     if (m_ipcWatch) {
@@ -68,7 +53,7 @@ BOOL DuiSystem::StartIpcReceiver() {
     watch->message = RegisterWindowMessageW(kDuiApplicationMessageName);
     watch->appId = m_uAppResourceId;
     DuiIpcWatch* running = watch.get();
-    watch->thread = std::thread([running] { running->Run(g_mainDialogHwnd); });
+    watch->thread = std::thread([running] { running->Run(); });
     m_ipcWatch = std::move(watch);
     return TRUE;
 }

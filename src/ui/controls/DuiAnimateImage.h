@@ -1,0 +1,84 @@
+#pragma once
+// CDuiAnimateImage ("animateimg"): a sequence of frames shown one after the
+// other on the dialog's 30 ms animation timer, either the cells of a
+// horizontal image strip or the frames of an animated GIF. A GIF is split
+// here: its block structure is walked and every frame becomes a small
+// stand-alone GIF (header, screen descriptor, global colour table, the
+// frame's blocks, trailer) that the image decoder reads on its own.
+// UI thread only.
+
+#include <memory>
+#include <vector>
+
+#include "ui/toolkit/ControlBaseFont.h"
+
+namespace Gdiplus {
+class Image;
+}
+
+// One frame of a GIF, in file order.
+struct GifFrame {
+    std::unique_ptr<Gdiplus::Image> image;  // null when the frame did not decode
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    int delay = -1;          // hundredths of a second; -1 without a graphic control extension
+    int disposalMethod = 0;  // kept, not applied
+};
+
+// The kind of the GIF block at a walk position.
+enum GifBlockKind {
+    GifBlockUnknown = 0,
+    GifBlockApplication = 1,
+    GifBlockComment = 2,
+    GifBlockGraphicControl = 3,
+    GifBlockPlainText = 4,
+    GifBlockImage = 5,
+    GifBlockTrailer = 6,
+};
+
+class CDuiAnimateImage : public CControlBaseFont {
+public:
+    CDuiAnimateImage(HWND hWnd, CDuiObject* parent);
+    ~CDuiAnimateImage() override;
+
+    static LPCTSTR GetClassNameStatic() { return L"animateimg"; }
+    BOOL IsClassName(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"animateimg"; }
+    LPCTSTR GetBaseClassName() override { return L"controlfont"; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // One tick of the animation timer; true when the control wants a repaint.
+    BOOL OnControlTimer() override;
+
+    HRESULT SetGifImage(const CString& value, BOOL loading);
+    BOOL LoadGif(const CString& path);
+
+    int GetCurrentIndex() const { return m_nIndex; }
+    int GetMaxIndex() const { return m_nMaxIndex; }
+    int GetTimerCount() const { return m_nTimerCount; }
+    BOOL IsRunning() const { return m_bRunTime; }
+    BOOL IsGif() const { return m_bGif; }
+    const std::vector<GifFrame>& GetFrames() const { return m_vecFrames; }
+
+    // Animation ticks (30 ms each) for a GIF delay in hundredths of a second.
+    static int TicksForDelay(int delay);
+
+private:
+    HRESULT SetMaxIndex(const CString& value, BOOL loading);
+    HRESULT SetRun(const CString& value, BOOL loading);
+    void ClearFrames();
+    // Builds the frames of a GIF; false when none could be made.
+    bool SplitGifFrames(const BYTE* data, UINT size);
+    void DrawFrames(CDC& dc, int width, int height);
+
+    int m_nIndex = 0;
+    int m_nMaxIndex = 10;
+    int m_nTickCount = 0;
+    int m_nTimerCount = 5;
+    BOOL m_bRunTime = FALSE;
+    BOOL m_bGif = FALSE;
+    BOOL m_bExtrude = FALSE;
+    std::vector<GifFrame> m_vecFrames;
+};

@@ -1,0 +1,430 @@
+#include "ui/controls/DuiButton.h"
+
+#include <cmath>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTextMeasure.h"
+
+namespace {
+
+DuiControlRegistration<CDuiButton> g_buttonSlot(DuiControlTable::Builtin);
+
+constexpr Gdiplus::ARGB kNoBackground = 0xFF000000;
+constexpr Gdiplus::ARGB kDisabledText = 0xFF808080;
+constexpr Gdiplus::ARGB kFocusFrame = 0xFF808080;
+
+CString Substituted(const CString& value) {
+    CString text = value;
+    DuiSystem::Instance()->ParseDuiString(text);
+    return text;
+}
+
+}  // namespace
+
+CDuiButton::CDuiButton(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+    m_bTabStop = TRUE;
+    m_uAlignment = 0x4000;
+    m_uVAlignment = 0x1000;
+}
+
+CDuiButton::CDuiButton(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, const CString& title, BOOL visible,
+                       BOOL disabled)
+    : CControlBaseFont(hWnd, parent, id, rc.left, rc.top, rc.right, rc.bottom, title, visible, disabled, TRUE,
+                       CString(), 12, 0),
+      m_clrText(0xE1404040),
+      m_clrHoverBack(),
+      m_clrFocusBack() {
+    m_bTabStop = TRUE;
+    m_uAlignment = 0x4000;
+    m_uVAlignment = 0x1000;
+}
+
+CDuiButton::~CDuiButton() {
+    delete m_pImageBtn;
+}
+
+BOOL CDuiButton::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"button") {
+        return TRUE;
+    }
+    return CControlBaseFont::IsClassName(className);
+}
+
+HRESULT CDuiButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    if (name == L"crtext") {
+        m_clrText = ParseColor(value, 0xFF000000);
+        return 1;
+    }
+    if (name == L"animate") {
+        m_bTimer = StrToIntW(value.GetString());
+        return 0;
+    }
+    if (name == L"maxindex") {
+        m_nMaxIndex = StrToIntW(value.GetString());
+        return 0;
+    }
+    if (name == L"img-btn") {
+        return SetButtonImage(value, loading);
+    }
+    if (name == L"showfocus") {
+        m_bShowFocus = ParseBoolValue(value) ? TRUE : FALSE;
+        return 1;
+    }
+    if (name == L"img_frame_side") {
+        m_nImgFrameSide = StrToIntW(value.GetString());
+        return 0;
+    }
+    if (name == L"btn-type") {
+        if (value == L"round-solid") {
+            m_nBtnType = 1;
+        } else if (value == L"round-border") {
+            m_nBtnType = 2;
+        } else {
+            return E_FAIL;
+        }
+        return 0;
+    }
+    if (name == L"btn-color") {
+        m_clrBtn = ParseColor(value, 0xFFFFFFFF);
+        return 1;
+    }
+    if (name == L"pop_xml") {
+        m_strPopXml = Substituted(value);
+        return 1;
+    }
+    if (name == L"pop_item") {
+        m_strPopItem = Substituted(value);
+        return 1;
+    }
+    if (name == L"hover-background") {
+        m_clrHoverBack = ParseColor(value, kNoBackground);
+        return 1;
+    }
+    if (name == L"focus-background") {
+        m_clrFocusBack = ParseColor(value, kNoBackground);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+// ---- Icon -------------------------------------------------------------------
+
+void CDuiButton::TakeButtonImage(Gdiplus::Image* image) {
+    m_pImageBtn = image;
+    m_sizeBtnImage.cx = static_cast<int>(image->GetWidth());
+    m_sizeBtnImage.cy = static_cast<int>(image->GetHeight());
+}
+
+BOOL CDuiButton::LoadButtonImageResource(UINT resourceId, const CString& resourceType) {
+    delete m_pImageBtn;
+    m_pImageBtn = nullptr;
+    m_sizeBtnImage = SIZE{0, 0};
+    Gdiplus::Image* image = nullptr;
+    if (!LoadImageFromResource(resourceId, resourceType, m_nImageEcm, image) || image == nullptr) {
+        return FALSE;
+    }
+    TakeButtonImage(image);
+    return TRUE;
+}
+
+HRESULT CDuiButton::SetButtonImage(const CString& value, BOOL loading) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    CString source = value;
+    if (source.Left(5) == L"skin:") {
+        source = DuiSystem::Instance()->GetSkin(source);
+        if (source.IsEmpty()) {
+            return E_FAIL;
+        }
+    }
+    BOOL loaded = FALSE;
+    if (source.Find(L'.') < 0) {
+        const UINT id = static_cast<UINT>(_wtoi(source.GetString()));
+        loaded = LoadButtonImageResource(id, L"PNG") || LoadButtonImageResource(id, L"BMP");
+    } else {
+        delete m_pImageBtn;
+        m_pImageBtn = nullptr;
+        m_sizeBtnImage = SIZE{0, 0};
+        Gdiplus::Image* image = nullptr;
+        if (DuiSystem::Instance()->LoadImageFile(source, m_nImageEcm, image) && image != nullptr) {
+            TakeButtonImage(image);
+            loaded = TRUE;
+        }
+    }
+    if (!loaded) {
+        return E_FAIL;
+    }
+    return loading ? 1 : 0;
+}
+
+// ---- Rendering --------------------------------------------------------------
+
+void CDuiButton::CopyBackground(CDC& dc, int frame, int width, int height) {
+    m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+}
+
+void CDuiButton::RenderStateFrames(CDC& dc, Gdiplus::Graphics& graphics, int width, int height) {
+    Gdiplus::Pen focusPen(Gdiplus::Color(kFocusFrame), 1.0f);
+    focusPen.SetDashStyle(Gdiplus::DashStyleDot);
+    for (int i = 0; i < 4; ++i) {
+        const int x = i * width;
+        CopyBackground(dc, i, width, height);
+        if (m_pImage != nullptr) {
+            DrawImageNineGrid(graphics, m_pImage, RECT{x, 0, x + width, height}, m_sizeImage.cx * i, 0,
+                              m_sizeImage.cx, m_sizeImage.cy, m_nImgFrameSide);
+        }
+        if (m_bIsFocus && m_bShowFocus) {
+            graphics.DrawRectangle(&focusPen, x + 3, 3, width - 7, height - 7);
+        }
+    }
+}
+
+void CDuiButton::RenderFadeFrames(CDC& dc, Gdiplus::Graphics& graphics, int width, int height) {
+    Gdiplus::ColorMatrix matrix{};
+    for (int i = 0; i < 5; ++i) {
+        matrix.m[i][i] = 1.0f;
+    }
+    for (int k = 4; k <= m_nMaxIndex + 3; ++k) {
+        const int x = k * width;
+        CopyBackground(dc, k, width, height);
+        if (m_pImage == nullptr) {
+            continue;
+        }
+        const Gdiplus::REAL t = static_cast<Gdiplus::REAL>(k - 3) / static_cast<Gdiplus::REAL>(m_nMaxIndex);
+        const Gdiplus::RectF destination(static_cast<Gdiplus::REAL>(x), 0.0f,
+                                         static_cast<Gdiplus::REAL>(width),
+                                         static_cast<Gdiplus::REAL>(height));
+        for (int frame = 0; frame < 2; ++frame) {
+            matrix.m[3][3] = frame == 0 ? 1.0f - t : t;
+            Gdiplus::ImageAttributes attributes;
+            attributes.SetColorMatrix(&matrix);
+            graphics.DrawImage(m_pImage, destination, static_cast<Gdiplus::REAL>(m_sizeImage.cx * frame),
+                               0.0f, static_cast<Gdiplus::REAL>(m_sizeImage.cx),
+                               static_cast<Gdiplus::REAL>(m_sizeImage.cy), Gdiplus::UnitPixel, &attributes);
+        }
+    }
+}
+
+void CDuiButton::RenderIcon(Gdiplus::Graphics& graphics, int width, int height, int frameCount) {
+    if (m_pImageBtn == nullptr) {
+        return;
+    }
+    const int xOffset = (width - m_sizeBtnImage.cx) / 2;
+    // Leave one line of text under the icon when there is a title.
+    const int yOffset =
+        m_strTitle.IsEmpty() ? (height - m_sizeBtnImage.cy) / 2 : (height - m_sizeBtnImage.cy - 20) / 2;
+    const Gdiplus::ARGB hoverBack = m_clrHoverBack.GetColor();
+    const Gdiplus::ARGB pressedBack = m_clrFocusBack.GetColor();
+    for (int c = 0; c < frameCount; ++c) {
+        if (c == 1 && hoverBack != kNoBackground) {
+            Gdiplus::SolidBrush brush{Gdiplus::Color(hoverBack)};
+            graphics.FillRectangle(&brush, c * width, 0, width, height);
+        } else if (c == 2 && pressedBack != kNoBackground) {
+            Gdiplus::SolidBrush brush{Gdiplus::Color(pressedBack)};
+            graphics.FillRectangle(&brush, c * width, 0, width, height);
+        }
+        const int shift = c == 2 ? 1 : 0;
+        graphics.DrawImage(m_pImageBtn, c * width + xOffset + shift, yOffset + shift, 0, 0, m_sizeBtnImage.cx,
+                           m_sizeBtnImage.cy, Gdiplus::UnitPixel);
+    }
+}
+
+void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int frameCount) {
+    if (m_strTitle.IsEmpty()) {
+        return;
+    }
+    Gdiplus::Font font(m_strFont.GetString(), static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                       Gdiplus::UnitPixel);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+
+    const StringPathMeasurer& measurer = DefaultStringPathMeasurer();
+    const Gdiplus::RectF bounds = measurer.PathBounds(font, &format, Gdiplus::RectF(0, 0, 0, 0), m_strTitle);
+    const int textWidth = static_cast<int>(bounds.Width);
+    const int textHeight = static_cast<int>(std::ceil(measurer.FontHeight(font))) + 1;
+    POINT offset{0, 0};
+    GetAlignOffset(offset, width, height, textWidth, textHeight, ToHorzAlignIndex(m_uAlignment),
+                   ToVertAlignFlag(m_uVAlignment));
+    if (m_pImageBtn != nullptr) {
+        offset.y += m_sizeBtnImage.cy / 2;
+    }
+    for (int c = 0; c < frameCount; ++c) {
+        const int shift = c == 2 ? 1 : 0;
+        Gdiplus::SolidBrush brush{Gdiplus::Color(GetStateTextColor(c))};
+        const Gdiplus::PointF origin(static_cast<Gdiplus::REAL>(c * width + offset.x + shift),
+                                     static_cast<Gdiplus::REAL>(offset.y + shift));
+        graphics.DrawString(m_strTitle.GetString(), -1, &font, origin, &format, &brush);
+    }
+}
+
+void CDuiButton::DrawControl(CDC& dc, CRect) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (m_nMaxIndex < 0) {
+        m_nMaxIndex = 0;  // a negative "maxindex" means no fade frames
+    }
+    const int frameCount = m_nMaxIndex + 4;
+    if (!m_bUpdate || m_nDCWidth != frameCount * width || m_nDCHeight != height) {
+        PrepareMemDC(dc, frameCount * width, height);
+        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        RenderStateFrames(dc, graphics, width, height);
+        RenderFadeFrames(dc, graphics, width, height);
+        RenderIcon(graphics, width, height, frameCount);
+        RenderTitle(graphics, width, height, frameCount);
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, GetShownFrame() * width, 0, SRCCOPY);
+}
+
+int CDuiButton::GetShownFrame() const {
+    if (m_nIndex != 0 && m_bRunTime && m_bTimer) {
+        return m_nIndex + 3;
+    }
+    if (m_bSelected) {
+        return enBSDown;
+    }
+    return m_enButtonState;
+}
+
+Gdiplus::ARGB CDuiButton::GetStateTextColor(int state) {
+    if (state == enBSDisable) {
+        return kDisabledText;
+    }
+    return m_clrText.GetColor();
+}
+
+// ---- State ------------------------------------------------------------------
+
+void CDuiButton::RepaintRendered() { UpdateControl(TRUE); }
+
+void CDuiButton::SetSelected(BOOL selected) {
+    if ((selected != FALSE) != (m_bSelected != FALSE)) {
+        m_bSelected = selected ? TRUE : FALSE;
+        RepaintFromCache();
+    }
+}
+
+void CDuiButton::SetDisable(BOOL disabled) {
+    const BOOL flag = disabled ? TRUE : FALSE;
+    if (flag == (m_bIsDisable ? TRUE : FALSE)) {
+        return;
+    }
+    m_bIsDisable = flag;
+    m_enButtonState = flag ? enBSDisable : enBSNormal;
+    RepaintFromCache();
+}
+
+BOOL CDuiButton::SetControlFocus(BOOL focus) {
+    CControlBase::SetControlFocus(focus);
+    if (!IsControlVisible() || m_bIsDisable) {
+        return FALSE;
+    }
+    m_bIsFocus = focus ? TRUE : FALSE;
+    RepaintRendered();  // the focus frame is part of the cache
+    return TRUE;
+}
+
+BOOL CDuiButton::OnControlMouseMove(UINT, CPoint point) {
+    if (m_bIsDisable || m_enButtonState == enBSDown) {
+        return FALSE;
+    }
+    const int oldState = m_enButtonState;
+    m_enButtonState = PtInRect(point) ? enBSHover : enBSNormal;
+    if (m_enButtonState == oldState) {
+        return FALSE;
+    }
+    const bool atEnd = m_nIndex == 0 || m_nIndex == m_nMaxIndex;
+    if (m_bTimer && m_bIsVisible && atEnd && (oldState == enBSNormal || oldState == enBSHover)) {
+        if (m_nIndex == 0) {
+            m_nIndex = m_nMaxIndex / 2;
+        }
+        m_bRunTime = TRUE;
+    }
+    RepaintFromCache();
+    return TRUE;
+}
+
+BOOL CDuiButton::OnControlLButtonDown(UINT, CPoint point) {
+    if (m_bIsDisable || !PtInRect(point)) {
+        return FALSE;
+    }
+    const int oldState = m_enButtonState;
+    m_enButtonState = enBSDown;
+    if (m_bTimer) {
+        m_nIndex = m_nMaxIndex;
+        m_bRunTime = FALSE;
+    }
+    m_bIsFocus = TRUE;
+    if (oldState != m_enButtonState) {
+        RepaintFromCache();
+    }
+    SendMessage(MSG_BUTTON_DOWN, 0, 0);
+    // The value-list popup ("pop_xml" of the form "dlg_vol:" + layout) opens
+    // here once the popup windows exist; the names are kept for it.
+    return TRUE;
+}
+
+BOOL CDuiButton::OnControlLButtonUp(UINT, CPoint point) {
+    if (m_bIsDisable) {
+        return FALSE;
+    }
+    const int oldState = m_enButtonState;
+    const bool inside = PtInRect(point) != FALSE;
+    if (inside) {
+        m_enButtonState = enBSHover;
+    } else {
+        m_enButtonState = enBSNormal;
+        if (m_bTimer) {
+            m_nIndex = m_nMaxIndex;  // fade back from the full hover look
+            m_bRunTime = TRUE;
+        }
+    }
+    if (m_enButtonState == oldState) {
+        return FALSE;
+    }
+    RepaintFromCache();
+    if (inside && oldState == enBSDown) {
+        SendMessage(MSG_BUTTON_UP, 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL CDuiButton::OnControlKeyDown(UINT key, UINT repeat, UINT flags) {
+    if (m_bIsFocus && key == VK_SPACE && flags == 0) {
+        SendMessage(MSG_BUTTON_DOWN, 0, 0);
+        SendMessage(MSG_BUTTON_UP, 0, 0);
+        return TRUE;
+    }
+    return CControlBase::OnControlKeyDown(key, repeat, flags);
+}
+
+BOOL CDuiButton::OnControlTimer() {
+    if (!m_bRunTime) {
+        return FALSE;
+    }
+    if (m_enButtonState == enBSNormal) {
+        m_nIndex = m_nIndex > 0 ? m_nIndex - 1 : 0;
+    } else if (m_enButtonState == enBSHover) {
+        m_nIndex = m_nIndex < m_nMaxIndex ? m_nIndex + 1 : m_nMaxIndex;
+    }
+    if (m_nIndex == 0 || m_nIndex == m_nMaxIndex) {
+        m_bRunTime = FALSE;
+    }
+    RepaintFromCache();
+    return TRUE;
+}

@@ -1,0 +1,187 @@
+#include "ui/controls/DuiPicture.h"
+
+#include <algorithm>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiImageDraw.h"
+
+namespace {
+
+DuiControlRegistration<CDuiPicture> g_pictureSlot(DuiControlTable::Builtin);
+
+struct ModeName {
+    const wchar_t* name;
+    PictureDrawMode mode;
+};
+
+constexpr ModeName kModeNames[] = {
+    {L"normal", PictureModeNormal}, {L"tile", PictureModeTile}, {L"extrude", PictureModeExtrude},
+    {L"frame", PictureModeFrame},   {L"mid", PictureModeMid},   {L"ratioextrude", PictureModeRatioExtrude},
+};
+
+void DrawCell(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height,
+              int sourceX, int sourceY, int sourceWidth, int sourceHeight) {
+    graphics.DrawImage(image, Gdiplus::Rect(x, y, width, height), sourceX, sourceY, sourceWidth, sourceHeight,
+                       Gdiplus::UnitPixel, nullptr);
+}
+
+}  // namespace
+
+CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+    SetImageCount(1);
+}
+
+CDuiPicture::CDuiPicture(HWND hWnd, CDuiObject* parent, UINT id, CRect rc, BOOL visible)
+    : CControlBaseFont(hWnd, parent, id, rc.left, rc.top, rc.right, rc.bottom, CString(), visible) {
+    SetImageCount(1);
+}
+
+BOOL CDuiPicture::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"img") {
+        return TRUE;
+    }
+    return CControlBaseFont::IsClassName(className);
+}
+
+HRESULT CDuiPicture::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
+    if (hr != E_FAIL) {
+        return hr;
+    }
+    if (name == L"framesize") {
+        m_nFrameSize = StrToIntW(value.GetString());
+        return 1;
+    }
+    int* corner = name == L"width-lt"    ? &m_nWLT
+                  : name == L"height-lt" ? &m_nHLT
+                  : name == L"width-rb"  ? &m_nWRB
+                  : name == L"height-rb" ? &m_nHRB
+                                         : nullptr;
+    if (corner != nullptr) {
+        *corner = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"mode") {
+        for (const ModeName& entry : kModeNames) {
+            if (value == entry.name) {
+                m_enDrawMode = entry.mode;
+                return 0;
+            }
+        }
+        return E_FAIL;
+    }
+    return E_FAIL;
+}
+
+void CDuiPicture::Rerender() {
+    SetUpdate(FALSE);
+    UpdateControl(TRUE);
+}
+
+int CDuiPicture::SetShowMode(PictureDrawMode mode, int frameSize) {
+    if (mode == m_enDrawMode && (mode != PictureModeFrame || frameSize == m_nFrameSize)) {
+        return 0;
+    }
+    m_enDrawMode = mode;
+    m_nFrameSize = frameSize;
+    Rerender();
+    return 1;
+}
+
+int CDuiPicture::SetFrameCorners(int widthLeftTop, int heightLeftTop, int widthRightBottom,
+                                 int heightRightBottom) {
+    m_nWLT = widthLeftTop;
+    m_nHLT = heightLeftTop;
+    m_nWRB = widthRightBottom;
+    m_nHRB = heightRightBottom;
+    m_enDrawMode = PictureModeMid;
+    Rerender();
+    return 1;
+}
+
+void CDuiPicture::DrawControl(CDC& dc, CRect) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    if (!m_bUpdate) {
+        PrepareMemDC(dc, width, height);
+        // Transparent parts of the image show what lies behind the control.
+        m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        if (m_pImage != nullptr) {
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+            DrawImageByMode(graphics, width, height);
+        }
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+}
+
+void CDuiPicture::DrawImageByMode(Gdiplus::Graphics& graphics, int width, int height) {
+    const int frameWidth = m_sizeImage.cx;
+    const int imageHeight = m_sizeImage.cy;
+    switch (m_enDrawMode) {
+        case PictureModeNormal: {
+            const int x = m_uAlignment == 0
+                              ? 0
+                              : (m_uAlignment == 0x8000 ? width - frameWidth : (width - frameWidth) / 2);
+            const int y = m_uVAlignment == 0
+                              ? 0
+                              : (m_uVAlignment == 0x2000 ? height - imageHeight : (height - imageHeight) / 2);
+            DrawCell(graphics, m_pImage, x, y, frameWidth, imageHeight, 0, 0, frameWidth, imageHeight);
+            break;
+        }
+        case PictureModeTile:
+            DrawTiles(graphics, width, height);
+            break;
+        case PictureModeExtrude:
+            DrawCell(graphics, m_pImage, 0, 0, width, height, 0, 0, frameWidth, imageHeight);
+            break;
+        case PictureModeFrame:
+            DrawImageNineGrid(graphics, m_pImage, RECT{0, 0, width, height}, 0, 0, frameWidth, imageHeight,
+                              m_nFrameSize);
+            break;
+        case PictureModeMid:
+            DrawImageNineGridEx(graphics, m_pImage, RECT{0, 0, width, height}, 0, 0, frameWidth, imageHeight,
+                                m_nWLT, m_nHLT, m_nWRB, m_nHRB);
+            break;
+        case PictureModeRatioExtrude:
+            DrawRatioExtruded(graphics, width, height);
+            break;
+    }
+}
+
+void CDuiPicture::DrawTiles(Gdiplus::Graphics& graphics, int width, int height) {
+    const int frameWidth = m_sizeImage.cx;
+    const int imageHeight = m_sizeImage.cy;
+    if (frameWidth <= 0 || imageHeight <= 0) {
+        return;
+    }
+    for (int column = 0; column <= width / frameWidth; ++column) {
+        for (int row = 0; row <= height / imageHeight; ++row) {
+            const int x = column * frameWidth;
+            const int y = row * imageHeight;
+            const int cellWidth = std::min(frameWidth, width - x);
+            const int cellHeight = std::min(imageHeight, height - y);
+            if (cellWidth <= 0 || cellHeight <= 0) {
+                continue;
+            }
+            DrawCell(graphics, m_pImage, x, y, cellWidth, cellHeight, 0, 0, cellWidth, cellHeight);
+        }
+    }
+}
+
+void CDuiPicture::DrawRatioExtruded(Gdiplus::Graphics& graphics, int width, int height) {
+    const int frameWidth = m_sizeImage.cx;
+    const int imageHeight = m_sizeImage.cy;
+    if (frameWidth <= 0 || imageHeight <= 0) {
+        return;
+    }
+    const float scale = frameWidth > imageHeight
+                            ? static_cast<float>(width) / static_cast<float>(frameWidth)
+                            : static_cast<float>(height) / static_cast<float>(imageHeight);
+    const int drawnWidth = static_cast<int>(static_cast<float>(frameWidth) * scale);
+    const int drawnHeight = static_cast<int>(static_cast<float>(imageHeight) * scale);
+    const int x = drawnWidth < width ? (width - drawnWidth) / 2 : 0;
+    const int y = drawnHeight < height ? (height - drawnHeight) / 2 : 0;
+    DrawCell(graphics, m_pImage, x, y, drawnWidth, drawnHeight, 0, 0, frameWidth, imageHeight);
+}

@@ -1,0 +1,414 @@
+#include "ui/controls/DuiText.h"
+
+#include <algorithm>
+#include <string>
+
+#include <boost/regex.hpp>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Numeric.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiDrawString.h"
+#include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTextMeasure.h"
+
+namespace {
+
+DuiControlRegistration<CDuiText> g_textSlot(DuiControlTable::Builtin);
+
+constexpr UINT kScrollBarId = 1;
+constexpr INT kWrappingFlags = 0x4800;    // no clipping, trailing spaces measured
+constexpr INT kSingleLineFlags = 0x5800;  // and no wrapping
+constexpr int kAdaptiveMinimumSize = 12;
+
+// A tag with the text it colours: up to the next "#" or "key:" tag, or to
+// the end of the line or of the title. Built on first use; kept to the end.
+const boost::wregex& MarkupPattern() {
+    static const boost::wregex pattern(L"<(?:(#)([a-zA-Z0-9]+)|(key:[^>]+))>(.*?(?=<(?:#|key:)|$))");
+    return pattern;
+}
+
+std::vector<CDuiText::Segment> ParseMarkup(const CString& title) {
+    std::vector<CDuiText::Segment> segments;
+    const std::wstring text(title.GetString());
+    try {
+        for (boost::wsregex_iterator it(text.begin(), text.end(), MarkupPattern()), end; it != end; ++it) {
+            const boost::wsmatch& match = *it;
+            const std::wstring color = match[1].matched ? match.str(2) : match.str(3);
+            segments.push_back(CDuiText::Segment{CString(color.c_str()), CString(match.str(4).c_str())});
+        }
+    } catch (const std::exception&) {
+        // A title too complex to match is shown as plain text.
+        segments.clear();
+    }
+    return segments;
+}
+
+Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
+    if (alignment == centre) {
+        return Gdiplus::StringAlignmentCenter;
+    }
+    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+}
+
+Gdiplus::Color ArgbOf(CColor color) {
+    return Gdiplus::Color(color.GetColor());
+}
+
+float MeasureWidth(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
+                   const Gdiplus::StringFormat& format) {
+    Gdiplus::RectF box;
+    graphics.MeasureString(text.GetString(), text.GetLength(), &font, Gdiplus::PointF(0, 0), &format, &box);
+    return box.Width;
+}
+
+}  // namespace
+
+CDuiText::CDuiText(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+    m_nImagePicCount = 1;
+    m_pScrollV = new CDuiScrollVertical(hWnd, this, kScrollBarId, CRect(-8, 0, 0, 0), TRUE);
+    AddControl(m_pScrollV);
+}
+
+BOOL CDuiText::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"text") {
+        return TRUE;
+    }
+    return CControlBaseFont::IsClassName(className);
+}
+
+HRESULT CDuiText::SetFlaggedColor(CColor& color, BOOL& flag, const CString& value, BOOL loading) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    color = ParseColor(value, color.GetColor());
+    flag = TRUE;
+    return loading ? 1 : 0;
+}
+
+HRESULT CDuiText::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    const HRESULT done = loading ? 1 : 0;
+    if (name == L"img-scroll") {
+        return SetScrollImage(value, loading);
+    }
+    if (name == L"scroll-width") {
+        m_nScrollWidth = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"single-line") {
+        m_nSingleLine = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"crtext") {
+        m_clrText = ParseColor(value, m_clrText.GetColor());
+        return 1;
+    }
+    if (name == L"crhover") {
+        return SetFlaggedColor(m_clrHover, m_bHoverColorSet, value, loading);
+    }
+    if (name == L"crshadow") {
+        return SetFlaggedColor(m_clrShadow, m_bShadowColorSet, value, loading);
+    }
+    if (name == L"crback") {
+        return SetFlaggedColor(m_clrBack, m_bBackColorSet, value, loading);
+    }
+    if (name == L"crmark") {
+        m_clrMark = ParseColor(value, m_clrMark.GetColor());
+        return 1;
+    }
+    if (name == L"mask") {
+        m_strMask = value;
+        ParseDuiString(m_strMask);
+        return 1;
+    }
+    if (name == L"bk-transparent") {
+        m_nBkTransparent = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"normal_scroll_skin") {
+        if (_wtoi(value.GetString()) != 0) {
+            SetScrollImage(L"skin:IDB_SCROLL_V_NORMAL", loading);
+            m_pScrollV->SetArrowUpImage(L"skin:IDB_SCROLL_ARROW_UP", loading);
+            m_pScrollV->SetArrowDownImage(L"skin:IDB_SCROLL_ARROW_DOWN", loading);
+            m_nScrollWidth = 10;
+        }
+        return done;
+    }
+    if (name == L"adaptive-size") {
+        m_bAdaptiveSize = ParseBoolValue(value);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+HRESULT CDuiText::SetScrollImage(const CString& value, BOOL loading) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    CString file = value;
+    if (value.Left(5) == L"skin:") {
+        DuiSystem* system = DuiSystem::Instance();
+        file = system != nullptr ? system->GetSkin(value) : CString();
+        if (file.IsEmpty()) {
+            return E_FAIL;
+        }
+    }
+    BOOL loaded = FALSE;
+    if (file.Find(L'.') < 0) {
+        const UINT id = static_cast<UINT>(_wtoi(file.GetString()));
+        loaded = m_pScrollV->SetImageResource(id, L"PNG") || m_pScrollV->SetImageResource(id, L"BMP");
+    } else {
+        loaded = m_pScrollV->SetImage(file);
+    }
+    if (!loaded) {
+        return E_FAIL;
+    }
+    m_bEnableScroll = TRUE;
+    return loading ? 1 : 0;
+}
+
+void CDuiText::SetTitleText(const CString& title) {
+    m_vecSegments = ParseMarkup(title);
+    if (m_vecSegments.empty()) {
+        m_strTitle = title;
+    } else {
+        CString joined;
+        for (const Segment& segment : m_vecSegments) {
+            joined += segment.text;
+        }
+        m_strTitle = joined;
+    }
+    m_strRawTitle = title;
+}
+
+void CDuiText::SetTitle(const CString& title) {
+    if (title == m_strRawTitle) {
+        return;
+    }
+    SetTitleText(title);
+    UpdateControl(TRUE);
+}
+
+void CDuiText::SetControlRect(int left, int top, int right, int bottom) {
+    m_rc = RECT{left, top, right, bottom};
+    if (m_bEnableScroll) {
+        m_pScrollV->SetRect(right - m_nScrollWidth, top, right, bottom);
+    }
+}
+
+int CDuiText::GetTextHeight() {
+    const Gdiplus::FontFamily family(m_strFont.GetString());
+    const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                             Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format(kWrappingFlags);
+    format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
+    format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
+    const int width = (m_rc.right - m_rc.left) - (m_bEnableScroll ? 8 : 0);
+    SIZE size{0, 0};
+    MeasureStringInWidth(size, font, &format, width, m_strTitle);
+    return size.cy;
+}
+
+int CDuiText::MeasureForPaint() {
+    const int height = GetTextHeight();
+    const int controlHeight = m_rc.bottom - m_rc.top;
+    // Only the flag: the bar is drawn right after the text in this same pass.
+    m_pScrollV->SetVisible(controlHeight < height);
+    m_pScrollV->SetScrollMaxRange(height);
+    m_nTextHeight = std::max(height, controlHeight);
+    return height;
+}
+
+void CDuiText::DrawControl(CDC& dc, CRect) {
+    if (!m_bIsVisible) {
+        return;
+    }
+    const int width = m_rc.right - m_rc.left;
+    const int controlHeight = m_rc.bottom - m_rc.top;
+    if (width <= 0 || controlHeight <= 0) {
+        return;
+    }
+    const int textHeight = MeasureForPaint();
+    const bool scrolled = m_bEnableScroll && textHeight > controlHeight;
+    const int drawHeight = scrolled ? textHeight : controlHeight;
+    int offset = 0;
+    const int maximum = m_pScrollV->GetScrollMaxRange();
+    if (scrolled && maximum >= 1) {
+        offset = static_cast<int>(static_cast<long long>(textHeight - controlHeight) *
+                                  m_pScrollV->GetScrollCurrentPos() / maximum);
+        // A position set from outside may lie beyond the range.
+        offset = std::clamp(offset, 0, textHeight - controlHeight);
+    }
+    if (!m_bUpdate) {
+        PrepareMemDC(dc, width, m_nTextHeight);
+        DrawBackground(dc, drawHeight, offset);
+        DrawTitle(drawHeight);
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, width, controlHeight, &m_memDC, 0, offset, SRCCOPY);
+}
+
+void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset) {
+    const int width = m_rc.right - m_rc.left;
+    const int controlHeight = m_rc.bottom - m_rc.top;
+    if (m_bBackColorSet) {
+        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        const Gdiplus::SolidBrush brush(ArgbOf(m_clrBack));
+        graphics.FillRectangle(&brush, 0, 0, width, drawHeight);
+        return;
+    }
+    // The parent's pixels; the rows shown after scrolling take them once
+    // more, at the control's transparency.
+    m_memDC.BitBlt(0, 0, width, controlHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(), RECT{0, offset, width, offset + controlHeight},
+                   POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
+}
+
+void CDuiText::DrawTitle(int drawHeight) {
+    const int width = m_rc.right - m_rc.left;
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    const Gdiplus::FontFamily family(m_strFont.GetString());
+    const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                             Gdiplus::UnitPixel);
+    const Gdiplus::SolidBrush textBrush(ArgbOf(m_clrText));
+    const Gdiplus::SolidBrush shadowBrush(ArgbOf(m_clrShadow));
+    const INT flags = m_nSingleLine != 0 ? kSingleLineFlags : kWrappingFlags;
+    Gdiplus::StringFormat format(flags);
+    format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
+    format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
+    if (m_bEllipsis) {
+        format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    }
+    // Parts placed one by one are laid out from their own point.
+    const Gdiplus::StringFormat pointFormat(flags);
+
+    int x = 0;
+    if (m_pImage != nullptr) {
+        const Gdiplus::Rect icon(0, (drawHeight - m_sizeImage.cy) / 2, m_sizeImage.cx, m_sizeImage.cy);
+        graphics.DrawImage(m_pImage, icon, 0, 0, m_sizeImage.cx, m_sizeImage.cy, Gdiplus::UnitPixel);
+        x = m_sizeImage.cx + 5;
+    }
+
+    const int maskAt = m_strMask.IsEmpty() ? -1 : m_strTitle.Find(m_strMask, m_nMaskStart);
+    if (maskAt >= 0) {
+        const CString parts[3] = {m_strTitle.Left(maskAt), m_strMask,
+                                  m_strTitle.Mid(maskAt + m_strMask.GetLength())};
+        const float first = MeasureWidth(graphics, parts[0], font, pointFormat);
+        const float mask = MeasureWidth(graphics, parts[1], font, pointFormat);
+        const float lefts[3] = {static_cast<float>(x), x + first + 2, x + first + mask + 4};
+        const Gdiplus::SolidBrush markBrush(ArgbOf(m_clrMark));
+        const Gdiplus::Brush* brushes[3] = {&textBrush, &markBrush, &textBrush};
+        for (int i = 0; i < 3; ++i) {
+            if (m_bShadowColorSet) {
+                graphics.DrawString(parts[i].GetString(), parts[i].GetLength(), &font,
+                                    Gdiplus::PointF(lefts[i] + 1, 1), &pointFormat, &shadowBrush);
+            }
+            graphics.DrawString(parts[i].GetString(), parts[i].GetLength(), &font,
+                                Gdiplus::PointF(lefts[i], 0), &pointFormat, brushes[i]);
+        }
+        return;
+    }
+
+    const float layoutWidth = static_cast<float>(width - x - (m_bEnableScroll ? m_nScrollWidth : 0));
+    const float layoutHeight = m_bAutoChangeLine ? 10000.0f : static_cast<float>(drawHeight);
+    const Gdiplus::RectF layout(static_cast<float>(x), 0, layoutWidth, layoutHeight);
+    auto drawPlain = [&](const Gdiplus::RectF& rect, const Gdiplus::Brush& brush) {
+        if (m_bAdaptiveSize) {
+            DrawTextLayout(graphics, rect, m_strTitle, &font, &format, &brush, kAdaptiveMinimumSize);
+        } else {
+            graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), &font, rect, &format, &brush);
+        }
+    };
+    if (m_bShadowColorSet) {
+        drawPlain(Gdiplus::RectF(layout.X + 1, 1, layout.Width, layout.Height), shadowBrush);
+    }
+    if (m_nHoverState == 1 && m_bHoverColorSet) {
+        drawPlain(layout, Gdiplus::SolidBrush(ArgbOf(m_clrHover)));
+        return;
+    }
+    if (m_vecSegments.empty()) {
+        drawPlain(layout, textBrush);
+        return;
+    }
+    // Segments go character by character from the top-left corner of the
+    // whole title's box, wrapping at the control's width. A measured
+    // character's width is its advance here (no padding around a measured
+    // string), so the next one starts where it ends.
+    Gdiplus::RectF box;
+    graphics.MeasureString(m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format, &box);
+    float left = box.X;
+    float top = box.Y;
+    for (const Segment& segment : m_vecSegments) {
+        const Gdiplus::SolidBrush brush(ArgbOf(ParseColor(segment.color, m_clrText.GetColor())));
+        for (int i = 0; i < segment.text.GetLength(); ++i) {
+            const wchar_t character = segment.text[i];
+            Gdiplus::RectF glyph;
+            graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &glyph);
+            if (left + glyph.Width > width) {
+                left = box.X;
+                top += glyph.Height;
+            }
+            graphics.DrawString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &brush);
+            left += glyph.Width;
+        }
+    }
+}
+
+BOOL CDuiText::SetHoverState(int state) {
+    if (state == m_nHoverState) {
+        return FALSE;
+    }
+    m_nHoverState = state;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+BOOL CDuiText::OnControlMouseMove(UINT, CPoint point) {
+    if (m_bIsDisable || m_nHoverState == 2) {
+        return FALSE;
+    }
+    return SetHoverState(PtInRect(point) ? 1 : 0);
+}
+
+BOOL CDuiText::OnControlLButtonDown(UINT, CPoint point) {
+    if (m_bIsDisable || !PtInRect(point)) {
+        return FALSE;
+    }
+    return SetHoverState(2);
+}
+
+BOOL CDuiText::OnControlLButtonUp(UINT, CPoint point) {
+    if (m_bIsDisable) {
+        return FALSE;
+    }
+    return SetHoverState(PtInRect(point) ? 1 : 0);
+}
+
+BOOL CDuiText::OnControlScroll(BOOL, UINT direction, CPoint, UINT) {
+    if (!m_pScrollV->GetVisible()) {
+        return FALSE;
+    }
+    if (m_pScrollV->ScrollRows(direction == 1 ? 1 : -1)) {
+        UpdateControl(TRUE);
+    }
+    return TRUE;
+}
+
+LRESULT CDuiText::OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam) {
+    return OnControlEvent(childId, message, wParam, lParam);
+}
+
+LRESULT CDuiText::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (id == kScrollBarId && message == MSG_SCROLL_CHANGE) {
+        UpdateControl(TRUE);
+    }
+    return CControlBase::OnControlEvent(id, message, wParam, lParam);
+}

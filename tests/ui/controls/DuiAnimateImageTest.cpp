@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include "platform/string/Encoding.h"
+#include "support/MadeUpImages.h"
+#include "support/PaintedControlFixture.h"
+#include "ui/controls/DuiAnimateImage.h"
+
+using test::Bytes;
+using test::PixelCanvas;
+
+namespace {
+
+constexpr std::uint32_t kBack = 0xFF808080u;
+constexpr std::uint32_t kRed = test::kGifColors[0];
+constexpr std::uint32_t kGreen = test::kGifColors[1];
+constexpr std::uint32_t kBlue = test::kGifColors[2];
+
+// The parts of a GIF made by test::MakeGif: header with screen descriptor
+// and 4-colour table, then per frame its graphic control extension and its
+// image block (descriptor and data).
+struct GifParts {
+    Bytes header;
+    std::vector<std::pair<Bytes, Bytes>> frames;
+};
+
+GifParts SplitMadeUpGif(const Bytes& gif) {
+    GifParts parts;
+    parts.header.assign(gif.begin(), gif.begin() + 25);
+    std::size_t at = 25;
+    while (gif[at] == 0x21) {
+        Bytes control(gif.begin() + at, gif.begin() + at + 8);
+        std::size_t end = at + 8 + 10 + 1;  // descriptor, LZW code size
+        while (gif[end] != 0) {
+            end += gif[end] + 1u;
+        }
+        ++end;
+        parts.frames.emplace_back(control, Bytes(gif.begin() + at + 8, gif.begin() + end));
+        at = end;
+    }
+    return parts;
+}
+
+Bytes Join(const std::vector<Bytes>& pieces) {
+    Bytes all;
+    for (const Bytes& piece : pieces) {
+        all.insert(all.end(), piece.begin(), piece.end());
+    }
+    return all;
+}
+
+const Bytes kComment = {0x21, 0xFE, 0x03, 'a', 'b', 'c', 0x00};
+const Bytes kApplication = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+const Bytes kTrailer = {0x3B};
+
+// The same GIF with every colour table moved from the header into the
+// image descriptors (local tables).
+Bytes WithLocalTables(const GifParts& parts) {
+    Bytes header(parts.header.begin(), parts.header.begin() + 13);
+    const Bytes table(parts.header.begin() + 13, parts.header.end());
+    header[10] = 0x00;
+    std::vector<Bytes> pieces{header};
+    for (const auto& [control, image] : parts.frames) {
+        Bytes local(image.begin(), image.begin() + 10);
+        local[9] = 0x81;
+        local.insert(local.end(), table.begin(), table.end());
+        local.insert(local.end(), image.begin() + 10, image.end());
+        pieces.push_back(control);
+        pieces.push_back(local);
+    }
+    pieces.push_back(kTrailer);
+    return Join(pieces);
+}
+
+class DuiAnimateImageTest : public testsupport::PaintedControlTest {
+protected:
+    CDuiAnimateImage* LoadAnimation(const std::wstring& attributes) {
+        const std::wstring layout =
+            L"<layout><animateimg name=\"a\" pos=\"0,0,20,10\" " + attributes + L"/></layout>";
+        return dynamic_cast<CDuiAnimateImage*>(Load(layout.c_str(), L"a"));
+    }
+    void WriteGif(const std::string& name, const std::vector<test::GifFrame>& frames, int width = 20,
+                  int height = 10) {
+        WriteFile(name, test::AsString(test::MakeGif(width, height, frames)));
+    }
+    // Three whole-screen frames: red, green, blue.
+    void WriteTrafficGif() { WriteGif("lights.gif", {{0, 10}, {1, 0}, {2, 20}}); }
+    static std::uint32_t Shown(CDuiAnimateImage* image) {
+        PixelCanvas canvas(20, 10, kBack);
+        Paint(image, canvas);
+        return canvas.At(10, 5);
+    }
+    // Ticks until the index moves; returns how many ticks that took (0 when
+    // it did not move within the limit).
+    static int TicksToAdvance(CDuiAnimateImage* image, int limit = 50) {
+        const int start = image->GetCurrentIndex();
+        for (int tick = 1; tick <= limit; ++tick) {
+            const BOOL repaint = image->OnControlTimer();
+            if (image->GetCurrentIndex() != start) {
+                EXPECT_TRUE(repaint);
+                return tick;
+            }
+            EXPECT_FALSE(repaint);
+        }
+        return 0;
+    }
+};
+
+TEST_F(DuiAnimateImageTest, TagBuildsAnAnimatedImage) {
+    CDuiAnimateImage* image = LoadAnimation(L"");
+    ASSERT_NE(image, nullptr);
+    EXPECT_STREQ(image->GetClassName(), L"animateimg");
+    EXPECT_STREQ(image->GetBaseClassName(), L"controlfont");
+    EXPECT_TRUE(image->IsClassName(L"animateimg"));
+    EXPECT_TRUE(image->IsClassName(L"controlfont"));
+    EXPECT_TRUE(image->IsClassName(L"control"));
+    EXPECT_EQ(image->GetMaxIndex(), 10);
+    EXPECT_EQ(image->GetImageCount(), 10);
+    EXPECT_EQ(image->GetTimerCount(), 5);
+    EXPECT_FALSE(image->IsRunning());
+}
+
+TEST_F(DuiAnimateImageTest, DelaysBecomeTicksOfThirtyMilliseconds) {
+    const std::pair<int, int> cases[] = {{-1, 1}, {0, 1},  {1, 1},  {3, 1},
+                                         {4, 2},  {10, 4}, {20, 7}, {100, 34}};
+    for (const auto& [delay, ticks] : cases) {
+        EXPECT_EQ(CDuiAnimateImage::TicksForDelay(delay), ticks) << delay;
+    }
+}
+
+TEST_F(DuiAnimateImageTest, GifIsSplitIntoFramesWithTheirDelays) {
+    WriteTrafficGif();
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"lights.gif\"");
+    ASSERT_TRUE(image->IsGif());
+    ASSERT_EQ(image->GetFrames().size(), 3u);
+    EXPECT_EQ(image->GetMaxIndex(), 3);
+    EXPECT_EQ(image->GetTimerCount(), 4);
+    EXPECT_EQ(image->GetFrameWidth(), 20);
+    EXPECT_EQ(image->GetImageHeight(), 10);
+    const int delays[] = {10, 0, 20};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const GifFrame& frame = image->GetFrames()[i];
+        EXPECT_NE(frame.image, nullptr) << i;
+        EXPECT_EQ(frame.delay, delays[i]) << i;
+        EXPECT_EQ(frame.width, 20) << i;
+        EXPECT_EQ(frame.height, 10) << i;
+    }
+}
+
+TEST_F(DuiAnimateImageTest, TimerTicksAdvanceTheFrameByItsDelay) {
+    WriteTrafficGif();
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"lights.gif\" run=\"1\"");
+    ASSERT_TRUE(image->IsRunning());
+    EXPECT_EQ(Shown(image), kRed);
+    EXPECT_EQ(TicksToAdvance(image), 4);  // delay 10
+    EXPECT_EQ(image->GetCurrentIndex(), 1);
+    EXPECT_EQ(Shown(image), kGreen);
+    EXPECT_EQ(TicksToAdvance(image), 1);  // delay 0
+    EXPECT_EQ(Shown(image), kBlue);
+    EXPECT_EQ(TicksToAdvance(image), 7);  // delay 20, then back to the first frame
+    EXPECT_EQ(image->GetCurrentIndex(), 0);
+    EXPECT_EQ(Shown(image), kRed);
+}
+
+TEST_F(DuiAnimateImageTest, AFrameTickRepaintsFromTheCache) {
+    WriteTrafficGif();
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"lights.gif\" run=\"1\" timer-count=\"1\"");
+    Shown(image);
+    Dialog().repaints.clear();
+    ASSERT_TRUE(image->OnControlTimer());
+    ASSERT_EQ(Dialog().repaints.size(), 1u);
+    EXPECT_EQ(Dialog().repaints[0], CRect(0, 0, 20, 10));
+    EXPECT_TRUE(image->GetUpdate());  // the rendered frames stay current
+    EXPECT_EQ(Shown(image), kGreen);
+}
+
+TEST_F(DuiAnimateImageTest, RunStartsOnlyWithOneAndNotWhileDisabled) {
+    WriteTrafficGif();
+    struct Case {
+        const wchar_t* attributes;
+        HRESULT result;
+        bool running;
+    };
+    const Case cases[] = {
+        {L"run=\"1\"", 1, true},
+        {L"run=\"true\"", 1, false},
+        {L"run=\"0\"", 1, false},
+        {L"disable=\"1\" run=\"1\"", 1, false},
+    };
+    for (const Case& c : cases) {
+        CDuiAnimateImage* image = LoadAnimation(std::wstring(L"img-gif=\"lights.gif\" ") + c.attributes);
+        EXPECT_EQ(image->IsRunning() ? true : false, c.running) << platform::ToUtf8(c.attributes);
+        EXPECT_EQ(TicksToAdvance(image, 10) != 0, c.running) << platform::ToUtf8(c.attributes);
+    }
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"lights.gif\"");
+    EXPECT_EQ(image->SetAttribute(L"run", L"", TRUE), E_FAIL);
+    EXPECT_EQ(image->SetAttribute(L"run", L"1", FALSE), 0);
+    EXPECT_TRUE(image->IsRunning());
+}
+
+TEST_F(DuiAnimateImageTest, HiddenControlDoesNotTick) {
+    WriteTrafficGif();
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"lights.gif\" run=\"1\" timer-count=\"1\" show=\"0\"");
+    EXPECT_EQ(TicksToAdvance(image, 10), 0);
+}
+
+TEST_F(DuiAnimateImageTest, ImageStripCyclesItsCells) {
+    WriteFile("strip.png", test::AsString(test::MakePng(30, 10, [](int x, int) {
+                  return x < 10 ? kRed : (x < 20 ? kGreen : kBlue);
+              })));
+    CDuiAnimateImage* image =
+        LoadAnimation(L"image=\"strip.png\" maxindex=\"3\" timer-count=\"2\" run=\"1\" align=\"center\"");
+    EXPECT_FALSE(image->IsGif());
+    EXPECT_EQ(image->GetMaxIndex(), 3);
+    EXPECT_EQ(image->GetFrameWidth(), 10);
+    PixelCanvas canvas(20, 10, kBack);
+    Paint(image, canvas);
+    EXPECT_EQ(canvas.At(4, 5), kBack);  // a 10-pixel cell centred in 20
+    EXPECT_EQ(canvas.At(5, 5), kRed);
+    EXPECT_EQ(canvas.At(14, 5), kRed);
+    EXPECT_EQ(canvas.At(15, 5), kBack);
+    const std::uint32_t order[] = {kGreen, kBlue, kRed};
+    for (std::uint32_t color : order) {
+        EXPECT_EQ(TicksToAdvance(image), 2);
+        EXPECT_EQ(Shown(image), color);
+    }
+}
+
+TEST_F(DuiAnimateImageTest, MaxIndexIsBoundedByTheGifAndNeedsAnImage) {
+    WriteTrafficGif();
+    WriteFile("strip.png", test::AsString(test::MakeSolidPng(40, 10, kRed)));
+    CDuiAnimateImage* bare = LoadAnimation(L"img-gif=\"lights.gif\"");
+    EXPECT_EQ(bare->SetAttribute(L"maxindex", L"2", TRUE), E_FAIL);  // no control image
+    EXPECT_EQ(bare->GetMaxIndex(), 3);
+
+    CDuiAnimateImage* image = LoadAnimation(L"image=\"strip.png\" img-gif=\"lights.gif\"");
+    EXPECT_EQ(image->SetAttribute(L"maxindex", L"", TRUE), E_FAIL);
+    EXPECT_EQ(image->SetAttribute(L"maxindex", L"9", TRUE), 1);
+    EXPECT_EQ(image->GetMaxIndex(), 3);
+    EXPECT_EQ(image->SetAttribute(L"maxindex", L"2", FALSE), 0);
+    EXPECT_EQ(image->GetMaxIndex(), 2);
+    EXPECT_EQ(image->SetAttribute(L"maxindex", L"0", TRUE), E_FAIL);
+    EXPECT_EQ(image->GetMaxIndex(), 2);
+}
+
+TEST_F(DuiAnimateImageTest, ExtensionsInsideAFrameStayWithIt) {
+    const GifParts parts = SplitMadeUpGif(test::MakeGif(20, 10, {{0, 10}, {1, 5}}));
+    ASSERT_EQ(parts.frames.size(), 2u);
+    const Bytes gif = Join({parts.header, kApplication, parts.frames[0].first, kComment, kApplication,
+                            parts.frames[0].second, kComment, parts.frames[1].first, kComment,
+                            parts.frames[1].second, kTrailer});
+    WriteFile("extended.gif", test::AsString(gif));
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"extended.gif\" run=\"1\"");
+    ASSERT_EQ(image->GetFrames().size(), 2u);
+    EXPECT_EQ(image->GetFrames()[0].delay, 10);
+    EXPECT_EQ(image->GetFrames()[1].delay, 5);
+    EXPECT_NE(image->GetFrames()[0].image, nullptr);
+    EXPECT_NE(image->GetFrames()[1].image, nullptr);
+    EXPECT_EQ(Shown(image), kRed);
+    TicksToAdvance(image);
+    EXPECT_EQ(Shown(image), kGreen);
+}
+
+TEST_F(DuiAnimateImageTest, GifWithoutGlobalTableAfterOneWithIt) {
+    WriteTrafficGif();
+    const GifParts parts = SplitMadeUpGif(test::MakeGif(20, 10, {{2, 3}, {0, 6}}));
+    WriteFile("local.gif", test::AsString(WithLocalTables(parts)));
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"lights.gif\"");
+    ASSERT_EQ(image->GetFrames().size(), 3u);
+    ASSERT_EQ(image->SetAttribute(L"img-gif", L"local.gif", FALSE), 0);
+    ASSERT_EQ(image->GetFrames().size(), 2u);
+    EXPECT_EQ(image->GetMaxIndex(), 2);
+    EXPECT_EQ(image->GetFrames()[0].delay, 3);
+    EXPECT_EQ(Shown(image), kBlue);
+}
+
+TEST_F(DuiAnimateImageTest, FramesKeepTheirPlaceOnTheScreen) {
+    // A full blue frame, then a 5 x 4 red patch at (10, 2) drawn alone over
+    // the background (earlier frames are not composed under it).
+    WriteGif("patch.gif", {{2, 10}, {0, 10, 10, 2, 5, 4}});
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"patch.gif\" index=\"1\"");
+    const GifFrame& patch = image->GetFrames()[1];
+    EXPECT_EQ(patch.left, 10);
+    EXPECT_EQ(patch.top, 2);
+    EXPECT_EQ(patch.width, 5);
+    EXPECT_EQ(patch.height, 4);
+    PixelCanvas canvas(20, 10, kBack);
+    Paint(image, canvas);
+    EXPECT_EQ(canvas.At(10, 2), kRed);
+    EXPECT_EQ(canvas.At(14, 5), kRed);
+    const RECT bounds = canvas.BoundsOfNot(kBack);
+    EXPECT_EQ(bounds.left, 10);
+    EXPECT_EQ(bounds.top, 2);
+    EXPECT_EQ(bounds.right, 15);
+    EXPECT_EQ(bounds.bottom, 6);
+
+    // Stretched to a control twice the screen size, the patch doubles.
+    CDuiAnimateImage* stretched =
+        dynamic_cast<CDuiAnimateImage*>(Load(L"<layout><animateimg name=\"a\" pos=\"0,0,40,20\" "
+                                             L"img-gif=\"patch.gif\" index=\"1\" gif-extrude=\"1\"/>"
+                                             L"</layout>",
+                                             L"a"));
+    PixelCanvas large(40, 20, kBack);
+    Paint(stretched, large);
+    const RECT doubled = large.BoundsOfNot(kBack);
+    EXPECT_EQ(doubled.left, 20);
+    EXPECT_EQ(doubled.top, 4);
+    EXPECT_EQ(doubled.right, 30);
+    EXPECT_EQ(doubled.bottom, 12);
+}
+
+TEST_F(DuiAnimateImageTest, StillPicturesAndDamagedGifs) {
+    WriteGif("single.gif", {{1, 7}});
+    WriteFile("still.png", test::AsString(test::MakeSolidPng(20, 10, kBlue)));
+    Bytes broken = test::MakeGif(20, 10, {{0, 10}, {1, 10}});
+    broken.resize(40);  // cut inside the first frame's image descriptor
+    WriteFile("broken.gif", test::AsString(broken));
+    WriteFile("notes.txt.gif", "GIF89a");
+
+    struct Case {
+        const wchar_t* value;
+        HRESULT result;
+        bool gif;
+        std::uint32_t shown;
+    };
+    const Case cases[] = {
+        {L"single.gif", 1, false, kGreen},  // one frame: a still control image
+        {L"still.png", 1, false, kBlue},
+        {L"broken.gif", E_FAIL, false, kBack},
+        {L"notes.txt.gif", E_FAIL, false, kBack},
+        {L"missing.gif", E_FAIL, false, kBack},
+        {L"noextension", 1, false, kBack},  // accepted, nothing loaded
+        {L"", E_FAIL, false, kBack},
+        {L"skin:unknown", E_FAIL, false, kBack},
+    };
+    for (const Case& c : cases) {
+        CDuiAnimateImage* image = LoadAnimation(L"run=\"1\" timer-count=\"1\"");
+        const std::string label = platform::ToUtf8(c.value);
+        EXPECT_EQ(image->SetAttribute(L"img-gif", c.value, TRUE), c.result) << label;
+        EXPECT_EQ(image->IsGif() ? true : false, c.gif) << label;
+        EXPECT_TRUE(image->GetFrames().empty()) << label;
+        EXPECT_EQ(Shown(image), c.shown) << label;
+        if (c.shown != kBack) {
+            // A still picture stays on screen while the animation runs.
+            image->OnControlTimer();
+            image->OnControlTimer();
+            EXPECT_EQ(Shown(image), c.shown) << label;
+        }
+    }
+}
+
+TEST_F(DuiAnimateImageTest, SkinNamesResolveThroughTheSkinTable) {
+    WriteIndex("<res type=\"img\" name=\"spinner\" file=\"lights.gif\"/>\n");
+    WriteTrafficGif();
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"skin:spinner\"");
+    EXPECT_EQ(image->GetFrames().size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The push button and the image button driven through the headless window:
+// the frame shown per state, the hover fade, the messages reported to the
+// parent, the keyboard, the focus frame and the icon's place.
+
+#include <gtest/gtest.h>
+
+#include "platform/window/Input.h"
+#include "support/ControlWindowTest.h"
+#include "support/MadeUpImages.h"
+#include "ui/controls/DuiButton.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSystem.h"
+
+using test::PixelCanvas;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+constexpr std::uint32_t kGrey = 0xFF808080u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kMagenta = 0xFFFF00FFu;
+
+// Four 20 x 10 frames: normal red, hover green, pressed blue, disabled grey.
+test::Bytes StripPng() {
+    return test::MakePng(80, 10, [](int x, int) -> std::uint32_t {
+        const std::uint32_t colors[4] = {kRed, kGreen, kBlue, kGrey};
+        return colors[x / 20];
+    });
+}
+
+class DuiButtonUiTest : public testsupport::ControlWindowTest {
+protected:
+    void SetUp() override {
+        ControlWindowTest::SetUp();
+        // The test doubles hold the "button" slot; the real button takes it here.
+        ASSERT_TRUE(DuiClaimControlSlot(DuiControlTable::Builtin, &CDuiButton::GetClassNameStatic,
+                                        &DuiCreateByName<CDuiButton>));
+        DuiSystem::Release();
+        m_folder.Write("strip.png", test::AsString(StripPng()));
+        m_folder.Write("icon.png", test::AsString(test::MakeSolidPng(10, 10, kMagenta)));
+    }
+    void TearDown() override {
+        ControlWindowTest::TearDown();
+        DuiClaimControlSlot(DuiControlTable::Builtin, &testsupport::TestButton::GetClassNameStatic,
+                            &DuiCreateByName<testsupport::TestButton>);
+        DuiSystem::Release();
+    }
+    CDuiButton* LoadButton(const wchar_t* xml, const wchar_t* name) {
+        return dynamic_cast<CDuiButton*>(Load(xml, name));
+    }
+    std::uint32_t PixelAfterPaint(CControlBase* control, int x, int y) {
+        Paint(control, m_canvas);
+        return m_canvas.At(x, y);
+    }
+    int TicksUntilIdle(CDuiButton* button) {
+        int ticks = 0;
+        while (button->OnControlTimer() && ticks < 100) {
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    PixelCanvas m_canvas{400, 300, kWhite};
+};
+
+TEST_F(DuiButtonUiTest, HoverPressAndClickShowTheirFramesAndReportOneThenTwo) {
+    CDuiButton* button =
+        LoadButton(LR"(<layout><button name="ok" pos="10,10,90,40" image="strip.png"/></layout>)", L"ok");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kRed);
+
+    Display().MoveMouse(Screen(50, 25));
+    EXPECT_EQ(button->GetButtonState(), enBSHover);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kGreen);
+
+    Display().PressButton(Screen(50, 25));
+    EXPECT_EQ(button->GetButtonState(), enBSDown);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kBlue);
+    EXPECT_EQ(MessagesOf(L"ok"), (std::vector<UINT>{1}));
+
+    Display().ReleaseButton(Screen(50, 25));
+    EXPECT_EQ(MessagesOf(L"ok"), (std::vector<UINT>{1, 2}));
+    EXPECT_EQ(button->GetButtonState(), enBSHover);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kGreen);
+
+    Display().MoveMouse(Screen(200, 200));
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kRed);
+}
+
+TEST_F(DuiButtonUiTest, DisabledButtonShowsItsFrameAndIgnoresTheMouse) {
+    CDuiButton* button = LoadButton(
+        LR"(<layout><button name="off" disable="1" pos="10,10,90,40" image="strip.png"/></layout>)", L"off");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetButtonState(), enBSDisable);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kGrey);
+    Display().MoveMouse(Screen(50, 25));
+    Display().Click(Screen(50, 25));
+    EXPECT_EQ(button->GetButtonState(), enBSDisable);
+    EXPECT_TRUE(MessagesOf(L"off").empty());
+
+    button->SetControlDisable(FALSE);
+    EXPECT_EQ(button->GetButtonState(), enBSNormal);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kRed);
+}
+
+TEST_F(DuiButtonUiTest, SelectedButtonShowsThePressedFrame) {
+    CDuiButton* button =
+        LoadButton(LR"(<layout><button name="tab" pos="10,10,90,40" image="strip.png"/></layout>)", L"tab");
+    ASSERT_NE(button, nullptr);
+    button->SetSelected(TRUE);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kBlue);
+    button->SetSelected(FALSE);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kRed);
+}
+
+TEST_F(DuiButtonUiTest, HoverFadesInFromTheMiddleAndAReleaseOutsideFadesBack) {
+    auto* button = dynamic_cast<CImageButton*>(
+        Load(LR"(<layout><imgbtn name="fade" pos="10,10,90,40" image="strip.png"/></layout>)", L"fade"));
+    ASSERT_NE(button, nullptr);
+    Paint(button, m_canvas);
+
+    Display().MoveMouse(Screen(50, 25));
+    EXPECT_EQ(button->GetFadeIndex(), 5);
+    EXPECT_TRUE(button->IsAnimating());
+    // Half way: the normal and the hover frame blended over the background.
+    const std::uint32_t mixed = PixelAfterPaint(button, 50, 25);
+    EXPECT_GT((mixed >> 16) & 0xFF, 0x40u);
+    EXPECT_GT((mixed >> 8) & 0xFF, 0x40u);
+    EXPECT_NE(mixed, kRed);
+    EXPECT_NE(mixed, kGreen);
+    EXPECT_EQ(TicksUntilIdle(button), 5);
+    EXPECT_EQ(button->GetFadeIndex(), 10);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kGreen);
+
+    Display().PressButton(Screen(50, 25));
+    Display().MoveMouse(Screen(200, 200));
+    Display().ReleaseButton(Screen(200, 200));
+    EXPECT_EQ(MessagesOf(L"fade"), (std::vector<UINT>{1}));
+    EXPECT_EQ(button->GetButtonState(), enBSNormal);
+    EXPECT_TRUE(button->IsAnimating());
+    EXPECT_EQ(TicksUntilIdle(button), 10);
+    EXPECT_EQ(button->GetFadeIndex(), 0);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kRed);
+}
+
+TEST_F(DuiButtonUiTest, ButtonWithoutFadeStepsNeverShowsAFadeFrame) {
+    CDuiButton* button = LoadButton(
+        LR"(<layout><button name="b" animate="1" maxindex="0" pos="10,10,90,40" image="strip.png"/></layout>)",
+        L"b");
+    ASSERT_NE(button, nullptr);
+    Display().MoveMouse(Screen(50, 25));
+    EXPECT_EQ(button->GetShownFrame(), enBSHover);
+    EXPECT_EQ(TicksUntilIdle(button), 1);
+    EXPECT_EQ(PixelAfterPaint(button, 50, 25), kGreen);
+}
+
+TEST_F(DuiButtonUiTest, SpaceClicksOnlyAFocusedButtonAndKeepsItsState) {
+    CDuiButton* button =
+        LoadButton(LR"(<layout><button name="k" pos="10,10,90,40" image="strip.png"/></layout>)", L"k");
+    ASSERT_NE(button, nullptr);
+    Display().PressKey(VK_SPACE);
+    EXPECT_TRUE(MessagesOf(L"k").empty());
+
+    EXPECT_TRUE(button->SetControlFocus(TRUE));
+    Display().PressKey(VK_SPACE);
+    EXPECT_EQ(MessagesOf(L"k"), (std::vector<UINT>{1, 2}));
+    EXPECT_EQ(button->GetButtonState(), enBSNormal);
+
+    Display().KeyDown(VK_CONTROL);
+    Display().PressKey(VK_SPACE);
+    Display().KeyUp(VK_CONTROL);
+    EXPECT_EQ(MessagesOf(L"k").size(), 2u);
+}
+
+TEST_F(DuiButtonUiTest, FocusFrameIsDrawnOnlyWithShowFocus) {
+    m_dialog->LoadLayout(
+        LR"(<layout><button name="shown" pos="10,10,90,40"/>
+        <button name="hidden" showfocus="0" pos="10,60,90,90"/></layout>)");
+    for (const wchar_t* name : {L"shown", L"hidden"}) {
+        auto* button = dynamic_cast<CDuiButton*>(m_dialog->Find(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->SetControlFocus(TRUE));
+        Paint(button, m_canvas);
+    }
+    // The dotted frame runs 3 pixels inside the button.
+    const int dotsShown = m_canvas.CountNot(RECT{12, 12, 88, 15}, kWhite);
+    const int dotsHidden = m_canvas.CountNot(RECT{12, 62, 88, 65}, kWhite);
+    EXPECT_GT(dotsShown, 20);
+    EXPECT_LT(dotsShown, 76 * 3);  // dotted, not solid
+    EXPECT_EQ(dotsHidden, 0);
+}
+
+TEST_F(DuiButtonUiTest, IconMovesUpForATitleAndTheHoverBackgroundFillsTheHoverFrame) {
+    m_dialog->LoadLayout(
+        LR"(<layout>
+        <button name="bare" img-btn="icon.png" showfocus="0" hover-background="FF00FFFF" pos="100,100,160,160"/>
+        <button name="titled" img-btn="icon.png" title="Go" crtext="FF0000FF" pos="200,100,260,160"/>
+        </layout>)");
+    CControlBase* bare = m_dialog->Find(L"bare");
+    CControlBase* titled = m_dialog->Find(L"titled");
+    Paint(bare, m_canvas);
+    Paint(titled, m_canvas);
+    // Without a title the icon is centred: rows 125..134.
+    EXPECT_EQ(m_canvas.At(130, 125), kMagenta);
+    EXPECT_EQ(m_canvas.At(130, 134), kMagenta);
+    EXPECT_EQ(m_canvas.At(130, 124), kWhite);
+    // With one the icon moves up by 10 (rows 115..124) and the title, below it, has blue ink.
+    EXPECT_EQ(m_canvas.At(230, 115), kMagenta);
+    EXPECT_EQ(m_canvas.At(230, 114), kWhite);
+    auto blue = [](std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x80 && (p & 0xFF) > 0x80; };
+    EXPECT_GT(m_canvas.Count(RECT{200, 125, 260, 160}, blue), 3);
+    EXPECT_EQ(m_canvas.Count(RECT{200, 100, 260, 125}, blue), 0);
+
+    Display().MoveMouse(Screen(105, 105));
+    EXPECT_EQ(PixelAfterPaint(bare, 105, 105), 0xFF00FFFFu);
+    EXPECT_EQ(m_canvas.At(130, 126), kMagenta);
+}
+
+TEST_F(DuiButtonUiTest, TitleChangeAndResizeRenderTheCacheAgain) {
+    CDuiButton* button = LoadButton(
+        LR"(<layout><button name="t" title="A" crtext="FF0000FF" image="strip.png" pos="10,10,90,40"/></layout>)",
+        L"t");
+    ASSERT_NE(button, nullptr);
+    auto blue = [](std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x80 && (p & 0xFF) > 0x80; };
+    Paint(button, m_canvas);
+    const int before = m_canvas.Count(RECT{10, 10, 90, 40}, blue);
+    EXPECT_GT(before, 3);
+    button->SetTitle(L"AAAA");
+    Paint(button, m_canvas);
+    EXPECT_GT(m_canvas.Count(RECT{10, 10, 90, 40}, blue), before * 2);
+
+    button->SetRect(10, 10, 190, 40);
+    Paint(button, m_canvas);
+    EXPECT_EQ(m_canvas.At(180, 25), kRed);
+    Display().MoveMouse(Screen(180, 25));
+    EXPECT_EQ(PixelAfterPaint(button, 180, 25), kGreen);
+}
+
+}  // namespace

@@ -1,0 +1,404 @@
+// The text label: colour markup parsing, attributes, repaint on title
+// change, and pixel probes of what it draws: segment colours, the mask
+// highlight, wrapping, the scroll bar for text taller than the control,
+// wheel scrolling, the background colour and transparency, the hover colour.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/string/Encoding.h"
+#include "support/MadeUpImages.h"
+#include "support/PixelCanvas.h"
+#include "support/ToolkitProgramFolder.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/controls/DuiText.h"
+#include "ui/toolkit/DuiSystem.h"
+
+using test::PixelCanvas;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kScrollBlue = 0xFF2050E0u;
+
+int Red(std::uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+int Green(std::uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+int Blue(std::uint32_t p) {
+    return p & 0xFF;
+}
+
+bool IsRed(std::uint32_t p) {
+    return Red(p) > 150 && Green(p) < 90 && Blue(p) < 90;
+}
+bool IsGreen(std::uint32_t p) {
+    return Green(p) > 110 && Red(p) < 90 && Blue(p) < 90;
+}
+bool IsDark(std::uint32_t p) {
+    return Red(p) < 90 && Green(p) < 90 && Blue(p) < 90;
+}
+bool IsMarkOrange(std::uint32_t p) {
+    return Red(p) > 180 && Green(p) > 70 && Green(p) < 170 && Blue(p) < 90;
+}
+
+// The bounding box of the pixels for which the test holds (empty when none).
+RECT BoundsOf(const PixelCanvas& canvas, const std::function<bool(std::uint32_t)>& test) {
+    RECT box{canvas.Width(), canvas.Height(), 0, 0};
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            if (test(canvas.At(x, y))) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    }
+    return box.right > box.left ? box : RECT{0, 0, 0, 0};
+}
+
+// The parent of the labels: marks a child's rendering stale when it asks for
+// a repaint with re-rendering, as panels do, and counts the requests.
+class TextHost : public CControlBase {
+public:
+    TextHost() : CControlBase(nullptr, nullptr) { m_rc = RECT{0, 0, 400, 300}; }
+    int OnControlUpdate(int, int, int, int, BOOL update, CControlBase* child) override {
+        ++requests;
+        if (update && child != nullptr) {
+            child->SetUpdate(FALSE);
+        }
+        return 0;
+    }
+    int requests = 0;
+};
+
+class DuiTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder.MakeFolder("Log");
+        m_folder.Write("skins/scroll.png", test::AsString(test::MakeSolidPng(48, 36, kScrollBlue)));
+        m_folder.Write("skins/arrow.png", test::AsString(test::MakeSolidPng(56, 14, 0xFF808080u)));
+        m_folder.Write("xml/resource.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<root>
+<res type="img" name="IDB_SCROLL_V_NORMAL" file="skins\scroll.png"/>
+<res type="img" name="IDB_SCROLL_ARROW_UP" file="skins\arrow.png"/>
+<res type="img" name="IDB_SCROLL_ARROW_DOWN" file="skins\arrow.png"/>
+<res type="str" name="STOCK" value="2330"/>
+</root>
+)");
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    }
+
+    // A label under the host with its attributes applied in order, "pos" last.
+    CDuiText* MakeText(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& attributes) {
+        auto* text = new CDuiText(nullptr, &m_host);
+        m_host.AddControl(text);
+        text->SetAttribute(L"fontname", L"微軟正黑體", TRUE);
+        for (const auto& [name, value] : attributes) {
+            text->SetAttribute(name, value, TRUE);
+        }
+        return text;
+    }
+    // Paints the label as its dialog would: background first, then the label.
+    void Paint(CControlBase* control, PixelCanvas& canvas, std::uint32_t background = kWhite) {
+        canvas.Fill(background);
+        PaintOver(control, canvas);
+    }
+    static void PaintOver(CControlBase* control, PixelCanvas& canvas) {
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        control->Draw(dc, CRect(0, 0, canvas.Width(), canvas.Height()));
+        dc.Detach();
+    }
+
+    ToolkitProgramFolder m_folder;
+    TextHost m_host;
+};
+
+}  // namespace
+
+TEST_F(DuiTextTest, MarkupSplitsTheTitleIntoColouredSegments) {
+    struct Case {
+        const wchar_t* raw;
+        const wchar_t* title;
+        std::vector<std::pair<std::wstring, std::wstring>> segments;
+    };
+    const Case cases[] = {
+        {L"<#FF0000>Buy<#00FF00>Sell", L"BuySell", {{L"FF0000", L"Buy"}, {L"00FF00", L"Sell"}}},
+        {L"Price <#FF0000>up", L"up", {{L"FF0000", L"up"}}},  // text before the first tag is dropped
+        {L"plain text", L"plain text", {}},
+        {L"<#FF0000>", L"", {{L"FF0000", L""}}},
+        {L"<key:Text/Red>Alert<#80112233>x", L"Alertx", {{L"key:Text/Red", L"Alert"}, {L"80112233", L"x"}}},
+        {L"<#FF0000>a<b>c", L"a<b>c", {{L"FF0000", L"a<b>c"}}},  // not a colour tag: text
+        {L"<#FF0000>one\ntwo<#00FF00>z",
+         L"onez",
+         {{L"FF0000", L"one"}, {L"00FF00", L"z"}}},  // to the line end
+        {L"<#GG>x", L"x", {{L"GG", L"x"}}},          // letters and digits, unchecked
+        {L"<#>x", L"<#>x", {}},
+        {L"<key:>x", L"<key:>x", {}},
+    };
+    CDuiText* text = MakeText({});
+    for (const Case& c : cases) {
+        const std::string label = platform::ToUtf8(c.raw);
+        text->SetTitle(c.raw);
+        EXPECT_EQ(std::wstring(text->GetTitle().GetString()), c.title) << label;
+        EXPECT_EQ(text->GetRawTitle(), CString(c.raw)) << label;
+        std::vector<std::pair<std::wstring, std::wstring>> segments;
+        for (const CDuiText::Segment& segment : text->GetSegments()) {
+            segments.emplace_back(segment.color.GetString(), segment.text.GetString());
+        }
+        EXPECT_EQ(segments, c.segments) << label;
+    }
+}
+
+TEST_F(DuiTextTest, SettingTheSameRawTitleDoesNotRepaint) {
+    CDuiText* text = MakeText({{L"pos", L"0,0,200,40"}});
+    m_host.requests = 0;
+    text->SetTitle(L"<#FF0000>a");
+    EXPECT_EQ(m_host.requests, 1);
+    text->SetTitle(L"<#FF0000>a");
+    EXPECT_EQ(m_host.requests, 1);
+    text->SetTitle(L"<#00FF00>a");  // the same words in another colour
+    EXPECT_EQ(m_host.requests, 2);
+    EXPECT_EQ(text->SetAttribute(L"title", L"<#FF0000>[STOCK]", TRUE), 1);
+    EXPECT_EQ(text->GetTitle(), CString(L"2330"));
+}
+
+TEST_F(DuiTextTest, AttributesAnswerAsTheirBaseAndTheirOwnRulesSay) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* value;
+        BOOL loading;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {L"crhover", L"", TRUE, E_FAIL},
+        {L"crhover", L"FF0000", TRUE, 1},
+        {L"crhover", L"FF0000", FALSE, 0},
+        {L"crshadow", L"", TRUE, E_FAIL},
+        {L"crback", L"", TRUE, E_FAIL},
+        {L"crback", L"3060C0", FALSE, 0},
+        {L"crtext", L"", TRUE, 1},
+        {L"crmark", L"00FF00", FALSE, 1},
+        {L"img-scroll", L"", TRUE, E_FAIL},
+        {L"img-scroll", L"skin:IDB_NONE", TRUE, E_FAIL},
+        {L"img-scroll", L"skins\\gone.png", TRUE, E_FAIL},
+        {L"scroll-width", L"12", FALSE, 1},
+        {L"single-line", L"1", FALSE, 1},
+        {L"mask", L"[STOCK]", FALSE, 1},
+        {L"bk-transparent", L"40", FALSE, 1},
+        {L"normal_scroll_skin", L"0", TRUE, 1},
+        {L"adaptive-size", L"true", FALSE, 1},
+        {L"valign", L"center", TRUE, E_FAIL},
+        {L"crunknown", L"1", TRUE, E_FAIL},
+        {L"title", L"x", FALSE, 0},
+    };
+    CDuiText* text = MakeText({});
+    for (const Case& c : cases) {
+        EXPECT_EQ(text->SetAttribute(c.name, c.value, c.loading), c.result)
+            << platform::ToUtf8(c.name) << "=" << platform::ToUtf8(c.value);
+    }
+    EXPECT_FALSE(text->IsScrollEnabled()) << "no scroll image loaded yet";
+
+    EXPECT_EQ(text->SetAttribute(L"normal_scroll_skin", L"1", TRUE), 1);
+    EXPECT_TRUE(text->IsScrollEnabled());
+    EXPECT_EQ(text->GetScrollBar()->GetArrowLength(), 14);
+    text->SetRect(10, 10, 210, 110);
+    EXPECT_EQ(CRect(text->GetScrollBar()->GetRect()), CRect(200, 10, 210, 110)) << "scroll width 10";
+
+    EXPECT_STREQ(text->GetClassName(), L"text");
+    for (const wchar_t* name : {L"text", L"controlfont", L"control"}) {
+        EXPECT_TRUE(text->IsClassName(name));
+    }
+    EXPECT_FALSE(text->IsClassName(L"scroll"));
+    std::unique_ptr<CControlBase> made(DuiSystem::CreateControlByName(L"text", nullptr, &m_host));
+    EXPECT_NE(dynamic_cast<CDuiText*>(made.get()), nullptr);
+}
+
+TEST_F(DuiTextTest, SegmentsAreDrawnSideBySideEachInItsColour) {
+    CDuiText* text = MakeText({{L"fontwidth", L"28"}, {L"pos", L"10,10,390,60"}});
+    text->SetTitle(L"Ignored <#FF0000>MMM<#00A000>MMM");
+    PixelCanvas canvas(400, 80);
+    Paint(text, canvas);
+    const RECT red = BoundsOf(canvas, IsRed);
+    const RECT green = BoundsOf(canvas, IsGreen);
+    ASSERT_GT(red.right, red.left) << "red ink";
+    ASSERT_GT(green.right, green.left) << "green ink";
+    EXPECT_LE(red.right, green.left + 1) << "the red word comes first";
+    EXPECT_LT(green.left - red.right, 12) << "run together";
+    EXPECT_LT(red.left, 20) << "the words before the first tag are not shown";
+    EXPECT_GE(red.top, 10);
+    EXPECT_LE(green.bottom, 60);
+}
+
+TEST_F(DuiTextTest, TheMaskIsDrawnInTheMarkColourBetweenItsNeighbours) {
+    CDuiText* text = MakeText(
+        {{L"fontwidth", L"24"}, {L"crtext", L"FF000000"}, {L"mask", L"[STOCK]"}, {L"pos", L"10,10,390,50"}});
+    text->SetTitle(L"Buy 2330 now");
+    PixelCanvas canvas(400, 60);
+    Paint(text, canvas);
+    const RECT mark = BoundsOf(canvas, IsMarkOrange);
+    ASSERT_GT(mark.right, mark.left) << "the mask in the mark colour";
+    const int darkBefore = canvas.Count(RECT{0, 0, mark.left, 60}, IsDark);
+    const int darkAfter = canvas.Count(RECT{mark.right, 0, 400, 60}, IsDark);
+    const int darkInside = canvas.Count(mark, IsDark);
+    EXPECT_GT(darkBefore, 20) << "\"Buy \" before it";
+    EXPECT_GT(darkAfter, 20) << "\" now\" after it";
+    EXPECT_EQ(darkInside, 0);
+}
+
+TEST_F(DuiTextTest, LongTextWrapsAtTheControlWidth) {
+    CDuiText* text = MakeText({{L"fontwidth", L"16"}, {L"crtext", L"FF000000"}, {L"pos", L"10,10,130,200"}});
+    text->SetTitle(L"Market open, volumes rising across all sectors today");
+    PixelCanvas canvas(300, 220);
+    Paint(text, canvas);
+    const RECT ink = BoundsOf(canvas, IsDark);
+    EXPECT_LE(ink.right, 130) << "nothing past the right edge";
+    EXPECT_GT(ink.bottom - ink.top, 3 * 16) << "several lines";
+    EXPECT_GT(text->GetTextHeight(), 3 * 16);
+}
+
+TEST_F(DuiTextTest, TallTextShowsTheScrollBarAndTheWheelMovesTheTextByARow) {
+    std::wstring lines;
+    for (int i = 0; i < 12; ++i) {
+        lines += L"Line " + std::to_wstring(i) + L"\n";
+    }
+    CDuiText* text = MakeText({{L"fontwidth", L"16"},
+                               {L"crtext", L"FF000000"},
+                               {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+                               {L"pos", L"10,10,210,110"}});
+    text->SetTitle(lines.c_str());
+    PixelCanvas canvas(300, 130);
+    Paint(text, canvas);
+    CDuiScrollVertical* bar = text->GetScrollBar();
+    const int height = text->GetTextHeight();
+    ASSERT_GT(height, 100);
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_EQ(bar->GetScrollMaxRange(), height);
+    EXPECT_EQ(text->GetStoredTextHeight(), height);
+    EXPECT_EQ(CRect(bar->GetRect()), CRect(202, 10, 210, 110));
+    EXPECT_GT(canvas.Count(RECT{202, 10, 210, 110}, [](std::uint32_t p) { return p == kScrollBlue; }), 20)
+        << "the thumb";
+    EXPECT_EQ(canvas.Count(RECT{0, 0, 202, 130}, [](std::uint32_t p) { return p == kScrollBlue; }), 0);
+
+    // One notch down: one row (40) of the range; the text moves up by
+    // (height - 100) x 40 / height pixels.
+    std::vector<std::uint32_t> before;
+    for (int y = 10; y < 110; ++y) {
+        for (int x = 10; x < 202; ++x) {
+            before.push_back(canvas.At(x, y));
+        }
+    }
+    EXPECT_TRUE(text->OnScroll(TRUE, 1, CPoint(50, 50), 1));
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 40);
+    Paint(text, canvas);
+    const int offset = (height - 100) * 40 / height;
+    ASSERT_GT(offset, 0);
+    int mismatched = 0;
+    for (int y = 10; y < 110 - offset; ++y) {
+        for (int x = 10; x < 202; ++x) {
+            mismatched += canvas.At(x, y) != before[(y + offset - 10) * 192 + (x - 10)] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(mismatched, 0) << "every row moved up by " << offset;
+
+    // Back up past the top: clamped at 0, the text in its first place.
+    EXPECT_TRUE(text->OnScroll(TRUE, 0, CPoint(50, 50), 1));
+    EXPECT_TRUE(text->OnScroll(TRUE, 0, CPoint(50, 50), 1));
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 0);
+}
+
+TEST_F(DuiTextTest, ShortTextOrNoScrollImageLeavesTheTextUnscrolled) {
+    CDuiText* shortText =
+        MakeText({{L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"}, {L"pos", L"10,10,210,110"}});
+    shortText->SetTitle(L"One line");
+    PixelCanvas canvas(300, 130);
+    Paint(shortText, canvas);
+    EXPECT_FALSE(shortText->GetScrollBar()->GetVisible());
+    EXPECT_EQ(canvas.Count(RECT{0, 0, 300, 130}, [](std::uint32_t p) { return p == kScrollBlue; }), 0);
+    EXPECT_FALSE(shortText->OnScroll(TRUE, 1, CPoint(50, 50), 1)) << "the wheel is not taken";
+
+    // Without a scroll image a tall text is cut at the control's height.
+    std::wstring lines;
+    for (int i = 0; i < 12; ++i) {
+        lines += L"Line\n";
+    }
+    CDuiText* cut = MakeText({{L"fontwidth", L"16"}, {L"crtext", L"FF000000"}, {L"pos", L"10,10,210,60"}});
+    cut->SetTitle(lines.c_str());
+    Paint(cut, canvas);
+    const RECT ink = BoundsOf(canvas, IsDark);
+    EXPECT_GE(ink.top, 10);
+    EXPECT_LE(ink.bottom, 60);
+    EXPECT_FALSE(cut->IsScrollEnabled());
+}
+
+TEST_F(DuiTextTest, BackColourFillsAndTransparencyDecidesWhatShowsThroughScrolledRows) {
+    CDuiText* filled = MakeText({{L"crback", L"3060C0"}, {L"pos", L"10,10,110,50"}});
+    filled->SetTitle(L".");
+    PixelCanvas canvas(200, 160);
+    Paint(filled, canvas);
+    EXPECT_EQ(canvas.At(100, 45), 0xFF3060C0u);
+    EXPECT_EQ(canvas.At(150, 45), kWhite);
+
+    // A parent whose rows all differ, and a text scrolled to its end.
+    auto paintParent = [](PixelCanvas& target) {
+        for (int y = 0; y < target.Height(); ++y) {
+            for (int x = 0; x < target.Width(); ++x) {
+                target.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(y) << 8 | (255 - y));
+            }
+        }
+    };
+    std::wstring lines;
+    for (int i = 0; i < 10; ++i) {
+        lines += L"a\n";
+    }
+    for (const int transparency : {0, 100}) {
+        CDuiText* text = MakeText({{L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+                                   {L"bk-transparent", std::to_wstring(transparency).c_str()},
+                                   {L"pos", L"10,60,110,110"}});
+        text->SetTitle(lines.c_str());
+        paintParent(canvas);
+        PaintOver(text, canvas);
+        text->GetScrollBar()->SetScrollCurrentPos(text->GetScrollBar()->GetScrollMaxRange());
+        text->SetUpdate(FALSE);
+        paintParent(canvas);
+        PixelCanvas parent(200, 160);
+        paintParent(parent);
+        PaintOver(text, canvas);
+        const bool parentShows =
+            canvas.At(90, 62) == parent.At(90, 62) && canvas.At(90, 100) == parent.At(90, 100);
+        EXPECT_EQ(parentShows, transparency == 0) << "bk-transparent " << transparency;
+        m_host.RemoveControl(text);
+    }
+}
+
+TEST_F(DuiTextTest, HoverColourReplacesTheTextColourWhileThePointerIsOver) {
+    CDuiText* text = MakeText({{L"fontwidth", L"24"},
+                               {L"crtext", L"FF000000"},
+                               {L"crhover", L"FF0000"},
+                               {L"pos", L"10,10,200,50"}});
+    text->SetTitle(L"Hover me");
+    PixelCanvas canvas(220, 60);
+    Paint(text, canvas);
+    EXPECT_EQ(canvas.Count(RECT{0, 0, 220, 60}, IsRed), 0);
+    EXPECT_TRUE(text->OnMouseMove(0, CPoint(50, 30)));
+    EXPECT_EQ(text->GetHoverState(), 1);
+    Paint(text, canvas);
+    EXPECT_GT(canvas.Count(RECT{0, 0, 220, 60}, IsRed), 20);
+    EXPECT_EQ(canvas.Count(RECT{0, 0, 220, 60}, IsDark), 0);
+    text->OnLButtonDown(0, CPoint(50, 30));
+    EXPECT_EQ(text->GetHoverState(), 2);
+    text->OnMouseMove(0, CPoint(300, 30));
+    EXPECT_EQ(text->GetHoverState(), 2) << "held while pressed";
+    text->OnLButtonUp(0, CPoint(300, 30));
+    EXPECT_EQ(text->GetHoverState(), 0);
+}

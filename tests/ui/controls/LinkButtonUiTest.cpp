@@ -1,0 +1,191 @@
+// The link and hide buttons driven through the headless window: their
+// clickable areas, colours, the browser opener and the messages.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/system/OpenUrl.h"
+#include "support/ControlWindowTest.h"
+#include "ui/controls/HideButton.h"
+#include "ui/controls/LinkButton.h"
+
+using test::PixelCanvas;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+bool Reddish(std::uint32_t p) {
+    return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60;
+}
+bool Bluish(std::uint32_t p) {
+    return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60;
+}
+bool Greenish(std::uint32_t p) {
+    return ((p >> 8) & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+}
+
+class LinkButtonUiTest : public testsupport::ControlWindowTest {
+protected:
+    void SetUp() override {
+        ControlWindowTest::SetUp();
+        s_current = this;
+        m_previousOpener = platform::SetUrlOpenerSpawnerForTesting(&LinkButtonUiTest::RecordOpener);
+    }
+    void TearDown() override {
+        platform::SetUrlOpenerSpawnerForTesting(m_previousOpener);
+        s_current = nullptr;
+        ControlWindowTest::TearDown();
+    }
+    // The opener stand-in: what would be opened, and how many events the
+    // handler had seen by then.
+    static bool RecordOpener(const std::vector<std::string>& argv) {
+        s_current->m_opened.push_back(argv.back());
+        s_current->m_messagesAtOpen = s_current->m_handler.Messages().size();
+        return true;
+    }
+
+    static inline LinkButtonUiTest* s_current = nullptr;
+    platform::UrlOpenerSpawner m_previousOpener = nullptr;
+
+    PixelCanvas m_canvas{400, 300, kWhite};
+    std::vector<std::string> m_opened;
+    std::size_t m_messagesAtOpen = 0;
+};
+
+TEST_F(LinkButtonUiTest, ClickOpensTheAddressThenReportsTheClick) {
+    auto* link =
+        dynamic_cast<CLinkButton*>(Load(LR"(<layout><linkbtn name="l" title="Market news"
+        href="https://news.example.com/tw" crtext="FF0000FF" crhover="FFFF0000" pos="10,10,210,40"/></layout>)",
+                                        L"l"));
+    ASSERT_NE(link, nullptr);
+    // Before the first paint there is no clickable area.
+    Display().Click(Screen(20, 25));
+    EXPECT_TRUE(MessagesOf(L"l").empty());
+
+    Paint(link, m_canvas);
+    EXPECT_GT(m_canvas.Count(RECT{10, 10, 210, 40}, Bluish), 10);
+    const CRect text = link->GetTextRect();
+    EXPECT_EQ(text.left, 10);
+    EXPECT_GT(text.Width(), 20);
+    EXPECT_LT(text.right, 210);
+
+    Display().MoveMouse(Screen(text.left + 5, text.CenterPoint().y));
+    EXPECT_EQ(link->GetButtonState(), 1);
+    m_canvas.Fill(kWhite);
+    Paint(link, m_canvas);
+    EXPECT_GT(m_canvas.Count(RECT{10, 10, 210, 40}, Reddish), 10);
+    EXPECT_EQ(m_canvas.Count(RECT{10, 10, 210, 40}, Bluish), 0);
+
+    m_handler.events.clear();
+    Display().Click(Screen(text.left + 5, text.CenterPoint().y));
+    EXPECT_EQ(m_opened, (std::vector<std::string>{"https://news.example.com/tw"}));
+    EXPECT_EQ(m_messagesAtOpen, 1u);  // after the press, before the click
+    EXPECT_EQ(MessagesOf(L"l"), (std::vector<UINT>{1, 2}));
+
+    // Right of the text but inside the control: nothing.
+    Display().MoveMouse(Screen(text.right + 20, text.CenterPoint().y));
+    EXPECT_EQ(link->GetButtonState(), 0);
+    Display().Click(Screen(text.right + 20, text.CenterPoint().y));
+    EXPECT_EQ(MessagesOf(L"l").size(), 2u);
+}
+
+TEST_F(LinkButtonUiTest, CentredLinkIsClickableFromTheLeftEdgeOnly) {
+    auto* link = dynamic_cast<CLinkButton*>(
+        Load(LR"(<layout><linkbtn name="c" title="Go" align="center" pos="10,10,210,40"/></layout>)", L"c"));
+    ASSERT_NE(link, nullptr);
+    Paint(link, m_canvas);
+    const CRect text = link->GetTextRect();
+    EXPECT_EQ(text.left, 10);
+    // The drawn text sits in the middle; clicking on it is outside the area.
+    EXPECT_GT(m_canvas.Count(RECT{95, 10, 125, 40}, [](std::uint32_t p) { return p != kWhite; }), 5);
+    Display().Click(Screen(110, text.CenterPoint().y));
+    EXPECT_TRUE(MessagesOf(L"c").empty());
+    Display().Click(Screen(12, text.CenterPoint().y));
+    EXPECT_EQ(MessagesOf(L"c"), (std::vector<UINT>{1, 2}));
+}
+
+TEST_F(LinkButtonUiTest, OtherSchemesAreRefusedButTheClickIsStillReported) {
+    for (const wchar_t* xml :
+         {LR"(<layout><linkbtn name="x" title="Run" href="file:///bin/sh" pos="10,10,210,40"/></layout>)",
+          LR"(<layout><linkbtn name="x" title="Run" pos="10,10,210,40"/></layout>)"}) {
+        m_dialog = std::make_unique<testsupport::TestDialog>(m_hwnd);
+        m_dialog->SetRect(0, 0, 400, 300);
+        m_dialog->SetDuiHandler(&m_handler);
+        m_handler.events.clear();
+        CControlBase* link = Load(xml, L"x");
+        Paint(link, m_canvas);
+        Display().Click(Screen(14, 25));
+        EXPECT_EQ(MessagesOf(L"x"), (std::vector<UINT>{1, 2}));
+    }
+    EXPECT_TRUE(m_opened.empty());
+}
+
+TEST_F(LinkButtonUiTest, HideButtonRevealsItsTitleOnlyUnderThePointer) {
+    auto* hide =
+        dynamic_cast<CHideButton*>(Load(LR"(<layout><hidebtn name="h" text="Password" title="Show"
+        crtip="FF000000" crtext="FF00A000" crhover="FFFF0000" crpush="FF0000FF" pos="10,10,250,40"/></layout>)",
+                                        L"h"));
+    ASSERT_NE(hide, nullptr);
+    Paint(hide, m_canvas);
+    const CRect title = hide->GetTitleRect();
+    EXPECT_GT(title.left, 30);
+    const RECT titleArea{title.left, 10, 250, 40};
+    const RECT hintArea{10, 10, title.left - 10, 40};
+    auto inked = [](std::uint32_t p) { return p != kWhite; };
+    EXPECT_GT(m_canvas.Count(hintArea, inked), 10);
+    EXPECT_EQ(m_canvas.Count(titleArea, inked), 0);
+
+    // Over the hint: the title appears in the normal colour.
+    Display().MoveMouse(Screen(15, 20));
+    EXPECT_TRUE(hide->IsRevealed());
+    EXPECT_EQ(hide->GetShownFrame(), 1);
+    Paint(hide, m_canvas);
+    EXPECT_GT(m_canvas.Count(titleArea, Greenish), 5);
+
+    // Over the title: the hover colour.
+    Display().MoveMouse(Screen(title.left + 3, title.CenterPoint().y));
+    m_canvas.Fill(kWhite);
+    Paint(hide, m_canvas);
+    EXPECT_GT(m_canvas.Count(titleArea, Reddish), 5);
+    EXPECT_EQ(m_canvas.Count(titleArea, Greenish), 0);
+
+    Display().Click(Screen(title.left + 3, title.CenterPoint().y));
+    EXPECT_EQ(MessagesOf(L"h"), (std::vector<UINT>{1, 2}));
+    Display().Click(Screen(15, 20));  // the hint is not clickable
+    EXPECT_EQ(MessagesOf(L"h").size(), 2u);
+
+    // Leaving the control hides the title again.
+    Display().MoveMouse(Screen(300, 200));
+    EXPECT_FALSE(hide->IsRevealed());
+    m_canvas.Fill(kWhite);
+    Paint(hide, m_canvas);
+    EXPECT_EQ(m_canvas.Count(titleArea, inked), 0);
+}
+
+TEST_F(LinkButtonUiTest, AttributesOfTheLinkAndHideButtons) {
+    WriteIndex(R"(<res type="str" name="HOME" value="https://home.example.com"/>
+                  <res type="str" name="HINT" value="Account"/>)");
+    CLinkButton link(nullptr, nullptr);
+    EXPECT_EQ(link.SetAttribute(L"href", L"[HOME]/help", TRUE), 1);
+    EXPECT_EQ(link.GetLink(), L"https://home.example.com/help");
+    EXPECT_EQ(link.SetAttribute(L"crdisable", L"FF010203", TRUE), 1);
+    EXPECT_EQ(link.GetStateColor(3).GetColor(), 0xFF010203u);
+    EXPECT_EQ(link.SetAttribute(L"text", L"x", TRUE), E_FAIL);
+    EXPECT_EQ(link.GetStateColor(1).GetColor(), 0xFF1570EBu);
+    EXPECT_TRUE(link.IsClassName(L"linkbtn"));
+    EXPECT_FALSE(link.IsClassName(L"button"));
+
+    CHideButton hide(nullptr, nullptr);
+    EXPECT_EQ(hide.SetAttribute(L"text", L"[HINT]:", TRUE), 1);
+    EXPECT_EQ(hide.GetHint(), L"Account:");
+    EXPECT_EQ(hide.SetAttribute(L"crtip", L"FF445566", TRUE), 1);
+    EXPECT_EQ(hide.GetHintColor().GetColor(), 0xFF445566u);
+    EXPECT_EQ(hide.SetAttribute(L"href", L"https://x.example.com", TRUE), E_FAIL);
+    EXPECT_EQ(hide.GetStateColor(1).GetColor(), 0xFF5DA9F2u);
+    EXPECT_STREQ(hide.GetClassName(), L"hidebtn");
+}
+
+}  // namespace
