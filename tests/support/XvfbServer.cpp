@@ -1,5 +1,6 @@
 #include "support/XvfbServer.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -27,47 +27,65 @@ std::string FindXvfb() {
     return {};
 }
 
+// The server picks a free display number itself and writes it to a pipe
+// (-displayfd): tests started in parallel never race for the same number.
 bool XvfbServer::Start(const std::string& program, int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    for (int number = 90; number < 140; ++number) {
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) {
+    int channel[2] = {-1, -1};
+    if (pipe(channel) != 0) {
+        return false;
+    }
+    constexpr int kChildFd = 3;
+    // -noreset: the server would otherwise reset, refusing connections for a
+    // moment, whenever its last client (the probe below) leaves.
+    std::vector<std::string> args{program, "-displayfd", std::to_string(kChildFd), "-screen", "0", screen,
+                                  "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, channel[0]);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], kChildFd);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    if (spawned != 0) {
+        close(channel[0]);
+        return false;
+    }
+    // The number arrives as "<n>\n" once the server listens (up to 20 s).
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && (number.empty() || number.back() != '\n')) {
+        pollfd ready{channel[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) {
             continue;
         }
-        const std::string display = ":" + std::to_string(number);
-        // -noreset: the server would otherwise reset, refusing connections for
-        // a moment, whenever its last client (the probe below) leaves.
-        std::vector<std::string> args{program, display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
+        char text[16];
+        const ssize_t got = read(channel[0], text, sizeof text);
+        if (got <= 0) {
+            break;  // the server ended
         }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            return false;
+        number.append(text, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    if (number.empty() || number.back() != '\n') {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    m_pid = pid;
+    m_name = ":" + number.substr(0, number.size() - 1);
+    for (int waited = 0; waited < 2000; ++waited) {  // up to 20 s
+        if (::Display* probe = XOpenDisplay(m_name.c_str())) {
+            XCloseDisplay(probe);
+            return true;
         }
-        for (int waited = 0; waited < 2000; ++waited) {  // up to 20 s
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = 0;  // it gave up (the number was taken): try the next
-                break;
-            }
-            if (std::filesystem::exists(socket)) {
-                if (::Display* probe = XOpenDisplay(display.c_str())) {
-                    XCloseDisplay(probe);
-                    m_pid = pid;
-                    m_name = display;
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (pid) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }

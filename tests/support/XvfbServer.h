@@ -1,6 +1,6 @@
 #pragma once
-// A private Xvfb for the tests of the X11 display backend: started on the
-// first free display number from 90 up, stopped when the object goes.
+// A private Xvfb for the tests of the X11 display backend: started on a free
+// display number that the server chooses, stopped when the object goes.
 
 #include <cstdint>
 #include <string>
