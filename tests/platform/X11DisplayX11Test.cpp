@@ -3,14 +3,7 @@
 // injected with XTest reaches the window procedure of its child button.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,12 +16,11 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "support/XvfbServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
-extern char** environ;
 
 namespace {
 
@@ -41,7 +33,15 @@ constexpr RECT kButton{150, 110, 220, 140};  // client coordinates of the child
 int g_buttonDowns = 0;
 int g_buttonUps = 0;
 
+// Left-button and move messages of the picture window, as "down 10,10".
+std::vector<std::string> g_pictureMouse;
+
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        const char* name = message == WM_MOUSEMOVE ? "move " : message == WM_LBUTTONDOWN ? "down " : "up ";
+        g_pictureMouse.push_back(name + std::to_string(static_cast<short>(LOWORD(lParam))) + "," +
+                                 std::to_string(static_cast<short>(HIWORD(lParam))));
+    }
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
@@ -140,86 +140,14 @@ bool PumpUntil(const std::function<bool()>& done) {
     return false;
 }
 
-std::string FindXvfb() {
-    for (const char* path : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
-        if (access(path, X_OK) == 0) {
-            return path;
-        }
-    }
-    return {};
-}
-
-// A private Xvfb on the first free display number from 90 up.
-class Xvfb {
-public:
-    bool Start(const std::string& program) {
-        for (int number = 90; number < 140; ++number) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) {
-                continue;
-            }
-            const std::string display = ":" + std::to_string(number);
-            std::vector<std::string> args{program, display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (auto& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            pid_t pid = 0;
-            if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-                return false;
-            }
-            for (int waited = 0; waited < 2000; ++waited) {  // up to 20 s
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = 0;  // it gave up (the number was taken): try the next
-                    break;
-                }
-                if (std::filesystem::exists(socket)) {
-                    if (::Display* probe = XOpenDisplay(display.c_str())) {
-                        XCloseDisplay(probe);
-                        m_pid = pid;
-                        m_name = display;
-                        return true;
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (pid) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-        return false;
-    }
-    ~Xvfb() {
-        if (m_pid) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_name;
-};
-
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-    int worst = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return worst;
-}
+using testsupport::ChannelDistance;
 
 TEST(X11DisplayX11Test, WindowShowsAsRenderedHeadlessAndTakesInjectedClicks) {
-    const std::string program = FindXvfb();
+    const std::string program = testsupport::FindXvfb();
     if (program.empty()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    Xvfb server;
+    testsupport::XvfbServer server;
     ASSERT_TRUE(server.Start(program)) << "no Xvfb could be started";
 
     // The reference: the same window rendered by the headless backend.
@@ -280,6 +208,45 @@ TEST(X11DisplayX11Test, WindowShowsAsRenderedHeadlessAndTakesInjectedClicks) {
     EXPECT_FALSE(x11->IsShownOnScreen(hwnd));
     DestroyWindow(hwnd);
     EXPECT_EQ(x11->NativeWindow(hwnd), 0u);
+    platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+}
+
+TEST(X11DisplayX11Test, MovesInABurstKeepTheirPlaceBetweenButtonEvents) {
+    const std::string program = testsupport::FindXvfb();
+    if (program.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    testsupport::XvfbServer server;
+    ASSERT_TRUE(server.Start(program)) << "no Xvfb could be started";
+    std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(server.Name().c_str());
+    ASSERT_TRUE(opened);
+    platform::X11Display* x11 = opened.get();
+    platform::InstallDisplay(std::move(opened));
+    HWND button = nullptr;
+    HWND hwnd = CreatePicture(&button);
+    ASSERT_TRUE(PumpUntil([&] { return x11->IsShownOnScreen(hwnd); }));
+    ::Display* viewer = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(viewer, nullptr);
+
+    // A press, a drag in several moves and a release, all queued before the
+    // window thread looks: consecutive moves may merge, but none may jump
+    // over a button event.
+    Pump();
+    g_pictureMouse.clear();
+    XTestFakeMotionEvent(viewer, -1, kLeft + 20, kTop + 20, 0);
+    XTestFakeButtonEvent(viewer, 1, True, 0);
+    XTestFakeMotionEvent(viewer, -1, kLeft + 40, kTop + 30, 0);
+    XTestFakeMotionEvent(viewer, -1, kLeft + 60, kTop + 40, 0);
+    XTestFakeButtonEvent(viewer, 1, False, 0);
+    XTestFakeMotionEvent(viewer, -1, kLeft + 70, kTop + 45, 0);
+    XSync(viewer, False);
+    EXPECT_TRUE(PumpUntil([] { return !g_pictureMouse.empty() && g_pictureMouse.back() == "move 70,45"; }));
+    // The middle move merges with the next one when both were read together.
+    std::erase(g_pictureMouse, std::string("move 40,30"));
+    const std::vector<std::string> expected{"move 20,20", "down 20,20", "move 60,40", "up 60,40", "move 70,45"};
+    EXPECT_EQ(g_pictureMouse, expected);
+    XCloseDisplay(viewer);
+    DestroyWindow(hwnd);
     platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
 }
 

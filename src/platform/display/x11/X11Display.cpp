@@ -48,6 +48,16 @@ int LogXError(::Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// The connection to the X server is gone: Xlib wants the program ended.
+// Its own handler calls exit(), whose destructors would then wait for the
+// watcher thread, which may itself wait for the display lock held by the
+// thread that noticed: the program would hang instead of ending.
+int OnConnectionLost(::Display*) {
+    std::fprintf(stderr, "lumora x11: the connection to the X server was lost, ending\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 struct MotifHints {
     unsigned long flags;
     unsigned long functions;
@@ -196,6 +206,7 @@ std::unique_ptr<X11Display> X11Display::Open(const char* displayName) {
 
 X11Display::X11Display(_XDisplay* display) : m_display(display) {
     XSetErrorHandler(LogXError);
+    XSetIOErrorHandler(OnConnectionLost);
     m_screenNumber = DefaultScreen(m_display);
     m_root = RootWindow(m_display, m_screenNumber);
     m_visual = DefaultVisual(m_display, m_screenNumber);
@@ -917,8 +928,16 @@ void X11Display::HandleEvent(XEvent& event) {
             break;
         }
         case MotionNotify: {
-            // Only the latest position of a burst matters.
-            while (XCheckTypedWindowEvent(m_display, event.xany.window, MotionNotify, &event)) {
+            // Only the latest position of a burst matters: moves that follow
+            // each other merge, but never across another event (a move after
+            // a button release must stay after it).
+            while (XEventsQueued(m_display, QueuedAlready) > 0) {
+                XEvent next;
+                XPeekEvent(m_display, &next);
+                if (next.type != MotionNotify || next.xany.window != event.xany.window) {
+                    break;
+                }
+                XNextEvent(m_display, &event);
             }
             RouteMouseMove(POINT{event.xmotion.x_root, event.xmotion.y_root});
             break;
