@@ -4,106 +4,9 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/controls/DuiButton.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiSystem.h"
-
-namespace {
-
-// An arrow button of a bar: an image strip of four state frames (normal,
-// hover, pressed, disabled) that reports a press (1) and a click (2) to the
-// bar. It never takes the tab stop.
-class CScrollArrowButton : public CControlBaseFont {
-public:
-    CScrollArrowButton(HWND hWnd, CDuiObject* parent, UINT id)
-        : CControlBaseFont(hWnd, parent, id, 0, 0, 0, 0, CString(), TRUE, FALSE, TRUE, CString(), 12, 0) {
-        m_bTabStop = FALSE;
-    }
-
-    BOOL IsClassName(LPCTSTR className) override {
-        return (className != nullptr && CString(className) == L"button") ||
-               CControlBaseFont::IsClassName(className);
-    }
-    LPCTSTR GetClassName() override { return L"button"; }
-    LPCTSTR GetBaseClassName() override { return L"controlfont"; }
-
-    void SetDisable(BOOL disabled) override {
-        if (disabled == m_bIsDisable) {
-            return;
-        }
-        m_bIsDisable = disabled;
-        m_nState = disabled ? StateDisabled : StateNormal;
-        UpdateControl(FALSE);
-    }
-
-    void DrawControl(CDC& dc, CRect) override {
-        const int width = m_rc.right - m_rc.left;
-        const int height = m_rc.bottom - m_rc.top;
-        if (width <= 0 || height <= 0) {
-            return;
-        }
-        if (!m_bUpdate) {
-            PrepareMemDC(dc, width * StateCount, height);
-            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-            for (int frame = 0; frame < StateCount; ++frame) {
-                m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-                if (m_pImage != nullptr && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) {
-                    const RECT destination{frame * width, 0, (frame + 1) * width, height};
-                    DrawImageNineGrid(graphics, m_pImage, destination, m_sizeImage.cx * frame, 0,
-                                      m_sizeImage.cx, m_sizeImage.cy, 4);
-                }
-            }
-        }
-        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, width * m_nState, 0, SRCCOPY);
-    }
-
-    BOOL OnControlMouseMove(UINT, CPoint point) override {
-        if (m_bIsDisable || m_nState == StatePressed) {
-            return FALSE;
-        }
-        return ChangeState(PtInRect(point) ? StateHover : StateNormal);
-    }
-
-    BOOL OnControlLButtonDown(UINT, CPoint point) override {
-        if (m_bIsDisable || !PtInRect(point)) {
-            return FALSE;
-        }
-        ChangeState(StatePressed);
-        SendMessage(MSG_BUTTON_DOWN, 0, 0);
-        return TRUE;
-    }
-
-    BOOL OnControlLButtonUp(UINT, CPoint point) override {
-        if (m_bIsDisable) {
-            return FALSE;
-        }
-        const bool wasPressed = m_nState == StatePressed;
-        const bool inside = PtInRect(point) != FALSE;
-        if (!ChangeState(inside ? StateHover : StateNormal)) {
-            return FALSE;
-        }
-        if (inside && wasPressed) {
-            SendMessage(MSG_BUTTON_UP, 0, 0);
-        }
-        return TRUE;
-    }
-
-private:
-    enum State { StateNormal, StateHover, StatePressed, StateDisabled, StateCount };
-
-    // Shows another frame of the cache; answers whether the state changed.
-    BOOL ChangeState(int state) {
-        if (state == m_nState) {
-            return FALSE;
-        }
-        m_nState = state;
-        UpdateControl(FALSE);
-        return TRUE;
-    }
-
-    int m_nState = StateNormal;
-};
-
-}  // namespace
 
 CDuiScroll::CDuiScroll(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {}
 
@@ -127,10 +30,17 @@ BOOL CDuiScroll::IsClassName(LPCTSTR className) {
 }
 
 void CDuiScroll::CreateArrows(UINT firstId, UINT secondId) {
-    m_pArrowUp = new CScrollArrowButton(m_hWnd, this, firstId);
-    AddControl(m_pArrowUp);
-    m_pArrowDown = new CScrollArrowButton(m_hWnd, this, secondId);
-    AddControl(m_pArrowDown);
+    m_pArrowUp = MakeArrow(firstId);
+    m_pArrowDown = MakeArrow(secondId);
+}
+
+CDuiButton* CDuiScroll::MakeArrow(UINT id) {
+    auto* arrow = new CDuiButton(m_hWnd, this, id, CRect());
+    // An arrow never takes the keyboard focus from the content it scrolls.
+    arrow->SetTabStop(FALSE);
+    arrow->SetAttribute(L"showfocus", L"0", TRUE);
+    AddControl(arrow);
+    return arrow;
 }
 
 LRESULT CDuiScroll::OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,7 @@
 // position into the parent (SyncScrollOffset) whenever it refreshes with
 // notification. UI thread only.
 
+#include "ui/controls/DuiButton.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
 // Control ids of a bar's arrow buttons.
@@ -70,8 +71,8 @@ public:
     int GetThumbState() const { return m_nThumbState; }
     // In the coordinates of the owning window.
     CRect GetThumbRect() const { return m_rcThumb; }
-    CControlBaseFont* GetArrowUp() const { return m_pArrowUp; }
-    CControlBaseFont* GetArrowDown() const { return m_pArrowDown; }
+    CDuiButton* GetArrowUp() const { return m_pArrowUp; }
+    CDuiButton* GetArrowDown() const { return m_pArrowDown; }
 
 protected:
     // Along-the-bar geometry: the horizontal bar works on x, the vertical on y.
@@ -87,6 +88,7 @@ protected:
     virtual int TrackInset() const { return 0; }
 
     void CreateArrows(UINT firstId, UINT secondId);
+    CDuiButton* MakeArrow(UINT id);
     HRESULT SetArrowImage(CControlBaseFont* arrow, const CString& value, BOOL loading);
     void ShowArrows(BOOL visible);
     void PlaceArrows();
@@ -115,7 +117,7 @@ protected:
     int m_nRowRange = 40;
     CRect m_rcThumb{0, 0, 0, 0};
     BOOL m_bAutoPage = FALSE;
-    CControlBaseFont* m_pArrowUp = nullptr;    // child, owned through the child list
-    CControlBaseFont* m_pArrowDown = nullptr;  // child, owned through the child list
+    CDuiButton* m_pArrowUp = nullptr;    // child, owned through the child list
+    CDuiButton* m_pArrowDown = nullptr;  // child, owned through the child list
     int m_nDragCoordinate = -1;                // along the bar, while the thumb is dragged
 };

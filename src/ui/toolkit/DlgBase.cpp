@@ -300,6 +300,9 @@ BOOL CDlgBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
         case MSG_DLG_RUN_TASK:
             *result = OnRunTask(wParam, lParam);
             return TRUE;
+        case MSG_DLG_TRAY_NOTIFY:
+            *result = OnTrayNotify(wParam, lParam);
+            return TRUE;
         case MSG_DLG_END_DIALOG:
             *result = OnEndDialog(wParam, lParam);
             return TRUE;

@@ -317,6 +317,11 @@ protected:
 
     LRESULT OnSkinChange(WPARAM wParam, LPARAM lParam);
     LRESULT OnRunTask(WPARAM wParam, LPARAM lParam);
+    // The tray icon's callback (lParam the mouse message): a click and, with
+    // "trayDbClickMsg" "1", a double click go to the handlers as events of
+    // "tray.icon"; otherwise a double click restores the window; a right
+    // click opens the tray menu at the cursor.
+    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnEndDialog(WPARAM wParam, LPARAM lParam);
     LRESULT OnRefreshSkin(WPARAM wParam, LPARAM lParam);
     // A second instance's hand-off: only the main dialog takes it.
@@ -341,6 +346,8 @@ protected:
     // Re-runs the pointer logic at the cursor (after a control moved, hid or
     // was disabled).
     void RefreshHotControl();
+    void RestoreFromTray();
+    void ShowTrayMenu();
     // The drag step of a pointer move: starts, follows or forgets an item drag.
     void TrackItemDrag(UINT flags, CPoint point);
     // The end of the mouse capture: ends an item drag.

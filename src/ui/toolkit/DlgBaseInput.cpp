@@ -118,6 +118,8 @@ void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
         m_pControl->OnMouseMove(flags, point);
     }
 
+    TrackItemDrag(flags, point);
+
     if (m_bIsLButtonDown) {
         if (m_pCapturedControl != nullptr) {
             m_pCapturedControl->OnMouseMove(flags, point);
@@ -352,6 +354,9 @@ void CDlgBase::OnCaptureChanged(CWnd* window) {
     m_bMoving = FALSE;
     m_ptMoveStart = CPoint(-1, -1);
     m_ptMoveWindowStart = CPoint(-1, -1);
+    // Losing the capture (normally at button-up) drops a dragged function
+    // button.
+    EndItemDragOnCaptureLoss();
     CDialog::OnCaptureChanged(window);
 }
 

@@ -1,5 +1,6 @@
-// Files dropped on a dialog, dragging a function button onto a page or into
-// a window of its own, and the dialog's layout state as JSON.
+// The tray icon's reactions, files dropped on a dialog, dragging a function
+// button onto a page or into a window of its own, and the dialog's layout
+// state as JSON.
 
 #include <cstdlib>
 
@@ -7,9 +8,11 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/DropFiles.h"
 #include "platform/window/Input.h"
+#include "platform/window/Metrics.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiIpcMessage.h"
+#include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -17,12 +20,83 @@ namespace {
 // Pixels the pointer must travel before a pressed function button drags.
 constexpr int kDragThreshold = 3;
 
+// Tray clicks reach the handlers as events of this virtual control.
+constexpr UINT kTrayIconId = 800;
+constexpr wchar_t kTrayIconName[] = L"tray.icon";
+
 bool HasPictureExtension(const CString& path) {
     const CString extension = path.Right(3).MakeLower();
     return extension == L"bmp" || extension == L"jpg" || extension == L"png";
 }
 
 }  // namespace
+
+// ---- Tray icon ----------------------------------------------------------------------------------
+
+LRESULT CDlgBase::OnTrayNotify(WPARAM, LPARAM lParam) {
+    switch (static_cast<UINT>(lParam)) {
+        case WM_LBUTTONDOWN:
+            // Handled later, on this thread, through the action-task queue.
+            DuiSystem::AddDuiActionTask(kTrayIconId, MSG_BUTTON_UP, 0, 0, kTrayIconName, CString(), this);
+            break;
+        case WM_LBUTTONDBLCLK:
+            if (DuiSystem::Instance()->GetConfig(L"trayDbClickMsg") == L"1") {
+                DuiSystem::AddDuiActionTask(kTrayIconId, MSG_BUTTON_DOWN, 0, 0, kTrayIconName, CString(), this);
+            } else {
+                RestoreFromTray();
+            }
+            break;
+        case WM_RBUTTONUP:
+            ShowTrayMenu();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CDlgBase::RestoreFromTray() {
+    SetForegroundWindow();
+    ShowWindow(SW_SHOWNORMAL);
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+    BringWindowToTop();
+}
+
+void CDlgBase::ShowTrayMenu() {
+    const CString menuName = m_strTrayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_strTrayMenuXml;
+    SetForegroundWindow();
+    POINT cursor{0, 0};
+    ::GetCursorPos(&cursor);
+    auto* menu = new CDuiMenu(DuiSystem::GetDefaultFont(CString()), 14, 0);
+    menu->SetAutoClose(FALSE);
+    menu->SetParent(this);
+    if (m_pTrayHandler != nullptr) {
+        menu->SetDuiHandler(m_pTrayHandler);
+    }
+    if (!menu->LoadXmlFile(menuName, this, cursor.x, cursor.y, MSG_POPUP_MENU) || menu->GetSafeHwnd() == nullptr) {
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"Tray menu %s could not be opened", menuName.GetString());
+        if (menu->GetSafeHwnd() != nullptr) {
+            menu->DestroyWindow();  // the popup deletes itself with its window
+        } else {
+            delete menu;
+        }
+        return;
+    }
+    // Above the cursor, kept on the screen.
+    CRect rc;
+    menu->GetWindowRect(&rc);
+    rc.OffsetRect(0, -rc.Height());
+    if (rc.right > GetSystemMetrics(SM_CXSCREEN)) {
+        rc.OffsetRect(-rc.Width(), 0);
+    }
+    if (rc.top < 0) {
+        rc.OffsetRect(0, 10 - rc.top);
+    }
+    menu->MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    menu->ShowWindow(SW_SHOW);
+    menu->SetAutoClose(TRUE);
+}
 
 void CDlgBase::PreSubclassWindow() {
     if (DuiSystem::Instance()->GetConfig(L"enableDragFile") != L"0") {

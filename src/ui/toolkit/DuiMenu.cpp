@@ -1,13 +1,14 @@
 #include "ui/toolkit/DuiMenu.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/controls/Rectangle.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -15,7 +16,6 @@
 #include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/MenuItem.h"
-#include "ui/toolkit/PopupScrollBar.h"
 
 namespace {
 
@@ -24,22 +24,6 @@ constexpr int kSeparatorRowHeight = 4;
 // Files included into one another through "menu" stop at this depth, so a
 // file that includes itself cannot recurse without end.
 constexpr int kMaxIncludeDepth = 8;
-
-// A separator row of a menu: a one-pixel line in the separator colour.
-class CMenuSeparatorLine : public CControlBase {
-public:
-    CMenuSeparatorLine(HWND hWnd, CDuiObject* parent)
-        : CControlBase(hWnd, parent, static_cast<UINT>(-1), 0, 0, 0, 0, TRUE) {}
-    void DrawControl(CDC& dc, CRect) override {
-        const CRect rc(m_rc);
-        if (rc.IsRectEmpty()) {
-            return;
-        }
-        Gdiplus::Graphics graphics(dc.GetSafeHdc());
-        Gdiplus::SolidBrush brush{Gdiplus::Color(kSeparatorColour)};
-        graphics.FillRectangle(&brush, Gdiplus::Rect(rc.left, rc.top, rc.Width(), rc.Height()));
-    }
-};
 
 DuiXmlNode NextElement(DuiXmlNode node) {
     for (node = node.NextSibling(); node.IsValid(); node = node.NextSibling()) {
@@ -64,89 +48,11 @@ DuiXmlNode MenuRoot(const DuiXmlDocument& document) {
     return root.IsValid() ? root : document.Child(L"popup");
 }
 
-// ---- Queued item actions ---------------------------------------------------------------------
-// An item's action runs after the click has been handled and the menu has
-// closed, on the UI thread: the event is queued here and run from a thread
-// timer of the UI thread's message loop.
-
-struct QueuedAction {
-    UINT controlId;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    CString name;
-    CString action;
-    CDuiObject* owner;
-    HWND ownerWindow;  // the owner is used only while this window lives
-};
-
-std::deque<QueuedAction>& PendingActions() {
-    static std::deque<QueuedAction> pending;
-    return pending;
-}
-
-UINT_PTR& PendingTimer() {
-    static UINT_PTR timer = 0;
-    return timer;
-}
-
-void RunAction(const QueuedAction& task) {
-    CDuiObject* owner = (task.ownerWindow != nullptr && ::IsWindow(task.ownerWindow)) ? task.owner : nullptr;
-    const CString& action = task.action;
-    if (task.message != MSG_BUTTON_UP) {
-        return;
-    }
-    if (action.Left(4) == L"dlg:") {
-        const CString layout = action.Mid(4);
-        if (!layout.IsEmpty()) {
-            DuiSystem::ShowDuiDialog(layout, owner, CString(), TRUE, 999);
-        }
-        return;
-    }
-    if (action.Left(4) == L"win:") {
-        CString layout = action.Mid(4);
-        const bool noParent = action.Find(L" -nop") >= 0;
-        if (noParent) {
-            layout = layout.Left(layout.GetLength() - 5);
-        }
-        if (!layout.IsEmpty()) {
-            DuiSystem::ShowDuiDialog(layout, noParent ? nullptr : owner, CString(), FALSE, 999);
-        }
-        return;
-    }
-    DuiSystem::LogEvent(2, L"Menu item %d: action \"%s\" is not run here", static_cast<int>(task.controlId),
-                        action.GetString());
-}
-
-void CALLBACK RunPendingActions(HWND, UINT, UINT_PTR timerId, DWORD) {
-    ::KillTimer(nullptr, timerId);
-    PendingTimer() = 0;
-    std::deque<QueuedAction> tasks;
-    tasks.swap(PendingActions());
-    for (const QueuedAction& task : tasks) {
-        RunAction(task);
-    }
-}
-
-void QueueItemAction(UINT controlId, UINT message, WPARAM wParam, LPARAM lParam, const CString& name,
-                     const CString& action, CDuiObject* owner) {
-    HWND ownerWindow = nullptr;
-    if (auto* dialog = dynamic_cast<IDuiDialog*>(owner)) {
-        ownerWindow = dialog->GetDialogHWND();
-    }
-    PendingActions().push_back(QueuedAction{controlId, message, wParam, lParam, name, action, owner, ownerWindow});
-    // A timer of a message loop that has ended since is gone: one is set anew.
-    if (PendingTimer() != 0) {
-        ::KillTimer(nullptr, PendingTimer());
-    }
-    PendingTimer() = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &RunPendingActions);
-}
-
 }  // namespace
 
 CDuiMenu::CDuiMenu(const CString& fontFace, int fontSize, int fontStyle)
     : m_strFont(fontFace), m_nFontWidth(fontSize), m_nFontStyle(fontStyle) {
-    m_pScrollV = new CPopupScrollBar(nullptr, this, 1, CRect(-8, 0, 0, 0), TRUE);
+    m_pScrollV = new CDuiScrollVertical(nullptr, this, 1, CRect(-8, 0, 0, 0), TRUE);
     m_vecControl.push_back(m_pScrollV);
 }
 
@@ -342,7 +248,8 @@ void CDuiMenu::AddRows(DuiXmlNode element) {
     UINT nextId = 100;
     for (DuiXmlNode row = element.Child(L"item"); row.IsValid(); row = NextElement(row)) {
         if (CString(row.Attribute(L"type").Value()) == L"separator") {
-            m_vecControl.insert(m_vecControl.begin(), new CMenuSeparatorLine(m_hWnd, this));
+            m_vecControl.insert(m_vecControl.begin(), new CRectangle(m_hWnd, this, static_cast<UINT>(-1), CRect(),
+                                                                   kSeparatorColour, TRUE));
             LayoutItems();
             continue;
         }
@@ -674,7 +581,7 @@ LRESULT CDuiMenu::OnControlEventById(UINT id, UINT message, WPARAM wParam, LPARA
     }
     if (!control->GetAction().IsEmpty()) {
         CDuiObject* owner = dynamic_cast<CDuiObject*>(control->GetParentDialog(TRUE));
-        QueueItemAction(id, message, wParam, lParam, control->GetName(), control->GetAction(), owner);
+        DuiSystem::AddDuiActionTask(id, message, wParam, lParam, control->GetName(), control->GetAction(), owner);
     } else {
         CDlgPopup::OnControlEventById(id, message, wParam, lParam);
     }

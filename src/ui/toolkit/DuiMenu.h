@@ -13,7 +13,7 @@
 #include "ui/toolkit/DlgPopup.h"
 
 class CMenuItem;
-class CPopupScrollBar;
+class CDuiScrollVertical;
 
 // A preset for one named item, applied when the menu's window is created.
 struct MenuItemState {
@@ -90,7 +90,7 @@ public:
     int GetLeftMargin() const { return m_nLeft; }
     const CString& GetTitle() const { return m_strTitle; }
     const CString& GetXmlContent() const { return m_strXmlContent; }
-    CPopupScrollBar* GetScrollBar() const { return m_pScrollV; }
+    CDuiScrollVertical* GetScrollBar() const { return m_pScrollV; }
     // The scroll offset of the rows, in pixels.
     int GetScrollOffset();
 
@@ -124,7 +124,7 @@ private:
     CString m_strXmlContent;
     int m_nMaxHeight = 0;
     int m_nContentHeight = 0;
-    CPopupScrollBar* m_pScrollV = nullptr;  // an entry of the controls list
+    CDuiScrollVertical* m_pScrollV = nullptr;  // an entry of the controls list
     int m_nScrollWidth = 8;
     CColor m_clrBack{static_cast<DWORD>(0xFFFFFFFF)};
     bool m_bSetBackColor = false;

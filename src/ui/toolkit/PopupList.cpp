@@ -7,14 +7,14 @@
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
+#include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
-#include "ui/toolkit/PopupScrollBar.h"
 
 CPopupList::CPopupList() : m_strFont(DuiSystem::GetDefaultFont(CString())) {
-    m_pScrollV = new CPopupScrollBar(nullptr, this, 1, CRect(-8, 0, 0, 0), TRUE);
+    m_pScrollV = new CDuiScrollVertical(nullptr, this, 1, CRect(-8, 0, 0, 0), TRUE);
     m_vecControl.push_back(m_pScrollV);
 }
 

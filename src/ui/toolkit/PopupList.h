@@ -11,7 +11,7 @@
 
 #include "ui/toolkit/DlgPopup.h"
 
-class CPopupScrollBar;
+class CDuiScrollVertical;
 
 struct PopupListItem {
     UINT nResourceID = 0;
@@ -92,7 +92,7 @@ public:
     BOOL IsSingleLine() const { return m_bSingleLine; }
     CRect GetDeleteRect() const { return m_rcDelete; }
     int GetDeleteState() const { return m_nDeleteState; }
-    CPopupScrollBar* GetScrollBar() const { return m_pScrollV; }
+    CDuiScrollVertical* GetScrollBar() const { return m_pScrollV; }
     // The scroll offset of the rows, in pixels.
     int GetScrollOffset();
 
@@ -119,7 +119,7 @@ private:
     DWORD m_clrHover = 0xE10093D1;
     BOOL m_bSingleLine = TRUE;
     int m_nContentHeight = 0;
-    CPopupScrollBar* m_pScrollV = nullptr;  // an entry of the controls list
+    CDuiScrollVertical* m_pScrollV = nullptr;  // an entry of the controls list
     int m_nScrollWidth = 8;
     COLORREF m_clrBack = RGB(0xFF, 0xFF, 0xFF);
     HWND* m_pNotifyWnd = nullptr;

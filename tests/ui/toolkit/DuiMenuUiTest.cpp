@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,16 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+#include "support/TaskRecorder.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTaskQueue.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/MenuItem.h"
-#include "ui/toolkit/PopupScrollBar.h"
+#include "ui/controls/DuiScrollVertical.h"
 
 namespace {
 
@@ -197,7 +200,7 @@ TEST_F(DuiMenuUiTest, TallMenuScrollsWithItsBarAndTheWheel) {
     CRect window;
     menu->GetWindowRect(&window);
     EXPECT_EQ(window.Height(), 200);
-    CPopupScrollBar* bar = menu->GetScrollBar();
+    CDuiScrollVertical* bar = menu->GetScrollBar();
     EXPECT_TRUE(bar->GetVisible());
     EXPECT_EQ(CRect(bar->GetRect()), CRect(151, 1, 159, 199));
     EXPECT_EQ(bar->GetScrollMaxRange(), 320);
@@ -328,21 +331,55 @@ TEST_F(DuiMenuUiTest, ClickInASubMenuRearmsItsParent) {
 }
 
 TEST_F(DuiMenuUiTest, ItemActionRunsLaterOnTheUiThread) {
+    // The main dialog receives the queued action back from the task worker.
+    CDlgBase* main = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg width=\"300\" height=\"200\"/>",
+                                                nullptr, L"", FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(DuiSystem::GetMainDialogHwnd(), main->GetSafeHwnd());
     m_folder.Write("xml/dlg_about.xml", R"(<?xml version="1.0"?><dlg width="200" height="100"/>)");
     CDuiMenu* menu = OpenMenu("action.xml", R"(<?xml version="1.0"?><menu width="150">
-        <menuitem name="about" title="About" action="win:dlg_about.xml"/></menu>)");
+        <menuitem name="about" title="About" action="win:dlg_about.xml"/></menu>)",
+                              100, 100, main);
     ASSERT_NE(menu, nullptr);
     RecordingHandler handler;
     menu->SetDuiHandler(&handler);
     const HWND hwnd = menu->GetSafeHwnd();
     const int dialogs = DuiSystem::GetDuiDialogCount();
+    // While the test holds the queue's lock the worker cannot take the task,
+    // so nothing it would post can be handled inside the click.
+    CDuiTaskQueue& queue = DuiSystem::Instance()->GetTaskQueue();
+    queue.Lock();
+    Display().MoveMouse(Centre(menu, Item(menu, L"about")));
     Display().Click(Centre(menu, Item(menu, L"about")));
-    Display().RunUntilIdle();
+    queue.Unlock();
     EXPECT_FALSE(IsWindow(hwnd));  // the click closed the menu at once
     EXPECT_EQ(DuiSystem::GetDuiDialogCount(), dialogs);  // the action has not run inside the click
     EXPECT_TRUE(handler.events.empty());                // and it went to no handler
-    Display().AdvanceTime(20);
-    EXPECT_EQ(DuiSystem::GetDuiDialogCount(), dialogs + 1);
+
+    // The worker hands the task to the main dialog as message 1027 ...
+    testsupport::TaskJournal journal;
+    auto* marker = new testsupport::RecordingTask(journal, "marker", 0x7FFFFFFF);
+    std::promise<void> gate;
+    marker->OpenWhenDone(&gate);
+    std::future<void> done = gate.get_future();
+    queue.Lock();
+    queue.AddTask(marker);
+    queue.Unlock();
+    queue.WakeUp();
+    ASSERT_TRUE(testsupport::Opened(done));
+    MSG posted{};
+    ASSERT_TRUE(PeekMessageW(&posted, main->GetSafeHwnd(), DuiTaskMessage, DuiTaskMessage, PM_NOREMOVE));
+    EXPECT_EQ(posted.message, static_cast<UINT>(1027));
+    EXPECT_EQ(DuiSystem::GetDuiDialogCount(), dialogs);
+
+    // ... which runs it on the UI thread: the window opens with the main
+    // dialog as its parent.
+    Display().RunUntilIdle();
+    ASSERT_EQ(DuiSystem::GetDuiDialogCount(), dialogs + 1);
+    CDlgBase* about = DuiSystem::GetDuiDialog(dialogs);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->GetParent(), static_cast<CDuiObject*>(main));
+    EXPECT_TRUE(handler.events.empty());
 }
 
 TEST_F(DuiMenuUiTest, CheckableItemsToggleAndGroupsKeepOneChecked) {

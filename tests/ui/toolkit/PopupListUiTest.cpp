@@ -18,7 +18,7 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/PopupList.h"
-#include "ui/toolkit/PopupScrollBar.h"
+#include "ui/controls/DuiScrollVertical.h"
 
 namespace {
 
