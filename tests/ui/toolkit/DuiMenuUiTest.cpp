@@ -221,6 +221,39 @@ TEST_F(DuiMenuUiTest, TallMenuScrollsWithItsBarAndTheWheel) {
     menu->DestroyWindow();
 }
 
+TEST_F(DuiMenuUiTest, DraggingTheThumbScrollsTheRows) {
+    // 320 pixels of rows shown 200 high: the bar (1..199) has a page of 198
+    // and a thumb of 198 x 198 / 320 = 122 pixels, which travels 76 pixels.
+    std::string xml = R"(<?xml version="1.0"?><menu width="160" item-height="35" top-height="3"
+        bottom-height="2" max-height="200">)";
+    for (int i = 0; i < 9; ++i) {
+        xml += "<item title=\"Row " + std::to_string(i) + "\"/>";
+    }
+    xml += "</menu>";
+    CDuiMenu* menu = OpenMenu("drag.xml", xml);
+    ASSERT_NE(menu, nullptr);
+    CDuiScrollVertical* bar = menu->GetScrollBar();
+    ASSERT_TRUE(bar->IsScrollActive());
+    const CRect thumb = bar->GetThumbRect();
+    EXPECT_EQ(thumb.Height(), 122);
+    CControlBase* top = Rows(menu).front();
+    POINT grip{thumb.CenterPoint().x, thumb.CenterPoint().y};
+    ::ClientToScreen(menu->GetSafeHwnd(), &grip);
+
+    Display().MoveMouse(grip);
+    Display().PressButton(grip);
+    Display().MoveMouse(POINT{grip.x, grip.y + 38});  // half the travel
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 160);
+    EXPECT_EQ(menu->GetScrollOffset(), 60);  // (320 - 200) x 160 / 320
+    EXPECT_EQ(CRect(top->GetRect()), CRect(2, 3 - 60, 150, 38 - 60));
+    Display().MoveMouse(POINT{grip.x, grip.y + 500});  // held: followed beyond the window, kept on the track
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 320);
+    Display().ReleaseButton(POINT{grip.x, grip.y + 500});
+    EXPECT_EQ(bar->GetThumbState(), 0);
+    EXPECT_TRUE(menu->IsOpen());  // scrolling is no click
+    menu->DestroyWindow();
+}
+
 TEST_F(DuiMenuUiTest, SubMenuOpensOnHoverClosesOnAnotherItemAndWithItsParent) {
     CDuiMenu* menu = OpenMenu("sub.xml", kSubMenuXml);
     ASSERT_NE(menu, nullptr);
