@@ -119,5 +119,5 @@ protected:
     BOOL m_bAutoPage = FALSE;
     CDuiButton* m_pArrowUp = nullptr;    // child, owned through the child list
     CDuiButton* m_pArrowDown = nullptr;  // child, owned through the child list
-    int m_nDragCoordinate = -1;                // along the bar, while the thumb is dragged
+    int m_nDragCoordinate = -1;          // along the bar, while the thumb is dragged
 };

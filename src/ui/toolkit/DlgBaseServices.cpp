@@ -41,7 +41,8 @@ LRESULT CDlgBase::OnTrayNotify(WPARAM, LPARAM lParam) {
             break;
         case WM_LBUTTONDBLCLK:
             if (DuiSystem::Instance()->GetConfig(L"trayDbClickMsg") == L"1") {
-                DuiSystem::AddDuiActionTask(kTrayIconId, MSG_BUTTON_DOWN, 0, 0, kTrayIconName, CString(), this);
+                DuiSystem::AddDuiActionTask(kTrayIconId, MSG_BUTTON_DOWN, 0, 0, kTrayIconName, CString(),
+                                            this);
             } else {
                 RestoreFromTray();
             }
@@ -74,7 +75,8 @@ void CDlgBase::ShowTrayMenu() {
     if (m_pTrayHandler != nullptr) {
         menu->SetDuiHandler(m_pTrayHandler);
     }
-    if (!menu->LoadXmlFile(menuName, this, cursor.x, cursor.y, MSG_POPUP_MENU) || menu->GetSafeHwnd() == nullptr) {
+    if (!menu->LoadXmlFile(menuName, this, cursor.x, cursor.y, MSG_POPUP_MENU) ||
+        menu->GetSafeHwnd() == nullptr) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"Tray menu %s could not be opened", menuName.GetString());
         if (menu->GetSafeHwnd() != nullptr) {
             menu->DestroyWindow();  // the popup deletes itself with its window

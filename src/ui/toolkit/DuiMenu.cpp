@@ -248,8 +248,8 @@ void CDuiMenu::AddRows(DuiXmlNode element) {
     UINT nextId = 100;
     for (DuiXmlNode row = element.Child(L"item"); row.IsValid(); row = NextElement(row)) {
         if (CString(row.Attribute(L"type").Value()) == L"separator") {
-            m_vecControl.insert(m_vecControl.begin(), new CRectangle(m_hWnd, this, static_cast<UINT>(-1), CRect(),
-                                                                   kSeparatorColour, TRUE));
+            m_vecControl.insert(m_vecControl.begin(), new CRectangle(m_hWnd, this, static_cast<UINT>(-1),
+                                                                     CRect(), kSeparatorColour, TRUE));
             LayoutItems();
             continue;
         }
@@ -581,7 +581,8 @@ LRESULT CDuiMenu::OnControlEventById(UINT id, UINT message, WPARAM wParam, LPARA
     }
     if (!control->GetAction().IsEmpty()) {
         CDuiObject* owner = dynamic_cast<CDuiObject*>(control->GetParentDialog(TRUE));
-        DuiSystem::AddDuiActionTask(id, message, wParam, lParam, control->GetName(), control->GetAction(), owner);
+        DuiSystem::AddDuiActionTask(id, message, wParam, lParam, control->GetName(), control->GetAction(),
+                                    owner);
     } else {
         CDlgPopup::OnControlEventById(id, message, wParam, lParam);
     }

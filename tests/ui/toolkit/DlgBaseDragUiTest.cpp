@@ -39,7 +39,8 @@ public:
 // A page area that takes dropped items as split pages.
 class PageArea : public CControlBase {
 public:
-    PageArea(HWND hwnd, CDuiObject* parent, CRect rc) : CControlBase(hwnd, parent, 0, rc.left, rc.top, rc.right, rc.bottom) {
+    PageArea(HWND hwnd, CDuiObject* parent, CRect rc)
+        : CControlBase(hwnd, parent, 0, rc.left, rc.top, rc.right, rc.bottom) {
         m_strName = L"layout_full";
     }
 
@@ -75,7 +76,8 @@ protected:
         HeadlessTest::SetUp();
         Display().SetScreen(1280, 800);
         m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root/>");
-        m_folder.Write("xml/dlg_item.xml", R"(<?xml version="1.0"?><dlg name="dlg_item" width="120" height="90"/>)");
+        m_folder.Write("xml/dlg_item.xml",
+                       R"(<?xml version="1.0"?><dlg name="dlg_item" width="120" height="90"/>)");
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
         m_dialog = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg width=\"400\" height=\"300\"/>",
                                               nullptr, L"", FALSE);

@@ -176,7 +176,8 @@ TEST_F(DlgBaseTrayUiTest, RightClickOpensTheTrayMenuAboveTheCursorOnTheScreen) {
         POINT cursor;
         POINT topLeft;  // of a 160-pixel-wide menu of height h, with h in place of -1
     };
-    for (const Case& c : {Case{{500, 400}, {500, -1}}, Case{{1000, 760}, {840, -1}}, Case{{200, 30}, {200, 10}}}) {
+    for (const Case& c :
+         {Case{{500, 400}, {500, -1}}, Case{{1000, 760}, {840, -1}}, Case{{200, 30}, {200, 10}}}) {
         SCOPED_TRACE(c.cursor.x);
         SetCursorPos(c.cursor.x, c.cursor.y);
         ClickIcon(main, platform::MouseButton::Right);
