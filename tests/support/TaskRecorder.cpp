@@ -1,6 +1,8 @@
 #include "support/TaskRecorder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 namespace testsupport {
@@ -38,6 +40,20 @@ void RecordingTask::TaskNotify(CDuiTaskQueue*, DuiTaskStatus status) {
 
 bool Opened(std::future<void>& gate) {
     return gate.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+}
+
+bool Recorded(TaskJournal& journal, const std::string& entry) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::vector<std::string> entries = journal.Entries();
+        if (std::find(entries.begin(), entries.end(), entry) != entries.end()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace testsupport

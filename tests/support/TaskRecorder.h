@@ -43,4 +43,9 @@ private:
 // machine a little more.
 bool Opened(std::future<void>& gate);
 
+// Waits, as generously, until the journal holds the entry. A task's
+// ":deleted" entry is its last touch of the journal, so a journal local to
+// the test may go once this has answered true.
+bool Recorded(TaskJournal& journal, const std::string& entry);
+
 }  // namespace testsupport

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 #include <vector>
 
@@ -100,15 +99,12 @@ protected:
     void DeliverQueuedTasks() {
         testsupport::TaskJournal journal;
         auto* marker = new testsupport::RecordingTask(journal, "marker", 0x7FFFFFFF);
-        std::promise<void> gate;
-        marker->OpenWhenDone(&gate);
-        std::future<void> done = gate.get_future();
         CDuiTaskQueue& queue = DuiSystem::Instance()->GetTaskQueue();
         queue.Lock();
         queue.AddTask(marker);
         queue.Unlock();
         queue.WakeUp();
-        ASSERT_TRUE(testsupport::Opened(done));
+        ASSERT_TRUE(testsupport::Recorded(journal, "marker:deleted"));
         Display().RunUntilIdle();
     }
 

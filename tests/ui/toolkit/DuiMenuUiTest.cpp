@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -392,14 +391,11 @@ TEST_F(DuiMenuUiTest, ItemActionRunsLaterOnTheUiThread) {
     // The worker hands the task to the main dialog as message 1027 ...
     testsupport::TaskJournal journal;
     auto* marker = new testsupport::RecordingTask(journal, "marker", 0x7FFFFFFF);
-    std::promise<void> gate;
-    marker->OpenWhenDone(&gate);
-    std::future<void> done = gate.get_future();
     queue.Lock();
     queue.AddTask(marker);
     queue.Unlock();
     queue.WakeUp();
-    ASSERT_TRUE(testsupport::Opened(done));
+    ASSERT_TRUE(testsupport::Recorded(journal, "marker:deleted"));
     MSG posted{};
     ASSERT_TRUE(PeekMessageW(&posted, main->GetSafeHwnd(), DuiTaskMessage, DuiTaskMessage, PM_NOREMOVE));
     EXPECT_EQ(posted.message, static_cast<UINT>(1027));
