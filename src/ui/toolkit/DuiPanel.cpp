@@ -322,6 +322,8 @@ ULONG CDuiPanel::XDuiPanel::Release() {
         CDuiPanel* panel = m_pPanel;
         DuiSystem::LogEvent(DuiLogger::LevelDebug, L"CDuiPanel::XDuiPanel::Release delete panel %s",
                             panel->GetName());
+        const RECT area = panel->GetRect();
+        panel->InvalidateRect(&area, TRUE);  // what it covered shows again
         panel->DetachFromParent();
         delete panel;
     }
