@@ -85,7 +85,8 @@ int CRgnDlgBase::OnCreate(LPCREATESTRUCT) {
 }
 
 BOOL CRgnDlgBase::OnInitDialog() {
-    CQXDlg::OnInitDialog();
+    // The dialog base's initialisation: a region dialog shows no window icon.
+    CDlgBase::OnInitDialog();
     if (m_pChildDlg == nullptr && m_bChildDlg) {
         CreateChildDialog();
     }
@@ -280,7 +281,10 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
 
     if (!m_cornerMask.empty()) {
         if (m_maskSize.cx != client.Width() || m_maskSize.cy != client.Height()) {
-            BuildCornerMask();  // the window changed size since the mask was made
+            // The window changed size since the mask was made.
+            m_nDlgWidth = client.Width();
+            m_nDlgHeight = client.Height();
+            BuildCornerMask();
         }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

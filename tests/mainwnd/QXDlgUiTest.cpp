@@ -169,6 +169,35 @@ TEST_F(QXDlgUiTest, TheApplicationsMessagesAreTakenAndTheRestOfferedToThePlugins
     EXPECT_EQ(offered, (std::vector<std::string>{"trade", "quote"}));
 }
 
+TEST_F(QXDlgUiTest, ADroppedQueryButtonRaisesItsWindowInsteadOfOpeningASecond) {
+    CQXDlg* dialog = Open(L"<dlg width=\"300\" height=\"200\"/>");
+    testsupport::TestButton button(dialog->GetSafeHwnd(), dialog);
+    const CString window = Inline(L"<dlg width=\"120\" height=\"80\"/>");
+    auto drop = [&](const wchar_t* view) {
+        dialog->BeginDragControl(&button, window, view, L"", L"2330");
+        dialog->OnEndDragControl();
+        Display().RunUntilIdle();
+    };
+    auto count = [](const wchar_t* name) {
+        int found = 0;
+        for (int i = 0; i < DuiSystem::GetDuiDialogCount(); ++i) {
+            found += DuiSystem::GetDuiDialog(i)->GetName() == name ? 1 : 0;
+        }
+        return found;
+    };
+    drop(L"view_stock_trade_query");
+    drop(L"view_stock_trade_query");
+    EXPECT_EQ(count(L"Win_stock_trade_query"), 1);
+    drop(L"view_main_order");
+    drop(L"view_main_order");
+    EXPECT_EQ(count(L"Win_Stock_order"), 2);
+    const int before = DuiSystem::GetDuiDialogCount();
+    drop(L"view_quote_list");
+    EXPECT_EQ(DuiSystem::GetDuiDialogCount(), before + 1);
+    EXPECT_FALSE(dialog->IsItemDragPending());
+    EXPECT_FALSE(dialog->IsItemDragging());
+}
+
 TEST_F(QXDlgUiTest, EveryNavigationNameHasADragCursor) {
     CQXDlg dialog(102, nullptr, 1);
     for (const wchar_t* title : {L"報價列表", L"技術分析", L"AI智選", L"下單", L"進出指標"}) {
