@@ -9,6 +9,7 @@
 #include "../support/ControlTestDoubles.h"
 #include "../support/HeadlessTest.h"
 #include "mainwnd/QXDlg.h"
+#include "platform/window/Input.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -196,6 +197,42 @@ TEST_F(QXDlgUiTest, ADroppedQueryButtonRaisesItsWindowInsteadOfOpeningASecond) {
     EXPECT_EQ(DuiSystem::GetDuiDialogCount(), before + 1);
     EXPECT_FALSE(dialog->IsItemDragPending());
     EXPECT_FALSE(dialog->IsItemDragging());
+}
+
+TEST_F(QXDlgUiTest, ADraggedNavigationButtonShowsItsCursor) {
+    // A dialog caught in the middle of a drag, as the pointer logic leaves it.
+    class DraggingDialog : public CQXDlg {
+    public:
+        using CQXDlg::CQXDlg;
+        void DragNow(CControlBase* control) {
+            m_pDragControl = control;
+            m_bItemDragging = TRUE;
+        }
+    };
+    auto* dialog = new DraggingDialog(102, nullptr, 1);
+    dialog->SetXmlContent(Inline(L"<dlg width=\"300\" height=\"200\"/>"));
+    DuiSystem::AddDuiDialog(dialog);
+    ASSERT_TRUE(dialog->Create(102));
+    const HWND hwnd = dialog->GetSafeHwnd();
+    testsupport::TestButton button(hwnd, dialog);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    struct Case {
+        const wchar_t* title;
+        bool dragging;
+        bool changes;
+    };
+    for (const Case& c : {Case{L"下單", true, true}, Case{L"自選股", true, false}, Case{L"下單", false, false}}) {
+        button.SetTitle(c.title);
+        SetCursor(arrow);
+        if (c.dragging) {
+            dialog->DragNow(&button);
+        } else {
+            dialog->OnEndDragControl();
+        }
+        SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(45, 45));
+        EXPECT_EQ(GetCursor(), c.changes ? dialog->GetDragCursor(c.title) : arrow) << platform::ToUtf8(c.title);
+    }
+    EXPECT_NE(dialog->GetDragCursor(L"下單"), arrow);
 }
 
 TEST_F(QXDlgUiTest, EveryNavigationNameHasADragCursor) {
