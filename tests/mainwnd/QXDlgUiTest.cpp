@@ -95,6 +95,27 @@ TEST_F(QXDlgUiTest, APanelHandlerComesFromTheFirstSourceThatKnowsTheName) {
     EXPECT_TRUE(made->IsOutsideMainDialog());  // the dialog is not "dlg_main"
 }
 
+TEST_F(QXDlgUiTest, APanelOfALayoutGetsTheHandlerItNames) {
+    std::vector<StartedHandler*> made;
+    CQXDlg::AddPanelHandlerSource([&](CControlBase*, const CString& name) -> CDuiHandler* {
+        if (name != L"DuiHandlerSplitTab") {
+            return nullptr;
+        }
+        made.push_back(new StartedHandler);
+        return made.back();
+    });
+    CQXDlg* dialog = Open(LR"(<dlg width="300" height="200"><body>
+        <div name="tabs" pos="0,0,-0,100" handler="DuiHandlerSplitTab"/>
+        <div name="plain" pos="0,100,-0,-0" handler="Unknown"/>
+    </body></dlg>)");
+    ASSERT_EQ(made.size(), 1u);
+    CControlBase* tabs = dialog->GetControl(L"tabs");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetDuiHandler(), made[0]);
+    EXPECT_EQ(made[0]->inits, 1);
+    EXPECT_EQ(dialog->GetControl(L"plain")->GetDuiHandler(), nullptr);
+}
+
 TEST_F(QXDlgUiTest, APanelOfTheMainDialogGetsAHandlerThatKnowsIt) {
     CQXDlg* dialog = Open(L"<dlg name=\"dlg_main\" width=\"300\" height=\"200\"/>");
     testsupport::TestPanel* panel = PanelOf(dialog);
