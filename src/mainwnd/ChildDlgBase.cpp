@@ -5,7 +5,8 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 
-CChildDlgBase::CChildDlgBase(UINT templateId, CWnd* parent, int activate) : CQXDlg(templateId, parent, activate) {
+CChildDlgBase::CChildDlgBase(UINT templateId, CWnd* parent, int activate)
+    : CQXDlg(templateId, parent, activate) {
     m_strClassName = L"rgn_dlg";
     SetRootName(L"rgn_dlg");
 }

@@ -294,11 +294,11 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         std::vector<BYTE> pixels(static_cast<std::size_t>(client.Width()) * client.Height() * 4);
-        if (GetDIBits(memory.GetSafeHdc(), bitmap, 0, static_cast<UINT>(client.Height()), pixels.data(), &info,
-                      DIB_RGB_COLORS) != 0) {
+        if (GetDIBits(memory.GetSafeHdc(), bitmap, 0, static_cast<UINT>(client.Height()), pixels.data(),
+                      &info, DIB_RGB_COLORS) != 0) {
             ApplyCornerMask(pixels.data(), client.Width(), client.Height());
-            SetDIBits(memory.GetSafeHdc(), bitmap, 0, static_cast<UINT>(client.Height()), pixels.data(), &info,
-                      DIB_RGB_COLORS);
+            SetDIBits(memory.GetSafeHdc(), bitmap, 0, static_cast<UINT>(client.Height()), pixels.data(),
+                      &info, DIB_RGB_COLORS);
         }
     }
 
@@ -310,8 +310,8 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
     m_bLayeredUpdate = TRUE;
-    ::UpdateLayeredWindow(m_hWnd, dc.GetSafeHdc(), &destination, &size, memory.GetSafeHdc(), &source, 0, &blend,
-                          ULW_ALPHA);
+    ::UpdateLayeredWindow(m_hWnd, dc.GetSafeHdc(), &destination, &size, memory.GetSafeHdc(), &source, 0,
+                          &blend, ULW_ALPHA);
     m_bLayeredUpdate = FALSE;
 
     ::SelectObject(memory.GetSafeHdc(), previous);
@@ -338,10 +338,11 @@ void CRgnDlgBase::BuildCornerMask() {
     std::vector<std::uint32_t> covered(static_cast<std::size_t>(w) * h, 0);
     for (const RECT& band : shape.Rectangles()) {
         for (int py = band.top / kMaskScale; py <= (band.bottom - 1) / kMaskScale && py < h; ++py) {
-            const int rows = std::min<int>(band.bottom, (py + 1) * kMaskScale) - std::max<int>(band.top, py * kMaskScale);
+            const int rows =
+                std::min<int>(band.bottom, (py + 1) * kMaskScale) - std::max<int>(band.top, py * kMaskScale);
             for (int px = band.left / kMaskScale; px <= (band.right - 1) / kMaskScale && px < w; ++px) {
-                const int columns =
-                    std::min<int>(band.right, (px + 1) * kMaskScale) - std::max<int>(band.left, px * kMaskScale);
+                const int columns = std::min<int>(band.right, (px + 1) * kMaskScale) -
+                                    std::max<int>(band.left, px * kMaskScale);
                 covered[static_cast<std::size_t>(py) * w + px] += static_cast<std::uint32_t>(rows * columns);
             }
         }

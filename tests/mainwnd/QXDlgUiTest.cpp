@@ -104,7 +104,8 @@ TEST_F(QXDlgUiTest, APanelOfALayoutGetsTheHandlerItNames) {
         made.push_back(new StartedHandler);
         return made.back();
     });
-    CQXDlg* dialog = Open(LR"(<dlg width="300" height="200"><body>
+    CQXDlg* dialog = Open(
+        LR"(<dlg width="300" height="200"><body>
         <div name="tabs" pos="0,0,-0,100" handler="DuiHandlerSplitTab"/>
         <div name="plain" pos="0,100,-0,-0" handler="Unknown"/>
     </body></dlg>)");
@@ -242,7 +243,8 @@ TEST_F(QXDlgUiTest, ADraggedNavigationButtonShowsItsCursor) {
         bool dragging;
         bool changes;
     };
-    for (const Case& c : {Case{L"下單", true, true}, Case{L"自選股", true, false}, Case{L"下單", false, false}}) {
+    for (const Case& c :
+         {Case{L"下單", true, true}, Case{L"自選股", true, false}, Case{L"下單", false, false}}) {
         button.SetTitle(c.title);
         SetCursor(arrow);
         if (c.dragging) {
@@ -251,7 +253,8 @@ TEST_F(QXDlgUiTest, ADraggedNavigationButtonShowsItsCursor) {
             dialog->OnEndDragControl();
         }
         SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(45, 45));
-        EXPECT_EQ(GetCursor(), c.changes ? dialog->GetDragCursor(c.title) : arrow) << platform::ToUtf8(c.title);
+        EXPECT_EQ(GetCursor(), c.changes ? dialog->GetDragCursor(c.title) : arrow)
+            << platform::ToUtf8(c.title);
     }
     EXPECT_NE(dialog->GetDragCursor(L"下單"), arrow);
 }

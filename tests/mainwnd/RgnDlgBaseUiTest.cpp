@@ -251,7 +251,8 @@ TEST_F(RgnDlgBaseUiTest, AnAutoCloseDialogClosesWhenActivationLeavesWithThePoint
     for (const Case& c : cases) {
         CRgnDlgBase* dialog = Open(WhiteDialog(c.attributes));
         const HWND hwnd = dialog->GetSafeHwnd();
-        const HWND active = dialog->GetChildDialog() != nullptr ? dialog->GetChildDialog()->GetSafeHwnd() : hwnd;
+        const HWND active =
+            dialog->GetChildDialog() != nullptr ? dialog->GetChildDialog()->GetSafeHwnd() : hwnd;
         SetActiveWindow(active);
         ASSERT_EQ(GetActiveWindow(), active) << platform::ToUtf8(c.attributes);
         const CRect window = WindowRect(hwnd);
