@@ -34,7 +34,9 @@ std::string PicturePath(const char* name) {
     return (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / name).string();
 }
 
-std::uint32_t Rgb(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
+std::uint32_t Rgb(std::uint32_t pixel) {
+    return pixel & 0xFFFFFF;
+}
 
 constexpr std::uint32_t kBlue = 0x3050C0;
 constexpr std::uint32_t kGreen = 0x30A050;
@@ -57,7 +59,8 @@ public:
 
 // Three coloured rows of 200 pixels in a panel 200 high: the content is 600
 // high and scrolls with the wheel; a button lies in the last row.
-const wchar_t kScrollLayout[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t kScrollLayout[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg name="scroll" width="300" height="260" crbk="F0F0F0">
   <body>
     <div name="list" handler="rows" pos="20,20,220,220" virtual-height="600" scroll="1" img-scroll="skins\scroll_v.png">
@@ -290,7 +293,8 @@ TEST_F(MessageBoxUiTest, ButtonsOfTheShownRowEndTheBox) {
                 Display().Click(point);
             });
         };
-        EXPECT_EQ(CDlgBase::DuiMessageBox(nullptr, L"委託已送出，是否繼續下單？", L"確認", c.type, 0, 0), c.result);
+        EXPECT_EQ(CDlgBase::DuiMessageBox(nullptr, L"委託已送出，是否繼續下單？", L"確認", c.type, 0, 0),
+                  c.result);
         EXPECT_GE(buttonsShown, 1);
     }
     EXPECT_TRUE(pictureWritten);
