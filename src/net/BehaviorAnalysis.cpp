@@ -181,7 +181,8 @@ void CBehaviorAnalysis::AddBehavAnalys(_BehavAnalys* event) {
     }
 }
 
-CString CBehaviorAnalysis::FormatEvent(const _BehavAnalys& event, const CString& extra, const CString& time) const {
+CString CBehaviorAnalysis::FormatEvent(const _BehavAnalys& event, const CString& extra,
+                                       const CString& time) const {
     const CString& fullKey = event.m_strKey;
     const CString marker = fullKey.Left(1);
     const CString key = fullKey.Mid(1);
@@ -201,14 +202,14 @@ CString CBehaviorAnalysis::FormatEvent(const _BehavAnalys& event, const CString&
         text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s}", marker.GetString(), key.GetString(),
                     time.GetString());
     } else if (ge.IsEmpty()) {
-        text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"extra\":%s}", marker.GetString(), key.GetString(),
-                    time.GetString(), extra.GetString());
+        text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"extra\":%s}", marker.GetString(),
+                    key.GetString(), time.GetString(), extra.GetString());
     } else if (extra.IsEmpty()) {
-        text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"ge\":\"%s\"}", marker.GetString(), key.GetString(),
-                    time.GetString(), ge.GetString());
+        text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"ge\":\"%s\"}", marker.GetString(),
+                    key.GetString(), time.GetString(), ge.GetString());
     } else {
-        text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"ge\":\"%s\",\"extra\":%s}", marker.GetString(),
-                    key.GetString(), time.GetString(), ge.GetString(), extra.GetString());
+        text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"ge\":\"%s\",\"extra\":%s}",
+                    marker.GetString(), key.GetString(), time.GetString(), ge.GetString(), extra.GetString());
     }
     return text;
 }
@@ -252,7 +253,8 @@ CString CBehaviorAnalysis::TakePanelEventJson() {
     const CString time = GetTimeText();
     CString json;
     if (extra.IsEmpty()) {
-        json.Format(L",\"log\":{\"events\":[{\"key\":\"%s\",\"time\":%s}]}}", key.GetString(), time.GetString());
+        json.Format(L",\"log\":{\"events\":[{\"key\":\"%s\",\"time\":%s}]}}", key.GetString(),
+                    time.GetString());
     } else {
         json.Format(L",\"log\":{\"events\":[{\"key\":\"%s\",\"time\":%s,\"extra\":%s}]}}", key.GetString(),
                     time.GetString(), extra.GetString());
@@ -268,8 +270,8 @@ CString CBehaviorAnalysis::GetTimeText() const {
     }
     long long serverTime = 0;
     DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(hwnd, kQueryServerTimeMessage, reinterpret_cast<WPARAM>(&serverTime), 0, SMTO_NORMAL,
-                            kQueryServerTimeTimeout, &result) == 0) {
+    if (SendMessageTimeoutW(hwnd, kQueryServerTimeMessage, reinterpret_cast<WPARAM>(&serverTime), 0,
+                            SMTO_NORMAL, kQueryServerTimeTimeout, &result) == 0) {
         return L"0";
     }
     return CString(std::to_wstring(serverTime).c_str());

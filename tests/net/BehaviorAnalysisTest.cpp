@@ -11,7 +11,8 @@
 
 namespace {
 
-_BehavAnalys* MakeEvent(const CString& key, const CString& trigger = CString(), const CString& layout = CString()) {
+_BehavAnalys* MakeEvent(const CString& key, const CString& trigger = CString(),
+                        const CString& layout = CString()) {
     auto* event = new _BehavAnalys();
     event->m_strKey = key;
     event->m_strTrigger = trigger;
@@ -49,11 +50,16 @@ TEST(BehaviorAnalysisKeysTest, ViewAndWindowNamesMapToTheirKeys) {
         const wchar_t* name;
         const wchar_t* key;
     } views[] = {
-        {L"view_quotes", L"0pc_v1201_c01"},          {L"view_marketdynamics", L"0pc_v0101"},
-        {L"view_stkselexpert", L"0pc_v1501_c02"},    {L"view_diagnosis", L"0pc_v1306_c01"},
-        {L"view_defaulttab_industry", L"0pc_v1308"}, {L"view_streaming_media", L"0pc_v0603_c01"},
-        {L"View_quotes", L""},                       {L"view_stkgroup_vertical_lite_mode", L""},
-        {L"", L""},                                  {L"win_quotes", L""},
+        {L"view_quotes", L"0pc_v1201_c01"},
+        {L"view_marketdynamics", L"0pc_v0101"},
+        {L"view_stkselexpert", L"0pc_v1501_c02"},
+        {L"view_diagnosis", L"0pc_v1306_c01"},
+        {L"view_defaulttab_industry", L"0pc_v1308"},
+        {L"view_streaming_media", L"0pc_v0603_c01"},
+        {L"View_quotes", L""},
+        {L"view_stkgroup_vertical_lite_mode", L""},
+        {L"", L""},
+        {L"win_quotes", L""},
     };
     for (const auto& row : views) {
         EXPECT_EQ(Text(collector.GetViewBehaviorKey(row.name)), row.key) << row.name;
@@ -62,10 +68,14 @@ TEST(BehaviorAnalysisKeysTest, ViewAndWindowNamesMapToTheirKeys) {
         const wchar_t* name;
         const wchar_t* key;
     } windows[] = {
-        {L"win_quotes", L"1pc_v1201_c01"},          {L"win_charthistory_rightmenu", L"1pc_v1206"},
-        {L"win_stkinfo_othor_rightmenu", L"1pc_v1403_c05"}, {L"dlg_aibot_small", L"1pc_v9802"},
-        {L"win_diagnosis", L"1pc_v1306_c01"},       {L"win_stkselexpert", L"1pc_v1501_c02"},
-        {L"view_quotes", L""},                      {L"WIN_QUOTES", L""},
+        {L"win_quotes", L"1pc_v1201_c01"},
+        {L"win_charthistory_rightmenu", L"1pc_v1206"},
+        {L"win_stkinfo_othor_rightmenu", L"1pc_v1403_c05"},
+        {L"dlg_aibot_small", L"1pc_v9802"},
+        {L"win_diagnosis", L"1pc_v1306_c01"},
+        {L"win_stkselexpert", L"1pc_v1501_c02"},
+        {L"view_quotes", L""},
+        {L"WIN_QUOTES", L""},
     };
     for (const auto& row : windows) {
         EXPECT_EQ(Text(CBehaviorAnalysis::GetWindowBehaviorKey(row.name)), row.key) << row.name;
@@ -115,7 +125,8 @@ TEST_F(BehaviorAnalysisTest, EventsAreFormedByMarkerGeAndExtra) {
               L"\"extra\":{\"trigger\":\"fromDragDrop\",\"layout\":\"split.1\"}},"
               L"{\"wnd\":\"0\",\"key\":\"pc_v1203\",\"time\":1700000000},"
               L"{\"wnd\":\"1\",\"key\":\"pc_v1206\",\"time\":1700000000,\"ge\":\"2330\"},"
-              L"{\"wnd\":\"1\",\"key\":\"pc_v1206\",\"time\":1700000000,\"ge\":\"2330\",\"extra\":{\"layout\":\"x\"}},"
+              L"{\"wnd\":\"1\",\"key\":\"pc_v1206\",\"time\":1700000000,\"ge\":\"2330\",\"extra\":{"
+              L"\"layout\":\"x\"}},"
               L"{\"key\":\"7other\",\"time\":1700000000,\"extra\":{\"layout\":\"x\"}},"
               L"{\"key\":\"7other\",\"time\":1700000000}"
               L"]}}");
@@ -158,7 +169,8 @@ TEST_F(BehaviorAnalysisTest, OnlyTheFirstPanelEventIsKeptApart) {
               L",\"log\":{\"events\":[{\"key\":\"0pc_panel_second\",\"time\":1700000000}]}}");
     m_mainWindow->SetServerTime(1700000042);
     EXPECT_EQ(Text(m_collector.TakePanelEventJson()),
-              L",\"log\":{\"events\":[{\"key\":\"0pc_panel_main\",\"time\":1700000042,\"extra\":{\"panel\":[1,2]}}]}}");
+              L",\"log\":{\"events\":[{\"key\":\"0pc_panel_main\",\"time\":1700000042,\"extra\":{\"panel\":["
+              L"1,2]}}]}}");
     EXPECT_EQ(Text(m_collector.TakePanelEventJson()), L"");
 }
 

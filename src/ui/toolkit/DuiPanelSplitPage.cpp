@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <vector>
 #include <typeinfo>
+#include <vector>
 
-#include "app/SingletonManager.h"
 #include "app/SharedConstants.h"
+#include "app/SingletonManager.h"
 #include "net/BehaviorAnalysis.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiHandler.h"
@@ -124,7 +124,8 @@ BOOL CDuiPanel::LoadSplitPage(const CString& name, const CString& mode) {
 
     const DuiXmlNode root = document.Child(L"div");
     if (!root.IsValid()) {
-        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, not found div node", name);
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, not found div node",
+                            name);
         return FALSE;
     }
 
@@ -136,7 +137,8 @@ BOOL CDuiPanel::LoadSplitPage(const CString& name, const CString& mode) {
         m_strXmlFile = name == kTradeSplitLayout ? CString(kTradeSplitStoredAs) : name;
     }
     if (Load(root) == 0) {
-        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, load div node fail", name);
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
+                            name);
         return FALSE;
     }
     if (dropTarget && tabbed && duiexternal::IsFeatureKeyEnabled(kBehaviorFeatureKey)) {

@@ -34,7 +34,9 @@ public:
     void OnNotifyString3(const CString& layout) override {
         g_handlerCalls.push_back(L"split-tab:layout:" + std::wstring(layout.GetString()));
     }
-    void OnPanelNotify(int code) override { g_handlerCalls.push_back(L"split-tab:notify:" + std::to_wstring(code)); }
+    void OnPanelNotify(int code) override {
+        g_handlerCalls.push_back(L"split-tab:notify:" + std::to_wstring(code));
+    }
 };
 
 // A class derived from it is another class.
@@ -68,7 +70,8 @@ public:
 
 class SplitBuilder : public IDuiDialogBuilder {
 public:
-    CDlgBase* CreateDuiDialog(UINT templateId, CWnd* parent, int activate, const CString&, const CString&) override {
+    CDlgBase* CreateDuiDialog(UINT templateId, CWnd* parent, int activate, const CString&,
+                              const CString&) override {
         return new SplitDialog(templateId, parent, activate);
     }
 };
@@ -85,7 +88,8 @@ std::wstring Text(const CString& text) {
 std::wstring Shape(DuiXmlNode node) {
     std::wstring text = node.Name();
     text += L"[";
-    for (DuiXmlNode attribute = node.FirstAttribute(); attribute.IsValid(); attribute = attribute.NextAttribute()) {
+    for (DuiXmlNode attribute = node.FirstAttribute(); attribute.IsValid();
+         attribute = attribute.NextAttribute()) {
         if (text.back() != L'[') {
             text += L",";
         }
@@ -105,7 +109,8 @@ std::wstring Shape(DuiXmlNode node) {
     return text;
 }
 
-constexpr const wchar_t* kBody = LR"(
+constexpr const wchar_t* kBody =
+    LR"(
     <div name="split.1" swap="1" pos="0,0,400,300"><button name="old.split" pos="10,10,100,40"/></div>
     <div name="plain.1" pos="400,0,800,300"><button name="old.plain" pos="10,10,100,40"/></div>
     <div name="split.other" swap="1" pos="0,0,400,300" show="0">
@@ -126,11 +131,14 @@ protected:
   <res type="xml" name="layout_no_div" file="xml\no_div.xml"/>
 </root>
 )");
-        m_folder.Write("xml/quotes.xml", Layout(R"(title="報價")", R"(<button name="quotes.row" pos="0,0,50,20"/>)"));
-        m_folder.Write("xml/instant.xml", Layout(R"(title="")", R"(<button name="instant.row" pos="0,0,50,20"/>)"));
-        m_folder.Write("xml/special.xml",
-                       Layout(R"(title="A&amp;&quot;&lt;B")", R"(<button name="special.row" pos="0,0,50,20"/>)"));
-        m_folder.Write("xml/trade.xml", Layout(R"(title="下單")", R"(<button name="trade.row" pos="0,0,50,20"/>)"));
+        m_folder.Write("xml/quotes.xml",
+                       Layout(R"(title="報價")", R"(<button name="quotes.row" pos="0,0,50,20"/>)"));
+        m_folder.Write("xml/instant.xml",
+                       Layout(R"(title="")", R"(<button name="instant.row" pos="0,0,50,20"/>)"));
+        m_folder.Write("xml/special.xml", Layout(R"(title="A&amp;&quot;&lt;B")",
+                                                 R"(<button name="special.row" pos="0,0,50,20"/>)"));
+        m_folder.Write("xml/trade.xml",
+                       Layout(R"(title="下單")", R"(<button name="trade.row" pos="0,0,50,20"/>)"));
         m_folder.Write("xml/no_div.xml", "<?xml version=\"1.0\"?><layout/>");
         DuiSystem::Release();
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
@@ -156,7 +164,8 @@ protected:
     CDlgBase* MakeDialog() {
         const std::wstring xml = L"<?xml version=\"1.0\"?><dlg width=\"800\" height=\"300\"><base/><body>" +
                                  std::wstring(kBody) + L"</body></dlg>";
-        CDlgBase* dialog = DuiSystem::CreateDuiDialog(CString(xml.c_str()), nullptr, L"split", FALSE, 0, FALSE, 1);
+        CDlgBase* dialog =
+            DuiSystem::CreateDuiDialog(CString(xml.c_str()), nullptr, L"split", FALSE, 0, FALSE, 1);
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
             dialog->SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -292,7 +301,8 @@ TEST_F(DuiPanelSplitPageUiTest, TabModeBuildsATabbedPageThenHandsLaterPagesToIts
     // The next page goes to the handler as a tab: nothing is rebuilt.
     EXPECT_TRUE(panel->LoadSplitPage(L"view_instant", L"tab"));
     EXPECT_EQ(Content(panel), content);
-    EXPECT_EQ(g_handlerCalls, (std::vector<std::wstring>{L"split-tab:layout:view_instant", L"split-tab:notify:5"}));
+    EXPECT_EQ(g_handlerCalls,
+              (std::vector<std::wstring>{L"split-tab:layout:view_instant", L"split-tab:notify:5"}));
     EXPECT_EQ(Text(Collector().TakeEventsJson()), L"");  // tabs record through their handler
 
     // A plain page replaces the tabbed one, and its handler leaves the toolkit.
@@ -378,6 +388,7 @@ TEST_F(DuiPanelSplitPageUiTest, ALayoutThatCannotLoadLeavesAnOtherPanelAsItWas) 
         EXPECT_FALSE(panel->LoadSplitPage(layout, L"")) << platform::ToUtf8(layout);
         ASSERT_EQ(Content(panel).size(), 1u);
         EXPECT_EQ(Content(panel)[0], old);
+        EXPECT_EQ(Find(L"old.plain"), old);
         EXPECT_EQ(Text(panel->GetLayoutFile()), L"");
     }
 }
@@ -395,7 +406,11 @@ TEST_F(DuiPanelSplitPageUiTest, TheDialogKeepsNoPointerIntoTheReplacedContent) {
 
     ASSERT_TRUE(panel->LoadSplitPage(L"view_special", L"dosplitpage"));
     EXPECT_EQ(Find(L"quotes.row"), nullptr);
-    EXPECT_NE(m_dialog->GetHotControl(), row);
+    // Whatever is hot now is a control of the dialog (a stale pointer would
+    // be caught here by the address sanitizer).
+    if (CControlBase* hot = m_dialog->GetHotControl()) {
+        EXPECT_EQ(Find(hot->GetName()), hot);
+    }
     EXPECT_EQ(m_dialog->GetFocusControl(), nullptr);
     EXPECT_EQ(m_dialog->GetCapturedControl(), nullptr);
     // The pointer goes on moving and clicking over the new content.
