@@ -78,14 +78,15 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int
 }
 
 CControlBase::~CControlBase() {
-    IDuiDialog* dialog = GetParentDialog(FALSE);
-    if (dialog != nullptr && dialog->GetFocusControl() == this) {
-        dialog->SetFocusControl(nullptr);
-    }
     // No pointer of the dialog may outlive the control (a panel rebuilt
-    // under the mouse, a panel deleted through its host interface).
-    if (IDuiDialog* owner = GetParentDialog(TRUE)) {
-        owner->ForgetControl(this);
+    // under the mouse, a panel deleted through its host interface). A popup
+    // keeps its own.
+    IDuiDialog* dialog = GetParentDialog(FALSE);
+    if (dialog != nullptr) {
+        if (dialog->GetFocusControl() == this) {
+            dialog->SetFocusControl(nullptr);
+        }
+        dialog->ForgetControl(this);
     }
     while (!m_vecControl.empty()) {
         RemoveControl(m_vecControl.back());

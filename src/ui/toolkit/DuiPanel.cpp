@@ -23,7 +23,9 @@ DuiControlRegistration<CDuiPanel> g_panelSlot(DuiControlTable::Builtin);
 constexpr wchar_t kTradeSplitLayout[] = L"layout_split_01_trade";
 constexpr wchar_t kTradeSplitStoredAs[] = L"layout_split_01";
 
-HRESULT LoadingResult(BOOL loading) { return loading ? 1 : 0; }
+HRESULT LoadingResult(BOOL loading) {
+    return loading ? 1 : 0;
+}
 
 }  // namespace
 
@@ -242,11 +244,13 @@ bool CDuiPanel::LoadXmlFile(const CString& name) {
     m_strXmlFile = name == kTradeSplitLayout ? CString(kTradeSplitStoredAs) : name;
     const DuiXmlNode root = document.Child(L"div");
     if (!root.IsValid()) {
-        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, not found div node", name);
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, not found div node",
+                            name);
         return false;
     }
     if (Load(root) == 0) {
-        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, load div node fail", name);
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
+                            name);
         return false;
     }
     return true;
@@ -299,8 +303,8 @@ void CDuiPanel::DetachFromParent() {
     if (auto* parent = dynamic_cast<CControlBase*>(m_pParent)) {
         parent->DetachControl(this);
     } else if (auto* dialog = dynamic_cast<CDlgBase*>(m_pParent)) {
-        for (auto* list : {&dialog->GetBodyControls(), &dialog->GetBodyAreaControls(), &dialog->GetBaseControls(),
-                           &dialog->GetBaseAreaControls()}) {
+        for (auto* list : {&dialog->GetBodyControls(), &dialog->GetBodyAreaControls(),
+                           &dialog->GetBaseControls(), &dialog->GetBaseAreaControls()}) {
             list->erase(std::remove(list->begin(), list->end(), this), list->end());
         }
     }
@@ -313,7 +317,9 @@ HRESULT CDuiPanel::XDuiPanel::QueryInterface(REFIID, void** object) {
     return S_OK;
 }
 
-ULONG CDuiPanel::XDuiPanel::AddRef() { return static_cast<ULONG>(++m_nRefCount); }
+ULONG CDuiPanel::XDuiPanel::AddRef() {
+    return static_cast<ULONG>(++m_nRefCount);
+}
 
 ULONG CDuiPanel::XDuiPanel::Release() {
     const LONG count = --m_nRefCount;
@@ -322,31 +328,49 @@ ULONG CDuiPanel::XDuiPanel::Release() {
         CDuiPanel* panel = m_pPanel;
         DuiSystem::LogEvent(DuiLogger::LevelDebug, L"CDuiPanel::XDuiPanel::Release delete panel %s",
                             panel->GetName());
+        const RECT area = panel->GetRect();
+        panel->InvalidateRect(&area, TRUE);  // what it covered shows again
         panel->DetachFromParent();
         delete panel;
     }
     return static_cast<ULONG>(count);
 }
 
-CString CDuiPanel::XDuiPanel::GetAppName() { return DuiSystem::Instance()->GetString(L"APP_NAME"); }
+CString CDuiPanel::XDuiPanel::GetAppName() {
+    return DuiSystem::Instance()->GetString(L"APP_NAME");
+}
 
-CString CDuiPanel::XDuiPanel::GetExePath() { return DuiSystem::GetExePath(); }
+CString CDuiPanel::XDuiPanel::GetExePath() {
+    return DuiSystem::GetExePath();
+}
 
-CString CDuiPanel::XDuiPanel::GetAppVersion() { return DuiSystem::Instance()->GetString(L"APP_VER"); }
+CString CDuiPanel::XDuiPanel::GetAppVersion() {
+    return DuiSystem::Instance()->GetString(L"APP_VER");
+}
 
-int CDuiPanel::XDuiPanel::GetLanguage() { return static_cast<int>(DuiSystem::Instance()->GetLanguageId()); }
+int CDuiPanel::XDuiPanel::GetLanguage() {
+    return static_cast<int>(DuiSystem::Instance()->GetLanguageId());
+}
 
-CString CDuiPanel::XDuiPanel::GetAppRegistry() { return DuiSystem::Instance()->GetConfig(L"APP_REGISTRY"); }
+CString CDuiPanel::XDuiPanel::GetAppRegistry() {
+    return DuiSystem::Instance()->GetConfig(L"APP_REGISTRY");
+}
 
-CString CDuiPanel::XDuiPanel::GetAppCopyright() { return DuiSystem::Instance()->GetString(L"APP_COPYRIGHT"); }
+CString CDuiPanel::XDuiPanel::GetAppCopyright() {
+    return DuiSystem::Instance()->GetString(L"APP_COPYRIGHT");
+}
 
-CString CDuiPanel::XDuiPanel::GetAppUrlHome() { return DuiSystem::Instance()->GetString(L"APP_URL_HOME"); }
+CString CDuiPanel::XDuiPanel::GetAppUrlHome() {
+    return DuiSystem::Instance()->GetString(L"APP_URL_HOME");
+}
 
 CString CDuiPanel::XDuiPanel::GetAppUrlDownload() {
     return DuiSystem::Instance()->GetString(L"APP_URL_DOWNLOAD");
 }
 
-int CDuiPanel::XDuiPanel::GetTemplateId() { return static_cast<int>(DuiSystem::Instance()->GetAppResourceId()); }
+int CDuiPanel::XDuiPanel::GetTemplateId() {
+    return static_cast<int>(DuiSystem::Instance()->GetAppResourceId());
+}
 
 int CDuiPanel::XDuiPanel::GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file) {
     return DuiSystem::GetSkinSetting(kind, picture, colour, file);
@@ -362,14 +386,22 @@ void CDuiPanel::XDuiPanel::ClientToScreen(POINT* point) {
     }
 }
 
-HWND CDuiPanel::XDuiPanel::GetHWND() { return m_pPanel->CControlBase::GetHWND(); }
+HWND CDuiPanel::XDuiPanel::GetHWND() {
+    return m_pPanel->CControlBase::GetHWND();
+}
 
 void CDuiPanel::XDuiPanel::SetTooltip(int, LPCTSTR text, const RECT& rect, int width) {
     m_pPanel->ShowTooltip(m_pPanel, CString(text != nullptr ? text : L""), CRect(rect), FALSE, width);
 }
 
-void CDuiPanel::XDuiPanel::ClearTooltip() { m_pPanel->CControlBase::ClearTooltip(); }
+void CDuiPanel::XDuiPanel::ClearTooltip() {
+    m_pPanel->CControlBase::ClearTooltip();
+}
 
-void CDuiPanel::XDuiPanel::SetTooltipOwnerId(int id) { m_pPanel->CControlBase::SetTooltipOwnerId(id); }
+void CDuiPanel::XDuiPanel::SetTooltipOwnerId(int id) {
+    m_pPanel->CControlBase::SetTooltipOwnerId(id);
+}
 
-int CDuiPanel::XDuiPanel::GetTooltipOwnerId() { return m_pPanel->CControlBase::GetTooltipOwnerId(); }
+int CDuiPanel::XDuiPanel::GetTooltipOwnerId() {
+    return m_pPanel->CControlBase::GetTooltipOwnerId();
+}

@@ -14,7 +14,9 @@ namespace {
 
 constexpr COLORREF kDropHighlight = RGB(13, 144, 214);
 
-bool IsScrollBarId(CControlBase* control) { return control->GetID() == 1 || control->GetID() == 2; }
+bool IsScrollBarId(CControlBase* control) {
+    return control->GetID() == 1 || control->GetID() == 2;
+}
 
 // (content - visible) * position / range, truncating towards zero; 0 without
 // a range.
@@ -134,7 +136,9 @@ void CDuiPanel::TransformPoint(CPoint& point) {
     }
 }
 
-void CDuiPanel::SyncScrollOffset(int) { SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY())); }
+void CDuiPanel::SyncScrollOffset(int) {
+    SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
+}
 
 void CDuiPanel::InvalidateIfScrolling() {
     if (m_bContentOverflow) {
@@ -197,7 +201,8 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
         }
         child->Draw(memory, rcUpdate);
     }
-    for (CControlBase* bar : {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
+    for (CControlBase* bar :
+         {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
         if (bar != nullptr) {
             bar->Draw(dc, CRect(bar->GetRect()));
         }
@@ -312,7 +317,8 @@ BOOL CDuiPanel::OnLButtonDown(UINT flags, CPoint point) {
     }
     for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
         CControlBase* child = *it;
-        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() && child->IsResponse()) {
+        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() &&
+            child->IsResponse()) {
             m_pControl = child;
             break;
         }
@@ -322,8 +328,8 @@ BOOL CDuiPanel::OnLButtonDown(UINT flags, CPoint point) {
         for (int index = 0; index < 2; ++index) {
             CControlBase* bar = m_vecControl[index];
             const RECT rect = bar->GetRect();
-            if (::PtInRect(&rect, raw) && IsScrollBarId(bar) && bar->IsControlVisible() && !bar->GetDisable() &&
-                bar->IsResponse()) {
+            if (::PtInRect(&rect, raw) && IsScrollBarId(bar) && bar->IsControlVisible() &&
+                !bar->GetDisable() && bar->IsResponse()) {
                 m_pControl = bar;
                 break;
             }
@@ -353,7 +359,8 @@ BOOL CDuiPanel::OnLButtonDblClk(UINT flags, CPoint point) {
     TransformPoint(point);
     for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
         CControlBase* child = *it;
-        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() && child->IsResponse()) {
+        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() &&
+            child->IsResponse()) {
             m_pControl = child;
             break;
         }
@@ -373,7 +380,8 @@ BOOL CDuiPanel::OnScroll(BOOL vertical, UINT direction, CPoint point, UINT steps
         return FALSE;
     }
     // A hot child that does not take the wheel leaves it to the panel.
-    if (m_pControl != nullptr && m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(direction, point) &&
+    if (m_pControl != nullptr && m_pControl->PtInRect(point) &&
+        m_pControl->OnCheckMouseResponse(direction, point) &&
         m_pControl->OnScroll(vertical, direction, point, steps)) {
         return TRUE;
     }
@@ -396,8 +404,8 @@ BOOL CDuiPanel::OnScrollStep(UINT code, UINT flags, CPoint point) {
     if (!m_bIsVisible || !m_bRresponse) {
         return FALSE;
     }
-    if (m_pControl != nullptr && m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(flags, point) &&
-        m_pControl->OnScrollStep(code, flags, point)) {
+    if (m_pControl != nullptr && m_pControl->PtInRect(point) &&
+        m_pControl->OnCheckMouseResponse(flags, point) && m_pControl->OnScrollStep(code, flags, point)) {
         return TRUE;
     }
     if (!PtInRect(point)) {

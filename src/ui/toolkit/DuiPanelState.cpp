@@ -44,8 +44,8 @@ void CDuiPanel::LoadState(const rapidjson::Value& value) {
         return;
     }
     const std::string name = platform::ToUtf8(std::wstring_view(m_strName.GetString()));
-    const auto found =
-        value.FindMember(rapidjson::Value(rapidjson::StringRef(name.c_str(), static_cast<rapidjson::SizeType>(name.size()))));
+    const auto found = value.FindMember(
+        rapidjson::Value(rapidjson::StringRef(name.c_str(), static_cast<rapidjson::SizeType>(name.size()))));
     if (found == value.MemberEnd() || !found->value.IsObject()) {
         return;
     }

@@ -89,8 +89,7 @@ public:
 class DuiPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder.Write("xml/resource.xml",
-                       Index(R"(<res type="str" name="APP_NAME" value="Lumora"/>
+        m_folder.Write("xml/resource.xml", Index(R"(<res type="str" name="APP_NAME" value="Lumora"/>
                                 <res type="xml" name="layout_split_01_trade" file="xml\split_trade.xml"/>
                                 <res type="xml" name="layout_rows" file="xml\rows.xml"/>
                                 <res type="xml" name="layout_no_div" file="xml\no_div.xml"/>)"));
@@ -132,12 +131,18 @@ TEST_F(DuiPanelTest, AttributeTable) {
         HRESULT result;
     };
     const Case results[] = {
-        {L"scroll-width", L"12", FALSE, 1},  {L"virtual-height", L"600", FALSE, 1},
-        {L"toast-rect", L"1,2,3,4", FALSE, 1}, {L"normal_scroll_skin", L"0", TRUE, 1},
-        {L"normal_scroll_skin", L"0", FALSE, 0}, {L"arrow-up", L"missing.png", TRUE, 1},
-        {L"handler", L"", TRUE, E_FAIL},     {L"img-scroll", L"", TRUE, E_FAIL},
-        {L"img-scroll", L"skin:NONE", TRUE, E_FAIL}, {L"img-scrollh", L"missing.png", TRUE, E_FAIL},
-        {L"xml", L"", TRUE, E_FAIL},         {L"xml", L"no_such_layout", TRUE, 1},
+        {L"scroll-width", L"12", FALSE, 1},
+        {L"virtual-height", L"600", FALSE, 1},
+        {L"toast-rect", L"1,2,3,4", FALSE, 1},
+        {L"normal_scroll_skin", L"0", TRUE, 1},
+        {L"normal_scroll_skin", L"0", FALSE, 0},
+        {L"arrow-up", L"missing.png", TRUE, 1},
+        {L"handler", L"", TRUE, E_FAIL},
+        {L"img-scroll", L"", TRUE, E_FAIL},
+        {L"img-scroll", L"skin:NONE", TRUE, E_FAIL},
+        {L"img-scrollh", L"missing.png", TRUE, E_FAIL},
+        {L"xml", L"", TRUE, E_FAIL},
+        {L"xml", L"no_such_layout", TRUE, 1},
         {L"no-such-name", L"1", TRUE, E_FAIL},
     };
     for (const Case& c : results) {
@@ -149,8 +154,8 @@ TEST_F(DuiPanelTest, AttributeTable) {
     EXPECT_TRUE(panel->GetControls().size() == 2u);  // a missing layout adds nothing
 
     // "swap": a positive number or exactly "true".
-    const std::pair<const wchar_t*, BOOL> swaps[] = {
-        {L"TRUE", FALSE}, {L"2", TRUE}, {L"true", TRUE}, {L"0", FALSE}, {L"-1", FALSE}, {L"1", TRUE}};
+    const std::pair<const wchar_t*, BOOL> swaps[] = {{L"TRUE", FALSE}, {L"2", TRUE},   {L"true", TRUE},
+                                                     {L"0", FALSE},    {L"-1", FALSE}, {L"1", TRUE}};
     for (const auto& [value, target] : swaps) {
         EXPECT_EQ(panel->SetAttribute(L"swap", value, TRUE), 1);
         EXPECT_EQ(panel->IsDropTarget(), target) << platform::ToUtf8(value);
@@ -162,7 +167,8 @@ TEST_F(DuiPanelTest, AttributeTable) {
 }
 
 TEST_F(DuiPanelTest, ScrollOffsetsAndPointsFollowTheBars) {
-    CDuiPanel* panel = Load(LR"(<layout><div name="p" pos="0,0,300,200" virtual-height="600" scroll="1">
+    CDuiPanel* panel = Load(
+        LR"(<layout><div name="p" pos="0,0,300,200" virtual-height="600" scroll="1">
         <button name="b" pos="10,300,60,330"/><rect name="strip" id="2"/></div></layout>)");
     ASSERT_NE(panel, nullptr);
     CDuiScrollVertical* bar = panel->GetVScrollBar();
@@ -191,7 +197,8 @@ TEST_F(DuiPanelTest, ScrollOffsetsAndPointsFollowTheBars) {
     EXPECT_EQ(bar->GetScrollCurrentPos(), 200);
 
     // Content exactly the panel's height: no bar, yet the wheel still moves it.
-    CDuiPanel* exact = Load(LR"(<layout><div name="e" pos="0,0,300,200" virtual-height="200" scroll="1"/></layout>)");
+    CDuiPanel* exact =
+        Load(LR"(<layout><div name="e" pos="0,0,300,200" virtual-height="200" scroll="1"/></layout>)");
     EXPECT_FALSE(exact->GetVScrollBar()->GetVisible());
     EXPECT_FALSE(exact->IsContentOverflow());
     EXPECT_TRUE(exact->OnControlScroll(TRUE, 1, CPoint(5, 5), 1));
@@ -214,7 +221,8 @@ TEST_F(DuiPanelTest, ScrollOffsetsAndPointsFollowTheBars) {
 TEST_F(DuiPanelTest, ChildEventsGoBackToTheChildAndBarMovesAreReported) {
     RecordingHandler handler;
     m_dialog.SetDuiHandler(&handler);
-    CDuiPanel* panel = Load(LR"(<layout><div name="p" pos="0,0,300,200" virtual-height="600">
+    CDuiPanel* panel = Load(
+        LR"(<layout><div name="p" pos="0,0,300,200" virtual-height="600">
         <button name="button.ok" pos="10,10,60,30"/><area name="zone" pos="0,0,10,10"/></div></layout>)");
     CControlBase* ok = m_dialog.Find(L"button.ok");
     ASSERT_NE(ok, nullptr);
@@ -264,7 +272,8 @@ TEST_F(DuiPanelTest, LayoutStateRoundTrip) {
     document.SetObject();
     panel->SaveState(document, document.GetAllocator());
     // The hidden panel saves nothing; names and strings are UTF-8.
-    EXPECT_EQ(Json(document), "{\"P\":{\"xml\":\"layout_split_01\",\"報價\":{\"xml\":\"\",\"handler\":{\"rows\":3}}}}");
+    EXPECT_EQ(Json(document),
+              "{\"P\":{\"xml\":\"layout_split_01\",\"報價\":{\"xml\":\"\",\"handler\":{\"rows\":3}}}}");
 
     rapidjson::Document restored;
     restored.Parse(Json(document).c_str());
