@@ -70,6 +70,8 @@ public:
     virtual void OnEvent3() {}
     virtual void OnEvent4() {}
     virtual void OnNotify5(int) {}
+    // The split page of a panel calls this on its split-tab handler (with 5).
+    virtual void OnPanelNotify(int) {}
 
     // The toolkit timer `timerId` fired: runs and forgets the one-shot
     // callback stored under that id; an unknown id does nothing.
