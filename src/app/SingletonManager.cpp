@@ -16,6 +16,7 @@
 #include "app/SystemInfo.h"
 #include "app/UserSetting.h"
 #include "app/VersionControl.h"
+#include "net/BehaviorAnalysis.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void CSingletonManager::InitCentres() {
     m_spSystemInfo = GetInstance<CSystemInfo>();
     m_spColorCenter = GetInstance<CColorCenter>();  // reads the colour table
     m_spParamCenter = GetInstance<CParamCenter>();
+    m_spBehaviorAnalysis = GetInstance<CBehaviorAnalysis>();
     m_spMFCObjectFactory = GetInstance<CMFCObjectFactory>();
     m_spDebugManager = GetInstance<CDebugManager>();
     m_spActiveReportCenter = GetInstance<CActiveReportCenter>();

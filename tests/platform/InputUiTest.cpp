@@ -90,6 +90,11 @@ TEST_F(InputUiTest, NoActivateWindowsAreNeverActivatedByClicksOrShowing) {
     const HWND toolHwnd = tool.Create(WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, RECT{200, 0, 300, 100});
     ShowWindow(toolHwnd, SW_SHOW);
     EXPECT_EQ(GetActiveWindow(), activeHwnd);
+    // Nor by SetWindowPos without SWP_NOACTIVATE, showing or moving.
+    SetWindowPos(toolHwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(toolHwnd, nullptr, 210, 0, 90, 100, SWP_SHOWWINDOW);
+    SetWindowPos(toolHwnd, nullptr, 200, 0, 100, 100, SWP_NOZORDER);
+    EXPECT_EQ(GetActiveWindow(), activeHwnd);
     Display().Click(POINT{250, 50});
     EXPECT_EQ(GetActiveWindow(), activeHwnd);
     EXPECT_EQ(log.Count("tool", WM_LBUTTONDOWN), 1);

@@ -391,6 +391,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         }
         wasVisible = window->IsVisibleFlag();
         topLevel = !window->IsChild();
+        if (window->exStyle & WS_EX_NOACTIVATE) {
+            flags |= SWP_NOACTIVATE;  // activated only when asked by name
+        }
         if (!topLevel) {
             flags |= SWP_NOACTIVATE;
             if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {

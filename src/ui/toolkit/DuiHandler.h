@@ -70,6 +70,8 @@ public:
     virtual void OnEvent3() {}
     virtual void OnEvent4() {}
     virtual void OnNotify5(int) {}
+    // The split page of a panel calls this on its split-tab handler (with 5).
+    virtual void OnPanelNotify(int) {}
 
     // The toolkit timer `timerId` fired: runs and forgets the one-shot
     // callback stored under that id; an unknown id does nothing.
@@ -83,6 +85,13 @@ public:
     const CString& GetTag() const { return m_strTag; }
     void SetCreateParam(const CString& param) { m_strCreateParam = param; }
     const CString& GetCreateParam() const { return m_strCreateParam; }
+    // The two flags a panel handler carries, set by the dialog that made it:
+    // whether its panel lies outside the main window, and the dialog's
+    // "combine-dialog" value.
+    void SetOutsideMainDialog(BOOL outside) { m_bOutsideMainDialog = outside; }
+    BOOL IsOutsideMainDialog() const { return m_bOutsideMainDialog; }
+    void SetCombineDialog(BYTE combine) { m_bCombineDialog = combine; }
+    BYTE GetCombineDialog() const { return m_bCombineDialog; }
     // (-1, -1, -1, -1): no default placement.
     static void GetDefaultRect(RECT& rect) { rect = RECT{-1, -1, -1, -1}; }
 
@@ -92,4 +101,6 @@ protected:
     CString m_strTag;
     std::map<UINT, std::function<void()>> m_delayCallbacks;
     CString m_strCreateParam;
+    BOOL m_bOutsideMainDialog = FALSE;
+    BYTE m_bCombineDialog = 0;
 };

@@ -171,6 +171,10 @@ protected:
     // Detaches the panel from its parent's lists (before the host interface
     // deletes it).
     void DetachFromParent();
+    // Takes the content out before a split page loads: the panel's handler,
+    // then every child but the two scroll bars (their handlers first), and
+    // the area controls.
+    void ClearSplitPageContent();
 
     XDuiPanel m_xDuiPanel{this};
     BOOL m_bChildrenLoaded = FALSE;

@@ -27,6 +27,11 @@ pugi::xml_parse_result DuiXmlDocument::LoadText(LPCWSTR text, unsigned options) 
                                   pugi::encoding_wchar);
 }
 
+pugi::xml_node DuiXmlDocument::ResetForBuilding() {
+    Reset();
+    return m_document;
+}
+
 DuiXmlNode DuiXmlDocument::Child(LPCWSTR name) const {
     const std::string utf8 = name ? platform::ToUtf8(name) : std::string();
     return DuiXmlNode(m_document.child(utf8.c_str()).internal_object(), this);

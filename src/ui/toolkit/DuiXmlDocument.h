@@ -28,6 +28,12 @@ public:
     // Parses zero-terminated wide text.
     pugi::xml_parse_result LoadText(LPCWSTR text, unsigned options = kDuiXmlDefaultParse);
 
+    // Empties the document and returns its document node, to which a caller
+    // appends a tree with pugixml's node API (names and values in UTF-8).
+    // Values are stored as given and never parsed, so no text a caller puts
+    // into a value can change the shape of the tree.
+    pugi::xml_node ResetForBuilding();
+
     // The first top-level element with that name.
     DuiXmlNode Child(LPCWSTR name) const;
     // The first top-level node (declarations and comments included).

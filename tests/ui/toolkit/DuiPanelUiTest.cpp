@@ -284,6 +284,17 @@ TEST_F(MessageBoxUiTest, ButtonsOfTheShownRowEndTheBox) {
                         }
                     }
                     EXPECT_GT(colours.size(), 1u);
+                    // So does the message, inside its box.
+                    CControlBase* message = box.GetControl(L"msgbox.text");
+                    ASSERT_NE(message, nullptr);
+                    const CRect messageRect(message->GetRect());
+                    std::set<std::uint32_t> messageColours;
+                    for (int y = messageRect.top; y < messageRect.bottom; ++y) {
+                        for (int x = messageRect.left; x < messageRect.right; ++x) {
+                            messageColours.insert(picture.Pixel(x, y));
+                        }
+                    }
+                    EXPECT_GT(messageColours.size(), 1u);
                     EXPECT_TRUE(picture.WritePng(PicturePath("MessageBox.png")));
                     pictureWritten = true;
                 }

@@ -1,0 +1,98 @@
+#include "mainwnd/ChildDlgBase.h"
+
+#include "mainwnd/RgnDlgBase.h"
+#include "platform/gdi/DC.h"
+#include "platform/window/Input.h"
+#include "platform/window/Paint.h"
+
+CChildDlgBase::CChildDlgBase(UINT templateId, CWnd* parent, int activate)
+    : CQXDlg(templateId, parent, activate) {
+    m_strClassName = L"rgn_dlg";
+    SetRootName(L"rgn_dlg");
+}
+
+// ---- Ends: the owner's ------------------------------------------------------------------------
+
+void CChildDlgBase::PostToOwner(UINT command) {
+    if (m_pOwner != nullptr && m_pOwner->GetSafeHwnd() != nullptr) {
+        m_pOwner->PostMessage(MSG_DLG_END_DIALOG, command, 0);
+    }
+}
+
+void CChildDlgBase::DoOK() {
+    PostToOwner(DUI_DIALOG_OK);
+}
+
+void CChildDlgBase::DoCancel() {
+    PostToOwner(DUI_DIALOG_CANCEL);
+}
+
+void CChildDlgBase::DoClose() {
+    PostToOwner(DUI_DIALOG_CANCEL);
+}
+
+void CChildDlgBase::DoYes() {
+    PostToOwner(DUI_DIALOG_YES);
+}
+
+void CChildDlgBase::DoNo() {
+    PostToOwner(DUI_DIALOG_NO);
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+void CChildDlgBase::DrawControl(CDC& dc, const CRect& rcUpdate) {
+    for (auto* list : {&m_vecArea, &m_vecControl}) {
+        for (CControlBase* control : *list) {
+            control->Draw(dc, rcUpdate);
+        }
+    }
+}
+
+void CChildDlgBase::OnPaint() {
+    PAINTSTRUCT paint{};
+    HDC paintDc = BeginPaint(m_hWnd, &paint);
+    if (paintDc == nullptr) {
+        EndPaint(m_hWnd, &paint);
+        return;
+    }
+    const CRect update(paint.rcPaint);
+    CRect client;
+    GetClientRect(&client);
+    CDC* target = CDC::FromHandle(paintDc);
+    CDC memory;
+    memory.CreateCompatibleDC(target);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height());
+    CBitmap* previous = memory.SelectObject(&bitmap);
+    // What no control covers stays in the key colour: the region dialog
+    // shows through.
+    memory.FillSolidRect(&update, kChildDialogColorKey);
+    DrawControl(memory, update);
+    target->BitBlt(update.left, update.top, update.Width(), update.Height(), &memory, update.left, update.top,
+                   SRCCOPY);
+    memory.SelectObject(previous);
+    EndPaint(m_hWnd, &paint);
+}
+
+// ---- Activation ---------------------------------------------------------------------------------
+
+BOOL CChildDlgBase::OnNcActivate(BOOL active) {
+    if (active) {
+        return FALSE;
+    }
+    // The companion's own auto-close flag is off: the dialog base only ends
+    // the pointer state and tells where the pointer went.
+    CDlgBase::OnNcActivate(FALSE);
+    if (m_pOwner != nullptr && m_pOwner->IsAutoClose() && m_pOwner->IsInit()) {
+        CPoint cursor;
+        GetCursorPos(&cursor);
+        CRect window;
+        GetWindowRect(&window);
+        if (!window.PtInRect(cursor)) {
+            DoClose();
+        }
+    }
+    InvalidateRect(nullptr, TRUE);
+    return TRUE;
+}
