@@ -6,6 +6,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DlgPopup.h"
 
 BOOL DuiPtInRect(CControlBase* control, CPoint point) {
     RECT rc = control->GetRect();
@@ -195,4 +196,36 @@ void CControlBase::TestMainThread() {
     if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
         dialog->TestMainThread();
     }
+}
+
+void CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show) {
+    CloseDlgPopup();
+    CPoint corner = rect.TopLeft();
+    if (m_hWnd != nullptr) {
+        ::ClientToScreen(m_hWnd, &corner);
+    }
+    rect.OffsetRect(corner.x - rect.left, corner.y - rect.top);
+    if (popup == nullptr) {
+        return;
+    }
+    if (!popup->Create(CWnd::FromHandle(m_hWnd), rect, messageId)) {
+        delete popup;  // never created: still ours to delete
+        return;
+    }
+    m_pWndPopup = popup;
+    m_hWndPopup = popup->GetSafeHwnd();
+    if (show) {
+        popup->ShowWindow(SW_SHOW);
+    }
+}
+
+void CControlBase::CloseDlgPopup() {
+    // The popup deletes itself with its window: it is trusted only while
+    // that window is still the popup's.
+    if (m_pWndPopup != nullptr && m_hWndPopup != nullptr && ::IsWindow(m_hWndPopup) &&
+        CWnd::FromHandlePermanent(m_hWndPopup) == static_cast<CWnd*>(m_pWndPopup)) {
+        m_pWndPopup->CloseWindow();
+    }
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
 }
