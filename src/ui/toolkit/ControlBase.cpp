@@ -78,6 +78,7 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int
 }
 
 CControlBase::~CControlBase() {
+    DetachPopups();
     IDuiDialog* dialog = GetParentDialog(FALSE);
     if (dialog != nullptr && dialog->GetFocusControl() == this) {
         dialog->SetFocusControl(nullptr);

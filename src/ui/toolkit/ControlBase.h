@@ -241,6 +241,9 @@ public:
     // another closes the first.
     void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show);
     void CloseDlgPopup();
+    // A control going away closes the popups that report to it (its own and
+    // its dialog's open one) and cuts them loose, so none reaches it later.
+    void DetachPopups();
 
     // Settings.
     BOOL GetVisible() const { return m_bIsVisible; }

@@ -6,6 +6,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
 
 BOOL DuiPtInRect(CControlBase* control, CPoint point) {
@@ -219,13 +220,39 @@ void CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BO
     }
 }
 
+namespace {
+
+// The popup deletes itself with its window: it is trusted only while that
+// window is still the popup's.
+CDlgPopup* LivePopup(CDlgPopup* popup, HWND hwnd) {
+    if (popup == nullptr || hwnd == nullptr || !::IsWindow(hwnd) ||
+        CWnd::FromHandlePermanent(hwnd) != static_cast<CWnd*>(popup)) {
+        return nullptr;
+    }
+    return popup;
+}
+
+}  // namespace
+
 void CControlBase::CloseDlgPopup() {
-    // The popup deletes itself with its window: it is trusted only while
-    // that window is still the popup's.
-    if (m_pWndPopup != nullptr && m_hWndPopup != nullptr && ::IsWindow(m_hWndPopup) &&
-        CWnd::FromHandlePermanent(m_hWndPopup) == static_cast<CWnd*>(m_pWndPopup)) {
-        m_pWndPopup->CloseWindow();
+    if (CDlgPopup* popup = LivePopup(m_pWndPopup, m_hWndPopup)) {
+        popup->CloseWindow();
     }
     m_pWndPopup = nullptr;
     m_hWndPopup = nullptr;
+}
+
+void CControlBase::DetachPopups() {
+    auto detach = [this](CDlgPopup* popup) {
+        if (popup != nullptr && popup->GetParent() == this) {
+            popup->SetParent(nullptr);
+            popup->CloseWindow();
+        }
+    };
+    detach(LivePopup(m_pWndPopup, m_hWndPopup));
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
+    if (auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE))) {
+        detach(dialog->GetOpenPopup());
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -12,10 +13,12 @@
 #include "../../support/HeadlessTest.h"
 #include "../../support/MadeUpImages.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgSkin.h"
+#include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -143,6 +146,7 @@ protected:
     }
     void TearDown() override {
         DuiSystem::ClearDialogsAndHandlers();
+        InitDpi(96, 96);
         HeadlessTest::TearDown();
     }
 
@@ -292,6 +296,59 @@ TEST_F(DlgSkinUiTest, ChooserWithoutMarkerOrBoxesStillSwitchesPages) {
     EXPECT_TRUE(chooser->IsImagePageShown());
     EXPECT_FALSE(chooser->GetControl(L"skin.box.color")->GetVisible());
     chooser->DestroyWindow();
+}
+
+TEST_F(DlgSkinUiTest, MarkerStepFollowsTheDpiOfTheLayout) {
+    InitDpi(144, 144);
+    CDlgBase* dialog = OpenDialog();
+    auto* chooser = new CDlgSkin();
+    chooser->LoadXmlFile(L"dlg_skin");
+    ASSERT_TRUE(chooser->Create(dialog, CRect(0, 0, 10, 10), 1025));
+    CControlBase* marker = chooser->GetControl(L"skin.pic.select");
+    ASSERT_NE(marker, nullptr);
+    CControlBase* image = chooser->GetControl(L"skin.button.image");
+    CControlBase* color = chooser->GetControl(L"skin.button.color");
+    EXPECT_EQ(marker->GetRect().left, image->GetRect().left);
+    chooser->OnControlEventById(color->GetID(), MSG_BUTTON_UP, 0, 0);
+    EXPECT_EQ(marker->GetRect().left, color->GetRect().left);  // 60 pixels at 144 DPI
+    chooser->OnControlEventById(image->GetID(), MSG_BUTTON_UP, 0, 0);
+    EXPECT_EQ(marker->GetRect().left, image->GetRect().left);
+    chooser->DestroyWindow();
+}
+
+// The shipped chooser and step-list layouts name their controls as the
+// popups look for them, and the index lists them with their pictures.
+TEST(SkinLayoutFilesTest, ShippedLayoutsNameTheirControls) {
+    const std::wstring folder = platform::FromUtf8(LUMORA_TEST_FIXTURES "/../../res/ui/QX/xml/");
+    auto names = [&folder](const wchar_t* file) {
+        std::vector<std::wstring> found;
+        DuiXmlDocument document;
+        EXPECT_TRUE(document.LoadFile((folder + file).c_str())) << platform::ToUtf8(file);
+        for (DuiXmlNode node = document.Child(L"popup").FirstChild(); node.IsValid(); node = node.NextSibling()) {
+            found.emplace_back(node.Attribute(L"name").Value());
+        }
+        return found;
+    };
+    const std::vector<std::wstring> chooser = names(L"dlg_skin.xml");
+    for (const wchar_t* name : {L"skin.button.image", L"skin.button.color", L"skin.pic.select", L"skin.box.image",
+                                L"skin.box.color", L"skin.button.customize"}) {
+        EXPECT_NE(std::find(chooser.begin(), chooser.end(), name), chooser.end()) << platform::ToUtf8(name);
+    }
+    const std::vector<std::wstring> steps = names(L"dlg_vol_steps.xml");
+    ASSERT_EQ(steps.size(), 10u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i], L"button." + std::to_wstring(i));
+    }
+    DuiXmlDocument index;
+    ASSERT_TRUE(index.LoadFile((folder + L"resource.xml").c_str()));
+    std::vector<std::wstring> listed;
+    for (DuiXmlNode res = index.Child(L"root").Child(L"res"); res.IsValid(); res = res.NextSibling(L"res")) {
+        listed.emplace_back(res.Attribute(L"name").Value());
+    }
+    for (const wchar_t* name : {L"dlg_skin", L"dlg_vol_steps", L"SKIN_PIC_0", L"SKIN_PIC_3", L"IDB_SKIN_SELECT",
+                                L"SKIN_PAGE_IMAGE", L"SKIN_PAGE_COLOR", L"SKIN_CUSTOMIZE"}) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << platform::ToUtf8(name);
+    }
 }
 
 TEST_F(DlgSkinUiTest, DialogWithoutSkinButtonOpensNothing) {

@@ -194,6 +194,19 @@ TEST_F(DlgVolUiTest, MissingTargetsCloseWithoutWriting) {
     }
 }
 
+TEST_F(DlgVolUiTest, ListOfARemovedButtonClosesAndWritesNothing) {
+    CDlgBase* dialog = OpenDialog(L"dlg_vol:vol_steps", L"target");
+    CDlgVol* list = PressOpener(dialog);
+    ASSERT_NE(list, nullptr);
+    const HWND hwnd = list->GetSafeHwnd();
+    CControlBase* row = dialog->GetControl(L"row");
+    ASSERT_TRUE(row->RemoveControl(dialog->GetControl(L"opener")));
+    EXPECT_EQ(list->GetParent(), nullptr);
+    Display().RunUntilIdle();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(TitleOf(dialog->GetControl(L"target")), L"0");
+}
+
 TEST_F(DlgVolUiTest, OtherPopupNamesAndMissingLayoutsOpenNothing) {
     for (const wchar_t* popXml : {L"", L"vol_steps", L"menu:vol_steps", L"dlg_vol:no_such_layout"}) {
         CDlgBase* dialog = OpenDialog(popXml, L"target");
