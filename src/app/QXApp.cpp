@@ -1,8 +1,10 @@
 #include "app/QXApp.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/AppFolder.h"
+#include "app/CloseDlg.h"
 #include "app/ColorCenter.h"
 #include "app/ColorQuery.h"
 #include "app/ComputerKey.h"
@@ -204,10 +206,6 @@ bool PlaceholderRunLoginDialog() {
 
 void PlaceholderRunMainDialogLoop() {
     LogNotBuilt(L"main-window loop");
-}
-
-void PlaceholderRunClosingDialog() {
-    LogNotBuilt(L"closing dialog");
 }
 
 void PlaceholderRelaunch() {
@@ -457,7 +455,10 @@ bool CQXApp::RunLoginAndMainWindow() {
 
 void CQXApp::RunClosingStage() {
     LogStep(32, L"closing dialog");
-    PlaceholderRunClosingDialog();
+    auto closing = std::make_unique<CloseDlg>();
+    m_pMainWnd = closing.get();
+    closing->DoModal();
+    m_pMainWnd = nullptr;
     LogStep(33, L"toolkit release");
     DuiSystem::Release();
     LogStep(34, L"relaunch");
@@ -466,6 +467,7 @@ void CQXApp::RunClosingStage() {
         m_bRestart = FALSE;
     }
     LogStep(35, L"end of start-up sequence");
+    closing.reset();
     if (m_pDumpCheckThread) {
         ReleaseDumpCheckThread();
     }

@@ -137,5 +137,4 @@ bool PlaceholderRunRiskDisclosureDialog();
 bool PlaceholderCheckPendingDumps();
 bool PlaceholderRunLoginDialog();
 void PlaceholderRunMainDialogLoop();
-void PlaceholderRunClosingDialog();
 void PlaceholderRelaunch();

@@ -120,7 +120,8 @@ TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
     EXPECT_EQ(nextStep, 36) << "step " << nextStep << " is missing or out of order";
     EXPECT_TRUE(Contains(lines, L"修正原始取得時間5000ms，HTTP timeout設置成10000ms"));
     EXPECT_TRUE(Contains(lines, L"risk-disclosure agreement: not built yet, continuing"));
-    EXPECT_TRUE(Contains(lines, L"closing dialog: not built yet, continuing"));
+    // The closing dialog ran the exit sequence before the program ended.
+    EXPECT_TRUE(Contains(lines, L"exit-time update: not built yet, continuing"));
     EXPECT_EQ(static_cast<int>(fs::exists(Program("lumora.exe.old"))) +
                   static_cast<int>(fs::exists(Program("older.exe.old"))),
               1);

@@ -57,8 +57,17 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     return CreateFromTemplate(owner);
 }
 
+BOOL CDialog::InitModalIndirect(const DialogTemplate& dialogTemplate, CWnd* parent) {
+    m_indirectTemplate = dialogTemplate;
+    if (parent) {
+        m_pParentWnd = parent;
+    }
+    return TRUE;
+}
+
 BOOL CDialog::CreateFromTemplate(HWND owner) {
-    const DialogTemplate dialogTemplate = AfxFindDialogTemplate(m_templateId);
+    const DialogTemplate dialogTemplate =
+        m_indirectTemplate ? *m_indirectTemplate : AfxFindDialogTemplate(m_templateId);
     const int dpi = platform::CurrentDisplay().Screen().dpi;
     POINT position{UnitsToPixelsX(dialogTemplate.x, dpi), UnitsToPixelsY(dialogTemplate.y, dpi)};
     if (owner && !(dialogTemplate.style & DS_ABSALIGN)) {

@@ -11,6 +11,7 @@
 // Timers, posted messages and messages sent from other threads keep flowing
 // in the loop, and in loops nested in it.
 
+#include <optional>
 #include <string>
 
 #include "platform/mfc/Wnd.h"
@@ -42,6 +43,9 @@ public:
     // Modeless: makes the window (from `templateId`, or the constructor's).
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     virtual INT_PTR DoModal();
+    // Makes the next DoModal or Create build the window from this template
+    // held by the dialog instead of a registered one.
+    BOOL InitModalIndirect(const DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
     // Ends a modal run with the result (the run's DoModal returns it) and
     // hides the dialog; a modeless dialog is only hidden.
     void EndDialog(int result);
@@ -60,6 +64,8 @@ protected:
     UINT m_templateId = 0;
 
 private:
+    std::optional<DialogTemplate> m_indirectTemplate;
+
     BOOL CreateFromTemplate(HWND owner);
     HWND ModalOwner() const;
 };

@@ -32,6 +32,10 @@ DuiXmlNode DuiXmlDocument::Child(LPCWSTR name) const {
     return DuiXmlNode(m_document.child(utf8.c_str()).internal_object(), this);
 }
 
+DuiXmlNode DuiXmlDocument::FirstChild() const {
+    return DuiXmlNode(m_document.first_child().internal_object(), this);
+}
+
 LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
     if (!utf8 || !*utf8) {
         return L"";

@@ -30,6 +30,8 @@ public:
 
     // The first top-level element with that name.
     DuiXmlNode Child(LPCWSTR name) const;
+    // The first top-level node (declarations and comments included).
+    DuiXmlNode FirstChild() const;
 
 private:
     friend class DuiXmlNode;

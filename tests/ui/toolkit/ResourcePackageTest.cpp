@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unzip.h>
 
 #include "support/ToolkitProgramFolder.h"
 #include "platform/gdi/GdiObject.h"
@@ -103,6 +106,72 @@ TEST_F(ResourcePackageTest, PackagesStartTheToolkitLog) {
     const std::string log = m_folder.ReadFile("Log/DuiKit.log");
     EXPECT_NE(log.find("] : from the update package\n"), std::string::npos);
     EXPECT_NE(log.find("] : from the main package\n"), std::string::npos);
+}
+
+// The layout files of a package: its members under "xml/".
+std::vector<std::string> LayoutMembers(const std::string& package) {
+    std::vector<std::string> names;
+    unzFile zip = unzOpen64(package.c_str());
+    if (zip == nullptr) {
+        return names;
+    }
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        char name[512] = {};
+        if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
+            const std::string member = name;
+            if (member.rfind("xml/", 0) == 0 && member.size() > 8 && member.substr(member.size() - 4) == ".xml") {
+                names.push_back(member);
+            }
+        }
+    }
+    unzClose(zip);
+    return names;
+}
+
+// Every "skin:" reference of an element and its descendants.
+void CollectSkinReferences(DuiXmlNode element, std::vector<CString>& references) {
+    for (DuiXmlNode attribute = element.FirstAttribute(); attribute.IsValid(); attribute = attribute.NextAttribute()) {
+        const CString value = attribute.Value();
+        if (value.Left(5) == L"skin:") {
+            references.push_back(value);
+        }
+    }
+    for (DuiXmlNode child = element.FirstChild(); child.IsValid(); child = child.NextSibling()) {
+        CollectSkinReferences(child, references);
+    }
+}
+
+TEST_F(ResourcePackageTest, EverySkinALayoutNamesIsAnImageOfThePackage) {
+    DuiSystem* ui = new DuiSystem(nullptr, nullptr, 1028, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
+    const std::vector<std::string> layouts = LayoutMembers(m_folder.Native("SYS/SET/QX.ui"));
+    ASSERT_FALSE(layouts.empty());
+    std::size_t checked = 0;
+    for (const std::string& member : layouts) {
+        CString name = platform::FromUtf8(member).c_str();
+        name.Replace(L"/", L"\\");
+        DuiXmlDocument layout;
+        ASSERT_TRUE(ui->LoadXmlFile(layout, name)) << member;
+        std::vector<CString> references;
+        if (member == "xml/dlg_msgbox.xml") {
+            // The box sets its icon by the message type.
+            for (const wchar_t* icon : {L"skin:IDB_ICON_CHECK", L"skin:IDB_ICON_QUESTION", L"skin:IDB_ICON_WARN",
+                                        L"skin:IDB_ICON_ERROR"}) {
+                references.push_back(icon);
+            }
+        }
+        for (DuiXmlNode node = layout.FirstChild(); node.IsValid(); node = node.NextSibling()) {
+            CollectSkinReferences(node, references);
+        }
+        checked += references.size();
+        for (const CString& reference : references) {
+            const CString file = ui->GetSkin(reference);
+            EXPECT_FALSE(file.IsEmpty()) << member << ": " << platform::ToUtf8(reference.GetString());
+            Gdiplus::Image* image = nullptr;
+            EXPECT_TRUE(ui->LoadImageFile(file, FALSE, image)) << member << ": " << platform::ToUtf8(file.GetString());
+            delete image;
+        }
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 }  // namespace

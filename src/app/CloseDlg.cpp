@@ -1,0 +1,170 @@
+#include "app/CloseDlg.h"
+
+#include "app/Log_File.h"
+#include "app/QXApp.h"
+#include "net/KELTOTcpManager.h"
+#include "net/MyCurl.h"
+#include "net/RZBTcpManager.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/sync/WaitableObject.h"
+#include "platform/thread/WinThread.h"
+#include "platform/timer/MultimediaTimer.h"
+#include "platform/timer/TimerQueue.h"
+#include "platform/window/WinUser.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+constexpr DWORD kDialogStyle = 0x80880088;  // WS_POPUP | WS_BORDER | WS_SYSMENU | DS_MODALFRAME | DS_FIXEDSYS
+constexpr short kDialogWidthUnits = 150;
+constexpr short kDialogHeightUnits = 100;
+constexpr int kDotCycle = 17;
+constexpr wchar_t kTitleText[] = L"程式關閉";
+constexpr wchar_t kBodyLines[] = L"儲存程式資料中\n請稍候";
+constexpr wchar_t kMeasureText[] = L"儲存程式資料中\n請稍候.....";
+
+void LogServiceNotBuilt(const wchar_t* service) {
+    CString line;
+    line.Format(L"%s: not built yet, continuing", service);
+    WriteLog(line, LogInfo);
+}
+
+// Stops and deletes a TCP manager held in a process-wide pointer.
+template <typename Manager>
+void StopManager(Manager*& manager) {
+    if (manager) {
+        manager->Stop();
+        delete manager;
+        manager = nullptr;
+    }
+}
+
+}  // namespace
+
+CloseDlg::CloseDlg() {
+    DialogTemplate closing;
+    closing.style = kDialogStyle;
+    closing.exStyle = 0;
+    closing.x = 0;
+    closing.y = 0;
+    closing.cx = kDialogWidthUnits;
+    closing.cy = kDialogHeightUnits;
+    closing.caption.clear();
+    InitModalIndirect(closing);
+}
+
+CloseDlg::~CloseDlg() = default;
+
+BOOL CloseDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetTimer(kTimerStartExit, kStartExitMilliseconds, nullptr);
+    SetTimer(kTimerRepaint, kRepaintMilliseconds, nullptr);
+    return TRUE;
+}
+
+CString CloseDlg::BodyText(int ticks) {
+    CString text = kBodyLines;
+    for (int dots = ticks % kDotCycle; dots > 0; --dots) {
+        text += L'.';
+    }
+    return text;
+}
+
+void CloseDlg::OnTimer(UINT_PTR id) {
+    if (id == kTimerRepaint) {
+        KillTimer(kTimerRepaint);
+        SetTimer(kTimerRepaint, kRepaintMilliseconds, nullptr);
+        ++m_nTickCounter;
+        InvalidateRect(nullptr, TRUE);
+    } else if (id == kTimerStartExit) {
+        KillTimer(kTimerStartExit);
+        timeSetEvent(1, 1, &CloseDlg::ExitSequenceProc, reinterpret_cast<DWORD_PTR>(this), TIME_ONESHOT);
+    }
+}
+
+void CloseDlg::OnPaint() {
+    if (!::IsWindow(m_hWnd)) {
+        return;
+    }
+    PAINTSTRUCT paint{};
+    HDC paintDc = ::BeginPaint(m_hWnd, &paint);
+    CDC dc;
+    dc.Attach(paintDc);
+
+    CFont font;
+    font.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
+                    CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"微軟正黑體");
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+
+    CRect client;
+    GetClientRect(&client);
+    CRect title(client.left, client.top, client.right, client.top + kTitleHeight);
+    dc.FillSolidRect(&title, kTitleColor);
+    dc.SetTextColor(kTitleTextColor);
+    dc.DrawText(kTitleText, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    CRect body(client.left, title.bottom, client.right, client.bottom);
+    dc.FillSolidRect(&body, kBodyColor);
+    CRect measured = body;
+    dc.DrawText(kMeasureText, &measured, DT_CALCRECT | DT_CENTER | DT_NOPREFIX);
+    const int middle = (body.top + body.bottom) / 2;
+    const int halfHeight = measured.Height() / 2;
+    CRect textBand(body.left, middle - halfHeight, body.right, middle + halfHeight);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.DrawText(BodyText(m_nTickCounter), &textBand, DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+
+    dc.SelectObject(oldFont);
+    dc.Detach();
+    ::EndPaint(m_hWnd, &paint);
+}
+
+void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+    LogServiceNotBuilt(L"usage-time log (finish)");
+    LogServiceNotBuilt(L"exit-time update");
+    LogServiceNotBuilt(L"behaviour-analysis client (stop)");
+    // The usage-time timers are not set while the usage-time log is not built.
+    StopManager(g_pKELTOTcpManager);
+    StopManager(g_pRZBTcpManager);
+    auto* dialog = reinterpret_cast<CloseDlg*>(user);
+    if (dialog) {
+        ::PostMessageW(dialog->m_hWnd, kMsgFinalShutdown, 0, 0);
+    }
+}
+
+LRESULT CloseDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgFinalShutdown) {
+        FinalShutdown();
+        return 1;
+    }
+    return CDialog::DefWindowProc(message, wParam, lParam);
+}
+
+void CloseDlg::FinalShutdown() {
+    if (auto* app = dynamic_cast<CQXApp*>(AfxGetApp())) {
+        // A pending-dump check that has ended is released here; one still
+        // running is left to the closing stage, which waits a bounded time
+        // for it (a thread is never terminated).
+        if (app->m_pDumpCheckThread && WaitForSingleObject(app->m_pDumpCheckThread->m_hThread, 0) == WAIT_OBJECT_0) {
+            delete app->m_pDumpCheckThread;
+            app->m_pDumpCheckThread = nullptr;
+        }
+        if (app->m_hClockTimer) {
+            DeleteTimerQueueTimer(app->m_hTimerQueue, app->m_hClockTimer, nullptr);
+            app->m_hClockTimer = nullptr;
+        }
+        if (app->m_hTimerQueue) {
+            DeleteTimerQueue(app->m_hTimerQueue);
+            app->m_hTimerQueue = nullptr;
+        }
+        DuiSystem::ClearDialogsAndHandlers();
+    }
+    if (g_pSharedCurl) {
+        delete g_pSharedCurl;
+        g_pSharedCurl = nullptr;
+    }
+    KillTimer(kTimerRepaint);
+    EndDialog(IDCANCEL);
+}
