@@ -11,8 +11,8 @@
 
 // wParam of the chooser's messages to its owner.
 enum SkinChooserNotice : WPARAM {
-    SKIN_NOTICE_CHOSEN = 1001,      // lParam: the box's choice record
-    SKIN_NOTICE_CUSTOMISE = 1002,   // lParam: the customise button's event lParam
+    SKIN_NOTICE_CHOSEN = 1001,     // lParam: the box's choice record
+    SKIN_NOTICE_CUSTOMISE = 1002,  // lParam: the customise button's event lParam
 };
 
 class CDlgSkin : public CDlgPopup {

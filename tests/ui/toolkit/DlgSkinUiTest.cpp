@@ -131,10 +131,11 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         Display().SetScreen(1920, 1080);
-        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root>"
-                                           "<res type=\"img\" name=\"SKIN_PIC_2\" file=\"skins\\pic2.png\"/>"
-                                           "<res type=\"xml\" name=\"dlg_skin\" file=\"xml\\chooser.xml\"/>"
-                                           "</root>");
+        m_folder.Write("xml/resource.xml",
+                       "<?xml version=\"1.0\"?><root>"
+                       "<res type=\"img\" name=\"SKIN_PIC_2\" file=\"skins\\pic2.png\"/>"
+                       "<res type=\"xml\" name=\"dlg_skin\" file=\"xml\\chooser.xml\"/>"
+                       "</root>");
         m_folder.Write("xml/chooser.xml", kChooserLayout);
         m_folder.Write("skins/pic2.png", test::AsString(test::MakeSolidPng(600, 400, 0xFF20C040u)));
         m_folder.Write("skins/mine.png", test::AsString(test::MakeSolidPng(600, 400, 0xFFC08020u)));
@@ -153,7 +154,8 @@ protected:
     // A dialog without a background of its own: it takes the user's skin.
     CDlgBase* OpenDialog() {
         auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(LR"(<?xml version="1.0" encoding="utf-8"?>
+        dialog->SetXmlContent(
+            LR"(<?xml version="1.0" encoding="utf-8"?>
             <dlg width="400" height="300"><base>
               <button name="button.skin" pos="300,4,324,28"/>
             </base></dlg>)");
@@ -275,7 +277,8 @@ TEST_F(DlgSkinUiTest, ChooserWithoutMarkerOrBoxesStillSwitchesPages) {
     const HWND ownerHwnd = owner.Create(WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 400, 300});
     auto* chooser = new CDlgSkin();
     DuiXmlDocument document;
-    ASSERT_TRUE(document.LoadText(LR"(<popup width="200" height="120">
+    ASSERT_TRUE(
+        document.LoadText(LR"(<popup width="200" height="120">
         <button name="skin.button.image" pos="10,6,50,28"/>
         <button name="skin.button.color" pos="50,6,90,28"/>
         <button name="skin.box.color" pos="10,36,190,90"/>
@@ -324,14 +327,15 @@ TEST(SkinLayoutFilesTest, ShippedLayoutsNameTheirControls) {
         std::vector<std::wstring> found;
         DuiXmlDocument document;
         EXPECT_TRUE(document.LoadFile((folder + file).c_str())) << platform::ToUtf8(file);
-        for (DuiXmlNode node = document.Child(L"popup").FirstChild(); node.IsValid(); node = node.NextSibling()) {
+        for (DuiXmlNode node = document.Child(L"popup").FirstChild(); node.IsValid();
+             node = node.NextSibling()) {
             found.emplace_back(node.Attribute(L"name").Value());
         }
         return found;
     };
     const std::vector<std::wstring> chooser = names(L"dlg_skin.xml");
-    for (const wchar_t* name : {L"skin.button.image", L"skin.button.color", L"skin.pic.select", L"skin.box.image",
-                                L"skin.box.color", L"skin.button.customize"}) {
+    for (const wchar_t* name : {L"skin.button.image", L"skin.button.color", L"skin.pic.select",
+                                L"skin.box.image", L"skin.box.color", L"skin.button.customize"}) {
         EXPECT_NE(std::find(chooser.begin(), chooser.end(), name), chooser.end()) << platform::ToUtf8(name);
     }
     const std::vector<std::wstring> steps = names(L"dlg_vol_steps.xml");
@@ -345,8 +349,9 @@ TEST(SkinLayoutFilesTest, ShippedLayoutsNameTheirControls) {
     for (DuiXmlNode res = index.Child(L"root").Child(L"res"); res.IsValid(); res = res.NextSibling(L"res")) {
         listed.emplace_back(res.Attribute(L"name").Value());
     }
-    for (const wchar_t* name : {L"dlg_skin", L"dlg_vol_steps", L"SKIN_PIC_0", L"SKIN_PIC_3", L"IDB_SKIN_SELECT",
-                                L"SKIN_PAGE_IMAGE", L"SKIN_PAGE_COLOR", L"SKIN_CUSTOMIZE"}) {
+    for (const wchar_t* name :
+         {L"dlg_skin", L"dlg_vol_steps", L"SKIN_PIC_0", L"SKIN_PIC_3", L"IDB_SKIN_SELECT", L"SKIN_PAGE_IMAGE",
+          L"SKIN_PAGE_COLOR", L"SKIN_CUSTOMIZE"}) {
         EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << platform::ToUtf8(name);
     }
 }

@@ -33,8 +33,8 @@ std::string ValueListLayout() {
         const int x = (i % 6) * 40;
         const int y = (i / 6) * 30;
         xml += std::string("<") + (i == 3 ? "button" : "imgbtn") + " name=\"button." + std::to_string(i) +
-               "\" title=\"L" + std::to_string(i) + "\" pos=\"" + std::to_string(x) + "," + std::to_string(y) +
-               "," + std::to_string(x + 40) + "," + std::to_string(y + 30) + "\"/>";
+               "\" title=\"L" + std::to_string(i) + "\" pos=\"" + std::to_string(x) + "," +
+               std::to_string(y) + "," + std::to_string(x + 40) + "," + std::to_string(y + 30) + "\"/>";
     }
     return xml + "</popup>";
 }
@@ -49,9 +49,10 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         Display().SetScreen(1920, 1080);
-        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root>"
-                                           "<res type=\"xml\" name=\"vol_steps\" file=\"xml\\vol_steps.xml\"/>"
-                                           "</root>");
+        m_folder.Write("xml/resource.xml",
+                       "<?xml version=\"1.0\"?><root>"
+                       "<res type=\"xml\" name=\"vol_steps\" file=\"xml\\vol_steps.xml\"/>"
+                       "</root>");
         m_folder.Write("xml/vol_steps.xml", ValueListLayout());
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
         m_setting = CSingletonManager::GetInstance<CUserSetting>();
@@ -66,7 +67,8 @@ protected:
     // A dialog whose row panel holds the opening button and its target.
     CDlgBase* OpenDialog(const wchar_t* popXml, const wchar_t* popItem) {
         auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(LR"(<?xml version="1.0" encoding="utf-8"?>
+        dialog->SetXmlContent(
+            LR"(<?xml version="1.0" encoding="utf-8"?>
             <dlg width="400" height="300" crbk="202020"><body>
               <div name="row" pos="0,0,-0,100"/>
               <imgbtn name="lone" pos="20,200,60,224" pop_xml="dlg_vol:vol_steps" pop_item="target"/>
@@ -76,12 +78,14 @@ protected:
         EXPECT_TRUE(dialog->Create(102));
         dialog->ShowWindow(SW_SHOW);
         // The row's children, as a panel would load them.
-        const std::wstring row = std::wstring(L"<row><imgbtn name=\"opener\" pos=\"20,20,60,44\" pop_xml=\"") + popXml +
-                                 L"\" pop_item=\"" + popItem +
-                                 L"\"/><text name=\"target\" pos=\"70,20,150,44\" title=\"0\"/></row>";
+        const std::wstring row =
+            std::wstring(L"<row><imgbtn name=\"opener\" pos=\"20,20,60,44\" pop_xml=\"") + popXml +
+            L"\" pop_item=\"" + popItem +
+            L"\"/><text name=\"target\" pos=\"70,20,150,44\" title=\"0\"/></row>";
         DuiXmlDocument document;
         EXPECT_TRUE(document.LoadText(row.c_str()));
-        testsupport::LoadChildControls(dialog->GetControl(L"row"), document.Child(L"row"), dialog->GetSafeHwnd());
+        testsupport::LoadChildControls(dialog->GetControl(L"row"), document.Child(L"row"),
+                                       dialog->GetSafeHwnd());
         Display().RunUntilIdle();
         return dialog;
     }
@@ -112,7 +116,7 @@ TEST_F(DlgVolUiTest, ButtonsShowTheDefaultStepsAndTheRestKeepTheirTitles) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetTargetName(), CString(L"target"));
     EXPECT_EQ(list->GetMessageId(), 1030u);
-    const std::vector<std::wstring> expected = {L"1",  L"2",  L"3",   L"L3", L"10",  L"15",
+    const std::vector<std::wstring> expected = {L"1",  L"2",  L"3",  L"L3",  L"10",  L"15",
                                                 L"20", L"30", L"50", L"100", L"L10", L"L11"};
     for (int i = 0; i < 12; ++i) {
         CString name;
@@ -231,7 +235,8 @@ TEST_F(DlgVolUiTest, ButtonWithoutADialogOpensTheListOnItsOwnWindow) {
     opener->OpenPopup();
     Display().RunUntilIdle();
     // Beside the button, in the owner window's coordinates.
-    auto* list = dynamic_cast<CDlgVol*>(CWnd::FromHandlePermanent(WindowFromPoint(POINT{300 + 61, 300 + 21})));
+    auto* list =
+        dynamic_cast<CDlgVol*>(CWnd::FromHandlePermanent(WindowFromPoint(POINT{300 + 61, 300 + 21})));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(::GetParent(list->GetSafeHwnd()), ownerHwnd);
     ClickValue(list, 1);
