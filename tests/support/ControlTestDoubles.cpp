@@ -1,12 +1,12 @@
 #include "ControlTestDoubles.h"
 
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace testsupport {
 
 namespace {
-DuiControlRegistration<TestPanel> g_panelSlot(DuiControlTable::Builtin);
 DuiControlRegistration<TestButton> g_buttonSlot(DuiControlTable::Builtin);
 }  // namespace
 
@@ -44,7 +44,9 @@ void LoadChildControls(CControlBase* parent, DuiXmlNode element, HWND hwnd) {
         }
         control->Load(node);
         parent->AddControl(control);
-        LoadChildControls(control, node, hwnd);
+        if (dynamic_cast<CDuiPanel*>(control) == nullptr) {  // a panel loads its own children
+            LoadChildControls(control, node, hwnd);
+        }
     }
 }
 
@@ -60,7 +62,9 @@ int TestDialog::LoadLayout(const wchar_t* xml) {
         }
         control->Load(node);
         m_controls.push_back(control);
-        LoadChildControls(control, node, nullptr);
+        if (dynamic_cast<CDuiPanel*>(control) == nullptr) {
+            LoadChildControls(control, node, nullptr);
+        }
         ++count;
     }
     for (CControlBase* control : m_controls) {

@@ -2,7 +2,8 @@
 // Small stand-ins for the dialog and the panel that hold controls in tests:
 // the dialog double answers "dlg", implements IDuiDialog over a real window
 // and records focus, tooltips, repaint requests and the reserved endings; a
-// control tree is built from an XML layout through the control factory.
+// control tree is built from an XML layout through the control factory
+// ("div" makes the real panel, which loads its own children).
 
 #include <string>
 #include <vector>
@@ -91,8 +92,10 @@ private:
     std::vector<CControlBase*> m_controls;
 };
 
-// A container control that routes its children's events back to them (as
-// the panel does) and carries an optional host interface.
+// A dialog-less stand-in for a panel: a container that routes its
+// children's events back to them and carries whatever host interface a test
+// gives it. Not registered with the factory ("div" makes the real panel);
+// tests build it in code where a control needs a host other than a panel.
 class TestPanel : public CControlBase, public IDuiHostCarrier {
 public:
     TestPanel(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
@@ -105,7 +108,7 @@ public:
     IDuiHostWnd* host = nullptr;
 };
 
-// A button stand-in, registered for "button" (as "div" is for TestPanel):
+// A button stand-in, registered for "button":
 // takes mouse moves over it, reports a press (1) and, when released
 // inside, a click (2).
 class TestButton : public CControlBaseFont {

@@ -79,7 +79,9 @@ BOOL RoutedDialog::OnInitDialog() {
             reply = g_test->boxReplies.front();
             g_test->boxReplies.pop_front();
         }
-        PostMessage(MSG_DLG_END_DIALOG, reply, 0);
+        if (reply != 0) {
+            PostMessage(MSG_DLG_END_DIALOG, reply, 0);
+        }
     }
     if (g_test->onInit) {
         g_test->onInit(*this);

@@ -56,7 +56,7 @@ protected:
     // Called with every RoutedDialog when its OnInitDialog is done.
     std::function<void(RoutedDialog&)> onInit;
     // Replies for the next message boxes (a DuiDialogCommand each); OK when
-    // none is left.
+    // none is left; 0 leaves the box open for the test to end (onInit).
     std::deque<UINT> boxReplies;
     std::vector<MessageBoxSeen> boxes;
 

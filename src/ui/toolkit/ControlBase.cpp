@@ -79,9 +79,15 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int
 
 CControlBase::~CControlBase() {
     DetachPopups();
+    // No pointer of the dialog may outlive the control (a panel rebuilt
+    // under the mouse, a panel deleted through its host interface). A popup
+    // keeps its own.
     IDuiDialog* dialog = GetParentDialog(FALSE);
-    if (dialog != nullptr && dialog->GetFocusControl() == this) {
-        dialog->SetFocusControl(nullptr);
+    if (dialog != nullptr) {
+        if (dialog->GetFocusControl() == this) {
+            dialog->SetFocusControl(nullptr);
+        }
+        dialog->ForgetControl(this);
     }
     while (!m_vecControl.empty()) {
         RemoveControl(m_vecControl.back());
@@ -522,6 +528,24 @@ int CControlBase::RemoveControl(CControlBase* control) {
     }
     delete control;
     return 1;
+}
+
+bool CControlBase::DetachControl(CControlBase* control) {
+    bool found = false;
+    for (auto* list : {&m_vecControl, &m_vecArea}) {
+        auto it = std::find(list->begin(), list->end(), control);
+        if (it != list->end()) {
+            list->erase(it);
+            found = true;
+        }
+    }
+    if (m_pControl == control) {
+        m_pControl = nullptr;
+    }
+    if (m_pHoverControl == control) {
+        m_pHoverControl = nullptr;
+    }
+    return found;
 }
 
 CControlBase* CControlBase::GetControlById(UINT id) {

@@ -7,6 +7,8 @@
 // OnControlEvent; that runs the reserved dialog buttons or hands the event to
 // the nearest event handler. UI thread only.
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -82,18 +84,71 @@ public:
     // release to this control, also outside it (a scroll bar whose thumb is
     // held); null clears it.
     virtual void SetCapturedControl(CControlBase*) {}
+    // A control is being deleted: the dialog drops every pointer it keeps to
+    // it (hot, focus, captured, dragged).
+    virtual void ForgetControl(CControlBase*) {}
 };
 
-// The services of a window that hosts a panel outside any toolkit dialog.
+#ifndef LUMORA_GUID_DEFINED
+#define LUMORA_GUID_DEFINED
+struct GUID {
+    std::uint32_t Data1 = 0;
+    std::uint16_t Data2 = 0;
+    std::uint16_t Data3 = 0;
+    std::uint8_t Data4[8] = {};
+};
+inline bool operator==(const GUID& a, const GUID& b) {
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           std::equal(a.Data4, a.Data4 + 8, b.Data4);
+}
+inline bool operator!=(const GUID& a, const GUID& b) {
+    return !(a == b);
+}
+using CLSID = GUID;
+#endif
+#ifndef LUMORA_IID_DEFINED
+#define LUMORA_IID_DEFINED
+using IID = GUID;
+using REFIID = const IID&;
+#endif
+
+// The host interface of a panel: what code hosted inside a panel (plug-in
+// views among it) asks of the window around it without knowing the dialog
+// that holds the panel. COM-style, so that separately built components can
+// hold it: the three lifetime operations come first and the slot order is
+// fixed. Every panel implements it; the control base falls back on the
+// nearest panel's interface when a control has no dialog. UI thread only.
 class IDuiHostWnd {
 public:
-    virtual ~IDuiHostWnd() = default;
+    virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual CString GetAppName() = 0;
+    virtual CString GetExePath() = 0;
+    virtual CString GetAppVersion() = 0;
+    virtual int GetLanguage() = 0;
+    virtual CString GetAppRegistry() = 0;
+    virtual CString GetAppCopyright() = 0;
+    virtual CString GetAppUrlHome() = 0;
+    virtual CString GetAppUrlDownload() = 0;
+    // Slots kept for hosted components built against them; they answer 0.
+    virtual int Reserved1(WPARAM first, LPARAM second) = 0;
+    virtual int Reserved2(WPARAM first, LPARAM second) = 0;
+    virtual int Reserved3(WPARAM first, LPARAM second, WPARAM third, LPARAM fourth) = 0;
+    virtual int Reserved4(WPARAM first, LPARAM second, WPARAM third) = 0;
+    virtual int GetTemplateId() = 0;
+    virtual int GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file) = 0;
+    virtual int SetSkinSetting(int kind, int picture, COLORREF colour, LPCTSTR file) = 0;
+    virtual void ClientToScreen(POINT* point) = 0;
     virtual HWND GetHWND() = 0;
-    virtual void ClientToScreen(POINT& point) = 0;
-    virtual void SetTooltip(int controlId, const CString& text, const CRect& rect, int width) = 0;
+    virtual void SetTooltip(int controlId, LPCTSTR text, const RECT& rect, int width) = 0;
     virtual void ClearTooltip() = 0;
     virtual void SetTooltipOwnerId(int id) = 0;
     virtual int GetTooltipOwnerId() = 0;
+
+protected:
+    // Holders end their use with Release, never with delete.
+    ~IDuiHostWnd() = default;
 };
 
 // A panel ("div") that may carry a host interface.
@@ -203,6 +258,9 @@ public:
     // Child controls (owned).
     void AddControl(CControlBase* control);
     int RemoveControl(CControlBase* control);
+    // Takes a child out of the lists without deleting it (it deletes
+    // itself); false when it is not a child.
+    bool DetachControl(CControlBase* control);
     void AddAreaControl(CControlBase* control);
     CControlBase* GetControlById(UINT id);
     CControlBase* GetControl(const CString& name);
@@ -210,6 +268,14 @@ public:
     const std::vector<CControlBase*>& GetAreaControls() const { return m_vecArea; }
     // Detaches the handlers of this control and of its descendants.
     void UnregisterHandlers();
+    // Creates a control for the tag with this control as parent, in the
+    // window of this control's dialog, popup or own window; null when there
+    // is none or no factory knows the tag. Not loaded, not appended.
+    CControlBase* CreateChildControl(const CString& tag);
+    // The window the children of this control are created in: its own, else
+    // that of the nearest dialog, region dialog or popup above it; false
+    // when there is none.
+    bool FindOwningWindow(HWND& window);
 
     // Events, upwards.
     LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,9 +5,11 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/mfc/Wnd.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
+#include "ui/toolkit/DuiSystem.h"
 
 BOOL DuiPtInRect(CControlBase* control, CPoint point) {
     RECT rc = control->GetRect();
@@ -83,7 +85,7 @@ void CControlBase::ClientToScreen(POINT& point) {
     if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
         ::ClientToScreen(dialog->GetDialogHWND(), &point);
     } else if (IDuiHostWnd* host = GetHostWnd()) {
-        host->ClientToScreen(point);
+        host->ClientToScreen(&point);
     }
 }
 
@@ -96,7 +98,7 @@ void CControlBase::ShowTooltip(CControlBase* control, const CString& text, const
             const RECT rc = control->GetRect();
             width = rc.right - rc.left;
         }
-        host->SetTooltip(control->GetID(), text, rect, width);
+        host->SetTooltip(control->GetID(), text.GetString(), rect, width);
     }
 }
 
@@ -255,4 +257,33 @@ void CControlBase::DetachPopups() {
     if (auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE))) {
         detach(dialog->GetOpenPopup());
     }
+}
+
+bool CControlBase::FindOwningWindow(HWND& window) {
+    if (m_hWnd != nullptr) {
+        window = m_hWnd;
+        return true;
+    }
+    for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+        if (!object->IsClassName(L"dlg") && !object->IsClassName(L"rgn_dlg") && !object->IsClassName(L"popup")) {
+            continue;
+        }
+        if (auto* wnd = dynamic_cast<CWnd*>(object)) {
+            window = wnd->GetSafeHwnd();
+        } else if (auto* dialog = dynamic_cast<IDuiDialog*>(object)) {
+            window = dialog->GetDialogHWND();
+        } else {
+            window = nullptr;
+        }
+        return true;
+    }
+    return false;
+}
+
+CControlBase* CControlBase::CreateChildControl(const CString& tag) {
+    HWND window = nullptr;
+    if (!FindOwningWindow(window)) {
+        return nullptr;
+    }
+    return DuiSystem::CreateControlByName(tag.GetString(), window, this);
 }

@@ -116,6 +116,14 @@ void CDlgBase::DeleteControls() {
     }
 }
 
+void CDlgBase::ForgetControl(CControlBase* control) {
+    for (CControlBase** pointer : {&m_pControl, &m_pFocusControl, &m_pCapturedControl, &m_pDragControl}) {
+        if (*pointer == control) {
+            *pointer = nullptr;
+        }
+    }
+}
+
 BOOL CDlgBase::IsClassName(LPCTSTR className) {
     return className != nullptr && CString(className) == L"dlg";
 }

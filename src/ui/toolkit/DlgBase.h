@@ -131,6 +131,7 @@ public:
     void DoNo() override;
     // Logs a call from a thread other than the one that made the dialog.
     void TestMainThread() override;
+    void ForgetControl(CControlBase* control) override;
 
     // ---- Virtual operations added by the dialog --------------------------------
     virtual void OnEndDragControl();

@@ -142,7 +142,7 @@ void CDlgBase::SaveLayoutState(rapidjson::Value& value, rapidjson::Document::All
     if (!value.IsObject()) {
         value.SetObject();
     }
-    const std::string xml = platform::ToAnsi(std::wstring_view(m_strXmlFile.GetString()));
+    const std::string xml = platform::ToUtf8(std::wstring_view(m_strXmlFile.GetString()));
     value.AddMember("xml", rapidjson::Value(xml.c_str(), static_cast<rapidjson::SizeType>(xml.size()), allocator),
                     allocator);
     for (CControlBase* control : m_vecControl) {

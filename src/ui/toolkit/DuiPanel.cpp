@@ -1,0 +1,407 @@
+// CDuiPanel: construction, attributes, loading of children and layout files,
+// child events, visibility, and the host interface.
+
+#include "ui/toolkit/DuiPanel.h"
+
+#include <algorithm>
+
+#include "platform/string/Numeric.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlDocument.h"
+
+namespace {
+
+DuiControlRegistration<CDuiPanel> g_panelSlot(DuiControlTable::Builtin);
+
+// The layout name that is kept under the name of the page it stands for.
+constexpr wchar_t kTradeSplitLayout[] = L"layout_split_01_trade";
+constexpr wchar_t kTradeSplitStoredAs[] = L"layout_split_01";
+
+HRESULT LoadingResult(BOOL loading) {
+    return loading ? 1 : 0;
+}
+
+}  // namespace
+
+CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+    m_pVScroll = new CDuiScrollVertical(hWnd, this, 1, CRect(0, 0, 0, 0), TRUE);
+    AddControl(m_pVScroll);
+    m_pHScroll = new CDuiScrollHorizontal(hWnd, this, 2, CRect(0, 0, 0, 0), TRUE);
+    AddControl(m_pHScroll);
+    m_bDblClk = TRUE;
+}
+
+CDuiPanel::~CDuiPanel() {
+    if (m_pDuiHandler != nullptr) {
+        DuiSystem::RemoveDuiHandler(m_pDuiHandler);
+        m_pDuiHandler = nullptr;
+    }
+    // The children (the scroll bars among them) go with the control base; the
+    // bars must not be reached through these fields on the way.
+    m_pVScroll = nullptr;
+    m_pHScroll = nullptr;
+}
+
+BOOL CDuiPanel::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"div") {
+        return TRUE;
+    }
+    return CControlBaseFont::IsClassName(className);
+}
+
+// ---- Attributes --------------------------------------------------------------------------
+
+HRESULT CDuiPanel::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
+    if (hr != E_FAIL) {
+        return hr;
+    }
+    if (name == L"img-scroll") {
+        return SetScrollImage(m_pVScroll, value, loading);
+    }
+    if (name == L"img-scrollh") {
+        return SetScrollImage(m_pHScroll, value, loading);
+    }
+    if (name == L"scroll-width") {
+        m_nScrollWidth = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"xml") {
+        return SetXmlFile(value, loading);
+    }
+    if (name == L"scroll") {
+        m_nWheelScroll = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"swap") {
+        m_bDropTarget = (StrToIntW(value.GetString()) > 0 || value == L"true") ? TRUE : FALSE;
+        return 1;
+    }
+    if (name == L"handler") {
+        return BindHandler(value, loading);
+    }
+    if (name == L"virtual-height") {
+        m_nVirtualHeight = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"virtual-width") {
+        m_nVirtualWidth = StrToIntW(value.GetString());
+        return 1;
+    }
+    if (name == L"normal_scroll_skin") {
+        if (_wtoi(value.GetString()) != 0) {
+            ApplyNormalScrollSkin();
+        }
+        return LoadingResult(loading);
+    }
+    if (name == L"toast-rect") {
+        m_strToastRect = value;
+        ParseDuiString(m_strToastRect);
+        return 1;
+    }
+    if (name == L"arrow-up") {
+        m_pVScroll->SetArrowUpImage(value);
+        return LoadingResult(loading);
+    }
+    if (name == L"arrow-down") {
+        m_pVScroll->SetArrowDownImage(value);
+        return LoadingResult(loading);
+    }
+    return E_FAIL;
+}
+
+HRESULT CDuiPanel::SetScrollImage(CDuiScroll* bar, const CString& value, BOOL loading) {
+    if (bar == nullptr || value.IsEmpty()) {
+        return E_FAIL;
+    }
+    CString reference = value;
+    if (reference.Left(5) == L"skin:") {
+        reference = DuiSystem::Instance()->GetSkin(reference);
+        if (reference.IsEmpty()) {
+            return E_FAIL;
+        }
+    }
+    if (reference.Find(L'.') < 0) {
+        const UINT id = static_cast<UINT>(_wtoi(reference.GetString()));
+        if (!bar->SetImageResource(id, L"PNG") && !bar->SetImageResource(id, L"BMP")) {
+            return E_FAIL;
+        }
+    } else if (!bar->SetImage(reference)) {
+        return E_FAIL;
+    }
+    return LoadingResult(loading);
+}
+
+void CDuiPanel::ApplyNormalScrollSkin() {
+    SetScrollImage(m_pVScroll, L"skin:IDB_SCROLL_V_NORMAL", TRUE);
+    m_pVScroll->SetArrowUpImage(L"skin:IDB_SCROLL_ARROW_UP");
+    m_pVScroll->SetArrowDownImage(L"skin:IDB_SCROLL_ARROW_DOWN");
+    SetScrollImage(m_pHScroll, L"skin:IDB_SCROLL_H_NORMAL", TRUE);
+    m_pHScroll->SetArrowDownImage(L"skin:IDB_SCROLL_ARROW_R");
+    m_pHScroll->SetArrowUpImage(L"skin:IDB_SCROLL_ARROW_L");
+    m_nScrollWidth = 10;
+    SetControlRect(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom);
+}
+
+void CDuiPanel::SetScrollArrowSize(int length) {
+    m_pVScroll->SetArrowLength(length);
+    m_pHScroll->SetArrowLength(length);
+}
+
+HRESULT CDuiPanel::BindHandler(const CString& name, BOOL loading) {
+    if (name.IsEmpty()) {
+        return E_FAIL;
+    }
+    if (auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE))) {
+        dialog->CreatePanelHandler(this, name);
+    }
+    return LoadingResult(loading);
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+int CDuiPanel::Load(DuiXmlNode element) {
+    // The handler is bound once the children exist, wherever the attribute
+    // stands; every other attribute applies in document order.
+    CString handler;
+    for (DuiXmlNode attribute = element.FirstAttribute(); attribute.IsValid();
+         attribute = attribute.NextAttribute()) {
+        const CString name = attribute.Name();
+        if (name == L"handler") {
+            handler = attribute.Value();
+        } else {
+            SetAttribute(name, attribute.Value(), TRUE);
+        }
+    }
+    if (element.IsValid()) {
+        LoadChildren(CRect(m_rc), element);
+    }
+    if (!handler.IsEmpty()) {
+        SetAttribute(L"handler", handler, TRUE);
+    }
+    return 1;
+}
+
+void CDuiPanel::LoadChildren(const CRect&, DuiXmlNode node) {
+    if (node.IsValid()) {
+        DuiSystem::ForEachXmlChild(node, [this](DuiXmlNode child) { LoadChildNode(child); });
+        UpdateScrollBars();
+    }
+    m_bChildrenLoaded = TRUE;
+}
+
+void CDuiPanel::LoadChildNode(DuiXmlNode node) {
+    if (!node.IsValid()) {
+        return;
+    }
+    const CString tag = node.Name();
+    HWND window = nullptr;
+    if (!FindOwningWindow(window)) {
+        return;
+    }
+    CControlBase* control = DuiSystem::CreateControlByName(tag.GetString(), window, this);
+    if (control == nullptr) {
+        return;
+    }
+    control->Load(node);
+    if (control->IsClassName(L"area")) {
+        AddAreaControl(control);
+    } else {
+        AddControl(control);
+    }
+    if (m_nVirtualHeight > 0 || m_nVirtualWidth > 0) {
+        OnPositionChange();
+    }
+}
+
+HRESULT CDuiPanel::SetXmlFile(const CString& name, BOOL loading) {
+    if (name.IsEmpty()) {
+        return E_FAIL;
+    }
+    DuiXmlDocument document;
+    if (DuiSystem::Instance()->LoadXmlFile(document, name)) {
+        m_strXmlFile = name;
+        const DuiXmlNode root = document.Child(L"div");
+        if (root.IsValid()) {
+            Load(root);
+        }
+    }
+    return LoadingResult(loading);
+}
+
+bool CDuiPanel::LoadXmlFile(const CString& name) {
+    DuiXmlDocument document;
+    if (!DuiSystem::Instance()->LoadXmlFile(document, name)) {
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed", name);
+        return false;
+    }
+    m_strXmlFile = name == kTradeSplitLayout ? CString(kTradeSplitStoredAs) : name;
+    const DuiXmlNode root = document.Child(L"div");
+    if (!root.IsValid()) {
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, not found div node",
+                            name);
+        return false;
+    }
+    if (Load(root) == 0) {
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
+                            name);
+        return false;
+    }
+    return true;
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+
+LRESULT CDuiPanel::OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == MSG_SCROLL_CHANGE) {
+        // A bar moved: the content shows at another offset.
+        UpdateControl(TRUE, FALSE);
+        CallDuiHandler(MSG_SCROLL_CHANGE, wParam, static_cast<LPARAM>(childId));
+    }
+    return OnControlEvent(childId, message, wParam, lParam);
+}
+
+LRESULT CDuiPanel::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (CControlBase* child : m_vecControl) {
+        if (static_cast<UINT>(child->GetID()) == id) {
+            return child->OnControlEvent(id, message, wParam, lParam);
+        }
+    }
+    return CControlBaseFont::OnControlEvent(id, message, wParam, lParam);
+}
+
+// ---- Visibility and enabling -----------------------------------------------------------------
+
+void CDuiPanel::SetVisible(BOOL visible) {
+    m_bIsVisible = visible;
+    SetWindowVisible(visible);
+}
+
+void CDuiPanel::SetWindowVisible(BOOL) {
+    for (CControlBase* child : m_vecControl) {
+        // An edit's own window shows only when the edit takes the focus.
+        child->SetWindowVisible(child->IsClassName(L"edit") ? FALSE : child->IsControlVisible());
+    }
+}
+
+void CDuiPanel::SetDisable(BOOL disabled) {
+    m_bIsDisable = disabled;
+    for (CControlBase* child : m_vecControl) {
+        child->SetDisable(disabled);
+    }
+}
+
+// ---- Host interface ---------------------------------------------------------------------------
+
+void CDuiPanel::DetachFromParent() {
+    if (auto* parent = dynamic_cast<CControlBase*>(m_pParent)) {
+        parent->DetachControl(this);
+    } else if (auto* dialog = dynamic_cast<CDlgBase*>(m_pParent)) {
+        for (auto* list : {&dialog->GetBodyControls(), &dialog->GetBodyAreaControls(),
+                           &dialog->GetBaseControls(), &dialog->GetBaseAreaControls()}) {
+            list->erase(std::remove(list->begin(), list->end(), this), list->end());
+        }
+    }
+}
+
+HRESULT CDuiPanel::XDuiPanel::QueryInterface(REFIID, void** object) {
+    if (object != nullptr) {
+        *object = static_cast<IDuiHostWnd*>(this);
+    }
+    return S_OK;
+}
+
+ULONG CDuiPanel::XDuiPanel::AddRef() {
+    return static_cast<ULONG>(++m_nRefCount);
+}
+
+ULONG CDuiPanel::XDuiPanel::Release() {
+    const LONG count = --m_nRefCount;
+    if (count == 0) {
+        // The interface lives inside the panel: nothing of it after this.
+        CDuiPanel* panel = m_pPanel;
+        DuiSystem::LogEvent(DuiLogger::LevelDebug, L"CDuiPanel::XDuiPanel::Release delete panel %s",
+                            panel->GetName());
+        const RECT area = panel->GetRect();
+        panel->InvalidateRect(&area, TRUE);  // what it covered shows again
+        panel->DetachFromParent();
+        delete panel;
+    }
+    return static_cast<ULONG>(count);
+}
+
+CString CDuiPanel::XDuiPanel::GetAppName() {
+    return DuiSystem::Instance()->GetString(L"APP_NAME");
+}
+
+CString CDuiPanel::XDuiPanel::GetExePath() {
+    return DuiSystem::GetExePath();
+}
+
+CString CDuiPanel::XDuiPanel::GetAppVersion() {
+    return DuiSystem::Instance()->GetString(L"APP_VER");
+}
+
+int CDuiPanel::XDuiPanel::GetLanguage() {
+    return static_cast<int>(DuiSystem::Instance()->GetLanguageId());
+}
+
+CString CDuiPanel::XDuiPanel::GetAppRegistry() {
+    return DuiSystem::Instance()->GetConfig(L"APP_REGISTRY");
+}
+
+CString CDuiPanel::XDuiPanel::GetAppCopyright() {
+    return DuiSystem::Instance()->GetString(L"APP_COPYRIGHT");
+}
+
+CString CDuiPanel::XDuiPanel::GetAppUrlHome() {
+    return DuiSystem::Instance()->GetString(L"APP_URL_HOME");
+}
+
+CString CDuiPanel::XDuiPanel::GetAppUrlDownload() {
+    return DuiSystem::Instance()->GetString(L"APP_URL_DOWNLOAD");
+}
+
+int CDuiPanel::XDuiPanel::GetTemplateId() {
+    return static_cast<int>(DuiSystem::Instance()->GetAppResourceId());
+}
+
+int CDuiPanel::XDuiPanel::GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file) {
+    return DuiSystem::GetSkinSetting(kind, picture, colour, file);
+}
+
+int CDuiPanel::XDuiPanel::SetSkinSetting(int kind, int picture, COLORREF colour, LPCTSTR file) {
+    return DuiSystem::SetSkinSetting(kind, picture, colour, CString(file != nullptr ? file : L""));
+}
+
+void CDuiPanel::XDuiPanel::ClientToScreen(POINT* point) {
+    if (point != nullptr) {
+        m_pPanel->CControlBase::ClientToScreen(*point);
+    }
+}
+
+HWND CDuiPanel::XDuiPanel::GetHWND() {
+    return m_pPanel->CControlBase::GetHWND();
+}
+
+void CDuiPanel::XDuiPanel::SetTooltip(int, LPCTSTR text, const RECT& rect, int width) {
+    m_pPanel->ShowTooltip(m_pPanel, CString(text != nullptr ? text : L""), CRect(rect), FALSE, width);
+}
+
+void CDuiPanel::XDuiPanel::ClearTooltip() {
+    m_pPanel->CControlBase::ClearTooltip();
+}
+
+void CDuiPanel::XDuiPanel::SetTooltipOwnerId(int id) {
+    m_pPanel->CControlBase::SetTooltipOwnerId(id);
+}
+
+int CDuiPanel::XDuiPanel::GetTooltipOwnerId() {
+    return m_pPanel->CControlBase::GetTooltipOwnerId();
+}

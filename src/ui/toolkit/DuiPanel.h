@@ -1,0 +1,190 @@
+#pragma once
+// CDuiPanel ("div"): the toolkit's container control. It holds child
+// controls made from XML (inline children, or the "div" root of a layout
+// file), lays them out in a content area that may be larger than the panel
+// (the virtual size), scrolls that area with a vertical and a horizontal
+// scroll bar (its first two children, ids 1 and 2), draws its children
+// through an off-screen bitmap while the content overflows, carries an
+// event handler that its dialog makes by name, saves and restores its layout
+// state as JSON, can take a dropped function button, and offers the host
+// interface IDuiHostWnd to what it hosts. Containers of the other control
+// families derive from it. The class is split over several sources:
+//   DuiPanel.cpp           construction, attributes, loading, events, host interface
+//   DuiPanelScroll.cpp     geometry, scroll offsets, drawing, mouse and wheel
+//   DuiPanelState.cpp      layout state
+//   DuiPanelSplitPage.cpp  the split page built on a dropped function button
+// UI thread only.
+
+#include <rapidjson/document.h>
+
+#include "ui/toolkit/ControlBaseFont.h"
+
+class CDuiScrollVertical;
+class CDuiScrollHorizontal;
+class CDuiScroll;
+class CDlgBase;
+
+class CDuiPanel : public CControlBaseFont, public IDuiHostCarrier {
+public:
+    CDuiPanel(HWND hWnd, CDuiObject* parent);
+    ~CDuiPanel() override;
+
+    // ---- Object part -----------------------------------------------------
+    static LPCTSTR GetClassNameStatic() { return L"div"; }
+    BOOL IsClassName(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"div"; }
+    LPCTSTR GetBaseClassName() override { return L"controlfont"; }
+    LRESULT OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    // Applies the attributes in document order ("pos" included), creates the
+    // children, and binds the "handler" last, once the children exist.
+    int Load(DuiXmlNode element) override;
+
+    // ---- Control part ----------------------------------------------------
+    BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
+    void SetControlRect(int left, int top, int right, int bottom) override;
+    void OnPositionChange() override;
+    void SetVisible(BOOL visible) override;
+    void SetWindowVisible(BOOL visible) override;
+    void SetDisable(BOOL disabled) override;
+    BOOL OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnLButtonUp(UINT flags, CPoint point) override;
+    BOOL OnLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnScroll(BOOL vertical, UINT direction, CPoint point, UINT steps) override;
+    BOOL OnScrollStep(UINT code, UINT flags, CPoint point) override;
+    BOOL OnKeyDown(UINT key, UINT repeat, UINT modifier) override;
+    BOOL OnKeyUp(UINT key, UINT repeat, UINT modifier) override;
+    BOOL OnRButtonDown(UINT flags, CPoint point) override;
+    BOOL OnRButtonUp(UINT flags, CPoint point) override;
+    BOOL OnRButtonDblClk(UINT flags, CPoint point) override;
+    // Adds the scroll offsets while wheel scrolling is on and the content
+    // overflows: a point in the panel becomes a point in the content.
+    void TransformPoint(CPoint& point) override;
+    BOOL OnControlScroll(BOOL vertical, UINT direction, CPoint point, UINT steps) override;
+    // A panel never fires a "shortcut" of its own.
+    BOOL OnControlKeyDown(UINT, UINT, UINT) override { return FALSE; }
+    BOOL OnMouseHover(UINT flags, CPoint point) override;
+    void SyncScrollOffset(int) override;
+    BOOL IsDropTarget() override { return m_bDropTarget; }
+    // Replaces the panel's content with the split page of a dropped function
+    // button; FALSE leaves the panel as it was.
+    BOOL LoadSplitPage(const CString& name, const CString& mode) override;
+    LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // {name: {"xml": layout file, child states..., "handler": {...}}}, only
+    // while the panel is visible.
+    void SaveState(rapidjson::Value& value, rapidjson::Document::AllocatorType& allocator) override;
+    void LoadState(const rapidjson::Value& value) override;
+
+    // ---- Added by the panel ----------------------------------------------
+    // The "xml" attribute: loads the "div" root of a layout file into the
+    // panel; E_FAIL for an empty name, else the loading flag (a layout that
+    // cannot be had fails silently).
+    virtual HRESULT SetXmlFile(const CString& name, BOOL loading);
+    // Creates the children of a node (the rectangle is for derived
+    // containers), then shows each scroll bar that the virtual size needs.
+    virtual void LoadChildren(const CRect& rect, DuiXmlNode node);
+    // Scroll offsets of the content in pixels.
+    virtual int GetScrollOffsetY();
+    virtual int GetScrollOffsetX();
+    // While the content overflows, repaints the whole panel (after mouse and
+    // key dispatch).
+    virtual void InvalidateIfScrolling();
+
+    // Loads a layout file's "div" root into the panel; false (logged) when
+    // the file, its "div" or its loading fails.
+    bool LoadXmlFile(const CString& name);
+    CDuiScrollVertical* GetVScrollBar() const { return m_pVScroll; }
+    CDuiScrollHorizontal* GetHScrollBar() const { return m_pHScroll; }
+    // The arrow-button length of both bars (0: none).
+    void SetScrollArrowSize(int length);
+
+    // IDuiHostCarrier: the host interface of this panel.
+    IDuiHostWnd* GetHostInterface() override { return &m_xDuiPanel; }
+
+    BOOL IsChildrenLoaded() const { return m_bChildrenLoaded; }
+    const CString& GetLayoutFile() const { return m_strXmlFile; }
+    int GetVirtualWidth() const { return m_nVirtualWidth; }
+    int GetVirtualHeight() const { return m_nVirtualHeight; }
+    int GetScrollWidth() const { return m_nScrollWidth; }
+    BOOL IsWheelScrolling() const { return m_nWheelScroll != 0; }
+    BOOL IsContentOverflow() const { return m_bContentOverflow != 0; }
+    const CString& GetToastRect() const { return m_strToastRect; }
+
+    // The host interface, living inside its panel. Its count starts at 0 and
+    // does not keep the panel alive: a Release that brings it back to 0
+    // deletes the panel.
+    class XDuiPanel : public IDuiHostWnd {
+    public:
+        explicit XDuiPanel(CDuiPanel* panel) : m_pPanel(panel) {}
+        XDuiPanel(const XDuiPanel&) = delete;
+        XDuiPanel& operator=(const XDuiPanel&) = delete;
+
+        HRESULT QueryInterface(REFIID iid, void** object) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+        CString GetAppName() override;
+        CString GetExePath() override;
+        CString GetAppVersion() override;
+        int GetLanguage() override;
+        CString GetAppRegistry() override;
+        CString GetAppCopyright() override;
+        CString GetAppUrlHome() override;
+        CString GetAppUrlDownload() override;
+        int Reserved1(WPARAM, LPARAM) override { return 0; }
+        int Reserved2(WPARAM, LPARAM) override { return 0; }
+        int Reserved3(WPARAM, LPARAM, WPARAM, LPARAM) override { return 0; }
+        int Reserved4(WPARAM, LPARAM, WPARAM) override { return 0; }
+        int GetTemplateId() override;
+        int GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file) override;
+        int SetSkinSetting(int kind, int picture, COLORREF colour, LPCTSTR file) override;
+        void ClientToScreen(POINT* point) override;
+        HWND GetHWND() override;
+        void SetTooltip(int controlId, LPCTSTR text, const RECT& rect, int width) override;
+        void ClearTooltip() override;
+        void SetTooltipOwnerId(int id) override;
+        int GetTooltipOwnerId() override;
+
+    private:
+        CDuiPanel* m_pPanel;
+        LONG m_nRefCount = 0;
+    };
+
+protected:
+    // One child node of LoadChildren.
+    void LoadChildNode(DuiXmlNode node);
+    // Binds the handler that the owning dialog makes for the name.
+    HRESULT BindHandler(const CString& name, BOOL loading);
+    // "img-scroll", "img-scrollh": a "skin:" name, a resource number or a file.
+    HRESULT SetScrollImage(CDuiScroll* bar, const CString& value, BOOL loading);
+    // "normal_scroll_skin" on: the standard bar and arrow images, width 10.
+    void ApplyNormalScrollSkin();
+    // Shows each bar exactly when its direction overflows, with the virtual
+    // size as its range.
+    void UpdateScrollBars();
+    // The dialog (found through popups) while it drags a function button
+    // whose drag point lies inside this drop-target panel.
+    CDlgBase* DraggingDialogOverPanel();
+    // Drawing of the children into the off-screen content bitmap.
+    BOOL DrawScrolledSubControls(CDC& dc, CRect rcUpdate);
+    // Detaches the panel from its parent's lists (before the host interface
+    // deletes it).
+    void DetachFromParent();
+
+    XDuiPanel m_xDuiPanel{this};
+    BOOL m_bChildrenLoaded = FALSE;
+    CString m_strXmlFile;
+    int m_nVirtualHeight = 0;
+    int m_nVirtualWidth = 0;
+    CDuiScrollVertical* m_pVScroll = nullptr;    // child id 1, owned through the child list
+    CDuiScrollHorizontal* m_pHScroll = nullptr;  // child id 2, owned through the child list
+    int m_nScrollWidth = 8;
+    int m_nDrawnOffsetY = 0;
+    int m_nDrawnOffsetX = 0;
+    int m_nWheelScroll = 0;
+    BOOL m_bDropTarget = FALSE;
+    BYTE m_bDragHover = 0;
+    BYTE m_bContentOverflow = 0;
+    CString m_strToastRect;
+};

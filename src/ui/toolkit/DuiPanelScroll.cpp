@@ -1,0 +1,449 @@
+// CDuiPanel geometry and scrolling: the scroll bars' places, the content
+// area, panel and content coordinates, the off-screen scrolled drawing, the
+// repaint requests of children, and mouse and wheel dispatch.
+
+#include <algorithm>
+
+#include "platform/gdi/GdiObject.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiPanel.h"
+
+namespace {
+
+constexpr COLORREF kDropHighlight = RGB(13, 144, 214);
+
+bool IsScrollBarId(CControlBase* control) {
+    return control->GetID() == 1 || control->GetID() == 2;
+}
+
+// (content - visible) * position / range, truncating towards zero; 0 without
+// a range.
+int ScrollTerm(int content, int visible, int position, int range) {
+    if (range < 1) {
+        return 0;
+    }
+    return static_cast<int>(static_cast<long long>(content - visible) * position / range);
+}
+
+bool Intersects(const RECT& a, const RECT& b) {
+    RECT overlap{};
+    return ::IntersectRect(&overlap, &a, &b) != FALSE;
+}
+
+}  // namespace
+
+// ---- Geometry -------------------------------------------------------------------------------
+
+void CDuiPanel::SetControlRect(int left, int top, int right, int bottom) {
+    CControlBase::SetControlRect(left, top, right, bottom);
+    const int width = m_nScrollWidth;
+    const bool verticalShown = bottom - top < m_nVirtualHeight;
+    // Any child with id 1 or 2 is placed as a bar (the bars are the first two).
+    const std::vector<CControlBase*> children = m_vecControl;
+    for (CControlBase* child : children) {
+        if (child->GetID() == 1) {
+            child->SetRect(right - width, top, right, bottom);
+        } else if (child->GetID() == 2) {
+            child->SetRect(left, bottom - width, verticalShown ? right - width : right, bottom);
+        }
+    }
+    UpdateScrollBars();
+}
+
+void CDuiPanel::UpdateScrollBars() {
+    if (m_pVScroll == nullptr || m_pHScroll == nullptr) {
+        return;
+    }
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    m_pVScroll->SetControlVisible(height < m_nVirtualHeight ? TRUE : FALSE);
+    m_pVScroll->SetScrollMaxRange(m_nVirtualHeight);
+    m_pHScroll->SetControlVisible(width < m_nVirtualWidth ? TRUE : FALSE);
+    m_pHScroll->SetScrollMaxRange(m_nVirtualWidth);
+}
+
+void CDuiPanel::OnPositionChange() {
+    SetPosStr(m_strPos, FALSE);
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    const int virtualWidth = m_nVirtualWidth;
+    const int virtualHeight = m_nVirtualHeight;
+    if (m_nWheelScroll == 0 || (virtualHeight <= height && virtualWidth <= width)) {
+        m_bContentOverflow = 0;
+        SetLayoutRect(0, 0, 0, 0);
+    } else {
+        m_bContentOverflow = 1;
+        CRect layout(m_rc);
+        if (virtualHeight > height) {
+            layout.bottom = layout.top + virtualHeight;
+        }
+        if (virtualWidth > width) {
+            layout.right = layout.left + virtualWidth;
+            layout.bottom -= m_nScrollWidth;
+        }
+        if (virtualHeight > layout.bottom - layout.top) {
+            layout.right -= m_nScrollWidth;
+        }
+        SetLayoutRect(layout.left, layout.top, layout.right, layout.bottom);
+    }
+    const std::vector<CControlBase*> children = m_vecControl;
+    for (CControlBase* child : children) {
+        child->OnPositionChange();
+    }
+    CallDuiHandler(MSG_CONTROL_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
+    SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
+}
+
+int CDuiPanel::GetScrollOffsetY() {
+    if (m_pVScroll == nullptr) {
+        return 0;
+    }
+    const int height = m_rc.bottom - m_rc.top;
+    const int range = m_pVScroll->GetScrollMaxRange();
+    if (range <= 0 || height >= m_nVirtualHeight) {
+        return 0;
+    }
+    return ScrollTerm(m_nVirtualHeight, height, m_pVScroll->GetScrollCurrentPos(), range);
+}
+
+int CDuiPanel::GetScrollOffsetX() {
+    if (m_pHScroll == nullptr) {
+        return 0;
+    }
+    const int width = m_rc.right - m_rc.left;
+    const int range = m_pHScroll->GetScrollMaxRange();
+    if (range <= 0 || width >= m_nVirtualWidth) {
+        return 0;
+    }
+    return ScrollTerm(m_nVirtualWidth, width, m_pHScroll->GetScrollCurrentPos(), range);
+}
+
+void CDuiPanel::TransformPoint(CPoint& point) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    if (m_nWheelScroll == 0 || (height >= m_nVirtualHeight && width >= m_nVirtualWidth)) {
+        return;
+    }
+    if (m_pHScroll != nullptr) {
+        point.x += ScrollTerm(m_nVirtualWidth, width, m_pHScroll->GetScrollCurrentPos(),
+                              m_pHScroll->GetScrollMaxRange());
+    }
+    if (m_pVScroll != nullptr) {
+        point.y += ScrollTerm(m_nVirtualHeight, height, m_pVScroll->GetScrollCurrentPos(),
+                              m_pVScroll->GetScrollMaxRange());
+    }
+}
+
+void CDuiPanel::SyncScrollOffset(int) {
+    SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
+}
+
+void CDuiPanel::InvalidateIfScrolling() {
+    if (m_bContentOverflow) {
+        InvalidateRect(&m_rc, TRUE);
+    }
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+CDlgBase* CDuiPanel::DraggingDialogOverPanel() {
+    if (!m_bDropTarget) {
+        return nullptr;
+    }
+    auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE));
+    if (dialog == nullptr || !dialog->IsItemDragging() || !DuiPtInRect(this, dialog->GetDragPoint())) {
+        return nullptr;
+    }
+    return dialog;
+}
+
+BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    if (DraggingDialogOverPanel() == nullptr && !m_bContentOverflow) {
+        return CControlBaseFont::DrawSubControls(dc, rcUpdate);
+    }
+    return DrawScrolledSubControls(dc, rcUpdate);
+}
+
+BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
+    const int offsetY = GetScrollOffsetY();
+    const int offsetX = GetScrollOffsetX();
+    const int left = m_rc.left;
+    const int top = m_rc.top;
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    const int horizontalBar = width < m_nVirtualWidth ? m_nScrollWidth : 0;
+    const int verticalBar = height < m_nVirtualHeight ? m_nScrollWidth : 0;
+    const int visibleWidth = width - verticalBar;
+    const int visibleHeight = height - horizontalBar;
+
+    // The content bitmap spans the window's coordinates up to the end of the
+    // content, so that children draw at their own rectangles.
+    const int bitmapWidth = width < m_nVirtualWidth ? m_nVirtualWidth + left : m_rc.right - verticalBar;
+    const int bitmapHeight = height < m_nVirtualHeight ? m_nVirtualHeight + top : m_rc.bottom - horizontalBar;
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, std::max(bitmapWidth, 1), std::max(bitmapHeight, 1));
+    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+
+    // What the window shows under the panel is the background of the content.
+    memory.BitBlt(left + offsetX, top + offsetY, visibleWidth, visibleHeight, &dc, left, top, SRCCOPY);
+    rcUpdate.OffsetRect(offsetX, offsetY);
+    const std::vector<CControlBase*> children = m_vecControl;
+    for (CControlBase* child : children) {
+        if (child == m_pVScroll || child == m_pHScroll || !child->IsControlVisible()) {
+            continue;
+        }
+        if (offsetY != m_nDrawnOffsetY) {
+            child->UpdateControl(TRUE, FALSE);
+        }
+        child->Draw(memory, rcUpdate);
+    }
+    for (CControlBase* bar :
+         {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
+        if (bar != nullptr) {
+            bar->Draw(dc, CRect(bar->GetRect()));
+        }
+    }
+    m_nDrawnOffsetY = offsetY;
+    m_nDrawnOffsetX = offsetX;
+    dc.BitBlt(left, top, visibleWidth, visibleHeight, &memory, left + offsetX, top + offsetY, SRCCOPY);
+    memory.SelectObject(previous);
+    memory.DeleteDC();
+    bitmap.DeleteObject();
+
+    if (DraggingDialogOverPanel() != nullptr) {
+        CBrush frame(kDropHighlight);
+        dc.FrameRect(&m_rc, &frame);
+    }
+    return TRUE;
+}
+
+int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) {
+    if (child == nullptr) {
+        return 0;
+    }
+    if (update) {
+        child->SetUpdate(FALSE);
+    }
+    const int offsetY = GetScrollOffsetY();
+    const int offsetX = GetScrollOffsetX();
+    const RECT given{left, top, right, bottom};
+    CRect area(given);
+    if (m_bChildrenLoaded) {
+        // Later children drawn over the reported one are drawn again too.
+        bool reached = false;
+        for (CControlBase* other : m_vecControl) {
+            if (other == child) {
+                reached = true;
+                continue;
+            }
+            if (!reached || !other->IsControlVisible()) {
+                continue;
+            }
+            const RECT rect = other->GetRect();
+            if (Intersects(rect, given)) {
+                area.UnionRect(&area, &rect);
+                other->SetUpdate(FALSE);
+            }
+        }
+    }
+    area.OffsetRect(-offsetX, -offsetY);
+    area.UnionRect(&area, &m_rc);
+    InvalidateRect(&area, TRUE);
+    return 0;
+}
+
+// ---- Mouse, keys and wheel -------------------------------------------------------------------------
+
+BOOL CDuiPanel::OnMouseMove(UINT flags, CPoint point) {
+    const BOOL result = CControlBaseFont::OnMouseMove(flags, point);
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnLButtonUp(UINT flags, CPoint point) {
+    const BOOL result = CControlBaseFont::OnLButtonUp(flags, point);
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnKeyDown(UINT key, UINT repeat, UINT modifier) {
+    const BOOL result = CControlBaseFont::OnKeyDown(key, repeat, modifier);
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnKeyUp(UINT key, UINT repeat, UINT modifier) {
+    const BOOL result = CControlBaseFont::OnKeyUp(key, repeat, modifier);
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnRButtonDown(UINT flags, CPoint point) {
+    const BOOL result = CControlBaseFont::OnRButtonDown(flags, point);
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnRButtonUp(UINT flags, CPoint point) {
+    const BOOL result = CControlBaseFont::OnRButtonUp(flags, point);
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnRButtonDblClk(UINT flags, CPoint point) {
+    const BOOL result = CControlBaseFont::OnRButtonDblClk(flags, point);
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnLButtonDown(UINT flags, CPoint point) {
+    if (!m_bIsVisible || !m_bRresponse) {
+        return FALSE;
+    }
+    const CPoint raw = point;
+    TransformPoint(point);
+    if (m_bContentOverflow) {
+        const RECT layout = m_rcLayout;
+        m_bMouseDown = ::PtInRect(&layout, point);
+    } else {
+        m_bMouseDown = DuiPtInRect(this, point);
+    }
+    if (m_bMouseDown) {
+        m_ptLast = point;
+    }
+    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+        CControlBase* child = *it;
+        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() &&
+            child->IsResponse()) {
+            m_pControl = child;
+            break;
+        }
+    }
+    // The bars lie over the scrolled content: a press on a bar is the bar's.
+    if (m_nWheelScroll != 0 && m_vecControl.size() >= 2) {
+        for (int index = 0; index < 2; ++index) {
+            CControlBase* bar = m_vecControl[index];
+            const RECT rect = bar->GetRect();
+            if (::PtInRect(&rect, raw) && IsScrollBarId(bar) && bar->IsControlVisible() &&
+                !bar->GetDisable() && bar->IsResponse()) {
+                m_pControl = bar;
+                break;
+            }
+        }
+    }
+    BOOL result = FALSE;
+    if (m_pControl != nullptr) {
+        result = m_pControl->OnLButtonDown(flags, IsScrollBarId(m_pControl) ? raw : point) ? TRUE : FALSE;
+    } else {
+        if (IDuiDialog* dialog = GetParentDialog(FALSE)) {
+            dialog->SetFocusControl(this);
+        }
+        if (m_events[EventLButtonDown] && IsPointInside(point)) {
+            SendMessage(MSG_MOUSE_LDOWN, flags, reinterpret_cast<LPARAM>(&point));
+        }
+        result = OnControlLButtonDown(flags, point);
+    }
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnLButtonDblClk(UINT flags, CPoint point) {
+    if (!m_bIsVisible || !m_bRresponse) {
+        return FALSE;
+    }
+    const CPoint raw = point;
+    TransformPoint(point);
+    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+        CControlBase* child = *it;
+        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() &&
+            child->IsResponse()) {
+            m_pControl = child;
+            break;
+        }
+    }
+    BOOL result = FALSE;
+    if (m_pControl != nullptr) {
+        result = m_pControl->OnLButtonDblClk(flags, IsScrollBarId(m_pControl) ? raw : point) ? TRUE : FALSE;
+    } else {
+        result = CControlBaseFont::OnLButtonDblClk(flags, raw);
+    }
+    InvalidateIfScrolling();
+    return result;
+}
+
+BOOL CDuiPanel::OnScroll(BOOL vertical, UINT direction, CPoint point, UINT steps) {
+    if (!m_bIsVisible || !m_bRresponse) {
+        return FALSE;
+    }
+    // A hot child that does not take the wheel leaves it to the panel.
+    if (m_pControl != nullptr && m_pControl->PtInRect(point) &&
+        m_pControl->OnCheckMouseResponse(direction, point) &&
+        m_pControl->OnScroll(vertical, direction, point, steps)) {
+        return TRUE;
+    }
+    if (!PtInRect(point)) {
+        return FALSE;
+    }
+    if (OnControlScroll(vertical, direction, point, steps)) {
+        return TRUE;
+    }
+    const std::vector<CControlBase*> children = m_vecControl;
+    for (CControlBase* child : children) {
+        if (child->PtInRect(point) && child->OnScroll(vertical, direction, point, steps)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CDuiPanel::OnScrollStep(UINT code, UINT flags, CPoint point) {
+    if (!m_bIsVisible || !m_bRresponse) {
+        return FALSE;
+    }
+    if (m_pControl != nullptr && m_pControl->PtInRect(point) &&
+        m_pControl->OnCheckMouseResponse(flags, point) && m_pControl->OnScrollStep(code, flags, point)) {
+        return TRUE;
+    }
+    if (!PtInRect(point)) {
+        return FALSE;
+    }
+    if (OnControlScroll(code, flags, point, 0)) {
+        return TRUE;
+    }
+    const std::vector<CControlBase*> children = m_vecControl;
+    for (CControlBase* child : children) {
+        if (child->PtInRect(point) && child->OnScrollStep(code, flags, point)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CDuiPanel::OnControlScroll(BOOL, UINT direction, CPoint, UINT) {
+    const int height = m_rc.bottom - m_rc.top;
+    if (m_nWheelScroll == 0 || m_nVirtualHeight < height || m_pVScroll == nullptr) {
+        return FALSE;
+    }
+    if (m_pVScroll->ScrollRows(direction == 1 ? 1 : -1)) {
+        UpdateControl(TRUE, FALSE);
+        m_pVScroll->UpdateControl(TRUE, FALSE);
+        CallDuiHandler(MSG_SCROLL_CHANGE, static_cast<WPARAM>(m_pVScroll->GetScrollCurrentPos()), 1);
+    }
+    return TRUE;
+}
+
+BOOL CDuiPanel::OnMouseHover(UINT flags, CPoint point) {
+    if (!m_bDropTarget) {
+        return CControlBaseFont::OnMouseHover(flags, point);
+    }
+    const BYTE inside = PtInRect(point) ? 1 : 0;
+    if (inside != m_bDragHover) {
+        m_bDragHover = inside;
+        OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, TRUE, this);
+    }
+    return TRUE;
+}

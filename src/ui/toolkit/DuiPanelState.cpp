@@ -1,0 +1,62 @@
+// CDuiPanel layout state: the panel's layout file, its children's states
+// and its handler's state under the panel's name. Names and strings are
+// UTF-8, as the whole state document is.
+
+#include <string>
+
+#include "platform/string/Encoding.h"
+#include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiPanel.h"
+
+namespace {
+
+rapidjson::Value Utf8Value(const CString& text, rapidjson::Document::AllocatorType& allocator) {
+    const std::string bytes = platform::ToUtf8(std::wstring_view(text.GetString()));
+    return rapidjson::Value(bytes.c_str(), static_cast<rapidjson::SizeType>(bytes.size()), allocator);
+}
+
+}  // namespace
+
+void CDuiPanel::SaveState(rapidjson::Value& value, rapidjson::Document::AllocatorType& allocator) {
+    if (!IsControlVisible()) {
+        return;
+    }
+    if (!value.IsObject()) {
+        value.SetObject();
+    }
+    rapidjson::Value state(rapidjson::kObjectType);
+    state.AddMember("xml", Utf8Value(m_strXmlFile, allocator), allocator);
+    for (CControlBase* child : m_vecControl) {
+        child->SaveState(state, allocator);
+    }
+    if (m_pDuiHandler != nullptr) {
+        rapidjson::Value handler;
+        m_pDuiHandler->SaveState(handler, allocator);
+        if (handler.IsObject()) {
+            state.AddMember("handler", handler, allocator);
+        }
+    }
+    value.AddMember(Utf8Value(m_strName, allocator), state, allocator);
+}
+
+void CDuiPanel::LoadState(const rapidjson::Value& value) {
+    if (!value.IsObject()) {
+        return;
+    }
+    const std::string name = platform::ToUtf8(std::wstring_view(m_strName.GetString()));
+    const auto found = value.FindMember(
+        rapidjson::Value(rapidjson::StringRef(name.c_str(), static_cast<rapidjson::SizeType>(name.size()))));
+    if (found == value.MemberEnd() || !found->value.IsObject()) {
+        return;
+    }
+    const rapidjson::Value& state = found->value;
+    for (CControlBase* child : m_vecControl) {
+        child->LoadState(state);
+    }
+    if (m_pDuiHandler != nullptr) {
+        const auto handler = state.FindMember("handler");
+        if (handler != state.MemberEnd() && handler->value.IsObject()) {
+            m_pDuiHandler->LoadState(handler->value);
+        }
+    }
+}
