@@ -4,6 +4,9 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "platform/window/Metrics.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgVol.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -374,8 +377,7 @@ BOOL CDuiButton::OnControlLButtonDown(UINT, CPoint point) {
         RepaintFromCache();
     }
     SendMessage(MSG_BUTTON_DOWN, 0, 0);
-    // The value-list popup ("pop_xml" of the form "dlg_vol:" + layout) opens
-    // here once the popup windows exist; the names are kept for it.
+    OpenPopup();
     return TRUE;
 }
 
@@ -427,4 +429,46 @@ BOOL CDuiButton::OnControlTimer() {
     }
     RepaintFromCache();
     return TRUE;
+}
+
+// ---- Value list ---------------------------------------------------------------
+
+void CDuiButton::OpenPopup() {
+    const CString prefix = L"dlg_vol:";
+    if (m_strPopXml.Left(prefix.GetLength()) != prefix) {
+        return;
+    }
+    CString layout = m_strPopXml;
+    layout.Replace(prefix, L"");
+    auto* popup = new CDlgVol(m_strPopItem, std::vector<int>());
+    popup->SetParent(this);
+    popup->LoadXmlFile(layout);
+    if (popup->GetXmlFileName().IsEmpty()) {
+        delete popup;  // no layout: nothing to show
+        return;
+    }
+
+    // Right of the button; on the right or lower half of the screen the list
+    // turns back over the button so it stays on the screen.
+    const CSize size = popup->GetPopupSize();
+    const int width = m_rc.right - m_rc.left;
+    CRect beside(m_rc.right, m_rc.top, m_rc.right + width, m_rc.bottom);
+    CPoint place = beside.TopLeft();
+    auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE));
+    if (dialog != nullptr) {
+        POINT corner = beside.TopLeft();
+        ClientToScreen(corner);
+        place.x = corner.x < GetSystemMetrics(SM_CXFULLSCREEN) / 2 ? beside.left : beside.right - size.cx;
+        place.y = corner.y < GetSystemMetrics(SM_CYFULLSCREEN) / 2 ? beside.bottom : beside.top - size.cy;
+    }
+    const CRect rect(place.x, place.y, place.x + size.cx, place.y + size.cy);
+    if (dialog != nullptr) {
+        dialog->OpenDlgPopup(popup, rect, MSG_POPUP_VALUE_LIST, FALSE);
+        // A popup that failed to open is already gone.
+        if (dialog->GetOpenPopup() == popup) {
+            popup->ShowWindow(SW_SHOW);
+        }
+    } else {
+        OpenDlgPopup(popup, rect, MSG_POPUP_VALUE_LIST, TRUE);
+    }
 }

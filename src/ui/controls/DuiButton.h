@@ -78,6 +78,9 @@ public:
     SIZE GetButtonImageSize() const { return m_sizeBtnImage; }
     // The frame of the cache that the screen shows now.
     int GetShownFrame() const;
+    // Opens the value list named by "pop_xml" ("dlg_vol:" + layout) beside
+    // the button; any other "pop_xml" does nothing.
+    void OpenPopup();
 
 protected:
     // Rendering steps of the cache, in order.

@@ -78,6 +78,7 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int
 }
 
 CControlBase::~CControlBase() {
+    DetachPopups();
     // No pointer of the dialog may outlive the control (a panel rebuilt
     // under the mouse, a panel deleted through its host interface). A popup
     // keeps its own.

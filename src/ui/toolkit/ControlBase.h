@@ -23,6 +23,7 @@
 #include "ui/toolkit/DuiPosItem.h"
 
 class CControlBase;
+class CDlgPopup;
 
 // Event ids that the control base reports.
 enum DuiControlMessage : UINT {
@@ -301,6 +302,14 @@ public:
     CControlBase* GetPrevTabControl(CControlBase* current);
     BOOL DropOnSplitTarget(CPoint point, const CString& name, const CString& mode);
     void TestMainThread();
+    // The popup of a control that has no dialog: the rectangle is in the
+    // coordinates of the control's window, which owns the popup. Opening
+    // another closes the first.
+    void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show);
+    void CloseDlgPopup();
+    // A control going away closes the popups that report to it (its own and
+    // its dialog's open one) and cuts them loose, so none reaches it later.
+    void DetachPopups();
 
     // Settings.
     BOOL GetVisible() const { return m_bIsVisible; }
@@ -398,6 +407,8 @@ protected:
     CPoint m_ptOffset{0, 0};
     IDuiPositionOwner* m_pPositionOwnerObj = nullptr;
     int m_nPositionIndex = 0;
+    CDlgPopup* m_pWndPopup = nullptr;  // not owned: it deletes itself
+    HWND m_hWndPopup = nullptr;        // its window, to know whether it still lives
 };
 
 // Tests a point against a control's rectangle, at the place its position

@@ -7,6 +7,8 @@
 #include "platform/window/Window.h"
 #include "platform/mfc/Wnd.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgPopup.h"
 #include "ui/toolkit/DuiSystem.h"
 
 BOOL DuiPtInRect(CControlBase* control, CPoint point) {
@@ -196,6 +198,64 @@ BOOL CControlBase::DropOnSplitTarget(CPoint point, const CString& name, const CS
 void CControlBase::TestMainThread() {
     if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
         dialog->TestMainThread();
+    }
+}
+
+void CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show) {
+    CloseDlgPopup();
+    CPoint corner = rect.TopLeft();
+    if (m_hWnd != nullptr) {
+        ::ClientToScreen(m_hWnd, &corner);
+    }
+    rect.OffsetRect(corner.x - rect.left, corner.y - rect.top);
+    if (popup == nullptr) {
+        return;
+    }
+    if (!popup->Create(CWnd::FromHandle(m_hWnd), rect, messageId)) {
+        delete popup;  // never created: still ours to delete
+        return;
+    }
+    m_pWndPopup = popup;
+    m_hWndPopup = popup->GetSafeHwnd();
+    if (show) {
+        popup->ShowWindow(SW_SHOW);
+    }
+}
+
+namespace {
+
+// The popup deletes itself with its window: it is trusted only while that
+// window is still the popup's.
+CDlgPopup* LivePopup(CDlgPopup* popup, HWND hwnd) {
+    if (popup == nullptr || hwnd == nullptr || !::IsWindow(hwnd) ||
+        CWnd::FromHandlePermanent(hwnd) != static_cast<CWnd*>(popup)) {
+        return nullptr;
+    }
+    return popup;
+}
+
+}  // namespace
+
+void CControlBase::CloseDlgPopup() {
+    if (CDlgPopup* popup = LivePopup(m_pWndPopup, m_hWndPopup)) {
+        popup->CloseWindow();
+    }
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
+}
+
+void CControlBase::DetachPopups() {
+    auto detach = [this](CDlgPopup* popup) {
+        if (popup != nullptr && popup->GetParent() == this) {
+            popup->SetParent(nullptr);
+            popup->CloseWindow();
+        }
+    };
+    detach(LivePopup(m_pWndPopup, m_hWndPopup));
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
+    if (auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE))) {
+        detach(dialog->GetOpenPopup());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/window/Paint.h"
 #include "ui/controls/DuiPicture.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgSkin.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -267,9 +268,21 @@ void CDlgBase::ComposeBackground(CBitmap& bitmap) {
 }
 
 BOOL CDlgBase::OnSkinButton() {
-    // The skin chooser popup opens under "button.skin"; without the button
-    // there is nothing to do.
-    return FALSE;
+    CControlBase* button = GetBaseControl(L"button.skin");
+    if (button == nullptr) {
+        return FALSE;
+    }
+    // The chooser opens below the button, reaching back to its left.
+    CRect rect(button->GetRect());
+    rect.OffsetRect(-95, rect.Height());
+    ClientToScreen(&rect);
+    auto* chooser = new CDlgSkin();
+    chooser->LoadXmlFile(DuiSystem::Instance()->GetXmlFile(L"dlg_skin"));
+    if (!chooser->Create(this, rect, MSG_POPUP_SKIN)) {
+        delete chooser;  // no window: it cannot delete itself
+        return FALSE;
+    }
+    return chooser->ShowWindow(SW_SHOW);
 }
 
 LRESULT CDlgBase::OnSkinChange(WPARAM wParam, LPARAM lParam) {
