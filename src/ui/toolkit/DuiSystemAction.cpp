@@ -105,15 +105,17 @@ void DuiSystem::ExecuteAction(CDuiActionTask* task) {
     if (task == nullptr) {
         return;
     }
+    // A window closed while the task waited is gone with its object: its
+    // action runs without it (a dialog opens without a parent).
+    CDuiObject* owner = task->GetLiveOwner();
     if (!task->GetAction().IsEmpty()) {
         const DuiActionMatch match = MatchActionPrefix(task->GetAction(), task->GetControlMessage());
-        RunActionMatch(match, task->GetOwner());
+        RunActionMatch(match, owner);
         return;
     }
     // No action: the event goes to the control that raised it, or, when it
     // is gone, to every global handler.
     CControlBase* control = nullptr;
-    CDuiObject* owner = task->GetOwner();
     const UINT id = task->GetControlId();
     if (owner != nullptr) {
         control = FindControlById(owner, id);

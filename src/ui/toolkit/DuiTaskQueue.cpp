@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/mfc/Wnd.h"
+#include "ui/toolkit/DuiObject.h"
 #include "platform/sync/Event.h"
 #include "platform/sync/KernelObject.h"
 #include "platform/sync/WaitableObject.h"
@@ -40,6 +42,17 @@ CDuiActionTask::CDuiActionTask(CDuiObject* owner, UINT controlId, const CString&
       m_lParam(lParam),
       m_strAction(action) {
     SetRunOnUiThread(TRUE);
+    if (auto* window = dynamic_cast<CWnd*>(owner)) {
+        m_hOwnerWnd = window->m_hWnd;
+    }
+}
+
+CDuiObject* CDuiActionTask::GetLiveOwner() const {
+    if (m_pOwner == nullptr || m_hOwnerWnd == nullptr) {
+        return nullptr;
+    }
+    CWnd* window = CWnd::FromHandlePermanent(m_hOwnerWnd);
+    return window != nullptr && dynamic_cast<CDuiObject*>(window) == m_pOwner ? m_pOwner : nullptr;
 }
 
 BOOL CDuiActionTask::TaskProcess(CDuiTaskQueue*) {

@@ -77,6 +77,9 @@ public:
     BOOL TaskProcess(CDuiTaskQueue* queue) override;
 
     CDuiObject* GetOwner() const { return m_pOwner; }
+    // UI thread: the owner while its window still stands, else null (the
+    // window closed, and the owner with it, before the task ran).
+    CDuiObject* GetLiveOwner() const;
     UINT GetControlId() const { return m_uControlId; }
     const CString& GetControlName() const { return m_strControlName; }
     UINT GetControlMessage() const { return m_uMessage; }
@@ -86,6 +89,7 @@ public:
 
 private:
     CDuiObject* m_pOwner;  // not owned; normally the dialog of the control, may be null
+    HWND m_hOwnerWnd = nullptr;  // the owner's window when the event was queued
     UINT m_uControlId;
     CString m_strControlName;
     UINT m_uMessage;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "support/TaskRecorder.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTaskQueue.h"
 
@@ -133,4 +136,45 @@ TEST_F(DuiTaskQueueUiTest, QueuedClickOpensItsLinkOnTheUiThreadAndOtherEventsDoN
     const std::string log = folder.ReadFile("Log/dui.log");
     EXPECT_NE(log.find("refused file:///etc/passwd"), std::string::npos) << log;
     EXPECT_NE(log.find("refused to start tool.exe elevated"), std::string::npos) << log;
+}
+
+namespace {
+
+// A global handler that records the events it is given.
+class RecordingHandler : public CDuiHandler {
+public:
+    explicit RecordingHandler(std::vector<std::wstring>* events) : m_events(events) {}
+    LRESULT OnDuiMessage(UINT controlId, const CString& controlName, UINT message, WPARAM, LPARAM) override {
+        m_events->push_back(std::to_wstring(controlId) + L":" + controlName.GetString() + L":" +
+                            std::to_wstring(message));
+        return 0;
+    }
+
+private:
+    std::vector<std::wstring>* m_events;
+};
+
+}  // namespace
+
+TEST_F(DuiTaskQueueUiTest, EventOfADialogClosedBeforeItRanGoesToTheGlobalHandlers) {
+    ToolkitProgramFolder folder;
+    folder.Write("xml/resource.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n");
+    DuiSystem* toolkit = new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");  // dialogs on template 102
+    std::vector<std::wstring> events;
+    DuiSystem::AddDuiHandler(new RecordingHandler(&events));
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(
+        LR"(<?xml version="1.0" encoding="utf-8"?><dlg width="200" height="100"><body><imgbtn name="order" id="31" pos="10,10,60,40"/></body></dlg>)",
+        nullptr, L"", FALSE);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(DuiSystem::FindControlById(dialog, 31), nullptr);
+    DuiSystem::SetMainDialogHwndForTesting(m_window.Handle());  // the main window stays
+    events.clear();
+
+    DuiSystem::AddDuiActionTask(31, MSG_BUTTON_UP, 0, 0, L"order", CString(), dialog);
+    WaitForWorker(toolkit->GetTaskQueue());
+    // The user closes the dialog before the UI thread gets to the event.
+    DuiSystem::RemoveDuiDialog(dialog);
+    DispatchPosted();
+
+    EXPECT_NE(std::find(events.begin(), events.end(), L"31:order:" + std::to_wstring(MSG_BUTTON_UP)), events.end());
 }
