@@ -13,6 +13,7 @@
 #include "platform/window/Window.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -194,4 +195,36 @@ TEST_F(DlgBaseDragUiTest, CaptureTakenByAnotherWindowEndsTheDrag) {
     Display().ReleaseButton(Screen(200, 150));
     EXPECT_TRUE(m_page->loaded.empty());
     EXPECT_EQ(m_page->dragEnds, 1);
+}
+
+// The whole way: a function button dragged onto a real panel that takes drops
+// docks the named view there as a split page.
+TEST_F(DlgBaseDragUiTest, ButtonDroppedOnADropTargetPanelDocksItsView) {
+    m_folder.Write("xml/resource.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<root><res type="xml" name="quotes" file="xml\quotes.xml"/></root>)");
+    m_folder.Write("xml/quotes.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<div title="報價"><imgbtn name="quotes.row" pos="0,0,50,20"/></div>)");
+    DuiSystem::Instance()->Configure(L"", nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    // The panel takes the page area's place.
+    m_page->SetVisible(FALSE);
+    auto* panel = dynamic_cast<CDuiPanel*>(
+        DuiSystem::CreateControlByName(L"div", m_dialog->GetSafeHwnd(), m_dialog));
+    ASSERT_NE(panel, nullptr);
+    panel->SetAttribute(L"name", L"layout_split", TRUE);
+    panel->SetAttribute(L"swap", L"1", TRUE);
+    panel->SetRect(100, 50, 390, 290);
+    m_dialog->GetBodyControls().push_back(panel);
+
+    Display().MoveMouse(Screen(20, 20));
+    Display().PressButton(Screen(20, 20));
+    Display().MoveMouse(Screen(40, 40));
+    Display().MoveMouse(Screen(200, 150));
+    Display().ReleaseButton(Screen(200, 150));
+
+    // A plain page: the view's panel inside the page, holding the view's rows.
+    CControlBase* view = panel->GetControl(L"split.view.panel");
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->GetControl(L"quotes.row"), nullptr);
+    EXPECT_EQ(panel->GetTitle(), CString(L"報價"));
+    EXPECT_FALSE(ItemWindowOpened());
 }
