@@ -254,7 +254,7 @@ void CQXDlg::OnEndDragControl() {
     if (dragging && DropOnControl(m_ptDrag.x, m_ptDrag.y, m_strDragPage, m_strDragMode) == 0) {
         OpenDroppedView();
     }
-    FinishDrag();
+    FinishItemDrag();
 }
 
 void CQXDlg::OpenDroppedView() {
@@ -284,20 +284,3 @@ void CQXDlg::OpenDroppedView() {
     });
 }
 
-void CQXDlg::FinishDrag() {
-    if (m_pDragControl != nullptr) {
-        const RECT rect = m_pDragControl->GetRect();
-        m_pDragControl->SetRect(rect.left, rect.top, rect.right, rect.bottom);
-    }
-    m_bItemDragging = FALSE;
-    m_bDragPending = FALSE;
-    m_pDragControl = nullptr;
-    m_strDragPage.Empty();
-    m_strDragMode.Empty();
-    m_strDragExtra.Empty();
-    const std::vector<CControlBase*> controls = m_vecControl;
-    for (CControlBase* control : controls) {
-        control->OnDragEnd();
-        control->UpdateControl(TRUE);
-    }
-}

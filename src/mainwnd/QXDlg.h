@@ -75,7 +75,6 @@ private:
     void ReleaseDragCursors();
     // The steps of a drop outside every page: the window the button stands for.
     void OpenDroppedView();
-    void FinishDrag();
 
     LRESULT OnQueryCallbackResponse(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowMessage(WPARAM wParam);

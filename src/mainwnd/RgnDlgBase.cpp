@@ -11,6 +11,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -140,17 +141,7 @@ void CRgnDlgBase::MoveChildDialog(const CRect& rect) {
 
 void CRgnDlgBase::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
     CDialog::OnNcCalcSize(calcValidRects, params);
-    if (params == nullptr) {
-        return;
-    }
-    if (calcValidRects && params->lppos != nullptr) {
-        const WINDOWPOS& pos = *params->lppos;
-        params->rgrc[0] = RECT{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
-    } else {
-        CRect window;
-        GetWindowRect(&window);
-        params->rgrc[0] = window;
-    }
+    DuiFramelessClientArea(m_hWnd, calcValidRects, params);
 }
 
 void CRgnDlgBase::OnWindowPosChanging(WINDOWPOS* pos) {

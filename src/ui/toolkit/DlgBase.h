@@ -274,6 +274,10 @@ public:
     void ComposeBackground(CBitmap& bitmap);
 
 protected:
+    // The end of an item drag, dropped or not: the dragged control and every
+    // control are told and repainted, and the drag state is cleared.
+    void FinishItemDrag();
+
     // ---- Window messages ---------------------------------------------------------
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -7,6 +7,7 @@
 #include "platform/window/Metrics.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiFrameUtil.h"
 
 namespace {
 
@@ -21,18 +22,7 @@ CRect NearestWorkArea(POINT point) {
 
 void CDlgBase::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
     CDialog::OnNcCalcSize(calcValidRects, params);
-    if (params == nullptr) {
-        return;
-    }
-    if (calcValidRects && params->lppos != nullptr) {
-        const WINDOWPOS& pos = *params->lppos;
-        const int band = m_bChangeSize ? 1 : 0;
-        params->rgrc[0] = RECT{pos.x + band, pos.y + band, pos.x + pos.cx - band, pos.y + pos.cy - band};
-    } else {
-        CRect window;
-        GetWindowRect(&window);
-        params->rgrc[0] = window;
-    }
+    DuiFramelessClientArea(m_hWnd, calcValidRects, params, m_bChangeSize ? 1 : 0);
 }
 
 LRESULT CDlgBase::OnNcHitTest(CPoint point) {

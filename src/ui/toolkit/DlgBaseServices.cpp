@@ -184,6 +184,10 @@ void CDlgBase::OnEndDragControl() {
     if (DropOnControl(m_ptDrag.x, m_ptDrag.y, m_strDragPage, m_strDragMode) == 0) {
         DuiSystem::ShowDuiDialog(m_strDragWindowXml, this, CString(), FALSE);
     }
+    FinishItemDrag();
+}
+
+void CDlgBase::FinishItemDrag() {
     if (m_pDragControl != nullptr) {
         const RECT rect = m_pDragControl->GetRect();
         m_pDragControl->SetRect(rect.left, rect.top, rect.right, rect.bottom);
@@ -193,6 +197,7 @@ void CDlgBase::OnEndDragControl() {
     m_pDragControl = nullptr;
     m_strDragPage.Empty();
     m_strDragMode.Empty();
+    m_strDragExtra.Empty();
     const std::vector<CControlBase*> controls = m_vecControl;
     for (CControlBase* control : controls) {
         control->OnDragEnd();

@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/Dpi.h"
+#include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -389,17 +390,7 @@ int CDlgPopup::OnCreate(LPCREATESTRUCT create) {
 
 void CDlgPopup::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
     CWnd::OnNcCalcSize(calcValidRects, params);
-    if (params == nullptr) {
-        return;
-    }
-    if (calcValidRects && params->lppos != nullptr) {
-        const WINDOWPOS& pos = *params->lppos;
-        params->rgrc[0] = RECT{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
-    } else {
-        CRect window;
-        GetWindowRect(&window);
-        params->rgrc[0] = window;
-    }
+    DuiFramelessClientArea(m_hWnd, calcValidRects, params);
 }
 
 void CDlgPopup::OnPaint() {
