@@ -265,12 +265,9 @@ HRESULT CDuiAnimateImage::SetGifImage(const CString& value, BOOL loading) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }
-    CString path = value;
-    if (value.Left(5) == L"skin:") {
-        path = DuiSystem::Instance()->GetSkin(value);
-        if (path.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString path;
+    if (!DuiSystem::ResolveImageReference(value, path)) {
+        return E_FAIL;
     }
     if (path.Find(L'.') < 0) {
         return loading ? 1 : 0;

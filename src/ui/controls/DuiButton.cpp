@@ -144,12 +144,9 @@ HRESULT CDuiButton::SetButtonImage(const CString& value, BOOL loading) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }
-    CString source = value;
-    if (source.Left(5) == L"skin:") {
-        source = DuiSystem::Instance()->GetSkin(source);
-        if (source.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString source;
+    if (!DuiSystem::ResolveImageReference(value, source)) {
+        return E_FAIL;
     }
     BOOL loaded = FALSE;
     if (source.Find(L'.') < 0) {

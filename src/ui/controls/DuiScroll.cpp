@@ -274,13 +274,9 @@ HRESULT CDuiScroll::SetArrowImage(CControlBaseFont* arrow, const CString& value,
     if (arrow == nullptr || value.IsEmpty()) {
         return E_FAIL;
     }
-    CString file = value;
-    if (value.Left(5) == L"skin:") {
-        DuiSystem* system = DuiSystem::Instance();
-        file = system != nullptr ? system->GetSkin(value) : CString();
-        if (file.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString file;
+    if (!DuiSystem::ResolveImageReference(value, file)) {
+        return E_FAIL;
     }
     BOOL loaded = FALSE;
     if (file.Find(L'.') < 0) {

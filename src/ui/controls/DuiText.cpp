@@ -152,13 +152,9 @@ HRESULT CDuiText::SetScrollImage(const CString& value, BOOL loading) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }
-    CString file = value;
-    if (value.Left(5) == L"skin:") {
-        DuiSystem* system = DuiSystem::Instance();
-        file = system != nullptr ? system->GetSkin(value) : CString();
-        if (file.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString file;
+    if (!DuiSystem::ResolveImageReference(value, file)) {
+        return E_FAIL;
     }
     BOOL loaded = FALSE;
     if (file.Find(L'.') < 0) {

@@ -98,12 +98,9 @@ HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value
         if (value.IsEmpty()) {
             return E_FAIL;
         }
-        CString file = value;
-        if (value.Left(5) == L"skin:") {
-            file = DuiSystem::Instance()->GetSkin(value);
-            if (file.IsEmpty()) {
-                return E_FAIL;
-            }
+        CString file;
+        if (!DuiSystem::ResolveImageReference(value, file)) {
+            return E_FAIL;
         }
         return LoadImageText(file) ? done : E_FAIL;
     }

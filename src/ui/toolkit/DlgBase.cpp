@@ -198,12 +198,9 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
         if (value.IsEmpty()) {
             return E_FAIL;
         }
-        CString reference = value;
-        if (reference.Left(5) == L"skin:") {
-            reference = DuiSystem::Instance()->GetSkin(reference);
-            if (reference.IsEmpty()) {
-                return E_FAIL;
-            }
+        CString reference;
+        if (!DuiSystem::ResolveImageReference(value, reference)) {
+            return E_FAIL;
         }
         if (reference.Find(L'.') < 0) {
             const UINT id = static_cast<UINT>(ToInt(reference));

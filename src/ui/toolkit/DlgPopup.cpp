@@ -135,12 +135,9 @@ HRESULT CDlgPopup::SetBackImage(const CString& value) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }
-    CString reference = value;
-    if (reference.Left(5) == L"skin:") {
-        reference = DuiSystem::Instance()->GetSkin(reference);
-        if (reference.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString reference;
+    if (!DuiSystem::ResolveImageReference(value, reference)) {
+        return E_FAIL;
     }
     delete m_pImage;
     m_pImage = nullptr;

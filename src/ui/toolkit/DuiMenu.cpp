@@ -79,12 +79,9 @@ HRESULT CDuiMenu::LoadImageValue(const CString& value, BOOL loading, Gdiplus::Im
     if (value.IsEmpty()) {
         return E_FAIL;
     }
-    CString reference = value;
-    if (reference.Left(5) == L"skin:") {
-        reference = DuiSystem::Instance()->GetSkin(reference);
-        if (reference.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString reference;
+    if (!DuiSystem::ResolveImageReference(value, reference)) {
+        return E_FAIL;
     }
     delete image;
     image = nullptr;
@@ -140,12 +137,9 @@ HRESULT CDuiMenu::SetScrollImage(const CString& value, BOOL loading) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }
-    CString reference = value;
-    if (reference.Left(5) == L"skin:") {
-        reference = DuiSystem::Instance()->GetSkin(reference);
-        if (reference.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString reference;
+    if (!DuiSystem::ResolveImageReference(value, reference)) {
+        return E_FAIL;
     }
     BOOL ok = FALSE;
     if (reference.Find(L'.') < 0) {

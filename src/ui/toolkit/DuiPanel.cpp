@@ -120,12 +120,9 @@ HRESULT CDuiPanel::SetScrollImage(CDuiScroll* bar, const CString& value, BOOL lo
     if (bar == nullptr || value.IsEmpty()) {
         return E_FAIL;
     }
-    CString reference = value;
-    if (reference.Left(5) == L"skin:") {
-        reference = DuiSystem::Instance()->GetSkin(reference);
-        if (reference.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString reference;
+    if (!DuiSystem::ResolveImageReference(value, reference)) {
+        return E_FAIL;
     }
     if (reference.Find(L'.') < 0) {
         const UINT id = static_cast<UINT>(_wtoi(reference.GetString()));

@@ -115,6 +115,9 @@ public:
     CString GetConfig(const CString& name) const;
     // A leading "skin:" is removed from the name first.
     CString GetSkin(const CString& name) const;
+    // An image value of a layout: "skin:NAME" becomes the file the skin
+    // names (false when it names none); any other value stays as it is.
+    static bool ResolveImageReference(const CString& value, CString& reference);
     CString GetXmlFile(const CString& name) const;
     // The string with its "[name]" references replaced.
     CString GetString(const CString& name) const;

@@ -40,6 +40,15 @@ CString DuiSystem::GetConfig(const CString& name) const {
     return TableValue(m_mapConfig, name);
 }
 
+bool DuiSystem::ResolveImageReference(const CString& value, CString& reference) {
+    if (value.Left(5) != L"skin:") {
+        reference = value;
+        return true;
+    }
+    reference = Instance()->GetSkin(value);
+    return !reference.IsEmpty();
+}
+
 CString DuiSystem::GetSkin(const CString& name) const {
     return TableValue(m_mapSkin, name.Left(5) == L"skin:" ? name.Mid(5) : name);
 }

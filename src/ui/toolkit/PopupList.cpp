@@ -83,12 +83,9 @@ HRESULT CPopupList::SetScrollImage(const CString& value, BOOL loading) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }
-    CString reference = value;
-    if (reference.Left(5) == L"skin:") {
-        reference = DuiSystem::Instance()->GetSkin(reference);
-        if (reference.IsEmpty()) {
-            return E_FAIL;
-        }
+    CString reference;
+    if (!DuiSystem::ResolveImageReference(value, reference)) {
+        return E_FAIL;
     }
     BOOL ok = FALSE;
     if (reference.Find(L'.') < 0) {
