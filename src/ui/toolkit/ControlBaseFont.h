@@ -60,8 +60,11 @@ public:
     bool IsEllipsis() const { return m_bEllipsis; }
     bool IsAutoLineBreak() const { return m_bAutoChangeLine; }
 
-protected:
+    // Loads an image value after its "skin:" is resolved: a number is an
+    // executable resource (PNG, else BMP), anything else a file.
     BOOL LoadImageText(const CString& text);
+
+protected:
     BOOL TakeImage(Gdiplus::Image* image);
     void RepaintIfVisible();
 

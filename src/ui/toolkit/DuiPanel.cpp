@@ -124,12 +124,7 @@ HRESULT CDuiPanel::SetScrollImage(CDuiScroll* bar, const CString& value, BOOL lo
     if (!DuiSystem::ResolveImageReference(value, reference)) {
         return E_FAIL;
     }
-    if (reference.Find(L'.') < 0) {
-        const UINT id = static_cast<UINT>(_wtoi(reference.GetString()));
-        if (!bar->SetImageResource(id, L"PNG") && !bar->SetImageResource(id, L"BMP")) {
-            return E_FAIL;
-        }
-    } else if (!bar->SetImage(reference)) {
+    if (!bar->LoadImageText(reference)) {
         return E_FAIL;
     }
     return LoadingResult(loading);

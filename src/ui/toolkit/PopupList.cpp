@@ -87,14 +87,7 @@ HRESULT CPopupList::SetScrollImage(const CString& value, BOOL loading) {
     if (!DuiSystem::ResolveImageReference(value, reference)) {
         return E_FAIL;
     }
-    BOOL ok = FALSE;
-    if (reference.Find(L'.') < 0) {
-        const UINT id = static_cast<UINT>(StrToIntW(reference.GetString()));
-        ok = m_pScrollV->SetImageResource(id, L"PNG") || m_pScrollV->SetImageResource(id, L"BMP");
-    } else {
-        ok = m_pScrollV->SetImage(reference);
-    }
-    if (!ok) {
+    if (!m_pScrollV->LoadImageText(reference)) {
         return E_FAIL;
     }
     return loading ? 1 : 0;
