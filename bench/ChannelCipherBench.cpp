@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CryptoHelper.h"
+#include "core/crypto/CryptoHelper.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Log_File.h"
+#include "core/log/Log_File.h"
 #include "platform/string/Encoding.h"
 
 namespace {

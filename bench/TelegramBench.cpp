@@ -29,7 +29,7 @@
 
 #include <boost/json.hpp>
 
-#include "app/CryptoHelper.h"
+#include "core/crypto/CryptoHelper.h"
 #include "net/RZBTcpManager.h"
 #include "platform/string/Encoding.h"
 

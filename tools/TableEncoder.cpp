@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsTableKey.h"
-#include "app/SettingsTableReader.h"
+#include "core/crypto/SettingsTableKey.h"
+#include "core/tables/SettingsTableReader.h"
 #include "platform/string/Encoding.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/CloseDlg.h"
 
-#include "app/Log_File.h"
 #include "app/QXApp.h"
+#include "core/log/Log_File.h"
 #include "net/KELTOTcpManager.h"
 #include "net/MyCurl.h"
 #include "net/RZBTcpManager.h"
@@ -147,7 +147,8 @@ void CloseDlg::FinalShutdown() {
         // A pending-dump check that has ended is released here; one still
         // running is left to the closing stage, which waits a bounded time
         // for it (a thread is never terminated).
-        if (app->m_pDumpCheckThread && WaitForSingleObject(app->m_pDumpCheckThread->m_hThread, 0) == WAIT_OBJECT_0) {
+        if (app->m_pDumpCheckThread &&
+            WaitForSingleObject(app->m_pDumpCheckThread->m_hThread, 0) == WAIT_OBJECT_0) {
             delete app->m_pDumpCheckThread;
             app->m_pDumpCheckThread = nullptr;
         }

@@ -3,20 +3,21 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppFolder.h"
 #include "app/CloseDlg.h"
-#include "app/ColorCenter.h"
-#include "app/ColorQuery.h"
-#include "app/ComputerKey.h"
-#include "app/DBQueryManager.h"
-#include "app/DebugManager.h"
-#include "app/Log_File.h"
-#include "app/SingletonManager.h"
-#include "app/SwitchQuery.h"
-#include "app/SystemInfo.h"
-#include "app/SystemSetting.h"
-#include "app/TextCipherKey.h"
-#include "app/VersionControl.h"
+#include "core/centres/ColorCenter.h"
+#include "core/centres/DebugManager.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
+#include "core/crypto/TextCipherKey.h"
+#include "core/log/Log_File.h"
+#include "core/system/AppFolder.h"
+#include "core/system/ComputerKey.h"
+#include "core/system/SystemInfo.h"
+#include "core/system/SystemSetting.h"
+#include "core/tables/ColorQuery.h"
+#include "core/tables/DBQueryManager.h"
+#include "core/tables/SwitchQuery.h"
+#include "net/BehaviorAnalysis.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/display/Display.h"
 #include "platform/file/FileSystem.h"
@@ -222,10 +223,16 @@ int CQXApp::ExitInstance() {
     return CWinApp::ExitInstance();
 }
 
+void CQXApp::InitCentres() {
+    CSingletonManager* registry = CSingletonManager::Instance();
+    registry->InitCentres();
+    registry->m_spBehaviorAnalysis = CSingletonManager::GetInstance<CBehaviorAnalysis>();
+}
+
 BOOL CQXApp::InitInstance() {
-    InitFramework();                               // steps 1 to 5
-    CSingletonManager::Instance()->InitCentres();  // step 6
-    StartLog();                                    // step 7
+    InitFramework();  // steps 1 to 5
+    InitCentres();    // step 6
+    StartLog();       // step 7
     LogStep(8, L"debug switches");
     CSingletonManager::GetInstance<CDebugManager>()->Init();
 

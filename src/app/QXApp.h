@@ -57,6 +57,10 @@ extern CString g_strVerTimestamp;
 
 class CQXApp : public CWinApp {
 public:
+    // Fills every centre slot of the registry: the services' own, then those
+    // of the subsystems the application composes (start-up step 6).
+    static void InitCentres();
+
     CQXApp();
     ~CQXApp() override;
 

@@ -1,6 +1,6 @@
 #include "net/BATcpClient.h"
 
-#include "app/CryptoHelper.h"
+#include "core/crypto/CryptoHelper.h"
 #include "net/BaseSocket.h"
 #include "net/FrameReader.h"
 #include "net/RZBTcpFrame.h"

@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "app/DebugManager.h"
-#include "app/Log_File.h"
-#include "app/VersionControl.h"
+#include "core/centres/DebugManager.h"
+#include "core/centres/VersionControl.h"
+#include "core/log/Log_File.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SingletonManager.h"
+#include "core/centres/SingletonManager.h"
 #include "platform/string/String.h"
 
 // One event as the toolkit's panel code hands it in; every field is empty

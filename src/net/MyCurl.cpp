@@ -12,7 +12,7 @@
 #include <random>
 #include <thread>
 
-#include "app/AppFolder.h"
+#include "core/system/AppFolder.h"
 #include "net/NetSettings.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"

@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "app/SystemSetting.h"
+#include "core/system/SystemSetting.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
-#include "app/CryptoHelper.h"
-#include "app/LogRedact.h"
-#include "app/Log_File.h"
-#include "app/SingletonManager.h"
-#include "app/StringUtil.h"
+#include "core/centres/SingletonManager.h"
+#include "core/crypto/CryptoHelper.h"
+#include "core/log/LogRedact.h"
+#include "core/log/Log_File.h"
+#include "core/text/StringUtil.h"
 #include "net/BaseSocket.h"
 #include "net/NetSettings.h"
 #include "net/RZBTcpClient.h"

@@ -1,6 +1,6 @@
 #include "net/RZBTcpClient.h"
 
-#include "app/CryptoHelper.h"
+#include "core/crypto/CryptoHelper.h"
 #include "net/BaseSocket.h"
 #include "net/FrameReader.h"
 #include "net/NetBuffer.h"

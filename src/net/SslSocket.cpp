@@ -12,7 +12,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "app/AppFolder.h"
+#include "core/system/AppFolder.h"
 #include "net/NetSettings.h"
 #include "platform/base/LastError.h"
 #include "platform/file/Path.h"

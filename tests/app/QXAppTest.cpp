@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/QXApp.h"
+#include "core/centres/SingletonManager.h"
+#include "net/BehaviorAnalysis.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/profile/Profile.h"
 #include "support/ScratchFolder.h"
@@ -132,3 +134,11 @@ TEST(QXAppTest, AnyLicenseCheckValueSkipsTheAgreement) {
 }
 
 }  // namespace
+
+TEST(QXAppTest, TheRegistrySlotHoldsTheSharedBehaviourCollector) {
+    CSingletonManager* registry = CSingletonManager::Instance();
+    CQXApp::InitCentres();
+    ASSERT_NE(nullptr, registry->m_spBehaviorAnalysis);
+    EXPECT_EQ(CSingletonManager::GetInstance<CBehaviorAnalysis>(), registry->m_spBehaviorAnalysis);
+    EXPECT_TRUE(registry->m_spBehaviorAnalysis->TakeEventsJson().IsEmpty());
+}

@@ -2,7 +2,7 @@
 // against liblumora as the plug-ins do and reaches the registry the same way.
 #include <boost/any.hpp>
 
-#include "app/SingletonManager.h"
+#include "core/centres/SingletonManager.h"
 #include "modules/RegistryProbe.h"
 
 namespace {

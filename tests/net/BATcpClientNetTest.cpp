@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/CryptoHelper.h"
+#include "core/crypto/CryptoHelper.h"
 #include "net/BaseSocket.h"
 
 namespace {

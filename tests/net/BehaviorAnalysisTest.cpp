@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/SingletonManager.h"
+#include "core/centres/SingletonManager.h"
 #include "support/BehaviorTestKit.h"
 #include "support/HeadlessTest.h"
 
@@ -172,12 +172,4 @@ TEST_F(BehaviorAnalysisTest, OnlyTheFirstPanelEventIsKeptApart) {
               L",\"log\":{\"events\":[{\"key\":\"0pc_panel_main\",\"time\":1700000042,\"extra\":{\"panel\":["
               L"1,2]}}]}}");
     EXPECT_EQ(Text(m_collector.TakePanelEventJson()), L"");
-}
-
-TEST(BehaviorAnalysisRegistryTest, TheRegistrySlotHoldsTheSharedCollector) {
-    CSingletonManager* registry = CSingletonManager::Instance();
-    registry->InitCentres();
-    ASSERT_NE(nullptr, registry->m_spBehaviorAnalysis);
-    EXPECT_EQ(CSingletonManager::GetInstance<CBehaviorAnalysis>(), registry->m_spBehaviorAnalysis);
-    EXPECT_EQ(Text(registry->m_spBehaviorAnalysis->TakeEventsJson()), L"");
 }

@@ -23,8 +23,8 @@
 
 #include <boost/json.hpp>
 
-#include "app/Log_File.h"
-#include "app/SingletonManager.h"
+#include "core/centres/SingletonManager.h"
+#include "core/log/Log_File.h"
 #include "net/KELTOTcpManager.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"

@@ -1,7 +1,7 @@
 #include "support/BehaviorTestKit.h"
 
-#include "app/SingletonManager.h"
-#include "app/VersionControl.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
 #include "platform/mfc/Wnd.h"
 
 namespace {

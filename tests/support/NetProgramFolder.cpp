@@ -1,6 +1,6 @@
 #include "support/NetProgramFolder.h"
 
-#include "app/AppFolder.h"
+#include "core/system/AppFolder.h"
 #include "platform/string/Encoding.h"
 
 NetProgramFolder::NetProgramFolder(const std::map<std::string, std::string>& settings) {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/AppFolder.h"
-#include "app/SettingsTableReader.h"
+#include "core/system/AppFolder.h"
+#include "core/tables/SettingsTableReader.h"
 #include "platform/string/Encoding.h"
 
 namespace {

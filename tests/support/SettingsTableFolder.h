@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/SettingsTableKey.h"
+#include "core/crypto/SettingsTableKey.h"
 
 class SettingsTableFolder {
 public:

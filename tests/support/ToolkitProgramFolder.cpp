@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/AppFolder.h"
+#include "core/system/AppFolder.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiLogger.h"

@@ -8,15 +8,15 @@
 #include <iterator>
 #include <string>
 
-#include "app/AppFolder.h"
-#include "app/ColorQuery.h"
-#include "app/DBQueryManager.h"
-#include "app/DebugQuery.h"
-#include "app/FunctionDicQuery.h"
-#include "app/ParamQuery.h"
-#include "app/SwitchQuery.h"
-#include "app/TradeConfigQuery.h"
-#include "app/UpdateInstructionQuery.h"
+#include "core/system/AppFolder.h"
+#include "core/tables/ColorQuery.h"
+#include "core/tables/DBQueryManager.h"
+#include "core/tables/DebugQuery.h"
+#include "core/tables/FunctionDicQuery.h"
+#include "core/tables/ParamQuery.h"
+#include "core/tables/SwitchQuery.h"
+#include "core/tables/TradeConfigQuery.h"
+#include "core/tables/UpdateInstructionQuery.h"
 
 namespace {
 

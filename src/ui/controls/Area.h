@@ -2,7 +2,7 @@
 // CArea ("area"): a colour laid over whatever lies behind the control, with
 // a transparency that runs across or down it. Passive; UI thread only.
 
-#include "app/ColorRef.h"
+#include "core/color/ColorRef.h"
 #include "ui/toolkit/ControlBase.h"
 
 class CArea : public CControlBase {

@@ -8,7 +8,7 @@
 // (message 1) and a click (message 2) to its parent. The scroll bars build
 // their arrows from it and the styled buttons derive from it. UI thread only.
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "ui/toolkit/ControlBaseFont.h"
 

@@ -2,7 +2,7 @@
 // CDuiCircle ("circle"): an ellipse filling the control, with an optional
 // fill and an optional one-pixel frame. Passive; UI thread only.
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "ui/toolkit/ControlBase.h"
 
 class CDuiCircle : public CControlBase {

@@ -1,6 +1,6 @@
 #include "ui/controls/DuiLine.h"
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"

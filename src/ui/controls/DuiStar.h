@@ -2,7 +2,7 @@
 // CDuiStar ("star"): a filled five-pointed star inscribed in the control,
 // its first point straight above the centre. Passive; UI thread only.
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "ui/toolkit/ControlBase.h"
 
 class CDuiStar : public CControlBase {

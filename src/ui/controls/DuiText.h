@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
 class CDuiScrollVertical;

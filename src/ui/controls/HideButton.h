@@ -5,7 +5,7 @@
 // cache is rendered, so clicks before the first paint hit nothing. UI thread
 // only.
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/toolkit/ControlBaseFont.h"
 

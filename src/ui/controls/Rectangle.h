@@ -4,7 +4,7 @@
 // build their separator lines with the full constructor; composite widgets
 // set the frame colour through SetFrameColor. Passive; UI thread only.
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "ui/toolkit/ControlBase.h"
 

@@ -7,7 +7,7 @@
 // (message 2) to its parent. The base of the background and hashtag text
 // buttons and of the function button. UI thread only.
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/toolkit/ControlBaseFont.h"
 

@@ -4,11 +4,11 @@
 
 #include "ui/toolkit/DlgBase.h"
 
-#include "app/SharedConstants.h"
-#include "app/StringUtil.h"
-#include "platform/string/Numeric.h"
+#include "core/system/AppFolder.h"
+#include "core/system/SharedConstants.h"
+#include "core/text/StringUtil.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "app/AppFolder.h"
+#include "platform/string/Numeric.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"

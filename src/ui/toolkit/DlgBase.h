@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/color/ColorRef.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/ToolTipCtrl.h"
 #include "platform/window/WinUser.h"
-#include "app/ColorRef.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiTimer.h"
@@ -45,11 +45,11 @@ enum DuiDialogCommand : UINT {
 
 // Window messages of the toolkit's dialogs.
 enum DuiDialogMessage : UINT {
-    MSG_DLG_SKIN_CHANGE = WM_USER + 1,    // 1025: skin chooser and skin file
-    MSG_DLG_RUN_TASK = WM_USER + 3,       // 1027: DuiTaskMessage
-    MSG_DLG_TRAY_NOTIFY = WM_USER + 4,    // 1028: tray icon callback
-    MSG_DLG_END_DIALOG = WM_USER + 5,     // 1029: wParam a DuiDialogCommand
-    MSG_DLG_REFRESH_SKIN = WM_USER + 9,   // 1033: NotifyAllDialogs
+    MSG_DLG_SKIN_CHANGE = WM_USER + 1,   // 1025: skin chooser and skin file
+    MSG_DLG_RUN_TASK = WM_USER + 3,      // 1027: DuiTaskMessage
+    MSG_DLG_TRAY_NOTIFY = WM_USER + 4,   // 1028: tray icon callback
+    MSG_DLG_END_DIALOG = WM_USER + 5,    // 1029: wParam a DuiDialogCommand
+    MSG_DLG_REFRESH_SKIN = WM_USER + 9,  // 1033: NotifyAllDialogs
 };
 
 // Controls of the dialog frame with reserved ids.
@@ -114,7 +114,8 @@ public:
     BOOL IsClassName(LPCTSTR className) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     LRESULT OnMessage(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* control) override;
+    int OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
+                        CControlBase* control) override;
 
     // ---- What controls ask of their dialog -----------------------------------
     HWND GetDialogHWND() override { return m_hWnd; }

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/StringUtil.h"
+#include "core/text/StringUtil.h"
 #include "platform/window/Metrics.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"

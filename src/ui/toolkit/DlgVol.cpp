@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/SingletonManager.h"
-#include "app/UserSetting.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 #include "ui/controls/DuiButton.h"
 
 CDlgVol::CDlgVol(const CString& targetName, const std::vector<int>& values)

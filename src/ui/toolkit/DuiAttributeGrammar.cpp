@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "app/Color.h"
-#include "app/ColorRef.h"
+#include "core/color/Color.h"
+#include "core/color/ColorRef.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
 

@@ -1,6 +1,6 @@
 #include "ui/toolkit/DuiDrawShape.h"
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 using Gdiplus::PointF;

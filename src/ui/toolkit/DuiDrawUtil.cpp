@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/SingletonManager.h"
-#include "app/UserSetting.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/SingletonManager.h"
-#include "app/UserSetting.h"
-#include "app/VersionControl.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
+#include "core/centres/VersionControl.h"
 #include "ui/toolkit/DuiResourceTable.h"
 
 namespace duiexternal {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ColorCenter.h"
+#include "core/centres/ColorCenter.h"
 #include "platform/file/CrtFile.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "ui/toolkit/DlgPopup.h"
 
 class CMenuItem;

@@ -11,8 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/SharedConstants.h"
-#include "app/SingletonManager.h"
+#include "core/centres/SingletonManager.h"
+#include "core/system/SharedConstants.h"
 #include "net/BehaviorAnalysis.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiHandler.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/AppFolder.h"
+#include "core/system/AppFolder.h"
 #include "platform/file/CrtFile.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/AppFolder.h"
+#include "core/system/AppFolder.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/Numeric.h"
 #include "platform/thread/Thread.h"

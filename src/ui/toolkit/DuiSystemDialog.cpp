@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/Log_File.h"
+#include "core/log/Log_File.h"
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/string/Numeric.h"
-#include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/IDuiDialogBuilder.h"
 
@@ -53,8 +53,8 @@ IDuiDialogBuilder* DuiSystem::GetDialogBuilder() {
     return g_dialogBuilder;
 }
 
-CDlgBase* DuiSystem::CreateDuiDialog(const CString& layout, CDuiObject* parent, const CString& name, BOOL modal,
-                                     int templateId, BOOL add, int activate, int userValue,
+CDlgBase* DuiSystem::CreateDuiDialog(const CString& layout, CDuiObject* parent, const CString& name,
+                                     BOOL modal, int templateId, BOOL add, int activate, int userValue,
                                      const CString& createParam) {
     const bool inlineXml = layout.Left(5) == L"<?xml";
     const CString xmlFile = inlineXml ? CString() : Instance()->ResolveDialogXml(layout);
@@ -70,7 +70,8 @@ CDlgBase* DuiSystem::CreateDuiDialog(const CString& layout, CDuiObject* parent, 
     if (parent != nullptr) {
         if (auto* dialog = dynamic_cast<CDlgBase*>(parent)) {
             const CString& root = dialog->GetRootName();
-            if ((dialog->IsClassName(L"dlg") && root == L"dlg") || root == L"aibot_dlg" || root == L"rgn_dlg") {
+            if ((dialog->IsClassName(L"dlg") && root == L"dlg") || root == L"aibot_dlg" ||
+                root == L"rgn_dlg") {
                 owner = dialog;
                 if (templateToUse == 0) {
                     templateToUse = dialog->GetTemplateId();
@@ -85,9 +86,9 @@ CDlgBase* DuiSystem::CreateDuiDialog(const CString& layout, CDuiObject* parent, 
     }
     AdoptDefaultTemplateId(templateToUse);
 
-    CDlgBase* dialog = g_dialogBuilder != nullptr
-                           ? g_dialogBuilder->CreateDuiDialog(templateToUse, owner, activate, xmlFile, xmlContent)
-                           : new CDlgBase(templateToUse, owner, activate);
+    CDlgBase* dialog = g_dialogBuilder != nullptr ? g_dialogBuilder->CreateDuiDialog(
+                                                        templateToUse, owner, activate, xmlFile, xmlContent)
+                                                  : new CDlgBase(templateToUse, owner, activate);
     if (dialog == nullptr) {
         return nullptr;
     }
@@ -116,8 +117,8 @@ CDlgBase* DuiSystem::CreateDuiDialog(const CString& layout, CDuiObject* parent, 
     return dialog;
 }
 
-int DuiSystem::ShowDuiDialog(const CString& layout, CDuiObject* parent, const CString& name, BOOL modal, int offset,
-                             const std::function<void(CDlgBase*)>& initialiser, int userValue,
+int DuiSystem::ShowDuiDialog(const CString& layout, CDuiObject* parent, const CString& name, BOOL modal,
+                             int offset, const std::function<void(CDlgBase*)>& initialiser, int userValue,
                              const CString& createParam) {
     if (CDlgBase* opened = FindOpenedDialog(layout)) {
         opened->ShowSingleMessage();
@@ -190,7 +191,8 @@ void DuiSystem::RemoveDuiDialog(CDlgBase* dialog) {
 
 CDlgBase* DuiSystem::GetDuiDialog(int index) {
     const auto& dialogs = Instance()->m_vecDuiDialog;
-    return index >= 0 && index < static_cast<int>(dialogs.size()) ? dialogs[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(dialogs.size()) ? dialogs[static_cast<size_t>(index)]
+                                                                  : nullptr;
 }
 
 int DuiSystem::GetDuiDialogCount() {
@@ -582,7 +584,8 @@ void DuiSystem::ClearZipCache() {
 // ---- Window skin exchange ----------------------------------------------------------------
 
 BOOL DuiSystem::GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file) {
-    CDuiHandler* handler = Instance()->m_vecDuiHandler.empty() ? nullptr : Instance()->m_vecDuiHandler.front();
+    CDuiHandler* handler =
+        Instance()->m_vecDuiHandler.empty() ? nullptr : Instance()->m_vecDuiHandler.front();
     if (handler == nullptr) {
         return FALSE;
     }
@@ -608,7 +611,8 @@ BOOL DuiSystem::GetSkinSetting(int& kind, int& picture, COLORREF& colour, CStrin
 }
 
 BOOL DuiSystem::SetSkinSetting(int kind, int picture, COLORREF colour, const CString& file) {
-    CDuiHandler* handler = Instance()->m_vecDuiHandler.empty() ? nullptr : Instance()->m_vecDuiHandler.front();
+    CDuiHandler* handler =
+        Instance()->m_vecDuiHandler.empty() ? nullptr : Instance()->m_vecDuiHandler.front();
     if (handler == nullptr) {
         return FALSE;
     }

@@ -6,12 +6,12 @@
 
 #include <atomic>
 
-#include "app/SharedConstants.h"
+#include "core/system/SharedConstants.h"
 #include "platform/window/Message.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiIpcChannel.h"
-#include "ui/toolkit/DuiIpcWatch.h"
 #include "ui/toolkit/DuiIpcMessage.h"
+#include "ui/toolkit/DuiIpcWatch.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {

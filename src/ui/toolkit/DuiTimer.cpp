@@ -4,7 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "app/Log_File.h"
+#include "core/log/Log_File.h"
 #include "platform/base/LastError.h"
 #include "platform/window/Message.h"
 
@@ -93,7 +93,8 @@ CTimer::~CTimer() {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
     if (auto* list = registry.EntriesOf(this)) {
-        KillEntries(*list, [](const DuiTimerEntry&) { return true; }, false);
+        KillEntries(
+            *list, [](const DuiTimerEntry&) { return true; }, false);
     }
     registry.Leave(this);
 }
@@ -123,7 +124,8 @@ int CTimer::KillTimer(UINT timerId) {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
     auto* list = registry.EntriesOf(this);
-    return list ? KillEntries(*list, [timerId](const DuiTimerEntry& e) { return e.uTimerID == timerId; }, true)
+    return list ? KillEntries(
+                      *list, [timerId](const DuiTimerEntry& e) { return e.uTimerID == timerId; }, true)
                 : 0;
 }
 
@@ -131,14 +133,17 @@ int CTimer::KillTimerByName(const CString& name) {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
     auto* list = registry.EntriesOf(this);
-    return list ? KillEntries(*list, [&name](const DuiTimerEntry& e) { return e.strTimerName == name; }, true) : 0;
+    return list ? KillEntries(
+                      *list, [&name](const DuiTimerEntry& e) { return e.strTimerName == name; }, true)
+                : 0;
 }
 
 void CTimer::KillAllTimers() {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
     if (auto* list = registry.EntriesOf(this)) {
-        KillEntries(*list, [](const DuiTimerEntry&) { return true; }, false);
+        KillEntries(
+            *list, [](const DuiTimerEntry&) { return true; }, false);
     }
 }
 

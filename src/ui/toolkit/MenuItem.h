@@ -6,7 +6,7 @@
 // a radio group) or a separator band; an item whose element has children
 // opens a sub-menu beside itself while the mouse rests on it. UI thread only.
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "platform/mfc/Wnd.h"
 #include "ui/toolkit/ControlBaseFont.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Color.h"
+#include "core/color/Color.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
@@ -110,17 +110,17 @@ BOOL CPopupList::LoadListImage(UINT resourceId, const CString& resourceType, con
 
 BOOL CPopupList::SetHeadImage(UINT resourceId, const CString& resourceType) {
     const BOOL ok = LoadListImage(resourceId, resourceType, CString(), m_pHeadImage);
-    m_sizeHeadImage = ok ? SIZE{static_cast<int>(m_pHeadImage->GetWidth()) / 2,
-                                static_cast<int>(m_pHeadImage->GetHeight())}
-                         : SIZE{0, 0};
+    m_sizeHeadImage =
+        ok ? SIZE{static_cast<int>(m_pHeadImage->GetWidth()) / 2, static_cast<int>(m_pHeadImage->GetHeight())}
+           : SIZE{0, 0};
     return ok;
 }
 
 BOOL CPopupList::SetHeadImage(const CString& file) {
     const BOOL ok = !file.IsEmpty() && LoadListImage(0, CString(), file, m_pHeadImage);
-    m_sizeHeadImage = ok ? SIZE{static_cast<int>(m_pHeadImage->GetWidth()) / 2,
-                                static_cast<int>(m_pHeadImage->GetHeight())}
-                         : SIZE{0, 0};
+    m_sizeHeadImage =
+        ok ? SIZE{static_cast<int>(m_pHeadImage->GetWidth()) / 2, static_cast<int>(m_pHeadImage->GetHeight())}
+           : SIZE{0, 0};
     return ok;
 }
 
@@ -150,7 +150,8 @@ void CPopupList::SetFont(const CString& face, int size, int style) {
 
 int CPopupList::AddItem(const CString& name, const CString& desc, const CString& value, UINT resourceId,
                         const CString& imageFile, DWORD clrText, DWORD clrDesc) {
-    return AddItemWithRightDesc(name, desc, CString(), value, resourceId, imageFile, clrText, clrDesc, 0xFF000000);
+    return AddItemWithRightDesc(name, desc, CString(), value, resourceId, imageFile, clrText, clrDesc,
+                                0xFF000000);
 }
 
 int CPopupList::AddItemWithRightDesc(const CString& name, const CString& desc, const CString& rightDesc,
@@ -167,20 +168,22 @@ int CPopupList::AddItemWithRightDesc(const CString& name, const CString& desc, c
     item.clrDesc = clrDesc;
     item.clrRightDesc = clrRightDesc;
     Gdiplus::Image* image = nullptr;
-    if (!imageFile.IsEmpty() && DuiSystem::Instance()->LoadImageFile(imageFile, FALSE, image) && image != nullptr &&
-        image->GetLastStatus() == Gdiplus::Ok) {
+    if (!imageFile.IsEmpty() && DuiSystem::Instance()->LoadImageFile(imageFile, FALSE, image) &&
+        image != nullptr && image->GetLastStatus() == Gdiplus::Ok) {
         item.pImage = image;
     } else {
         delete image;
         image = nullptr;
-        if (resourceId != 0 && LoadImageFromResource(resourceId, L"PNG", m_bImageUseECM, image) && image != nullptr) {
+        if (resourceId != 0 && LoadImageFromResource(resourceId, L"PNG", m_bImageUseECM, image) &&
+            image != nullptr) {
             item.pImage = image;
         } else {
             delete image;
         }
     }
     if (item.pImage != nullptr) {
-        item.sizeImage = SIZE{static_cast<int>(item.pImage->GetWidth()), static_cast<int>(item.pImage->GetHeight())};
+        item.sizeImage =
+            SIZE{static_cast<int>(item.pImage->GetWidth()), static_cast<int>(item.pImage->GetHeight())};
     }
     m_vecItem.push_back(item);
     if (m_nSelectItem < 0) {
@@ -321,7 +324,8 @@ void CPopupList::DrawWindow(CDC& dc, CRect rcClient) {
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::FontFamily family(m_strFont.GetString());
-    Gdiplus::Font nameFont(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_nFontStyle, Gdiplus::UnitPixel);
+    Gdiplus::Font nameFont(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_nFontStyle,
+                           Gdiplus::UnitPixel);
     Gdiplus::Font descFont(&family, static_cast<Gdiplus::REAL>(m_nFontDescWidth), m_nFontStyle,
                            Gdiplus::UnitPixel);
     Gdiplus::StringFormat format;
@@ -340,16 +344,17 @@ void CPopupList::DrawWindow(CDC& dc, CRect rcClient) {
         row.OffsetRect(0, -offset);
         const bool selected = i == m_nSelectItem;
         const int indent = item.pImage == nullptr ? 5 : (m_bSingleLine ? 25 : 47);
-        const Gdiplus::RectF text(static_cast<Gdiplus::REAL>(row.left + indent), static_cast<Gdiplus::REAL>(row.top),
-                                  static_cast<Gdiplus::REAL>(m_nListWidth - indent - 2),
-                                  static_cast<Gdiplus::REAL>(row.Height()));
+        const Gdiplus::RectF text(
+            static_cast<Gdiplus::REAL>(row.left + indent), static_cast<Gdiplus::REAL>(row.top),
+            static_cast<Gdiplus::REAL>(m_nListWidth - indent - 2), static_cast<Gdiplus::REAL>(row.Height()));
         if (selected) {
             graphics.FillRectangle(&hover, Gdiplus::Rect(row.left, row.top, row.Width(), row.Height()));
         }
         Gdiplus::SolidBrush nameBrush{Gdiplus::Color(item.clrText)};
         if (!item.strRightDesc.IsEmpty()) {
             Gdiplus::SolidBrush rightBrush{Gdiplus::Color(item.clrRightDesc)};
-            graphics.DrawString(item.strRightDesc.GetString(), -1, &descFont, text, &rightFormat, &rightBrush);
+            graphics.DrawString(item.strRightDesc.GetString(), -1, &descFont, text, &rightFormat,
+                                &rightBrush);
             graphics.DrawString(item.strName.GetString(), -1, &nameFont, text, &format, &nameBrush);
         } else if (selected && !item.strDesc.IsEmpty()) {
             const Gdiplus::REAL half = static_cast<Gdiplus::REAL>(row.Height()) / 2;
@@ -380,16 +385,18 @@ void CPopupList::DrawWindowTop(CDC& dc, CRect) {
                            item.sizeImage.cx, item.sizeImage.cy, Gdiplus::UnitPixel);
         if (m_pHeadImage != nullptr) {
             const int frame = i == m_nSelectItem ? 1 : 0;
-            DrawImageNineGrid(graphics, m_pHeadImage, square, frame * m_sizeHeadImage.cx, 0, m_sizeHeadImage.cx,
-                              m_sizeHeadImage.cy, 5);
+            DrawImageNineGrid(graphics, m_pHeadImage, square, frame * m_sizeHeadImage.cx, 0,
+                              m_sizeHeadImage.cx, m_sizeHeadImage.cy, 5);
         }
     }
-    if (m_pDeleteImage != nullptr && m_nSelectItem >= 0 && m_nSelectItem < static_cast<int>(m_vecItem.size())) {
+    if (m_pDeleteImage != nullptr && m_nSelectItem >= 0 &&
+        m_nSelectItem < static_cast<int>(m_vecItem.size())) {
         CRect target = m_rcDelete;
         target.OffsetRect(0, -offset);
-        graphics.DrawImage(m_pDeleteImage, Gdiplus::Rect(target.left, target.top, target.Width(), target.Height()),
-                           m_nDeleteState * m_sizeDeleteImage.cx, 0, m_sizeDeleteImage.cx, m_sizeDeleteImage.cy,
-                           Gdiplus::UnitPixel);
+        graphics.DrawImage(m_pDeleteImage,
+                           Gdiplus::Rect(target.left, target.top, target.Width(), target.Height()),
+                           m_nDeleteState * m_sizeDeleteImage.cx, 0, m_sizeDeleteImage.cx,
+                           m_sizeDeleteImage.cy, Gdiplus::UnitPixel);
     }
 }
 
@@ -480,8 +487,8 @@ BOOL CPopupList::OnMouseWheel(UINT flags, short delta, CPoint point) {
     if (!m_pScrollV->GetVisible()) {
         return CWnd::OnMouseWheel(flags, delta, point);
     }
-    const int position =
-        std::clamp(m_pScrollV->GetScrollCurrentPos() - delta, 0, std::max(0, m_pScrollV->GetScrollMaxRange()));
+    const int position = std::clamp(m_pScrollV->GetScrollCurrentPos() - delta, 0,
+                                    std::max(0, m_pScrollV->GetScrollMaxRange()));
     m_pScrollV->SetScrollCurrentPos(position);
     m_pScrollV->UpdateControl();
     InvalidateRect(nullptr, TRUE);
@@ -510,32 +517,32 @@ BOOL CPopupList::OnPopupKeyDown(UINT key, UINT, UINT) {
     const int rows = static_cast<int>(m_vecItem.size());
     const bool scrolling = m_nHeightLimit > 0 && m_nContentHeight > m_nHeightLimit;
     switch (key) {
-    case VK_RETURN:
-        SendMessageToOwner(MSG_POPUPLIST_CHOOSE, m_uMessageID, m_nSelectItem);
-        return TRUE;
-    case VK_UP:
-        if (m_nSelectItem < 0) {
-            return FALSE;
-        }
-        if (m_nSelectItem == 0) {
-            OnCloseWindow();
-        } else {
-            MoveSelection(m_nSelectItem - 1);
-        }
-        return TRUE;
-    case VK_DOWN:
-        if (m_nSelectItem < rows - 1) {
-            MoveSelection(m_nSelectItem + 1);
+        case VK_RETURN:
+            SendMessageToOwner(MSG_POPUPLIST_CHOOSE, m_uMessageID, m_nSelectItem);
             return TRUE;
-        }
-        return FALSE;
-    case VK_NEXT:
-        MoveSelection(scrolling ? std::min(m_nSelectItem + PageRows() - 1, rows - 1) : rows - 1);
-        return FALSE;
-    case VK_PRIOR:
-        MoveSelection(scrolling ? std::max(m_nSelectItem - (PageRows() - 1), 0) : (rows > 0 ? 0 : -1));
-        return FALSE;
-    default:
-        return FALSE;
+        case VK_UP:
+            if (m_nSelectItem < 0) {
+                return FALSE;
+            }
+            if (m_nSelectItem == 0) {
+                OnCloseWindow();
+            } else {
+                MoveSelection(m_nSelectItem - 1);
+            }
+            return TRUE;
+        case VK_DOWN:
+            if (m_nSelectItem < rows - 1) {
+                MoveSelection(m_nSelectItem + 1);
+                return TRUE;
+            }
+            return FALSE;
+        case VK_NEXT:
+            MoveSelection(scrolling ? std::min(m_nSelectItem + PageRows() - 1, rows - 1) : rows - 1);
+            return FALSE;
+        case VK_PRIOR:
+            MoveSelection(scrolling ? std::max(m_nSelectItem - (PageRows() - 1), 0) : (rows > 0 ? 0 : -1));
+            return FALSE;
+        default:
+            return FALSE;
     }
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ColorCenter.h"
-#include "app/ColorQuery.h"
-#include "app/DBQueryManager.h"
+#include "core/centres/ColorCenter.h"
+#include "core/tables/ColorQuery.h"
+#include "core/tables/DBQueryManager.h"
 #include "support/SettingsTableFolder.h"
 #include "ui/controls/TextButton.h"
 

@@ -13,7 +13,7 @@
 
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
-#include "app/SharedConstants.h"
+#include "core/system/SharedConstants.h"
 #include "platform/window/Message.h"
 #include "support/ScratchFolder.h"
 #include "support/ToolkitProgramFolder.h"
@@ -43,8 +43,9 @@ protected:
         const char* saved = std::getenv("XDG_RUNTIME_DIR");
         m_savedRuntime = saved ? saved : "";
         setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
-        m_folder.Write("xml/resource.xml",
-                       "<?xml version=\"1.0\"?><root><res type=\"cfg\" name=\"appMutex\" value=\"ZEP\"/></root>");
+        m_folder.Write(
+            "xml/resource.xml",
+            "<?xml version=\"1.0\"?><root><res type=\"cfg\" name=\"appMutex\" value=\"ZEP\"/></root>");
         m_ui = new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
     }
     void TearDown() override {

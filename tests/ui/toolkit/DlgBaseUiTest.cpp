@@ -11,9 +11,9 @@
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
 #include "../../support/MadeUpImages.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
 #include "platform/window/NotifyIcon.h"
-#include "app/SingletonManager.h"
-#include "app/VersionControl.h"
 #include "platform/window/Window.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
@@ -39,8 +39,7 @@ protected:
         HeadlessTest::SetUp();
         Display().SetScreen(1920, 1080);
         Display().SetWorkArea(RECT{0, 0, 1920, 1040});
-        m_folder.Write("xml/resource.xml",
-                       Index(R"(<res type="str" name="APP_NAME" value="Lumora"/>
+        m_folder.Write("xml/resource.xml", Index(R"(<res type="str" name="APP_NAME" value="Lumora"/>
                                 <res type="xml" name="dlg_test" file="xml\dlg_test.xml"/>
                                 <res type="img" name="IDB_TRAY_ICON" file="skins\tray.png"/>)"));
         m_folder.Write("skins/tray.png", test::AsString(test::MakeSolidPng(16, 16, 0xFF3366CCu)));
@@ -158,9 +157,9 @@ TEST_F(DlgBaseUiTest, AttributeTable) {
         HRESULT result;
     };
     const Case cases[] = {
-        {L"gravity", L"7", 0},       {L"gravity", L"8", E_FAIL},    {L"gravity", L"07", E_FAIL},
-        {L"gravity", L"custom", 0},  {L"resize", L"", E_FAIL},      {L"resize", L"1", 1},
-        {L"img-ecm", L"1", 0},       {L"single-message", L"x", 0}, {L"func", L"nothing", 1},
+        {L"gravity", L"7", 0},        {L"gravity", L"8", E_FAIL},   {L"gravity", L"07", E_FAIL},
+        {L"gravity", L"custom", 0},   {L"resize", L"", E_FAIL},     {L"resize", L"1", 1},
+        {L"img-ecm", L"1", 0},        {L"single-message", L"x", 0}, {L"func", L"nothing", 1},
         {L"img-shadow", L"", E_FAIL}, {L"unknown", L"1", E_FAIL},   {L"width", L"12", 1},
     };
     for (const Case& c : cases) {
@@ -188,7 +187,8 @@ TEST_F(DlgBaseUiTest, OwnerComesFromTheParentObject) {
     CDlgBase* main = Modeless(L"dlg_test");
     ASSERT_NE(main, nullptr);
     CControlBase* ok = main->GetControl(L"ok");
-    CDlgBase* child = DuiSystem::CreateDuiDialog(Inline(L"<dlg width=\"50\" height=\"50\"/>"), ok, L"child", FALSE);
+    CDlgBase* child =
+        DuiSystem::CreateDuiDialog(Inline(L"<dlg width=\"50\" height=\"50\"/>"), ok, L"child", FALSE);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(::GetWindow(child->GetSafeHwnd(), GW_OWNER), main->GetSafeHwnd());
     EXPECT_EQ(child->GetName(), CString(L"child"));
@@ -199,7 +199,7 @@ TEST_F(DlgBaseUiTest, OwnerComesFromTheParentObject) {
     EXPECT_EQ(DuiSystem::GetDuiDialog(-1), nullptr);
     EXPECT_EQ(DuiSystem::GetDuiDialog(2), nullptr);
     EXPECT_EQ(DuiSystem::FindControlById(child, static_cast<UINT>(ok->GetID())), ok);  // through the registry
-    EXPECT_EQ(DuiSystem::FindControlByName(child, L"ok"), nullptr);                     // never across dialogs
+    EXPECT_EQ(DuiSystem::FindControlByName(child, L"ok"), nullptr);                    // never across dialogs
     EXPECT_TRUE(DuiSystem::IsMainDialogControl(ok) == FALSE);
 }
 
@@ -227,8 +227,9 @@ public:
 
 TEST_F(DlgBaseUiTest, ModalDialogEndsWithItsCodeAndIsRemoved) {
     YesOnInit handler;
-    const int result = DuiSystem::ShowDuiDialog(L"dlg_test", nullptr, L"", TRUE, 999,
-                                                [&handler](CDlgBase* dialog) { dialog->SetDuiHandler(&handler); });
+    const int result =
+        DuiSystem::ShowDuiDialog(L"dlg_test", nullptr, L"", TRUE, 999,
+                                 [&handler](CDlgBase* dialog) { dialog->SetDuiHandler(&handler); });
     EXPECT_EQ(result, DUI_DIALOG_YES);
     EXPECT_EQ(DuiSystem::GetDuiDialogCount(), 0);
 }
@@ -312,7 +313,9 @@ TEST_F(DlgBaseUiTest, NamedTimersRunOnTheMainDialog) {
     DuiSystem::AddDuiHandler(handler);
     struct TimerHandler : CDuiHandler {
         std::vector<std::string> fired;
-        void OnTimer(UINT, const CString& name) override { fired.push_back(platform::ToUtf8(name.GetString())); }
+        void OnTimer(UINT, const CString& name) override {
+            fired.push_back(platform::ToUtf8(name.GetString()));
+        }
     };
     auto* timers = new TimerHandler();
     DuiSystem::AddDuiHandler(timers);
@@ -329,7 +332,8 @@ TEST_F(DlgBaseUiTest, VersionGatesHideTheirWholeSubtree) {
     const auto saved = versions->m_setKeys;
     versions->m_setKeys = {L"on"};
     DuiXmlDocument document;
-    ASSERT_TRUE(document.LoadText(LR"(<body>
+    ASSERT_TRUE(
+        document.LoadText(LR"(<body>
         <a/>
         <version_ctrl version="on"><b/><version_ctrl version="off"><c/></version_ctrl><d/></version_ctrl>
         <version_ctrl version="off"><e/><version_ctrl version="on"><f/></version_ctrl></version_ctrl>

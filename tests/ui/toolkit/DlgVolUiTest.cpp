@@ -11,8 +11,8 @@
 
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
-#include "app/SingletonManager.h"
-#include "app/UserSetting.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Window.h"

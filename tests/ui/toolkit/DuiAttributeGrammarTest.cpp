@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Color.h"
-#include "app/ColorCenter.h"
-#include "app/ColorQuery.h"
-#include "app/ColorRef.h"
-#include "app/DBQueryManager.h"
-#include "app/SingletonManager.h"
+#include "core/centres/ColorCenter.h"
+#include "core/centres/SingletonManager.h"
+#include "core/color/Color.h"
+#include "core/color/ColorRef.h"
+#include "core/tables/ColorQuery.h"
+#include "core/tables/DBQueryManager.h"
 #include "support/SettingsTableFolder.h"
 
 namespace {

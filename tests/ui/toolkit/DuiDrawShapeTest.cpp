@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/Color.h"
-#include "app/ColorCenter.h"
-#include "app/ColorQuery.h"
-#include "app/DBQueryManager.h"
+#include "core/centres/ColorCenter.h"
+#include "core/color/Color.h"
+#include "core/tables/ColorQuery.h"
+#include "core/tables/DBQueryManager.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "support/PixelCanvas.h"
 #include "support/SettingsTableFolder.h"

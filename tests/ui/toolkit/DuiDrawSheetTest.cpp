@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFolder.h"
-#include "app/Color.h"
+#include "core/color/Color.h"
+#include "core/system/AppFolder.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"

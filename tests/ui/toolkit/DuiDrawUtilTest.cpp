@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "app/SingletonManager.h"
-#include "app/UserSetting.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 #include "ui/toolkit/DuiDrawUtil.h"
 
 namespace {

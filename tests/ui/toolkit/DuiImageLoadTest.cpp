@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFolder.h"
-#include "app/ColorCenter.h"
+#include "core/centres/ColorCenter.h"
+#include "core/system/AppFolder.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"

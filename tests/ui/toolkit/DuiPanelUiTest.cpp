@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SingletonManager.h"
-#include "app/UserSetting.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"

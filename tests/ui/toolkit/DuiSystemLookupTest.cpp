@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/SingletonManager.h"
-#include "app/UserSetting.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 #include "platform/string/Encoding.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"

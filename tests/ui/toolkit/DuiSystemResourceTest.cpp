@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "app/SingletonManager.h"
-#include "app/VersionControl.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiSystem.h"

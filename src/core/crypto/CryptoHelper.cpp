@@ -1,0 +1,329 @@
+#include "core/crypto/CryptoHelper.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <new>
+
+#include "core/crypto/vrxCharPool.h"
+
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+constexpr std::size_t kTimesLength = 14;
+constexpr std::size_t kAesBlockLength = 16;
+constexpr int kSessionKeyInputError = 6;
+constexpr int kBehaviorKeyInputError = 2;
+constexpr int kBehaviorKeyTimesError = 1;
+constexpr int kGcmFailure = -1;
+
+CipherContext NewCipherContext() {
+    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+}
+
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The key routines take the last character of the time stamp as the number of
+// characters to swap between the two ends of the text.
+std::size_t SwapCount(const std::string& times) {
+    return static_cast<std::size_t>(times.back() - '0');
+}
+
+// The last count characters, then the middle, then the first count characters.
+std::string SwapEnds(const std::string& text, std::size_t count) {
+    if (count == 0 || text.size() < 2 * count) {
+        return text;
+    }
+    const std::size_t middle = text.size() - 2 * count;
+    return text.substr(text.size() - count) + text.substr(count, middle) + text.substr(0, count);
+}
+
+std::string JoinFields(std::initializer_list<std::reference_wrapper<const std::string>> fields,
+                       char separator) {
+    std::string joined;
+    bool first = true;
+    for (const std::string& field : fields) {
+        if (!first) {
+            joined += separator;
+        }
+        joined += field;
+        first = false;
+    }
+    return joined;
+}
+
+bool Digest(const EVP_MD* type, const std::string& text, std::vector<std::uint8_t>& digest) {
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), bytes, &length, type, nullptr) != 1) {
+        return false;
+    }
+    digest.assign(bytes, bytes + length);
+    return true;
+}
+
+std::string ToLowerHex(const std::vector<std::uint8_t>& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}
+
+// GCM failures are named on the console, one line each, for whoever runs the
+// program from a terminal; the calling connection logs the result code.
+int GcmFailure(const char* message) {
+    std::fprintf(stdout, "%s\n", message);
+    std::fflush(stdout);
+    return kGcmFailure;
+}
+
+// A scratch buffer of the pool, returned to its class on every path.
+class ScratchBuffer {
+public:
+    ScratchBuffer(vrxCharPool& pool, std::size_t classSize)
+        : m_pool(pool), m_classSize(classSize), m_data(pool.Alloc(classSize)) {}
+    ~ScratchBuffer() { m_pool.Free(m_classSize, m_data); }
+    ScratchBuffer(const ScratchBuffer&) = delete;
+    ScratchBuffer& operator=(const ScratchBuffer&) = delete;
+
+    unsigned char* Data() const { return reinterpret_cast<unsigned char*>(m_data); }
+    std::size_t Size() const { return m_classSize; }
+
+private:
+    vrxCharPool& m_pool;
+    std::size_t m_classSize;
+    char* m_data;
+};
+
+std::size_t ScratchClassSize(bool encrypt, std::size_t inputLength) {
+    if (inputLength > vrxCharPool::kClassSizes.back()) {
+        return 0;
+    }
+    // Encryption adds up to one block of padding; decryption never grows.
+    return vrxCharPool::RoundSize(encrypt ? inputLength + kAesBlockLength : inputLength);
+}
+
+}  // namespace
+
+CCryptoHelper& CCryptoHelper::Instance() {
+    static CCryptoHelper instance;
+    return instance;
+}
+
+CCryptoHelper::CCryptoHelper() : m_pool(std::make_unique<vrxCharPool>()) {}
+
+CCryptoHelper::~CCryptoHelper() = default;
+
+int CCryptoHelper::MakeSessionKey(std::string& key, const std::string& pid, const std::string& ver,
+                                  const std::string& os, const std::string& times,
+                                  const std::string& app) const {
+    if (pid.empty() || ver.empty() || os.empty() || app.empty() || times.size() != kTimesLength ||
+        !IsDecimalDigit(times.back())) {
+        return kSessionKeyInputError;
+    }
+    std::vector<std::uint8_t> digest;
+    try {
+        const std::string joined = JoinFields({pid, ver, os, times, app}, '@');
+        if (!Digest(EVP_md5(), joined, digest)) {
+            return kSessionKeyInputError;
+        }
+        key = SwapEnds(ToLowerHex(digest), SwapCount(times));
+    } catch (const std::bad_alloc&) {
+        return kSessionKeyInputError;
+    }
+    return 0;
+}
+
+int CCryptoHelper::MakeBehaviorKey(std::vector<std::uint8_t>& key, const std::string& mem,
+                                   const std::string& pid, const std::string& app, const std::string& vc,
+                                   const std::string& hid, const std::string& times) const {
+    if (mem.empty() || pid.empty() || app.empty() || vc.empty() || hid.empty() ||
+        times.size() != kTimesLength) {
+        return kBehaviorKeyInputError;
+    }
+    if (!IsDecimalDigit(times.back())) {
+        return kBehaviorKeyTimesError;
+    }
+    try {
+        const std::string joined = JoinFields({mem, pid, app, vc, hid, times}, '#');
+        std::vector<std::uint8_t> digest;
+        if (!Digest(EVP_sha256(), SwapEnds(joined, SwapCount(times)), digest)) {
+            return kBehaviorKeyInputError;
+        }
+        key.swap(digest);
+    } catch (const std::bad_alloc&) {
+        return kBehaviorKeyInputError;
+    }
+    return 0;
+}
+
+int CCryptoHelper::AesEcbEncrypt(std::string& out, const char* key, std::size_t keyLength, const char* input,
+                                 std::size_t inputLength) {
+    return RunAesEcb(true, out, key, keyLength, input, inputLength);
+}
+
+int CCryptoHelper::AesEcbDecrypt(std::string& out, const char* key, std::size_t keyLength, const char* input,
+                                 std::size_t inputLength) {
+    return RunAesEcb(false, out, key, keyLength, input, inputLength);
+}
+
+int CCryptoHelper::RunAesEcb(bool encrypt, std::string& out, const char* key, std::size_t keyLength,
+                             const char* input, std::size_t inputLength) {
+    // 1. Arguments.
+    if (input == nullptr || inputLength == 0) {
+        return AesEcb_NoInput;
+    }
+    if (key == nullptr || keyLength != kKeyLength) {
+        return AesEcb_BadKey;
+    }
+    // 2. Cipher context.
+    CipherContext context = NewCipherContext();
+    if (!context) {
+        return AesEcb_NoContext;
+    }
+    // 3. Scratch buffer of the pool. Only the part the cipher can write is
+    // cleared: a 1 MiB class serves a 20 KiB message.
+    const std::size_t classSize = ScratchClassSize(encrypt, inputLength);
+    if (classSize == 0) {
+        return AesEcb_NoBuffer;
+    }
+    ScratchBuffer buffer(*m_pool, classSize);
+    if (buffer.Data() == nullptr) {
+        return AesEcb_NoBuffer;
+    }
+    std::memset(buffer.Data(), 0, std::min(inputLength + kAesBlockLength, buffer.Size()));
+    // 4. AES-256-ECB; a new context pads with PKCS#7. ECB takes no
+    // initialisation vector.
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key);
+    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) !=
+        1) {
+        return AesEcb_InitFailed;
+    }
+    // 5. Update over the whole input (at most 8 MiB, so it fits an int).
+    int updateLength = 0;
+    if (EVP_CipherUpdate(context.get(), buffer.Data(), &updateLength,
+                         reinterpret_cast<const unsigned char*>(input), static_cast<int>(inputLength)) != 1) {
+        return AesEcb_UpdateFailed;
+    }
+    // 6. Final step. When decrypting it checks the padding, which is how a
+    // wrong key or a cut message shows: that is a failure, never a success
+    // with the garbage of the update step.
+    int finalLength = 0;
+    if (EVP_CipherFinal_ex(context.get(), buffer.Data() + updateLength, &finalLength) != 1) {
+        return AesEcb_FinalFailed;
+    }
+    // 7. Output.
+    try {
+        out.assign(reinterpret_cast<const char*>(buffer.Data()),
+                   static_cast<std::size_t>(updateLength) + static_cast<std::size_t>(finalLength));
+    } catch (const std::bad_alloc&) {
+        return AesEcb_NoBuffer;
+    }
+    return AesEcb_Success;
+}
+
+int CCryptoHelper::AesGcmEncrypt(const std::string& plaintext, const std::vector<std::uint8_t>& key,
+                                 std::vector<std::uint8_t>& out) const {
+    if (key.size() != kKeyLength) {
+        return GcmFailure("Key length must be 32 bytes for AES-256");
+    }
+    if (plaintext.size() > static_cast<std::size_t>(INT_MAX)) {
+        return GcmFailure("Encryption failed");
+    }
+    std::vector<std::uint8_t> message;
+    try {
+        message.resize(kGcmNonceLength + plaintext.size() + kGcmTagLength);
+    } catch (const std::bad_alloc&) {
+        return GcmFailure("Encryption failed");
+    }
+    std::uint8_t* nonce = message.data();
+    std::uint8_t* ciphertext = nonce + kGcmNonceLength;
+    std::uint8_t* tag = ciphertext + plaintext.size();
+
+    if (RAND_bytes(nonce, static_cast<int>(kGcmNonceLength)) != 1) {
+        return GcmFailure("Failed to generate nonce");
+    }
+    CipherContext context = NewCipherContext();
+    if (!context) {
+        return GcmFailure("Failed to create EVP context");
+    }
+    // The default GCM nonce length is the 12 bytes used here.
+    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1) {
+        return GcmFailure("Failed to initialize AES-256-GCM");
+    }
+    int length = 0;
+    if (EVP_EncryptUpdate(context.get(), ciphertext, &length,
+                          reinterpret_cast<const unsigned char*>(plaintext.data()),
+                          static_cast<int>(plaintext.size())) != 1) {
+        return GcmFailure("Encryption failed");
+    }
+    int finalLength = 0;
+    if (EVP_EncryptFinal_ex(context.get(), ciphertext + length, &finalLength) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kGcmTagLength), tag) != 1) {
+        return GcmFailure("Final encryption step failed");
+    }
+    out.swap(message);
+    return 0;
+}
+
+int CCryptoHelper::AesGcmDecrypt(std::string& out, const std::vector<std::uint8_t>& key,
+                                 const std::string& message) const {
+    if (key.size() != kKeyLength) {
+        return GcmFailure("Key length must be 32 bytes for AES-256");
+    }
+    if (message.size() < kGcmNonceLength + kGcmTagLength) {
+        return GcmFailure("Ciphertext too short");
+    }
+    const std::size_t ciphertextLength = message.size() - kGcmNonceLength - kGcmTagLength;
+    if (ciphertextLength > static_cast<std::size_t>(INT_MAX)) {
+        return GcmFailure("Decryption failed");
+    }
+    const auto* nonce = reinterpret_cast<const unsigned char*>(message.data());
+    const unsigned char* ciphertext = nonce + kGcmNonceLength;
+    unsigned char tag[kGcmTagLength];
+    std::memcpy(tag, ciphertext + ciphertextLength, kGcmTagLength);
+
+    CipherContext context = NewCipherContext();
+    if (!context) {
+        return GcmFailure("Failed to create EVP context");
+    }
+    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1) {
+        return GcmFailure("Failed to initialize AES-256-GCM");
+    }
+    std::string plaintext;
+    try {
+        plaintext.resize(ciphertextLength);
+    } catch (const std::bad_alloc&) {
+        return GcmFailure("Decryption failed");
+    }
+    int length = 0;
+    if (EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(plaintext.data()), &length,
+                          ciphertext, static_cast<int>(ciphertextLength)) != 1) {
+        return GcmFailure("Decryption failed");
+    }
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kGcmTagLength), tag) != 1) {
+        return GcmFailure("EVP_CIPHER_CTX_ctrl failed");
+    }
+    // The final step checks the tag: any change to nonce, ciphertext or tag,
+    // or another key, fails here.
+    int finalLength = 0;
+    if (EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(plaintext.data()) + length,
+                            &finalLength) != 1) {
+        return GcmFailure("Final decryption step failed");
+    }
+    out.swap(plaintext);
+    return 0;
+}

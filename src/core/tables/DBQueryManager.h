@@ -1,0 +1,124 @@
+#pragma once
+// The one owner of the seven settings tables, shared with the plug-ins
+// through the registry of shared service objects. A table is read and
+// decrypted the first time it is asked for and served from memory after.
+// Used on the UI thread (and by the first caller of a table) without locks.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/tables/QueryBase.h"
+#include "core/tables/SettingsTableReader.h"
+#include "core/text/StringUtil.h"
+#include "platform/string/String.h"
+
+namespace dbquery {
+
+class CDBQueryManager {
+public:
+    // Registers the seven tables; reads nothing.
+    CDBQueryManager();
+
+    // Enters a table of type TQuery for the file; a second registration of
+    // the same type is discarded.
+    template <typename TQuery>
+    void Register(std::string fileName);
+
+    // The table, loaded on first use; empty when TQuery is not registered.
+    template <typename TQuery>
+    std::shared_ptr<TQuery> GetQuery();
+
+    // Drops the table's records and reads its file again.
+    template <typename TQuery>
+    void ReloadQuery();
+
+    // The value of record id of "Param.ini"; null when there is none. Valid
+    // while the manager holds the table.
+    const CString* GetParam(unsigned int id);
+
+private:
+    template <typename TQuery>
+    std::shared_ptr<TQuery> FindQuery() const;
+    template <typename TQuery>
+    void LoadQuery(const std::shared_ptr<TQuery>& query);
+    template <typename TQuery>
+    void ParseQueryLine(TQuery& query, const std::string& line, int lineNumber);
+
+    // Tables by the decorated name of their class, so that a plug-in built
+    // with the same declarations meets the same table.
+    std::map<std::string, std::shared_ptr<IQuery>> m_mapQueries;
+};
+
+// Full path of a table file under the program folder's SYS\UPDATE.
+std::string MakeTablePath(const std::string& fileName);
+
+// The line checks before a record is read. A line that fails one is skipped:
+// an empty line silently, the others with a warning naming the file and line.
+enum class TableLineCheck { Usable, Empty, InvalidUtf8, TooFewFields };
+TableLineCheck CheckTableLine(const std::string& line, std::size_t fieldCount, std::size_t neededFields);
+void LogSkippedTableLine(const std::string& fileName, int lineNumber, TableLineCheck reason);
+
+template <typename TQuery>
+void CDBQueryManager::Register(std::string fileName) {
+    m_mapQueries.try_emplace(typeid(TQuery).name(), std::make_shared<TQuery>(std::move(fileName)));
+}
+
+template <typename TQuery>
+std::shared_ptr<TQuery> CDBQueryManager::FindQuery() const {
+    const auto found = m_mapQueries.find(typeid(TQuery).name());
+    if (found == m_mapQueries.end()) {
+        return nullptr;
+    }
+    return std::static_pointer_cast<TQuery>(found->second);
+}
+
+template <typename TQuery>
+std::shared_ptr<TQuery> CDBQueryManager::GetQuery() {
+    std::shared_ptr<TQuery> query = FindQuery<TQuery>();
+    if (query && !query->m_bLoaded) {
+        LoadQuery(query);
+    }
+    return query;
+}
+
+template <typename TQuery>
+void CDBQueryManager::ReloadQuery() {
+    const std::shared_ptr<TQuery> query = FindQuery<TQuery>();
+    if (query) {
+        query->clear();
+        LoadQuery(query);
+    }
+}
+
+template <typename TQuery>
+void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
+    const std::string text = ReadEncryptedFile(MakeTablePath(query->m_strFileName));
+    int lineNumber = 0;
+    for (const std::string& line : SplitTableText(text, '\n')) {
+        ParseQueryLine(*query, line, ++lineNumber);
+    }
+    query->m_bLoaded = true;
+}
+
+template <typename TQuery>
+void CDBQueryManager::ParseQueryLine(TQuery& query, const std::string& line, int lineNumber) {
+    std::vector<std::string> pieces = SplitTableText(line, '|');
+    const TableLineCheck check = CheckTableLine(line, pieces.size(), TQuery::kLineFields);
+    if (check != TableLineCheck::Usable) {
+        LogSkippedTableLine(query.m_strFileName, lineNumber, check);
+        return;
+    }
+    const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
+    FieldQueue fields;
+    for (std::string& piece : pieces) {
+        // Most fields hold no escape and move over as they are.
+        fields.emplace_back(piece.find('\\') == std::string::npos ? std::move(piece) : UnescapeText(piece));
+    }
+    typename TQuery::Record record = query.ParseRecord(fields);
+    query.try_emplace(key, std::move(record));
+}
+
+}  // namespace dbquery

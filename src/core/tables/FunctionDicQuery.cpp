@@ -1,0 +1,59 @@
+#include "core/tables/FunctionDicQuery.h"
+
+#include <memory>
+
+#include "core/tables/OpenUIBaseInfo.h"
+
+namespace dbquery {
+
+CFunctionDicQuery::CFunctionDicQuery(std::string fileName)
+    : CQueryBase(std::move(fileName)), m_pLinkIds(std::make_unique<LinkIdPool>()) {}
+
+CFunctionDicQuery::~CFunctionDicQuery() = default;
+
+CFunctionDicData CFunctionDicQuery::ParseRecord(FieldQueue& fields) {
+    PopField(fields);  // the key
+    CFunctionDicData record;
+    record.m_strName = PopFieldString(fields);
+    record.m_items.reserve(kItemCount);
+    for (std::size_t i = 0; i < kItemCount; ++i) {
+        record.m_items.push_back(ParseItem(fields));
+    }
+    return record;
+}
+
+CFunctionDicItem CFunctionDicQuery::ParseItem(FieldQueue& fields) {
+    CFunctionDicItem item;
+    item.m_strName = PopFieldString(fields);
+    item.m_strText = PopFieldString(fields);
+    item.m_nFunctionId = PopFieldNumber(fields);
+    const CString parameterText = PopFieldString(fields);
+    CreateOpenInfo(item.m_nFunctionId, parameterText, item);
+    item.m_strLink = PopFieldString(fields);
+    if (!item.m_strLink.IsEmpty()) {
+        item.m_nLinkValue = AllocLinkId();
+    }
+    return item;
+}
+
+int CFunctionDicQuery::AllocLinkId() {
+    int id = 0;
+    if (!m_pLinkIds->m_setFree.empty()) {
+        const auto first = m_pLinkIds->m_setFree.begin();
+        id = *first;
+        m_pLinkIds->m_setFree.erase(first);
+    } else {
+        id = m_pLinkIds->m_nNextId++;
+    }
+    m_pLinkIds->m_setUsed.insert(id);
+    return id;
+}
+
+// Every function id gets the plain descriptor until the per-function
+// descriptors exist.
+int CFunctionDicQuery::CreateOpenInfo(int, const CString&, CFunctionDicItem& item) {
+    item.m_spOpenInfo = std::make_shared<COpenUIBaseInfo>();
+    return 0;
+}
+
+}  // namespace dbquery

@@ -1,0 +1,91 @@
+#include "core/tables/SettingsTableReader.h"
+
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/modes.h>
+
+#include "core/log/Log_File.h"
+#include "core/text/StringUtil.h"
+#include "platform/file/Path.h"
+#include "platform/string/Encoding.h"
+
+namespace dbquery {
+
+namespace {
+
+std::string ReadWholeFile(std::ifstream& file) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxTableFileBytes) {
+        throw std::length_error("settings table file too large");
+    }
+    file.seekg(0, std::ios::beg);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!file.read(bytes.data(), size)) {
+        throw std::runtime_error("settings table file read failed");
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string ReadEncryptedFile(const std::string& path) {
+    try {
+        std::ifstream file(platform::ResolvePath(platform::FromUtf8(path)), std::ios::binary);
+        if (!file.is_open()) {
+            return std::string();
+        }
+        const std::string cipherText = ReadWholeFile(file);
+        const SettingsTableKey key = ReadSettingsTableKey(GetSystemSettingPath());
+        return AesCbcDecrypt(cipherText, key.key, key.iv);
+    } catch (const std::exception&) {
+        WriteLog(
+            FormatCString(L"Read ini file failed file:%s", CString(platform::FromUtf8(path)).GetString()),
+            LogError);
+        return std::string();
+    }
+}
+
+std::string AesCbcDecrypt(const std::string& cipherText, const SettingsTableKeyBytes& key,
+                          const SettingsTableKeyBytes& iv) {
+    CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption decryption(key.data(), key.size(), iv.data());
+    std::string plainText;
+    CryptoPP::StringSource source(
+        cipherText, true,
+        new CryptoPP::StreamTransformationFilter(decryption, new CryptoPP::StringSink(plainText)));
+    return plainText;
+}
+
+std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBytes& key,
+                          const SettingsTableKeyBytes& iv) {
+    CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption encryption(key.data(), key.size(), iv.data());
+    std::string cipherText;
+    CryptoPP::StringSource source(
+        plainText, true,
+        new CryptoPP::StreamTransformationFilter(encryption, new CryptoPP::StringSink(cipherText)));
+    return cipherText;
+}
+
+std::vector<std::string> SplitTableText(const std::string& text, char delimiter) {
+    return SplitString(text, delimiter);
+}
+
+int TableAtoi(const std::string& field) {
+    const long long value = std::strtoll(field.c_str(), nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace dbquery

@@ -1,0 +1,38 @@
+#pragma once
+// Reading of the settings tables: each file under SYS\UPDATE is one AES-128
+// ciphertext (CBC, PKCS#7 padding) of UTF-8 text; lines end at LF, fields are
+// separated by "|" and the first field is the record's integer key.
+
+#include <string>
+#include <vector>
+
+#include "core/crypto/SettingsTableKey.h"
+
+namespace dbquery {
+
+// The most a table file may hold; a larger file is refused as unreadable.
+inline constexpr std::size_t kMaxTableFileBytes = 64u << 20;
+
+// The plain text of a table file under the key and vector of
+// SystemSetting.ini. A missing file gives an empty text and no log line; a
+// file that cannot be read or decrypted gives an empty text and the error
+// line "Read ini file failed file:%s".
+std::string ReadEncryptedFile(const std::string& path);
+
+// AES-128-CBC with PKCS#7 padding. Decryption throws a Crypto++ exception
+// for a length that is not a whole number of blocks or for bad padding.
+std::string AesCbcDecrypt(const std::string& cipherText, const SettingsTableKeyBytes& key,
+                          const SettingsTableKeyBytes& iv);
+std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBytes& key,
+                          const SettingsTableKeyBytes& iv);
+
+// Lines at LF and fields at "|": a final piece without delimiter counts, a
+// delimiter at the very end adds no empty piece.
+std::vector<std::string> SplitTableText(const std::string& text, char delimiter);
+
+// A number field read like the C library's atoi: leading blanks, an optional
+// sign, decimal digits up to the first other character; 0 without digits.
+// Out-of-range values are held at the int range.
+int TableAtoi(const std::string& field);
+
+}  // namespace dbquery

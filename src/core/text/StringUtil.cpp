@@ -1,0 +1,150 @@
+#include "core/text/StringUtil.h"
+
+#include <cstring>
+
+#include "platform/string/Encoding.h"
+
+std::vector<std::string> SplitString(const std::string& text, char delimiter) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(delimiter, start);
+        if (end == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+std::vector<CString> SplitCString(const CString& text, const CString& delimiter, int maxCount) {
+    std::vector<CString> pieces;
+    if (delimiter.IsEmpty()) {
+        pieces.push_back(text);
+        return pieces;
+    }
+    int start = 0;
+    int found = text.Find(delimiter, start);
+    while (found >= 0 && (maxCount <= 0 || static_cast<int>(pieces.size()) < maxCount - 1)) {
+        pieces.push_back(text.Mid(start, found - start));
+        start = found + delimiter.GetLength();
+        found = text.Find(delimiter, start);
+    }
+    pieces.push_back(text.Mid(start));
+    return pieces;
+}
+
+int Utf8ToCString(const char* text, CString& out) {
+    out = CString(platform::FromUtf8(text ? std::string_view(text) : std::string_view()));
+    return 1;
+}
+
+bool WideToAnsi(const std::wstring& text, std::string& out) {
+    if (text.empty()) {
+        out.clear();
+        return true;
+    }
+    const std::string converted = platform::ToAnsi(text);
+    out.assign(converted.c_str());  // up to the terminator, as a C string would end
+    return true;
+}
+
+std::string UnescapeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        switch (text[i + 1]) {
+            case '"':
+                out += '"';
+                break;
+            case '\'':
+                out += '\'';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            default:
+                // Not an escape: keep the backslash; the next character is read
+                // as an ordinary one and may start an escape itself.
+                out += c;
+                continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+namespace {
+
+// Host names are ASCII letters in practice; any non-ASCII character can only
+// come from a name too.
+bool IsAlphabetic(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c >= 0x80;
+}
+
+bool HasAlphabetic(const CString& text) {
+    for (wchar_t c : text.View()) {
+        if (IsAlphabetic(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CString MaskHostName(const CString& address) {
+    CString prefix;
+    CString rest = address;
+    const int scheme = address.Find(L"://");
+    if (scheme >= 0) {
+        prefix = address.Left(scheme + 3);
+        rest = address.Mid(scheme + 3);
+    }
+    const int firstDot = rest.Find(L'.');
+    if (firstDot < 0) {
+        return address;  // a single label: nothing after the first label to hide
+    }
+    const int lastColon = rest.ReverseFind(L':');
+    const int end = lastColon > firstDot ? lastColon : rest.GetLength();
+    for (int i = firstDot; i < end; ++i) {
+        if (rest[i] != L'.') {
+            rest.SetAt(i, L'*');
+        }
+    }
+    return prefix + rest;
+}
+
+CString MaskNumericAddress(const CString& address) {
+    CString masked = address;
+    int dots = 0;
+    for (int i = 0; i < masked.GetLength() && dots < 2; ++i) {
+        const wchar_t c = masked[i];
+        if (c == L'.') {
+            ++dots;
+        } else if (c >= L'0' && c <= L'9') {
+            masked.SetAt(i, L'*');
+        }
+    }
+    return masked;
+}
+
+}  // namespace
+
+CString MaskAddress(const CString& address) {
+    return HasAlphabetic(address) ? MaskHostName(address) : MaskNumericAddress(address);
+}
