@@ -69,6 +69,9 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
                        "DPI_AWARE = true  \r\n"
                        "Quoted = \"  spaced value  \"\r\n"
                        "Half=\"open\r\n"
+                       "Single = 'single quoted'\r\n"
+                       "Mixed='mixed\"\r\n"
+                       "Lone='\r\n"
                        "Empty=\r\n"
                        "NoEquals\n"
                        "\t; not=a key\r\n"
@@ -90,6 +93,9 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
         {L" SYS ", L" DPI_AWARE\t", L"d", 64, L"true", 4},
         {L"SYS", L"QUOTED", nullptr, 64, L"  spaced value  ", 16},
         {L"SYS", L"Half", nullptr, 64, L"\"open", 5},
+        {L"SYS", L"Single", nullptr, 64, L"single quoted", 13},
+        {L"SYS", L"Mixed", nullptr, 64, L"'mixed\"", 7},
+        {L"SYS", L"Lone", nullptr, 64, L"'", 1},
         {L"SYS", L"Empty", L"fallback", 64, L"", 0},
         {L"SYS", L"NoEquals", L"fallback", 64, L"", 0},
         {L"SYS", L"; not", L"fallback", 64, L"fallback", 8},

@@ -238,7 +238,8 @@ DWORD CopyList(const std::vector<std::wstring>& items, LPWSTR buffer, DWORD size
 }
 
 std::wstring_view StripQuotes(std::wstring_view value) {
-    if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
+        value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
