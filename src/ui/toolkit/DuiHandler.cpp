@@ -1,7 +1,9 @@
 #include "ui/toolkit/DuiHandler.h"
 
 #include "platform/window/Window.h"
+#include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiSystem.h"
 
 CMessageHandler::~CMessageHandler() {
     if (m_hMessageWnd != nullptr) {
@@ -21,11 +23,29 @@ void CDuiHandler::OnDelayTimer(UINT timerId) {
     if (it == m_delayCallbacks.end()) {
         return;
     }
+    // Once only, even when the timer was periodic. The entry leaves the map
+    // before the callback runs, so a callback may store a new one under the
+    // same id.
+    DuiSystem::RemoveDuiTimer(timerId);
     std::function<void()> callback = std::move(it->second);
     m_delayCallbacks.erase(it);
     if (callback) {
         callback();
     }
+}
+
+RECT* CDuiHandler::GetDefaultRect(RECT* rect) {
+    *rect = RECT{-1, -1, -1, -1};
+    return rect;
+}
+
+CControlBase* CDuiHandler::FindControl(const CString& name) {
+    return DuiSystem::FindControlByName(m_pDuiObject, name);
+}
+
+IDuiDialog* CDuiHandler::GetControlDialog(UINT controlId) {
+    CControlBase* control = DuiSystem::FindControlById(m_pDuiObject, controlId);
+    return control != nullptr ? control->GetParentDialog(TRUE) : nullptr;
 }
 
 void CDuiHandler::SetDelayCallback(UINT timerId, std::function<void()> callback) {

@@ -14,7 +14,9 @@
 #include "platform/string/String.h"
 #include "platform/window/WinUser.h"
 
+class CControlBase;
 class CDuiObject;
+class IDuiDialog;
 
 // Base of the handlers: an optional message window that the handler owns.
 class CMessageHandler {
@@ -70,12 +72,25 @@ public:
     virtual void OnEvent3() {}
     virtual void OnEvent4() {}
     virtual void OnNotify5(int) {}
+    // The announcement window hands the text and link of an announcement to
+    // the handler of its panel.
+    virtual void OnSetContent(const CString&, const CString&) {}
+    // Fills (-1, -1, -1, -1): no default placement.
+    virtual RECT* GetDefaultRect(RECT* rect);
+    // The toolkit timer `timerId` fired: when a one-shot callback is stored
+    // under that id, kills the timer, then runs and forgets the callback; an
+    // unknown id does nothing and leaves the timer running.
+    virtual void OnDelayTimer(UINT timerId);
     // The split page of a panel calls this on its split-tab handler (with 5).
     virtual void OnPanelNotify(int) {}
 
-    // The toolkit timer `timerId` fired: runs and forgets the one-shot
-    // callback stored under that id; an unknown id does nothing.
-    void OnDelayTimer(UINT timerId);
+    // The control with that name or id seen from the handler's object; null
+    // when none.
+    CControlBase* FindControl(const CString& name);
+    // The dialog of the control with that id, found through popups; null when
+    // the control or its dialog is missing.
+    IDuiDialog* GetControlDialog(UINT controlId);
+
     void SetDelayCallback(UINT timerId, std::function<void()> callback);
     bool HasDelayCallback(UINT timerId) const { return m_delayCallbacks.count(timerId) != 0; }
 
@@ -92,8 +107,6 @@ public:
     BOOL IsOutsideMainDialog() const { return m_bOutsideMainDialog; }
     void SetCombineDialog(BYTE combine) { m_bCombineDialog = combine; }
     BYTE GetCombineDialog() const { return m_bCombineDialog; }
-    // (-1, -1, -1, -1): no default placement.
-    static void GetDefaultRect(RECT& rect) { rect = RECT{-1, -1, -1, -1}; }
 
 protected:
     CDuiObject* m_pDuiObject = nullptr;  // not owned

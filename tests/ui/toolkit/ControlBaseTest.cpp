@@ -257,8 +257,9 @@ TEST(ControlBaseTest, HandlerDelayCallbacksRunOnce) {
     handler.OnDelayTimer(5);
     handler.OnDelayTimer(5);
     EXPECT_EQ(runs, 1);
-    RECT rc;
-    CDuiHandler::GetDefaultRect(rc);
+    RECT rc{};
+    CDuiHandler& base = handler;  // through the virtual interface
+    EXPECT_EQ(base.GetDefaultRect(&rc), &rc);
     EXPECT_TRUE(RectIs(rc, -1, -1, -1, -1));
     CControlBase c(nullptr, nullptr);
     EXPECT_EQ(c.SetDuiHandler(nullptr), 0);

@@ -327,6 +327,43 @@ TEST_F(DlgBaseUiTest, NamedTimersRunOnTheMainDialog) {
     EXPECT_EQ(timers->fired, (std::vector<std::string>{"tick"}));
 }
 
+TEST_F(DlgBaseUiTest, DelayedCallbackRunsOnceAndStopsItsTimer) {
+    ASSERT_NE(Modeless(L"dlg_test"), nullptr);
+    struct TickHandler : CDuiHandler {
+        std::vector<std::string> ticks;
+        void OnTimer(UINT, const CString& name) override {
+            ticks.push_back(platform::ToUtf8(name.GetString()));
+        }
+    };
+    auto* handler = new TickHandler();
+    DuiSystem::AddDuiHandler(handler);
+    const UINT delayed = DuiSystem::AddDuiTimer(100, L"delayed", 1);
+    const UINT plain = DuiSystem::AddDuiTimer(150, L"plain", 1);
+    ASSERT_NE(delayed, 0u);
+    ASSERT_NE(plain, 0u);
+    int runs = 0;
+    handler->SetDelayCallback(delayed, [&runs] { ++runs; });
+    handler->OnDelayTimer(plain);  // no callback stored: the timer keeps running
+    Display().AdvanceTime(350);
+    DuiSystem::RemoveDuiTimer(plain);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(handler->ticks, (std::vector<std::string>{"delayed", "plain", "plain"}));
+}
+
+TEST_F(DlgBaseUiTest, HandlerFindsControlsAndTheirDialogFromItsObject) {
+    CDlgBase* dialog = Modeless(L"dlg_test");
+    ASSERT_NE(dialog, nullptr);
+    CDuiHandler handler;
+    EXPECT_EQ(handler.FindControl(L"ok"), nullptr);  // not attached yet
+    EXPECT_EQ(handler.GetControlDialog(902), nullptr);
+    handler.SetDuiObject(dialog);
+    ASSERT_NE(handler.FindControl(L"ok"), nullptr);
+    EXPECT_EQ(handler.FindControl(L"ok"), dialog->GetControl(L"ok"));
+    EXPECT_EQ(handler.FindControl(L"nothing"), nullptr);
+    EXPECT_EQ(handler.GetControlDialog(902), static_cast<IDuiDialog*>(dialog));
+    EXPECT_EQ(handler.GetControlDialog(4711), nullptr);
+}
+
 TEST_F(DlgBaseUiTest, VersionGatesHideTheirWholeSubtree) {
     auto versions = CSingletonManager::GetInstance<CVersionControl>();
     const auto saved = versions->m_setKeys;
