@@ -1,7 +1,5 @@
 #include "ui/toolkit/ControlBaseFont.h"
 
-#include <memory>
-
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -154,11 +152,10 @@ BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
 BOOL CControlBaseFont::SetImage(const CString& file) {
     delete m_pImage;
     m_pImage = nullptr;
-    std::unique_ptr<BYTE[]> data;
-    UINT size = 0;
+    // Through the toolkit's image loader, so that a file under "skins\" comes
+    // from the light theme's folder as the buttons' images do.
     Gdiplus::Image* image = nullptr;
-    if (!DuiSystem::Instance()->LoadFileData(file, data, size) ||
-        !LoadImageFromMemory(data.get(), size, m_nImageEcm, image) || image == nullptr) {
+    if (!DuiSystem::Instance()->LoadImageFile(file, m_nImageEcm, image) || image == nullptr) {
         return FALSE;
     }
     return TakeImage(image);

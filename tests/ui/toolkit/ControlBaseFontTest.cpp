@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/centres/ColorCenter.h"
 #include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -123,6 +124,27 @@ TEST_F(ControlBaseFontTest, ImageValuesAndTheSkinName) {
     EXPECT_TRUE(control.IsClassName(L"controlfont"));
     EXPECT_TRUE(control.IsClassName(L"control"));
     EXPECT_FALSE(control.IsClassName(L"ControlFont"));
+}
+
+TEST_F(ControlBaseFontTest, LightThemeImagesComeFromTheSecondSkinsFolder) {
+    m_folder.Write("skins/shot.png", test::AsString(test::MakeSolidPng(40, 10, 0xFF808080u)));
+    m_folder.Write("skins_Light/shot.png", test::AsString(test::MakeSolidPng(20, 10, 0xFF808080u)));
+    CColorCenter& center = GetColorCenter();
+    const int theme = center.m_nTheme;
+    const struct {
+        int theme;
+        int width;
+    } cases[] = {{CColorCenter::kStandardTheme, 10}, {CColorCenter::kLightTheme, 5}};  // four frames each
+    for (const auto& c : cases) {
+        center.m_nTheme = c.theme;
+        CControlBaseFont control(nullptr, nullptr);
+        EXPECT_TRUE(control.SetImage(L"skins\\shot.png"));
+        EXPECT_EQ(control.GetFrameWidth(), c.width) << "theme " << c.theme;
+        CControlBaseFont byAttribute(nullptr, nullptr);
+        EXPECT_EQ(byAttribute.SetAttribute(L"image", L"skins\\shot.png", TRUE), 1);
+        EXPECT_EQ(byAttribute.GetFrameWidth(), c.width) << "theme " << c.theme;
+    }
+    center.m_nTheme = theme;
 }
 
 }  // namespace
