@@ -1,12 +1,14 @@
 // Placement by gravity and cascade, the "func" flags, the window limits
 // checked when a dialog is shown, and bringing an open dialog forward.
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "core/text/StringUtil.h"
 #include "platform/window/Metrics.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -79,6 +81,16 @@ CPoint KeepOnWorkArea(const PlacementFrame& frame, int x, int y) {
         y = frame.work.top;
     }
     return CPoint(x, y);
+}
+
+// The nearest panel above the object; null when none holds it.
+CDuiPanel* HoldingPanel(CDuiObject* object) {
+    for (CDuiObject* above = object->GetParent(); above != nullptr; above = above->GetParent()) {
+        if (auto* panel = dynamic_cast<CDuiPanel*>(above)) {
+            return panel;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -178,9 +190,12 @@ void CDlgBase::PlaceAboveParent() {
     }
     const PlacementFrame frame = FrameOf(m_hWnd);
     const CRect& R = frame.reference;
-    // The control's rectangle as laid out: the scroll position of a panel
-    // that holds it is not taken off yet.
-    const CRect P(parent->GetRect());
+    // Where the control is shown: its laid-out rectangle less the scroll
+    // offsets of the panel that holds it.
+    CRect P(parent->GetRect());
+    if (CDuiPanel* panel = HoldingPanel(parent)) {
+        P.OffsetRect(-std::max(panel->GetScrollOffsetX(), 0), -std::max(panel->GetScrollOffsetY(), 0));
+    }
     const int y = frame.ReferenceAtOrigin() ? P.top - frame.height : R.top + P.top - frame.height;
     SetWindowPos(nullptr, frame.window.left + P.left, y, 0, 0, kPlaceFlags);
 }

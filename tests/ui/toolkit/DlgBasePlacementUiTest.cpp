@@ -9,6 +9,9 @@
 #include "platform/string/Encoding.h"
 #include "support/ControlTestDoubles.h"
 #include "support/DialogTestKit.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
 using testsupport::RoutedDialog;
@@ -18,6 +21,11 @@ namespace {
 const wchar_t kOwnerLayout[] =
     L"<?xml version=\"1.0\"?><dlg name=\"owner\" width=\"800\" height=\"600\"><base/>"
     L"<body><button name=\"anchor\" pos=\"10,20,110,50\"/></body></dlg>";
+// The opening control lies in a panel whose content scrolls both ways.
+const wchar_t kScrolledOwnerLayout[] =
+    L"<?xml version=\"1.0\"?><dlg name=\"owner\" width=\"800\" height=\"600\"><base/><body>"
+    L"<div name=\"list\" pos=\"0,0,400,300\" virtual-width=\"1200\" virtual-height=\"900\" scroll=\"1\">"
+    L"<button name=\"anchor\" pos=\"510,320,610,350\"/></div></body></dlg>";
 const wchar_t kChildLayout[] =
     L"<?xml version=\"1.0\"?><dlg name=\"child\" width=\"300\" height=\"200\"><base/><body/></dlg>";
 
@@ -93,6 +101,25 @@ TEST_F(DlgBasePlacementUiTest, GravityNextToTheParentControl) {
     // Too low for the work area: against the owner's bottom.
     owner->SetWindowPos(nullptr, 100, 1000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(Place(child, 3), CPoint(50, 1400));
+}
+
+TEST_F(DlgBasePlacementUiTest, AboveTheParentFollowsTheScrolledPanel) {
+    CDlgBase* owner = Modeless(kScrolledOwnerLayout);
+    ASSERT_NE(owner, nullptr);
+    owner->SetWindowPos(nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    auto* panel = dynamic_cast<CDuiPanel*>(owner->GetControl(L"list"));
+    ASSERT_NE(panel, nullptr);
+    CDlgBase* child = Modeless(kChildLayout, owner->GetControl(L"anchor"));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(Place(child, 4), CPoint(40 + 510, 200 + 320 - 200));  // not scrolled yet
+
+    panel->GetVScrollBar()->SetScrollCurrentPos(panel->GetVScrollBar()->GetScrollMaxRange() / 2);
+    panel->GetHScrollBar()->SetScrollCurrentPos(panel->GetHScrollBar()->GetScrollMaxRange() / 2);
+    const int down = panel->GetScrollOffsetY();
+    const int across = panel->GetScrollOffsetX();
+    ASSERT_GT(down, 0);
+    ASSERT_GT(across, 0);
+    EXPECT_EQ(Place(child, 4), CPoint(40 + 510 - across, 200 + 320 - down - 200));
 }
 
 TEST_F(DlgBasePlacementUiTest, OwnerGravitiesStayOnTheWorkArea) {
