@@ -24,6 +24,7 @@
 
 class CControlBase;
 class CDlgPopup;
+class CDuiMenu;
 
 // Event ids that the control base reports.
 enum DuiControlMessage : UINT {
@@ -358,6 +359,7 @@ protected:
     };
     BOOL IsPointInside(CPoint point);
     bool RunControlAction(UINT message);
+    void PlaceMenuFromFarEdges(CDuiMenu* menu) const;
     void ClearDialogFocusIf(CControlBase* control);
     CControlBase* FindTabControl(CControlBase* current, bool forward);
 

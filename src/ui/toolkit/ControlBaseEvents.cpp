@@ -6,8 +6,9 @@
 #include "platform/window/Window.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiActionParse.h"
-#include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiMenu.h"
+#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
@@ -467,7 +468,8 @@ bool CControlBase::RunControlAction(UINT message) {
         CDuiObject* dialog = dynamic_cast<CDuiObject*>(GetParentDialog(TRUE));
         const CString value = m_strAction.Mid(prefix.GetLength());
         if (prefix == L"menu:") {
-            DuiSystem::ShowPopupMenu(value, this, m_nMenuPosCount, m_posMenu, 0, 0, 0, 0, 0);
+            DuiSystem::ShowPopupMenu(value, this, m_nMenuPosCount, m_posMenu, 0, 0, 0, 0, 0,
+                                     [this](CDuiMenu* menu) { PlaceMenuFromFarEdges(menu); });
         } else {
             // The same effects as a queued click of the control.
             DuiSystem::RunActionMatch(MatchActionPrefix(m_strAction, MSG_BUTTON_UP), dialog);
@@ -475,6 +477,19 @@ bool CControlBase::RunControlAction(UINT message) {
         return true;
     }
     return false;
+}
+
+// With four "menupos" items, a "-" on the third opens the menu to the left
+// of its anchor and a "-" on the fourth above it; their numbers are not used.
+void CControlBase::PlaceMenuFromFarEdges(CDuiMenu* menu) const {
+    if (m_nMenuPosCount < 4 || (!m_posMenu[2].fromFarEdge && !m_posMenu[3].fromFarEdge)) {
+        return;
+    }
+    CRect window;
+    menu->GetWindowRect(&window);
+    const int x = m_posMenu[2].fromFarEdge ? window.left - window.Width() : window.left;
+    const int y = m_posMenu[3].fromFarEdge ? window.top - window.Height() : window.top;
+    menu->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CControlBase::OnControlEvent(UINT, UINT message, WPARAM wParam, LPARAM lParam) {

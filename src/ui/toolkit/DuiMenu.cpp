@@ -326,15 +326,14 @@ BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
         if (control == nullptr) {
             continue;
         }
-        if (control->IsClassName(L"menuitem")) {
-            static_cast<CMenuItem*>(control)->SetMenuSource(file);
-        }
         if (!control->Load(child)) {
             delete control;
             continue;
         }
         if (control->IsClassName(L"menuitem")) {
-            // Its own "menu" attribute may name another file; this one holds its sub-menu.
+            // Only once loaded: an item loading with a source includes that
+            // file's items, and this file would include itself. Its own "menu"
+            // attribute may have named another file; this one holds its sub-menu.
             static_cast<CMenuItem*>(control)->SetMenuSource(file);
         }
         (control->IsClassName(L"area") ? m_vecArea : m_vecControl).push_back(control);

@@ -166,6 +166,31 @@ TEST_F(DuiMenuUiTest, MissingLayoutOrRootFailsWithoutWindow) {
     }
 }
 
+TEST_F(DuiMenuUiTest, ItemsOfAMenuFileAreIncludedOnce) {
+    // Each included item names the file as its sub-menu source, but only
+    // the item that named it in the layout includes it.
+    for (int count : {1, 2, 3}) {
+        SCOPED_TRACE(count);
+        std::string included = "<?xml version=\"1.0\"?><menu>";
+        for (int i = 0; i < count; ++i) {
+            included += "<menuitem name=\"inc" + std::to_string(i) + "\" title=\"Included\"/>";
+        }
+        m_folder.Write("xml/included.xml", included + "</menu>");
+        CDuiMenu* menu = OpenMenu("includes.xml", R"(<?xml version="1.0"?>
+<menu width="150"><menuitem name="more" title="More" menu="xml\included.xml"/></menu>)");
+        ASSERT_NE(menu, nullptr);
+        const std::vector<CControlBase*> rows = Rows(menu);
+        EXPECT_EQ(rows.size(), static_cast<size_t>(count) + 1);
+        for (int i = 0; i < count; ++i) {
+            const CMenuItem* item = Item(menu, platform::FromUtf8("inc" + std::to_string(i)).c_str());
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->GetMenuSource(), CString(L"xml\\included.xml"));
+        }
+        menu->CloseWindow();
+        Display().RunUntilIdle();
+    }
+}
+
 TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
     CDuiMenu* menu = OpenMenu("grow.xml",
                               R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");
@@ -542,6 +567,58 @@ TEST_F(ShowPopupMenuUiTest, OpensUnderTheControlAtItsMenuPosition) {
     menu->GetWindowRect(&window);
     EXPECT_EQ(window.TopLeft(), CPoint(origin.x + 100, origin.y + 15));
     menu->DestroyWindow();
+}
+
+TEST_F(ShowPopupMenuUiTest, MenuActionOpensBesideTheFarEdgesItsPositionNames) {
+    m_folder.Write("xml/menu_tools.xml", R"(<?xml version="1.0"?><menu><item title="One"/></menu>)");
+    struct Case {
+        const wchar_t* menupos;
+        bool left;
+        bool up;
+    };
+    const Case cases[] = {
+        {L"0,-0", false, false},     {L"0,-0,0,0", false, false}, {L"0,-0,-0,0", true, false},
+        {L"0,-0,5,-7", false, true}, {L"0,-0,-3,-0", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.menupos));
+        CString xml;
+        xml.Format(
+            L"<?xml version=\"1.0\"?><dlg width=\"400\" height=\"300\"><body><button name=\"opener\" "
+            L"pos=\"210,110,310,140\" action=\"menu:menu_tools.xml\" menupos=\"%s\"/></body></dlg>",
+            c.menupos);
+        CDlgBase* dialog = DuiSystem::CreateDuiDialog(xml, nullptr, L"", FALSE);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowWindow(SW_SHOW);
+        Display().RunUntilIdle();
+        CControlBase* opener = DuiSystem::FindControlByName(dialog, L"opener");
+        ASSERT_NE(opener, nullptr);
+        opener->OnControlEvent(static_cast<UINT>(opener->GetID()), MSG_BUTTON_UP, 0, 0);
+        // The menu is the one window the dialog owns.
+        struct Search {
+            HWND owner;
+            HWND found;
+        } search{dialog->GetSafeHwnd(), nullptr};
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                if (hwnd != s->owner && ::GetParent(hwnd) == s->owner && IsWindowVisible(hwnd)) {
+                    s->found = hwnd;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        ASSERT_NE(search.found, nullptr);
+        CPoint anchor(210, 140);  // the opener's bottom-left
+        dialog->ClientToScreen(&anchor);
+        CRect window;
+        ::GetWindowRect(search.found, &window);
+        const CPoint expected(c.left ? anchor.x - window.Width() : anchor.x,
+                              c.up ? anchor.y - window.Height() : anchor.y);
+        EXPECT_EQ(window.TopLeft(), expected);
+        ::DestroyWindow(search.found);
+        Display().RunUntilIdle();
+    }
 }
 
 TEST_F(ShowPopupMenuUiTest, WithoutLayoutAnEmptyMenuIsBuiltFromTheArguments) {
