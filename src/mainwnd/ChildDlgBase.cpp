@@ -11,6 +11,10 @@ CChildDlgBase::CChildDlgBase(UINT templateId, CWnd* parent, int activate)
     SetRootName(L"rgn_dlg");
 }
 
+CDlgBase* CChildDlgBase::GetCompanionOwner() {
+    return m_pOwner;
+}
+
 // ---- Ends: the owner's ------------------------------------------------------------------------
 
 void CChildDlgBase::PostToOwner(UINT command) {

@@ -19,6 +19,7 @@ public:
 
     void SetOwner(CRgnDlgBase* owner) { m_pOwner = owner; }
     CRgnDlgBase* GetOwner() const { return m_pOwner; }
+    CDlgBase* GetCompanionOwner() override;
 
     void DoOK() override;
     void DoCancel() override;

@@ -233,6 +233,42 @@ TEST_F(RgnDlgBaseUiTest, TheCompanionsEndsArePostedToTheOwner) {
     EXPECT_TRUE(IsWindow(child->GetSafeHwnd()));
 }
 
+TEST_F(RgnDlgBaseUiTest, DialogsWithNoAreaPaintNothingAndLive) {
+    for (const wchar_t* size :
+         {L"width=\"0\" height=\"0\"", L"width=\"0\" height=\"80\"", L"width=\"120\" height=\"0\""}) {
+        SCOPED_TRACE(platform::ToUtf8(size));
+        const std::wstring layout =
+            std::wstring(L"<rgn_dlg ") + size +
+            L" roundcorner=\"8\" child_dlg=\"1\"><base><rect name=\"back\" pos=\"0,0,-0,-0\" "
+            L"color=\"FFFFFFFF\"/></base><body><rect name=\"square\" pos=\"0,0,40,40\" color=\"FFFF0000\"/>"
+            L"</body></rgn_dlg>";
+        CRgnDlgBase* dialog = Open(layout);
+        ASSERT_NE(dialog->GetSafeHwnd(), nullptr);
+        CChildDlgBase* child = dialog->GetChildDialog();
+        ASSERT_NE(child, nullptr);
+        for (HWND hwnd : {dialog->GetSafeHwnd(), child->GetSafeHwnd()}) {
+            InvalidateRect(hwnd, nullptr, TRUE);
+            SendMessageW(hwnd, WM_PAINT, 0, 0);
+            EXPECT_TRUE(IsWindow(hwnd));
+        }
+    }
+}
+
+TEST_F(RgnDlgBaseUiTest, DialogsOpenedFromTheCompanionBelongToTheRegionDialog) {
+    const CString layout = Inline(L"<dlg width=\"120\" height=\"80\"><base/><body/></dlg>");
+    CRgnDlgBase* dialog = Open(WhiteDialog(L"child_dlg=\"1\""));
+    CChildDlgBase* child = dialog->GetChildDialog();
+    ASSERT_NE(child, nullptr);
+    CDlgBase* fromCompanion = DuiSystem::CreateDuiDialog(layout, child, L"", FALSE);
+    ASSERT_NE(fromCompanion, nullptr);
+    EXPECT_EQ(GetWindow(fromCompanion->GetSafeHwnd(), GW_OWNER), dialog->GetSafeHwnd());
+    // A region dialog without companion owns what it opens itself.
+    CRgnDlgBase* plain = Open(WhiteDialog(L""));
+    CDlgBase* fromRegion = DuiSystem::CreateDuiDialog(layout, plain, L"", FALSE);
+    ASSERT_NE(fromRegion, nullptr);
+    EXPECT_EQ(GetWindow(fromRegion->GetSafeHwnd(), GW_OWNER), plain->GetSafeHwnd());
+}
+
 TEST_F(RgnDlgBaseUiTest, AnAutoCloseDialogClosesWhenActivationLeavesWithThePointerOutside) {
     testsupport::MessageLog log;
     testsupport::TestWindow other("other", &log);

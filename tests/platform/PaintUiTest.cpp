@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/display/DeviceContextProvider.h"
+#include "platform/gdi/DC.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -223,6 +224,42 @@ TEST_F(PaintUiTest, WindowDcsNameTheSurfaceOriginAndClip) {
     ASSERT_TRUE(platform::QueryWindowDC(whole, &target));
     EXPECT_TRUE(Same(target.clip, RECT{0, 0, 50, 40}));
     ReleaseDC(hwnd, whole);
+}
+
+TEST_F(PaintUiTest, AnEmptyWindowStillGivesADcThatDrawsNothing) {
+    for (const RECT& rect : {RECT{0, 0, 0, 0}, RECT{10, 10, 10, 50}, RECT{10, 10, 60, 10}}) {
+        MessageLog log;
+        TestWindow window("empty", &log);
+        std::vector<bool> usable;
+        window.SetHandler([&usable](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_PAINT) {
+                PAINTSTRUCT paint;
+                const HDC dc = BeginPaint(hwnd, &paint);
+                CDC* cdc = CDC::FromHandle(dc);
+                usable.push_back(cdc != nullptr);
+                if (cdc != nullptr) {
+                    cdc->FillSolidRect(0, 0, 20, 20, RGB(255, 0, 0));
+                }
+                EndPaint(hwnd, &paint);
+                return 0;
+            }
+            return std::nullopt;
+        });
+        const HWND hwnd = window.Create(WS_POPUP | WS_VISIBLE, 0, rect);
+        const HDC dc = GetDC(hwnd);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_NE(GetObjectType(dc), 0u);
+        ASSERT_NE(CDC::FromHandle(dc), nullptr);
+        CDC::FromHandle(dc)->FillSolidRect(0, 0, 20, 20, RGB(255, 0, 0));
+        EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+        EXPECT_EQ(usable, std::vector<bool>{true});
+        // Given a size, the window paints as any other.
+        SetWindowPos(hwnd, nullptr, 0, 0, 30, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateWindow(hwnd);
+        EXPECT_EQ(Display().Capture(hwnd).Pixel(5, 5), kRed);
+        DestroyWindow(hwnd);
+    }
 }
 
 // Stands in for the drawing layer: hands out its own DCs and regions.

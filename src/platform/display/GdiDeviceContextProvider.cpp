@@ -14,7 +14,13 @@ HDC GdiDeviceContextProvider::CreateWindowDC(const WindowDCTarget& target) {
     }
     Surface& surface = *target.surface;
     if (surface.IsEmpty()) {
-        return nullptr;
+        // A window of no width or height still paints through a real DC; it
+        // clips everything, so nothing it draws lands anywhere.
+        HDC dc = CreateCompatibleDC(nullptr);
+        if (dc) {
+            IntersectClipRect(dc, 0, 0, 0, 0);
+        }
+        return dc;
     }
     HDC dc = gdi::CreateSurfaceDC(surface.Data(), surface.Width(), surface.Height(), surface.Stride());
     if (!dc) {

@@ -129,8 +129,21 @@ HDC MakeDC(HWND hwnd, bool wholeWindow, const RECT* clipInClient) {
     IDeviceContextProvider* provider = CurrentDeviceContextProvider();
     HDC dc = provider ? provider->CreateWindowDC(target) : nullptr;
     const bool fromProvider = dc != nullptr;
+    if (provider && !dc) {
+        // No DC that cannot be drawn on is handed out: the caller sees the
+        // failure instead.
+        if (hwnd) {
+            std::lock_guard lock(Manager().Lock());
+            if (WindowObject* window = Manager().Get(hwnd);
+                window && --window->openDCs == 0 && !(window->style & WS_MINIMIZE)) {
+                window->surface.Resize(window->Width(), window->Height());
+            }
+        }
+        return nullptr;
+    }
     std::lock_guard lock(g_dcLock);
     if (!dc) {
+        // Without a drawing layer, a handle that names the window's surface.
         dc = reinterpret_cast<HDC>(g_nextDC);
         g_nextDC += 4;
     }

@@ -50,6 +50,18 @@ int ToInt(const CString& value) {
     return _wtoi(value);
 }
 
+// The dialog's colours: the full colour grammar, the decimal
+// "red,green,blue[,alpha]" form included (the alpha is not used); the other
+// forms as colour references for GDI.
+CColorRef DialogColorRef(const CString& value) {
+    if (value.Find(L"id:") < 0 && value.Find(L"key:") < 0 && value.Find(L',') >= 0) {
+        const DWORD argb = ParseColorSpec(value, 0).value;
+        return CColorRef(
+            RGB(static_cast<BYTE>(argb >> 16), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb)));
+    }
+    return ParseColorRef(value);
+}
+
 }  // namespace
 
 CDlgBase::CDlgBase(UINT templateId, CWnd* parent, int activate)
@@ -186,9 +198,9 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
     } else if (name == L"bkimg") {
         m_strBkImg = substituted();
     } else if (name == L"crbk") {
-        m_crlBackTransParent = ParseColorRef(value);
+        m_crlBackTransParent = DialogColorRef(value);
     } else if (name == L"crtransparent") {
-        m_crlTransparent = ParseColorRef(value);
+        m_crlTransparent = DialogColorRef(value);
     } else if (name == L"img-ecm") {
         m_nImageEcm = ToInt(value);
         return 0;

@@ -170,6 +170,9 @@ public:
     // The name of the layout's root element: "dlg", "rgn_dlg" or "aibot_dlg".
     const CString& GetRootName() const { return m_strRootName; }
     void SetRootName(const CString& name) { m_strRootName = name; }
+    // The region dialog whose body a companion window runs; null for any
+    // other dialog. Dialogs opened from a companion are owned by it.
+    virtual CDlgBase* GetCompanionOwner() { return nullptr; }
     UINT GetTemplateId() const { return m_nIDTemplate; }
     void SetUserValue(int value) { m_nUserValue = value; }
     int GetUserValue() const { return m_nUserValue; }

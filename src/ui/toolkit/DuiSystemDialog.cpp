@@ -72,9 +72,11 @@ CDlgBase* DuiSystem::CreateDuiDialog(const CString& layout, CDuiObject* parent, 
             const CString& root = dialog->GetRootName();
             if ((dialog->IsClassName(L"dlg") && root == L"dlg") || root == L"aibot_dlg" ||
                 root == L"rgn_dlg") {
-                owner = dialog;
+                // A region dialog's companion stands in for its region dialog.
+                CDlgBase* companionOwner = root == L"rgn_dlg" ? dialog->GetCompanionOwner() : nullptr;
+                owner = companionOwner != nullptr ? companionOwner : dialog;
                 if (templateToUse == 0) {
-                    templateToUse = dialog->GetTemplateId();
+                    templateToUse = owner->GetTemplateId();
                 }
             }
         } else if (auto* control = dynamic_cast<CControlBase*>(parent)) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <filesystem>
 #include <string>
 
@@ -73,10 +76,47 @@ protected:
 };
 
 TEST_F(DlgBasePaintUiTest, BackgroundColourFillsTheDialog) {
-    CDlgBase* dialog = Open(L"<dlg width=\"200\" height=\"100\" crbk=\"336699\"/>");
-    EXPECT_FALSE(dialog->IsBackgroundReady());
-    EXPECT_EQ(dialog->GetFillColor(), RGB(0x33, 0x66, 0x99));
-    EXPECT_EQ(ClientPixel(dialog, 100, 50), 0x336699u);
+    // Hexadecimal RRGGBB, or decimal red, green, blue (and an alpha not used).
+    for (const wchar_t* colour : {L"336699", L"51,102,153", L"51,102,153,128"}) {
+        CDlgBase* dialog =
+            Open(std::wstring(L"<dlg width=\"200\" height=\"100\" crbk=\"") + colour + L"\"/>");
+        EXPECT_FALSE(dialog->IsBackgroundReady());
+        EXPECT_EQ(dialog->GetFillColor(), RGB(0x33, 0x66, 0x99)) << platform::ToUtf8(colour);
+        EXPECT_EQ(ClientPixel(dialog, 100, 50), 0x336699u) << platform::ToUtf8(colour);
+    }
+}
+
+// What is left of a layout file once its XML declaration is taken off.
+std::wstring ShippedLayoutBody(const char* file) {
+    std::ifstream in(std::string(LUMORA_TEST_FIXTURES "/../../res/ui/QX/xml/") + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string body = text.str();
+    const std::size_t declarationEnd = body.find("?>");
+    if (body.rfind("<?xml", 0) == 0 && declarationEnd != std::string::npos) {
+        body.erase(0, declarationEnd + 2);
+    }
+    return platform::FromUtf8(body);
+}
+
+TEST_F(DlgBasePaintUiTest, DialogsWithNoAreaPaintNothingAndLive) {
+    const std::wstring menu = ShippedLayoutBody("menu_tray.xml");
+    ASSERT_NE(menu.find(L"<menu"), std::wstring::npos);
+    for (const std::wstring& layout : {std::wstring(L"<dlg width=\"0\" height=\"100\" crbk=\"336699\"/>"),
+                                       std::wstring(L"<dlg width=\"200\" height=\"0\" crbk=\"336699\"/>"),
+                                       std::wstring(L"<dlg width=\"0\" height=\"0\"><body><button name=\"b\" "
+                                                    L"pos=\"0,0,50,20\"/></body></dlg>"),
+                                       menu}) {
+        SCOPED_TRACE(platform::ToUtf8(layout).substr(0, 60));
+        CDlgBase* dialog = Open(layout);
+        const HWND hwnd = dialog->GetSafeHwnd();
+        ASSERT_NE(hwnd, nullptr);
+        dialog->ShowWindow(SW_SHOW);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+        Display().RunUntilIdle();
+        EXPECT_TRUE(IsWindow(hwnd));
+    }
 }
 
 TEST_F(DlgBasePaintUiTest, PictureFadesIntoItsAverageColour) {
@@ -198,8 +238,11 @@ TEST_F(DlgBasePaintUiTest, LayeringFollowsTranslucencyThenTheColourKey) {
         BYTE alpha;
     };
     const Case cases[] = {
-        {L"<dlg width=\"100\" height=\"100\" translucent=\"200\" crtransparent=\"FF00FF\"/>", true, LWA_ALPHA, 200},
+        {L"<dlg width=\"100\" height=\"100\" translucent=\"200\" crtransparent=\"FF00FF\"/>", true, LWA_ALPHA,
+         200},
         {L"<dlg width=\"100\" height=\"100\" crtransparent=\"FF00FF\"/>", true, LWA_COLORKEY, 255},
+        {L"<dlg width=\"100\" height=\"100\" crtransparent=\"255,0,255\"/>", true, LWA_COLORKEY, 255},
+        {L"<dlg width=\"100\" height=\"100\" crtransparent=\"255,255,255\"/>", false, 0, 0},
         {L"<dlg width=\"100\" height=\"100\" crtransparent=\"FFFFFF\"/>", false, 0, 0},
     };
     for (const Case& c : cases) {

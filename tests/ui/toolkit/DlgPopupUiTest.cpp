@@ -86,6 +86,20 @@ protected:
     std::vector<WPARAM> m_closeNotices;
 };
 
+TEST_F(DlgPopupUiTest, PopupWithNoAreaPaintsNothingAndLives) {
+    int deleted = 0;
+    for (const RECT& rect : {RECT{10, 10, 10, 10}, RECT{10, 10, 90, 10}}) {
+        CDlgPopup* popup = Open(new CountedPopup(&deleted), rect);
+        const HWND hwnd = popup->GetSafeHwnd();
+        ASSERT_NE(hwnd, nullptr);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+        EXPECT_TRUE(IsWindow(hwnd));
+        popup->DestroyWindow();
+        Display().RunUntilIdle();
+    }
+}
+
 TEST_F(DlgPopupUiTest, AttributeTable) {
     CDlgPopup popup;
     struct Case {
