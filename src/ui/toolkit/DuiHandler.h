@@ -84,8 +84,8 @@ public:
     // The split page of a panel calls this on its split-tab handler (with 5).
     virtual void OnPanelNotify(int) {}
 
-    // The control with that name or id seen from the handler's object; null
-    // when none.
+    // The control with that name seen from the handler's object; null when
+    // none.
     CControlBase* FindControl(const CString& name);
     // The dialog of the control with that id, found through popups; null when
     // the control or its dialog is missing.
