@@ -104,7 +104,7 @@ CString UrlDecode(const CString& text) {
         return -1;
     };
     for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() + 0 && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+        if (in[i] == '%' && i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
             out.push_back(static_cast<char>(hex(in[i + 1]) * 16 + hex(in[i + 2])));
             i += 2;
         } else if (in[i] == '+') {
