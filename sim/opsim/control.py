@@ -104,7 +104,7 @@ class ControlServer:
             return {"ok": False, "error": "not a JSON line"}
         if not isinstance(command, dict) or not isinstance(command.get("cmd"), str):
             return {"ok": False, "error": "a command is an object with a \"cmd\" text"}
-        handler = getattr(self, "_cmd_" + command["cmd"], None)
+        handler = getattr(self, "_cmd_" + command["cmd"], None) or self.sim.commands.get(command["cmd"])
         if handler is None:
             return {"ok": False, "error": "unknown command %r" % command["cmd"]}
         try:

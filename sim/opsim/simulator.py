@@ -25,6 +25,7 @@ from .events import EventLog
 from .faults import FaultBoard
 from .framed_server import FramedTcpServer
 from .https_server import FILES_PREFIX, HttpsServer, RouteTable, install_generic_routes
+from . import server_info
 from .settings import SimSettings
 from .telegrams import TelegramRegistry, install_generic_handlers
 
@@ -38,7 +39,7 @@ def _install_generic(sim):
 
 
 # Each installer registers the handlers and routes of one service.
-INSTALLERS = [_install_generic]
+INSTALLERS = [_install_generic, server_info.install]
 
 
 @dataclass
@@ -70,6 +71,9 @@ class Simulator:
         self.info_handlers = TelegramRegistry("info")
         self.member_handlers = TelegramRegistry("member")
         self.routes = RouteTable()
+        # Control commands and reset steps that service modules add.
+        self.commands = {}
+        self.reset_hooks = []
         for entry in faults:
             self.runtime.faults.add(entry)
         self._tcp_servers = []
@@ -156,6 +160,8 @@ class Simulator:
         self.info_handlers.clear_canned()
         self.member_handlers.clear_canned()
         self.routes.clear_canned()
+        for hook in self.reset_hooks:
+            hook()
         self.runtime.events.clear()
 
     def stop(self):

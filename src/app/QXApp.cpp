@@ -30,6 +30,9 @@
 #include "platform/thread/WinThread.h"
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Metrics.h"
+#include "startup/ConnectEnvironment.h"
+#include "startup/RZB.h"
+#include "startup/RZBCenter.h"
 #include "ui/toolkit/DuiSystem.h"
 
 StartupServerRecord g_startupServerRecord;
@@ -227,6 +230,9 @@ void CQXApp::InitCentres() {
     CSingletonManager* registry = CSingletonManager::Instance();
     registry->InitCentres();
     registry->m_spBehaviorAnalysis = CSingletonManager::GetInstance<CBehaviorAnalysis>();
+    registry->m_spConnectEnvironment = CSingletonManager::GetInstance<CConnectEnvironment>();
+    registry->m_spRZBCenter = CSingletonManager::GetInstance<CRZBCenter>();
+    registry->m_spRZB = CSingletonManager::GetInstance<RZB::_RZB>();
 }
 
 BOOL CQXApp::InitInstance() {

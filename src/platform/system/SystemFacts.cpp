@@ -319,3 +319,29 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     }
     return TRUE;
 }
+
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string host;
+    if (const auto file = platform::ReadSystemFile("/proc/sys/kernel/hostname", 4096))
+        host = std::string(platform::Trim(*file));
+    if (host.empty()) {
+        char name[256] = {};
+        if (::gethostname(name, sizeof(name) - 1) == 0)
+            host = name;
+    }
+    host = host.substr(0, host.find('.'));
+    const std::wstring name = platform::FromUtf8(host);
+    if (!buffer || *size < name.size() + 1) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    name.copy(buffer, name.size());
+    buffer[name.size()] = L'\0';
+    *size = static_cast<DWORD>(name.size());
+    return TRUE;
+}

@@ -124,3 +124,10 @@ struct MEMORYSTATUSEX {
     ULONGLONG ullAvailExtendedVirtual = 0;
 };
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+
+// The computer's name: the host name (/proc/sys/kernel/hostname under the
+// system root, else gethostname) up to its first ".". size holds the buffer's
+// length in characters; on success it receives the name's length without the
+// terminator. A buffer too small gives FALSE with ERROR_BUFFER_OVERFLOW and
+// the length needed (with the terminator) in *size.
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);

@@ -1,0 +1,77 @@
+#pragma once
+// The conventions that every data stage of the update window and the sign-in
+// follow: the choice between the framed-TCP telegram and the REST call, the
+// result of a stage function, the skip codes, the retry rule, the encrypted
+// reply caches under USER\SET, the log lines, and the window in which an
+// enforced update may be postponed.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/RZBTcpFrame.h"
+#include "platform/string/String.h"
+
+struct SRZBServerEntry;
+
+// What a framed-TCP stage function returns.
+enum StageCallResult : int {
+    StageCall_Done = 0,    // received and parsed, or skipped
+    StageCall_Retry = 1,   // transport failure; the error text holds the code
+    StageCall_Failed = 2,  // refused or unreadable reply; the code text holds "code"
+};
+
+// The reply codes of the services.
+inline constexpr const wchar_t* kServiceResultSuccess = L"00000";
+inline constexpr const wchar_t* kServiceResultUnchanged = L"80009";
+inline constexpr const wchar_t* kServiceResultKeyChallenge = L"90085";
+
+// How often a stage function is called before the stage fails: 7 until the
+// information-server manager exists, then its servers x its passes + 1.
+extern int g_nStageRetryCount;
+// A stage whose calls keep failing stops after this much time since its first call.
+inline constexpr DWORD kStageRetryTimeLimit = 180000;
+
+// Servers x the manager's passes + 1.
+int MakeStageRetryCount(int serverCount);
+
+// True when the stages use REST (feature key "http"); asked afresh each time.
+bool UseRestTransport();
+
+// A request body: a JSON object of text members in the given order, written
+// by a JSON writer (every value escaped).
+CString WriteJsonBody(const std::vector<std::pair<std::string, CString>>& members);
+
+// The request record of a stage telegram: type 0, id 0, reserved 0, flag 3.
+SRZBTCPRequest MakeStageRequest(int api, int ver, const CString& body);
+
+// The retry rule around a framed-TCP stage function: calls it up to
+// g_nStageRetryCount times while it answers StageCall_Retry and less than
+// kStageRetryTimeLimit ms (GetTickCount) have passed since the first call.
+// True when a call answered StageCall_Done.
+bool RunStageWithRetry(const std::function<int()>& stage);
+
+// The REST base in force: the entry of tf at tf_index, cut at its first ";".
+// False (and a log line) when tf_index is outside the list or the base is not
+// an https address; the stage then counts as failed.
+bool GetRestBase(CString& base);
+// True for a base that starts with "https://" and names a host.
+bool IsHttpsBase(const CString& base);
+
+// The encrypted reply cache "<program folder>\USER\SET\<name>". The text is
+// never logged.
+void SaveStageCache(const CString& text, const CString& name);
+CString LoadStageCache(const CString& name);
+
+// False while the local time lies inside [UpdateBefore, UpdateAfter] of
+// SystemSetting.ini [UPDATE] (minutes after midnight), when the user may
+// postpone an enforced update; true otherwise and when both are 0.
+bool IsUpdateForcedNow();
+
+// "[Patch]" + text to the file log with the mark ('E' failure, 'M' progress).
+void PatchLog(const CString& text, wchar_t mark);
+
+// Whether the member-centre manager is online, and its current address.
+// Without that manager: false, address untouched.
+void GetMemberServerAddress(bool& connected, SRZBServerEntry& address);
