@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/string/Encoding.h"
 #include "platform/window/Input.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
@@ -154,7 +155,7 @@ TEST_F(CheckButtonUiTest, CheckAttributeTakesOnlyTrue) {
     };
     const Case cases[] = {{L"true", 0, 2}, {L"1", 0, 0}, {L"TRUE", 0, 0}, {L"", E_FAIL, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "check=\"" << std::wstring(c.value).size() << "\"");
+        SCOPED_TRACE("check=\"" + platform::ToUtf8(c.value) + "\"");
         auto* box = dynamic_cast<CDuiCheckButton*>(
             Load(LR"(<layout><chkbtn name="k" image="looks.png" pos="10,10,150,40"/></layout>)", L"k"));
         ASSERT_NE(box, nullptr);
@@ -320,7 +321,7 @@ TEST_F(CheckButtonUiTest, BuiltInSkinsDrawEveryLook) {
         {L"unknown", RECT{10, 130, 35, 160}, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        SCOPED_TRACE(platform::ToUtf8(c.name));
         CControlBase* control = m_dialog->Find(c.name);
         ASSERT_NE(control, nullptr);
         m_canvas.Fill(kWhite);

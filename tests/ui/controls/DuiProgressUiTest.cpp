@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/string/Encoding.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/controls/BarImage.h"
@@ -61,7 +62,7 @@ TEST_F(ProgressUiTest, FillFollowsTheValue) {
     for (const Case& c : cases) {
         CDuiProgress* progress = LoadProgress(c.attributes);
         ASSERT_NE(progress, nullptr);
-        EXPECT_EQ(FilledColumns(progress), c.filled) << std::string(c.attributes, c.attributes + 20);
+        EXPECT_EQ(FilledColumns(progress), c.filled) << platform::ToUtf8(c.attributes);
         // Nothing outside the control is touched.
         EXPECT_EQ(m_canvas.At(kBar.right, 50), kWhite);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/string/Encoding.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/controls/DuiSlider.h"
@@ -181,8 +182,7 @@ TEST_F(SliderUiTest, ImageAttributesRefuseWhatDoesNotLoad) {
         {L"unknown", L"1", E_FAIL},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(slider->SetAttribute(c.name, c.value, FALSE), c.result)
-            << std::string(c.name, c.name + std::wcslen(c.name));
+        EXPECT_EQ(slider->SetAttribute(c.name, c.value, FALSE), c.result) << platform::ToUtf8(c.name);
     }
 }
 
