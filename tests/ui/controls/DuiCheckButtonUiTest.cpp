@@ -1,7 +1,7 @@
-// The check box and the radio button driven through the headless window:
-// the look shown after each mouse and key step, the messages each step
-// sends, group exclusivity among siblings, disabling, and the built-in
-// skins drawn in the colour table's icon colours.
+// The check box driven through the headless window: the look shown after
+// each mouse and key step and the messages each step sends, the "check"
+// attribute, the shortcut, and the built-in skins of both the check box and
+// the radio button, drawn in the colour table's icon colours.
 
 #include <gtest/gtest.h>
 
@@ -11,74 +11,17 @@
 
 #include "platform/string/Encoding.h"
 #include "platform/window/Input.h"
-#include "support/ControlWindowTest.h"
-#include "support/MadeUpImages.h"
+#include "support/CheckLookTest.h"
 #include "ui/controls/DuiCheckButton.h"
 #include "ui/controls/DuiRadioButton.h"
 
-using test::PixelCanvas;
+using testsupport::kCell;
+using testsupport::kWhite;
+using testsupport::RecordedEvent;
 
 namespace {
 
-using testsupport::RecordedEvent;
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr int kCell = 16;
-// One colour per look: 0 unchecked, 1 hover, 2 checked, 3 disabled,
-// 4 checked hover, 5 checked disabled.
-constexpr std::uint32_t kLooks[6] = {0xFF101010u, 0xFF2040C0u, 0xFF20A040u,
-                                     0xFF909090u, 0xFF60E080u, 0xFFB0D0B0u};
-
-bool Near(std::uint32_t pixel, std::uint32_t expected) {
-    for (int shift : {0, 8, 16, 24}) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((expected >> shift) & 0xFF);
-        if (a - b > 3 || b - a > 3) {
-            return false;
-        }
-    }
-    return true;
-}
-
-test::Bytes SixLookStrip() {
-    return test::MakePng(6 * kCell, kCell, [](int x, int) { return kLooks[x / kCell]; });
-}
-
-// The controls sit at (10, 10) .. (150, 40); the cell is centred vertically.
-constexpr RECT kFirst{10, 10, 150, 40};
-constexpr POINT kCellProbe{10 + kCell / 2, 10 + 15};
-
-class CheckButtonUiTest : public testsupport::ControlWindowTest {
-protected:
-    void SetUp() override {
-        ControlWindowTest::SetUp();
-        m_folder.Write("looks.png", test::AsString(SixLookStrip()));
-    }
-
-    // The look shown: the index of the strip colour at the cell probe.
-    int ShownLook(CControlBase* control, POINT probe = kCellProbe) {
-        m_canvas.Fill(kWhite);
-        Paint(control, m_canvas);
-        const std::uint32_t pixel = m_canvas.At(probe.x, probe.y);
-        for (int look = 0; look < 6; ++look) {
-            if (Near(pixel, kLooks[look])) {
-                return look;
-            }
-        }
-        return -1;
-    }
-    std::vector<RecordedEvent> EventsOf(const std::wstring& name) const {
-        std::vector<RecordedEvent> events;
-        for (const RecordedEvent& event : m_handler.events) {
-            if (event.name == name) {
-                events.push_back(event);
-            }
-        }
-        return events;
-    }
-
-    PixelCanvas m_canvas{400, 300, kWhite};
-};
+using CheckButtonUiTest = testsupport::CheckLookTest;
 
 struct Step {
     const char* what;
@@ -183,118 +126,6 @@ TEST_F(CheckButtonUiTest, ShortcutTogglesWithItsExactModifiers) {
     ASSERT_EQ(EventsOf(L"s").size(), 1u);
     EXPECT_EQ(EventsOf(L"s")[0].message, 4u);
     EXPECT_EQ(EventsOf(L"s")[0].lParam, 1);
-}
-
-// Radio buttons of one group inside one panel, a member of the same group in
-// another panel, and a member of another group.
-constexpr const wchar_t* kRadioLayout =
-    LR"(<layout>
-  <div name="left" pos="0,0,200,300">
-    <radiobtn name="a" group="g" image="looks.png" pos="10,10,150,40"/>
-    <radiobtn name="b" group="g" image="looks.png" pos="10,50,150,80"/>
-    <radiobtn name="c" group="g" image="looks.png" pos="10,90,150,120"/>
-    <radiobtn name="d" group="other" image="looks.png" check="true" pos="10,130,150,160"/>
-  </div>
-  <div name="right" pos="200,0,400,300">
-    <radiobtn name="e" group="g" image="looks.png" check="true" pos="10,10,150,40"/>
-  </div>
-</layout>)";
-
-class RadioButtonUiTest : public CheckButtonUiTest {
-protected:
-    CDuiRadioButton* Radio(const wchar_t* name) {
-        return dynamic_cast<CDuiRadioButton*>(m_dialog->Find(name));
-    }
-    // The shown look of each named radio button.
-    std::vector<int> Looks(std::initializer_list<const wchar_t*> names) {
-        std::vector<int> looks;
-        for (const wchar_t* name : names) {
-            CDuiRadioButton* radio = Radio(name);
-            const RECT rc = radio->GetRect();
-            looks.push_back(ShownLook(radio, POINT{rc.left + kCell / 2, rc.top + 15}));
-        }
-        return looks;
-    }
-    void ClickAt(int x, int y) {
-        Display().MoveMouse(Screen(x, y));
-        Display().Click(Screen(x, y));
-        Display().MoveMouse(Screen(395, 295));  // away, so the looks settle to normal
-    }
-};
-
-TEST_F(RadioButtonUiTest, CheckingOneUnchecksItsGroupUnderTheSameParentOnly) {
-    m_dialog->LoadLayout(kRadioLayout);
-    ASSERT_NE(Radio(L"a"), nullptr);
-    ASSERT_NE(Radio(L"e"), nullptr);
-    struct Case {
-        const char* what;
-        std::function<void()> drive;
-        std::vector<int> looks;  // a, b, c, d, e
-    };
-    const std::vector<Case> cases = {
-        {"at rest", [] {}, {0, 0, 0, 2, 2}},
-        {"click a", [&] { ClickAt(60, 25); }, {2, 0, 0, 2, 2}},
-        {"click b", [&] { ClickAt(60, 65); }, {0, 2, 0, 2, 2}},
-        {"click b again: stays checked", [&] { ClickAt(60, 65); }, {0, 2, 0, 2, 2}},
-        {"SetCheck c", [&] { Radio(L"c")->SetCheck(TRUE); }, {0, 0, 2, 2, 2}},
-        {"hidden a keeps its check",
-         [&] {
-             Radio(L"a")->SetCheck(TRUE);
-             Radio(L"a")->SetVisible(FALSE);
-             Radio(L"b")->SetCheck(TRUE);
-             Radio(L"a")->SetVisible(TRUE);
-         },
-         {2, 2, 0, 2, 2}},
-        {"disabled c keeps its check",
-         [&] {
-             Radio(L"a")->SetCheck(FALSE);
-             Radio(L"c")->SetCheck(TRUE);
-             Radio(L"c")->SetControlDisable(TRUE);
-             Radio(L"a")->SetCheck(TRUE);
-         },
-         {2, 0, 5, 2, 2}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.drive();
-        EXPECT_EQ(Looks({L"a", L"b", L"c", L"d", L"e"}), c.looks);
-    }
-    // Mouse checks report clicks; unchecking by the group reports nothing.
-    std::vector<UINT> aMessages;
-    for (const RecordedEvent& event : EventsOf(L"a")) {
-        aMessages.push_back(event.message);
-    }
-    EXPECT_EQ(aMessages, (std::vector<UINT>{2}));
-}
-
-TEST_F(RadioButtonUiTest, SpaceChecksAndReportsEvenWhenDisabled) {
-    m_dialog->LoadLayout(kRadioLayout);
-    CDuiRadioButton* a = Radio(L"a");
-    CDuiRadioButton* b = Radio(L"b");
-    ASSERT_NE(a, nullptr);
-    b->SetCheck(TRUE);
-    a->SetControlFocus(TRUE);
-    Display().PressKey(VK_SPACE);
-    EXPECT_EQ(Looks({L"a", L"b"}), (std::vector<int>{2, 0}));
-    Display().PressKey(VK_SPACE);  // already checked: stays so, reports again
-    b->SetCheck(TRUE);
-    a->SetControlDisable(TRUE);
-    Display().PressKey(VK_SPACE);  // disabled: no check, still a report of the value
-    EXPECT_EQ(Looks({L"a", L"b"}), (std::vector<int>{3, 2}));
-    std::vector<std::pair<UINT, LPARAM>> sent;
-    for (const RecordedEvent& event : EventsOf(L"a")) {
-        sent.emplace_back(event.message, event.lParam);
-    }
-    EXPECT_EQ(sent, (std::vector<std::pair<UINT, LPARAM>>{{4, 1}, {4, 1}, {4, 0}}));
-}
-
-TEST_F(RadioButtonUiTest, GroupAndValueAreReadWithStringReferences) {
-    WriteIndex(R"(<res type="str" name="PAY" value="月繳"/>)");
-    auto* radio = dynamic_cast<CDuiRadioButton*>(
-        Load(LR"(<layout><radiobtn name="r" group="pay" value="[PAY]" pos="10,10,150,40"/></layout>)", L"r"));
-    ASSERT_NE(radio, nullptr);
-    EXPECT_EQ(radio->GetValue(), CString(L"月繳"));
-    EXPECT_EQ(radio->GetGroup(), CString(L"pay"));
 }
 
 // The built-in skins draw the box or the ring in every look; a checked look
