@@ -172,10 +172,8 @@ BOOL CDuiRadioButton::OnControlLButtonUp(UINT, CPoint point) {
         return ShowFrame(CheckFrameIndex(m_bChecked, false, false));
     }
     if (wasPressed) {
-        if (!m_bChecked) {
-            m_bChecked = TRUE;
-            UncheckGroup();
-        }
+        m_bChecked = TRUE;
+        UncheckGroup();
         SendMessage(MSG_BUTTON_UP, 0, 0);
     }
     return ShowFrame(CheckFrameIndex(m_bChecked, true, false));

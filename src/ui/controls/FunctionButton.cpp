@@ -164,7 +164,9 @@ BOOL CFunctionButton::OnMouseMove(UINT flags, CPoint point) {
     m_pControl = nullptr;
     if (!m_strTooltip.IsEmpty() && PtInRect(point) && OnCheckMouseResponse(flags, point) &&
         GetTooltipOwnerId() != m_uID) {
-        ShowTooltip(this, m_strTooltip, CRect(m_rc), FALSE, m_nTipWidth);
+        const CRect rect(m_rc.left - m_ptOffset.x, m_rc.top - m_ptOffset.y, m_rc.right - m_ptOffset.x,
+                         m_rc.bottom - m_ptOffset.y);
+        ShowTooltip(this, m_strTooltip, rect, FALSE, m_nTipWidth);
         SetTooltipOwnerId(m_uID);
     }
     OnControlSetCursor(flags, point);

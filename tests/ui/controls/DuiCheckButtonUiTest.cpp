@@ -104,7 +104,7 @@ TEST_F(CheckButtonUiTest, CheckAttributeTakesOnlyTrue) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->SetAttribute(L"check", c.value, FALSE), c.result);
         EXPECT_EQ(ShownLook(box), c.look);
-        m_dialog->Controls().clear();
+        ClearLayout();
     }
     auto* loaded = dynamic_cast<CDuiCheckButton*>(Load(
         LR"(<layout><chkbtn name="l" image="looks.png" check="true" pos="10,10,150,40"/></layout>)", L"l"));

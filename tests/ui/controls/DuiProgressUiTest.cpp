@@ -29,7 +29,7 @@ protected:
         m_folder.Write("fore.png", test::AsString(test::MakeSolidPng(20, 20, kFore)));
     }
     CDuiProgress* LoadProgress(const std::wstring& attributes) {
-        m_dialog->Controls().clear();
+        ClearLayout();
         const std::wstring layout =
             L"<layout><progress name=\"p\" img-back=\"back.png\" img-fore=\"fore.png\" " + attributes +
             L" pos=\"50,40,250,60\"/></layout>";

@@ -130,7 +130,7 @@ TEST_F(SliderUiTest, ThumbStaysInsideAtBothEnds) {
         CDuiSlider* slider = LoadSlider(layout.c_str());
         ASSERT_NE(slider, nullptr);
         EXPECT_EQ(slider->GetThumbRect().left, c.thumbLeft) << c.thumbLeft;
-        m_dialog->Controls().clear();
+        ClearLayout();
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(SliderUiTest, MaximumOrWidthOfZeroDividesByNothing) {
         PaintSlider(slider);
         // No fore part at all.
         EXPECT_EQ(m_canvas.Count(RECT{0, 0, 400, 300}, [](std::uint32_t p) { return p == kFore; }), 0);
-        m_dialog->Controls().clear();
+        ClearLayout();
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(FunctionButtonUiTest, BadgeFollowsTheBadgeFileAndIsNewInFileOrder) {
         CFunctionButton* button = LoadButton(c.attributes);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(BadgePixels(button) > 0, c.badge) << platform::ToUtf8(c.attributes);
-        m_dialog->Controls().clear();
+        ClearLayout();
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(FunctionButtonUiTest, FirstPressRemembersTheBadgeForEveryButtonOfTheKey) 
     button->SetUpdate(FALSE);
     EXPECT_EQ(BadgePixels(button), 0);
     // Another button of the same key, made later, starts without it.
-    m_dialog->Controls().clear();
+    ClearLayout();
     CFunctionButton* later = LoadButton(L"div=\"quotes\"", L"g");
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(BadgePixels(later), 0);
@@ -168,12 +168,12 @@ TEST_F(FunctionButtonUiTest, WindowLayoutFromANameOrAFileGetsTitleAndKeyAtTheFir
         button->OnLButtonDown(0, CPoint(40, 25));
         button->OnLButtonUp(0, CPoint(40, 25));
         EXPECT_EQ(button->GetWindowXml(), CString(c.pressed));
-        m_dialog->Controls().clear();
+        ClearLayout();
     }
 }
 
-TEST_F(FunctionButtonUiTest, MouseMoveMessagesWhenAskedFor) {
-    CFunctionButton* button = LoadButton(L"duimsg=\"mousemove\"");
+TEST_F(FunctionButtonUiTest, MouseMoveShowsTheTipOnceAndSendsMovesWhenAskedFor) {
+    CFunctionButton* button = LoadButton(L"duimsg=\"mousemove\" tip=\"開啟報價\"");
     ASSERT_NE(button, nullptr);
     Display().MoveMouse(Screen(40, 25));
     Display().MoveMouse(Screen(50, 25));
@@ -184,6 +184,9 @@ TEST_F(FunctionButtonUiTest, MouseMoveMessagesWhenAskedFor) {
         moves.push_back(event.message);
     }
     EXPECT_EQ(moves, (std::vector<UINT>{7, 7, 8}));
+    ASSERT_EQ(m_dialog->tooltips.size(), 1u);
+    EXPECT_EQ(m_dialog->tooltips[0].text, L"開啟報價");
+    EXPECT_TRUE(m_dialog->tooltips[0].rect == CRect(10, 10, 110, 40));
 }
 
 TEST_F(FunctionButtonUiTest, TypeIsReadWithStringReferences) {

@@ -47,7 +47,7 @@ bool IsTinted(std::uint32_t pixel, std::uint32_t swatch) {
 class SelectBoxUiTest : public testsupport::ControlWindowTest {
 protected:
     CSelectBox* LoadBox(const std::wstring& layout) {
-        m_dialog->Controls().clear();
+        ClearLayout();
         return dynamic_cast<CSelectBox*>(Load(layout.c_str(), L"box"));
     }
     // The 3 x 3 colour grid of 100 x 100 at (10, 10): cells of 33, no margin,
