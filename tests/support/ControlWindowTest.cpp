@@ -63,6 +63,15 @@ CControlBase* ControlWindowTest::Load(const wchar_t* xml, const wchar_t* name) {
     return m_dialog->Find(name);
 }
 
+void ControlWindowTest::ClearLayout() {
+    std::vector<CControlBase*>& controls = m_dialog->Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        delete *it;
+    }
+    controls.clear();
+    m_dialog->focus = nullptr;
+}
+
 void ControlWindowTest::Paint(CControlBase* control, test::PixelCanvas& canvas) {
     CDC dc;
     dc.Attach(canvas.Dc());

@@ -23,6 +23,9 @@ protected:
     void WriteIndex(const std::string& entries);
     // Builds the layout's controls in the dialog double.
     CControlBase* Load(const wchar_t* xml, const wchar_t* name);
+    // Deletes the controls built so far, so that a table of cases can load
+    // one layout per case.
+    void ClearLayout();
     // The screen point of a dialog point.
     POINT Screen(int x, int y) const { return POINT{kLeft + x, kTop + y}; }
     // Paints the control (its cache and the shown frame) into the canvas,

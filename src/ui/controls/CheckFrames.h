@@ -1,0 +1,28 @@
+#pragma once
+// The six cached looks that the check box and the radio button share: the
+// image cell of each look at the left, the title beside it and, while the
+// control has the focus, a dotted frame around both. Frame order:
+// 0 unchecked, 1 unchecked hover or pressed, 2 checked, 3 unchecked
+// disabled, 4 checked hover or pressed, 5 checked disabled. UI thread only.
+
+#include "platform/gdi/DC.h"
+#include "platform/gdiplus/GdiplusTypes.h"
+
+class CControlBaseFont;
+
+inline constexpr int kCheckFrameCount = 6;
+
+// The frame of a checked value and a look: hover (or pressed) and disabled.
+int CheckFrameIndex(bool checked, bool hover, bool disabled);
+
+struct CheckTitleLook {
+    Gdiplus::ARGB textColor = 0xFE000000;
+    int titleShift = 0;       // the radio button's title sits 3 pixels further right
+    bool drawTitle = true;    // false when a skin drew the title into the image
+    bool focusFrame = false;  // focus flag and show-focus flag both set
+};
+
+// Renders the six frames into `memory` (6 W x H), over the backgrounds that
+// were copied into it already.
+void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int height,
+                       const CheckTitleLook& look);

@@ -1,0 +1,347 @@
+#include "ui/controls/DuiRadioButton.h"
+
+#include <memory>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "ui/controls/CheckFrames.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgPopup.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiDrawShape.h"
+#include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+DuiControlRegistration<CDuiRadioButton> g_radioButtonSlot(DuiControlTable::Builtin);
+
+constexpr UINT kSpace = 32;
+constexpr UINT MSG_CHECK_CHANGE = 4;
+constexpr int kRadioTitleShift = 3;
+
+// The children of a parent: a dialog's or a popup's controls, or a
+// control's children.
+const std::vector<CControlBase*>* SiblingsOf(CDuiObject* parent) {
+    if (parent->IsClassName(L"dlg")) {
+        auto* dialog = dynamic_cast<CDlgBase*>(parent);
+        return dialog != nullptr ? &dialog->GetBodyControls() : nullptr;
+    }
+    if (parent->IsClassName(L"popup")) {
+        auto* popup = dynamic_cast<CDlgPopup*>(parent);
+        return popup != nullptr ? &popup->GetControls() : nullptr;
+    }
+    auto* control = dynamic_cast<CControlBase*>(parent);
+    return control != nullptr ? &control->GetControls() : nullptr;
+}
+
+Gdiplus::Color WithAlpha(Gdiplus::ARGB color, BYTE alpha) {
+    return Gdiplus::Color((static_cast<Gdiplus::ARGB>(alpha) << 24) | (color & 0x00FFFFFF));
+}
+
+}  // namespace
+
+CDuiRadioButton::CDuiRadioButton(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+    m_bTabStop = TRUE;
+    m_uVAlignment = 0x1000;
+    m_nImagePicCount = kCheckFrameCount;
+}
+
+BOOL CDuiRadioButton::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"radiobtn") {
+        return TRUE;
+    }
+    return CControlBaseFont::IsClassName(className);
+}
+
+HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    const HRESULT done = loading ? 1 : 0;
+    if (name == L"check") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        SetCheck(value == L"true");
+        return done;
+    }
+    if (name == L"crtext") {
+        m_clrText = ParseColor(value, m_clrText.GetColor());
+        return 1;
+    }
+    if (name == L"showfocus") {
+        m_bShowFocus = ParseBoolValue(value) ? TRUE : FALSE;
+        return 1;
+    }
+    if (name == L"group" || name == L"value") {
+        CString text = value;
+        DuiSystem::Instance()->ParseDuiString(text);
+        (name == L"group" ? m_strGroup : m_strValue) = text;
+        return 1;
+    }
+    if (name == L"custom_skin") {
+        if (value.IsEmpty()) {
+            return E_FAIL;
+        }
+        m_strCustomSkin = value;
+        ApplySkin();
+        return done;
+    }
+    return E_FAIL;
+}
+
+// ---- Check and group ---------------------------------------------------------------------------------
+
+BOOL CDuiRadioButton::SetCheck(BOOL checked) {
+    if (m_bIsDisable) {
+        return m_bChecked;
+    }
+    const BOOL changed = (checked ? TRUE : FALSE) != m_bChecked;
+    m_bChecked = checked ? TRUE : FALSE;
+    m_nFrameIndex = CheckFrameIndex(m_bChecked, false, false);
+    if (changed) {
+        UncheckGroup();
+        UpdateControl(FALSE);
+    }
+    return m_bChecked;
+}
+
+BOOL CDuiRadioButton::UncheckGroup() {
+    if (m_pParent == nullptr) {
+        return FALSE;
+    }
+    const std::vector<CControlBase*>* siblings = SiblingsOf(m_pParent);
+    if (siblings == nullptr) {
+        return TRUE;
+    }
+    for (CControlBase* sibling : *siblings) {
+        auto* radio = dynamic_cast<CDuiRadioButton*>(sibling);
+        if (radio == nullptr || radio == this || !radio->IsClassName(L"radiobtn") ||
+            !radio->IsControlVisible() || radio->GetDisable() || radio->m_strGroup != m_strGroup) {
+            continue;
+        }
+        radio->UncheckByGroup();
+    }
+    return TRUE;
+}
+
+void CDuiRadioButton::UncheckByGroup() {
+    m_bChecked = FALSE;
+    m_nFrameIndex = 0;
+    UpdateControl(FALSE);
+}
+
+BOOL CDuiRadioButton::ShowFrame(int frame) {
+    if (frame == m_nFrameIndex) {
+        return FALSE;
+    }
+    m_nFrameIndex = frame;
+    UpdateControl(FALSE);
+    return TRUE;
+}
+
+// ---- Mouse and keys ------------------------------------------------------------------------------
+
+BOOL CDuiRadioButton::OnControlMouseMove(UINT, CPoint point) {
+    if (m_bIsDisable || m_bPressed) {
+        return FALSE;
+    }
+    return ShowFrame(CheckFrameIndex(m_bChecked, PtInRect(point), false));
+}
+
+BOOL CDuiRadioButton::OnControlLButtonDown(UINT, CPoint point) {
+    if (m_bIsDisable || !PtInRect(point)) {
+        return FALSE;
+    }
+    m_bPressed = TRUE;
+    if (m_bChecked) {
+        m_bFocus = TRUE;
+    }
+    return ShowFrame(CheckFrameIndex(m_bChecked, true, false));
+}
+
+BOOL CDuiRadioButton::OnControlLButtonUp(UINT, CPoint point) {
+    if (m_bIsDisable) {
+        return FALSE;
+    }
+    const BOOL wasPressed = m_bPressed;
+    m_bPressed = FALSE;
+    if (!PtInRect(point)) {
+        return ShowFrame(CheckFrameIndex(m_bChecked, false, false));
+    }
+    if (wasPressed) {
+        m_bChecked = TRUE;
+        UncheckGroup();
+        SendMessage(MSG_BUTTON_UP, 0, 0);
+    }
+    return ShowFrame(CheckFrameIndex(m_bChecked, true, false));
+}
+
+BOOL CDuiRadioButton::OnControlKeyDown(UINT key, UINT, UINT modifier) {
+    const bool shortcut = m_nShortcutKey != 0 && static_cast<int>(key) == m_nShortcutKey &&
+                          static_cast<int>(modifier) == m_nShortcutFlag;
+    const bool space = key == kSpace && modifier == 0 && m_bFocus;
+    if (!shortcut && !space) {
+        return FALSE;
+    }
+    if (!m_bIsDisable) {
+        const BOOL wasChecked = m_bChecked;
+        m_bChecked = TRUE;
+        m_nFrameIndex = CheckFrameIndex(true, false, false);
+        if (!wasChecked) {
+            UncheckGroup();
+            UpdateControl(FALSE);
+        }
+    }
+    // A disabled radio button still reports its (unchanged) value.
+    SendMessage(MSG_CHECK_CHANGE, 0, m_bChecked);
+    return TRUE;
+}
+
+// ---- State -----------------------------------------------------------------------------------------
+
+void CDuiRadioButton::SetDisable(BOOL disabled) {
+    disabled = disabled ? TRUE : FALSE;
+    if (disabled == m_bIsDisable) {
+        return;
+    }
+    m_bIsDisable = disabled;
+    m_nFrameIndex = CheckFrameIndex(m_bChecked, false, m_bIsDisable);
+    InvalidateRect(&m_rc, TRUE);
+}
+
+BOOL CDuiRadioButton::SetControlFocus(BOOL focus) {
+    CControlBaseFont::SetControlFocus(focus);
+    if (!m_bIsVisible || m_bIsDisable) {
+        return FALSE;
+    }
+    m_bFocus = focus ? TRUE : FALSE;
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+void CDuiRadioButton::RefreshSkin() {
+    if (!m_strCustomSkin.IsEmpty()) {
+        ApplySkin();  // the token colours follow the theme
+    }
+    CControlBaseFont::RefreshSkin();
+}
+
+// ---- Skins -----------------------------------------------------------------------------------------
+
+void CDuiRadioButton::ApplySkin() {
+    if (m_strCustomSkin == L"default_skin") {
+        DrawDefaultSkin();
+    } else if (m_strCustomSkin == L"round_rectangle_skin") {
+        m_bTitleInSkin = TRUE;
+        DrawRoundRectSkin();
+    }
+    // Any other name is kept and draws nothing.
+}
+
+void CDuiRadioButton::TakeSkin(Gdiplus::Image* skin, int cellWidth, int cellHeight) {
+    delete m_pImage;
+    m_pImage = skin;
+    m_sizeImage = SIZE{cellWidth, cellHeight};
+    SetUpdate(FALSE);
+}
+
+void CDuiRadioButton::DrawDefaultSkin() {
+    constexpr int kCell = 25;
+    auto skin =
+        std::make_unique<Gdiplus::Bitmap>(kCell * kCheckFrameCount, kCell, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(skin.get());
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+        const Gdiplus::ARGB ring = CColor(L"標誌 Icon/Default").GetColor();
+        const Gdiplus::ARGB dot = CColor(L"標誌 Icon/Focused").GetColor();
+        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
+            Gdiplus::Color ringColor(ring);
+            if (frame == 0) {
+                ringColor = WithAlpha(ring, 0xE5);
+            } else if (frame == 3 || frame == 5) {
+                ringColor = WithAlpha(ring, 0x66);
+            }
+            const Gdiplus::Pen pen(ringColor, 1.0f);
+            const float left = static_cast<float>(frame * kCell);
+            graphics.DrawEllipse(&pen, left + 5, 5.0f, 15.0f, 15.0f);
+            if (frame == 2 || frame == 4 || frame == 5) {
+                const Gdiplus::SolidBrush fill(frame == 5 ? WithAlpha(dot, 0x66) : Gdiplus::Color(dot));
+                graphics.FillEllipse(&fill, left + 7.5f, 7.5f, 10.0f, 10.0f);
+            }
+        }
+    }
+    TakeSkin(skin.release(), kCell, kCell);
+}
+
+void CDuiRadioButton::DrawRoundRectSkin() {
+    const int cellWidth = m_nWidth;
+    const int cellHeight = m_nHeight;
+    if (cellWidth <= 2 || cellHeight <= 2) {
+        return;  // no size to draw into
+    }
+    auto skin = std::make_unique<Gdiplus::Bitmap>(cellWidth * kCheckFrameCount, cellHeight,
+                                                  Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(skin.get());
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+        const Gdiplus::Font font(m_strFont.GetString(), static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                                 Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentCenter);
+        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                              Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        POINT offset{0, 0};
+        GetAlignOffset(offset, cellWidth, cellHeight, cellWidth - 2, cellHeight - 2,
+                       static_cast<UINT>(ToHorzAlignIndex(m_uAlignment)),
+                       static_cast<UINT>(ToVertAlignFlag(m_uVAlignment)));
+        const Gdiplus::ARGB normal = CColor(L"按鈕 Button/Gray/Default").GetColor();
+        const Gdiplus::ARGB active = CColor(L"按鈕 Button/Gray/Actived").GetColor();
+        const Gdiplus::SolidBrush text{Gdiplus::Color(m_clrText.GetColor())};
+        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
+            const Gdiplus::Color color((frame == 2 || frame == 4) ? active : normal);
+            const Gdiplus::SolidBrush fill(color);
+            const Gdiplus::Pen pen(color, 1.0f);
+            DrawRoundRect(graphics,
+                          Gdiplus::RectF(static_cast<Gdiplus::REAL>(frame * cellWidth), 0,
+                                         static_cast<Gdiplus::REAL>(cellWidth - 2),
+                                         static_cast<Gdiplus::REAL>(cellHeight - 2)),
+                          1, &fill, &pen);
+            graphics.DrawString(m_strTitle.GetString(), -1, &font,
+                                Gdiplus::RectF(static_cast<Gdiplus::REAL>(frame * cellWidth + offset.x),
+                                               static_cast<Gdiplus::REAL>(offset.y),
+                                               static_cast<Gdiplus::REAL>(cellWidth - 2),
+                                               static_cast<Gdiplus::REAL>(cellHeight - 2)),
+                                &format, &text);
+        }
+    }
+    TakeSkin(skin.release(), cellWidth, cellHeight);
+}
+
+// ---- Painting ---------------------------------------------------------------------------------------
+
+void CDuiRadioButton::DrawControl(CDC& dc, CRect) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (!m_bUpdate || m_nDCWidth != kCheckFrameCount * width || m_nDCHeight != height) {
+        PrepareMemDC(dc, kCheckFrameCount * width, height);
+        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
+            m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        }
+        CheckTitleLook look;
+        look.textColor = m_clrText.GetColor();
+        look.titleShift = kRadioTitleShift;
+        look.drawTitle = !m_bTitleInSkin;
+        look.focusFrame = m_bFocus && m_bShowFocus;
+        RenderCheckFrames(m_memDC, *this, width, height, look);
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, m_nFrameIndex * width, 0, SRCCOPY);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// CDuiRadioButton ("radiobtn"): a radio button, an image cell at the left
+// and the title beside it, with the six cached looks of the check box.
+// Checking one unchecks the visible, enabled radio buttons of the same
+// "group" text among its siblings (the children of its parent). The cell
+// comes from the control image or from a built-in skin ("custom_skin"
+// "default_skin": a round mark; "round_rectangle_skin": a rounded button
+// with the title drawn inside). A mouse check reports a click (2); Space
+// or the shortcut reports a check change (4), even on a disabled button.
+// UI thread only.
+
+#include "core/color/Color.h"
+#include "ui/toolkit/ControlBaseFont.h"
+
+class CDuiRadioButton : public CControlBaseFont {
+public:
+    CDuiRadioButton(HWND hWnd, CDuiObject* parent);
+
+    static LPCTSTR GetClassNameStatic() { return L"radiobtn"; }
+    BOOL IsClassName(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"radiobtn"; }
+    LPCTSTR GetBaseClassName() override { return L"controlfont"; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    void SetDisable(BOOL disabled) override;
+    BOOL SetControlFocus(BOOL focus) override;
+    BOOL OnControlMouseMove(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
+    BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
+    void RefreshSkin() override;
+
+    // A disabled control keeps its value; a change unchecks the group.
+    // Answers the value it now has.
+    BOOL SetCheck(BOOL checked);
+    BOOL GetCheck() const { return m_bChecked; }
+    // Unchecks the other visible, enabled members of the group among the
+    // siblings; false without a parent.
+    BOOL UncheckGroup();
+    const CString& GetGroup() const { return m_strGroup; }
+    const CString& GetValue() const { return m_strValue; }
+    int GetFrameIndex() const { return m_nFrameIndex; }
+
+protected:
+    void ApplySkin();
+    // A 150 x 25 image of six round marks.
+    void DrawDefaultSkin();
+    // Six rounded buttons of the control's "width" x "height" with the title.
+    void DrawRoundRectSkin();
+    void TakeSkin(Gdiplus::Image* skin, int cellWidth, int cellHeight);
+    BOOL ShowFrame(int frame);
+    // Called on another member of the group.
+    void UncheckByGroup();
+
+    int m_nFrameIndex = 0;
+    BOOL m_bChecked = FALSE;
+    BOOL m_bPressed = FALSE;
+    BOOL m_bFocus = FALSE;
+    BOOL m_bShowFocus = TRUE;
+    CString m_strGroup;
+    CString m_strValue;
+    CColor m_clrText{0xFE000000};
+    CString m_strCustomSkin;
+    BOOL m_bTitleInSkin = FALSE;
+};

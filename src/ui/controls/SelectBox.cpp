@@ -1,0 +1,302 @@
+#include "ui/controls/SelectBox.h"
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+DuiControlRegistration<CSelectBox> g_selectBoxSlot(DuiControlTable::Builtin);
+
+constexpr int kLayers = 3;  // plain, tinted, outlined
+constexpr int kTintedLayer = 1;
+constexpr int kOutlinedLayer = 2;
+const CPoint kNoCell(-1, -1);
+
+}  // namespace
+
+CSelectBox::CSelectBox(HWND hWnd, CDuiObject* parent) : CControlBase(hWnd, parent) {}
+
+CSelectBox::~CSelectBox() = default;
+
+BOOL CSelectBox::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"selectbox") {
+        return TRUE;
+    }
+    return CControlBase::IsClassName(className);
+}
+
+HRESULT CSelectBox::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CControlBase::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    if (name == L"image") {
+        m_nImageMode = StrToIntW(value.GetString());
+    } else if (name == L"crframe") {
+        m_clrFrame = ParseColor(value, m_clrFrame.GetColor());
+    } else if (name == L"crhover") {
+        m_clrHover = ParseColor(value, m_clrHover.GetColor());
+    } else if (name == L"crselect") {
+        m_clrSelect = ParseColor(value, m_clrSelect.GetColor());
+    } else if (name == L"col") {
+        m_nXCount = StrToIntW(value.GetString());
+    } else if (name == L"row") {
+        m_nYCount = StrToIntW(value.GetString());
+    } else {
+        return E_FAIL;
+    }
+    return 1;
+}
+
+int CSelectBox::Load(DuiXmlNode element) {
+    const int result = CControlBase::Load(element);
+    if (!result) {
+        return result;
+    }
+    for (DuiXmlNode item = element.Child(L"item"); item.IsValid(); item = item.NextSibling(L"item")) {
+        LoadItem(item);
+    }
+    return result;
+}
+
+void CSelectBox::LoadItem(DuiXmlNode item) {
+    const DuiXmlNode imageAttribute = item.Attribute(L"image");
+    CString image = imageAttribute.IsValid() ? CString(imageAttribute.Value()) : CString();
+    if (!image.IsEmpty()) {
+        if (image.Left(5) == L"skin:") {
+            image = DuiSystem::Instance()->GetSkin(image);
+        }
+        if (image.Find(L'.') < 0) {
+            const UINT id = static_cast<UINT>(_wtoi(image.GetString()));
+            if (!SetItemImageResource(id, -1, L"PNG")) {
+                SetItemImageResource(id, -1, L"BMP");
+            }
+        } else {
+            SetItemImage(image, -1);
+        }
+        m_nImageMode = 1;
+        return;
+    }
+    const DuiXmlNode colorAttribute = item.Attribute(L"color");
+    const CString color = colorAttribute.IsValid() ? CString(colorAttribute.Value()) : CString();
+    if (color.IsEmpty()) {
+        return;
+    }
+    // A colour beyond the grid's cells is left out.
+    if (static_cast<int>(m_vecColor.size()) < Capacity()) {
+        m_vecColor.emplace_back(ParseColor(color, 0xFF000000).GetColor());
+        UpdateControl(TRUE);
+    }
+}
+
+// ---- Items ---------------------------------------------------------------------------------------
+
+int CSelectBox::Capacity() const {
+    return m_nXCount > 0 && m_nYCount > 0 ? m_nXCount * m_nYCount : 0;
+}
+
+bool CSelectBox::PlacePicture(Gdiplus::Image* loaded, int index) {
+    std::unique_ptr<Gdiplus::Image> image(loaded);
+    const SIZE size{static_cast<LONG>(image->GetWidth()), static_cast<LONG>(image->GetHeight())};
+    if (index >= 0 && index < GetPictureCount()) {
+        m_vecImage[static_cast<std::size_t>(index)] = std::move(image);
+        m_vecImageSize[static_cast<std::size_t>(index)] = size;
+    } else {
+        m_vecImage.push_back(std::move(image));
+        m_vecImageSize.push_back(size);
+    }
+    UpdateControl(TRUE);
+    return true;
+}
+
+bool CSelectBox::SetItemImageResource(UINT resourceId, int index, const CString& resourceType) {
+    const bool replace = index >= 0 && index < GetPictureCount();
+    if (!replace && !(index == -1 && GetPictureCount() < Capacity())) {
+        return false;
+    }
+    Gdiplus::Image* image = nullptr;
+    if (!LoadImageFromResource(resourceId, resourceType, m_nImageEcm, image) || image == nullptr) {
+        return false;
+    }
+    return PlacePicture(image, index);
+}
+
+bool CSelectBox::SetItemImage(const CString& path, int index) {
+    const bool replace = index >= 0 && index < GetPictureCount();
+    if (!replace && !(index == -1 && GetPictureCount() < Capacity())) {
+        return false;
+    }
+    Gdiplus::Image* image = nullptr;
+    if (!DuiSystem::Instance()->LoadImageFile(path, m_nImageEcm, image) || image == nullptr) {
+        return false;
+    }
+    return PlacePicture(image, index);
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------------
+
+CSelectBox::Geometry CSelectBox::GetGeometry() const {
+    Geometry geometry;
+    if (m_nXCount <= 0 || m_nYCount <= 0) {
+        return geometry;  // no cells
+    }
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    geometry.cellWidth = width / m_nXCount;
+    geometry.cellHeight = height / m_nYCount;
+    geometry.left = (width - m_nXCount * geometry.cellWidth) / 2;
+    geometry.top = (height - m_nYCount * geometry.cellHeight) / 2;
+    return geometry;
+}
+
+BOOL CSelectBox::OnControlMouseMove(UINT, CPoint point) {
+    if (m_bIsDisable) {
+        return FALSE;
+    }
+    const Geometry geometry = GetGeometry();
+    CPoint hover = kNoCell;
+    if (!geometry.Empty()) {
+        const int left = m_rc.left + geometry.left;
+        const int top = m_rc.top + geometry.top;
+        if (point.x >= left && point.x < left + m_nXCount * geometry.cellWidth && point.y >= top &&
+            point.y < top + m_nYCount * geometry.cellHeight) {
+            hover = CPoint((point.x - left) / geometry.cellWidth, (point.y - top) / geometry.cellHeight);
+        }
+    }
+    if (hover == m_ptSelect) {
+        hover = kNoCell;
+    }
+    if (hover == m_ptHover) {
+        return FALSE;
+    }
+    m_ptHover = hover;
+    UpdateControl(FALSE);
+    return TRUE;
+}
+
+BOOL CSelectBox::OnControlLButtonDown(UINT, CPoint point) {
+    if (m_bIsDisable || !PtInRect(point)) {
+        return FALSE;
+    }
+    const CPoint oldHover = m_ptHover;
+    const CPoint oldSelect = m_ptSelect;
+    if (m_ptHover != kNoCell) {
+        const int index = m_ptHover.x + m_ptHover.y * m_nXCount;
+        // A colour grid's cell without a colour has nothing to choose.
+        const bool emptyColorCell = !IsImageGrid() && index >= GetColorCount();
+        if (!emptyColorCell) {
+            m_ptSelect = m_ptHover;
+        }
+        m_ptHover = kNoCell;
+    }
+    if (m_ptSelect != oldSelect) {
+        const int index = m_ptSelect.x + m_ptSelect.y * m_nXCount;
+        SelectBoxChoice choice{};
+        if (IsImageGrid()) {
+            m_nSelectedPicture = index;
+            choice = SelectBoxChoice{0, static_cast<int>(0xFF000000u), index};
+        } else {
+            m_clrSelected = CColor(m_vecColor[static_cast<std::size_t>(index)].GetColor());
+            choice = SelectBoxChoice{1, static_cast<int>(m_clrSelected.GetColor()), 0};
+        }
+        SendMessage(MSG_BUTTON_DOWN, 0, reinterpret_cast<LPARAM>(&choice));
+    }
+    if (m_ptHover != oldHover || m_ptSelect != oldSelect) {
+        UpdateControl(FALSE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- Painting ------------------------------------------------------------------------------------
+
+void CSelectBox::RenderLayers(CDC& dc, int width, int height) {
+    PrepareMemDC(dc, width, kLayers * height);
+    m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    const Geometry geometry = GetGeometry();
+    if (geometry.Empty()) {
+        m_memDC.BitBlt(0, height, width, height, &m_memDC, 0, 0, SRCCOPY);
+        m_memDC.BitBlt(0, 2 * height, width, height, &m_memDC, 0, 0, SRCCOPY);
+        return;
+    }
+    const int cw = geometry.cellWidth;
+    const int ch = geometry.cellHeight;
+    const int x0 = geometry.left;
+    const int y0 = geometry.top;
+    {
+        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        const Gdiplus::Pen grid(Gdiplus::Color(m_clrFrame.GetColor()), 1.0f);
+        for (int k = 0; k <= m_nYCount; ++k) {
+            graphics.DrawLine(&grid, x0, y0 + k * ch, x0 + m_nXCount * cw, y0 + k * ch);
+        }
+        for (int k = 0; k <= m_nXCount; ++k) {
+            graphics.DrawLine(&grid, x0 + k * cw, y0, x0 + k * cw, y0 + m_nYCount * ch);
+        }
+        const int items = IsImageGrid() ? GetPictureCount() : GetColorCount();
+        for (int i = 0; i < items && i < Capacity(); ++i) {
+            const Gdiplus::Rect cell(x0 + (i % m_nXCount) * cw + 1, y0 + (i / m_nXCount) * ch + 1, cw - 1,
+                                     ch - 1);
+            if (IsImageGrid()) {
+                const SIZE size = m_vecImageSize[static_cast<std::size_t>(i)];
+                graphics.DrawImage(m_vecImage[static_cast<std::size_t>(i)].get(), cell, 0, 0, size.cx,
+                                   size.cy, Gdiplus::UnitPixel);
+            } else {
+                const Gdiplus::SolidBrush fill{
+                    Gdiplus::Color(m_vecColor[static_cast<std::size_t>(i)].GetColor())};
+                graphics.FillRectangle(&fill, cell);
+            }
+        }
+    }
+    m_memDC.BitBlt(0, height, width, height, &m_memDC, 0, 0, SRCCOPY);
+    m_memDC.BitBlt(0, 2 * height, width, height, &m_memDC, 0, 0, SRCCOPY);
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    const Gdiplus::SolidBrush tint{Gdiplus::Color(m_clrHover.GetColor())};
+    const int items = IsImageGrid() ? GetPictureCount() : GetColorCount();
+    for (int i = 0; i < items && i < Capacity(); ++i) {
+        graphics.FillRectangle(&tint, x0 + (i % m_nXCount) * cw + 1, height + y0 + (i / m_nXCount) * ch + 1,
+                               cw - 1, ch - 1);
+    }
+    const int penWidth = IsImageGrid() ? 2 : 1;
+    const Gdiplus::Pen outline(Gdiplus::Color(m_clrSelect.GetColor()), static_cast<Gdiplus::REAL>(penWidth));
+    for (int row = 0; row < m_nYCount; ++row) {
+        for (int column = 0; column < m_nXCount; ++column) {
+            graphics.DrawRectangle(&outline, x0 + penWidth + column * cw,
+                                   2 * height + y0 + penWidth + row * ch, cw - penWidth - 1,
+                                   ch - penWidth - 1);
+        }
+    }
+}
+
+void CSelectBox::CopyCell(CDC& dc, CPoint cell, int layer, const Geometry& geometry, int height) {
+    const int x = geometry.left + cell.x * geometry.cellWidth;
+    const int y = geometry.top + cell.y * geometry.cellHeight;
+    dc.BitBlt(m_rc.left + x, m_rc.top + y, geometry.cellWidth, geometry.cellHeight, &m_memDC, x,
+              layer * height + y, SRCCOPY);
+}
+
+void CSelectBox::DrawControl(CDC& dc, CRect) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != kLayers * height) {
+        RenderLayers(dc, width, height);
+    }
+    // The plain layer is W x H: the copy stays inside it.
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    const Geometry geometry = GetGeometry();
+    if (geometry.Empty()) {
+        return;
+    }
+    if (m_ptSelect != kNoCell) {
+        CopyCell(dc, m_ptSelect, kOutlinedLayer, geometry, height);
+    }
+    if (m_ptHover != kNoCell) {
+        CopyCell(dc, m_ptHover, kTintedLayer, geometry, height);
+    }
+}

@@ -1,0 +1,183 @@
+// The check box driven through the headless window: the look shown after
+// each mouse and key step and the messages each step sends, the "check"
+// attribute, the shortcut, and the built-in skins of both the check box and
+// the radio button, drawn in the colour table's icon colours.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/string/Encoding.h"
+#include "platform/window/Input.h"
+#include "support/CheckLookTest.h"
+#include "ui/controls/DuiCheckButton.h"
+#include "ui/controls/DuiRadioButton.h"
+
+using testsupport::kCell;
+using testsupport::kWhite;
+using testsupport::RecordedEvent;
+
+namespace {
+
+using CheckButtonUiTest = testsupport::CheckLookTest;
+
+struct Step {
+    const char* what;
+    std::function<void()> drive;
+    int look;
+    std::vector<std::pair<UINT, LPARAM>> sent;  // messages of this step
+};
+
+TEST_F(CheckButtonUiTest, CheckBoxLooksAndMessagesFollowMouseAndKeys) {
+    auto* box = dynamic_cast<CDuiCheckButton*>(
+        Load(LR"(<layout><chkbtn name="c" title="記住密碼" image="looks.png" pos="10,10,150,40"/></layout>)",
+             L"c"));
+    ASSERT_NE(box, nullptr);
+    const POINT on = Screen(60, 25);
+    const POINT off = Screen(300, 200);
+    const std::vector<Step> steps = {
+        {"at rest", [] {}, 0, {}},
+        {"space without focus", [&] { Display().PressKey(VK_SPACE); }, 0, {}},
+        {"hover", [&] { Display().MoveMouse(on); }, 1, {}},
+        {"press", [&] { Display().PressButton(on); }, 1, {}},
+        {"release toggles on", [&] { Display().ReleaseButton(on); }, 4, {{2, 0}}},
+        {"leave", [&] { Display().MoveMouse(off); }, 2, {}},
+        {"press, drag out",
+         [&] {
+             Display().MoveMouse(on);
+             Display().PressButton(on);
+             Display().MoveMouse(off);
+         },
+         4,
+         {}},
+        {"release outside keeps the value", [&] { Display().ReleaseButton(off); }, 2, {}},
+        // A press on a checked box gave it the focus flag.
+        {"space toggles off", [&] { Display().PressKey(VK_SPACE); }, 0, {{4, 0}}},
+        {"ctrl+space is no match",
+         [&] {
+             Display().KeyDown(VK_CONTROL);
+             Display().PressKey(VK_SPACE);
+             Display().KeyUp(VK_CONTROL);
+         },
+         0,
+         {}},
+        {"space toggles on", [&] { Display().PressKey(VK_SPACE); }, 2, {{4, 1}}},
+        {"disabled checked", [&] { box->SetControlDisable(TRUE); }, 5, {}},
+        {"disabled ignores the mouse",
+         [&] {
+             Display().MoveMouse(on);
+             Display().Click(on);
+         },
+         5,
+         {}},
+        {"disabled ignores check", [&] { box->SetAttribute(L"check", L"false", FALSE); }, 5, {}},
+        {"enabled again", [&] { box->SetControlDisable(FALSE); }, 2, {}},
+    };
+    std::size_t seen = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.drive();
+        EXPECT_EQ(ShownLook(box), step.look);
+        const std::vector<RecordedEvent> events = EventsOf(L"c");
+        std::vector<std::pair<UINT, LPARAM>> sent;
+        for (std::size_t i = seen; i < events.size(); ++i) {
+            sent.emplace_back(events[i].message, events[i].lParam);
+        }
+        seen = events.size();
+        EXPECT_EQ(sent, step.sent);
+    }
+}
+
+TEST_F(CheckButtonUiTest, CheckAttributeTakesOnlyTrue) {
+    struct Case {
+        const wchar_t* value;
+        HRESULT result;
+        int look;
+    };
+    const Case cases[] = {{L"true", 0, 2}, {L"1", 0, 0}, {L"TRUE", 0, 0}, {L"", E_FAIL, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("check=\"" + platform::ToUtf8(c.value) + "\"");
+        auto* box = dynamic_cast<CDuiCheckButton*>(
+            Load(LR"(<layout><chkbtn name="k" image="looks.png" pos="10,10,150,40"/></layout>)", L"k"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->SetAttribute(L"check", c.value, FALSE), c.result);
+        EXPECT_EQ(ShownLook(box), c.look);
+        ClearLayout();
+    }
+    auto* loaded = dynamic_cast<CDuiCheckButton*>(Load(
+        LR"(<layout><chkbtn name="l" image="looks.png" check="true" pos="10,10,150,40"/></layout>)", L"l"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(ShownLook(loaded), 2);
+}
+
+TEST_F(CheckButtonUiTest, ShortcutTogglesWithItsExactModifiers) {
+    auto* box = dynamic_cast<CDuiCheckButton*>(
+        Load(LR"(<layout><chkbtn name="s" image="looks.png" shortcut="CTRL+R" pos="10,10,150,40"/></layout>)",
+             L"s"));
+    ASSERT_NE(box, nullptr);
+    Display().PressKey('R');
+    EXPECT_EQ(ShownLook(box), 0);
+    Display().KeyDown(VK_CONTROL);
+    Display().PressKey('R');
+    Display().KeyUp(VK_CONTROL);
+    EXPECT_EQ(ShownLook(box), 2);
+    ASSERT_EQ(EventsOf(L"s").size(), 1u);
+    EXPECT_EQ(EventsOf(L"s")[0].message, 4u);
+    EXPECT_EQ(EventsOf(L"s")[0].lParam, 1);
+}
+
+// The built-in skins draw the box or the ring in every look; a checked look
+// carries a fill the unchecked one lacks.
+TEST_F(CheckButtonUiTest, BuiltInSkinsDrawEveryLook) {
+    m_dialog->LoadLayout(
+        LR"(<layout>
+      <chkbtn name="box" custom_skin="any" pos="10,10,150,40"/>
+      <radiobtn name="ring" custom_skin="default_skin" pos="10,50,150,80"/>
+      <radiobtn name="pill" title="日" width="60" height="30" custom_skin="round_rectangle_skin"
+                pos="10,90,70,120"/>
+      <radiobtn name="unknown" custom_skin="no_such_skin" pos="10,130,150,160"/>
+    </layout>)");
+    struct Case {
+        const wchar_t* name;
+        RECT cell;  // where the skin's cell lies for a control at the given top
+        bool drawn;
+        bool checkedDiffers;  // the pill's two looks differ only by their token colours
+    };
+    const Case cases[] = {
+        {L"box", RECT{10, 12, 35, 37}, true, true},
+        {L"ring", RECT{10, 52, 35, 77}, true, true},
+        {L"pill", RECT{10, 90, 68, 118}, true, false},
+        {L"unknown", RECT{10, 130, 35, 160}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.name));
+        CControlBase* control = m_dialog->Find(c.name);
+        ASSERT_NE(control, nullptr);
+        m_canvas.Fill(kWhite);
+        Paint(control, m_canvas);
+        const int unchecked = m_canvas.CountNot(c.cell, kWhite);
+        EXPECT_EQ(unchecked > 0, c.drawn);
+        if (auto* box = dynamic_cast<CDuiCheckButton*>(control)) {
+            box->SetCheck(TRUE);
+        } else {
+            dynamic_cast<CDuiRadioButton*>(control)->SetCheck(TRUE);
+        }
+        m_canvas.Fill(kWhite);
+        Paint(control, m_canvas);
+        const int checked = m_canvas.CountNot(c.cell, kWhite);
+        if (c.checkedDiffers) {
+            EXPECT_NE(checked, unchecked);
+        } else if (c.drawn) {
+            EXPECT_GT(checked, 0);
+        } else {
+            EXPECT_EQ(checked, 0);
+        }
+    }
+    EXPECT_EQ(
+        dynamic_cast<CDuiCheckButton*>(m_dialog->Find(L"box"))->SetAttribute(L"custom_skin", L"", FALSE),
+        E_FAIL);
+}
+
+}  // namespace
