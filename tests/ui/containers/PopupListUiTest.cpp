@@ -15,10 +15,10 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/containers/PopupList.h"
+#include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiSystem.h"
-#include "ui/toolkit/PopupList.h"
-#include "ui/controls/DuiScrollVertical.h"
 
 namespace {
 
