@@ -5,10 +5,9 @@
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 
-bool LoadDuiImageValue(const CString& value, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image,
-                       SIZE& size) {
-    delete image;
-    image = nullptr;
+bool LoadDuiImageValue(const CString& value, BOOL useEmbeddedColorManagement,
+                       std::unique_ptr<Gdiplus::Image>& image, SIZE& size) {
+    image.reset();
     size = SIZE{0, 0};
     if (value.IsEmpty()) {
         return false;
@@ -29,7 +28,7 @@ bool LoadDuiImageValue(const CString& value, BOOL useEmbeddedColorManagement, Gd
     if (loaded == nullptr) {
         return false;
     }
-    image = loaded;
+    image.reset(loaded);
     size = SIZE{static_cast<LONG>(loaded->GetWidth()), static_cast<LONG>(loaded->GetHeight())};
     return true;
 }

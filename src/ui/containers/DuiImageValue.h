@@ -4,6 +4,8 @@
 // taken when the skin names no file; a value without "." is a resource id of
 // the program (PNG, else BMP); anything else is a file of the resources.
 
+#include <memory>
+
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
 
@@ -13,5 +15,5 @@ class Image;
 
 // Deletes the previous image first; on success the new image and its size
 // (whole width and height) are stored; on failure the image is null.
-bool LoadDuiImageValue(const CString& value, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image,
-                       SIZE& size);
+bool LoadDuiImageValue(const CString& value, BOOL useEmbeddedColorManagement,
+                       std::unique_ptr<Gdiplus::Image>& image, SIZE& size);

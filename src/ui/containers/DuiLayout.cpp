@@ -52,10 +52,7 @@ bool RectHolds(const RECT& rect, CPoint point) {
 
 CDuiLayout::CDuiLayout(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {}
 
-CDuiLayout::~CDuiLayout() {
-    delete m_pSplitImage;
-    delete m_pThumbImage;
-}
+CDuiLayout::~CDuiLayout() = default;
 
 BOOL CDuiLayout::IsClassName(LPCTSTR className) {
     if (className != nullptr && CString(className) == L"layout") {
@@ -110,7 +107,8 @@ HRESULT CDuiLayout::SetThumbImage(const CString& value, BOOL loading) {
     return LoadLayoutImage(value, loading, m_pThumbImage, m_sizeThumb);
 }
 
-HRESULT CDuiLayout::LoadLayoutImage(const CString& value, BOOL loading, Gdiplus::Image*& image, SIZE& size) {
+HRESULT CDuiLayout::LoadLayoutImage(const CString& value, BOOL loading,
+                                    std::unique_ptr<Gdiplus::Image>& image, SIZE& size) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }
@@ -419,7 +417,7 @@ void CDuiLayout::DrawControl(CDC& dc, CRect) {
                 const LayoutDivInfo& div = m_vecDivInfo[i];
                 if (m_pSplitImage != nullptr) {
                     const RECT& r = div.splitRect;
-                    graphics.DrawImage(m_pSplitImage,
+                    graphics.DrawImage(m_pSplitImage.get(),
                                        Gdiplus::Rect(r.left - m_rc.left, r.top - m_rc.top + frameTop,
                                                      r.right - r.left, r.bottom - r.top),
                                        0, 0, m_sizeSplit.cx, m_sizeSplit.cy, Gdiplus::UnitPixel, nullptr);
@@ -427,7 +425,7 @@ void CDuiLayout::DrawControl(CDC& dc, CRect) {
                 if (m_pThumbImage != nullptr) {
                     // Every splitter shows the whole thumb image.
                     const RECT& r = div.thumbRect;
-                    graphics.DrawImage(m_pThumbImage,
+                    graphics.DrawImage(m_pThumbImage.get(),
                                        Gdiplus::Rect(r.left - m_rc.left, r.top - m_rc.top + frameTop,
                                                      r.right - r.left, r.bottom - r.top),
                                        0, 0, m_sizeThumb.cx, m_sizeThumb.cy, Gdiplus::UnitPixel, nullptr);

@@ -7,6 +7,7 @@
 // and put back by ResetDivPos. Layouts nest: a div panel may hold another
 // layout. UI thread only.
 
+#include <memory>
 #include <vector>
 
 #include "ui/toolkit/ControlBaseFont.h"
@@ -29,6 +30,8 @@ class CDuiLayout : public CControlBaseFont {
 public:
     CDuiLayout(HWND hWnd, CDuiObject* parent);
     ~CDuiLayout() override;
+    CDuiLayout(const CDuiLayout&) = delete;
+    CDuiLayout& operator=(const CDuiLayout&) = delete;
 
     static LPCTSTR GetClassNameStatic() { return L"layout"; }
     BOOL IsClassName(LPCTSTR className) override;
@@ -68,7 +71,8 @@ public:
 private:
     HRESULT SetSplitImage(const CString& value, BOOL loading);
     HRESULT SetThumbImage(const CString& value, BOOL loading);
-    HRESULT LoadLayoutImage(const CString& value, BOOL loading, Gdiplus::Image*& image, SIZE& size);
+    HRESULT LoadLayoutImage(const CString& value, BOOL loading, std::unique_ptr<Gdiplus::Image>& image,
+                            SIZE& size);
     void LoadDiv(DuiXmlNode node);
     void ApplyCurrentRect();
     bool IsHorizontal() const { return m_nLayoutType == 0; }
@@ -87,8 +91,8 @@ private:
     int m_nSplitWidth = 0;
     BOOL m_bImmediate = TRUE;
     BOOL m_bAdjustable = TRUE;
-    Gdiplus::Image* m_pSplitImage = nullptr;
+    std::unique_ptr<Gdiplus::Image> m_pSplitImage;
     SIZE m_sizeSplit{0, 0};
-    Gdiplus::Image* m_pThumbImage = nullptr;
+    std::unique_ptr<Gdiplus::Image> m_pThumbImage;
     SIZE m_sizeThumb{0, 0};
 };
