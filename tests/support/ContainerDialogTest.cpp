@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/window/Window.h"
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace testsupport {
@@ -30,6 +31,8 @@ void ContainerDialogTest::WriteIndex(const std::string& entries) {
                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + entries + "</root>\n");
     DuiSystem::Release();
     new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    // The application's own tags too, as the shell registers them.
+    DuiRegisterApplicationControls();
 }
 
 CDlgBase* ContainerDialogTest::OpenDialog(const std::wstring& layout) {

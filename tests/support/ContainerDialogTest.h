@@ -20,7 +20,7 @@ protected:
     void TearDown() override;
 
     // Rewrites xml/resource.xml with the given <res> entries and starts a
-    // fresh toolkit object that reads it.
+    // fresh toolkit object that reads it, with the application's controls.
     void WriteIndex(const std::string& entries);
     // A file below the program folder.
     void WriteFile(const std::string& relative, const std::string& bytes) { m_folder.Write(relative, bytes); }
