@@ -288,11 +288,7 @@ void CDuiTabCtrl::LoadTabNode(DuiXmlNode node) {
         panel->SetAttribute(L"name", name, TRUE);
         panel->SetAttribute(L"scroll", scroll ? L"1" : L"0", TRUE);
         AddControl(panel);
-        if (m_bOptimization) {
-            panel->SetVisible(FALSE);
-        } else {
-            LoadTabContent(panel, node, div);
-        }
+        FillTabPanel(panel, node, div);
     }
 
     if (!customColor.IsEmpty()) {
@@ -313,24 +309,11 @@ void CDuiTabCtrl::LoadTabNode(DuiXmlNode node) {
                                 customWidth);
             }
         } else {
-            TabItemInfo item;
-            item.nImageCount = 1;
-            item.nImageIndex = imageIndex;
-            const int frames = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
-            item.nFrameWidth = m_pImage != nullptr ? static_cast<int>(m_pImage->GetWidth()) / frames : 0;
-            item.nImageHeight = m_pImage != nullptr ? static_cast<int>(m_pImage->GetHeight()) : 0;
-            item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + item.nFrameWidth, m_rc.bottom);
-            item.strText = title;
-            item.strAction = action;
-            item.nItemID = id;
-            item.strName = name;
-            item.bOutLink = outlink;
-            item.pControl = panel;
-            InsertItem(-1, std::move(item));
+            InsertStripTab(id, name, title, action, imageIndex, panel, outlink, customWidth);
         }
     }
+    KeepTabNode(m_nLoadIndex, node);
     if (ValidIndex(m_nLoadIndex)) {
-        m_vecItemInfo[static_cast<size_t>(m_nLoadIndex)].strXml = node.Print();
         m_vecItemInfo[static_cast<size_t>(m_nLoadIndex)].bVisible = visible ? 1 : 0;
     }
     if (!visible) {
@@ -345,6 +328,39 @@ void CDuiTabCtrl::LoadTabNode(DuiXmlNode node) {
         m_nHoverItem = m_nLoadIndex;
     }
     ++m_nLoadIndex;
+}
+
+void CDuiTabCtrl::FillTabPanel(CControlBase* panel, DuiXmlNode node, const CString& div) {
+    if (m_bOptimization) {
+        panel->SetVisible(FALSE);
+    } else {
+        LoadTabContent(panel, node, div);
+    }
+}
+
+void CDuiTabCtrl::InsertStripTab(int id, const CString& name, const CString& title, const CString& action,
+                                 int stripIndex, CControlBase* panel, int outlink, int) {
+    // A strip tab is as wide as one frame of the control's image.
+    TabItemInfo item;
+    item.nImageCount = 1;
+    item.nImageIndex = stripIndex;
+    const int frames = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
+    item.nFrameWidth = m_pImage != nullptr ? static_cast<int>(m_pImage->GetWidth()) / frames : 0;
+    item.nImageHeight = m_pImage != nullptr ? static_cast<int>(m_pImage->GetHeight()) : 0;
+    item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + item.nFrameWidth, m_rc.bottom);
+    item.strText = title;
+    item.strAction = action;
+    item.nItemID = id;
+    item.strName = name;
+    item.bOutLink = outlink;
+    item.pControl = panel;
+    InsertItem(-1, std::move(item));
+}
+
+void CDuiTabCtrl::KeepTabNode(int index, DuiXmlNode node) {
+    if (ValidIndex(index)) {
+        m_vecItemInfo[static_cast<size_t>(index)].strXml = node.Print();
+    }
 }
 
 int CDuiTabCtrl::LoadTabXml(const CString& name) {

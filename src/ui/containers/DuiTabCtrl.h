@@ -139,6 +139,13 @@ protected:
     virtual int LoadNode(DuiXmlNode element, BOOL panelPass);
     int LoadAttributesAndTabs(DuiXmlNode element);
     virtual void LoadTabNode(DuiXmlNode node);
+    // Steps of reading a tab node that the function tab control changes:
+    // what the new content panel gets, how a strip tab is inserted, and
+    // where the node's text is kept.
+    virtual void FillTabPanel(CControlBase* panel, DuiXmlNode node, const CString& div);
+    virtual void InsertStripTab(int id, const CString& name, const CString& title, const CString& action,
+                                int stripIndex, CControlBase* panel, int outlink, int customWidth);
+    virtual void KeepTabNode(int index, DuiXmlNode node);
     // The panel pass of loading, when it ran.
     void FinishPanelPass();
     // Shared tail of a selection: the message, the panels, the animation.
