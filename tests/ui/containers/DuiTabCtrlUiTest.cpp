@@ -348,6 +348,46 @@ TEST_F(DuiTabCtrlUiTest, TheSelectionIsSavedAndRestored) {
     EXPECT_EQ(Compact(hidden), "{}");
 }
 
+TEST_F(DuiTabCtrlUiTest, ACutTitleIsMarkedForItsTooltip) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="40" fontname="DejaVu Sans">
+    <tab name="long" title="A title far too long for forty pixels"/><tab name="short" title="Ok"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    Picture();
+    EXPECT_EQ(tabs->GetItem(0).bNeedTip, 1);
+    EXPECT_EQ(tabs->GetItem(1).bNeedTip, 0);
+}
+
+TEST_F(DuiTabCtrlUiTest, NoTabsZeroSizesAndZeroCountsAreHarmless) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,0,0" animate="1" animate-count="0" item-width-min="10"/>
+</body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->SelectItem(0), 0);
+    EXPECT_FALSE(tabs->OnControlTimer());
+    tabs->SetItemWidth(50, 10, TRUE);
+    Picture();
+    m_dialog->DestroyWindow();
+
+    tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50" animate="1" animate-count="0">
+    <tab name="a"/><tab name="b"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    tabs->SelectItem(1);
+    int ticks = 0;
+    while (tabs->IsAnimating() && ticks < 1000) {
+        tabs->OnControlTimer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 1);  // a count below one slides in one tick
+    Picture();
+}
+
 TEST_F(DuiTabCtrlUiTest, PresetThemesAndColourLists) {
     struct Preset {
         const wchar_t* given;

@@ -262,6 +262,32 @@ TEST_F(FunctionTabCtrlUiTest, DeletingTheSelectedTabRebuildsTheNextWithItsState)
     EXPECT_EQ(Picture().Pixel(200, 100) | 0xFF000000u, 0xFF40A040u);
 }
 
+TEST_F(FunctionTabCtrlUiTest, AViewTornDownDuringAClickLeavesNoPointerBehind) {
+    CFunctionTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    // The focus on view A's content: switching by code forgets it.
+    CControlBase* content = tabs->GetItem(0).pControl->GetControl(L"view.a");
+    ASSERT_NE(content, nullptr);
+    m_dialog->SetFocusControl(content);
+    tabs->SelectItem(2);
+    EXPECT_EQ(m_dialog->GetFocusControl(), nullptr);
+    tabs->SelectItem(0);
+
+    // The pointer rests on view A's content, then a click on tab B tears
+    // view A down in the middle of the click's dispatch.
+    Move(200, 150);
+    const CPoint b = tabs->GetItem(1).rc.CenterPoint();
+    Move(b.x, b.y);
+    Click(b.x, b.y);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    // Input after the switch reaches only live controls.
+    Move(200, 150);
+    Click(200, 150);
+    Display().KeyDown(VK_TAB);
+    Display().KeyUp(VK_TAB);
+    EXPECT_EQ(Picture().Pixel(200, 150) | 0xFF000000u, 0xFF40A040u);
+}
+
 TEST_F(FunctionTabCtrlUiTest, ARestoredSelectionBuildsItsView) {
     CFunctionTabCtrl* tabs = OpenTabs();
     ASSERT_NE(tabs, nullptr);
