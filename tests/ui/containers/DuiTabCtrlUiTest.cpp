@@ -348,6 +348,24 @@ TEST_F(DuiTabCtrlUiTest, TheSelectionIsSavedAndRestored) {
     EXPECT_EQ(Compact(hidden), "{}");
 }
 
+TEST_F(DuiTabCtrlUiTest, AVerticalStripStacksItsTabsDownTheLeft) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-type="vertical" tab-width="60" item-height="30" tab-top-pading="5">
+    <tab name="a" custom-type="RoundCorner" custom-width="60" pos="61,0,-0,-0"><rect pos="0,0,-0,-0" color="FF3070C0"/></tab>
+    <tab name="b" custom-type="RoundCorner" custom-width="60" pos="61,0,-0,-0"><rect pos="0,0,-0,-0" color="FF40A040"/></tab>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetItem(0).rc, CRect(0, 5, 60, 35));
+    EXPECT_EQ(tabs->GetItem(1).rc, CRect(0, 35, 60, 65));
+    // RoundCorner images are as high as "tab-height" says; none here, so the
+    // tabs have no image and show the background.
+    ClickTab(tabs, 1);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    EXPECT_EQ(Opaque(Picture().Pixel(200, 150)), 0xFF40A040u);
+    EXPECT_TRUE(WritePicture("DuiTabCtrlVertical"));
+}
+
 TEST_F(DuiTabCtrlUiTest, ACutTitleIsMarkedForItsTooltip) {
     CDuiTabCtrl* tabs = OpenTabs(
         LR"(<dlg width="400" height="300"><body>
