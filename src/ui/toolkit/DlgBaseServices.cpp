@@ -9,10 +9,10 @@
 #include "platform/window/DropFiles.h"
 #include "platform/window/Input.h"
 #include "platform/window/Metrics.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiIpcMessage.h"
-#include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The toolkit's one-call popup menu under a control.
 
 #include "platform/mfc/Wnd.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBase.h"
-#include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 

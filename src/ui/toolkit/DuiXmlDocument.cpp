@@ -1,6 +1,7 @@
 #include "ui/toolkit/DuiXmlDocument.h"
 
 #include <cwchar>
+#include <sstream>
 
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
@@ -30,6 +31,12 @@ pugi::xml_parse_result DuiXmlDocument::LoadText(LPCWSTR text, unsigned options) 
 pugi::xml_node DuiXmlDocument::ResetForBuilding() {
     Reset();
     return m_document;
+}
+
+std::wstring DuiXmlDocument::Print() const {
+    std::ostringstream text;
+    m_document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    return platform::FromUtf8(text.str());
 }
 
 DuiXmlNode DuiXmlDocument::Child(LPCWSTR name) const {

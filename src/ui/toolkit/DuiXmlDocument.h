@@ -34,6 +34,10 @@ public:
     // into a value can change the shape of the tree.
     pugi::xml_node ResetForBuilding();
 
+    // The whole document as XML text (its declaration included), one
+    // element a line, indented with tabs.
+    std::wstring Print() const;
+
     // The first top-level element with that name.
     DuiXmlNode Child(LPCWSTR name) const;
     // The first top-level node (declarations and comments included).

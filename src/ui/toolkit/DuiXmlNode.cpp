@@ -1,5 +1,6 @@
 #include "ui/toolkit/DuiXmlNode.h"
 
+#include <sstream>
 #include <string>
 
 #include "platform/string/Encoding.h"
@@ -75,4 +76,13 @@ LPCWSTR DuiXmlNode::Value() const {
         return m_document->WideText(pugi::xml_node(m_node).value());
     }
     return L"";
+}
+
+std::wstring DuiXmlNode::Print() const {
+    if (m_node == nullptr) {
+        return std::wstring();
+    }
+    std::ostringstream text;
+    pugi::xml_node(m_node).print(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    return platform::FromUtf8(text.str());
 }

@@ -5,6 +5,8 @@
 // testing each step. Copies are cheap; a node is valid while its document
 // lives. Names compare exactly, with case.
 
+#include <string>
+
 #include "platform/base/WinDef.h"
 
 namespace pugi {
@@ -36,6 +38,10 @@ public:
     // document lives.
     LPCWSTR Name() const;
     LPCWSTR Value() const;
+
+    // The element and its subtree as XML text, one element a line, indented
+    // with tabs; "" for an empty node or an attribute.
+    std::wstring Print() const;
 
 private:
     friend class DuiXmlDocument;

@@ -16,11 +16,11 @@
 #include "platform/window/Window.h"
 #include "support/TaskRecorder.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/containers/DuiMenu.h"
+#include "ui/containers/MenuItem.h"
 #include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTaskQueue.h"
-#include "ui/toolkit/MenuItem.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,11 @@
 #include "platform/string/Encoding.h"
 #include "support/BehaviorTestKit.h"
 #include "support/HeadlessTest.h"
+#include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/containers/FunctionTabCtrl.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSplitPageDocument.h"
@@ -129,8 +133,15 @@ protected:
   <res type="xml" name="view_special" file="xml\special.xml"/>
   <res type="xml" name="layout_split_01_trade" file="xml\trade.xml"/>
   <res type="xml" name="layout_no_div" file="xml\no_div.xml"/>
+  <res type="img" name="IDB_TAB_EDIT" file="tab_edit.png"/>
+  <res type="img" name="IDB_TAB_ICON_CLOSE" file="tab_close.png"/>
 </root>
 )");
+        // A tab image of three 80 x 24 frames and a close button of four 10 x 10 ones.
+        m_folder.Write("tab_edit.png", test::AsString(test::MakePng(240, 24, [](int x, int) {
+                           return x < 80 ? 0xFF2A3036u : (x < 160 ? 0xFF3A4450u : 0xFF0C8BCFu);
+                       })));
+        m_folder.Write("tab_close.png", test::AsString(test::MakeSolidPng(40, 10, 0xFFE0E0E0u)));
         m_folder.Write("xml/quotes.xml",
                        Layout(R"(title="報價")", R"(<button name="quotes.row" pos="0,0,50,20"/>)"));
         m_folder.Write("xml/instant.xml",
@@ -142,6 +153,7 @@ protected:
         m_folder.Write("xml/no_div.xml", "<?xml version=\"1.0\"?><layout/>");
         DuiSystem::Release();
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+        DuiRegisterApplicationControls();  // the function tab control of tabbed pages
         m_savedBuilder = DuiSystem::GetDialogBuilder();
         DuiSystem::SetDialogBuilder(&m_builder);
         Collector().TakeEventsJson();  // whatever earlier tests left
@@ -291,7 +303,23 @@ TEST_F(DuiPanelSplitPageUiTest, TabModeBuildsATabbedPageThenHandsLaterPagesToIts
     ASSERT_NE(dynamic_cast<CDuiPanel*>(tabPanel), nullptr);
     EXPECT_EQ(Text(dynamic_cast<CDuiPanel*>(tabPanel)->GetTitle()), L"分頁");
     ASSERT_NE(dynamic_cast<CDuiHandlerSplitTab*>(tabPanel->GetDuiHandler()), nullptr);
-    // The tab control is not part of this toolkit yet; the add button is.
+    // The page shows its tab control, whose one tab holds the view.
+    auto* tabs = dynamic_cast<CFunctionTabCtrl*>(panel->GetControl(L"split.tab.controls"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 1);
+    EXPECT_EQ(Text(tabs->GetItem(0).strText), L"報價");
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(tabs->GetItem(0).rc.Width(), 80);
+    CControlBase* tabContent = tabs->GetItem(0).pControl;
+    ASSERT_NE(tabContent, nullptr);
+    EXPECT_TRUE(tabContent->IsControlVisible());
+    EXPECT_NE(tabContent->GetControl(L"quotes.row"), nullptr);
+    Display().RunUntilIdle();
+    const platform::Surface picture = Display().Capture(m_dialog->GetSafeHwnd());
+    const CRect tab = tabs->GetItem(0).rc;
+    EXPECT_EQ(picture.Pixel(tab.left + 2, tab.top + 2) | 0xFF000000u, 0xFF0C8BCFu);  // the selected frame
+    EXPECT_TRUE(picture.WritePng(std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path().string() +
+                                 "/SplitPageTabbed.png"));
     ASSERT_NE(panel->GetControl(L"split.tab.add.btn"), nullptr);
     EXPECT_EQ(ClassOf(panel->GetControl(L"split.tab.add.btn")), L"imgbtn");
     // With behaviour analysis on, the new page's handler hears 5.

@@ -15,10 +15,10 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/containers/PopupList.h"
+#include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiSystem.h"
-#include "ui/toolkit/PopupList.h"
-#include "ui/controls/DuiScrollVertical.h"
 
 namespace {
 
@@ -45,12 +45,13 @@ protected:
         HeadlessTest::SetUp();
         m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root/>");
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        m_owner.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-            if (message == MSG_POPUP_VALUE_LIST || message == MSG_POPUP_LIST_DESTROYED) {
-                m_notices.push_back({message, wParam, lParam});
-            }
-            return std::nullopt;
-        });
+        m_owner.SetHandler(
+            [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+                if (message == MSG_POPUP_VALUE_LIST || message == MSG_POPUP_LIST_DESTROYED) {
+                    m_notices.push_back({message, wParam, lParam});
+                }
+                return std::nullopt;
+            });
         m_ownerHwnd = m_owner.Create(WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 800, 600});
     }
     void TearDown() override {
@@ -65,7 +66,8 @@ protected:
         list->SetParent(&m_probe);
         list->SetWidth(150);
         list->SetHeightLimit(heightLimit);
-        EXPECT_TRUE(list->Create(CWnd::FromHandle(m_ownerHwnd), CRect(100, 100, 250, 130), MSG_POPUP_VALUE_LIST));
+        EXPECT_TRUE(
+            list->Create(CWnd::FromHandle(m_ownerHwnd), CRect(100, 100, 250, 130), MSG_POPUP_VALUE_LIST));
         int value = 0;
         for (const auto& [name, desc] : rows) {
             list->AddItem(name, desc, CString(std::to_wstring(value++).c_str()), 0, CString());
@@ -127,8 +129,8 @@ TEST_F(PopupListUiTest, RowsStackAndATallListScrolls) {
 }
 
 TEST_F(PopupListUiTest, DescriptionRowsGrowAroundTheSelectionThatFollowsTheMouse) {
-    CPopupList* list =
-        Open(new CPopupList(), {{L"One", L"first"}, {L"Two", L"second"}, {L"Three", L"third"}, {L"Four", L""}});
+    CPopupList* list = Open(new CPopupList(),
+                            {{L"One", L"first"}, {L"Two", L"second"}, {L"Three", L"third"}, {L"Four", L""}});
     EXPECT_FALSE(list->IsSingleLine());
     EXPECT_EQ(list->GetContentHeight(), 4 * 24 + 4 + 38);
     EXPECT_EQ(Heights(list), (std::vector<int>{44, 33, 24, 24}));
@@ -146,9 +148,9 @@ TEST_F(PopupListUiTest, KeyboardTable) {
         int selection;
     };
     const Step steps[] = {
-        {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_DOWN, 2},    // not past the last row
+        {VK_DOWN, 1},   {VK_DOWN, 2}, {VK_DOWN, 2},  // not past the last row
         {VK_ESCAPE, 2},                              // not a key of the list
-        {VK_PRIOR, 0}, {VK_NEXT, 2},                 // without a height limit: first and last
+        {VK_PRIOR, 0},  {VK_NEXT, 2},                // without a height limit: first and last
         {VK_UP, 1},
     };
     for (const Step& step : steps) {

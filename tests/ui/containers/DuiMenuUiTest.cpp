@@ -17,14 +17,14 @@
 #include "platform/window/Window.h"
 #include "support/TaskRecorder.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/containers/DuiMenu.h"
+#include "ui/containers/MenuItem.h"
+#include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTaskQueue.h"
 #include "ui/toolkit/DuiTextMeasure.h"
-#include "ui/toolkit/MenuItem.h"
-#include "ui/controls/DuiScrollVertical.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ protected:
         Gdiplus::FontFamily family(L"DejaVu Sans");
         Gdiplus::Font font(&family, 14, 0, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format;
-        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                              Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         SIZE size{0, 0};
         MeasureStringPath(size, font, &format, title);
         return size.cx;
@@ -131,7 +132,8 @@ TEST_F(DuiMenuUiTest, RowsStackBottomUpWithIdsAndTheMenuClosesWith1044) {
         m_closeNotices.clear();
         const std::string xml = std::string("<?xml version=\"1.0\"?><") + root +
                                 R"( width="120" sep-height="9">
-            <item title="A"/><item type="separator"/><item title="B"/><item title="C"/></)" + root + ">";
+            <item title="A"/><item type="separator"/><item title="B"/><item title="C"/></)" +
+                                root + ">";
         CDuiMenu* menu = OpenMenu(std::string("rows_") + root + ".xml", xml);
         ASSERT_NE(menu, nullptr);
         const std::vector<CControlBase*> rows = Rows(menu);
@@ -192,8 +194,8 @@ TEST_F(DuiMenuUiTest, ItemsOfAMenuFileAreIncludedOnce) {
 }
 
 TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
-    CDuiMenu* menu = OpenMenu("grow.xml",
-                              R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");
+    CDuiMenu* menu = OpenMenu(
+        "grow.xml", R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");
     ASSERT_NE(menu, nullptr);
     const int first = TitleWidth(L"X") + 30 + 4;
     EXPECT_EQ(menu->GetMenuWidth(), first);
@@ -409,9 +411,9 @@ TEST_F(DuiMenuUiTest, ItemActionRunsLaterOnTheUiThread) {
     Display().MoveMouse(Centre(menu, Item(menu, L"about")));
     Display().Click(Centre(menu, Item(menu, L"about")));
     queue.Unlock();
-    EXPECT_FALSE(IsWindow(hwnd));  // the click closed the menu at once
+    EXPECT_FALSE(IsWindow(hwnd));                        // the click closed the menu at once
     EXPECT_EQ(DuiSystem::GetDuiDialogCount(), dialogs);  // the action has not run inside the click
-    EXPECT_TRUE(handler.events.empty());                // and it went to no handler
+    EXPECT_TRUE(handler.events.empty());                 // and it went to no handler
 
     // The worker hands the task to the main dialog as message 1027 ...
     testsupport::TaskJournal journal;
@@ -643,8 +645,9 @@ TEST_F(ShowPopupMenuUiTest, AMenuThatCannotLoadIsNotLeftBehind) {
     CDlgBase* dialog = MakeDialog();
     ASSERT_NE(dialog, nullptr);
     int initialised = 0;
-    CDuiMenu* menu = DuiSystem::ShowPopupMenu(L"menu_missing.xml", DuiSystem::FindControlByName(dialog, L"opener"),
-                                              0, nullptr, 0, 0, 0, 0, 0, [&](CDuiMenu*) { ++initialised; });
+    CDuiMenu* menu =
+        DuiSystem::ShowPopupMenu(L"menu_missing.xml", DuiSystem::FindControlByName(dialog, L"opener"), 0,
+                                 nullptr, 0, 0, 0, 0, 0, [&](CDuiMenu*) { ++initialised; });
     EXPECT_EQ(menu, nullptr);
     EXPECT_EQ(initialised, 0);
 }
@@ -660,7 +663,8 @@ TEST_F(DuiMenuUiTest, CapturedMenuWithItsSubMenu) {
   </menuitem>
   <menuitem name="wrap" title="Keep on top" select="1" check="true" fontname="DejaVu Sans"/>
   <menuitem name="quit" title="Exit" fontname="DejaVu Sans"/>
-</menu>)", 40, 40);
+</menu>)",
+                              40, 40);
     ASSERT_NE(menu, nullptr);
     CMenuItem* recent = Item(menu, L"recent");
     Display().MoveMouse(Centre(menu, recent));
@@ -691,7 +695,8 @@ TEST_F(DuiMenuUiTest, CapturedMenuWithItsSubMenu) {
         const auto window = Display().Capture(shown->GetSafeHwnd());
         for (int y = 0; y < rc.Height(); ++y) {
             for (int x = 0; x < rc.Width(); ++x) {
-                sheet.SetPixel(rc.left - all.left + x, rc.top - all.top + y, window.Pixel(x, y) | 0xFF000000u);
+                sheet.SetPixel(rc.left - all.left + x, rc.top - all.top + y,
+                               window.Pixel(x, y) | 0xFF000000u);
             }
         }
     }

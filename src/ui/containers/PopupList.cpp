@@ -1,4 +1,4 @@
-#include "ui/toolkit/PopupList.h"
+#include "ui/containers/PopupList.h"
 
 #include <algorithm>
 

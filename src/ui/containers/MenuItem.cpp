@@ -1,4 +1,4 @@
-#include "ui/toolkit/MenuItem.h"
+#include "ui/containers/MenuItem.h"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 #include "platform/window/Input.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Window.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {

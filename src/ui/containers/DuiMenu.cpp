@@ -1,4 +1,4 @@
-#include "ui/toolkit/DuiMenu.h"
+#include "ui/containers/DuiMenu.h"
 
 #include <algorithm>
 
@@ -7,6 +7,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "ui/containers/MenuItem.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/controls/Rectangle.h"
 #include "ui/toolkit/DlgBase.h"
@@ -15,7 +16,6 @@
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/DuiXmlDocument.h"
-#include "ui/toolkit/MenuItem.h"
 
 namespace {
 

@@ -1,0 +1,797 @@
+#include "ui/containers/DuiTabCtrl.h"
+
+#include <algorithm>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Numeric.h"
+#include "ui/containers/DuiImageValue.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlDocument.h"
+
+namespace {
+
+DuiControlRegistration<CDuiTabCtrl> g_tabSlot(DuiControlTable::Builtin);
+
+HRESULT LoadingResult(BOOL loading) {
+    return loading ? 1 : 0;
+}
+
+int ToInt(const CString& value) {
+    return StrToIntW(value.GetString());
+}
+
+TabCustomType ParseCustomType(const CString& value) {
+    if (value == L"TopRound" || value == L"1") {
+        return TAB_CUSTOM_TOP_ROUND;
+    }
+    if (value == L"RoundCorner" || value == L"2") {
+        return TAB_CUSTOM_ROUND_CORNER;
+    }
+    if (value == L"RcEdge" || value == L"3") {
+        return TAB_CUSTOM_RC_EDGE;
+    }
+    if (value == L"RcEdge_OffBottom" || value == L"4") {
+        return TAB_CUSTOM_RC_EDGE_OFF_BOTTOM;
+    }
+    return TAB_CUSTOM_NONE;
+}
+
+bool IsVisibleValue(const CString& value) {
+    return value.IsEmpty() || value == L"1" || value == L"true";
+}
+
+}  // namespace
+
+CDuiTabCtrl::CDuiTabCtrl(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+    m_uAlignment = 0x4000;
+    m_uVAlignment = 0x1000;
+    m_nImagePicCount = 3;
+}
+
+// The content panels go with the children; the images with their records.
+CDuiTabCtrl::~CDuiTabCtrl() = default;
+
+BOOL CDuiTabCtrl::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"tabctrl") {
+        return TRUE;
+    }
+    return CControlBaseFont::IsClassName(className);
+}
+
+// ---- Attributes ------------------------------------------------------------------------------
+
+HRESULT CDuiTabCtrl::SetStripImage(const CString& value, BOOL loading, std::unique_ptr<Gdiplus::Image>& image,
+                                   SIZE& size, int frames) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    SIZE whole{0, 0};
+    if (!LoadDuiImageValue(value, m_nImageEcm, image, whole)) {
+        size = SIZE{0, 0};
+        return E_FAIL;
+    }
+    size = SIZE{whole.cx / frames, whole.cy};
+    return LoadingResult(loading);
+}
+
+HRESULT CDuiTabCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
+    if (hr != E_FAIL) {
+        return hr;
+    }
+    if (name == L"tab-type") {
+        if (value == L"horizontal") {
+            m_nTabType = TAB_TYPE_HORIZONTAL;
+        } else if (value == L"vertical") {
+            m_nTabType = TAB_TYPE_VERTICAL;
+        } else {
+            return E_FAIL;
+        }
+        return LoadingResult(loading);
+    }
+    if (name == L"img-sep") {
+        return SetStripImage(value, loading, m_pImageSeperator, m_sizeSeperator, 1);
+    }
+    if (name == L"img-hover") {
+        return SetStripImage(value, loading, m_pImageHover, m_sizeHover, 2);
+    }
+    if (name == L"img-tabbtn") {
+        return SetStripImage(value, loading, m_pImageTabBtn, m_sizeTabBtn, 4);
+    }
+    if (name == L"tabbtnpos") {
+        m_nTabBtnPosCount = ParsePosText(value, m_posTabBtn, 4);
+        return LoadingResult(loading);
+    }
+    if (name == L"tabimg-mode") {
+        if (value == L"normal") {
+            m_nTabImageMode = TAB_IMAGE_NORMAL;
+        } else if (value == L"extrude") {
+            m_nTabImageMode = TAB_IMAGE_EXTRUDE;
+        } else if (value == L"mid") {
+            m_nTabImageMode = TAB_IMAGE_MID;
+        } else {
+            return E_FAIL;
+        }
+        return LoadingResult(loading);
+    }
+    if (name == L"crtext" || name == L"crhover" || name == L"crpush") {
+        CColor& colour =
+            name == L"crtext" ? m_clrText : (name == L"crhover" ? m_clrTextHover : m_clrTextDown);
+        colour = ParseColor(value, name == L"crtext" ? 0xE1FFFFFF : 0);
+        return LoadingResult(loading);
+    }
+    struct IntAttribute {
+        const wchar_t* name;
+        int* field;
+    };
+    const IntAttribute integers[] = {
+        {L"item-width", &m_nItemWidth},
+        {L"item-width-min", &m_nItemWidthMin},
+        {L"item-height", &m_nItemHeight},
+        {L"item-height-min", &m_nItemHeightMin},
+        {L"tab-height", &m_nTabHeight},
+        {L"tab-width", &m_nTabWidth},
+        {L"tab-left-pading", &m_nTabLeftPading},
+        {L"tab-right-pading", &m_nTabRightPading},
+        {L"tab-top-pading", &m_nTabTopPading},
+        {L"tab-bottom-pading", &m_nTabBottomPading},
+        {L"animate", &m_bAnimateChangeTab},
+        {L"animate-count", &m_nAnimateCount},
+        {L"width-lt", &m_nWLT},
+        {L"height-lt", &m_nHLT},
+        {L"width-rb", &m_nWRB},
+        {L"height-rb", &m_nHRB},
+        {L"tab-tip", &m_bTabTooltip},
+        {L"img-sep-width", &m_nSepWidth},
+        {L"space", &m_nSpace},
+        {L"focus", &m_bFocus},
+        {L"optimization", &m_bOptimization},
+    };
+    for (const IntAttribute& attribute : integers) {
+        if (name == attribute.name) {
+            *attribute.field = ToInt(value);
+            return LoadingResult(loading);
+        }
+    }
+    return E_FAIL;
+}
+
+// ---- Loading ---------------------------------------------------------------------------------
+
+int CDuiTabCtrl::Load(DuiXmlNode element) {
+    return LoadNode(element, TRUE);
+}
+
+int CDuiTabCtrl::LoadAttributesAndTabs(DuiXmlNode element) {
+    if (!element.IsValid()) {
+        return 0;
+    }
+    CDuiObject::Load(element);
+    if (Horizontal()) {
+        m_nTabItemWidth = m_nItemWidth;
+        if (m_pImageHover != nullptr) {
+            m_nTabItemWidth = m_sizeHover.cx;
+            if (m_nTabHeight == 0) {
+                m_nTabHeight = m_sizeHover.cy;
+            }
+        }
+    } else {
+        m_nTabItemHeight = m_nItemHeight;
+        if (m_nTabItemHeight == 0 && m_pImageHover != nullptr) {
+            m_nTabItemHeight = m_sizeHover.cy;
+        }
+        if (m_nTabWidth == 0 && m_pImageHover != nullptr) {
+            m_nTabWidth = m_sizeHover.cx;
+        }
+    }
+    m_nLoadIndex = GetItemCount();
+    m_bAllVisible = TRUE;
+    DuiSystem::ForEachXmlChild(element, [this](DuiXmlNode child) { LoadTabNode(child); });
+    return 1;
+}
+
+int CDuiTabCtrl::LoadNode(DuiXmlNode element, BOOL panelPass) {
+    if (LoadAttributesAndTabs(element) == 0) {
+        return 0;
+    }
+    if (panelPass) {
+        for (int i = 0; i < GetItemCount(); ++i) {
+            TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
+            if (item.pControl == nullptr) {
+                continue;
+            }
+            if (i == m_nDownItem) {
+                if (m_bOptimization) {
+                    BuildDeferredContent(i);
+                }
+                item.pControl->SetVisible(TRUE);
+            } else {
+                item.pControl->SetVisible(FALSE);
+            }
+        }
+        FinishPanelPass();
+    }
+    return 1;
+}
+
+void CDuiTabCtrl::FinishPanelPass() {
+    if (!m_bAllVisible) {
+        RecalcLayout();
+    }
+    m_bInit = 1;
+}
+
+void CDuiTabCtrl::BuildDeferredContent(int index) {
+    TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(index)];
+    if (item.bLoaded || item.pControl == nullptr) {
+        return;
+    }
+    // Marked first: content that fails to load is not tried again.
+    item.bLoaded = 1;
+    DuiXmlDocument document;
+    if (!document.LoadText(item.strXml.c_str())) {
+        return;
+    }
+    const DuiXmlNode root = document.Child(L"tab");
+    if (root.IsValid()) {
+        LoadTabContent(item.pControl, root, root.Attribute(L"div").Value());
+    }
+}
+
+void CDuiTabCtrl::LoadTabNode(DuiXmlNode node) {
+    if (CString(node.Name()) != L"tab") {
+        return;
+    }
+    const DuiXmlNode idNode = node.Attribute(L"id");
+    const int id = idNode.IsValid() ? ToInt(idNode.Value()) : m_nLoadIndex;
+    const CString name = node.Attribute(L"name").Value();
+    if (FindItemByName(name) != -1) {
+        return;
+    }
+    const CString tabXml = node.Attribute(L"tabxml").Value();
+    if (!tabXml.IsEmpty()) {
+        LoadTabXml(tabXml);
+        m_nLoadIndex = GetItemCount();
+        return;
+    }
+    const CString action = node.Attribute(L"action").Value();
+    const CString outlinkText = node.Attribute(L"outlink").Value();
+    const int outlink = (outlinkText == L"1" || outlinkText == L"true") ? 1 : 0;
+    CString image = node.Attribute(L"image").Value();
+    const TabCustomType customType = ParseCustomType(node.Attribute(L"custom-type").Value());
+    CString customColor = node.Attribute(L"custom-color").Value();
+    const DuiXmlNode customWidthNode = node.Attribute(L"custom-width");
+    const int customWidth = customWidthNode.IsValid() ? ToInt(customWidthNode.Value()) : m_nItemWidth;
+    const DuiXmlNode imageIndexNode = node.Attribute(L"img-index");
+    const int imageIndex = imageIndexNode.IsValid() ? ToInt(imageIndexNode.Value()) : -1;
+    const DuiXmlNode imageCountNode = node.Attribute(L"img-count");
+    const int imageCount = imageCountNode.IsValid() ? ToInt(imageCountNode.Value()) : -1;
+    DuiXmlNode visibleNode = node.Attribute(L"visible");
+    if (!visibleNode.IsValid()) {
+        visibleNode = node.Attribute(L"show");
+    }
+    const bool visible = IsVisibleValue(visibleNode.Value());
+    const bool active = CString(node.Attribute(L"active").Value()) == L"true";
+    const CString div = node.Attribute(L"div").Value();
+    const bool scroll = CString(node.Attribute(L"scroll").Value()) == L"1";
+    const CString title = node.Attribute(L"title").Value();
+    if (customType != TAB_CUSTOM_NONE) {
+        SetPresetColors(customColor);
+    }
+
+    CControlBase* panel = CreateContentPanel(L"div");
+    if (panel != nullptr) {
+        panel->SetAttribute(L"name", name, TRUE);
+        panel->SetAttribute(L"scroll", scroll ? L"1" : L"0", TRUE);
+        AddControl(panel);
+        FillTabPanel(panel, node, div);
+    }
+
+    if (!customColor.IsEmpty()) {
+        InsertCustomItem(-1, id, name, title, action, customColor, panel, customType, outlink, customWidth);
+    } else {
+        CString resolved = image;
+        if (image.Left(5) == L"skin:") {
+            resolved = DuiSystem::Instance()->GetSkin(image);
+        }
+        if (resolved.Find(L'.') >= 0) {
+            InsertImageItem(-1, id, name, title, action, resolved, panel, imageCount, outlink, customWidth);
+        } else if (imageIndex == -1) {
+            if (!resolved.IsEmpty()) {
+                InsertResourceItem(-1, id, name, title, action, static_cast<UINT>(ToInt(resolved)), panel,
+                                   imageCount, outlink, customWidth, L"PNG");
+            } else {
+                InsertImageItem(-1, id, name, title, action, CString(), panel, imageCount, outlink,
+                                customWidth);
+            }
+        } else {
+            InsertStripTab(id, name, title, action, imageIndex, panel, outlink, customWidth);
+        }
+    }
+    KeepTabNode(m_nLoadIndex, node);
+    if (ValidIndex(m_nLoadIndex)) {
+        m_vecItemInfo[static_cast<size_t>(m_nLoadIndex)].bVisible = visible ? 1 : 0;
+    }
+    if (!visible) {
+        m_bAllVisible = FALSE;
+        if (m_nDownItem == m_nLoadIndex) {
+            m_nDownItem = m_nLoadIndex + 1;
+            m_nHoverItem = m_nDownItem;
+        }
+    }
+    if (active) {
+        m_nDownItem = m_nLoadIndex;
+        m_nHoverItem = m_nLoadIndex;
+    }
+    ++m_nLoadIndex;
+}
+
+void CDuiTabCtrl::FillTabPanel(CControlBase* panel, DuiXmlNode node, const CString& div) {
+    if (m_bOptimization) {
+        panel->SetVisible(FALSE);
+    } else {
+        LoadTabContent(panel, node, div);
+    }
+}
+
+void CDuiTabCtrl::InsertStripTab(int id, const CString& name, const CString& title, const CString& action,
+                                 int stripIndex, CControlBase* panel, int outlink, int) {
+    // A strip tab is as wide as one frame of the control's image.
+    TabItemInfo item;
+    item.nImageCount = 1;
+    item.nImageIndex = stripIndex;
+    const int frames = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
+    item.nFrameWidth = m_pImage != nullptr ? static_cast<int>(m_pImage->GetWidth()) / frames : 0;
+    item.nImageHeight = m_pImage != nullptr ? static_cast<int>(m_pImage->GetHeight()) : 0;
+    item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + item.nFrameWidth, m_rc.bottom);
+    item.strText = title;
+    item.strAction = action;
+    item.nItemID = id;
+    item.strName = name;
+    item.bOutLink = outlink;
+    item.pControl = panel;
+    InsertItem(-1, std::move(item));
+}
+
+void CDuiTabCtrl::KeepTabNode(int index, DuiXmlNode node) {
+    if (ValidIndex(index)) {
+        m_vecItemInfo[static_cast<size_t>(index)].strXml = node.Print();
+    }
+}
+
+int CDuiTabCtrl::LoadTabXml(const CString& name) {
+    for (TabItemInfo& item : m_vecItemInfo) {
+        if (item.pControl != nullptr) {
+            item.pControl->SetVisible(FALSE);
+        }
+    }
+    DuiXmlDocument document;
+    if (DuiSystem::Instance()->LoadXmlFile(document, name)) {
+        const DuiXmlNode root = document.Child(L"tabctrl");
+        if (root.IsValid()) {
+            // The included nodes continue the running index of the outer load.
+            const int savedIndex = m_nLoadIndex;
+            const BOOL savedVisible = m_bAllVisible;
+            LoadNode(root, FALSE);
+            m_nLoadIndex = savedIndex;
+            m_bAllVisible = savedVisible && m_bAllVisible;
+        }
+    }
+    if (ValidIndex(m_nDownItem) && m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl != nullptr) {
+        m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl->SetVisible(TRUE);
+    }
+    RecalcLayout();
+    return 1;
+}
+
+int CDuiTabCtrl::AddNewTab(const CString&, int) {
+    return 1;
+}
+
+void CDuiTabCtrl::LoadTabContent(CControlBase* panel, DuiXmlNode node, const CString& xmlName) {
+    if (panel == nullptr) {
+        return;
+    }
+    panel->Load(node);
+    if (!xmlName.IsEmpty()) {
+        if (auto* content = dynamic_cast<CDuiPanel*>(panel)) {
+            content->LoadXmlFile(xmlName);
+        }
+    }
+}
+
+CControlBase* CDuiTabCtrl::CreateContentPanel(const CString& className) {
+    HWND window = m_hWnd;
+    if (window == nullptr) {
+        for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+            if (object->IsClassName(L"dlg") || object->IsClassName(L"popup")) {
+                if (auto* dialog = dynamic_cast<IDuiDialog*>(object)) {
+                    window = dialog->GetDialogHWND();
+                }
+                break;
+            }
+        }
+        if (window == nullptr) {
+            return nullptr;
+        }
+    }
+    return DuiSystem::CreateControlByName(className.GetString(), window, this);
+}
+
+// ---- Insertion -------------------------------------------------------------------------------
+
+int CDuiTabCtrl::InsertItem(int index, TabItemInfo&& item) {
+    if (!m_vecItemInfo.empty()) {
+        m_vecRcSeperator.emplace_back(0, 0, 0, 0);
+    }
+    if (index >= 0 && index < GetItemCount()) {
+        m_vecItemInfo.insert(m_vecItemInfo.begin() + index, std::move(item));
+    } else {
+        m_vecItemInfo.push_back(std::move(item));
+    }
+    LayoutTabs();
+    for (TabItemInfo& each : m_vecItemInfo) {
+        each.buttonState = 0;
+    }
+    if (Horizontal()) {
+        SetItemWidth(m_nItemWidth, m_nItemWidthMin, TRUE);
+    } else {
+        SetItemHeight(m_nItemHeight, m_nItemHeightMin, TRUE);
+    }
+    UpdateControl(TRUE);
+    return 1;
+}
+
+int CDuiTabCtrl::InsertImageItem(int index, int id, const CString& name, const CString& title,
+                                 const CString& action, const CString& imagePath, CControlBase* panel,
+                                 int frameCount, int outlink, int customWidth) {
+    TabItemInfo item;
+    item.nImageCount = frameCount == -1 ? 3 : frameCount;
+    if (!imagePath.IsEmpty()) {
+        Gdiplus::Image* image = nullptr;
+        if (DuiSystem::Instance()->LoadImageFile(imagePath, m_nImageEcm, image) && image != nullptr) {
+            item.pImage.reset(image);
+            item.nFrameWidth = static_cast<int>(image->GetWidth()) / std::max(1, item.nImageCount);
+            item.nImageHeight = static_cast<int>(image->GetHeight());
+        }
+        item.strImageFile = imagePath;
+    }
+    const int width =
+        customWidth != 0 ? customWidth : (item.nFrameWidth != 0 ? item.nFrameWidth : m_sizeHover.cx);
+    item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
+    item.strText = title;
+    item.strAction = action;
+    item.nItemID = id;
+    item.strName = name;
+    item.bOutLink = outlink;
+    item.pControl = panel;
+    item.nCustomWidth = customWidth;
+    return InsertItem(index, std::move(item));
+}
+
+int CDuiTabCtrl::InsertCustomItem(int index, int id, const CString& name, const CString& title,
+                                  const CString& action, const CString& colorList, CControlBase* panel,
+                                  TabCustomType customType, int outlink, int customWidth) {
+    TabItemInfo item;
+    item.nImageCount = 3;
+    item.strCustomColor = colorList;
+    item.customType = customType;
+    item.nCustomWidth = customWidth;
+    if (ParseColorList(item) && item.pImage != nullptr) {
+        item.nFrameWidth = static_cast<int>(item.pImage->GetWidth()) / 3;
+        item.nImageHeight = static_cast<int>(item.pImage->GetHeight());
+    }
+    const int width =
+        customWidth != 0 ? customWidth : (item.nFrameWidth != 0 ? item.nFrameWidth : m_sizeHover.cx);
+    item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
+    item.strText = title;
+    item.strAction = action;
+    item.nItemID = id;
+    item.strName = name;
+    item.bOutLink = outlink;
+    item.pControl = panel;
+    return InsertItem(index, std::move(item));
+}
+
+int CDuiTabCtrl::InsertStripItem(int index, int id, const CString& name, const CString& title,
+                                 const CString& action, int stripIndex, CControlBase* panel, int outlink,
+                                 int customWidth) {
+    TabItemInfo item;
+    item.nImageCount = 1;
+    item.nImageIndex = stripIndex;
+    const int frames = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
+    item.nFrameWidth = m_pImage != nullptr ? static_cast<int>(m_pImage->GetWidth()) / frames : 0;
+    item.nImageHeight = m_pImage != nullptr ? static_cast<int>(m_pImage->GetHeight()) : 0;
+    const int width = customWidth != 0 ? customWidth : item.nFrameWidth;
+    item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
+    item.strText = title;
+    item.strAction = action;
+    item.nItemID = id;
+    item.strName = name;
+    item.bOutLink = outlink;
+    item.pControl = panel;
+    item.nCustomWidth = customWidth;
+    return InsertItem(index, std::move(item));
+}
+
+int CDuiTabCtrl::InsertResourceItem(int index, int id, const CString& name, const CString& title,
+                                    const CString& action, UINT resourceId, CControlBase* panel,
+                                    int frameCount, int outlink, int customWidth,
+                                    const CString& resourceType) {
+    TabItemInfo item;
+    item.nImageCount = frameCount == -1 ? 3 : frameCount;
+    Gdiplus::Image* image = nullptr;
+    if (LoadImageFromResource(resourceId, resourceType, m_nImageEcm, image) && image != nullptr) {
+        item.pImage.reset(image);
+        item.nFrameWidth = static_cast<int>(image->GetWidth()) / std::max(1, item.nImageCount);
+        item.nImageHeight = static_cast<int>(image->GetHeight());
+    }
+    const int width = customWidth != 0 ? customWidth : item.nFrameWidth;
+    item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
+    item.strText = title;
+    item.strAction = action;
+    item.nItemID = id;
+    item.strName = name;
+    item.bOutLink = outlink;
+    item.pControl = panel;
+    item.nCustomWidth = customWidth;
+    return InsertItem(index, std::move(item));
+}
+
+int CDuiTabCtrl::FindItemByName(const CString& name) const {
+    if (name.IsEmpty()) {
+        return -1;
+    }
+    for (int i = 0; i < GetItemCount(); ++i) {
+        if (m_vecItemInfo[static_cast<size_t>(i)].strName == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// ---- Deletion --------------------------------------------------------------------------------
+
+void CDuiTabCtrl::EraseItem(int index) {
+    CControlBase* panel = m_vecItemInfo[static_cast<size_t>(index)].pControl;
+    m_vecItemInfo.erase(m_vecItemInfo.begin() + index);
+    if (panel != nullptr) {
+        RemoveControl(panel);
+    }
+}
+
+void CDuiTabCtrl::DeleteItemByName(const CString& name) {
+    const int index = FindItemByName(name);
+    if (index >= 0) {
+        EraseItem(index);
+    }
+    FitItemSize();
+    RecalcLayout();
+}
+
+void CDuiTabCtrl::DeleteItem(int index) {
+    if (!ValidIndex(index)) {
+        return;
+    }
+    EraseItem(index);
+    FitItemSize();
+    RecalcLayout();
+}
+
+void CDuiTabCtrl::ReplaceChild(CControlBase* oldChild, CControlBase* newChild) {
+    auto it = std::find(m_vecControl.begin(), m_vecControl.end(), oldChild);
+    if (it == m_vecControl.end()) {
+        AddControl(newChild);
+        return;
+    }
+    // The new panel takes the old one's place; the old one goes the way every
+    // removed child goes, so the dialog forgets it as focus or hover control.
+    m_vecControl.insert(it, newChild);
+    RemoveControl(oldChild);
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+void CDuiTabCtrl::FitItemSize() {
+    if (Horizontal()) {
+        SetItemWidth(m_nItemWidth, m_nItemWidthMin, FALSE);
+    } else {
+        SetItemHeight(m_nItemHeight, m_nItemHeightMin, FALSE);
+    }
+}
+
+void CDuiTabCtrl::SetItemWidth(int itemWidth, int minWidth, BOOL relayout) {
+    m_nItemWidth = itemWidth;
+    m_nItemWidthMin = minWidth;
+    const int count = GetItemCount();
+    if (count == 0) {
+        return;
+    }
+    int width = itemWidth;
+    if (minWidth > 0) {
+        const int available = (m_rc.right - m_rc.left - m_nTabLeftPading - m_nTabRightPading) / count;
+        if (available < width) {
+            width = available;
+        }
+        if (available < minWidth) {
+            width = minWidth;
+        }
+    }
+    if (width != m_nTabItemWidth) {
+        m_nTabItemWidth = width;
+        if (relayout) {
+            RecalcLayout();
+        }
+    }
+}
+
+void CDuiTabCtrl::SetItemHeight(int itemHeight, int minHeight, BOOL relayout) {
+    m_nItemHeight = itemHeight;
+    m_nItemHeightMin = minHeight;
+    const int count = GetItemCount();
+    if (count == 0) {
+        return;
+    }
+    int height = itemHeight;
+    if (minHeight > 0) {
+        const int available = (m_rc.bottom - m_rc.top - m_nTabTopPading - m_nTabBottomPading) / count;
+        if (available < height) {
+            height = available;
+        }
+        if (available < minHeight) {
+            height = minHeight;
+        }
+    }
+    if (height != m_nTabItemHeight) {
+        m_nTabItemHeight = height;
+        if (relayout) {
+            RecalcLayout();
+        }
+    }
+}
+
+void CDuiTabCtrl::LayoutTabs() {
+    int x = m_rc.left + m_nTabLeftPading;
+    int y = m_rc.top + m_nTabTopPading;
+    const int count = GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
+        const bool hasSeparator = static_cast<size_t>(i) < m_vecRcSeperator.size();
+        if (!item.bVisible) {
+            item.rc.SetRectEmpty();
+            item.rcButton.SetRectEmpty();
+            if (hasSeparator) {
+                m_vecRcSeperator[static_cast<size_t>(i)].SetRectEmpty();
+            }
+            continue;
+        }
+        if (Horizontal()) {
+            const int own = item.rc.IsRectEmpty() ? item.nFrameWidth : item.rc.Width();
+            if (m_nItemWidth == 0 && m_nItemWidthMin == 0) {
+                m_nTabItemWidth = own;
+            }
+            if (m_nTabHeight == 0) {
+                m_nTabHeight = item.nImageHeight;
+            }
+            item.rc = CRect(x, y, x + m_nTabItemWidth, y + m_nTabHeight);
+            x += m_nTabItemWidth;
+        } else {
+            const int own = item.rc.IsRectEmpty() ? item.nFrameWidth : item.rc.Width();
+            if (m_nTabItemHeight == 0) {
+                m_nTabItemHeight = item.nImageHeight;
+            }
+            if (m_nTabWidth == 0) {
+                m_nTabWidth = own;
+            }
+            item.rc = CRect(x, y, x + m_nTabWidth, y + m_nTabItemHeight);
+            y += m_nTabItemHeight;
+        }
+        if (i != count - 1) {
+            if (m_pImageSeperator != nullptr) {
+                if (hasSeparator) {
+                    m_vecRcSeperator[static_cast<size_t>(i)] =
+                        CRect(x, y, x + m_sizeSeperator.cx, y + m_sizeSeperator.cy);
+                }
+                if (Horizontal()) {
+                    x += m_sizeSeperator.cx;
+                } else {
+                    y += m_sizeSeperator.cy;
+                }
+            } else if (m_nSpace > 0) {
+                if (Horizontal()) {
+                    x += m_nSpace;
+                } else {
+                    y += m_nSpace;
+                }
+            }
+        }
+        if (m_pImageTabBtn != nullptr) {
+            int left = item.rc.Width() - 3 - m_sizeTabBtn.cx;
+            int top = 6;
+            if (m_nTabBtnPosCount >= 2) {
+                const int spanX = Horizontal() ? m_nTabItemWidth : m_nTabWidth;
+                const int spanY = Horizontal() ? m_nTabHeight : m_nTabItemHeight;
+                left = ResolvePosItem(m_posTabBtn[0], 0, spanX);
+                top = ResolvePosItem(m_posTabBtn[1], 0, spanY) + 3;
+            }
+            const int bx = item.rc.left - m_rc.left + left;
+            const int by = item.rc.top - m_rc.top + top;
+            item.rcButton = CRect(bx, by, bx + m_sizeTabBtn.cx, by + m_sizeTabBtn.cy);
+        }
+    }
+}
+
+void CDuiTabCtrl::FixSelection() {
+    const int count = GetItemCount();
+    if (m_nDownItem >= count) {
+        m_nDownItem = -1;
+        for (int i = count - 1; i >= 0; --i) {
+            const TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
+            if (item.bVisible && !item.bOutLink) {
+                m_nDownItem = i;
+                break;
+            }
+        }
+    }
+    if (m_nHoverItem >= count) {
+        m_nHoverItem = -1;
+    }
+}
+
+void CDuiTabCtrl::ShowSelectedPanel(BOOL giveFocus) {
+    for (int i = 0; i < GetItemCount(); ++i) {
+        CControlBase* panel = m_vecItemInfo[static_cast<size_t>(i)].pControl;
+        if (panel == nullptr) {
+            continue;
+        }
+        if (i == m_nDownItem) {
+            panel->SetControlVisible(TRUE);
+            if (giveFocus) {
+                panel->SetWindowFocus();
+            }
+        } else {
+            panel->SetControlVisible(FALSE);
+        }
+    }
+}
+
+void CDuiTabCtrl::RecalcLayout() {
+    LayoutTabs();
+    FixSelection();
+    ShowSelectedPanel(m_bFocus ? TRUE : FALSE);
+    UpdateControl(TRUE);
+}
+
+void CDuiTabCtrl::SetControlRect(int left, int top, int right, int bottom) {
+    CControlBase::SetControlRect(left, top, right, bottom);
+    FitItemSize();
+    LayoutTabs();
+    UpdateControl(TRUE);
+}
+
+void CDuiTabCtrl::SetVisible(BOOL visible) {
+    for (int i = 0; i < GetItemCount(); ++i) {
+        CControlBase* panel = m_vecItemInfo[static_cast<size_t>(i)].pControl;
+        if (panel != nullptr) {
+            panel->SetVisible(visible && i == m_nDownItem ? TRUE : FALSE);
+        }
+    }
+}
+
+void CDuiTabCtrl::RefreshSkin() {
+    for (TabItemInfo& item : m_vecItemInfo) {
+        if (item.strImageFile.IsEmpty()) {
+            continue;
+        }
+        item.pImage.reset();
+        Gdiplus::Image* image = nullptr;
+        if (DuiSystem::Instance()->LoadImageFile(item.strImageFile, m_nImageEcm, image) && image != nullptr) {
+            item.pImage.reset(image);
+        }
+    }
+    CControlBaseFont::RefreshSkin();
+}

@@ -1,0 +1,221 @@
+#pragma once
+// CDuiTabCtrl ("tabctrl"): a strip of tabs, horizontal or vertical, along
+// one edge of the control; every tab owns one content panel (a "div" child
+// of the control) and exactly the selected tab's panel is visible. Tabs come
+// from "tab" nodes of the layout, from included layouts ("tabxml") or from
+// code. The strip is rendered once into three state bands (normal, hover,
+// selected) and composed on every paint. The class is split over:
+//   DuiTabCtrl.cpp        data, attributes, loading, insertion, layout
+//   DuiTabCtrlPaint.cpp   the state bands, custom tab images, the slide
+//   DuiTabCtrlInput.cpp   selection, mouse, keys, tooltips, animation, state
+// UI thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/color/Color.h"
+#include "ui/toolkit/ControlBaseFont.h"
+
+class CDuiPanel;
+
+enum TabType { TAB_TYPE_HORIZONTAL = 0, TAB_TYPE_VERTICAL = 1 };
+enum TabImageMode { TAB_IMAGE_NORMAL = 0, TAB_IMAGE_EXTRUDE = 1, TAB_IMAGE_MID = 2 };
+enum TabCustomType {
+    TAB_CUSTOM_NONE = 0,
+    TAB_CUSTOM_TOP_ROUND = 1,
+    TAB_CUSTOM_ROUND_CORNER = 2,
+    TAB_CUSTOM_RC_EDGE = 3,
+    TAB_CUSTOM_RC_EDGE_OFF_BOTTOM = 4,
+};
+
+struct TabItemInfo {
+    int bVisible = 1;
+    std::unique_ptr<Gdiplus::Image> pImage;
+    CString strImageFile;  // kept so that RefreshSkin can load the image again
+    int nFrameWidth = 0;   // image width divided by the frame count
+    int nImageHeight = 0;
+    int nImageCount = 3;
+    int nImageIndex = -1;  // frame of the control's own image ("img-index")
+    CRect rc;              // in the control's coordinates (those of its window)
+    CString strText;
+    CString strAction;
+    int nItemID = 0;
+    CString strName;
+    int bOutLink = 0;
+    CRect rcButton;  // relative to the control's top-left corner
+    int buttonState = 0;
+    int bNeedTip = 0;                  // the title did not fit when it was drawn
+    CControlBase* pControl = nullptr;  // the content panel, owned by the child list
+    int bLoaded = 0;                   // content built (deferred loading)
+    std::wstring strXml;               // the tab node, for deferred loading
+    int nCustomWidth = 0;
+    CString strCustomColor;
+    TabCustomType customType = TAB_CUSTOM_NONE;
+};
+
+class CDuiTabCtrl : public CControlBaseFont {
+public:
+    CDuiTabCtrl(HWND hWnd, CDuiObject* parent);
+    ~CDuiTabCtrl() override;
+    CDuiTabCtrl(const CDuiTabCtrl&) = delete;
+    CDuiTabCtrl& operator=(const CDuiTabCtrl&) = delete;
+
+    static LPCTSTR GetClassNameStatic() { return L"tabctrl"; }
+    BOOL IsClassName(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"tabctrl"; }
+    LPCTSTR GetBaseClassName() override { return L"controlfont"; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    // Loads the node with the panel pass.
+    int Load(DuiXmlNode element) override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
+    void SetControlRect(int left, int top, int right, int bottom) override;
+    void SetVisible(BOOL visible) override;
+    BOOL OnCheckMouseResponse(UINT flags, CPoint point) override;
+    BOOL OnControlMouseMove(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlScroll(BOOL vertical, UINT flags, CPoint point, UINT delta) override;
+    BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
+    BOOL OnControlKeyUp(UINT key, UINT repeat, UINT flags) override;
+    BOOL OnControlTimer() override;
+    // {name: {"select": index, child states...}}, only while visible.
+    void SaveState(rapidjson::Value& value, rapidjson::Document::AllocatorType& allocator) override;
+    void LoadState(const rapidjson::Value& value) override;
+    void RefreshSkin() override;
+
+    // ---- Added operations -------------------------------------------------
+    virtual void DeleteItemByName(const CString& name);
+    virtual void DeleteItem(int index);
+    // Selects with notification; returns the selection before the call.
+    virtual int SelectItem(int index);
+    // Appends the "tab" nodes of a "tabctrl" layout file; returns 1.
+    virtual int LoadTabXml(const CString& name);
+    // Nothing here; the function tab control turns a tab into a view.
+    virtual int AddNewTab(const CString& xmlName, int index);
+    virtual void LoadTabContent(CControlBase* panel, DuiXmlNode node, const CString& xmlName);
+
+    int InsertItem(int index, TabItemInfo&& item);
+    int InsertImageItem(int index, int id, const CString& name, const CString& title, const CString& action,
+                        const CString& imagePath, CControlBase* panel, int frameCount, int outlink,
+                        int customWidth);
+    int InsertCustomItem(int index, int id, const CString& name, const CString& title, const CString& action,
+                         const CString& colorList, CControlBase* panel, TabCustomType customType, int outlink,
+                         int customWidth);
+    int InsertStripItem(int index, int id, const CString& name, const CString& title, const CString& action,
+                        int stripIndex, CControlBase* panel, int outlink, int customWidth);
+    int InsertResourceItem(int index, int id, const CString& name, const CString& title,
+                           const CString& action, UINT resourceId, CControlBase* panel, int frameCount,
+                           int outlink, int customWidth, const CString& resourceType);
+    int FindItemByName(const CString& name) const;
+    int GetCurSel() const { return m_nDownItem; }
+    void SetItemWidth(int itemWidth, int minWidth, BOOL relayout);
+    void SetItemHeight(int itemHeight, int minHeight, BOOL relayout);
+    void RecalcLayout();
+    CControlBase* CreateContentPanel(const CString& className);
+
+    // Draws a custom tab's three frames from its colour list; false leaves
+    // the tab without image.
+    bool ParseColorList(TabItemInfo& item);
+    // Replaces an empty, "0", "1" or "2" colour list by its preset theme.
+    static int SetPresetColors(CString& colorList);
+
+    void ShowItemTooltip(int index, const CString& text);
+    void ClearItemTooltip();
+
+    int GetItemCount() const { return static_cast<int>(m_vecItemInfo.size()); }
+    const TabItemInfo& GetItem(int index) const { return m_vecItemInfo.at(static_cast<size_t>(index)); }
+    int GetHoverItem() const { return m_nHoverItem; }
+    int GetTabType() const { return m_nTabType; }
+    int GetTabHeight() const { return m_nTabHeight; }
+    int GetTabWidth() const { return m_nTabWidth; }
+    int GetCurrentItemWidth() const { return m_nTabItemWidth; }
+    const std::vector<CRect>& GetSeparators() const { return m_vecRcSeperator; }
+    BOOL IsAnimating() const { return m_bRunTime; }
+
+protected:
+    // Steps 1 to 3 of loading (attributes, initial item size, tab nodes),
+    // then the panel pass when asked.
+    virtual int LoadNode(DuiXmlNode element, BOOL panelPass);
+    int LoadAttributesAndTabs(DuiXmlNode element);
+    virtual void LoadTabNode(DuiXmlNode node);
+    // Steps of reading a tab node that the function tab control changes:
+    // what the new content panel gets, how a strip tab is inserted, and
+    // where the node's text is kept.
+    virtual void FillTabPanel(CControlBase* panel, DuiXmlNode node, const CString& div);
+    virtual void InsertStripTab(int id, const CString& name, const CString& title, const CString& action,
+                                int stripIndex, CControlBase* panel, int outlink, int customWidth);
+    virtual void KeepTabNode(int index, DuiXmlNode node);
+    // The panel pass of loading, when it ran.
+    void FinishPanelPass();
+    // Shared tail of a selection: the message, the panels, the animation.
+    void ApplySelection(int index, BOOL forceFocus);
+    void QueueTabAction(int index);
+    void BuildDeferredContent(int index);
+    // Lays every tab out (steps 1 to 5 of RecalcLayout).
+    void LayoutTabs();
+    void FitItemSize();
+    void FixSelection();
+    void ShowSelectedPanel(BOOL giveFocus);
+    // Takes a tab out with its content panel.
+    void EraseItem(int index);
+    void ReplaceChild(CControlBase* oldChild, CControlBase* newChild);
+    HRESULT SetStripImage(const CString& value, BOOL loading, std::unique_ptr<Gdiplus::Image>& image,
+                          SIZE& size, int frames);
+    bool Horizontal() const { return m_nTabType == TAB_TYPE_HORIZONTAL; }
+    bool ValidIndex(int index) const { return index >= 0 && index < GetItemCount(); }
+    int FirstTabAt(CPoint point) const;
+    CString TooltipText(int index);
+    void RenderBands(CDC& dc);
+    void DrawTabButtons();
+
+    int m_nTabType = TAB_TYPE_HORIZONTAL;
+    std::vector<TabItemInfo> m_vecItemInfo;
+    std::vector<CRect> m_vecRcSeperator;
+    CColor m_clrText{static_cast<DWORD>(0xE1FFFFFF)};
+    CColor m_clrTextHover{static_cast<DWORD>(0)};
+    CColor m_clrTextDown{static_cast<DWORD>(0)};
+    int m_nTabItemWidth = 0;  // current item width
+    int m_nItemWidth = 0;     // "item-width"
+    int m_nItemWidthMin = 0;
+    int m_nTabHeight = 0;
+    int m_nTabItemHeight = 0;  // current item height
+    int m_nItemHeight = 0;     // "item-height"
+    int m_nItemHeightMin = 0;
+    int m_nTabWidth = 0;
+    int m_bInit = 0;
+    int m_nHoverItem = 0;
+    int m_nDownItem = 0;
+    int m_bAnimateChangeTab = 0;
+    int m_nOldItem = -1;
+    int m_nAnimateCount = 10;
+    int m_nCurXPos = 0;
+    int m_nCurYPos = 0;
+    int m_nTabLeftPading = 0;
+    int m_nTabRightPading = 0;
+    int m_nTabTopPading = 0;
+    int m_nTabBottomPading = 0;
+    int m_nTabBtnPosCount = 0;
+    DuiPosItem m_posTabBtn[4];
+    int m_nTabImageMode = TAB_IMAGE_NORMAL;
+    int m_nWLT = 0;
+    int m_nHLT = 0;
+    int m_nWRB = 0;
+    int m_nHRB = 0;
+    int m_bTabTooltip = 1;
+    int m_nTipItem = -1;
+    int m_nSepWidth = -1;
+    int m_nSpace = 0;
+    int m_bFocus = 1;
+    int m_bOptimization = 0;
+    std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
+    SIZE m_sizeSeperator{0, 0};
+    std::unique_ptr<Gdiplus::Image> m_pImageHover;
+    SIZE m_sizeHover{0, 0};
+    std::unique_ptr<Gdiplus::Image> m_pImageTabBtn;
+    SIZE m_sizeTabBtn{0, 0};
+    BOOL m_bRunTime = FALSE;  // the switch animation runs
+    // Loading state of the tab nodes being read.
+    int m_nLoadIndex = 0;
+    BOOL m_bAllVisible = TRUE;
+};

@@ -1,0 +1,445 @@
+// CDuiTabCtrl painting: the strip rendered once into three state bands
+// (normal, hover, selected) plus a clean copy for the tab buttons, composed
+// with three copies per paint; the images of custom-shaped tabs; the slide
+// of the content panels while a switch animates.
+
+#include <algorithm>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Encoding.h"
+#include "ui/containers/DuiTabCtrl.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiDrawShape.h"
+#include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiTextMeasure.h"
+
+namespace {
+
+Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
+    if (alignment == centre) {
+        return Gdiplus::StringAlignmentCenter;
+    }
+    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+}
+
+void Remove(CString& text, wchar_t character) {
+    CString result;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] != character) {
+            result += text[i];
+        }
+    }
+    text = result;
+}
+
+CString Trimmed(const CString& text) {
+    int begin = 0;
+    int end = text.GetLength();
+    while (begin < end && (text[begin] == L' ' || text[begin] == L'\t')) {
+        ++begin;
+    }
+    while (end > begin && (text[end - 1] == L' ' || text[end - 1] == L'\t')) {
+        --end;
+    }
+    return text.Mid(begin, end - begin);
+}
+
+}  // namespace
+
+// ---- Custom tab images -----------------------------------------------------------------------
+
+int CDuiTabCtrl::SetPresetColors(CString& colorList) {
+    if (colorList.IsEmpty() || colorList == L"0") {
+        colorList = L"<#5B6164, #000000>, <#2DB6FF, #000000>, <#0C8BCF, #0C8BCF>";
+    } else if (colorList == L"1") {
+        colorList = L"<#5B6164, #000000>, <#2DB6FF, #000000>, <#006D9D, #006D9D>";
+    } else if (colorList == L"2") {
+        colorList = L"<#5B6164, #1A2125>, <#2DB6FF, #1A2125>, <#0C8BCF, #0C8BCF>";
+    }
+    return 0;
+}
+
+bool CDuiTabCtrl::ParseColorList(TabItemInfo& item) {
+    if (item.strCustomColor.IsEmpty() || item.customType == TAB_CUSTOM_NONE) {
+        return false;
+    }
+    CString list = item.strCustomColor;
+    Remove(list, L'<');
+    Remove(list, L'>');
+    if (list.Find(L"key") < 0) {
+        Remove(list, L'#');
+    }
+    std::vector<CString> parts;
+    int start = 0;
+    for (;;) {
+        const int comma = list.Find(L',', start);
+        if (comma < 0) {
+            parts.push_back(list.Mid(start));
+            break;
+        }
+        parts.push_back(list.Mid(start, comma - start));
+        start = comma + 1;
+    }
+    if (parts.size() != 6) {
+        return false;
+    }
+    CColor colours[6];
+    for (size_t i = 0; i < 6; ++i) {
+        colours[i] = ParseColor(Trimmed(parts[i]), 0xFF000000);
+    }
+    const int width = item.nCustomWidth;
+    const int height = m_nTabHeight;
+    item.pImage.reset();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(3 * width, height, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(bitmap.get());
+        for (int frame = 0; frame < 3; ++frame) {
+            const float x = static_cast<float>(frame * width);
+            Gdiplus::Pen pen(Gdiplus::Color(colours[frame * 2].GetColor()), 1.0f);
+            Gdiplus::SolidBrush brush(Gdiplus::Color(colours[frame * 2 + 1].GetColor()));
+            const float w = static_cast<float>(width - 1);
+            const float h = static_cast<float>(height);
+            switch (item.customType) {
+                case TAB_CUSTOM_TOP_ROUND:
+                    DrawRoundRect(graphics, Gdiplus::RectF(x, 0, w, h), 3.0f, &brush, &pen,
+                                  ParseCornerFlags(L"topleft|topright"));
+                    break;
+                case TAB_CUSTOM_ROUND_CORNER:
+                    DrawRoundRect(graphics, Gdiplus::RectF(x, 0, w, h - 1), 3.0f, &brush, &pen);
+                    break;
+                case TAB_CUSTOM_RC_EDGE:
+                    graphics.FillRectangle(&brush, Gdiplus::RectF(x + 0.5f, 0, w, h - 1));
+                    graphics.DrawRectangle(&pen, Gdiplus::RectF(x + 0.5f, 0, w, h - 1));
+                    break;
+                case TAB_CUSTOM_RC_EDGE_OFF_BOTTOM:
+                    graphics.FillRectangle(&brush, Gdiplus::RectF(x + 0.5f, 0, w, h));
+                    graphics.DrawLine(&pen, x + 0.5f, 0.0f, x + 0.5f + w, 0.0f);
+                    graphics.DrawLine(&pen, x + 0.5f, 0.0f, x + 0.5f, h);
+                    graphics.DrawLine(&pen, x + 0.5f + w, 0.0f, x + 0.5f + w, h);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    item.pImage = std::move(bitmap);
+    // What the nine-grid mode reads as its source size.
+    m_sizeImage.cx = width;
+    m_sizeImage.cy = height;
+    return true;
+}
+
+// ---- The strip -------------------------------------------------------------------------------
+
+void CDuiTabCtrl::RenderBands(CDC& dc) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    const bool horizontal = Horizontal();
+    const int bandWidth = horizontal ? width : m_nTabWidth;
+    const int bandHeight = horizontal ? m_nTabHeight : height;
+    if (horizontal) {
+        PrepareMemDC(dc, width, 6 * m_nTabHeight);
+    } else {
+        PrepareMemDC(dc, 6 * m_nTabWidth, height);
+    }
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    Gdiplus::FontFamily family(m_strFont.GetString());
+    Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
+    format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    const int count = GetItemCount();
+
+    for (int band = 0; band < 3; ++band) {
+        const int bandX = horizontal ? 0 : band * m_nTabWidth;
+        const int bandY = horizontal ? band * m_nTabHeight : 0;
+        m_memDC.BitBlt(bandX, bandY, bandWidth, bandHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        int x = bandX + m_nTabLeftPading;
+        int y = bandY + m_nTabTopPading;
+        for (int i = 0; i < count; ++i) {
+            TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
+            if (!item.bVisible) {
+                continue;
+            }
+            const bool fixedSize = horizontal ? (m_nItemWidth != 0 || m_nItemWidthMin != 0)
+                                              : (m_nItemHeight != 0 || m_nItemHeightMin != 0);
+            const int cellWidth = horizontal ? (fixedSize ? m_nTabItemWidth : item.rc.Width()) : m_nTabWidth;
+            const int cellHeight =
+                horizontal ? m_nTabHeight : (fixedSize ? m_nTabItemHeight : item.rc.Height());
+            POINT offset{0, 0};
+            GetAlignOffset(offset, cellWidth, cellHeight, item.nFrameWidth, item.nImageHeight,
+                           static_cast<UINT>(ToHorzAlignIndex(m_uAlignment)),
+                           static_cast<UINT>(ToVertAlignFlag(m_uVAlignment)));
+            if (!item.strText.IsEmpty()) {
+                if (horizontal) {
+                    offset.y = 0;
+                } else {
+                    offset.x = 0;
+                }
+            }
+            if (item.pImage != nullptr) {
+                const int frame = item.nImageCount == 1 ? 0 : band;
+                if (horizontal && m_nTabImageMode == TAB_IMAGE_EXTRUDE) {
+                    graphics.DrawImage(
+                        item.pImage.get(), Gdiplus::Rect(x, y + offset.y, m_nTabItemWidth, item.nImageHeight),
+                        frame * item.nFrameWidth, 0, item.nFrameWidth, item.nImageHeight, Gdiplus::UnitPixel);
+                } else {
+                    graphics.DrawImage(
+                        item.pImage.get(),
+                        Gdiplus::Rect(x + offset.x, y + offset.y, item.nFrameWidth, item.nImageHeight),
+                        frame * item.nFrameWidth, 0, item.nFrameWidth, item.nImageHeight, Gdiplus::UnitPixel);
+                }
+            } else if (m_pImage != nullptr && item.nImageIndex != -1) {
+                const int frameWidth = m_sizeImage.cx;
+                const int imageHeight = m_sizeImage.cy;
+                if (m_nTabImageMode == TAB_IMAGE_NORMAL) {
+                    graphics.DrawImage(
+                        m_pImage, Gdiplus::Rect(x + offset.x, y + offset.y, frameWidth, imageHeight),
+                        item.nImageIndex * frameWidth, 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
+                } else if (m_nTabImageMode == TAB_IMAGE_MID) {
+                    const RECT target = horizontal ? RECT{x, y, x + m_nTabItemWidth, y + m_nTabHeight}
+                                                   : RECT{x, y, x + m_nTabWidth, y + m_nTabItemHeight};
+                    DrawImageNineGridEx(graphics, m_pImage, target, band * frameWidth, 0, frameWidth,
+                                        imageHeight, m_nWLT, m_nHLT, m_nWRB, m_nHRB);
+                }
+            }
+            if (band > 0 && m_pImageHover != nullptr) {
+                if (horizontal) {
+                    graphics.DrawImage(m_pImageHover.get(),
+                                       Gdiplus::Rect(x + std::max(0, (item.rc.Width() - m_sizeHover.cx) / 2),
+                                                     y, m_sizeHover.cx, m_sizeHover.cy),
+                                       (band - 1) * m_sizeHover.cx, 0, m_sizeHover.cx, m_sizeHover.cy,
+                                       Gdiplus::UnitPixel);
+                } else {
+                    graphics.DrawImage(
+                        m_pImageHover.get(),
+                        Gdiplus::Rect(x, y + std::max(0, (item.rc.Height() - m_sizeHover.cy) / 2),
+                                      m_sizeHover.cx, m_sizeHover.cy),
+                        (band - 1) * m_sizeHover.cx, 0, m_sizeHover.cx, m_sizeHover.cy, Gdiplus::UnitPixel);
+                }
+            }
+            if (!item.strText.IsEmpty()) {
+                DWORD colour = m_clrText.GetColor();
+                if (i == m_nHoverItem && m_clrTextHover.GetColor() != 0) {
+                    colour = m_clrTextHover.GetColor();
+                } else if (i == m_nDownItem && m_clrTextDown.GetColor() != 0) {
+                    colour = m_clrTextDown.GetColor();
+                }
+                Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+                Gdiplus::RectF textRect;
+                if (horizontal) {
+                    const float textWidth = static_cast<float>(
+                        item.rc.Width() - (m_pImageTabBtn != nullptr ? m_sizeTabBtn.cx : 0));
+                    if (item.nImageHeight >= m_nTabHeight) {
+                        textRect = Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), textWidth,
+                                                  static_cast<float>(m_nTabHeight));
+                    } else {
+                        textRect = Gdiplus::RectF(static_cast<float>(x),
+                                                  static_cast<float>(y + item.nImageHeight + 1), textWidth,
+                                                  static_cast<float>(m_nTabHeight - item.nImageHeight - 1));
+                    }
+                } else {
+                    const float textHeight = static_cast<float>(
+                        item.rc.Height() - (m_pImageTabBtn != nullptr ? m_sizeTabBtn.cy : 0));
+                    if (item.nFrameWidth >= m_nTabWidth) {
+                        textRect = Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y),
+                                                  static_cast<float>(m_nTabWidth), textHeight);
+                    } else {
+                        textRect = Gdiplus::RectF(
+                            static_cast<float>(x + item.nFrameWidth + 1), static_cast<float>(y),
+                            static_cast<float>(m_nTabWidth - item.nFrameWidth - 1), textHeight);
+                    }
+                }
+                SIZE measured{0, 0};
+                MeasureStringNoWrap(measured, font, item.strText);
+                item.bNeedTip = static_cast<float>(measured.cx) > textRect.Width ? 1 : 0;
+                graphics.DrawString(item.strText.GetString(), item.strText.GetLength(), &font, textRect,
+                                    &format, &brush);
+            }
+            if (horizontal) {
+                x += item.rc.Width();
+            } else {
+                y += item.rc.Height();
+            }
+            if (i != count - 1) {
+                if (m_pImageSeperator != nullptr) {
+                    if (horizontal) {
+                        const int drawWidth = m_nSepWidth == -1 ? m_sizeSeperator.cx : m_nSepWidth;
+                        graphics.DrawImage(m_pImageSeperator.get(),
+                                           Gdiplus::Rect(x, y, drawWidth, item.rc.Height()), 0, 0,
+                                           m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
+                        x += m_sizeSeperator.cx;
+                    } else {
+                        const int drawHeight = m_nSepWidth == -1 ? m_sizeSeperator.cy : m_nSepWidth;
+                        graphics.DrawImage(m_pImageSeperator.get(),
+                                           Gdiplus::Rect(x, y, item.rc.Width(), drawHeight), 0, 0,
+                                           m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
+                        y += m_sizeSeperator.cy;
+                    }
+                } else if (m_nSpace > 0) {
+                    if (horizontal) {
+                        x += m_nSpace;
+                    } else {
+                        y += m_nSpace;
+                    }
+                }
+            }
+        }
+    }
+    // Bands 3 to 5: the clean strip that the tab buttons are drawn over.
+    if (horizontal) {
+        m_memDC.BitBlt(0, 3 * m_nTabHeight, width, 3 * m_nTabHeight, &m_memDC, 0, 0, SRCCOPY);
+    } else {
+        m_memDC.BitBlt(3 * m_nTabWidth, 0, 3 * m_nTabWidth, height, &m_memDC, 0, 0, SRCCOPY);
+    }
+}
+
+void CDuiTabCtrl::DrawTabButtons() {
+    const bool horizontal = Horizontal();
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    if (horizontal) {
+        m_memDC.BitBlt(0, 0, width, 3 * m_nTabHeight, &m_memDC, 0, 3 * m_nTabHeight, SRCCOPY);
+    } else {
+        m_memDC.BitBlt(0, 0, 3 * m_nTabWidth, height, &m_memDC, 3 * m_nTabWidth, 0, SRCCOPY);
+    }
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    for (int band = 0; band < 3; ++band) {
+        const int dx = horizontal ? 0 : band * m_nTabWidth;
+        const int dy = horizontal ? band * m_nTabHeight : 0;
+        for (const TabItemInfo& item : m_vecItemInfo) {
+            if (!item.bVisible || item.rcButton.IsRectEmpty()) {
+                continue;
+            }
+            const int state = std::clamp(item.buttonState, 0, 3);
+            graphics.DrawImage(m_pImageTabBtn.get(),
+                               Gdiplus::Rect(item.rcButton.left + dx, item.rcButton.top + dy, m_sizeTabBtn.cx,
+                                             m_sizeTabBtn.cy),
+                               state * m_sizeTabBtn.cx, 0, m_sizeTabBtn.cx, m_sizeTabBtn.cy,
+                               Gdiplus::UnitPixel);
+        }
+    }
+}
+
+void CDuiTabCtrl::DrawControl(CDC& dc, CRect) {
+    const bool horizontal = Horizontal();
+    if (!horizontal && m_nTabType != TAB_TYPE_VERTICAL) {
+        return;
+    }
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    // Nothing to render into while a strip has no size.
+    if (width <= 0 || height <= 0 || (horizontal ? m_nTabHeight : m_nTabWidth) <= 0) {
+        return;
+    }
+    if (!m_bUpdate) {
+        RenderBands(dc);
+    }
+    if (m_pImageTabBtn != nullptr) {
+        DrawTabButtons();
+    }
+    auto bandOf = [&](int band, const CRect& rc, int& sourceX, int& sourceY) {
+        sourceX = rc.left - m_rc.left + (horizontal ? 0 : band * m_nTabWidth);
+        sourceY = rc.top - m_rc.top + (horizontal ? band * m_nTabHeight : 0);
+    };
+    if (horizontal) {
+        dc.BitBlt(m_rc.left, m_rc.top, width, m_nTabHeight, &m_memDC, 0, 0, SRCCOPY);
+    } else {
+        dc.BitBlt(m_rc.left, m_rc.top, m_nTabWidth, height, &m_memDC, 0, 0, SRCCOPY);
+    }
+    for (const auto& [index, band] : {std::pair{m_nHoverItem, 1}, std::pair{m_nDownItem, 2}}) {
+        if (!ValidIndex(index)) {
+            continue;
+        }
+        const CRect& rc = m_vecItemInfo[static_cast<size_t>(index)].rc;
+        int sourceX = 0;
+        int sourceY = 0;
+        bandOf(band, rc, sourceX, sourceY);
+        dc.BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &m_memDC, sourceX, sourceY, SRCCOPY);
+    }
+}
+
+// ---- Content and the slide -------------------------------------------------------------------
+
+BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    if (!m_bRunTime) {
+        return CControlBase::DrawSubControls(dc, rcUpdate);
+    }
+    if (!ValidIndex(m_nOldItem) || !ValidIndex(m_nDownItem)) {
+        return FALSE;
+    }
+    CControlBase* oldPanel = m_vecItemInfo[static_cast<size_t>(m_nOldItem)].pControl;
+    CControlBase* newPanel = m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl;
+    if (oldPanel == nullptr || newPanel == nullptr) {
+        return FALSE;
+    }
+    const int right = m_rc.right;
+    const int bottom = m_rc.bottom;
+    CDC oldDC;
+    CDC newDC;
+    CBitmap oldBitmap;
+    CBitmap newBitmap;
+    oldDC.CreateCompatibleDC(&dc);
+    newDC.CreateCompatibleDC(&dc);
+    oldBitmap.CreateCompatibleBitmap(&dc, right, bottom);
+    newBitmap.CreateCompatibleBitmap(&dc, right, bottom);
+    CGdiObject* oldSelected = oldDC.SelectObject(static_cast<CGdiObject*>(&oldBitmap));
+    CGdiObject* newSelected = newDC.SelectObject(static_cast<CGdiObject*>(&newBitmap));
+    oldDC.BitBlt(0, 0, right, bottom, &dc, 0, 0, SRCCOPY);
+    newDC.BitBlt(0, 0, right, bottom, &dc, 0, 0, SRCCOPY);
+
+    oldPanel->SetVisible(TRUE);
+    newPanel->SetVisible(FALSE);
+    oldPanel->Draw(oldDC, rcUpdate);
+    const CRect oldRect(oldPanel->GetRect());
+    const CRect newRect(newPanel->GetRect());
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    if (Horizontal()) {
+        const int o = m_nCurXPos;
+        const int top = oldRect.top;
+        const int h = bottom - top;
+        if (o < 1) {
+            dc.BitBlt(m_rc.left, top, width + o, h, &oldDC, m_rc.left - o, top, SRCCOPY);
+        } else {
+            dc.BitBlt(m_rc.left + o, top, width - o, h, &oldDC, m_rc.left, top, SRCCOPY);
+        }
+        oldPanel->SetVisible(FALSE);
+        newPanel->SetVisible(TRUE);
+        newPanel->Draw(newDC, rcUpdate);
+        const int newTop = newRect.top;
+        const int newHeight = bottom - newTop;
+        if (o < 1) {
+            dc.BitBlt(right + o, newTop, -o, newHeight, &newDC, m_rc.left, newTop, SRCCOPY);
+        } else {
+            dc.BitBlt(m_rc.left, newTop, o, newHeight, &newDC, right - o, newTop, SRCCOPY);
+        }
+    } else {
+        const int o = m_nCurYPos;
+        const int left = oldRect.left;
+        const int w = right - left;
+        if (o < 1) {
+            dc.BitBlt(left, m_rc.top, w, height + o, &oldDC, left, m_rc.top - o, SRCCOPY);
+        } else {
+            dc.BitBlt(left, m_rc.top + o, w, height - o, &oldDC, left, m_rc.top, SRCCOPY);
+        }
+        oldPanel->SetVisible(FALSE);
+        newPanel->SetVisible(TRUE);
+        newPanel->Draw(newDC, rcUpdate);
+        const int newLeft = newRect.left;
+        const int newWidth = right - newLeft;
+        if (o < 1) {
+            dc.BitBlt(newLeft, bottom + o, newWidth, -o, &newDC, newLeft, m_rc.top, SRCCOPY);
+        } else {
+            dc.BitBlt(newLeft, m_rc.top, newWidth, o, &newDC, newLeft, bottom - o, SRCCOPY);
+        }
+    }
+    oldDC.SelectObject(oldSelected);
+    newDC.SelectObject(newSelected);
+    return TRUE;
+}

@@ -1,0 +1,440 @@
+// The tab control in a headless dialog: tabs loaded from the layout (custom
+// shapes with preset themes, included files, hidden and outlink tabs), the
+// strip painted in its three states, selection by mouse with its events and
+// panels, keys handed to the selected content, tab buttons, the switch
+// animation, deferred content and the saved selection.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "support/ContainerDialogTest.h"
+#include "support/ControlTestDoubles.h"
+#include "support/MadeUpImages.h"
+#include "ui/containers/DuiTabCtrl.h"
+#include "ui/toolkit/DuiPanel.h"
+
+namespace {
+
+using testsupport::RecordedEvent;
+
+// Quotes and orders are custom tabs of theme "1" (selected fill #006D9D);
+// "web" is an outlink; "hidden" takes no space.
+const std::wstring kTabs =
+    LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="24" item-width="80" fontname="DejaVu Sans" crtext="FFE0E0E0">
+    <tab name="quotes" title="Quotes" custom-type="TopRound" custom-color="1" pos="0,25,-0,-0">
+      <rect name="quotes.fill" pos="0,0,-0,-0" color="FF3070C0"/>
+      <textbtn name="quotes.key" pos="10,10,60,30" title="k" shortcut="F5"/>
+    </tab>
+    <tab name="orders" title="Orders" custom-type="TopRound" custom-color="1" pos="0,25,-0,-0">
+      <rect name="orders.fill" pos="0,0,-0,-0" color="FF40A040"/>
+      <textbtn name="orders.key" pos="10,10,60,30" title="k" shortcut="F5"/>
+    </tab>
+    <tab name="web" title="Web" custom-type="TopRound" custom-color="1" outlink="1" action="link:https://example.com"/>
+    <tab name="hidden" title="Hidden" custom-type="TopRound" visible="0"/>
+    <tab name="quotes" title="Again"/>
+  </tabctrl>
+</body></dlg>)";
+
+std::string Compact(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return buffer.GetString();
+}
+
+std::uint32_t Opaque(std::uint32_t pixel) {
+    return pixel | 0xFF000000u;
+}
+
+class DuiTabCtrlUiTest : public testsupport::ContainerDialogTest {
+protected:
+    CDuiTabCtrl* OpenTabs(const std::wstring& layout = kTabs) {
+        if (OpenDialog(layout) == nullptr) {
+            return nullptr;
+        }
+        m_dialog->SetDuiHandler(&m_handler);
+        return FindAs<CDuiTabCtrl>(L"tabs");
+    }
+    // The tab-selected events (message 1) and tab-button presses (6).
+    std::vector<std::pair<UINT, WPARAM>> TabEvents() const {
+        std::vector<std::pair<UINT, WPARAM>> list;
+        for (const RecordedEvent& event : m_handler.events) {
+            if (event.name == L"tabs" && (event.message == 1 || event.message == 6)) {
+                list.emplace_back(event.message, event.wParam);
+            }
+        }
+        return list;
+    }
+    static bool PanelShown(CDuiTabCtrl* tabs, int index) {
+        return tabs->GetItem(index).pControl->GetVisible() != FALSE;
+    }
+    CPoint TabCentre(CDuiTabCtrl* tabs, int index) { return tabs->GetItem(index).rc.CenterPoint(); }
+    void ClickTab(CDuiTabCtrl* tabs, int index) {
+        const CPoint centre = TabCentre(tabs, index);
+        Move(centre.x, centre.y);
+        Click(centre.x, centre.y);
+    }
+
+    testsupport::RecordingHandler m_handler;
+};
+
+TEST_F(DuiTabCtrlUiTest, LoadsTabsFromTheLayout) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    // The repeated name adds nothing.
+    ASSERT_EQ(tabs->GetItemCount(), 4);
+    const CRect expected[] = {{0, 0, 80, 24}, {80, 0, 160, 24}, {160, 0, 240, 24}, {0, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tabs->GetItem(i).rc, expected[i]) << i;
+        EXPECT_EQ(tabs->GetItem(i).nItemID, i) << i;
+    }
+    EXPECT_EQ(tabs->GetItem(3).bVisible, 0);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_TRUE(PanelShown(tabs, 0));
+    EXPECT_FALSE(PanelShown(tabs, 1));
+    // Content panels are the tabs' nodes, placed by their own "pos".
+    EXPECT_EQ(CRect(tabs->GetItem(0).pControl->GetRect()), CRect(0, 25, 400, 300));
+    EXPECT_NE(tabs->GetItem(0).pControl->GetControl(L"quotes.fill"), nullptr);
+    EXPECT_EQ(tabs->GetItem(0).strXml.rfind(L"<tab name=\"quotes\"", 0), 0u);
+
+    // Theme "1": border #2DB6FF over black for the hovered tab, #006D9D
+    // filled for the selected one, #000000 for a normal one.
+    Move(120, 12);
+    const platform::Surface picture = Picture();
+    EXPECT_EQ(Opaque(picture.Pixel(8, 20)), 0xFF006D9Du);     // selected
+    EXPECT_EQ(Opaque(picture.Pixel(88, 20)), 0xFF000000u);    // hovered: black fill
+    EXPECT_EQ(Opaque(picture.Pixel(80, 12)), 0xFF2DB6FFu);    // hovered: its border
+    EXPECT_EQ(Opaque(picture.Pixel(168, 20)), 0xFF000000u);   // normal
+    EXPECT_EQ(Opaque(picture.Pixel(200, 100)), 0xFF3070C0u);  // the quotes panel
+    EXPECT_TRUE(WritePicture("DuiTabCtrlLoaded"));
+}
+
+TEST_F(DuiTabCtrlUiTest, ClickingSwitchesTabsAndPanels) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    ClickTab(tabs, 1);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    EXPECT_EQ(tabs->GetHoverItem(), -1);
+    EXPECT_FALSE(PanelShown(tabs, 0));
+    EXPECT_TRUE(PanelShown(tabs, 1));
+    EXPECT_EQ(Opaque(Picture().Pixel(200, 100)), 0xFF40A040u);
+
+    // The selected tab again: nothing is sent.
+    ClickTab(tabs, 1);
+    // The outlink tab reports its index and keeps the selection.
+    ClickTab(tabs, 2);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    EXPECT_TRUE(PanelShown(tabs, 1));
+    ClickTab(tabs, 0);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(TabEvents(), (std::vector<std::pair<UINT, WPARAM>>{{1, 1}, {1, 2}, {1, 0}}));
+    EXPECT_EQ(Opaque(Picture().Pixel(8, 20)), 0xFF006D9Du);
+    EXPECT_TRUE(WritePicture("DuiTabCtrlSwitched"));
+}
+
+TEST_F(DuiTabCtrlUiTest, KeysReachOnlyTheSelectedContent) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    auto keyClicks = [&](const wchar_t* name) {
+        int count = 0;
+        for (const RecordedEvent& event : m_handler.events) {
+            count += event.name == name && event.message == 2 ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(tabs->OnKeyDown(VK_F5, 1, 0));
+    EXPECT_EQ(keyClicks(L"quotes.key"), 1);
+    EXPECT_EQ(keyClicks(L"orders.key"), 0);
+    tabs->SelectItem(1);
+    EXPECT_TRUE(tabs->OnKeyDown(VK_F5, 1, 0));
+    EXPECT_EQ(keyClicks(L"quotes.key"), 1);
+    EXPECT_EQ(keyClicks(L"orders.key"), 1);
+}
+
+TEST_F(DuiTabCtrlUiTest, IncludedTabsContinueTheIds) {
+    WriteFile("xml/more_tabs.xml", R"(<?xml version="1.0"?>
+<tabctrl><tab name="a" title="A"/><tab name="b" title="B"/></tabctrl>)");
+    WriteIndex("<res type=\"xml\" name=\"more_tabs\" file=\"xml\\more_tabs.xml\"/>\n");
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">
+    <tab name="first" title="First"/>
+    <tab tabxml="more_tabs"/>
+    <tab name="last" title="Last"/>
+  </tabctrl>
+</body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 4);
+    EXPECT_EQ(tabs->GetItem(1).strName, L"a");
+    EXPECT_EQ(tabs->GetItem(3).strName, L"last");
+    EXPECT_EQ(tabs->GetItem(3).nItemID, 3);
+    EXPECT_EQ(tabs->GetItem(3).rc, CRect(150, 0, 200, 20));
+}
+
+TEST_F(DuiTabCtrlUiTest, ItemWidthsFitTheStrip) {
+    struct Case {
+        const wchar_t* widths;
+        int tabs;
+        int expected;
+    };
+    const Case cases[] = {
+        {L"item-width=\"150\" item-width-min=\"60\"", 4, 100},  // shrink to 400 / 4
+        {L"item-width=\"150\" item-width-min=\"60\"", 8, 60},   // never below the minimum
+        {L"item-width=\"70\" item-width-min=\"60\"", 4, 70},    // fits as it is
+        {L"", 2, 33},                                           // each its own width
+    };
+    for (const Case& c : cases) {
+        std::wstring layout = std::wstring(LR"(<dlg width="400" height="300"><body><tabctrl name="tabs" )") +
+                              L"pos=\"0,0,-0,-0\" tab-height=\"20\" " + c.widths + L">";
+        for (int i = 0; i < c.tabs; ++i) {
+            layout += L"<tab name=\"t" + std::to_wstring(i) + L"\" custom-width=\"33\"/>";
+        }
+        layout += L"</tabctrl></body></dlg>";
+        CDuiTabCtrl* tabs = OpenTabs(layout);
+        ASSERT_NE(tabs, nullptr) << c.widths;
+        EXPECT_EQ(tabs->GetItem(c.tabs - 1).rc.Width(), c.expected) << c.widths << " " << c.tabs;
+        EXPECT_EQ(tabs->GetItem(c.tabs - 1).rc.left, (c.tabs - 1) * c.expected) << c.widths;
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
+TEST_F(DuiTabCtrlUiTest, SeparatorsAndSpacesBetweenTabs) {
+    WriteFile("sep.png", test::AsString(test::MakeSolidPng(4, 20, 0xFF808080u)));
+    WriteIndex("<res type=\"img\" name=\"SEP\" file=\"sep.png\"/>\n");
+    for (const wchar_t* gap : {L"img-sep=\"skin:SEP\"", L"space=\"4\""}) {
+        CDuiTabCtrl* tabs = OpenTabs(std::wstring(LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50" )") +
+                                     gap +
+                                     LR"(>
+    <tab name="a"/><tab name="b"/><tab name="c"/>
+  </tabctrl></body></dlg>)");
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->GetItem(1).rc.left, 54) << gap;
+        EXPECT_EQ(tabs->GetItem(2).rc.left, 108) << gap;
+        ASSERT_EQ(tabs->GetSeparators().size(), 2u);
+        const bool image = std::wstring(gap).find(L"img-sep") != std::wstring::npos;
+        EXPECT_EQ(tabs->GetSeparators()[0], image ? CRect(50, 0, 54, 20) : CRect()) << gap;
+        if (image) {
+            EXPECT_EQ(Opaque(Picture().Pixel(52, 10)), 0xFF808080u);
+        }
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
+TEST_F(DuiTabCtrlUiTest, HiddenAndActiveTabsChooseTheSelection) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">
+    <tab name="a" visible="0"/><tab name="b"/><tab name="c" active="true"/><tab name="d" active="true"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetCurSel(), 3);  // the later "active" wins
+    EXPECT_EQ(tabs->GetItem(1).rc.left, 0);
+    // Deleting the selected last tab falls back to the last visible one.
+    tabs->DeleteItem(3);
+    EXPECT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_EQ(tabs->GetCurSel(), 2);
+    EXPECT_TRUE(PanelShown(tabs, 2));
+    tabs->DeleteItemByName(L"c");
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    tabs->DeleteItem(7);  // out of range: nothing
+    tabs->DeleteItemByName(L"nobody");
+    EXPECT_EQ(tabs->GetItemCount(), 2);
+    EXPECT_EQ(tabs->AddNewTab(L"view", 0), 1);
+    EXPECT_EQ(tabs->GetItemCount(), 2);
+}
+
+TEST_F(DuiTabCtrlUiTest, ATabButtonPressReportsWithoutSelecting) {
+    WriteFile("close.png", test::AsString(test::MakeSolidPng(40, 10, 0xFFFF0000u)));
+    WriteIndex("<res type=\"img\" name=\"CLOSE\" file=\"close.png\"/>\n");
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="24" item-width="80" img-tabbtn="skin:CLOSE" tabbtnpos="-15,3">
+    <tab name="a" title="A"/><tab name="b" title="B"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    // "-15,3": 15 from the tab's right edge, 3 + 3 below its top.
+    EXPECT_EQ(tabs->GetItem(1).rcButton, CRect(145, 6, 155, 16));
+    Move(150, 10);
+    EXPECT_EQ(tabs->GetItem(1).buttonState, 1);
+    Click(150, 10);
+    EXPECT_EQ(tabs->GetItem(1).buttonState, 2);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(TabEvents(), (std::vector<std::pair<UINT, WPARAM>>{{6, 1}}));
+    EXPECT_EQ(Opaque(Picture().Pixel(150, 10)), 0xFFFF0000u);
+}
+
+TEST_F(DuiTabCtrlUiTest, TheSwitchSlidesForTheConfiguredTicks) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50" animate="1" animate-count="10">
+    <tab name="a" pos="0,20,-0,-0"><rect pos="0,0,-0,-0" color="FF3070C0"/></tab>
+    <tab name="b" pos="0,20,-0,-0"><rect pos="0,0,-0,-0" color="FF40A040"/></tab>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    for (int target : {1, 0}) {
+        tabs->SelectItem(target);
+        int ticks = 0;
+        while (tabs->IsAnimating() && ticks < 100) {
+            tabs->OnControlTimer();
+            ++ticks;
+            if (ticks == 5) {
+                // Halfway: both panels show, the new one entering.
+                const platform::Surface picture = Picture();
+                const std::uint32_t left = Opaque(picture.Pixel(10, 100));
+                const std::uint32_t right = Opaque(picture.Pixel(390, 100));
+                EXPECT_NE(left, right) << target;
+                if (target == 1) {
+                    WritePicture("DuiTabCtrlSliding");
+                }
+            }
+        }
+        EXPECT_EQ(ticks, 10) << target;
+        EXPECT_FALSE(tabs->OnControlTimer());
+    }
+}
+
+TEST_F(DuiTabCtrlUiTest, DeferredContentIsBuiltOnFirstSelection) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50" optimization="1">
+    <tab name="a" pos="0,20,-0,-0"><rect name="a.fill" pos="0,0,-0,-0" color="FF3070C0"/></tab>
+    <tab name="b" pos="0,20,-0,-0"><rect name="b.fill" pos="0,0,-0,-0" color="FF40A040"/></tab>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_NE(tabs->GetItem(0).pControl->GetControl(L"a.fill"), nullptr);
+    EXPECT_EQ(tabs->GetItem(1).pControl->GetControl(L"b.fill"), nullptr);
+    tabs->SelectItem(1);
+    EXPECT_NE(tabs->GetItem(1).pControl->GetControl(L"b.fill"), nullptr);
+    EXPECT_EQ(Opaque(Picture().Pixel(200, 100)), 0xFF40A040u);
+}
+
+TEST_F(DuiTabCtrlUiTest, TheSelectionIsSavedAndRestored) {
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    ClickTab(tabs, 1);
+    rapidjson::Document document(rapidjson::kObjectType);
+    tabs->SaveState(document, document.GetAllocator());
+    const std::string saved = Compact(document);
+    EXPECT_EQ(saved.rfind(R"({"tabs":{"select":1,)", 0), 0u) << saved;
+    m_dialog->DestroyWindow();
+    m_handler.events.clear();
+
+    tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->LoadState(document);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    EXPECT_TRUE(PanelShown(tabs, 1));
+    EXPECT_EQ(TabEvents(), (std::vector<std::pair<UINT, WPARAM>>{{1, 1}}));  // as a click does
+
+    for (const char* text : {R"({"tabs":{"select":-1}})", R"({"tabs":{"select":99}})",
+                             R"({"tabs":{"select":"0"}})", R"({"other":{"select":0}})"}) {
+        rapidjson::Document state;
+        state.Parse(text);
+        tabs->LoadState(state);
+        EXPECT_EQ(tabs->GetCurSel(), 1) << text;
+    }
+    // A hidden control saves nothing.
+    tabs->SetAttribute(L"show", L"0", FALSE);
+    rapidjson::Document hidden(rapidjson::kObjectType);
+    tabs->SaveState(hidden, hidden.GetAllocator());
+    EXPECT_EQ(Compact(hidden), "{}");
+}
+
+TEST_F(DuiTabCtrlUiTest, AVerticalStripStacksItsTabsDownTheLeft) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-type="vertical" tab-width="60" item-height="30" tab-top-pading="5">
+    <tab name="a" custom-type="RoundCorner" custom-width="60" pos="61,0,-0,-0"><rect pos="0,0,-0,-0" color="FF3070C0"/></tab>
+    <tab name="b" custom-type="RoundCorner" custom-width="60" pos="61,0,-0,-0"><rect pos="0,0,-0,-0" color="FF40A040"/></tab>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetItem(0).rc, CRect(0, 5, 60, 35));
+    EXPECT_EQ(tabs->GetItem(1).rc, CRect(0, 35, 60, 65));
+    // RoundCorner images are as high as "tab-height" says; none here, so the
+    // tabs have no image and show the background.
+    ClickTab(tabs, 1);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+    EXPECT_EQ(Opaque(Picture().Pixel(200, 150)), 0xFF40A040u);
+    EXPECT_TRUE(WritePicture("DuiTabCtrlVertical"));
+}
+
+TEST_F(DuiTabCtrlUiTest, ACutTitleIsMarkedForItsTooltip) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="40" fontname="DejaVu Sans">
+    <tab name="long" title="A title far too long for forty pixels"/><tab name="short" title="Ok"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    Picture();
+    EXPECT_EQ(tabs->GetItem(0).bNeedTip, 1);
+    EXPECT_EQ(tabs->GetItem(1).bNeedTip, 0);
+}
+
+TEST_F(DuiTabCtrlUiTest, NoTabsZeroSizesAndZeroCountsAreHarmless) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,0,0" animate="1" animate-count="0" item-width-min="10"/>
+</body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->SelectItem(0), 0);
+    EXPECT_FALSE(tabs->OnControlTimer());
+    tabs->SetItemWidth(50, 10, TRUE);
+    Picture();
+    m_dialog->DestroyWindow();
+
+    tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50" animate="1" animate-count="0">
+    <tab name="a"/><tab name="b"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    tabs->SelectItem(1);
+    int ticks = 0;
+    while (tabs->IsAnimating() && ticks < 1000) {
+        tabs->OnControlTimer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 1);  // a count below one slides in one tick
+    Picture();
+}
+
+TEST_F(DuiTabCtrlUiTest, PresetThemesAndColourLists) {
+    struct Preset {
+        const wchar_t* given;
+        const wchar_t* result;
+    };
+    const Preset presets[] = {
+        {L"", L"<#5B6164, #000000>, <#2DB6FF, #000000>, <#0C8BCF, #0C8BCF>"},
+        {L"0", L"<#5B6164, #000000>, <#2DB6FF, #000000>, <#0C8BCF, #0C8BCF>"},
+        {L"1", L"<#5B6164, #000000>, <#2DB6FF, #000000>, <#006D9D, #006D9D>"},
+        {L"2", L"<#5B6164, #1A2125>, <#2DB6FF, #1A2125>, <#0C8BCF, #0C8BCF>"},
+        {L"3", L"3"},
+    };
+    for (const Preset& p : presets) {
+        CString list = p.given;
+        CDuiTabCtrl::SetPresetColors(list);
+        EXPECT_EQ(list, p.result) << p.given;
+    }
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">
+    <tab name="five" custom-type="RcEdge" custom-color="#111111,#222222,#333333,#444444,#555555"/>
+    <tab name="seven" custom-type="RcEdge" custom-color="1,2,3,4,5,6,7"/>
+    <tab name="six" custom-type="RcEdge_OffBottom" custom-color="FF0000,00FF00,0000FF,FFFF00,00FFFF,FF00FF"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetItem(0).pImage, nullptr);
+    EXPECT_EQ(tabs->GetItem(1).pImage, nullptr);
+    ASSERT_NE(tabs->GetItem(2).pImage, nullptr);
+    EXPECT_EQ(tabs->GetItem(2).nFrameWidth, 50);
+}
+
+}  // namespace
