@@ -4,21 +4,27 @@
 
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiActionParse.h"
 #include "ui/toolkit/DuiHandler.h"
-#include "ui/toolkit/DuiMenu.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
-LPARAM PointParam(CPoint& point) { return reinterpret_cast<LPARAM>(&point); }
+LPARAM PointParam(CPoint& point) {
+    return reinterpret_cast<LPARAM>(&point);
+}
 
-bool ChildGetsRawPoint(CControlBase* child) { return child->GetID() == 1 || child->GetID() == 2; }
+bool ChildGetsRawPoint(CControlBase* child) {
+    return child->GetID() == 1 || child->GetID() == 2;
+}
 
 }  // namespace
 
-BOOL CControlBase::IsPointInside(CPoint point) { return DuiPtInRect(this, point); }
+BOOL CControlBase::IsPointInside(CPoint point) {
+    return DuiPtInRect(this, point);
+}
 
 BOOL CControlBase::EnableEvent(const CString& name) {
     if (name == L"mousemove") {
@@ -66,8 +72,8 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
     if (m_pControl != nullptr && IsWindow(m_pControl->GetHWND())) {
         CControlBase* hot = m_pControl;
         const CPoint childPoint = ChildGetsRawPoint(hot) ? raw : point;
-        const bool counts = (hot->PtInRect(childPoint) && hot->OnCheckMouseResponse(flags, childPoint)) ||
-                            m_bMouseDown;
+        const bool counts =
+            (hot->PtInRect(childPoint) && hot->OnCheckMouseResponse(flags, childPoint)) || m_bMouseDown;
         if (counts) {
             if (hot->OnMouseMove(flags, childPoint)) {
                 return TRUE;
@@ -94,7 +100,8 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
         const RECT parentRect = m_pParent->GetRect();
         if (::PtInRect(&parentRect, point)) {
             CPoint offset(point.x - m_ptLast.x, point.y - m_ptLast.y);
-            CRect moved(m_rc.left + offset.x, m_rc.top + offset.y, m_rc.right + offset.x, m_rc.bottom + offset.y);
+            CRect moved(m_rc.left + offset.x, m_rc.top + offset.y, m_rc.right + offset.x,
+                        m_rc.bottom + offset.y);
             CDuiObject::SetRect(moved.left, moved.top, moved.right, moved.bottom);
             m_ptLast = point;
             if (m_bControlDrag) {
@@ -210,7 +217,8 @@ BOOL CControlBase::OnRButtonDown(UINT flags, CPoint point) {
     m_bMouseDown = FALSE;
     for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
         CControlBase* child = *it;
-        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() && child->IsResponse()) {
+        if (child->PtInRect(point) && child->IsControlVisible() && !child->GetDisable() &&
+            child->IsResponse()) {
             m_pControl = child;
             break;
         }
@@ -291,7 +299,8 @@ BOOL CControlBase::OnScrollStep(UINT code, UINT flags, CPoint point) {
     if (!m_bIsVisible || !m_bRresponse) {
         return FALSE;
     }
-    if (m_pControl != nullptr && m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(flags, point)) {
+    if (m_pControl != nullptr && m_pControl->PtInRect(point) &&
+        m_pControl->OnCheckMouseResponse(flags, point)) {
         return m_pControl->OnScrollStep(code, flags, point) ? TRUE : FALSE;
     }
     if (!PtInRect(point)) {
@@ -448,8 +457,8 @@ bool OnClickOrRelease(UINT message) {
 }
 
 constexpr ControlAction kControlActions[] = {
-    {L"dlg:", &OnClick},        {L"win:", &OnClick}, {L"menu:", &OnAnyEvent}, {L"link:", &OnClickOrRelease},
-    {L"run:", &OnClick},        {L"close-window:", &OnClick},
+    {L"dlg:", &OnClick},           {L"win:", &OnClick}, {L"menu:", &OnAnyEvent},
+    {L"link:", &OnClickOrRelease}, {L"run:", &OnClick}, {L"close-window:", &OnClick},
 };
 
 }  // namespace
