@@ -27,6 +27,7 @@ from .framed_server import FramedTcpServer
 from .https_server import FILES_PREFIX, HttpsServer, RouteTable, install_generic_routes
 from .settings import SimSettings
 from .telegrams import TelegramRegistry, install_generic_handlers
+from . import usage_time
 
 DEFAULT_IDLE_TIMEOUT_S = 120.0
 
@@ -38,7 +39,7 @@ def _install_generic(sim):
 
 
 # Each installer registers the handlers and routes of one service.
-INSTALLERS = [_install_generic]
+INSTALLERS = [_install_generic, usage_time.install]
 
 
 @dataclass
