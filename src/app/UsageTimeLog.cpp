@@ -180,7 +180,11 @@ void StartUsageLog(const SYSTEMTIME& now) {
     const CString loginTime = ReadUsageRecord(kLoginTime);
     bool delivered = DeliverPendingBody() && DeliverQueuedPeriods();
     if (!endTime.IsEmpty() && !loginTime.IsEmpty()) {
-        delivered = UploadPeriod(loginTime, endTime) && delivered;
+        if (delivered) {
+            delivered = UploadPeriod(loginTime, endTime);
+        } else {
+            QueuePeriod(loginTime, endTime);
+        }
     }
     // The last period is now delivered or kept elsewhere.
     WriteUsageRecord(kLoginTime, CString());
