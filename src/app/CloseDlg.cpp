@@ -137,8 +137,7 @@ void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, 
     } else {
         LogStageNotBuilt(L"behaviour-analysis client (stop)");
     }
-    timeKillEvent(g_uUsageTickTimer);
-    timeKillEvent(g_uUsageRetryTimer);
+    KillUsageTimers();
     StopManager(g_pKELTOTcpManager);
     StopManager(g_pRZBTcpManager);
     WriteLog(L"exit sequence finished", LogInfo);

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr DWORD kNetworkCheckWaitMilliseconds = 5000;
-constexpr UINT kUsageTickMilliseconds = 60000;
 
 CString ReadModeText(const CString& file) {
     std::vector<WCHAR> buffer(2049, L'\0');
@@ -187,7 +186,7 @@ void CQXApp::RunMainDialogLoop() {
     }
     const CString modeFile = PrepareDisplayModeFile();
     int mode = _wtoi(ReadModeText(modeFile));
-    g_uUsageTickTimer = timeSetEvent(kUsageTickMilliseconds, 1, &UsageLogTickProc, 0, TIME_PERIODIC);
+    StartUsageTick();
     if (!seams.createMainDialog || !seams.runMainDialog) {
         LogStageNotBuilt(L"main-window loop");
         return;

@@ -26,6 +26,7 @@ constexpr DWORD kValueLength = 2047;
 // Periods waiting behind an undelivered body; the oldest goes when full.
 constexpr int kPeriodSlots = 8;
 constexpr UINT kRetryMilliseconds = 10000;
+constexpr UINT kTickMilliseconds = 60000;
 constexpr int kMostRetries = 3;
 
 // The record is read and written from several timer threads; each step's
@@ -115,6 +116,8 @@ bool DeliverQueuedPeriods() {
 }
 
 void StartRetryTimer() {
+    // One retry timer at a time (a kill does not wait for a running callback).
+    timeKillEvent(g_uUsageRetryTimer);
     g_nUsageRetryCount = 0;
     g_uUsageRetryTimer = timeSetEvent(kRetryMilliseconds, 1, &UsageLogRetryProc, 0, TIME_PERIODIC);
 }
@@ -256,6 +259,20 @@ void FinishUsageLog(const SYSTEMTIME& now) {
 
 void FinishUsageLog() {
     FinishUsageLog(LocalNow());
+}
+
+void StartUsageTick() {
+    std::lock_guard lock(RecordLock());
+    timeKillEvent(g_uUsageTickTimer);
+    g_uUsageTickTimer = timeSetEvent(kTickMilliseconds, 1, &UsageLogTickProc, 0, TIME_PERIODIC);
+}
+
+void KillUsageTimers() {
+    std::lock_guard lock(RecordLock());
+    timeKillEvent(g_uUsageTickTimer);
+    timeKillEvent(g_uUsageRetryTimer);
+    g_uUsageTickTimer = 0;
+    g_uUsageRetryTimer = 0;
 }
 
 void CrashUsageLog(const SYSTEMTIME& now) {

@@ -22,8 +22,8 @@
 #include "platform/string/String.h"
 #include "platform/timer/MultimediaTimer.h"
 
-// Timer ids of the periodic tick and of the retry timer (0: none); the
-// exit sequence kills both.
+// Timer ids of the periodic tick and of the retry timer (0: none), set and
+// killed under the record's lock; the exit sequence kills both.
 extern UINT g_uUsageTickTimer;
 extern UINT g_uUsageRetryTimer;
 // Resends made by the current retry timer.
@@ -48,6 +48,10 @@ bool UsageLogRetry();
 void FinishUsageLog(const SYSTEMTIME& now);
 void CrashUsageLog(const SYSTEMTIME& now);
 void FinishUsageLog();
+// The main-window loop: starts the periodic tick (60 s).
+void StartUsageTick();
+// The exit sequence: stops the tick and the retry timer.
+void KillUsageTimers();
 
 // The multimedia-timer callbacks.
 void CALLBACK UsageLogStartProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,

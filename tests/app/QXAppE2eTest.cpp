@@ -210,6 +210,15 @@ TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
     EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0."));
 }
 
+TEST_F(QXAppE2eTest, RegistrationCommandsEndAtOnce) {
+    for (const char* command : {"/Unregister", "-RegServer"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Run({command}), 0);
+        // Nothing of the sequence ran: not even the log started.
+        EXPECT_TRUE(Log().empty());
+    }
+}
+
 TEST_F(QXAppE2eTest, ExitSequenceRunsItsStepsInOrderBeforeTheToolkitGoes) {
     ASSERT_EQ(Run(), 0);
 

@@ -48,8 +48,7 @@ protected:
         DuiSystem::ClearDialogsAndHandlers();
         DuiSystem::SetDialogBuilder(nullptr);
         GetStartupSeams() = StartupSeams();
-        timeKillEvent(g_uUsageTickTimer);
-        g_uUsageTickTimer = 0;
+        KillUsageTimers();
         m_app.reset();
         HeadlessTest::TearDown();
     }

@@ -40,8 +40,7 @@ protected:
         GetStartupSeams().tcpMemberUseTimeLog = transport;
     }
     void TearDown() override {
-        timeKillEvent(g_uUsageRetryTimer);
-        g_uUsageRetryTimer = 0;
+        KillUsageTimers();
         GetStartupSeams().httpUseTimeLog = nullptr;
         GetStartupSeams().tcpMemberUseTimeLog = nullptr;
         SetUsageRecordFolder(CString());
