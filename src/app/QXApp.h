@@ -139,6 +139,13 @@ public:
     std::vector<HWND> m_vecHostedWnds;
     bool m_bProductReloadAsked = false;
 
+protected:
+    // The closing stage: the closing dialog with the exit sequence, the
+    // toolkit's release and, when asked for, the relaunch.
+    void RunClosingStage();
+    // Starts the program's own executable again; true when it started.
+    virtual bool Relaunch();
+
 private:
     void InitFramework();
     void StartLog();
@@ -153,13 +160,10 @@ private:
     void RecordMachineInfo();
     void StartDumpCheck();
     void RunLoginAndMainWindow();
-    void RunClosingStage();
     // Ends a pending-dump check that still runs (bounded wait), then clears it.
     void EndDumpCheckThread();
     // Runs a handler dialog (update, agreement, billboard): 1 when it ended with 1.
     int RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running);
-    // Starts the program's own executable again; true when it started.
-    bool Relaunch();
 
     CString m_strBaseFolder;
     CString m_strUserSetFile;

@@ -3,6 +3,9 @@
 // question and the main-window loop with its display modes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,9 +19,13 @@
 #include "app/UsageTimeLog.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/RgnDlgBase.h"
+#include "platform/base/LastError.h"
+#include "platform/sync/KernelObject.h"
+#include "platform/sync/Mutex.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessTest.h"
+#include "support/ScratchFolder.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
@@ -351,6 +358,75 @@ TEST_F(MainLoopUiTest, MessageFromThePumpPrecreatesTheMainDialogHidden) {
     EXPECT_FALSE(m_passes[0].recreated);
     ASSERT_NE(m_app->m_pMainDlg, nullptr);
     EXPECT_FALSE(::IsWindowVisible(m_app->m_pMainDlg->m_hWnd));
+}
+
+}  // namespace
+
+// ---- The closing stage -------------------------------------------------------------
+
+namespace {
+
+// Records the relaunch instead of starting the test program again.
+class RelaunchRecordingApp : public CQXApp {
+public:
+    using CQXApp::RunClosingStage;
+
+    int relaunches = 0;
+    bool lockFreeAtRelaunch = false;
+    bool closingDialogGoneAtRelaunch = false;
+
+protected:
+    bool Relaunch() override {
+        ++relaunches;
+        const HANDLE probe = CreateMutexW(nullptr, TRUE, L"Global\\ZEP");
+        lockFreeAtRelaunch = probe != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+        CloseHandle(probe);
+        closingDialogGoneAtRelaunch = m_pMainWnd == nullptr;
+        return true;
+    }
+};
+
+class ClosingStageUiTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Display().UseClock(&Clock(), true);
+        m_runtime.MakeFolder("run");
+        chmod(m_runtime.Native("run").c_str(), 0700);
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
+            m_oldRuntime = old;
+        }
+        setenv("XDG_RUNTIME_DIR", m_runtime.Native("run").c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_oldRuntime.empty()) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
+        }
+        HeadlessTest::TearDown();
+    }
+
+    ToolkitProgramFolder m_folder;
+    ScratchFolder m_runtime;
+    std::string m_oldRuntime;
+};
+
+TEST_F(ClosingStageUiTest, RestartRelaunchesOnceAfterTheClosingDialogWithTheLockGiven) {
+    RelaunchRecordingApp app;
+    ASSERT_TRUE(app.CheckSingleInstance());
+    app.m_bRestart = TRUE;
+
+    app.RunClosingStage();
+
+    EXPECT_EQ(app.relaunches, 1);
+    EXPECT_TRUE(app.lockFreeAtRelaunch);
+    EXPECT_TRUE(app.closingDialogGoneAtRelaunch);
+    EXPECT_FALSE(app.m_bRestart);
+
+    // A closing stage without a request starts nothing.
+    app.RunClosingStage();
+    EXPECT_EQ(app.relaunches, 1);
 }
 
 }  // namespace
