@@ -122,6 +122,10 @@ CString ChooseDpiAwareValue(int modeWidth, int screenWidth) {
 }
 
 CString ApplyDpiAwareSetting(const CString& userSetFile) {
+    return ApplyDpiAwareSetting(userSetFile, CurrentDisplayModeWidth(), GetSystemMetrics(SM_CXSCREEN));
+}
+
+CString ApplyDpiAwareSetting(const CString& userSetFile, int modeWidth, int screenWidth) {
     const CString stored = ReadProfileText(L"SYS", L"DPI_AWARE", userSetFile, 2047);
     if (stored == L"unaware") {
         return stored;
@@ -130,7 +134,7 @@ CString ApplyDpiAwareSetting(const CString& userSetFile) {
         SetProcessDPIAware();
         return stored;
     }
-    const CString value = ChooseDpiAwareValue(CurrentDisplayModeWidth(), GetSystemMetrics(SM_CXSCREEN));
+    const CString value = ChooseDpiAwareValue(modeWidth, screenWidth);
     if (value == L"aware") {
         SetProcessDPIAware();
     }

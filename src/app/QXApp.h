@@ -203,6 +203,8 @@ CString ChooseDpiAwareValue(int modeWidth, int screenWidth);
 // DPI-aware when the value says so and writes back a value it had to work
 // out. The answer is the value in force.
 CString ApplyDpiAwareSetting(const CString& userSetFile);
+// The same with the display mode's width and the width the process sees.
+CString ApplyDpiAwareSetting(const CString& userSetFile, int modeWidth, int screenWidth);
 
 // Deletes the first "*.exe.old" of the folder; true when one was deleted.
 bool RemoveOldExecutable(const CString& folder);

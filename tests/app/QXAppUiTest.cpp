@@ -252,6 +252,34 @@ TEST_F(QXAppUiTest, DpiQuestionAnsweredByTheUserDecidesTheValue) {
     }
 }
 
+TEST_F(QXAppUiTest, ScaledScreenAsksAndWritesTheAnswer) {
+    struct Case {
+        const char* stored;
+        const wchar_t* button;
+        const char* written;
+    };
+    // "Aware" in another case is no known value: the question comes.
+    const Case cases[] = {{"", L"button.yes", "DPI_AWARE=unaware"},
+                          {"DPI_AWARE=Aware\r\n", L"button.no", "DPI_AWARE=aware"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        m_folder.Write("USER/SET/USER_SET.Ini", std::string("[SYS]\r\n") + c.stored);
+        WhenModal([&] {
+            CDlgBase* box = NewestDialog();
+            if (box == nullptr || !::IsWindowVisible(box->m_hWnd)) {
+                return false;
+            }
+            ClickRowButton(box, L"msgbox.type.4", c.button);
+            return true;
+        });
+        // The system shows 1920 pixels of a 2400-pixel mode: it scales by 125%.
+        ApplyDpiAwareSetting(m_folder.Win(L"USER\\SET\\USER_SET.Ini"), 2400, 1920);
+        std::ifstream in(m_folder.Native("USER/SET/USER_SET.Ini"));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    }
+}
+
 // ---- The main-window loop -------------------------------------------------------
 
 class MainLoopUiTest : public QXAppUiTest {
