@@ -478,7 +478,7 @@ void CQXApp::RunLoginAndMainWindow() {
         return;
     }
     EndNoRetryAllManagers();
-    timeSetEvent(1, 1, &UsageLogStartProc, 0, TIME_ONESHOT);
+    ScheduleUsageLogStart();
     RunMainDialogLoop();
 }
 

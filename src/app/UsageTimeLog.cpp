@@ -1,5 +1,6 @@
 #include "app/UsageTimeLog.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,15 @@
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"
+
+namespace {
+
+// Set when the sign-in scheduled the start of the usage log, and when the
+// start ran; the exit finishes only a log this process started.
+std::atomic<bool> g_usageScheduled{false};
+std::atomic<bool> g_usageStarted{false};
+
+}  // namespace
 
 UINT g_uUsageTickTimer = 0;
 UINT g_uUsageRetryTimer = 0;
@@ -257,7 +267,22 @@ void FinishUsageLog(const SYSTEMTIME& now) {
     WriteUsageRecord(kEndTime, text);
 }
 
+void ScheduleUsageLogStart() {
+    g_usageScheduled.store(true);
+    timeSetEvent(1, 1, &UsageLogStartProc, 0, TIME_ONESHOT);
+}
+
 void FinishUsageLog() {
+    if (!g_usageScheduled.load()) {
+        // No sign-in: a period left open by an earlier run stays for the
+        // next start, which knows its end.
+        return;
+    }
+    // An exit that overtakes the start runs it first, so that an earlier
+    // period is not stretched to now.
+    if (!g_usageStarted.exchange(true)) {
+        StartUsageLog(LocalNow());
+    }
     FinishUsageLog(LocalNow());
 }
 
@@ -298,7 +323,9 @@ void CrashUsageLog(const SYSTEMTIME& now) {
 }
 
 void CALLBACK UsageLogStartProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    StartUsageLog(LocalNow());
+    if (!g_usageStarted.exchange(true)) {
+        StartUsageLog(LocalNow());
+    }
 }
 
 void CALLBACK UsageLogTickProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {

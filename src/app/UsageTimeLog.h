@@ -47,6 +47,10 @@ void UsageLogTick(const SYSTEMTIME& now);
 bool UsageLogRetry();
 void FinishUsageLog(const SYSTEMTIME& now);
 void CrashUsageLog(const SYSTEMTIME& now);
+// After a successful sign-in: starts the usage log on a 1 ms one-shot timer.
+void ScheduleUsageLogStart();
+// The exit sequence: finishes the log that the sign-in started (nothing
+// without a sign-in in this process).
 void FinishUsageLog();
 // The main-window loop: starts the periodic tick (60 s).
 void StartUsageTick();
