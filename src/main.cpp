@@ -12,5 +12,6 @@ CQXApp theApp;
 }  // namespace
 
 int main(int argc, char** argv) {
+    CQXApp::SetArguments(argc, argv);
     return AfxWinMain(argc, argv);
 }

@@ -1,6 +1,8 @@
 #include "app/CloseDlg.h"
 
 #include "app/QXApp.h"
+#include "app/StartupSeams.h"
+#include "app/UsageTimeLog.h"
 #include "core/log/Log_File.h"
 #include "net/KELTOTcpManager.h"
 #include "net/MyCurl.h"
@@ -9,6 +11,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/sync/WaitableObject.h"
+#include "platform/thread/Thread.h"
 #include "platform/thread/WinThread.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "platform/timer/TimerQueue.h"
@@ -24,12 +27,6 @@ constexpr int kDotCycle = 17;
 constexpr wchar_t kTitleText[] = L"程式關閉";
 constexpr wchar_t kBodyLines[] = L"儲存程式資料中\n請稍候";
 constexpr wchar_t kMeasureText[] = L"儲存程式資料中\n請稍候.....";
-
-void LogServiceNotBuilt(const wchar_t* service) {
-    CString line;
-    line.Format(L"%s: not built yet, continuing", service);
-    WriteLog(line, LogInfo);
-}
 
 // Stops and deletes a TCP manager held in a process-wide pointer.
 template <typename Manager>
@@ -122,12 +119,28 @@ void CloseDlg::OnPaint() {
 }
 
 void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    LogServiceNotBuilt(L"usage-time log (finish)");
-    LogServiceNotBuilt(L"exit-time update");
-    LogServiceNotBuilt(L"behaviour-analysis client (stop)");
-    // The usage-time timers are not set while the usage-time log is not built.
+    const StartupSeams& seams = GetStartupSeams();
+    // A second instance that handed over leaves the running one's usage
+    // record and program files alone.
+    auto* app = dynamic_cast<CQXApp*>(AfxGetApp());
+    const bool secondInstance = app != nullptr && app->IsSecondInstance();
+    if (!secondInstance) {
+        FinishUsageLog();
+        if (seams.finishUpdateOnExit) {
+            seams.finishUpdateOnExit();
+        } else {
+            LogStageNotBuilt(L"exit-time update");
+        }
+    }
+    if (seams.stopBehaviorAnalysisClient) {
+        seams.stopBehaviorAnalysisClient();
+    } else {
+        LogStageNotBuilt(L"behaviour-analysis client (stop)");
+    }
+    KillUsageTimers();
     StopManager(g_pKELTOTcpManager);
     StopManager(g_pRZBTcpManager);
+    WriteLog(L"exit sequence finished", LogInfo);
     auto* dialog = reinterpret_cast<CloseDlg*>(user);
     if (dialog) {
         ::PostMessageW(dialog->m_hWnd, kMsgFinalShutdown, 0, 0);
@@ -144,23 +157,32 @@ LRESULT CloseDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CloseDlg::FinalShutdown() {
     if (auto* app = dynamic_cast<CQXApp*>(AfxGetApp())) {
-        // A pending-dump check that has ended is released here; one still
-        // running is left to the closing stage, which waits a bounded time
-        // for it (a thread is never terminated).
-        if (app->m_pDumpCheckThread &&
-            WaitForSingleObject(app->m_pDumpCheckThread->m_hThread, 0) == WAIT_OBJECT_0) {
-            delete app->m_pDumpCheckThread;
+        if (app->m_pDumpCheckThread) {
+            const HANDLE thread = app->m_pDumpCheckThread->m_hThread;
+            DWORD exitCode = 0;
+            if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && GetExitCodeThread(thread, &exitCode) &&
+                exitCode == STILL_ACTIVE) {
+                // Asked to stop and waited for a bounded time.
+                TerminateThread(thread, 0xFFFFFFFF);
+            }
+            if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
+                delete app->m_pDumpCheckThread;
+            }
             app->m_pDumpCheckThread = nullptr;
         }
         if (app->m_hClockTimer) {
-            DeleteTimerQueueTimer(app->m_hTimerQueue, app->m_hClockTimer, nullptr);
+            // Waits for a running clock callback: none runs after this.
+            DeleteTimerQueueTimer(app->m_hTimerQueue, app->m_hClockTimer, INVALID_HANDLE_VALUE);
             app->m_hClockTimer = nullptr;
         }
         if (app->m_hTimerQueue) {
-            DeleteTimerQueue(app->m_hTimerQueue);
+            DeleteTimerQueueEx(app->m_hTimerQueue, INVALID_HANDLE_VALUE);
             app->m_hTimerQueue = nullptr;
         }
         DuiSystem::ClearDialogsAndHandlers();
+        if (const auto& unload = GetStartupSeams().unloadPlugins) {
+            unload(*app);
+        }
     }
     if (g_pSharedCurl) {
         delete g_pSharedCurl;

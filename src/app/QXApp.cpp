@@ -1,9 +1,14 @@
 #include "app/QXApp.h"
 
+#include <spawn.h>
+
 #include <memory>
 #include <vector>
 
 #include "app/CloseDlg.h"
+#include "app/DuiMessageBox.h"
+#include "app/StartupSeams.h"
+#include "app/UsageTimeLog.h"
 #include "core/centres/ColorCenter.h"
 #include "core/centres/DebugManager.h"
 #include "core/centres/SingletonManager.h"
@@ -26,6 +31,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/sync/WaitableObject.h"
 #include "platform/system/DpiAwareness.h"
+#include "platform/system/ModuleFileName.h"
 #include "platform/thread/Thread.h"
 #include "platform/thread/WinThread.h"
 #include "platform/timer/TimerQueue.h"
@@ -33,7 +39,10 @@
 #include "startup/ConnectEnvironment.h"
 #include "startup/RZB.h"
 #include "startup/RZBCenter.h"
+#include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
+
+extern char** environ;
 
 StartupServerRecord g_startupServerRecord;
 
@@ -44,24 +53,17 @@ CString g_strTradeVersion;
 CString g_strAppVer;
 CString g_strAppVerName;
 CString g_strVerTimestamp;
+CString g_strNtdllPath;
 
 namespace {
 
 constexpr UINT kDefaultGetFileTimeout = 20000;
 constexpr UINT kShortestGetFileTimeout = 10000;
 constexpr UINT kLongestGetFileTimeout = 180000;
-// How long the closing stage waits for the pending-dump check to finish.
-constexpr DWORD kDumpCheckWaitMilliseconds = 5000;
 
 void LogStep(int step, const wchar_t* what) {
     CString line;
     line.Format(L"Step %d: %s", step, what);
-    WriteLog(line, LogInfo);
-}
-
-void LogNotBuilt(const wchar_t* stage) {
-    CString line;
-    line.Format(L"%s: not built yet, continuing", stage);
     WriteLog(line, LogInfo);
 }
 
@@ -81,8 +83,11 @@ int CurrentDisplayModeWidth() {
 // start-up sequence only keeps it alive until InitInstance returns.
 UINT CheckDumpListProc(LPVOID parameter) {
     const CrashInfoTable table = *static_cast<const CrashInfoTable*>(parameter);
-    (void)table;
-    PlaceholderCheckPendingDumps();
+    if (const auto& check = GetStartupSeams().checkDumpList) {
+        check(&table);
+    } else {
+        LogStageNotBuilt(L"pending-dump check");
+    }
     return 0;
 }
 
@@ -115,12 +120,15 @@ CString ChooseDpiAwareValue(int modeWidth, int screenWidth) {
     if (static_cast<int>(ratio) == 100) {
         return modeWidth >= 1920 ? CString(L"unaware") : CString(L"aware");
     }
-    // The system scales the program: the user chooses; "yes" would let the
-    // system enlarge it.
-    return PlaceholderAskDpiAware() ? CString(L"aware") : CString(L"unaware");
+    // The system scales the program: the user chooses.
+    return AskDpiAware();
 }
 
 CString ApplyDpiAwareSetting(const CString& userSetFile) {
+    return ApplyDpiAwareSetting(userSetFile, CurrentDisplayModeWidth(), GetSystemMetrics(SM_CXSCREEN));
+}
+
+CString ApplyDpiAwareSetting(const CString& userSetFile, int modeWidth, int screenWidth) {
     const CString stored = ReadProfileText(L"SYS", L"DPI_AWARE", userSetFile, 2047);
     if (stored == L"unaware") {
         return stored;
@@ -129,7 +137,7 @@ CString ApplyDpiAwareSetting(const CString& userSetFile) {
         SetProcessDPIAware();
         return stored;
     }
-    const CString value = ChooseDpiAwareValue(CurrentDisplayModeWidth(), GetSystemMetrics(SM_CXSCREEN));
+    const CString value = ChooseDpiAwareValue(modeWidth, screenWidth);
     if (value == L"aware") {
         SetProcessDPIAware();
     }
@@ -157,66 +165,63 @@ bool IsLicenseChecked(const CString& programFolder) {
     return !ReadProfileText(L"VerInfo", L"licenseCheck", file, 2048).IsEmpty();
 }
 
-// ---- Stand-ins ------------------------------------------------------------------
-
-bool PlaceholderSingleInstance() {
-    LogNotBuilt(L"single instance");
-    return true;
-}
-
-bool PlaceholderAskDpiAware() {
-    LogNotBuilt(L"DPI question dialog (answer: aware)");
-    return true;
-}
-
-void PlaceholderRegisterTelegramFunctions() {
-    LogNotBuilt(L"RegisterTelegramFunctions");
-}
-
-bool PlaceholderRunPatchDialog() {
-    LogNotBuilt(L"update window");
-    return true;
-}
-
-bool PlaceholderRegisterControlFactories() {
-    LogNotBuilt(L"control factory registration");
-    return true;
-}
-
-bool PlaceholderLoadQuotePlugin() {
-    LogNotBuilt(L"quote plug-in loading");
-    return true;
-}
-
-bool PlaceholderLoadTradePlugin() {
-    LogNotBuilt(L"trade plug-in loading");
-    return true;
-}
-
-bool PlaceholderRunRiskDisclosureDialog() {
-    LogNotBuilt(L"risk-disclosure agreement");
-    return true;
-}
-
-bool PlaceholderCheckPendingDumps() {
-    LogNotBuilt(L"pending-dump check");
-    return true;
-}
-
-bool PlaceholderRunLoginDialog() {
-    LogNotBuilt(L"login dialog");
-    return true;
-}
-
-void PlaceholderRunMainDialogLoop() {
-    LogNotBuilt(L"main-window loop");
-}
-
-void PlaceholderRelaunch() {
-    LogNotBuilt(L"relaunch");
+CString AskDpiAware() {
+    int result = 0;
+    if (CDlgBase* question = DuiSystem::CreateDuiDialog(L"dlg_msgbox_dpi", nullptr, CString(), TRUE)) {
+        result = static_cast<int>(question->DoModal());
+        DuiSystem::RemoveDuiDialog(question);
+    } else {
+        result = DuiMessageBox(
+            L"偵測到您的字體大小可能過小，是否立即調整字體大小來改善閱讀體驗\n"
+            L"登入後可於[個人設定]->[系統設定]再次變更。",
+            L"字體大小調整", MB_YESNO, 300, L"15,40,-15,-40");
+    }
+    // Yes lets the system enlarge the program.
+    return result == IDYES ? CString(L"unaware") : CString(L"aware");
 }
 
 // ---- The application object -------------------------------------------------------
+
+namespace {
+
+std::vector<CString>& Arguments() {
+    static std::vector<CString> arguments;
+    return arguments;
+}
+
+// The automation registration commands of the framework's command line.
+bool IsRegistrationCommand(const CString& argument) {
+    CString name = argument;
+    if (name.IsEmpty() || (name[0] != L'/' && name[0] != L'-')) {
+        return false;
+    }
+    name = name.Mid(1);
+    return name.CompareNoCase(L"Register") == 0 || name.CompareNoCase(L"RegServer") == 0 ||
+           name.CompareNoCase(L"Unregister") == 0 || name.CompareNoCase(L"Unregserver") == 0;
+}
+
+CString ReadVersionStampOfNotes(const CString& programFolder) {
+    CString file;
+    file.Format(L"%s\\USER\\UPDATE\\UpdateNote.ini", programFolder);
+    return ReadProfileText(L"VerInfo", L"vertimestamp", file, 2048);
+}
+
+}  // namespace
+
+CString FirstArgument() {
+    return Arguments().empty() ? CString() : Arguments().front();
+}
+
+void CQXApp::SetArguments(int argc, char** argv) {
+    Arguments().clear();
+    for (int i = 1; i < argc; ++i) {
+        Arguments().emplace_back(platform::FromUtf8(argv[i]).c_str());
+    }
+}
+
+const std::vector<CString>& CQXApp::GetArguments() {
+    return Arguments();
+}
 
 CQXApp::CQXApp() : CWinApp(L"lumora") {}
 
@@ -224,6 +229,13 @@ CQXApp::~CQXApp() = default;
 
 int CQXApp::ExitInstance() {
     return CWinApp::ExitInstance();
+}
+
+BOOL CQXApp::PreTranslateMessage(MSG* msg) {
+    if (msg != nullptr && msg->message == kMsgPrecreateMainDialog) {
+        PrecreateMainDialog();
+    }
+    return CWinApp::PreTranslateMessage(msg);
 }
 
 void CQXApp::InitCentres() {
@@ -236,6 +248,10 @@ void CQXApp::InitCentres() {
 }
 
 BOOL CQXApp::InitInstance() {
+    // Step 5's early return: the registration commands do nothing else.
+    if (!Arguments().empty() && IsRegistrationCommand(Arguments().front())) {
+        return FALSE;
+    }
     InitFramework();  // steps 1 to 5
     InitCentres();    // step 6
     StartLog();       // step 7
@@ -243,9 +259,7 @@ BOOL CQXApp::InitInstance() {
     CSingletonManager::GetInstance<CDebugManager>()->Init();
 
     LogStep(9, L"single instance, toolkit from the update package");
-    DuiSystem::Instance()->Configure(CString(), m_hInstance, nullptr, 0, L".\\SYS\\SET\\Patch.ui", 0, 0,
-                                     CString());
-    if (!PlaceholderSingleInstance()) {
+    if (!CheckSingleInstance()) {
         RunClosingStage();
         return FALSE;
     }
@@ -258,14 +272,18 @@ BOOL CQXApp::InitInstance() {
         WriteLog(line, LogInfo);
     }
     LogStep(12, L"telegram functions");
-    PlaceholderRegisterTelegramFunctions();
+    if (const auto& registerFunctions = GetStartupSeams().registerTelegramFunctions) {
+        registerFunctions();
+    } else {
+        LogStageNotBuilt(L"RegisterTelegramFunctions");
+    }
     LogGetFileTimeout();  // step 13
     RecordOsName();       // step 14
     LogStep(15, L"default version keys");
     CSingletonManager::GetInstance<CVersionControl>()->AddDefaultKeys();
 
     LogStep(16, L"update window");
-    if (!PlaceholderRunPatchDialog()) {
+    if (RunPatchDialog() == 0) {
         RunClosingStage();
         return FALSE;
     }
@@ -276,15 +294,7 @@ BOOL CQXApp::InitInstance() {
         RunClosingStage();
         return FALSE;
     }
-    LogStep(20, L"quote plug-in");
-    if (!PlaceholderLoadQuotePlugin()) {
-        RunClosingStage();
-        return FALSE;
-    }
-    LogStep(21, L"machine key");
-    MakeComputerKey();
-    LogStep(22, L"trade plug-in");
-    if (g_startupServerRecord.m_strProductId != L"VRX" && !PlaceholderLoadTradePlugin()) {
+    if (!LoadPlugins()) {  // steps 20 to 22
         RunClosingStage();
         return FALSE;
     }
@@ -295,7 +305,7 @@ BOOL CQXApp::InitInstance() {
     LogStep(24, L"risk-disclosure agreement");
     if (IsLicenseChecked(m_strBaseFolder)) {
         WriteLog(L"agreement accepted before, not shown", LogInfo);
-    } else if (!PlaceholderRunRiskDisclosureDialog()) {
+    } else if (RunRiskDisclosureDialog() == 0) {
         RunClosingStage();
         return FALSE;
     }
@@ -309,16 +319,9 @@ BOOL CQXApp::InitInstance() {
     return FALSE;
 }
 
-BOOL CQXApp::InitDuiSystem() {
-    DuiSystem::Instance()->Configure(g_startupServerRecord.m_strProductId, m_hInstance, nullptr, 0,
-                                     L".\\SYS\\SET\\QX.ui", 1116, 102, CString());
-    PlaceholderRegisterControlFactories();
-    return TRUE;
-}
-
 void CQXApp::InitFramework() {
-    // Sockets, common controls, the shell manager and automation registration
-    // need no set-up here; the steps are recorded once the log runs.
+    // Sockets, common controls and the shell manager need no set-up here;
+    // the steps are recorded once the log runs.
 }
 
 void CQXApp::StartLog() {
@@ -331,10 +334,14 @@ void CQXApp::StartLog() {
     line.Format(L"Step 2: plug-in folder %s", GetPluginFolder());
     WriteLog(line, LogInfo);
     LogStep(3, L"crash filter");
-    LogNotBuilt(L"crash filter");
+    if (const auto& install = GetStartupSeams().installCrashFilter) {
+        install();
+    } else {
+        LogStageNotBuilt(L"crash filter");
+    }
     LogStep(4, L"framework set-up: nothing to set up");
     CString commandLine;
-    commandLine.Format(L"Step 5: command line \"%s\"", m_lpCmdLine ? m_lpCmdLine : L"");
+    commandLine.Format(L"Step 5: %d argument(s)", static_cast<int>(Arguments().size()));
     WriteLog(commandLine, LogInfo);
     LogStep(6, L"service registry");
     line.Format(L"Step 7: log started in %s", logFolder);
@@ -365,7 +372,7 @@ void CQXApp::LogGetFileTimeout() {
     CString file;
     file.Format(L"%s\\SYS\\SET\\SystemSetting.ini", m_strBaseFolder);
     CString line;
-    ReadGetFileTimeout(file, line);
+    SetUsageUploadTimeout(ReadGetFileTimeout(file, line));
     WriteLog(line, LogInfo);
 }
 
@@ -396,6 +403,27 @@ void CQXApp::LoadVersionsAndColours() {
     CSingletonManager::GetInstance<CColorCenter>()->Load();
 }
 
+BOOL CQXApp::LoadPlugins() {
+    const StartupSeams& seams = GetStartupSeams();
+    LogStep(20, L"quote plug-in");
+    if (!seams.loadQuotePlugin) {
+        LogStageNotBuilt(L"quote plug-in loading");
+    } else if (!seams.loadQuotePlugin(*this)) {
+        return FALSE;
+    }
+    LogStep(21, L"machine key");
+    MakeComputerKey();
+    LogStep(22, L"trade plug-in");
+    if (g_startupServerRecord.m_strProductId == L"VRX") {
+        return TRUE;
+    }
+    if (!seams.loadTradePlugin) {
+        LogStageNotBuilt(L"trade plug-in loading");
+        return TRUE;
+    }
+    return seams.loadTradePlugin(*this);
+}
+
 void CQXApp::RecordVersions() {
     LogStep(25, L"versions");
     g_strAppVersion = GetProductVersion(nullptr);
@@ -411,7 +439,9 @@ void CQXApp::RecordVersions() {
     m_crashInfo[6] = platform::ToAnsi(g_strTradeVersion.GetString());
     LogStep(27, L"version name");
     g_strAppVer = g_strAppVersion;
-    g_strAppVerName = g_strAppVersion + L"." + g_strVerTimestamp;
+    const CString stamp =
+        g_strVerTimestamp.IsEmpty() ? ReadVersionStampOfNotes(m_strBaseFolder) : g_strVerTimestamp;
+    g_strAppVerName = g_strAppVersion + L"." + stamp;
     CString line;
     line.Format(L"app_ver %s, app_ver_name %s", g_strAppVer, g_strAppVerName);
     WriteLog(line, LogInfo);
@@ -447,23 +477,34 @@ void CQXApp::StartDumpCheck() {
     }
 }
 
-bool CQXApp::RunLoginAndMainWindow() {
+void CQXApp::RunLoginAndMainWindow() {
     LogStep(31, L"login");
-    if (!PlaceholderRunLoginDialog()) {
-        if (m_pDumpCheckThread) {
-            DWORD exitCode = 0;
-            if (WaitForSingleObject(m_pDumpCheckThread->m_hThread, 0) == WAIT_TIMEOUT &&
-                GetExitCodeThread(m_pDumpCheckThread->m_hThread, &exitCode) && exitCode == STILL_ACTIVE) {
-                TerminateThread(m_pDumpCheckThread->m_hThread, 0xFFFFFFFF);
-            }
-            ReleaseDumpCheckThread();
-        }
-        return false;
+    if (!RunLoginDialog()) {
+        EndDumpCheckThread();
+        return;
     }
     EndNoRetryAllManagers();
-    LogNotBuilt(L"usage-time log");
-    PlaceholderRunMainDialogLoop();
-    return true;
+    ScheduleUsageLogStart();
+    RunMainDialogLoop();
+}
+
+void CQXApp::EndDumpCheckThread() {
+    if (!m_pDumpCheckThread) {
+        return;
+    }
+    DWORD exitCode = 0;
+    const HANDLE thread = m_pDumpCheckThread->m_hThread;
+    if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && GetExitCodeThread(thread, &exitCode) &&
+        exitCode == STILL_ACTIVE) {
+        // A thread is asked to stop and waited for a bounded time.
+        TerminateThread(thread, 0xFFFFFFFF);
+    }
+    // The thread object goes only once its thread has ended; one that did
+    // not end in time keeps its object for the rest of the process.
+    if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
+        delete m_pDumpCheckThread;
+    }
+    m_pDumpCheckThread = nullptr;
 }
 
 void CQXApp::RunClosingStage() {
@@ -476,25 +517,37 @@ void CQXApp::RunClosingStage() {
     DuiSystem::Release();
     LogStep(34, L"relaunch");
     if (m_bRestart) {
-        PlaceholderRelaunch();
+        // The new process must not take this one for a running instance.
+        ReleaseInstanceLock();
+        if (Relaunch()) {
+            WriteLog(L"relaunched the program", LogInfo);
+        } else {
+            WriteLog(L"the program could not be relaunched", LogError);
+        }
         m_bRestart = FALSE;
     }
     LogStep(35, L"end of start-up sequence");
     closing.reset();
-    if (m_pDumpCheckThread) {
-        ReleaseDumpCheckThread();
-    }
+    EndDumpCheckThread();
     if (m_hTimerQueue) {
-        DeleteTimerQueue(m_hTimerQueue);
+        DeleteTimerQueueEx(m_hTimerQueue, INVALID_HANDLE_VALUE);
         m_hTimerQueue = nullptr;
     }
 }
 
-void CQXApp::ReleaseDumpCheckThread() {
-    // The thread object goes only once its thread has ended; a thread that
-    // does not end in time keeps its object for the rest of the process.
-    if (WaitForSingleObject(m_pDumpCheckThread->m_hThread, kDumpCheckWaitMilliseconds) == WAIT_OBJECT_0) {
-        delete m_pDumpCheckThread;
+bool CQXApp::Relaunch() {
+    const std::wstring executable = platform::ModuleFileName(nullptr);
+    if (executable.empty()) {
+        return false;
     }
-    m_pDumpCheckThread = nullptr;
+    std::string path = platform::ToUtf8(executable);
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    // The new process gets no command line and inherits nothing but the
+    // environment; its handle is not kept.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int result = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0;
 }

@@ -6,18 +6,25 @@
 // stage. InitInstance always answers FALSE, so the framework then calls
 // ExitInstance, whose result is the process exit code.
 //
-// Stages that are not built yet are stand-ins (the Placeholder functions
-// below): each writes "<stage>: not built yet, continuing" to the log and
-// lets the sequence go on as if the stage had succeeded.
+// The steps whose windows or services come from other subsystems reach them
+// through the seams of StartupSeams.h; an empty seam makes its step a
+// stand-in that logs "<stage>: not built yet, continuing" and goes on.
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/base/WinDef.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/string/String.h"
+#include "ui/toolkit/IDuiDialogBuilder.h"
+#include "ui/toolkit/IDuiLoadCallback.h"
+
+class CDuiHandler;
 
 class CWinThread;
+class CDlgBase;
+class CControlBase;
 
 // The quote and trade plug-in blocks: the library path and its module handle
 // (null: not loaded). The export pointers join them with the plug-in host.
@@ -31,11 +38,14 @@ struct TradePluginApi {
     HMODULE m_hModule = nullptr;  // null: the trade plug-in is absent
 };
 
-// Stand-in for the server record of the start-up stages: the two fields the
-// start-up sequence reads or writes.
+// Stand-in for the server and sign-in record of the start-up stages: the
+// fields the application object reads or writes.
 struct StartupServerRecord {
     CString m_strOsName;
     CString m_strProductId;  // "VRX": the edition without the trade plug-in
+    CString m_strUserId;     // the sign-in reply's "uid"
+    CString m_strLoginId;    // not empty after a successful sign-in
+    CString m_strMemberId;   // the sign-in reply's "mem"
 };
 extern StartupServerRecord g_startupServerRecord;
 
@@ -54,12 +64,24 @@ extern CString g_strAppVerName;
 // The version time stamp of the update's file list; empty until the update
 // stage records one.
 extern CString g_strVerTimestamp;
+// The system library path the resource index names ("api" "ntdll").
+extern CString g_strNtdllPath;
 
-class CQXApp : public CWinApp {
+class CQXApp : public CWinApp, public IDuiDialogBuilder, public IDuiLoadCallback {
 public:
+    // Message that pre-creates the main dialog when it reaches the pump.
+    static constexpr UINT kMsgPrecreateMainDialog = 1284;
+    // Posted to a new main dialog when the trade plug-in is loaded.
+    static constexpr UINT kMsgLoginDone = 1321;
+    // The main dialog's exit code that ends the program.
+    static constexpr int kExitProgram = 3;
+
     // Fills every centre slot of the registry: the services' own, then those
     // of the subsystems the application composes (start-up step 6).
     static void InitCentres();
+    // The program's arguments after its name, as the process received them.
+    static void SetArguments(int argc, char** argv);
+    static const std::vector<CString>& GetArguments();
 
     CQXApp();
     ~CQXApp() override;
@@ -68,20 +90,63 @@ public:
     BOOL InitInstance() override;
     // The framework's exit code.
     int ExitInstance() override;
-    // Points the toolkit object at the main package; always TRUE.
+    // Message 1284 pre-creates the main dialog, then the framework's handling.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Points the toolkit object at the main package, registers the dialog
+    // builder and the application's control classes; always TRUE.
     BOOL InitDuiSystem();
+
+    // ---- Dialog builder and resource-load callback ---------------------------
+    CDlgBase* CreateDuiDialog(UINT templateId, CWnd* parent, int activate, const CString& xmlFile,
+                              const CString& xmlContent) override;
+    void OnLoadValue(const CString& name, const CString& value) override;
+
+    // ---- Single instance -----------------------------------------------------
+    // Creates the first toolkit object and takes the per-user instance lock;
+    // FALSE when another instance runs (the first argument was handed over).
+    BOOL CheckSingleInstance();
+    // Gives the instance lock back (before a relaunch).
+    void ReleaseInstanceLock();
+    // Whether this process found another instance and handed over.
+    bool IsSecondInstance() const { return m_bSecondInstance; }
+
+    // ---- Start-up dialogs and the main-window loop ---------------------------
+    int RunPatchDialog();
+    int RunRiskDisclosureDialog();
+    BOOL RunLoginDialog();
+    int ShowBillboard();
+    void RunMainDialogLoop();
+    void PrecreateMainDialog();
+    void CreateMessageCenterWindows();
+    // The display-mode file of the signed-in user, its old file moved to it
+    // where the product asks for that.
+    CString PrepareDisplayModeFile();
 
     CWinThread* m_pDumpCheckThread = nullptr;
     CWinThread* m_pNetworkCheckThread = nullptr;
+    CDlgBase* m_pBillboardDlg = nullptr;
     HANDLE m_hTimerQueue = nullptr;
     HANDLE m_hClockTimer = nullptr;
     QuotePluginApi m_quote;
     TradePluginApi m_trade;
     BOOL m_bRestart = FALSE;
+    CDlgBase* m_pMainDlg = nullptr;
+    int m_nLastMode = 0;
+    int m_nRZBInfoResult = 0;
+    CString m_strModeFile;
+    CDlgBase* m_pLoginDlg = nullptr;
+    std::vector<CControlBase*> m_vecViewHosts;
+    std::vector<HWND> m_vecHostedWnds;
+    bool m_bProductReloadAsked = false;
+
+protected:
+    // The closing stage: the closing dialog with the exit sequence, the
+    // toolkit's release and, when asked for, the relaunch.
+    void RunClosingStage();
+    // Starts the program's own executable again; true when it started.
+    virtual bool Relaunch();
 
 private:
-    // Steps that end the sequence early answer false; the caller then goes
-    // to the closing stage.
     void InitFramework();
     void StartLog();
     void ReadSettingKeys();
@@ -90,19 +155,38 @@ private:
     void RecordOsName();
     void ReloadUpdatedTables();
     void LoadVersionsAndColours();
+    BOOL LoadPlugins();
     void RecordVersions();
     void RecordMachineInfo();
     void StartDumpCheck();
-    bool RunLoginAndMainWindow();  // false: login failed
-    void RunClosingStage();
-    // Waits a bounded time for the pending-dump check to end, then clears it.
-    void ReleaseDumpCheckThread();
+    void RunLoginAndMainWindow();
+    // Ends a pending-dump check that still runs (bounded wait), then clears it.
+    void EndDumpCheckThread();
+    // Runs a handler dialog (update, agreement, billboard): 1 when it ended with 1.
+    int RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running);
 
     CString m_strBaseFolder;
     CString m_strUserSetFile;
+    HANDLE m_hInstanceMutex = nullptr;
+    bool m_bSecondInstance = false;
     // Read by the pending-dump check thread's first statement only.
     CrashInfoTable m_crashInfo;
 };
+
+// The display-mode file names: the folder (ending without "\"), the user
+// key ("uid", else "W" + product id + login id) and the current and old
+// names built from them.
+struct DisplayModeFileNames {
+    CString current;
+    CString old;
+};
+DisplayModeFileNames MakeDisplayModeFileNames(const CString& folder, const CString& userId,
+                                              const CString& productId, const CString& loginId);
+// The layout of a display mode: 1 "dlg_main_single_line", 2 "dlg_main_lite",
+// empty (the main dialog's default) for others.
+CString MainLayoutOfMode(int mode);
+// The first argument after the program name, empty when there is none.
+CString FirstArgument();
 
 // ---- Steps with their own observable results ----------------------------------
 
@@ -119,6 +203,8 @@ CString ChooseDpiAwareValue(int modeWidth, int screenWidth);
 // DPI-aware when the value says so and writes back a value it had to work
 // out. The answer is the value in force.
 CString ApplyDpiAwareSetting(const CString& userSetFile);
+// The same with the display mode's width and the width the process sees.
+CString ApplyDpiAwareSetting(const CString& userSetFile, int modeWidth, int screenWidth);
 
 // Deletes the first "*.exe.old" of the folder; true when one was deleted.
 bool RemoveOldExecutable(const CString& folder);
@@ -127,18 +213,7 @@ bool RemoveOldExecutable(const CString& folder);
 // USER\UPDATE\UpdateNote.ini [VerInfo] "licenseCheck" is not empty.
 bool IsLicenseChecked(const CString& programFolder);
 
-// ---- Stand-ins for stages that are not built yet --------------------------------
-// Each logs "<stage>: not built yet, continuing" at level 3 and succeeds.
-
-bool PlaceholderSingleInstance();
-bool PlaceholderAskDpiAware();  // answers "aware"
-void PlaceholderRegisterTelegramFunctions();
-bool PlaceholderRunPatchDialog();
-bool PlaceholderRegisterControlFactories();
-bool PlaceholderLoadQuotePlugin();
-bool PlaceholderLoadTradePlugin();
-bool PlaceholderRunRiskDisclosureDialog();
-bool PlaceholderCheckPendingDumps();
-bool PlaceholderRunLoginDialog();
-void PlaceholderRunMainDialogLoop();
-void PlaceholderRelaunch();
+// The DPI question of a scaled screen: the dialog "dlg_msgbox_dpi", else the
+// application message box; "unaware" when the user lets the system enlarge
+// the program (Yes), else "aware".
+CString AskDpiAware();

@@ -45,7 +45,8 @@ TEST_F(CloseDlgUiTest, PaintsTheTitleBandAndTheBody) {
 
     // The title band is 30 pixels high whatever the size; the body below it.
     const auto rgb = [](COLORREF colour) {
-        return static_cast<std::uint32_t>(GetRValue(colour)) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+        return static_cast<std::uint32_t>(GetRValue(colour)) << 16 | GetGValue(colour) << 8 |
+               GetBValue(colour);
     };
     EXPECT_EQ(Pixel(hwnd, 2, 0), rgb(CloseDlg::kTitleColor));
     EXPECT_EQ(Pixel(hwnd, 2, CloseDlg::kTitleHeight - 1), rgb(CloseDlg::kTitleColor));

@@ -1,18 +1,30 @@
 // The whole start-up sequence of the built program, run on a copy of the
-// program folder: it walks every step in order and ends with exit code 0.
+// program folder with a headless display and a runtime folder of its own
+// (so that the instance lock and the hand-off socket belong to the test).
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/string/Encoding.h"
+#include "platform/sync/KernelObject.h"
+#include "platform/sync/Mutex.h"
 #include "support/ScratchFolder.h"
+#include "support/SettingsTableFolder.h"
+#include "support/SimProcess.h"
+#include "ui/toolkit/DuiIpcMessage.h"
+#include "ui/toolkit/DuiIpcReceiver.h"
 
 extern char** environ;
 
@@ -20,12 +32,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program with a headless display; the exit status, or -1.
-int RunProgram(const std::string& executable) {
-    std::vector<std::string> environment = {"LUMORA_DISPLAY=headless"};
+// Runs the program with a headless display and the given runtime folder;
+// the exit status, or -1.
+int RunProgram(const std::string& executable, const std::string& runtimeFolder,
+               const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> environment = {"LUMORA_DISPLAY=headless", "XDG_RUNTIME_DIR=" + runtimeFolder};
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("LUMORA_DISPLAY=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0) {
+        if (text.rfind("LUMORA_DISPLAY=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 &&
+            text.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
             environment.push_back(text);
         }
     }
@@ -34,10 +49,15 @@ int RunProgram(const std::string& executable) {
         envp.push_back(text.data());
     }
     envp.push_back(nullptr);
-    std::string program = executable;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> argvText = {executable};
+    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argvText) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
         return -1;
     }
     int status = 0;
@@ -50,6 +70,9 @@ int RunProgram(const std::string& executable) {
 // The message log's lines, without the time stamp and mark.
 std::vector<std::wstring> ReadMessageLog(const fs::path& logFolder) {
     std::vector<std::wstring> lines;
+    if (!fs::exists(logFolder)) {
+        return lines;
+    }
     for (const auto& entry : fs::directory_iterator(logFolder)) {
         const std::string name = entry.path().filename().string();
         if (name.size() < 8 || name.substr(name.size() - 8) != "_msg.LOG") {
@@ -68,9 +91,12 @@ std::vector<std::wstring> ReadMessageLog(const fs::path& logFolder) {
             if (!line.empty() && line.back() == L'\r') {
                 line.pop_back();
             }
-            const std::size_t mark = line.find(L" = I = ");
-            if (mark != std::wstring::npos) {
-                lines.push_back(line.substr(mark + 7));
+            for (const wchar_t* mark : {L" = I = ", L" = W = ", L" = E = "}) {
+                const std::size_t at = line.find(mark);
+                if (at != std::wstring::npos) {
+                    lines.push_back(line.substr(at + 7));
+                    break;
+                }
             }
             start = end + 1;
         }
@@ -78,38 +104,94 @@ std::vector<std::wstring> ReadMessageLog(const fs::path& logFolder) {
     return lines;
 }
 
-bool Contains(const std::vector<std::wstring>& lines, const std::wstring& wanted) {
-    for (const std::wstring& line : lines) {
-        if (line == wanted) {
-            return true;
+// The index of the first line equal to `wanted`, or -1.
+int IndexOf(const std::vector<std::wstring>& lines, const std::wstring& wanted) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == wanted) {
+            return static_cast<int>(i);
         }
     }
-    return false;
+    return -1;
 }
+
+bool Contains(const std::vector<std::wstring>& lines, const std::wstring& wanted) {
+    return IndexOf(lines, wanted) >= 0;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Points this process's named objects at another runtime folder while it lives.
+class RuntimeFolderScope {
+public:
+    explicit RuntimeFolderScope(const std::string& folder) {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
+            m_old = old;
+            m_hadOld = true;
+        }
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~RuntimeFolderScope() {
+        if (m_hadOld) {
+            setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+
+private:
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+const char kOldPeriod[] = "[UseTime]\nLoginTime=2026-12-14 09:00:00\nEndTime=2026-12-14 11:30:00\n";
 
 class QXAppE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::copy(LUMORA_PROGRAM_DIR, m_folder.Path(), fs::copy_options::recursive);
         fs::remove_all(Program("Log"));
+        m_runtime.MakeFolder("run");
+        chmod(m_runtime.Native("run").c_str(), 0700);
     }
     fs::path Program(const std::string& relative) const { return fs::path(m_folder.Path()) / relative; }
     void Append(const std::string& relative, const std::string& text) const {
         fs::create_directories(Program(relative).parent_path());
         std::ofstream(Program(relative), std::ios::app | std::ios::binary) << text;
     }
+    int Run(const std::vector<std::string>& arguments = {}) {
+        return RunProgram(Program("lumora").string(), RuntimeFolder(), arguments);
+    }
+    std::string RuntimeFolder() const { return m_runtime.Native("run"); }
+    std::vector<std::wstring> Log() const { return ReadMessageLog(Program("Log")); }
+    // Points the usage-time upload at the simulator.
+    void UseSimulator(const SimProcess& sim) {
+        Append("SYS/SET/RZB.ini", "[SYS]\nRZB=" + sim.RestBase() + "\n");
+        // The shipped settings name no CA file: the simulator's goes there.
+        const fs::path settings = Program("SYS/SET/SystemSetting.ini");
+        std::string text = ReadText(settings);
+        const std::size_t at = text.find("CA_FILE=");
+        if (at == std::string::npos) {
+            text += "\n[NET]\nCA_FILE=" + sim.CaFile() + "\n";
+        } else {
+            text.insert(at + 8, sim.CaFile());
+        }
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    }
 
     ScratchFolder m_folder;
+    ScratchFolder m_runtime;
 };
 
 TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
-    Append("SYS/SET/SystemSetting.ini", "\n[SYS]\nGET_FILE_TIMEOUT=5000\n");
     Append("lumora.exe.old", "old");
     Append("older.exe.old", "old");
 
-    ASSERT_EQ(RunProgram(Program("lumora").string()), 0);
+    ASSERT_EQ(Run(), 0);
 
-    const std::vector<std::wstring> lines = ReadMessageLog(Program("Log"));
+    const std::vector<std::wstring> lines = Log();
     int nextStep = 1;
     for (const std::wstring& line : lines) {
         const std::wstring prefix = L"Step " + std::to_wstring(nextStep) + L":";
@@ -118,26 +200,174 @@ TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
         }
     }
     EXPECT_EQ(nextStep, 36) << "step " << nextStep << " is missing or out of order";
-    EXPECT_TRUE(Contains(lines, L"修正原始取得時間5000ms，HTTP timeout設置成10000ms"));
+    // Without an accepted agreement the sequence reaches the agreement's stage.
     EXPECT_TRUE(Contains(lines, L"risk-disclosure agreement: not built yet, continuing"));
-    // The closing dialog ran the exit sequence before the program ended.
-    EXPECT_TRUE(Contains(lines, L"exit-time update: not built yet, continuing"));
     EXPECT_EQ(static_cast<int>(fs::exists(Program("lumora.exe.old"))) +
                   static_cast<int>(fs::exists(Program("older.exe.old"))),
               1);
     EXPECT_TRUE(fs::exists(Program("USER/SET/USER_SET.Ini")));
+    // No stamp anywhere: the version and the separator alone.
+    EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0."));
 }
 
-TEST_F(QXAppE2eTest, AcceptedAgreementIsNotShownAgain) {
-    Append("USER/UPDATE/UpdateNote.ini", "[VerInfo]\nlicenseCheck=1\n");
+TEST_F(QXAppE2eTest, RegistrationCommandsEndAtOnce) {
+    for (const char* command : {"/Unregister", "-RegServer"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Run({command}), 0);
+        // Nothing of the sequence ran: not even the log started.
+        EXPECT_TRUE(Log().empty());
+    }
+}
 
-    ASSERT_EQ(RunProgram(Program("lumora").string()), 0);
+TEST_F(QXAppE2eTest, ExitSequenceRunsItsStepsInOrderBeforeTheToolkitGoes) {
+    ASSERT_EQ(Run(), 0);
 
-    const std::vector<std::wstring> lines = ReadMessageLog(Program("Log"));
+    const std::vector<std::wstring> lines = Log();
+    const int update = IndexOf(lines, L"exit-time update: not built yet, continuing");
+    const int behaviour = IndexOf(lines, L"behaviour-analysis client (stop): not built yet, continuing");
+    const int finished = IndexOf(lines, L"exit sequence finished");
+    const int release = IndexOf(lines, L"Step 33: toolkit release");
+    ASSERT_GE(update, 0);
+    EXPECT_LT(update, behaviour);
+    EXPECT_LT(behaviour, finished);
+    EXPECT_LT(finished, release);
+}
+
+TEST_F(QXAppE2eTest, AcceptedAgreementIsNotShownAgainAndTheStampNamesTheVersion) {
+    Append("USER/UPDATE/UpdateNote.ini", "[VerInfo]\nlicenseCheck=1\nvertimestamp=20261201\n");
+
+    ASSERT_EQ(Run(), 0);
+
+    const std::vector<std::wstring> lines = Log();
     EXPECT_TRUE(Contains(lines, L"agreement accepted before, not shown"));
     EXPECT_FALSE(Contains(lines, L"risk-disclosure agreement: not built yet, continuing"));
-    EXPECT_TRUE(Contains(lines, L"HTTP timeout設置成20000ms"));
+    EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0.20261201"));
     EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
+}
+
+TEST_F(QXAppE2eTest, GetFileTimeoutIsClampedAndLogged) {
+    struct Case {
+        const char* setting;  // appended to SystemSetting.ini
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {"[SYS]\nGET_FILE_TIMEOUT=5000\n", L"修正原始取得時間5000ms，HTTP timeout設置成10000ms"},
+        {"[SYS]\nGET_FILE_TIMEOUT=500000\n", L"修正原始取得時間500000ms，HTTP timeout設置成180000ms"},
+        {"", L"HTTP timeout設置成20000ms"},
+    };
+    const fs::path settings = Program("SYS/SET/SystemSetting.ini");
+    const std::string shipped = ReadText(settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        fs::remove_all(Program("Log"));
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << shipped << "\n" << c.setting;
+        ASSERT_EQ(Run(), 0);
+        EXPECT_TRUE(Contains(Log(), c.line));
+    }
+}
+
+TEST_F(QXAppE2eTest, SecondInstanceHandsItsFirstArgumentOverAndEnds) {
+    Append("USER/UPDATE/UpdateNote.ini", kOldPeriod);
+    const std::string notesBefore = ReadText(Program("USER/UPDATE/UpdateNote.ini"));
+
+    // This test is the running instance: it holds the lock and listens.
+    RuntimeFolderScope scope(RuntimeFolder());
+    const HANDLE lock = CreateMutexW(nullptr, TRUE, L"Global\\ZEP");
+    ASSERT_NE(lock, nullptr);
+    DuiIpcReceiver receiver;
+    ASSERT_TRUE(receiver.Listen());
+    DuiIpcMessage block{};
+    std::atomic<bool> received{false};
+    std::atomic<bool> stop{false};
+    std::thread listener([&] {
+        while (!stop.load() && !received.load()) {
+            pollfd watch{receiver.Descriptor(), POLLIN, 0};
+            if (poll(&watch, 1, 50) > 0 &&
+                receiver.Receive(block, 1000) == DuiIpcReceiver::Result::Received) {
+                received.store(true);
+            }
+        }
+    });
+
+    const int status = Run({"first arg", "second"});
+    stop.store(true);
+    listener.join();
+    ReleaseMutex(lock);
+    CloseHandle(lock);
+
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(received.load());
+    EXPECT_EQ(block.GetInfo(), CString(L"first arg"));
+    EXPECT_EQ(block.GetAppName(), CString(L"ZEP"));
+    EXPECT_EQ(block.wParam, 1116);
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_TRUE(Contains(lines, L"another instance runs: command line handed over"));
+    // It ends through the closing stage, without the rest of the start-up,
+    // and leaves the running instance's usage record alone.
+    EXPECT_FALSE(Contains(lines, L"Step 10: user folder"));
+    EXPECT_TRUE(Contains(lines, L"exit sequence finished"));
+    EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
+    EXPECT_FALSE(Contains(lines, L"exit-time update: not built yet, continuing"));
+    EXPECT_EQ(ReadText(Program("USER/UPDATE/UpdateNote.ini")), notesBefore);
+}
+
+TEST_F(QXAppE2eTest, MultiOpenLetsASecondInstanceRun) {
+    SettingsTableFolder tables(m_folder.Path());
+    tables.WriteTable("debug.ini", "1|multi_open|1\n");
+    RuntimeFolderScope scope(RuntimeFolder());
+    const HANDLE lock = CreateMutexW(nullptr, TRUE, L"Global\\ZEP");
+    ASSERT_NE(lock, nullptr);
+
+    const int status = Run({"ignored"});
+    ReleaseMutex(lock);
+    CloseHandle(lock);
+
+    EXPECT_EQ(status, 0);
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_TRUE(Contains(lines, L"multi_open: no instance lock"));
+    EXPECT_FALSE(Contains(lines, L"another instance runs: command line handed over"));
+    EXPECT_TRUE(Contains(lines, L"Step 31: login"));
+}
+
+TEST_F(QXAppE2eTest, UnsentUsagePeriodIsSentAtTheNextStart) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start()) << sim.Error();
+    UseSimulator(sim);
+    Append("USER/UPDATE/UpdateNote.ini", kOldPeriod);
+    const long long mark = sim.Mark();
+
+    ASSERT_EQ(Run(), 0);
+
+    const auto reports = sim.Events(R"({"type":"http","path":"/v1/useTimeLog"})", mark);
+    ASSERT_FALSE(reports.empty());
+    const std::string body(reports.front().at("body").as_string().c_str());
+    EXPECT_NE(body.find(R"("sdt":"2026-12-14 09:00:00","edt":"2026-12-14 11:30:00")"), std::string::npos)
+        << body;
+    const std::string notes = ReadText(Program("USER/UPDATE/UpdateNote.ini"));
+    EXPECT_EQ(notes.find("2026-12-14 09:00:00"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("PostJson={"), std::string::npos) << notes;
+}
+
+TEST_F(QXAppE2eTest, UsagePeriodIsKeptWhenTheSimulatorFails) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start()) << sim.Error();
+    UseSimulator(sim);
+    ASSERT_GE(
+        sim.AddFault(R"({"kind":"status","server":"https","path":"/v1/useTimeLog","status":500,"times":0})"),
+        0);
+    Append("USER/UPDATE/UpdateNote.ini", kOldPeriod);
+    const long long mark = sim.Mark();
+
+    ASSERT_EQ(Run(), 0);
+
+    EXPECT_FALSE(sim.Events(R"({"type":"http","path":"/v1/useTimeLog"})", mark).empty());
+    const std::string notes = ReadText(Program("USER/UPDATE/UpdateNote.ini"));
+    // The old period waits as the pending body for the next start.
+    const std::size_t pending = notes.find("PostJson={");
+    ASSERT_NE(pending, std::string::npos) << notes;
+    EXPECT_NE(notes.find(R"("sdt":"2026-12-14 09:00:00","edt":"2026-12-14 11:30:00")", pending),
+              std::string::npos)
+        << notes;
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+// The start-up dialogs (update window, agreement, billboard, login) and the
+// main-window loop with its display modes.
+
+#include <vector>
+
+#include "app/QXApp.h"
+#include "app/StartupSeams.h"
+#include "app/UsageTimeLog.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
+#include "core/log/Log_File.h"
+#include "core/system/AppFolder.h"
+#include "core/system/SystemInfo.h"
+#include "platform/base/Clock.h"
+#include "platform/file/FileSystem.h"
+#include "platform/profile/Profile.h"
+#include "platform/string/Numeric.h"
+#include "platform/sync/WaitableObject.h"
+#include "platform/system/VersionInfo.h"
+#include "platform/thread/Thread.h"
+#include "platform/thread/WinThread.h"
+#include "platform/timer/MultimediaTimer.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+constexpr DWORD kNetworkCheckWaitMilliseconds = 5000;
+
+CString ReadModeText(const CString& file) {
+    std::vector<WCHAR> buffer(2049, L'\0');
+    GetPrivateProfileStringW(L"dialog", L"mode", L"0", buffer.data(), 2048, file);
+    return CString(buffer.data());
+}
+
+}  // namespace
+
+DisplayModeFileNames MakeDisplayModeFileNames(const CString& folder, const CString& userId,
+                                              const CString& productId, const CString& loginId) {
+    CString userKey = userId;
+    if (userKey.IsEmpty()) {
+        userKey.Format(L"W%s%s", productId, loginId);
+    }
+    DisplayModeFileNames names;
+    CString name;
+    name.Format(L"\\W%s%s_dialog_mode.ini", productId, userKey.Right(5));
+    names.current = folder + name;
+    name.Format(L"\\%s_dialog_mode.ini", userKey);
+    names.old = folder + name;
+    return names;
+}
+
+CString MainLayoutOfMode(int mode) {
+    switch (mode) {
+        case 1:
+            return L"dlg_main_single_line";
+        case 2:
+            return L"dlg_main_lite";
+        default:
+            return CString();
+    }
+}
+
+int CQXApp::RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running) {
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(layout, nullptr, CString(), TRUE);
+    if (dialog == nullptr) {
+        delete handler;
+        return 0;
+    }
+    handler->SetDuiObject(dialog);
+    DuiSystem::RegisterDuiHandler(dialog, handler, CString(), FALSE);
+    if (running) {
+        *running = dialog;
+    }
+    const INT_PTR result = dialog->DoModal();
+    DuiSystem::RemoveDuiDialog(dialog);
+    DuiSystem::RemoveDuiHandler(handler);
+    if (running) {
+        *running = nullptr;
+    }
+    return result == 1 ? 1 : 0;
+}
+
+int CQXApp::RunPatchDialog() {
+    const auto& create = GetStartupSeams().createPatchHandler;
+    if (!create) {
+        LogStageNotBuilt(L"update window");
+        return 1;
+    }
+    return RunHandlerDialog(L"dlg_patch", create(GetProductVersion(nullptr)), nullptr);
+}
+
+int CQXApp::RunRiskDisclosureDialog() {
+    const auto& create = GetStartupSeams().createLicenseHandler;
+    if (!create) {
+        LogStageNotBuilt(L"risk-disclosure agreement");
+        return 1;
+    }
+    return RunHandlerDialog(L"dlg_license", create(), nullptr);
+}
+
+int CQXApp::ShowBillboard() {
+    const auto& create = GetStartupSeams().createBillboardHandler;
+    if (!create) {
+        LogStageNotBuilt(L"billboard");
+        return 1;
+    }
+    return RunHandlerDialog(L"dlg_billborad", create(), &m_pBillboardDlg);
+}
+
+BOOL CQXApp::RunLoginDialog() {
+    const StartupSeams& seams = GetStartupSeams();
+    if (!seams.createLoginDialog) {
+        LogStageNotBuilt(L"login dialog");
+        return TRUE;
+    }
+    CDlgBase* login = seams.createLoginDialog();
+    if (login == nullptr) {
+        return FALSE;
+    }
+    m_pMainWnd = login;
+    m_pLoginDlg = login;
+    login->SetXmlFile(DuiSystem::Instance()->GetXmlFile(L"dlg_login"));
+    DuiSystem::AddDuiDialog(login);
+    login->Create(login->GetTemplateId(), nullptr);
+
+    if (!m_pNetworkCheckThread && seams.networkCheckThreadProc) {
+        m_pNetworkCheckThread = AfxBeginThread(seams.networkCheckThreadProc, nullptr, THREAD_PRIORITY_NORMAL,
+                                               0, CREATE_SUSPENDED);
+        if (m_pNetworkCheckThread) {
+            m_pNetworkCheckThread->m_bAutoDelete = FALSE;
+            m_pNetworkCheckThread->ResumeThread();
+        }
+    }
+    if (m_pNetworkCheckThread) {
+        const HANDLE thread = m_pNetworkCheckThread->m_hThread;
+        DWORD exitCode = 0;
+        if (WaitForSingleObject(thread, kNetworkCheckWaitMilliseconds) == WAIT_TIMEOUT &&
+            GetExitCodeThread(thread, &exitCode) && exitCode == STILL_ACTIVE) {
+            TerminateThread(thread, 0xFFFFFFFF);
+        }
+        if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
+            delete m_pNetworkCheckThread;
+        }
+        m_pNetworkCheckThread = nullptr;
+    }
+    if (seams.setRZBInfo) {
+        seams.setRZBInfo();
+    }
+    const int result = login->RunModalLoop();
+    if (result == 1 && !g_startupServerRecord.m_strLoginId.IsEmpty()) {
+        m_pMainWnd = nullptr;
+        m_pLoginDlg = nullptr;
+        DuiSystem::RemoveDuiDialog(login);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+CString CQXApp::PrepareDisplayModeFile() {
+    CString folder;
+    folder.Format(L"%s\\USER", GetAppFolder());
+    CreateDirectoryW(folder, nullptr);
+    folder += L"\\SCR";
+    CreateDirectoryW(folder, nullptr);
+    const DisplayModeFileNames names =
+        MakeDisplayModeFileNames(folder, g_startupServerRecord.m_strUserId,
+                                 g_startupServerRecord.m_strProductId, g_startupServerRecord.m_strLoginId);
+    const bool rename = DuiSystem::Instance()->GetString(L"IsRenameFile") == L"1" ||
+                        g_startupServerRecord.m_strProductId != L"VRX";
+    if (!rename) {
+        return names.old;
+    }
+    if (GetFileAttributesW(names.old) != INVALID_FILE_ATTRIBUTES) {
+        CopyFileW(names.old, names.current, TRUE);
+        DeleteFileW(names.old);
+    }
+    return names.current;
+}
+
+void CQXApp::RunMainDialogLoop() {
+    const StartupSeams& seams = GetStartupSeams();
+    if (seams.setRZBInfo) {
+        seams.setRZBInfo();
+    }
+    const CString modeFile = PrepareDisplayModeFile();
+    int mode = _wtoi(ReadModeText(modeFile));
+    StartUsageTick();
+    if (!seams.createMainDialog || !seams.runMainDialog) {
+        LogStageNotBuilt(L"main-window loop");
+        return;
+    }
+    for (bool firstPass = true;; firstPass = false) {
+        CDlgBase* mainDialog = seams.createMainDialog(mode, !firstPass, MainLayoutOfMode(mode));
+        if (mainDialog == nullptr) {
+            WriteLog(L"the main window could not be made", LogError);
+            return;
+        }
+        m_pMainDlg = mainDialog;
+        m_pMainWnd = mainDialog;
+        if (mode != 2) {
+            mainDialog->OnMaximize();
+        }
+        if (firstPass && ShowBillboard() == 0) {
+            return;
+        }
+        if (mode != 2) {
+            DuiSystem::AddDuiTimer(1000, L"WM_TIMER_SEC", 1);
+            DuiSystem::AddDuiTimer(59000, L"WM_TIMER_GET_LAST_NEWS", 1);
+            if (CSingletonManager::GetInstance<CVersionControl>()->IsEnabled(L"ddequote")) {
+                DuiSystem::AddDuiTimer(250, L"WM_TIMER_DDE", 1);
+            }
+        }
+        if (seams.prepareMainPass) {
+            seams.prepareMainPass(mainDialog, mode, firstPass);
+        }
+        CreateMessageCenterWindows();
+        const int exitCode = seams.runMainDialog(mainDialog);
+        if (seams.finishMainPass) {
+            seams.finishMainPass(mainDialog);
+        }
+        if (exitCode == kExitProgram) {
+            return;
+        }
+        m_pMainWnd = nullptr;
+        mode = exitCode;
+        DuiSystem::ClearDialogsAndHandlers();
+        m_pMainDlg = nullptr;
+        Sleep(1);
+        CString text;
+        text.Format(L"%d", mode);
+        WritePrivateProfileStringW(L"dialog", L"mode", text, modeFile);
+        m_nLastMode = mode;
+    }
+}
+
+void CQXApp::PrecreateMainDialog() {
+    const StartupSeams& seams = GetStartupSeams();
+    if (!seams.createMainDialog) {
+        LogStageNotBuilt(L"main dialog pre-creation");
+        return;
+    }
+    m_nRZBInfoResult = seams.setRZBInfo ? seams.setRZBInfo() : 0;
+    m_strModeFile = PrepareDisplayModeFile();
+    const int mode = _wtoi(ReadModeText(m_strModeFile));
+    CDlgBase* mainDialog = seams.createMainDialog(mode, false, MainLayoutOfMode(mode));
+    if (mainDialog == nullptr) {
+        return;
+    }
+    // The loop makes its own main dialog; one made while it runs stays a
+    // hidden extra owned by the toolkit.
+    if (m_pMainDlg == nullptr) {
+        m_pMainDlg = mainDialog;
+        m_pMainWnd = mainDialog;
+    }
+    if (mode != 2) {
+        mainDialog->OnMaximize();
+    }
+    mainDialog->ShowWindow(SW_HIDE);
+}
+
+void CQXApp::CreateMessageCenterWindows() {
+    const wchar_t* const names[] = {L"win_MessageCenter", L"win_messageCenter_msg"};
+    for (const wchar_t* name : names) {
+        if (CDlgBase* window = DuiSystem::CreateDuiDialog(name, nullptr, name, FALSE)) {
+            window->SetModeless(TRUE);
+            window->ShowWindow(SW_HIDE);
+        }
+    }
+}

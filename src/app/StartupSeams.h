@@ -1,0 +1,83 @@
+#pragma once
+// The places where the start-up sequence meets subsystems that plug into it
+// later: the update window's stages, the agreement, the sign-in, the plug-in
+// host, the main window, the member-centre telegrams and crash handling.
+// Each member is empty until its subsystem fills it in the composition root
+// (src/app); an empty member makes its step a stand-in that writes
+// "<stage>: not built yet, continuing" to the log and goes on as if it had
+// succeeded, unless its comment says otherwise. UI thread only, except the
+// usage-time uploads, which run on multimedia-timer threads.
+
+#include <functional>
+
+#include "platform/base/WinDef.h"
+#include "platform/string/String.h"
+#include "platform/thread/WinThread.h"
+
+class CDlgBase;
+class CDuiHandler;
+class CQXApp;
+class CWnd;
+
+struct StartupSeams {
+    // Start-up step 3: installs the crash filter.
+    std::function<void()> installCrashFilter;
+    // Start-up step 12: registers the telegram handlers.
+    std::function<void()> registerTelegramFunctions;
+    // The handler of the update window "dlg_patch", given the program's
+    // version; it ends the window with 1 when every stage succeeded.
+    std::function<CDuiHandler*(const CString& programVersion)> createPatchHandler;
+    // The handler of the risk-disclosure agreement "dlg_license".
+    std::function<CDuiHandler*()> createLicenseHandler;
+    // The handler of the billboard "dlg_billborad".
+    std::function<CDuiHandler*()> createBillboardHandler;
+    // Start-up steps 20 and 22: load a plug-in into the application's block;
+    // FALSE ends the start-up (the loader has told the user why).
+    std::function<BOOL(CQXApp&)> loadQuotePlugin;
+    std::function<BOOL(CQXApp&)> loadTradePlugin;
+    // The closing dialog's final shutdown: frees the loaded plug-in modules.
+    std::function<void(CQXApp&)> unloadPlugins;
+    // The pending-dump check thread's work (the thread copies its table first).
+    std::function<void(const void* crashInfoTable)> checkDumpList;
+    // The AI-bot launcher dialog (a layout whose root is "aibot_dlg"); while
+    // empty such a layout gives the application's dialog class.
+    std::function<CDlgBase*(UINT templateId, CWnd* parent, int activate, int width, int height)>
+        createAiBotDialog;
+    // The login dialog: constructed with template 102, no parent, activate 1;
+    // its window is not created yet.
+    std::function<CDlgBase*()> createLoginDialog;
+    // The start-up reachability probes, run on their own thread before the
+    // login dialog shows.
+    AFX_THREADPROC networkCheckThreadProc = nullptr;
+    // Hands the probe results to the quote plug-in; its result is kept.
+    std::function<int()> setRZBInfo;
+    // The main window: a prepared main dialog of a display mode (0 full,
+    // 1 single line, 2 lite) with the layout name of that mode (empty: the
+    // main dialog's default), registered with the toolkit and with its
+    // window created; `recreated` on every pass but the first.
+    std::function<CDlgBase*(int mode, bool recreated, const CString& layoutName)> createMainDialog;
+    // Runs a prepared main dialog's modal loop; the main dialog's exit code
+    // (3 ends the program, any other value is the next display mode).
+    std::function<int(CDlgBase* mainDialog)> runMainDialog;
+    // The main-window loop's plug-in and toolbar steps (one pass): restores
+    // the saved toolbar split in the dialog's mode, tells the trade plug-in
+    // the sign-in is done (first pass), hands over the alert conditions;
+    // and after the pass, saves the toolbar split and layout.
+    std::function<void(CDlgBase* mainDialog, int mode, bool firstPass)> prepareMainPass;
+    std::function<void(CDlgBase* mainDialog)> finishMainPass;
+    // Exit sequence step 2: the exit-time update.
+    std::function<void()> finishUpdateOnExit;
+    // Exit sequence step 3: stops the behaviour-analysis client.
+    std::function<void()> stopBehaviorAnalysisClient;
+    // The usage-time uploads (start, end, pending body) -> non-zero when
+    // delivered; a failed one keeps its body in [UseTime] "PostJson". Empty:
+    // the program's own REST upload.
+    std::function<int(const CString& start, const CString& end, const CString& pending)> httpUseTimeLog;
+    std::function<int(const CString& start, const CString& end, const CString& pending)> tcpMemberUseTimeLog;
+};
+
+// The one set of seams of the process.
+StartupSeams& GetStartupSeams();
+
+// Writes "<stage>: not built yet, continuing" at the info level.
+void LogStageNotBuilt(const wchar_t* stage);
