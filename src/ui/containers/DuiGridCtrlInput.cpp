@@ -453,6 +453,18 @@ void CDuiGridCtrl::EnsureVisible(int row) {
     if (position < 0) {
         return;
     }
+    // The bar's position maps its range onto the scrollable height, not onto
+    // pixels: convert, so that the row really comes into view.
+    const int range = m_pVScroll->GetScrollMaxRange();
+    int summed = 0;
+    for (int i = PageFirstRow(); i < PageEndRow(); ++i) {
+        summed += GetRowHeight(m_vecRowInfo[i]);
+    }
+    const int scrollable = summed - (m_rc.bottom - m_rc.top - m_nHeaderHeight);
+    if (range > 0 && scrollable > 0) {
+        const long long scaled = (static_cast<long long>(position) * range + scrollable - 1) / scrollable;
+        position = static_cast<int>(std::min<long long>(scaled, range));
+    }
     m_pVScroll->SetScrollCurrentPos(position);
     UpdateControl(TRUE);
 }
