@@ -405,6 +405,7 @@ void CDuiGridCtrl::LoadItemControls(DuiXmlNode node, GridItemInfo& item) {
         control->SetVisible(FALSE);
         AddControl(control);
         item.controls.push_back(control);
+        ++m_nCellControlCount;
     });
 }
 
@@ -542,6 +543,7 @@ void CDuiGridCtrl::DeleteRowControls(GridRowInfo& row) {
     for (GridItemInfo& item : row.items) {
         for (CControlBase* control : item.controls) {
             RemoveControl(control);
+            --m_nCellControlCount;
         }
         item.controls.clear();
     }
@@ -628,6 +630,10 @@ GridItemInfo* CDuiGridCtrl::PrepareCell(int row, int column, BOOL titleFont) {
         return nullptr;
     }
     GridRowInfo& record = m_vecRowInfo[row];
+    if (record.items.capacity() < m_vecColumnInfo.size()) {
+        // Rows usually fill every column: one allocation, no slack.
+        record.items.reserve(m_vecColumnInfo.size());
+    }
     while (static_cast<int>(record.items.size()) <= column) {
         const GridColumnInfo& info = m_vecColumnInfo[record.items.size()];
         GridItemInfo item;

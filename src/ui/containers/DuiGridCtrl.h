@@ -356,6 +356,7 @@ protected:
 
     int m_nFixedColumnCount = 0;
     BOOL m_bLayoutLock = FALSE;
+    int m_nCellControlCount = 0;  // controls held by cells, so plain grids skip their upkeep
 
     GridImageSlot m_images[ImageSlotCount];
 };

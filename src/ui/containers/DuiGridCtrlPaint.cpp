@@ -717,6 +717,9 @@ void CDuiGridCtrl::DrawColumnSeparators(Gdiplus::Graphics& graphics, int imageHe
 }
 
 void CDuiGridCtrl::HideControlsOutsideView() {
+    if (m_nCellControlCount == 0) {
+        return;
+    }
     for (int i = 0; i < GetRowCount(); ++i) {
         if (i >= m_nFirstViewRow && i <= m_nLastViewRow) {
             continue;
@@ -782,6 +785,13 @@ void CDuiGridCtrl::DrawPager(CDC& dc) {
 // ---- Children ----------------------------------------------------------------------------------
 
 BOOL CDuiGridCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    if (m_nCellControlCount == 0) {
+        // Only the scroll bars: they draw straight onto the window's DC.
+        const int saved = dc.SaveDC();
+        CControlBaseFont::DrawSubControls(dc, rcUpdate);
+        dc.RestoreDC(saved);
+        return TRUE;
+    }
     const int width = std::max(1, static_cast<int>(m_rc.right));
     const int height = std::max(1, static_cast<int>(m_rc.bottom));
     CDC memory;
