@@ -424,4 +424,57 @@ TEST_F(DuiGridCtrlUiTest, ZeroSizesAndEmptyGridsPaintWithoutDividing) {
     EXPECT_EQ(grid->GetRowCount(), 1);
 }
 
+TEST_F(DuiGridCtrlUiTest, CutCellTextShowsItsTooltip) {
+    auto* grid = LoadGrid(L"row-height=\"20\"",
+                          LR"(<column width="40"/><column width="200"/>
+        <row id="a"><item title="Taiwan Semiconductor Manufacturing"/><item title="short"/></row>)");
+    ASSERT_NE(grid, nullptr);
+    Paint(grid, m_canvas);
+    grid->OnMouseMove(0, CPoint(20, 20));  // the row becomes the hover row
+    grid->OnMouseMove(0, CPoint(21, 20));  // its cell's tip
+    ASSERT_EQ(m_dialog->tooltips.size(), 1u);
+    EXPECT_EQ(m_dialog->tooltips[0].text, L"Taiwan Semiconductor Manufacturing");
+    grid->OnMouseMove(0, CPoint(100, 20));  // a cell that fits: no tip
+    EXPECT_EQ(m_dialog->tooltips.size(), 1u);
+}
+
+TEST_F(DuiGridCtrlUiTest, DraggingAHandleResizesTheColumn) {
+    auto* grid = LoadGrid(L"header-height=\"20\" row-height=\"20\" modify-column-width=\"1\"",
+                          LR"(<column title="A" width="100"/><column title="B" width="100"/>)");
+    ASSERT_NE(grid, nullptr);
+    Paint(grid, m_canvas);
+    grid->OnMouseMove(0, CPoint(110, 15));
+    grid->OnLButtonDown(MK_LBUTTON, CPoint(110, 15));
+    grid->OnMouseMove(MK_LBUTTON, CPoint(140, 15));
+    grid->OnLButtonUp(0, CPoint(150, 15));
+    EXPECT_EQ(grid->GetColumnInfo(0)->width, 140);
+    EXPECT_EQ(grid->GetColumnInfo(1)->rc.left, 140);
+}
+
+TEST_F(DuiGridCtrlUiTest, RightAndDoubleClicksReportRowAndColumn) {
+    auto* grid =
+        LoadGrid(L"row-height=\"20\" down-row=\"1\"", L"<column width=\"100\"/><column width=\"100\"/>" +
+                                                          Rows(3, [](int i) { return std::to_wstring(i); }));
+    ASSERT_NE(grid, nullptr);
+    Paint(grid, m_canvas);
+    const CPoint cell(10 + 150, 10 + 20 + 10);  // row 1, column 1 (no second cell: column -1)
+    grid->OnMouseMove(0, cell);
+    grid->OnRButtonDown(MK_RBUTTON, cell);
+    grid->OnRButtonUp(0, cell);
+    grid->OnLButtonDblClk(MK_LBUTTON, CPoint(20, 10 + 20 + 10));
+    struct Expected {
+        UINT message;
+        WPARAM row;
+        LPARAM column;
+    };
+    for (const Expected& e : {Expected{MSG_MOUSE_RDOWN, 1, -1}, Expected{MSG_MOUSE_RUP, 1, -1},
+                              Expected{MSG_BUTTON_DBLCLK, 1, 0}}) {
+        const auto events = EventsOf(e.message);
+        ASSERT_EQ(events.size(), 1u) << e.message;
+        EXPECT_EQ(events[0].wParam, e.row) << e.message;
+        EXPECT_EQ(events[0].lParam, e.column) << e.message;
+    }
+    EXPECT_EQ(grid->GetCurrentRow(), 1);  // "down-row": the right press moved it
+}
+
 }  // namespace
