@@ -157,7 +157,7 @@ TEST_F(DuiGridCtrlUiTest, SheetShowsGroupsFixedColumnsChecksLinksAndImages) {
     EXPECT_GT(scrolled.Count(RECT{24, 74, 40, 98}, Bluish), 50);   // fixed cell image in place
 }
 
-TEST_F(DuiGridCtrlUiTest, LinkCellReportsItsActionForAPress) {
+TEST_F(DuiGridCtrlUiTest, PressWithoutACurrentRowSendsOnlyTheClick) {
     auto* grid = LoadGrid(L"row-height=\"30\"",
                           LR"(<column width="100"/><column width="100"/>
         <row id="a"><item title="x"/><item link="news" linkaction="link:https://example.com/n"/></row>)");
