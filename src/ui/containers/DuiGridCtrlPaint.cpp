@@ -589,16 +589,17 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
             if (area.X + area.Width > contentWidth) {
                 area.Width -= scrollWidth;
             }
+            // A cell image sits at the cell's start, before the padding.
             if (item.image != nullptr) {
                 const int offset = ImageTop(h, item.imageHeight, middle);
                 graphics.DrawImage(item.image.get(),
-                                   Gdiplus::Rect(area.X, top + offset, item.imageWidth, item.imageHeight), 0,
-                                   0, item.imageWidth, item.imageHeight, Gdiplus::UnitPixel);
+                                   Gdiplus::Rect(x, top + offset, item.imageWidth, item.imageHeight), 0, 0,
+                                   item.imageWidth, item.imageHeight, Gdiplus::UnitPixel);
                 area.X += item.imageWidth + 3;
                 area.Width -= item.imageWidth + 3;
             } else if (item.imageIndex != -1 && m_pImage != nullptr) {
                 const int offset = ImageTop(h, m_sizeImage.cy, middle);
-                DrawFrame(graphics, m_pImage, item.imageIndex, m_sizeImage.cx, m_sizeImage.cy, area.X,
+                DrawFrame(graphics, m_pImage, item.imageIndex, m_sizeImage.cx, m_sizeImage.cy, x,
                           top + offset);
                 area.X += m_sizeImage.cx + 3;
                 area.Width -= m_sizeImage.cx + 3;

@@ -477,4 +477,30 @@ TEST_F(DuiGridCtrlUiTest, RightAndDoubleClicksReportRowAndColumn) {
     EXPECT_EQ(grid->GetCurrentRow(), 1);  // "down-row": the right press moved it
 }
 
+TEST_F(DuiGridCtrlUiTest, LeftPosPlacesTheFirstCellTextWhateverTheRowCarries) {
+    auto* grid =
+        LoadGrid(L"row-height=\"24\" img-check=\"skins\\check.png\" left-pos=\"80\" left-padding=\"6\"",
+                 LR"(<column width="200"/><column width="150"/>
+                              <row id="a" check="0" image="skins\flag.png"><item title="WWW"/><item title="MMM"/></row>
+                              <row id="b"><item title="WWW"/><item title="MMM"/></row>)");
+    ASSERT_NE(grid, nullptr);
+    Paint(grid, m_canvas);
+    const auto firstDark = [this](int top) {
+        for (int x = 10; x < 210; ++x) {
+            for (int y = top; y < top + 24; ++y) {
+                if (Dark(m_canvas.At(x, y))) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    // Both rows' first text starts at left-pos plus the padding.
+    EXPECT_GE(firstDark(10 + 24), 10 + 80 + 6);
+    EXPECT_LE(firstDark(10 + 24), 10 + 80 + 6 + 3);
+    EXPECT_EQ(firstDark(10), firstDark(10 + 24));
+    // The second cell keeps its own start.
+    EXPECT_GT(m_canvas.Count(RECT{210 + 6, 10, 240, 34}, Dark), 5);
+}
+
 }  // namespace
