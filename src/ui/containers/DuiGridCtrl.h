@@ -254,7 +254,7 @@ protected:
     void HideControlsOutsideView();
 
     // ---- Input (DuiGridCtrlInput.cpp) ------------------------------------
-    int HitTestRow(int row, CPoint point) const;
+    BOOL HitTestRow(int row, CPoint point) const;
     BOOL HitTestCheck(int row, CPoint point) const;
     int HitTestColumn(int row, CPoint point) const;
     int HitTestResizeHandle(CPoint point) const;

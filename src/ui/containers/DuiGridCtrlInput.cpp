@@ -51,7 +51,7 @@ const CString& TitleOf(const GridRowInfo& row, int column) {
 
 // ---- Hit tests ---------------------------------------------------------------------------------
 
-int CDuiGridCtrl::HitTestRow(int row, CPoint point) const {
+BOOL CDuiGridCtrl::HitTestRow(int row, CPoint point) const {
     if (row < 0 || row >= GetRowCount()) {
         return FALSE;
     }

@@ -503,4 +503,30 @@ TEST_F(DuiGridCtrlUiTest, LeftPosPlacesTheFirstCellTextWhateverTheRowCarries) {
     EXPECT_GT(m_canvas.Count(RECT{210 + 6, 10, 240, 34}, Dark), 5);
 }
 
+TEST_F(DuiGridCtrlUiTest, NestedGroupLabelsSpanTheirColumnsInBands) {
+    // Two levels: "Quote" over "Bid side" (two columns) and "Ask" (one).
+    auto* grid = LoadGrid(
+        L"header-height=\"60\" row-height=\"24\" crheader-bk=\"FFFFFFFF\" crsep=\"FF808080\" "
+        L"header-row-sep=\"1\"",
+        LR"(<column title="Code" width="80"/>
+                              <column title="Price" width="100" hdgroup="&lt;#FF0000&gt;Bid side,&lt;#0000FF&gt;Quote"/>
+                              <column title="Size" width="100" hdgroup="&lt;#FF0000&gt;Bid side,&lt;#0000FF&gt;Quote"/>
+                              <column title="Ask" width="90" hdgroup="&lt;#0000FF&gt;Quote"/>
+                              <row id="a"><item title="2330"/><item title="580"/><item title="12"/><item title="581"/></row>)");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumnInfo(1)->groupKeys,
+              (std::vector<CString>{L"<#0000FF>Quote,<#FF0000>Bid side", L"<#0000FF>Quote"}));
+    Paint(grid, m_canvas);
+    const std::string path =
+        (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / "GridGroups.png").string();
+    ASSERT_TRUE(m_canvas.SavePng(path)) << path;
+    // Band height 60 / 3: "Quote" in blue across the three grouped columns,
+    // "Bid side" in red across the first two, the titles below.
+    EXPECT_GT(m_canvas.Count(RECT{90, 10, 380, 30}, Bluish), 5);
+    EXPECT_EQ(m_canvas.Count(RECT{90, 10, 380, 30}, Reddish), 0);
+    EXPECT_GT(m_canvas.Count(RECT{90, 30, 290, 50}, Reddish), 5);
+    EXPECT_EQ(m_canvas.Count(RECT{290, 30, 380, 70}, Reddish), 0);
+    EXPECT_GT(m_canvas.Count(RECT{90, 50, 290, 70}, Dark), 5);
+}
+
 }  // namespace
