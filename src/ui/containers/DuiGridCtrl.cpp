@@ -1,0 +1,879 @@
+// CDuiGridCtrl: records, attributes, XML loading, the operations that build
+// and change the content, and the layout of columns, rows and cells.
+
+#include "ui/containers/DuiGridCtrl.h"
+
+#include <algorithm>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/string/Numeric.h"
+#include "ui/containers/PopupPageNum.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiFontInfo.h"
+#include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTextMeasure.h"
+
+namespace {
+
+DuiControlRegistration<CDuiGridCtrl> g_gridSlot(DuiControlTable::Builtin);
+
+constexpr UINT kVerticalBarId = 1;
+constexpr UINT kHorizontalBarId = 2;
+
+GridImagePtr ShareImage(Gdiplus::Image* image) {
+    return GridImagePtr(image, [](Gdiplus::Image* owned) { delete owned; });
+}
+
+int ParseHorizontalWord(const CString& value, int otherwise) {
+    if (value == L"left") {
+        return 0;
+    }
+    if (value == L"center") {
+        return 0x4000;
+    }
+    if (value == L"right") {
+        return 0x8000;
+    }
+    return otherwise;
+}
+
+int ParseVerticalWord(const CString& value, int otherwise) {
+    if (value == L"top") {
+        return 0;
+    }
+    if (value == L"middle") {
+        return 0x1000;
+    }
+    if (value == L"bottom") {
+        return 0x2000;
+    }
+    return otherwise;
+}
+
+CString Attr(DuiXmlNode node, const wchar_t* name) {
+    const DuiXmlNode attribute = node.Attribute(name);
+    return attribute.IsValid() ? CString(attribute.Value()) : CString();
+}
+
+CString Substituted(const CString& text) {
+    CString result = text;
+    ParseDuiString(result);
+    return result;
+}
+
+DWORD ArgbAttribute(DuiXmlNode node, const wchar_t* name) {
+    const CString value = Attr(node, name);
+    return value.IsEmpty() ? 0 : ParseColor(value, 0).GetColor();
+}
+
+// "A, B ,C" -> "C,B,A", "C,B", "C"; cutting stops at the first empty piece.
+std::vector<CString> GroupKeys(const CString& text) {
+    std::vector<CString> pieces;
+    if (text.IsEmpty()) {
+        return {};
+    }
+    int start = 0;
+    while (start <= text.GetLength()) {
+        int comma = text.Find(L',', start);
+        if (comma < 0) {
+            comma = text.GetLength();
+        }
+        CString piece = text.Mid(start, comma - start);
+        piece.Trim();
+        if (piece.IsEmpty()) {
+            break;
+        }
+        pieces.push_back(piece);
+        start = comma + 1;
+    }
+    std::vector<CString> built;
+    CString key;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        key = key.IsEmpty() ? *it : key + L"," + *it;
+        built.push_back(key);
+    }
+    std::reverse(built.begin(), built.end());
+    return built;
+}
+
+}  // namespace
+
+CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* parent) : CDuiPanel(hWnd, parent) {
+    m_strFontTitle = DuiSystem::GetDefaultFont(CString());
+    m_pVScroll->SetVisible(FALSE);
+    m_pHScroll->SetVisible(FALSE);
+    CreateFonts();
+}
+
+CDuiGridCtrl::~CDuiGridCtrl() {
+    if (m_pPagePicker != nullptr) {
+        m_pPagePicker->ForgetGrid();
+        m_pPagePicker = nullptr;
+    }
+    ReleaseImages();
+}
+
+BOOL CDuiGridCtrl::IsClassName(LPCTSTR className) {
+    if (className != nullptr && CString(className) == L"gridctrl") {
+        return TRUE;
+    }
+    return CDuiPanel::IsClassName(className);
+}
+
+// ---- Attributes ------------------------------------------------------------------------------
+
+HRESULT CDuiGridCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CDuiPanel::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    const auto integer = [&value]() { return StrToIntW(value.GetString()); };
+    const auto boolean = [&value]() -> BOOL { return ParseBoolValue(value) ? TRUE : FALSE; };
+    const auto colour = [&value](CColor& target) {
+        target = ParseColor(value, target.GetColor());
+        return 1;
+    };
+    if (name == L"valign-header") {
+        const int parsed = ParseVerticalWord(value, -1);
+        if (parsed < 0) {
+            return E_FAIL;
+        }
+        m_uVAlignmentHeader = parsed;
+        return 1;
+    }
+    if (name == L"align-header") {
+        const int parsed = ParseHorizontalWord(value, -1);
+        if (parsed < 0) {
+            return E_FAIL;
+        }
+        m_uAlignmentHeader = parsed;
+        return 1;
+    }
+    static const struct {
+        const wchar_t* name;
+        ImageSlot slot;
+    } kImages[] = {{L"img-header", ImgHeader}, {L"img-header-sort", ImgHeaderSort},
+                   {L"img-colsep", ImgColSep}, {L"img-sep", ImgSep},
+                   {L"img-check", ImgCheck},   {L"img-colsep-data", ImgColSepData}};
+    for (const auto& image : kImages) {
+        if (name == image.name) {
+            return SetImageSlot(image.slot, value);
+        }
+    }
+    if (name == L"font-title") {
+        DuiFontInfo info;
+        if (!value.IsEmpty() && DuiSystem::Instance()->GetFontInfo(value, info)) {
+            m_strFontTitle = DuiSystem::GetDefaultFont(info.strFont);
+            m_nFontTitleWidth = info.nSize;
+            m_fontTitleStyle = info.nStyle;
+            CreateFonts();
+        }
+        return 1;
+    }
+    if (name == L"crheader")
+        return colour(m_clrHeader);
+    if (name == L"crheader-bk") {
+        m_bHeaderBackColorSet = TRUE;
+        return colour(m_clrHeaderBack);
+    }
+    if (name == L"crtext")
+        return colour(m_clrText);
+    if (name == L"crhover")
+        return colour(m_clrTextHover);
+    if (name == L"crpush")
+        return colour(m_clrTextDown);
+    if (name == L"crtitle")
+        return colour(m_clrTitle);
+    if (name == L"crsep")
+        return colour(m_clrSeperator);
+    if (name == L"crrowhover")
+        return colour(m_clrRowHover);
+    if (name == L"crrowcurrent")
+        return colour(m_clrRowCurrent);
+    if (name == L"bk-color")
+        return colour(m_clrBk);
+    if (name == L"data-column-sep-color")
+        return colour(m_clrDataColumnSep);
+    if (name == L"header-column-sep-color")
+        return colour(m_clrHeaderColumnSep);
+    if (name == L"rowcrsep") {
+        m_clrRowSeperator = ParseColor(value, m_clrRowSeperator).GetColor();
+        return 1;
+    }
+    if (name == L"rowodd") {
+        m_clrRowOdd = ParseColor(value, m_clrRowOdd).GetColor();
+        return 1;
+    }
+    if (name == L"roweven") {
+        m_clrRowEven = ParseColor(value, m_clrRowEven).GetColor();
+        return 1;
+    }
+    static const struct {
+        const wchar_t* name;
+        int CDuiGridCtrl::*field;
+    } kIntegers[] = {{L"row-height", &CDuiGridCtrl::m_nRowHeight},
+                     {L"header-height", &CDuiGridCtrl::m_nHeaderHeight},
+                     {L"header-check", &CDuiGridCtrl::m_nHeaderCheck},
+                     {L"left-pos", &CDuiGridCtrl::m_nLeftPos},
+                     {L"bk-transparent", &CDuiGridCtrl::m_nBkTransparent},
+                     {L"page-row-size", &CDuiGridCtrl::m_nPageRowSize},
+                     {L"fixed-column-count", &CDuiGridCtrl::m_nFixedColumnCount},
+                     {L"left-padding", &CDuiGridCtrl::m_nLeftPadding},
+                     {L"right-padding", &CDuiGridCtrl::m_nRightPadding}};
+    for (const auto& entry : kIntegers) {
+        if (name == entry.name) {
+            this->*entry.field = integer();
+            return 1;
+        }
+    }
+    static const struct {
+        const wchar_t* name;
+        BOOL CDuiGridCtrl::*field;
+    } kSwitches[] = {{L"wrap", &CDuiGridCtrl::m_bEnableWrap},
+                     {L"down-row", &CDuiGridCtrl::m_bEnableDownRow},
+                     {L"grid-tip", &CDuiGridCtrl::m_bGridTooltip},
+                     {L"column-sep", &CDuiGridCtrl::m_bColumnSep},
+                     {L"data-column-sep", &CDuiGridCtrl::m_bDataColumnSep},
+                     {L"header-column-sep", &CDuiGridCtrl::m_bHeaderColumnSep},
+                     {L"modify-column-width", &CDuiGridCtrl::m_bModifyColumnWidth},
+                     {L"sort-click", &CDuiGridCtrl::m_bSortClick},
+                     {L"use-header-aligh", &CDuiGridCtrl::m_bUseHeaderAlign},
+                     {L"single-check", &CDuiGridCtrl::m_bSingleCheck},
+                     {L"header-row-sep", &CDuiGridCtrl::m_bHeaderRowSep},
+                     {L"grid-edge", &CDuiGridCtrl::m_bGridEdge},
+                     {L"enable-grid-row-color", &CDuiGridCtrl::m_bEnableRowColor},
+                     {L"grid-header-edge", &CDuiGridCtrl::m_bGridHeaderEdge}};
+    for (const auto& entry : kSwitches) {
+        if (name == entry.name) {
+            this->*entry.field = boolean();
+            return 1;
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT CDuiGridCtrl::SetImageSlot(ImageSlot slot, const CString& value) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    CString reference;
+    if (!DuiSystem::ResolveImageReference(value, reference) || reference.IsEmpty()) {
+        return E_FAIL;
+    }
+    GridImageSlot& target = m_images[slot];
+    delete target.image;
+    target = GridImageSlot{};
+    Gdiplus::Image* image = nullptr;
+    BOOL loaded = FALSE;
+    if (reference.Find(L'.') < 0) {
+        const UINT id = static_cast<UINT>(_wtoi(reference.GetString()));
+        loaded = LoadImageFromResource(id, L"PNG", m_nImageEcm, image) ||
+                 LoadImageFromResource(id, L"BMP", m_nImageEcm, image);
+    } else {
+        loaded = DuiSystem::Instance()->LoadImageFile(reference, m_nImageEcm, image);
+    }
+    if (!loaded || image == nullptr) {
+        delete image;
+        return E_FAIL;
+    }
+    const int frames = slot == ImgCheck ? 6 : slot == ImgHeaderSort ? 8 : 1;
+    target.image = image;
+    target.frameWidth = static_cast<int>(image->GetWidth()) / frames;
+    target.height = static_cast<int>(image->GetHeight());
+    return 1;
+}
+
+void CDuiGridCtrl::ReleaseImages() {
+    for (GridImageSlot& slot : m_images) {
+        delete slot.image;
+        slot = GridImageSlot{};
+    }
+}
+
+// ---- Fonts -----------------------------------------------------------------------------------
+
+void CDuiGridCtrl::CreateFonts() {
+    m_fontTitle = std::make_unique<Gdiplus::Font>(DuiSystem::GetDefaultFont(m_strFontTitle).GetString(),
+                                                  static_cast<Gdiplus::REAL>(m_nFontTitleWidth),
+                                                  m_fontTitleStyle, Gdiplus::UnitPixel);
+    m_fontBody = std::make_unique<Gdiplus::Font>(DuiSystem::GetDefaultFont(m_strFont).GetString(),
+                                                 static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                                                 Gdiplus::UnitPixel);
+    ++m_nFontGeneration;
+}
+
+void CDuiGridCtrl::SetFont(const CString& face, int size, int style) {
+    CDuiPanel::SetFont(face, size, style);
+    CreateFonts();
+}
+
+HRESULT CDuiGridCtrl::SetFontByName(const CString& fontName, BOOL loading) {
+    const HRESULT hr = CDuiPanel::SetFontByName(fontName, loading);
+    CreateFonts();
+    return hr;
+}
+
+// ---- XML -------------------------------------------------------------------------------------
+
+int CDuiGridCtrl::Load(DuiXmlNode element) {
+    CDuiPanel::Load(element);
+    if (!element.IsValid()) {
+        return 1;
+    }
+    for (DuiXmlNode node = element.Child(L"column"); node.IsValid(); node = node.NextSibling(L"column")) {
+        LoadColumnNode(node);
+    }
+    for (DuiXmlNode node = element.Child(L"row"); node.IsValid(); node = node.NextSibling(L"row")) {
+        LoadRowNode(node);
+    }
+    UpdateHorizontalBar();
+    CalcPages();
+    return 1;
+}
+
+void CDuiGridCtrl::LoadColumnNode(DuiXmlNode node) {
+    const CString width = Attr(node, L"width");
+    const int align = ParseHorizontalWord(Attr(node, L"align"), kGridAlignUnset);
+    const int valign = ParseVerticalWord(Attr(node, L"valign"), kGridAlignUnset);
+    const CString headerAlignWord = Attr(node, L"align-header");
+    const int headerAlign = headerAlignWord == L"left"    ? 0
+                            : headerAlignWord == L"right" ? 0x8000
+                                                          : m_uAlignmentHeader;
+    const CString headerVAlignWord = Attr(node, L"valign-header");
+    const int headerVAlign = headerVAlignWord == L"top"      ? 0
+                             : headerVAlignWord == L"bottom" ? 0x2000
+                                                             : m_uVAlignmentHeader;
+    InsertColumn(-1, Substituted(Attr(node, L"title")), width.IsEmpty() ? -1 : _wtoi(width.GetString()),
+                 ArgbAttribute(node, L"crtext"), align, valign, Attr(node, L"hdgroup"),
+                 Attr(node, L"clumnsepdraw"), Attr(node, L"controlSort") == L"1", headerAlign, headerVAlign);
+}
+
+void CDuiGridCtrl::LoadRowNode(DuiXmlNode node) {
+    const CString check = Attr(node, L"check");
+    GridRowInfo row;
+    row.id = Attr(node, L"id");
+    row.check = check.IsEmpty() ? -1 : _wtoi(check.GetString());
+    LoadCellImage(Attr(node, L"image"), row.leftImageIndex, row.leftImage, row.leftImageWidth,
+                  row.leftImageHeight);
+    LoadCellImage(Attr(node, L"right-img"), row.rightImageIndex, row.rightImage, row.rightImageWidth,
+                  row.rightImageHeight);
+    row.textColor = ArgbAttribute(node, L"crtext");
+    row.useTextColor = row.textColor != 0;
+    row.backColor = ArgbAttribute(node, L"crback");
+    row.useBackColor = row.backColor != 0;
+    const int index = InsertRowRecord(-1, row);
+    int column = 0;
+    for (DuiXmlNode item = node.Child(L"item"); item.IsValid(); item = item.NextSibling(L"item"), ++column) {
+        const CString link = Substituted(Attr(item, L"link"));
+        const DWORD textColor = ArgbAttribute(item, L"crtext");
+        int imageIndex = -1;
+        CString imageFile;
+        CString image = Attr(item, L"image");
+        if (!image.IsEmpty() && DuiSystem::ResolveImageReference(image, image)) {
+            if (image.Find(L'.') >= 0) {
+                imageFile = image;
+            } else {
+                imageIndex = _wtoi(image.GetString());
+            }
+        }
+        BOOL set = FALSE;
+        if (!link.IsEmpty()) {
+            set = SetSubItemLink(index, column, link, Substituted(Attr(item, L"linkaction")), imageIndex,
+                                 textColor, imageFile);
+        } else {
+            set = SetSubItem(index, column, Substituted(Attr(item, L"title")),
+                             Substituted(Attr(item, L"content")), Attr(item, L"font-title") == L"1",
+                             imageIndex, textColor, imageFile, 0);
+        }
+        if (set) {
+            LoadItemControls(item, m_vecRowInfo[index].items[column]);
+        }
+    }
+}
+
+void CDuiGridCtrl::LoadItemControls(DuiXmlNode node, GridItemInfo& item) {
+    DuiSystem::ForEachXmlChild(node, [this, &item](DuiXmlNode child) {
+        CControlBase* control = CreateChildControl(child.Name());
+        if (control == nullptr) {
+            return;
+        }
+        control->Load(child);
+        control->SetVisible(FALSE);
+        AddControl(control);
+        item.controls.push_back(control);
+        ++m_nCellControlCount;
+    });
+}
+
+// ---- Content ---------------------------------------------------------------------------------
+
+int CDuiGridCtrl::InsertColumn(int index, const CString& title, int width, DWORD textColor, int align,
+                               int valign, const CString& groups, const CString& separatorMark, BOOL sortable,
+                               int headerAlign, int headerVAlign) {
+    GridColumnInfo column;
+    column.title = title;
+    column.textColor = textColor;
+    column.width = width;
+    column.align = align;
+    column.valign = valign;
+    column.sortable = sortable;
+    column.headerAlign = headerAlign;
+    column.headerVAlign = headerVAlign;
+    column.autoWidth = width <= 0 ? TRUE : FALSE;
+    if (column.autoWidth && !title.IsEmpty() && m_fontTitle != nullptr) {
+        SIZE size{0, 0};
+        MeasureStringNoWrap(size, *m_fontTitle, title);
+        column.width = size.cx + 25;
+    }
+    if (!separatorMark.IsEmpty()) {
+        column.separatorMark = separatorMark;
+    }
+    column.groupKeys = GroupKeys(groups);
+    if (index < 0 || index >= GetColumnCount()) {
+        m_vecColumnInfo.push_back(std::move(column));
+    } else {
+        m_vecColumnInfo.insert(m_vecColumnInfo.begin() + index, std::move(column));
+    }
+    LayoutColumns();
+    UpdateHorizontalBar();
+    UpdateControl(TRUE);
+    return 1;
+}
+
+int CDuiGridCtrl::ResolvedColumnWidth(int column, int x) const {
+    const int width = m_vecColumnInfo[column].width;
+    if (width != -1) {
+        return width;
+    }
+    const int rest = (m_rc.right - m_rc.left) - x;
+    return rest < 0 ? 100 : rest;
+}
+
+void CDuiGridCtrl::LayoutColumns() {
+    int x = 0;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        const int width = ResolvedColumnWidth(i, x);
+        m_vecColumnInfo[i].rc = CRect(x, 0, x + width, m_nHeaderHeight);
+        x += width;
+    }
+}
+
+void CDuiGridCtrl::UpdateHorizontalBar() {
+    const int width = m_rc.right - m_rc.left;
+    const int total = GetTotalColumnsWidth();
+    const BOOL visible = total > width ? TRUE : FALSE;
+    m_pHScroll->SetVisible(visible);
+    m_pHScroll->SetScrollMaxRange(total);
+    if (visible) {
+        m_pHScroll->SetRect(m_rc.left, m_rc.bottom - m_nScrollWidth, m_rc.right - m_nScrollWidth,
+                            m_rc.bottom);
+    }
+}
+
+int CDuiGridCtrl::InsertRow(int index, const CString& id, int leftImageIndex, DWORD textColor,
+                            const CString& leftImageFile, int rightImageIndex, const CString& rightImageFile,
+                            int check, DWORD backColor) {
+    GridRowInfo row;
+    row.id = id;
+    row.check = check;
+    row.textColor = textColor;
+    row.useTextColor = textColor != 0;
+    row.backColor = backColor;
+    row.useBackColor = backColor != 0;
+    row.leftImageIndex = leftImageIndex;
+    row.rightImageIndex = rightImageIndex;
+    if (!leftImageFile.IsEmpty()) {
+        LoadCellImage(leftImageFile, row.leftImageIndex, row.leftImage, row.leftImageWidth,
+                      row.leftImageHeight);
+    } else {
+        SizeFromStrip(leftImageIndex, row.leftImage, row.leftImageWidth, row.leftImageHeight);
+    }
+    if (!rightImageFile.IsEmpty()) {
+        LoadCellImage(rightImageFile, row.rightImageIndex, row.rightImage, row.rightImageWidth,
+                      row.rightImageHeight);
+    } else {
+        SizeFromStrip(rightImageIndex, row.rightImage, row.rightImageWidth, row.rightImageHeight);
+    }
+    return InsertRowRecord(index, row);
+}
+
+int CDuiGridCtrl::InsertRowRecord(int index, const GridRowInfo& row) {
+    const bool append = index < 0 || index >= GetRowCount();
+    if (append) {
+        index = GetRowCount();
+        m_vecRowInfo.push_back(row);
+    } else {
+        m_vecRowInfo.insert(m_vecRowInfo.begin() + index, row);
+        // The rows after it moved down by one.
+        if (m_nDownRow >= index) {
+            ++m_nDownRow;
+        }
+        if (m_nHoverRow >= index) {
+            ++m_nHoverRow;
+        }
+    }
+    GridRowInfo& inserted = m_vecRowInfo[index];
+    inserted.height = row.height;
+    inserted.hoverItem = -1;
+    // A copied record's controls belong to the row it was copied from.
+    for (GridItemInfo& item : inserted.items) {
+        item.controls.clear();
+    }
+    if (append && !m_bLayoutLock && index > 0 && !IsPaging() && m_nPageRowSize <= 0) {
+        // Appending lays out only the new row: the rows before it keep their
+        // places, so long lists fill in linear time.
+        const CRect& previous = m_vecRowInfo[index - 1].rc;
+        LayoutRow(inserted, previous.bottom);
+        const int controlHeight = m_rc.bottom - m_rc.top;
+        const int y = inserted.rc.bottom;
+        m_pVScroll->SetVisible(y > controlHeight - m_nHeaderHeight ? TRUE : FALSE);
+        m_pVScroll->SetScrollMaxRange(y + (m_pHScroll->GetVisible() ? m_nScrollWidth : 0));
+    } else {
+        CalcPages();
+    }
+    UpdateControl(TRUE);
+    return index;
+}
+
+void CDuiGridCtrl::DeleteRowControls(GridRowInfo& row) {
+    for (GridItemInfo& item : row.items) {
+        for (CControlBase* control : item.controls) {
+            RemoveControl(control);
+            --m_nCellControlCount;
+        }
+        item.controls.clear();
+    }
+}
+
+BOOL CDuiGridCtrl::DeleteRow(int row) {
+    if (row < 0 || row >= GetRowCount()) {
+        return FALSE;
+    }
+    HideCellTip();
+    DeleteRowControls(m_vecRowInfo[row]);
+    m_vecRowInfo.erase(m_vecRowInfo.begin() + row);
+    const auto follow = [row](int& index) {
+        if (index == row) {
+            index = -1;
+        } else if (index > row) {
+            --index;
+        }
+    };
+    follow(m_nDownRow);
+    follow(m_nHoverRow);
+    const int pages = GetPageCount();
+    if (m_nCurPage > pages) {
+        m_nCurPage = std::max(1, pages);
+    }
+    CalcPages();
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+void CDuiGridCtrl::DeleteAllRows() {
+    HideCellTip();
+    for (GridRowInfo& row : m_vecRowInfo) {
+        DeleteRowControls(row);
+    }
+    m_vecRowInfo.clear();
+    m_nDownRow = -1;
+    m_nHoverRow = -1;
+    m_nCurPage = 1;
+    m_pVScroll->SetScrollCurrentPos(0);
+    CalcPages();
+    UpdateControl(TRUE);
+}
+
+void CDuiGridCtrl::SizeFromStrip(int index, GridImagePtr& image, int& width, int& height) {
+    image.reset();
+    width = 0;
+    height = 0;
+    if (index != -1 && m_pImage != nullptr) {
+        width = m_sizeImage.cx;
+        height = m_sizeImage.cy;
+    }
+}
+
+void CDuiGridCtrl::LoadCellImage(const CString& value, int& index, GridImagePtr& image, int& width,
+                                 int& height) {
+    image.reset();
+    width = 0;
+    height = 0;
+    if (value.IsEmpty()) {
+        return;
+    }
+    CString reference;
+    if (!DuiSystem::ResolveImageReference(value, reference) || reference.IsEmpty()) {
+        return;
+    }
+    if (reference.Find(L'.') < 0) {
+        index = _wtoi(reference.GetString());
+        SizeFromStrip(index, image, width, height);
+        return;
+    }
+    Gdiplus::Image* loaded = nullptr;
+    if (DuiSystem::Instance()->LoadImageFile(reference, m_nImageEcm, loaded) && loaded != nullptr) {
+        image = ShareImage(loaded);
+        width = static_cast<int>(loaded->GetWidth());
+        height = static_cast<int>(loaded->GetHeight());
+    } else {
+        delete loaded;
+    }
+}
+
+GridItemInfo* CDuiGridCtrl::PrepareCell(int row, int column, BOOL titleFont) {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) {
+        return nullptr;
+    }
+    GridRowInfo& record = m_vecRowInfo[row];
+    if (record.items.capacity() < m_vecColumnInfo.size()) {
+        // Rows usually fill every column: one allocation, no slack.
+        record.items.reserve(m_vecColumnInfo.size());
+    }
+    while (static_cast<int>(record.items.size()) <= column) {
+        const GridColumnInfo& info = m_vecColumnInfo[record.items.size()];
+        GridItemInfo item;
+        item.titleFont = titleFont;
+        item.rc = CRect(info.rc.left, record.rc.top, info.rc.right, record.rc.bottom);
+        record.items.push_back(std::move(item));
+    }
+    GridItemInfo& item = record.items[column];
+    const GridColumnInfo& info = m_vecColumnInfo[column];
+    item.rc = CRect(info.rc.left, record.rc.top, info.rc.right, record.rc.bottom);
+    item.measuredFontGeneration = -1;
+    return &item;
+}
+
+BOOL CDuiGridCtrl::SetSubItem(int row, int column, const CString& title, const CString& content,
+                              BOOL titleFont, int imageIndex, DWORD textColor, const CString& imageFile,
+                              int underline) {
+    GridItemInfo* item = PrepareCell(row, column, titleFont);
+    if (item == nullptr) {
+        return FALSE;
+    }
+    item->title = title;
+    item->content = content;
+    item->imageIndex = imageIndex;
+    item->textColor = textColor;
+    item->titleFont = titleFont;
+    item->underline = underline;
+    if (!imageFile.IsEmpty()) {
+        LoadCellImage(imageFile, item->imageIndex, item->image, item->imageWidth, item->imageHeight);
+    } else {
+        SizeFromStrip(imageIndex, item->image, item->imageWidth, item->imageHeight);
+    }
+    return TRUE;
+}
+
+BOOL CDuiGridCtrl::SetSubItemLink(int row, int column, const CString& link, const CString& linkAction,
+                                  int imageIndex, DWORD textColor, const CString& imageFile) {
+    GridItemInfo* item = PrepareCell(row, column, FALSE);
+    if (item == nullptr) {
+        return FALSE;
+    }
+    item->link = link;
+    item->linkAction = linkAction;
+    item->imageIndex = imageIndex;
+    item->textColor = textColor;
+    if (!imageFile.IsEmpty()) {
+        LoadCellImage(imageFile, item->imageIndex, item->image, item->imageWidth, item->imageHeight);
+    } else {
+        SizeFromStrip(imageIndex, item->image, item->imageWidth, item->imageHeight);
+    }
+    return TRUE;
+}
+
+GridItemInfo* CDuiGridCtrl::GetSubItem(int row, int column) {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) {
+        return nullptr;
+    }
+    GridRowInfo& record = m_vecRowInfo[row];
+    if (column >= static_cast<int>(record.items.size())) {
+        return nullptr;
+    }
+    return &record.items[column];
+}
+
+GridRowInfo* CDuiGridCtrl::GetRowInfo(int row) {
+    if (row < 0 || row >= GetRowCount()) {
+        return nullptr;
+    }
+    return &m_vecRowInfo[row];
+}
+
+const GridColumnInfo* CDuiGridCtrl::GetColumnInfo(int column) const {
+    if (column < 0 || column >= GetColumnCount()) {
+        return nullptr;
+    }
+    return &m_vecColumnInfo[column];
+}
+
+int CDuiGridCtrl::GetRowHeight(const GridRowInfo& row) const {
+    return row.height > 0 ? row.height : m_nRowHeight;
+}
+
+int CDuiGridCtrl::GetTotalColumnsWidth() const {
+    int total = 0;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        total += ResolvedColumnWidth(i, total);
+    }
+    return total;
+}
+
+BOOL CDuiGridCtrl::IsPaging() const {
+    return m_nPageRowSize > 0 && GetRowCount() > m_nPageRowSize ? TRUE : FALSE;
+}
+
+int CDuiGridCtrl::GetPageCount() const {
+    if (m_nPageRowSize <= 0) {
+        return 1;
+    }
+    return std::max(1, (GetRowCount() + m_nPageRowSize - 1) / m_nPageRowSize);
+}
+
+int CDuiGridCtrl::PageFirstRow() const {
+    if (!IsPaging()) {
+        return 0;
+    }
+    return std::min(GetRowCount(), (m_nCurPage - 1) * m_nPageRowSize);
+}
+
+int CDuiGridCtrl::PageEndRow() const {
+    if (!IsPaging()) {
+        return GetRowCount();
+    }
+    return std::min(GetRowCount(), m_nCurPage * m_nPageRowSize);
+}
+
+int CDuiGridCtrl::GetPageStartOffset() const {
+    const int count = std::min(GetRowCount(), (m_nCurPage - 1) * m_nPageRowSize);
+    int offset = 0;
+    for (int i = 0; i < count; ++i) {
+        offset += GetRowHeight(m_vecRowInfo[i]);
+    }
+    return offset;
+}
+
+int CDuiGridCtrl::VisibleWidth() const {
+    return (m_rc.right - m_rc.left) - m_nScrollWidth;
+}
+
+int CDuiGridCtrl::SetColumnWidth(int column, int width, int nextWidth) {
+    if (column < 0 || column >= GetColumnCount()) {
+        return 0;
+    }
+    m_vecColumnInfo[column].width = width;
+    if (nextWidth != -1 && column + 1 < GetColumnCount()) {
+        m_vecColumnInfo[column + 1].width = nextWidth;
+    }
+    LayoutColumns();
+    UpdateHorizontalBar();
+    CalcPages();
+    UpdateControl(TRUE);
+    return width;
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+void CDuiGridCtrl::LayoutRow(GridRowInfo& row, int y) {
+    const int h = GetRowHeight(row);
+    row.rc = CRect(0, y, (m_rc.right - m_rc.left) - m_nScrollWidth, y + h);
+    row.rcCheck.SetRectEmpty();
+    const std::size_t cells = std::min(row.items.size(), m_vecColumnInfo.size());
+    for (std::size_t j = 0; j < cells; ++j) {
+        row.items[j].rc = CRect(m_vecColumnInfo[j].rc.left, y, m_vecColumnInfo[j].rc.right, y + h);
+    }
+}
+
+void CDuiGridCtrl::CalcPages() {
+    if (m_bLayoutLock) {
+        return;
+    }
+    int y = 0;
+    for (GridRowInfo& row : m_vecRowInfo) {
+        LayoutRow(row, y);
+        y = row.rc.bottom;
+    }
+    const int controlHeight = m_rc.bottom - m_rc.top;
+    const int barWidth = m_nScrollWidth;
+    CRect bar(m_rc.right - barWidth, m_rc.top + m_nHeaderHeight, m_rc.right, m_rc.bottom);
+    m_pVScroll->SetRect(bar.left, bar.top, bar.right, bar.bottom);
+    m_pVScroll->SetVisible(y > controlHeight - m_nHeaderHeight ? TRUE : FALSE);
+    m_pVScroll->SetScrollMaxRange(y + (m_pHScroll->GetVisible() ? m_nScrollWidth : 0));
+    for (CRect& button : m_rcPageButtons) {
+        button.SetRectEmpty();
+    }
+    if (!IsPaging()) {
+        return;
+    }
+    CString pageText;
+    pageText.Format(L"%d", m_nCurPage);
+    const int raisedBottom =
+        m_rc.bottom - ((pageText.GetLength() + 1) * m_nPagerLine + m_nPagerTopButton + m_nPagerBottomButton);
+    m_pVScroll->SetRect(bar.left, bar.top, bar.right, raisedBottom);
+    m_rcPageButtons[0] = CRect(bar.left, raisedBottom, bar.right, raisedBottom + m_nPagerTopButton);
+    m_rcPageButtons[1] =
+        CRect(bar.left, raisedBottom + m_nPagerTopButton, bar.right, m_rc.bottom - m_nPagerBottomButton);
+    m_rcPageButtons[2] = CRect(bar.left, m_rc.bottom - m_nPagerBottomButton, bar.right, m_rc.bottom);
+    m_pVScroll->SetVisible(TRUE);
+    int pageHeight = 0;
+    for (int i = PageFirstRow(); i < PageEndRow(); ++i) {
+        pageHeight += GetRowHeight(m_vecRowInfo[i]);
+    }
+    if (pageHeight > controlHeight - m_nHeaderHeight) {
+        m_pVScroll->SetScrollMaxRange(pageHeight);
+        if (m_pVScroll->GetScrollCurrentPos() > pageHeight) {
+            m_pVScroll->SetScrollCurrentPos(pageHeight);
+        }
+    } else {
+        m_pVScroll->SetScrollMaxRange(0);
+        m_pVScroll->SetScrollCurrentPos(0);
+    }
+}
+
+void CDuiGridCtrl::SetControlRect(int left, int top, int right, int bottom) {
+    CControlBase::SetControlRect(left, top, right, bottom);
+    for (CControlBase* child : m_vecControl) {
+        if (static_cast<UINT>(child->GetID()) == kVerticalBarId) {
+            child->SetRect(right - m_nScrollWidth, top + m_nHeaderHeight, right, bottom);
+        } else if (static_cast<UINT>(child->GetID()) == kHorizontalBarId &&
+                   GetTotalColumnsWidth() > right - left) {
+            child->SetRect(left, bottom - m_nScrollWidth, right - m_nScrollWidth, bottom);
+        }
+    }
+    LayoutColumns();
+    UpdateHorizontalBar();
+    CalcPages();
+}
+
+int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
+                                  CControlBase* child) {
+    if (child == nullptr) {
+        return 0;
+    }
+    if (update) {
+        child->SetUpdate(FALSE);
+    }
+    if (m_bChildrenLoaded) {
+        const RECT given{left, top, right, bottom};
+        bool reached = false;
+        for (CControlBase* other : m_vecControl) {
+            if (other == child) {
+                reached = true;
+                continue;
+            }
+            RECT overlap{};
+            const RECT rect = other->GetRect();
+            if (reached && other->IsControlVisible() && ::IntersectRect(&overlap, &rect, &given)) {
+                other->SetUpdate(FALSE);
+            }
+        }
+    }
+    // The grid draws its children through its own image: all of it again.
+    InvalidateRect(&m_rc, TRUE);
+    return 0;
+}

@@ -1,0 +1,362 @@
+#pragma once
+// CDuiGridCtrl ("gridctrl"): the toolkit's data grid. A header of titled
+// columns (optionally banded by header groups) over rows of cells; cells hold
+// one or two lines of text, a link, an image or controls made from XML. Rows
+// may carry a check box and images at both ends; leading columns may stay in
+// place while the rest scrolls sideways; a header click sorts; long grids
+// may be paged, with a page picker popup. The grid renders the rows in view
+// into its memory image and copies it to the window. The class is split over
+// three sources:
+//   DuiGridCtrl.cpp        records, attributes, XML, operations, layout
+//   DuiGridCtrlPaint.cpp   painting, header group labels, the pager
+//   DuiGridCtrlInput.cpp   mouse, wheel, keys, sorting, paging, events
+// UI thread only.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/color/Color.h"
+#include "ui/toolkit/DuiPanel.h"
+
+namespace Gdiplus {
+class Font;
+class Graphics;
+class Image;
+}  // namespace Gdiplus
+
+class CPopupPageNum;
+
+// Event ids of the grid beyond the control base's.
+enum DuiGridMessage : UINT {
+    MSG_GRID_CHECK_CHANGE = 4,
+    MSG_GRID_PAGE_PICKED = 27,   // page picker to the grid: wParam the page
+    MSG_GRID_PAGE_CHANGED = 38,  // grid to its handlers: wParam the page
+};
+
+// Sort orders of a column.
+enum GridSortOrder : int {
+    GRID_SORT_DESCENDING = 0,
+    GRID_SORT_ASCENDING = 1,
+    GRID_SORT_DEFAULT = 2,
+};
+
+// Alignment value of a column that leaves the control's own alignment.
+constexpr int kGridAlignUnset = 0xFFFF;
+
+// An image that rows and cells load from files: shared by the copies of a
+// record, released with the last of them.
+using GridImagePtr = std::shared_ptr<Gdiplus::Image>;
+
+// One of the grid's six skin images.
+struct GridImageSlot {
+    Gdiplus::Image* image = nullptr;  // owned
+    int frameWidth = 0;
+    int height = 0;
+};
+
+struct GridColumnInfo {
+    CRect rc;
+    CString title;
+    DWORD textColor = 0;
+    int width = -1;
+    int align = kGridAlignUnset;
+    int valign = kGridAlignUnset;
+    std::vector<CString> groupKeys;  // deepest first
+    BOOL sortable = FALSE;
+    CString separatorMark;
+    BOOL autoWidth = FALSE;
+    int headerAlign = 0x4000;
+    int headerVAlign = 0x1000;
+};
+
+struct GridItemInfo {
+    CRect rc;
+    CString title;
+    CString content;
+    int imageIndex = -1;
+    GridImagePtr image;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    DWORD textColor = 0;
+    CString link;
+    CString linkAction;
+    BOOL titleCut = FALSE;
+    BOOL contentCut = FALSE;
+    BOOL titleFont = FALSE;
+    int underline = 0;
+    std::vector<CControlBase*> controls;  // children of the grid, not owned here
+    int span = 1;
+    // Measured text widths for the cut flags, valid for one font generation.
+    int measuredFontGeneration = -1;
+    int titleWidth = 0;
+    int contentWidth = 0;
+};
+
+struct GridRowInfo {
+    CRect rc;
+    CString id;
+    int check = -1;
+    CRect rcCheck;
+    int leftImageIndex = -1;
+    GridImagePtr leftImage;
+    int leftImageWidth = 0;
+    int leftImageHeight = 0;
+    int rightImageIndex = -1;
+    GridImagePtr rightImage;
+    int rightImageWidth = 0;
+    int rightImageHeight = 0;
+    BOOL useTextColor = FALSE;
+    DWORD textColor = 0;
+    BOOL useBackColor = FALSE;
+    DWORD backColor = 0;
+    int hoverItem = -1;
+    std::vector<GridItemInfo> items;
+    int height = -1;
+};
+
+// Owner's comparison of two cells (either may be null): negative, zero or
+// positive.
+using GridSortCallback = std::function<int(const GridItemInfo*, const GridItemInfo*)>;
+
+class CDuiGridCtrl : public CDuiPanel {
+public:
+    CDuiGridCtrl(HWND hWnd, CDuiObject* parent);
+    ~CDuiGridCtrl() override;
+
+    // ---- Object part -----------------------------------------------------
+    static LPCTSTR GetClassNameStatic() { return L"gridctrl"; }
+    BOOL IsClassName(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"gridctrl"; }
+    LPCTSTR GetBaseClassName() override { return L"div"; }
+    int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    int Load(DuiXmlNode element) override;
+
+    // ---- Control part ----------------------------------------------------
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
+    void SetControlRect(int left, int top, int right, int bottom) override;
+    BOOL OnControlMouseMove(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnControlScroll(BOOL vertical, UINT direction, CPoint point, UINT steps) override;
+    BOOL OnControlScrollStep(UINT code, UINT flags, CPoint point) override;
+    BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
+    BOOL OnControlRButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlRButtonUp(UINT flags, CPoint point) override;
+    LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The grid scrolls its rows itself: children keep their own places.
+    void SyncScrollOffset(int) override {}
+    void SetFont(const CString& face, int size, int style) override;
+    HRESULT SetFontByName(const CString& fontName, BOOL loading) override;
+
+    // ---- Content ----------------------------------------------------------
+    int InsertColumn(int index, const CString& title, int width = -1, DWORD textColor = 0,
+                     int align = kGridAlignUnset, int valign = kGridAlignUnset,
+                     const CString& groups = CString(), const CString& separatorMark = CString(),
+                     BOOL sortable = FALSE, int headerAlign = 0x4000, int headerVAlign = 0x1000);
+    int InsertRow(int index, const CString& id, int leftImageIndex = -1, DWORD textColor = 0,
+                  const CString& leftImageFile = CString(), int rightImageIndex = -1,
+                  const CString& rightImageFile = CString(), int check = -1, DWORD backColor = 0);
+    int InsertRowRecord(int index, const GridRowInfo& row);
+    // Removes a row with its cells and cell controls; the current and hover
+    // rows follow the rows that stay. False when out of range.
+    BOOL DeleteRow(int row);
+    void DeleteAllRows();
+    BOOL SetSubItem(int row, int column, const CString& title, const CString& content = CString(),
+                    BOOL titleFont = FALSE, int imageIndex = -1, DWORD textColor = 0,
+                    const CString& imageFile = CString(), int underline = 0);
+    BOOL SetSubItemLink(int row, int column, const CString& link, const CString& linkAction = CString(),
+                        int imageIndex = -1, DWORD textColor = 0, const CString& imageFile = CString());
+    GridItemInfo* GetSubItem(int row, int column);
+    GridRowInfo* GetRowInfo(int row);
+    int GetRowHeight(const GridRowInfo& row) const;
+    int GetTotalColumnsWidth() const;
+    int GetPageStartOffset() const;
+    int SetColumnWidth(int column, int width, int nextWidth);
+    void ResizeColumn(int column, int contentX);
+    void EnsureVisible(int row);
+    void SortColumn(int column, int order);
+    void SortRowsNumeric(int column, int order, int first = 0, int last = -1);
+    void SortRowsText(int column, int order, int first = 0, int last = -1);
+    void SortRowsByCallback(const GridSortCallback& callback, int column, BOOL ascending, int first = 0,
+                            int last = -1);
+    void ShowCellTip(int row, int column, const CString& text);
+    void HideCellTip();
+    void CreateFonts();
+    // Lays out the rows, the vertical bar and the pager.
+    void CalcPages();
+    // Sets the current page (held between 1 and the page count), lays out,
+    // repaints and reports 38; false when it did not change.
+    BOOL SetCurrentPage(int page);
+
+    // ---- State ------------------------------------------------------------
+    int GetColumnCount() const { return static_cast<int>(m_vecColumnInfo.size()); }
+    int GetRowCount() const { return static_cast<int>(m_vecRowInfo.size()); }
+    const GridColumnInfo* GetColumnInfo(int column) const;
+    int GetCurrentRow() const { return m_nDownRow; }
+    void SetCurrentRow(int row) { m_nDownRow = row; }
+    int GetHoverRow() const { return m_nHoverRow; }
+    int GetSortColumn() const { return m_nSortColumn; }
+    int GetSortOrder() const { return m_nSortOrder; }
+    int GetCurrentPage() const { return m_nCurPage; }
+    int GetPageCount() const;
+    int GetPageRowSize() const { return m_nPageRowSize; }
+    BOOL IsPaging() const;
+    int GetFirstViewRow() const { return m_nFirstViewRow; }
+    int GetLastViewRow() const { return m_nLastViewRow; }
+    int GetVirtualTop() const { return m_nVirtualTop; }
+    int GetVirtualLeft() const { return m_nVirtualLeft; }
+    int GetHeaderCheck() const { return m_nHeaderCheck; }
+    const CRect& GetPrevPageRect() const { return m_rcPageButtons[0]; }
+    const CRect& GetPageTextRect() const { return m_rcPageButtons[1]; }
+    const CRect& GetNextPageRect() const { return m_rcPageButtons[2]; }
+    CPopupPageNum* GetPagePicker() const { return m_pPagePicker; }
+    void ForgetPagePicker() { m_pPagePicker = nullptr; }
+    void SetSortCallback(GridSortCallback callback) { m_sortCallback = std::move(callback); }
+    void SetSortExcludedColumns(std::vector<int> columns) { m_vecSortExcluded = std::move(columns); }
+    void SetLayoutLock(BOOL locked) { m_bLayoutLock = locked; }
+    const GridImageSlot& GetImageSlot(int slot) const { return m_images[slot]; }
+
+    // Image slots in attribute order.
+    enum ImageSlot { ImgHeader, ImgHeaderSort, ImgColSep, ImgSep, ImgCheck, ImgColSepData, ImageSlotCount };
+
+protected:
+    // ---- Model helpers (DuiGridCtrl.cpp) ---------------------------------
+    HRESULT SetImageSlot(ImageSlot slot, const CString& value);
+    void ReleaseImages();
+    void LayoutColumns();
+    void UpdateHorizontalBar();
+    void LayoutRow(GridRowInfo& row, int y);
+    // The image of a row or cell value: a file, or a frame of the control's
+    // strip.
+    void LoadCellImage(const CString& value, int& index, GridImagePtr& image, int& width, int& height);
+    void SizeFromStrip(int index, GridImagePtr& image, int& width, int& height);
+    GridItemInfo* PrepareCell(int row, int column, BOOL titleFont);
+    void LoadColumnNode(DuiXmlNode node);
+    void LoadRowNode(DuiXmlNode node);
+    void LoadItemControls(DuiXmlNode node, GridItemInfo& item);
+    void DeleteRowControls(GridRowInfo& row);
+    int ResolvedColumnWidth(int column, int x) const;
+    int PageFirstRow() const;
+    int PageEndRow() const;
+    int VisibleWidth() const;
+
+    // ---- Painting (DuiGridCtrlPaint.cpp) ---------------------------------
+    void ComputeOffsets();
+    void DrawHeader(Gdiplus::Graphics& graphics, int contentWidth);
+    void DrawRows(Gdiplus::Graphics& graphics, int contentWidth);
+    void DrawColumnSeparators(Gdiplus::Graphics& graphics, int imageHeight);
+    void DrawPager(CDC& dc);
+    void DrawEdges(CDC& dc);
+    void HideControlsOutsideView();
+
+    // ---- Input (DuiGridCtrlInput.cpp) ------------------------------------
+    BOOL HitTestRow(int row, CPoint point) const;
+    BOOL HitTestCheck(int row, CPoint point) const;
+    int HitTestColumn(int row, CPoint point) const;
+    int HitTestResizeHandle(CPoint point) const;
+    void UpdateCellTip(int row);
+    void OpenPagePicker();
+    BOOL ColumnHoldsControls(int column) const;
+    void SendSortDefault();
+    void SortRowsStable(int column, int order, int first, int last,
+                        const std::function<int(const GridRowInfo&, const GridRowInfo&)>& compare);
+    void FollowRowsAfterReorder(const std::vector<int>& newOrder);
+
+    std::vector<GridColumnInfo> m_vecColumnInfo;
+    std::vector<GridRowInfo> m_vecRowInfo;
+
+    std::unique_ptr<Gdiplus::Font> m_fontTitle;
+    std::unique_ptr<Gdiplus::Font> m_fontBody;
+    int m_nFontGeneration = 0;
+    CString m_strFontTitle;
+    int m_nFontTitleWidth = 12;
+    int m_fontTitleStyle = 0;
+
+    int m_uAlignmentHeader = 0x4000;
+    int m_uVAlignmentHeader = 0x1000;
+    int m_nHeaderHeight = 0;
+    int m_nHeaderCheck = -1;
+    BOOL m_bHeaderCheckHover = FALSE;
+    CRect m_rcHeaderCheck;
+    BOOL m_bHeaderBackColorSet = FALSE;
+
+    CColor m_clrHeader{0xFF202020u};
+    CColor m_clrHeaderBack{0xFFFFFFFFu};
+    CColor m_clrText{0xE1404040u};
+    CColor m_clrTextHover{0xFF800000u};
+    CColor m_clrTextDown{0xFF0070EBu};
+    CColor m_clrTitle{0xFF202020u};
+    CColor m_clrSeperator{0x00000000u};
+    CColor m_clrRowHover{0x00808080u};
+    CColor m_clrRowCurrent{0x00808080u};
+    CColor m_clrBk{0xFFFFFFFFu};
+    CColor m_clrDataColumnSep{0xFFFFFFFFu};
+    CColor m_clrHeaderColumnSep{0xFFFFFFFFu};
+    DWORD m_clrRowSeperator = 0xFF000000;
+    DWORD m_clrRowOdd = 0xFF000000;
+    DWORD m_clrRowEven = 0xFF000000;
+
+    int m_nRowHeight = 50;
+    int m_nLeftPos = 0;
+    int m_nLeftPadding = 0;
+    int m_nRightPadding = 0;
+    int m_nBkTransparent = 30;
+
+    BOOL m_bEnableWrap = FALSE;
+    BOOL m_bColumnSep = FALSE;
+    BOOL m_bDataColumnSep = FALSE;
+    BOOL m_bHeaderColumnSep = FALSE;
+    BOOL m_bEnableDownRow = FALSE;
+    BOOL m_bGridTooltip = TRUE;
+    BOOL m_bModifyColumnWidth = FALSE;
+    BOOL m_bSortClick = FALSE;
+    BOOL m_bUseHeaderAlign = FALSE;
+    BOOL m_bSingleCheck = FALSE;
+    BOOL m_bHeaderRowSep = FALSE;
+    BOOL m_bGridEdge = FALSE;
+    BOOL m_bGridHeaderEdge = FALSE;
+    BOOL m_bEnableRowColor = FALSE;
+
+    // Set by the paint.
+    int m_nFirstViewRow = 0;
+    int m_nLastViewRow = 0;
+    int m_nVirtualTop = 0;
+    int m_nVirtualLeft = 0;
+    int m_nRowBase = 0;        // top of the first row in view, from the first considered row
+    int m_nPartialOffset = 0;  // P: how far the first row in view starts above the row area
+    int m_nImageHeight = 0;    // H2
+    int m_nFixedHeaderRight = 0;
+    int m_nFixedRowRight = 0;
+
+    int m_nHoverRow = -1;
+    int m_nDownRow = -1;
+    int m_nColumnDragState = 0;
+    BOOL m_bOverHandle = FALSE;
+    int m_nDragColumn = -1;
+    BOOL m_bHeaderClicked = FALSE;
+    int m_nSortColumn = -1;
+    int m_nSortOrder = GRID_SORT_ASCENDING;
+    GridSortCallback m_sortCallback;
+    std::vector<int> m_vecSortExcluded;
+    int m_nTipRow = -1;
+    int m_nTipColumn = -1;
+    int m_nTipVirtualTop = -1;
+
+    int m_nPageRowSize = 0;
+    int m_nCurPage = 1;
+    CRect m_rcPageButtons[3];
+    int m_nPagerTopButton = 15;
+    int m_nPagerBottomButton = 15;
+    int m_nPagerLine = 15;
+    CPopupPageNum* m_pPagePicker = nullptr;  // not owned: it deletes itself
+
+    int m_nFixedColumnCount = 0;
+    BOOL m_bLayoutLock = FALSE;
+    int m_nCellControlCount = 0;  // controls held by cells, so plain grids skip their upkeep
+
+    GridImageSlot m_images[ImageSlotCount];
+};
