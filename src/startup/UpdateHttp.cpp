@@ -62,6 +62,12 @@ void CUpdateHttp::SetMaxDownloadBytesForTesting(std::size_t bytes) {
 
 bool CUpdateHttp::DownloadFile(const CString& address, const CString& folder, const CString& name,
                                CString& error) {
+    // A name that could never be written is refused before anything is fetched.
+    if (!IsPlainServerFileName(name)) {
+        LogRefusedServerName(name);
+        error = L"CUpdateHttp::DownloadFile => 檔名不合法";
+        return false;
+    }
     std::size_t cap = g_maxDownloadBytes;
     CMyCurl session;
     session.SetProgressFunction(&StopOverCap, &cap);
