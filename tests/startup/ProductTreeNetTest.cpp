@@ -155,6 +155,14 @@ TEST_F(ProductTreeNetTest, RestReloadCallsItsCallback) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(result);
     EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
+
+    // Over telegrams the main window runs the reload; without one the
+    // callback is released uncalled.
+    StartupState::SetRest(false);
+    const long long mark = Sim().Mark();
+    RefreshProductTree(new std::function<void(bool)>([&](bool) { ++calls; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(Sim().Events(R"({"type":"frame","api":207})", mark).empty());
 }
 
 }  // namespace
