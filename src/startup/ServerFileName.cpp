@@ -26,7 +26,14 @@ bool IsSafeServerName(const CString& name) {
         return false;
     if (text.find(L"..") != std::wstring::npos)
         return false;
-    return text.find_first_of(std::wstring(L"\\:\0", 3)) == std::wstring::npos;
+    if (text.find_first_of(std::wstring(L"\\:\0", 3)) != std::wstring::npos)
+        return false;
+    // A control character would also break the name's line in UpdateNote.ini.
+    for (wchar_t c : text) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
 }
 
 bool IsPlainServerFileName(const CString& name) {

@@ -10,7 +10,7 @@
 #include "platform/string/String.h"
 
 // A relative name with "/" separators: not empty, no leading "/", no "..",
-// "\", ":" or NUL anywhere.
+// "\", ":", NUL or other control character anywhere.
 bool IsSafeServerName(const CString& name);
 // A safe name without any "/": one file in one folder.
 bool IsPlainServerFileName(const CString& name);

@@ -18,12 +18,20 @@ TEST(ServerFileNameTest, OnlyHarmlessRelativeNamesPass) {
         bool plain;
     };
     const Case cases[] = {
-        {L"a.tree", true, true},        {L"SYS/SET/a.ui", true, false},
-        {L"./a.ui", true, false},       {L"", false, false},
-        {L"..", false, false},          {L"../a.ui", false, false},
-        {L"SYS/../a.ui", false, false}, {L"a..b", false, false},
-        {L"/etc/passwd", false, false}, {L"SYS\\a.ui", false, false},
-        {L"C:a.ui", false, false},      {std::wstring(L"a\0b", 3), false, false},
+        {L"a.tree", true, true},
+        {L"SYS/SET/a.ui", true, false},
+        {L"./a.ui", true, false},
+        {L"", false, false},
+        {L"..", false, false},
+        {L"../a.ui", false, false},
+        {L"SYS/../a.ui", false, false},
+        {L"a..b", false, false},
+        {L"/etc/passwd", false, false},
+        {L"SYS\\a.ui", false, false},
+        {L"C:a.ui", false, false},
+        {std::wstring(L"a\0b", 3), false, false},
+        {L"a.dll\n[VerInfo]", false, false},
+        {L"a\tb", false, false},
     };
     for (const Case& c : cases) {
         const CString name(c.name);
