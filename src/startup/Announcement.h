@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/base/WinDef.h"
-#include "platform/window/WinUser.h"
 #include "platform/string/String.h"
+#include "platform/window/WinUser.h"
 
 // Posted to the login dialog when a detail has arrived.
 inline constexpr UINT WM_ANNOUNCEMENT_DETAIL_READY = 1316;
