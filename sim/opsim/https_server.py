@@ -54,6 +54,9 @@ class HttpReply:
     body: bytes = b""
     content_type: str = "application/json; charset=utf-8"
     headers: Dict[str, str] = field(default_factory=dict)
+    # Send only this many bytes of the body (Content-Length still names the
+    # whole), then close: a transfer that breaks off mid-way.
+    cut_after: Optional[int] = None
 
 
 def json_reply(value, status: int = 200) -> HttpReply:
@@ -271,6 +274,11 @@ class _Handler(BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.end_headers()
         if self.command != "HEAD" and reply.body:
+            if reply.cut_after is not None:
+                self.wfile.write(reply.body[:max(reply.cut_after, 0)])
+                self.wfile.flush()
+                self.close_connection = True
+                return
             self.wfile.write(reply.body)
 
 

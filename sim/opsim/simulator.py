@@ -25,7 +25,7 @@ from .events import EventLog
 from .faults import FaultBoard
 from .framed_server import FramedTcpServer
 from .https_server import FILES_PREFIX, HttpsServer, RouteTable, install_generic_routes
-from . import server_info
+from . import server_info, stage_data
 from .settings import SimSettings
 from .telegrams import TelegramRegistry, install_generic_handlers
 from . import usage_time
@@ -40,7 +40,7 @@ def _install_generic(sim):
 
 
 # Each installer registers the handlers and routes of one service.
-INSTALLERS = [_install_generic, server_info.install, usage_time.install]
+INSTALLERS = [_install_generic, server_info.install, usage_time.install, stage_data.install]
 
 
 @dataclass

@@ -57,11 +57,11 @@ class HttpsServerTest(support.SimTestCase, unittest.TestCase):
         self.assertIn("application/json", headers["Content-Type"])
 
     def test_unknown_route_and_canned_route(self):
-        status, _, body = self.request("POST", "/v1/getTree", body="{}")
+        status, _, body = self.request("POST", "/v9/getNothing", body="{}")
         self.assertEqual(status, 404)
         self.assertEqual(json.loads(body)["code"], "99999")
-        self.sim.routes.set_canned("/v1/getTree", HttpReply(body=b'{"code":"80009"}'))
-        status, _, body = self.request("POST", "//v1//getTree", body="{}")
+        self.sim.routes.set_canned("/v9/getNothing", HttpReply(body=b'{"code":"80009"}'))
+        status, _, body = self.request("POST", "//v9//getNothing", body="{}")
         self.assertEqual((status, body), (200, b'{"code":"80009"}'))
 
     def test_requests_are_recorded_as_sent(self):

@@ -16,6 +16,7 @@
 #include "platform/timer/MultimediaTimer.h"
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/WinUser.h"
+#include "startup/PatchFileList.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -126,11 +127,8 @@ void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, 
     const bool secondInstance = app != nullptr && app->IsSecondInstance();
     if (!secondInstance) {
         FinishUsageLog();
-        if (seams.finishUpdateOnExit) {
-            seams.finishUpdateOnExit();
-        } else {
-            LogStageNotBuilt(L"exit-time update");
-        }
+        WriteLog(L"exit-time update", LogInfo);
+        FinishUpdateOnExit();
     }
     if (seams.stopBehaviorAnalysisClient) {
         seams.stopBehaviorAnalysisClient();

@@ -37,6 +37,7 @@
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Metrics.h"
 #include "startup/ConnectEnvironment.h"
+#include "startup/PatchFileList.h"
 #include "startup/RZB.h"
 #include "startup/RZBCenter.h"
 #include "ui/toolkit/DlgBase.h"
@@ -516,7 +517,17 @@ void CQXApp::RunClosingStage() {
     LogStep(33, L"toolkit release");
     DuiSystem::Release();
     LogStep(34, L"relaunch");
-    if (m_bRestart) {
+    if (!GetUpdatedProgramPath().empty()) {
+        // The exit-time update downloaded a new program: it takes this one's
+        // place, a requested restart included.
+        ReleaseInstanceLock();
+        if (StartUpdatedProgram()) {
+            WriteLog(L"started the updated program", LogInfo);
+        } else {
+            WriteLog(L"the updated program could not be started", LogError);
+        }
+        m_bRestart = FALSE;
+    } else if (m_bRestart) {
         // The new process must not take this one for a running instance.
         ReleaseInstanceLock();
         if (Relaunch()) {

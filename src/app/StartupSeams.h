@@ -65,8 +65,6 @@ struct StartupSeams {
     // and after the pass, saves the toolbar split and layout.
     std::function<void(CDlgBase* mainDialog, int mode, bool firstPass)> prepareMainPass;
     std::function<void(CDlgBase* mainDialog)> finishMainPass;
-    // Exit sequence step 2: the exit-time update.
-    std::function<void()> finishUpdateOnExit;
     // Exit sequence step 3: stops the behaviour-analysis client.
     std::function<void()> stopBehaviorAnalysisClient;
     // The usage-time uploads (start, end, pending body) -> non-zero when

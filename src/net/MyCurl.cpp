@@ -26,6 +26,8 @@ constexpr int kRetryBaseDelayMs = 200;
 constexpr int kRetryMaxDelayMs = 8000;
 
 std::once_flag g_globalInit;
+// The shared session serves one request at a time, whichever thread asks.
+std::mutex g_sharedSessionLock;
 
 void CleanUpCurl() {
     curl_global_cleanup();
@@ -423,6 +425,7 @@ int CMyCurl::RequestJSON(int, const std::string& url, const std::string& body, i
         error = L"CMyCurl::RequestJSON => no shared session";
         return kRequestFailed;
     }
+    std::lock_guard<std::mutex> lock(g_sharedSessionLock);
     return PostJson(*g_pSharedCurl, url, body, response, error);
 }
 

@@ -87,7 +87,7 @@ public:
     // POST of a JSON body on a temporary session (the two int arguments are not used).
     static int RequestJSON(const CString& url, const CString& body, int unused1, int unused2,
                            CStringA& response, CString& error);
-    // The same on the shared session.
+    // The same on the shared session, one request at a time (a lock serialises callers).
     static int RequestJSON(int unused0, const CString& url, const CString& body, int unused1, int unused2,
                            CStringA& response, CString& error);
     static int RequestJSON(int unused0, const std::string& url, const std::string& body, int unused1,

@@ -152,3 +152,8 @@ int InitClientIdentity() {
     g_identity.memberOsName = g_identity.osName;
     return 1;
 }
+
+void SetClientProtocolVersion(const CString& version) {
+    g_identity.protocolVersion = version;
+    CSingletonManager::GetInstance<RZB::_RZB>()->app_ver = version;
+}

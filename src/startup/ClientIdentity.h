@@ -34,6 +34,9 @@ const SClientIdentity& GetClientIdentity();
 // texts, copied into the server-configuration record. Returns 1.
 int InitClientIdentity();
 
+// After an executable update: the version that the following requests name.
+void SetClientProtocolVersion(const CString& version);
+
 // Fills the two product-UUID texts of the identity.
 void GetComputerProductUuid();
 

@@ -15,6 +15,7 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "net/KELTOTcpManager.h"
+#include "net/MyCurl.h"
 #include "net/RZBSocketManager.h"
 #include "platform/base/Clock.h"
 #include "platform/file/CrtFile.h"
@@ -116,6 +117,14 @@ bool GetRestBase(CString& base) {
     }
     base = entry;
     return true;
+}
+
+int PostStageJson(const CString& url, const CString& body, std::string& response, CString& error) {
+    CStringA reply;
+    const int result = g_pSharedCurl != nullptr ? CMyCurl::RequestJSON(0, url, body, 0, 0, reply, error)
+                                                : CMyCurl::RequestJSON(url, body, 0, 0, reply, error);
+    response.assign(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    return result;
 }
 
 void SaveStageCache(const CString& text, const CString& name) {

@@ -59,6 +59,11 @@ bool GetRestBase(CString& base);
 // True for a base that starts with "https://" and names a host.
 bool IsHttpsBase(const CString& base);
 
+// POST of a JSON body for a REST stage: on the shared session when the update
+// window created one, else on a session of its own. 0 with the response, or
+// the helper's failure code with the error text.
+int PostStageJson(const CString& url, const CString& body, std::string& response, CString& error);
+
 // The encrypted reply cache "<program folder>\USER\SET\<name>". The text is
 // never logged.
 void SaveStageCache(const CString& text, const CString& name);

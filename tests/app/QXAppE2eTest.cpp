@@ -223,7 +223,7 @@ TEST_F(QXAppE2eTest, ExitSequenceRunsItsStepsInOrderBeforeTheToolkitGoes) {
     ASSERT_EQ(Run(), 0);
 
     const std::vector<std::wstring> lines = Log();
-    const int update = IndexOf(lines, L"exit-time update: not built yet, continuing");
+    const int update = IndexOf(lines, L"exit-time update");
     const int behaviour = IndexOf(lines, L"behaviour-analysis client (stop): not built yet, continuing");
     const int finished = IndexOf(lines, L"exit sequence finished");
     const int release = IndexOf(lines, L"Step 33: toolkit release");
@@ -307,7 +307,7 @@ TEST_F(QXAppE2eTest, SecondInstanceHandsItsFirstArgumentOverAndEnds) {
     EXPECT_FALSE(Contains(lines, L"Step 10: user folder"));
     EXPECT_TRUE(Contains(lines, L"exit sequence finished"));
     EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
-    EXPECT_FALSE(Contains(lines, L"exit-time update: not built yet, continuing"));
+    EXPECT_FALSE(Contains(lines, L"exit-time update"));
     EXPECT_EQ(ReadText(Program("USER/UPDATE/UpdateNote.ini")), notesBefore);
 }
 

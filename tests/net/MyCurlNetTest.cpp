@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/string/Encoding.h"
 #include "support/NetProgramFolder.h"
@@ -207,6 +210,30 @@ TEST_F(MyCurlNetTest, SharedSessionKeepsCookiesAcrossCalls) {
     const auto request = Sim().WaitEvent(R"({"type":"http","path":"/sim/echo"})", mark);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(Str(request->at("headers").as_object().if_contains("cookie")), "sid=abc123");
+}
+
+TEST_F(MyCurlNetTest, SharedSessionServesOneThreadAtATime) {
+    g_pSharedCurl = new CMyCurl;
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 8;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int call = 0; call < kCalls; ++call) {
+                const std::string body =
+                    R"({"thread":)" + std::to_string(t) + R"(,"call":)" + std::to_string(call) + "}";
+                CStringA response;
+                CString error;
+                if (CMyCurl::RequestJSON(0, Url("/sim/echo"), body, 0, 0, response, error) != 0 ||
+                    Text(response) != body)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(MyCurlNetTest, PostOfFormFieldsAndRequestForm) {

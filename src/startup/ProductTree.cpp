@@ -1,0 +1,312 @@
+#include "startup/ProductTree.h"
+
+#include <rapidjson/document.h>
+
+#include "core/centres/SingletonManager.h"
+#include "core/system/AppFolder.h"
+#include "core/system/SharedConstants.h"
+#include "net/RZBTcpManager.h"
+#include "platform/base/Clock.h"
+#include "platform/file/FileSystem.h"
+#include "platform/file/FindFile.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/profile/Profile.h"
+#include "platform/string/Encoding.h"
+#include "platform/window/Message.h"
+#include "startup/ClientIdentity.h"
+#include "startup/PatchFileList.h"
+#include "startup/RZB.h"
+#include "startup/ServerFileName.h"
+#include "startup/ServerInfo.h"
+#include "startup/StageRequest.h"
+#include "startup/UpdateHttp.h"
+#include "ui/toolkit/DlgBase.h"
+
+namespace {
+
+constexpr int kTreeApi = 207;
+constexpr int kTreeVersion = 2;
+constexpr const wchar_t* kNoVersion = L"00000000000000";
+constexpr const wchar_t* kSection = L"AATreeVerInfo";
+constexpr const wchar_t* kTimestampKey = L"AATreetimestamp";
+constexpr DWORD kSectionLength = 2048;
+
+void WriteTreeNote(const CString& key, const CString& value) {
+    CString folder;
+    folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
+    SHCreateDirectoryExW(nullptr, folder, nullptr);
+    WritePrivateProfileStringW(kSection, key, value, GetUpdateNotePath());
+}
+
+CString TreeFolder() {
+    CString folder;
+    folder.Format(L"%s\\DAT\\TREE", GetAppFolder().GetString());
+    return folder;
+}
+
+CString MakeTreeBody(bool rest) {
+    const SClientIdentity& identity = GetClientIdentity();
+    std::vector<std::pair<std::string, CString>> members = {
+        {"pid", identity.pid},
+        {"app_key", identity.appKey},
+        {"app_ver", identity.protocolVersion},
+        {"platform", rest ? CString(L"WINDOWS") : identity.platform},
+        {"device", rest ? CString(L"PC") : identity.device},
+        {"hid", identity.hid},
+        {"uid", identity.hid},
+        {"tree_ver", ReadAATreeTimestamp()}};
+    if (!rest)
+        members.emplace_back("t", MakeRequestTime());
+    return WriteJsonBody(members);
+}
+
+CString LocalTimeText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    CString text;
+    text.Format(L"[%04d/%02d/%02d] %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                now.wSecond);
+    return text;
+}
+
+}  // namespace
+
+RZB::AATreeList& GetAATreeList() {
+    return *CSingletonManager::GetInstance<RZB::AATreeList>();
+}
+
+// ---- Requests and parse -------------------------------------------------------
+
+int TCPRZBGetAATree(CString& code, CString& connectionError) {
+    SRZBTCPRequest request = MakeStageRequest(kTreeApi, kTreeVersion, MakeTreeBody(false));
+    SRZBTCPReply reply;
+    const bool answered = CRZBSocketManager::SendAndWait(g_pRZBTcpManager, request, reply);
+    if (answered && reply.code == RZBTCP_ErrorCode_Success) {
+        const bool parsed = ParseAATree(platform::ToUtf8(reply.data.View()), code);
+        if (parsed && (code == kServiceResultSuccess || code == kServiceResultUnchanged))
+            return StageCall_Done;
+        if (IsSkipErrorCode(code)) {
+            PatchLog(L"略過207階段", L'E');
+            return StageCall_Done;
+        }
+        return StageCall_Failed;
+    }
+    if (reply.code == RZBTCP_ErrorCode_StopRetryConnect) {
+        PatchLog(L"略過207階段", L'E');
+        return StageCall_Done;
+    }
+    connectionError.Format(L"%d", reply.code);
+    return StageCall_Retry;
+}
+
+bool HttpGetTree(CString& code) {
+    code.Empty();
+    CString base;
+    if (!GetRestBase(base))
+        return false;
+    CString url;
+    url.Format(L"%s/v1/getTree", base.GetString());
+    std::string response;
+    CString error;
+    if (PostStageJson(url, MakeTreeBody(true), response, error) != 0)
+        PatchLog(L"v1/getTree " + error, L'E');
+    return ParseAATree(response, code);
+}
+
+bool ParseAATree(const std::string& reply, CString& code) {
+    code.Empty();
+    rapidjson::Document document;
+    document.Parse(reply.c_str(), reply.size());
+    if (document.HasParseError() || !document.IsObject())
+        return false;
+    // A reply without a usable code is refused rather than taken as "unchanged".
+    if (!GetJsonString(document, "code", code))
+        return false;
+    if (code == kServiceResultUnchanged)
+        return true;
+    if (code != kServiceResultSuccess || !document.HasMember("ver") || !document.HasMember("path"))
+        return false;
+    RZB::AATreeList& list = GetAATreeList();
+    CString text;
+    if (GetJsonString(document, "ver", text))
+        list.timestamp = text;
+    if (GetJsonString(document, "path", text))
+        list.path = text;
+    const auto entries = document.FindMember("list");
+    if (entries == document.MemberEnd() || !entries->value.IsArray())
+        return true;
+    for (const rapidjson::Value& item : entries->value.GetArray()) {
+        if (!item.IsObject())
+            continue;
+        RZB::AATreeList::AATreeInfo entry;
+        GetJsonString(item, "treeID", entry.treeID);
+        GetJsonString(item, "func", entry.func);
+        GetJsonString(item, "type", entry.type);
+        GetJsonString(item, "ver", entry.ver);
+        const auto name = item.FindMember("fileName");
+        if (name != item.MemberEnd() && name->value.IsString())
+            entry.fileName = ServerNameText(name->value.GetString(), name->value.GetStringLength());
+        list.entries.Add(entry);
+    }
+    return true;
+}
+
+// ---- Recorded versions ----------------------------------------------------------
+
+CString ReadAATreeTimestamp() {
+    const CString value = ReadAATreeFileVersion(kTimestampKey);
+    return value.IsEmpty() ? CString(kNoVersion) : value;
+}
+
+void WriteAATreeTimestamp(const CString& timestamp) {
+    WriteTreeNote(kTimestampKey, timestamp);
+}
+
+CString ReadAATreeFileVersion(const CString& fileName) {
+    CString value;
+    GetPrivateProfileStringW(kSection, fileName, L"", value.GetBuffer(2048), 2048, GetUpdateNotePath());
+    value.ReleaseBuffer();
+    return value;
+}
+
+std::vector<std::pair<CString, CString>> ReadAATreeVersions() {
+    std::vector<wchar_t> buffer(kSectionLength, L'\0');
+    const DWORD length =
+        GetPrivateProfileSectionW(kSection, buffer.data(), kSectionLength, GetUpdateNotePath());
+    std::vector<std::pair<CString, CString>> pairs;
+    const wchar_t* cursor = buffer.data();
+    const wchar_t* end = buffer.data() + std::min<DWORD>(length, kSectionLength);
+    while (cursor < end && *cursor != L'\0') {
+        const CString line(cursor);
+        cursor += line.GetLength() + 1;
+        const int equals = line.Find(L'=');
+        if (equals >= 0)
+            pairs.emplace_back(line.Left(equals), line.Mid(equals + 1));
+    }
+    return pairs;
+}
+
+// ---- Downloads ------------------------------------------------------------------
+
+bool DownloadTreeFiles() {
+    const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+    if (record->cdn.IsEmpty())
+        return false;
+    RZB::AATreeList& list = GetAATreeList();
+    bool failed = false;
+    for (const RZB::AATreeList::AATreeInfo& entry : list.entries) {
+        // Tree files are plain names in DAT\TREE; anything else is refused.
+        const CString& file = entry.fileName;
+        if (ReadAATreeFileVersion(file) == entry.ver && IsPlainServerFileName(file))
+            continue;
+        CString line;
+        CString error;
+        bool done = false;
+        if (!IsPlainServerFileName(file)) {
+            LogRefusedServerName(file);
+        } else {
+            CString address;
+            address.Format(L"%s%s%s", record->cdn[0].GetString(), list.path.GetString(), file.GetString());
+            done = CUpdateHttp::DownloadFile(address, TreeFolder(), file, error);
+        }
+        if (done) {
+            WriteTreeNote(file, entry.ver);
+            line.Format(L"下載%s成功", file.GetString());
+        } else {
+            if (!error.IsEmpty())
+                PatchLog(error, L'E');
+            failed = true;
+            line.Format(L"下載%s失敗", file.GetString());
+        }
+        PatchLog(line, L'M');
+    }
+    if (!list.entries.IsEmpty() && !failed) {
+        WriteAATreeTimestamp(list.timestamp);
+        RemoveObsoleteTreeFiles();
+    }
+    PatchLog(L"下載tree檔完成", L'M');
+    return !failed;
+}
+
+void RemoveObsoleteTreeFiles() {
+    const RZB::AATreeList& list = GetAATreeList();
+    if (list.entries.IsEmpty())
+        return;
+    CString pattern;
+    pattern.Format(L"%s\\*.tree", TreeFolder().GetString());
+    std::vector<CString> obsolete;
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = FindFirstFileW(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        const CString name(data.cFileName);
+        bool listed = false;
+        for (const RZB::AATreeList::AATreeInfo& entry : list.entries)
+            listed = listed || entry.fileName == name;
+        if (!listed)
+            obsolete.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    for (const CString& name : obsolete) {
+        DeleteFileW(TreeFolder() + L"\\" + name);
+        WriteTreeNote(name, L"");
+    }
+}
+
+// ---- Reload -----------------------------------------------------------------------
+
+void RefreshProductTree(std::function<void(bool)>* callback) {
+    GetAATreeList() = RZB::AATreeList{};
+    CWnd* mainWindow = AfxGetMainWnd();
+    const HWND window = mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
+    if (!UseRestTransport()) {
+        // The main window runs the telegram and the downloads, then the callback.
+        if (window == nullptr ||
+            !PostMessageW(window, WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(callback)))
+            delete callback;
+        return;
+    }
+    CString code;
+    const bool reloaded = HttpGetTree(code) && DownloadTreeFiles();
+    if (window != nullptr) {
+        SendMessageW(window, WM_RELOAD_AA_TREE_DONE, 0, 0);
+        PostMessageW(window, WM_RELOAD_AA_TREE_QUOTE, 0, 0);
+        const bool posted = PostMessageW(window, WM_RELOAD_AA_TREE_ORDER, 0, 0) != FALSE;
+        CString line;
+        line.Format(L"更新多筆下單商品%s", posted ? L"成功" : L"失敗");
+        PatchLog(line, L'M');
+    }
+    if (callback != nullptr) {
+        (*callback)(reloaded);
+        delete callback;
+    }
+}
+
+CString MakeProductTreeCheckMessage(bool reloaded, const CString& time) {
+    CString text;
+    if (!reloaded) {
+        WriteAATreeTimestamp(kNoVersion);
+        text.Format(L"%s\n\n商品重載失敗\n建議您退出重登， 謝謝 !!", time.GetString());
+        return text;
+    }
+    for (const auto& [key, value] : ReadAATreeVersions()) {
+        if (key.Find(L".tree") < 0 || value.IsEmpty())
+            continue;
+        if (!FileExists(TreeFolder() + L"\\" + key)) {
+            text.Format(L"%s\n\n商品資料尚不齊全!\n建議至「個人設定」點選\n重載商品資訊」。謝謝 !",
+                        time.GetString());
+            break;
+        }
+    }
+    return text;
+}
+
+void CheckProductTreeFiles(bool reloaded) {
+    const CString text = MakeProductTreeCheckMessage(reloaded, LocalTimeText());
+    if (!text.IsEmpty())
+        CDlgBase::DuiMessageBox(nullptr, text, L"訊息通知", MB_OK | MB_ICONERROR);
+}
