@@ -1,6 +1,6 @@
 #pragma once
-// The window classes every process has: the dialog class "#32770" and the
-// tooltip control "tooltips_class32".
+// The window classes every process has: the dialog class "#32770", the
+// tooltip control "tooltips_class32" and the edit class "Edit".
 
 #include <vector>
 
