@@ -1,6 +1,7 @@
 #include "platform/window/SystemClasses.h"
 
 #include "platform/window/EditControl.h"
+#include "platform/window/MonthCalendar.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -24,7 +25,13 @@ std::vector<WindowClassInfo> SystemClasses() {
     edit.style = CS_DBLCLKS;
     edit.proc = EditWindowProc;
     edit.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32513));  // the I-beam
-    return {dialog, toolTip, edit};
+
+    WindowClassInfo calendar;
+    calendar.name = MONTHCAL_CLASSW;
+    calendar.style = CS_DBLCLKS;
+    calendar.proc = MonthCalendarWindowProc;
+    calendar.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
+    return {dialog, toolTip, edit, calendar};
 }
 
 }  // namespace platform
