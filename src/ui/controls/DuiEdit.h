@@ -94,6 +94,8 @@ public:
     void SetReadOnly(BOOL readOnly) { m_bReadOnly = readOnly; }
     // The native edit's text became the title (no copy back into the window).
     void TakeEditText(const CString& text) { m_strTitle = text; }
+    // Called after the native edit's text changed and became the title.
+    virtual void OnEditTextChanged() {}
     BOOL IsActive() const { return m_bIsActive; }
     int GetImageState() const { return m_enImageState; }
     int GetControlState() const { return m_enControlState; }

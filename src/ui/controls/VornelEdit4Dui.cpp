@@ -58,6 +58,10 @@ void CVornelEdit4Dui::OnEnChange() {
     CString text;
     GetWindowText(text);
     m_pOwner->TakeEditText(text);
+    m_pOwner->OnEditTextChanged();
+    if (m_pOwner == nullptr || m_pOwner->GetEditWnd() != this) {
+        return;
+    }
     if (m_pOwner->IsTextChangeEvent()) {
         m_pOwner->SendMessage(MSG_EDIT_TEXT_CHANGE, 0, 0);
     }
