@@ -6,15 +6,14 @@
 #include <mutex>
 #include <string>
 
-#include "platform/base/GlobalMemory.h"
 #include "platform/gdi/WinGdi.h"
-#include "platform/window/Clipboard.h"
 #include "platform/window/EditControl.h"
 #include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Paint.h"
+#include "platform/window/TextClipboard.h"
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/TextInputView.h"
 #include "platform/window/Window.h"
@@ -108,53 +107,19 @@ void Edited(HWND hwnd, EditState& state, const TextInputEngine::Edit& edit) {
     }
 }
 
-std::wstring ClipboardText(HWND hwnd) {
-    std::wstring text;
-    if (!OpenClipboard(hwnd)) {
-        return text;
-    }
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            const std::size_t room = GlobalSize(data) / sizeof(wchar_t);
-            std::size_t length = 0;
-            while (length < room && chars[length] != L'\0') {
-                ++length;
-            }
-            text.assign(chars, length);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
 void CopySelection(HWND hwnd, const EditState& state) {
     // A password never leaves its field.
     if (state.view.PasswordChar() != 0 || !state.engine.HasSelection()) {
         return;
     }
-    const std::wstring text = state.engine.SelectedText();
-    if (!OpenClipboard(hwnd)) {
-        return;
-    }
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
-        auto* chars = static_cast<wchar_t*>(GlobalLock(block));
-        text.copy(chars, text.size());
-        chars[text.size()] = L'\0';
-        GlobalUnlock(block);
-        if (!SetClipboardData(CF_UNICODETEXT, block)) {
-            GlobalFree(block);
-        }
-    }
-    CloseClipboard();
+    SetClipboardUnicodeText(hwnd, state.engine.SelectedText());
 }
 
 void Paste(HWND hwnd, EditState& state) {
     if (IsReadOnly(hwnd)) {
         return;
     }
-    const std::wstring text = ClipboardText(hwnd);
+    const std::wstring text = ClipboardUnicodeText(hwnd);
     if (text.empty()) {
         return;
     }

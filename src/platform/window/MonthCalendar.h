@@ -9,17 +9,11 @@
 // itself first as OCM_NOTIFY (a non-zero answer keeps them from the parent),
 // as the edit class does.
 
+#include "platform/window/CommCtrl.h"
 #include "platform/window/EditControl.h"
 #include "platform/window/WinUser.h"
 
 #define MONTHCAL_CLASSW L"SysMonthCal32"
-
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
-};
-using LPNMHDR = NMHDR*;
 
 struct NMSELCHANGE {
     NMHDR nmhdr;

@@ -34,6 +34,50 @@ rapidjson::Value Utf8Value(const CString& text, rapidjson::Document::AllocatorTy
 
 }  // namespace
 
+HRESULT LoadEditStripImage(const CString& value, BOOL loading, int embeddedColorManagement, bool singleFrame,
+                           Gdiplus::Image*& image, SIZE& frame, int& count) {
+    if (value.IsEmpty()) {
+        return E_FAIL;
+    }
+    CString file;
+    if (!DuiSystem::ResolveImageReference(value, file) || file.IsEmpty()) {
+        return E_FAIL;
+    }
+    Gdiplus::Image* loaded = nullptr;
+    if (file.Find(L'.') < 0) {
+        const UINT id = static_cast<UINT>(_wtoi(file.GetString()));
+        if (!LoadImageFromResource(id, L"PNG", embeddedColorManagement, loaded)) {
+            LoadImageFromResource(id, L"BMP", embeddedColorManagement, loaded);
+        }
+    } else {
+        DuiSystem::Instance()->LoadImageFile(file, embeddedColorManagement, loaded);
+    }
+    if (loaded == nullptr) {
+        return E_FAIL;
+    }
+    delete image;
+    image = loaded;
+    const int width = static_cast<int>(loaded->GetWidth());
+    const int height = static_cast<int>(loaded->GetHeight());
+    if (singleFrame) {
+        frame = SIZE{width, height};
+        count = 1;
+    } else if (height > 0 && width / height >= 3) {
+        frame = SIZE{width / 4, height};
+        count = 4;
+    } else {
+        frame = SIZE{height, height};
+        count = height > 0 ? width / height : 0;
+    }
+    return loading ? 1 : 0;
+}
+
+HRESULT CDuiEdit::LoadEditImage(const CString& value, BOOL loading, Gdiplus::Image*& image, SIZE& frame,
+                                int& count, bool smallImage) {
+    return LoadEditStripImage(value, loading, m_nImageEcm, smallImage && m_bSmallImageClick, image, frame,
+                              count);
+}
+
 CDuiEdit::CDuiEdit(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
     m_strTitle.Empty();
     m_rc = RECT{0, 0, 0, 0};
@@ -142,44 +186,6 @@ HRESULT CDuiEdit::SetAttribute(const CString& name, const CString& value, BOOL l
         return E_FAIL;
     }
     return E_FAIL;
-}
-
-HRESULT CDuiEdit::LoadEditImage(const CString& value, BOOL loading, Gdiplus::Image*& image, SIZE& frame,
-                                int& count, bool smallImage) {
-    if (value.IsEmpty()) {
-        return E_FAIL;
-    }
-    CString file;
-    if (!DuiSystem::ResolveImageReference(value, file) || file.IsEmpty()) {
-        return E_FAIL;
-    }
-    Gdiplus::Image* loaded = nullptr;
-    if (file.Find(L'.') < 0) {
-        const UINT id = static_cast<UINT>(_wtoi(file.GetString()));
-        if (!LoadImageFromResource(id, L"PNG", m_nImageEcm, loaded)) {
-            LoadImageFromResource(id, L"BMP", m_nImageEcm, loaded);
-        }
-    } else {
-        DuiSystem::Instance()->LoadImageFile(file, m_nImageEcm, loaded);
-    }
-    if (loaded == nullptr) {
-        return E_FAIL;
-    }
-    delete image;
-    image = loaded;
-    const int width = static_cast<int>(loaded->GetWidth());
-    const int height = static_cast<int>(loaded->GetHeight());
-    if (smallImage && m_bSmallImageClick) {
-        frame = SIZE{width, height};
-        count = 1;
-    } else if (height > 0 && width / height >= 3) {
-        frame = SIZE{width / 4, height};
-        count = 4;
-    } else {
-        frame = SIZE{height, height};
-        count = height > 0 ? width / height : 0;
-    }
-    return loading ? 1 : 0;
 }
 
 HRESULT CDuiEdit::SetLeftImage(const CString& value, BOOL loading) {

@@ -40,6 +40,13 @@ enum DuiEditMessage : UINT {
     MSG_EDIT_HIDDEN = 37,
 };
 
+// Loads an image value (a "skin:" name, a resource number, or a file) into an
+// image strip of the edit family: 4 frames when at least 3 times as wide as
+// high, else square frames; one frame of the whole image with `singleFrame`.
+// 1 while loading, else 0; E_FAIL when empty, unknown or not loaded.
+HRESULT LoadEditStripImage(const CString& value, BOOL loading, int embeddedColorManagement, bool singleFrame,
+                           Gdiplus::Image*& image, SIZE& frame, int& count);
+
 class CDuiEdit : public CControlBaseFont {
 public:
     CDuiEdit(HWND hWnd, CDuiObject* parent);
