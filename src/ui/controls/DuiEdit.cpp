@@ -351,33 +351,28 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT, CPoint point) {
     if (m_bIsDisable) {
         return FALSE;
     }
-    int imageState = m_enImageState;
-    int controlState = m_enControlState;
+    const int imageBefore = m_enImageState;
+    const int controlBefore = m_enControlState;
     if (CRect(m_rc).PtInRect(point)) {
         if (m_bIsSmallImage && SmallImageRect().PtInRect(point)) {
             m_bDown = true;
             m_bIsActive = !m_bIsActive;
-            imageState = m_bIsActive ? enBSDown : enBSHover;
-            m_enImageState = imageState;
+            m_enImageState = m_bIsActive ? enBSDown : enBSHover;
             SendMessage(MSG_EDIT_MOUSE, 1, 1);
             HideEditWnd();
         } else {
             if (m_bIsActive) {
                 m_bIsActive = false;
-                imageState = enBSHover;
-                m_enImageState = imageState;
+                m_enImageState = enBSHover;
             }
             ShowEditWnd();
             SendMessage(MSG_EDIT_MOUSE, 2, 1);
         }
     } else {
-        imageState = enBSNormal;
-        controlState = enBSNormal;
+        m_enImageState = enBSNormal;
+        m_enControlState = enBSNormal;
     }
-    // The states compare with what they were before the press.
-    const int imageBefore = m_enImageState;
-    m_enImageState = imageState;
-    if (ChangeStates(imageState, controlState) || imageBefore != imageState) {
+    if (imageBefore != m_enImageState || controlBefore != m_enControlState) {
         UpdateControl(TRUE);
         return TRUE;
     }
