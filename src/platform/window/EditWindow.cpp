@@ -400,7 +400,6 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case WM_NCDESTROY: {
-            ForgetInputContext(hwnd);
             std::unique_ptr<EditState> gone;
             {
                 std::lock_guard lock(g_lock);
