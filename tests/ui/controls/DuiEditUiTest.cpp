@@ -20,6 +20,7 @@
 #include "platform/window/Window.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
+#include "ui/controls/ColorEdit.h"
 #include "ui/controls/DuiEdit.h"
 #include "ui/controls/FocusHighLightEdit.h"
 #include "ui/controls/VornelEdit4Dui.h"
@@ -419,6 +420,26 @@ TEST_F(DuiEditUiTest, MovingTheEditWhileEditingRecreatesItsNativeEditAtTheNewPla
     RECT box;
     GetWindowRect(edit->GetEditWnd()->GetSafeHwnd(), &box);
     EXPECT_GE(box.top, kTop + 100);
+}
+
+TEST_F(DuiEditUiTest, AFirstBackColourBringsTheColourKindOfNativeEdit) {
+    CDuiEdit* edit = LoadEdit(L"");
+    Focus(edit);
+    ASSERT_NE(edit->GetEditWnd(), nullptr);
+    EXPECT_EQ(dynamic_cast<CColorEdit*>(edit->GetEditWnd()), nullptr);
+    edit->SetBackColor(0x00FFFFFFu);  // transparent white
+    EXPECT_EQ(edit->GetEditWnd(), nullptr);
+    Focus(edit);
+    auto* colored = dynamic_cast<CColorEdit*>(edit->GetEditWnd());
+    ASSERT_NE(colored, nullptr);
+    EXPECT_TRUE(colored->IsTransparent());
+
+    // Its colours: a transparent background mode, and still the back colour's brush.
+    HDC dc = GetDC(colored->GetSafeHwnd());
+    const HBRUSH brush = colored->CtlColor(dc, CTLCOLOR_EDIT);
+    EXPECT_EQ(brush, colored->GetBrush(RGB(255, 255, 255)));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    ReleaseDC(colored->GetSafeHwnd(), dc);
 }
 
 TEST_F(DuiEditUiTest, LayoutStateKeepsTheTextInUtf8) {
