@@ -9,6 +9,14 @@
 
 #define TOOLTIPS_CLASSW L"tooltips_class32"
 
+// The header of every WM_NOTIFY a control sends.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+using LPNMHDR = NMHDR*;
+
 struct TOOLINFOW {
     UINT cbSize = sizeof(TOOLINFOW);
     UINT uFlags = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/base/LastError.h"
 #include "platform/display/DeviceContextProvider.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
@@ -362,6 +363,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             platform::WindowObject* window = platform::Manager().Get(hwnd);
             return window ? static_cast<LRESULT>(window->text.size()) : 0;
         }
+        case WM_IME_COMPOSITION:
+            return platform::DefaultImeComposition(hwnd, lParam);
         case WM_SETICON:
             return platform::SwapIcon(hwnd, wParam, lParam, true);
         case WM_GETICON:

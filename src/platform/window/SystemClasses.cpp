@@ -1,5 +1,7 @@
 #include "platform/window/SystemClasses.h"
 
+#include "platform/window/EditControl.h"
+#include "platform/window/MonthCalendar.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -17,7 +19,19 @@ std::vector<WindowClassInfo> SystemClasses() {
     toolTip.style = CS_DBLCLKS | CS_SAVEBITS;
     toolTip.proc = ToolTipWindowProc;
     toolTip.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
-    return {dialog, toolTip};
+
+    WindowClassInfo edit;
+    edit.name = WC_EDITW;
+    edit.style = CS_DBLCLKS;
+    edit.proc = EditWindowProc;
+    edit.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32513));  // the I-beam
+
+    WindowClassInfo calendar;
+    calendar.name = MONTHCAL_CLASSW;
+    calendar.style = CS_DBLCLKS;
+    calendar.proc = MonthCalendarWindowProc;
+    calendar.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
+    return {dialog, toolTip, edit, calendar};
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "platform/base/LastError.h"
 #include "platform/display/Display.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/NotifyIcon.h"
@@ -151,6 +152,7 @@ void DestroyTree(HWND hwnd, bool sendDestroy) {
         }
         SendMessageW(member, WM_NCDESTROY, 0, 0);
         KillWindowTimers(member);
+        ForgetInputContext(member);
         {
             std::lock_guard lock(manager.Lock());
             manager.Remove(member);

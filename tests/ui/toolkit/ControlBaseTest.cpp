@@ -230,7 +230,7 @@ TEST(ControlBaseTest, FactoryCreatesRegisteredTagsOnlyAndInOrder) {
     ASSERT_NE(panel, nullptr);
     EXPECT_STREQ(panel->GetClassName(), L"div");
     delete panel;
-    for (const wchar_t* tag : {L"Button", L"button ", L"butto", L"scroll", L"edit", L""}) {
+    for (const wchar_t* tag : {L"Button", L"button ", L"butto", L"scroll", L"edits", L""}) {
         EXPECT_EQ(DuiSystem::CreateControlByName(tag, nullptr, &dialog), nullptr) << tag;
     }
 

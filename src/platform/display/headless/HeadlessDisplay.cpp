@@ -5,6 +5,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/DropFiles.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Message.h"
 #include "platform/window/NotifyIcon.h"
 #include "platform/window/Paint.h"
@@ -184,6 +185,16 @@ void HeadlessDisplay::TypeText(const std::wstring& text) {
     for (wchar_t character : text) {
         RouteCharacter(character);
     }
+    RunUntilIdle();
+}
+
+void HeadlessDisplay::Compose(const std::wstring& composition) {
+    RouteComposition(composition);
+    RunUntilIdle();
+}
+
+void HeadlessDisplay::CommitComposition(const std::wstring& result) {
+    RouteCompositionResult(result);
     RunUntilIdle();
 }
 

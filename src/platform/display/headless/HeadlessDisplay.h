@@ -74,6 +74,10 @@ public:
     void KeyUp(UINT virtualKey);
     void PressKey(UINT virtualKey);
     void TypeText(const std::wstring& text);
+    // The input method composing text for the focus window (shown inline,
+    // not yet typed), then committing a result.
+    void Compose(const std::wstring& composition);
+    void CommitComposition(const std::wstring& result);
 
     // ---- Shell -----------------------------------------------------------------
     // A click (or double click) on a tray icon: the callback message with the

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <vector>
 
 #include "platform/display/Surface.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputRouter.h"
 #include "platform/window/Message.h"
@@ -32,6 +34,81 @@
 #include <X11/keysym.h>
 
 namespace platform {
+
+// The text an input method is composing for one window, kept from its
+// pre-edit callbacks; shown inline through the window layer's composition.
+struct X11Display::PreeditState {
+    std::wstring text;
+    bool composedSinceCommit = false;
+};
+
+namespace {
+
+// Xlib's input methods follow LC_CTYPE: a program still in the "C" locale
+// takes the user's, else UTF-8, so that composed text arrives at all.
+void EnsureInputLocale() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    auto plain = [](const char* name) {
+        return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+    };
+    if (!plain(current)) {
+        return;
+    }
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (plain(chosen) || !XSupportsLocale()) {
+        chosen = std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+    if (chosen == nullptr || !XSupportsLocale()) {
+        std::setlocale(LC_CTYPE, "C");
+    }
+}
+
+Bool PreeditStart(XIC, XPointer client, XPointer) {
+    auto* state = reinterpret_cast<X11Display::PreeditState*>(client);
+    state->text.clear();
+    return -1;  // no limit on the pre-edit length
+}
+
+Bool PreeditDone(XIC, XPointer client, XPointer) {
+    auto* state = reinterpret_cast<X11Display::PreeditState*>(client);
+    if (!state->text.empty()) {
+        state->text.clear();
+        RouteComposition(state->text);
+    }
+    return True;
+}
+
+Bool PreeditDraw(XIC, XPointer client, XPointer data) {
+    auto* state = reinterpret_cast<X11Display::PreeditState*>(client);
+    const auto* draw = reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(data);
+    if (draw == nullptr) {
+        return True;
+    }
+    std::wstring inserted;
+    if (draw->text != nullptr) {
+        if (draw->text->encoding_is_wchar) {
+            if (draw->text->string.wide_char != nullptr) {
+                inserted.assign(draw->text->string.wide_char, draw->text->length);
+            }
+        } else if (draw->text->string.multi_byte != nullptr) {
+            inserted = FromUtf8(draw->text->string.multi_byte);
+        }
+    }
+    const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(std::max(draw->chg_first, 0)),
+                                                     state->text.size());
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(std::max(draw->chg_length, 0)),
+                                                      state->text.size() - first);
+    state->text.replace(first, length, inserted);
+    state->composedSinceCommit = true;
+    RouteComposition(state->text);
+    return True;
+}
+
+Bool PreeditCaret(XIC, XPointer, XPointer) {
+    return True;
+}
+
+}  // namespace
 namespace {
 
 // How long the watcher waits before it looks at the connection again when
@@ -226,6 +303,7 @@ X11Display::X11Display(_XDisplay* display) : m_display(display) {
     m_helper = XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                              CWEventMask, &attributes);
 
+    EnsureInputLocale();
     XSetLocaleModifiers("");
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
 
@@ -488,8 +566,7 @@ void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD
     }
 
     if (m_inputMethod) {
-        XIC context = XCreateIC(static_cast<XIM>(m_inputMethod), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                                top.xid, XNFocusWindow, top.xid, nullptr);
+        XIC context = static_cast<XIC>(CreateInputContext(top.xid));
         if (context) {
             m_inputContexts[top.xid] = context;
             long filterMask = 0;
@@ -620,6 +697,41 @@ void X11Display::TopLevelPainted(HWND hwnd) {
     }
 }
 
+void* X11Display::CreateInputContext(unsigned long xid) {
+    // On-the-spot composition when the input method offers it: its pre-edit
+    // shows inline in the focus window; otherwise only committed text arrives.
+    XIMStyles* styles = nullptr;
+    bool onTheSpot = false;
+    if (!XGetIMValues(static_cast<XIM>(m_inputMethod), XNQueryInputStyle, &styles, nullptr) && styles) {
+        for (unsigned short i = 0; i < styles->count_styles; ++i) {
+            if (styles->supported_styles[i] == (XIMPreeditCallbacks | XIMStatusNothing)) {
+                onTheSpot = true;
+            }
+        }
+        XFree(styles);
+    }
+    if (onTheSpot) {
+        auto state = std::make_unique<PreeditState>();
+        const auto client = reinterpret_cast<XPointer>(state.get());
+        XICCallback start{client, &PreeditStart};
+        XICCallback done{client, &PreeditDone};
+        XICCallback draw{client, &PreeditDraw};
+        XICCallback caret{client, &PreeditCaret};
+        XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
+                                                    XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret,
+                                                    nullptr);
+        XIC context = XCreateIC(static_cast<XIM>(m_inputMethod), XNInputStyle, XIMPreeditCallbacks | XIMStatusNothing,
+                                XNClientWindow, xid, XNFocusWindow, xid, XNPreeditAttributes, preedit, nullptr);
+        XFree(preedit);
+        if (context) {
+            m_preedits[xid] = std::move(state);
+            return context;
+        }
+    }
+    return XCreateIC(static_cast<XIM>(m_inputMethod), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                     XNClientWindow, xid, XNFocusWindow, xid, nullptr);
+}
+
 void X11Display::TopLevelDestroyed(HWND hwnd) {
     std::lock_guard lock(m_lock);
     auto it = m_windows.find(hwnd);
@@ -631,6 +743,7 @@ void X11Display::TopLevelDestroyed(HWND hwnd) {
         XDestroyIC(static_cast<XIC>(context->second));
         m_inputContexts.erase(context);
     }
+    m_preedits.erase(xid);
     if (m_grabbed == xid) {
         XUngrabPointer(m_display, CurrentTime);
         m_grabbed = 0;
@@ -1007,6 +1120,19 @@ void X11Display::HandleKey(XEvent& event, HWND hwnd) {
     const UINT vk = event.xkey.keycode ? VirtualKeyFromKeysym(XLookupKeysym(&event.xkey, 0)) : 0;
     if (vk) {
         RouteKey(vk, true);
+    }
+    // Text committed after the input method showed a pre-edit is its result.
+    bool composed = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (auto it = m_preedits.find(event.xany.window); it != m_preedits.end() && !text.empty()) {
+            composed = it->second->composedSinceCommit;
+            it->second->composedSinceCommit = false;
+        }
+    }
+    if (composed) {
+        RouteCompositionResult(FromUtf8(text));
+        return;
     }
     // Characters the key itself gives come from TranslateMessage; the rest
     // (composed or input-method text, other layouts) are typed directly.

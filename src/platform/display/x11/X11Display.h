@@ -44,6 +44,9 @@ public:
     void TopLevelChanged(HWND hwnd) override;
     void TopLevelPainted(HWND hwnd) override;
     void TopLevelDestroyed(HWND hwnd) override;
+
+    // The pre-edit an input method shows in one window.
+    struct PreeditState;
     void CursorChanged(HCURSOR cursor) override;
     void PollEvents() override;
     std::optional<std::wstring> ClipboardText() const override;
@@ -84,6 +87,8 @@ private:
     void Push(HWND hwnd);
     void HandleEvent(_XEvent& event);
     void HandleKey(_XEvent& event, HWND hwnd);
+    // An input context for a top-level X window (an XIC).
+    void* CreateInputContext(unsigned long xid);
     HWND FindWindow(unsigned long xid) const;
     void SyncCapture();
     void SyncFocus();
@@ -108,6 +113,9 @@ private:
     std::map<HWND, TopLevel> m_windows;      // guarded by m_lock
     std::map<unsigned long, HWND> m_byNative;     // guarded by m_lock
     std::map<unsigned long, void*> m_inputContexts;  // XIC by X window; guarded by m_lock
+    // What the input method composes for each X window (on-the-spot input
+    // contexts only); touched by the thread that polls the window's events.
+    std::map<unsigned long, std::unique_ptr<PreeditState>> m_preedits;  // guarded by m_lock
     std::map<std::uintptr_t, unsigned long> m_cursors;  // guarded by m_lock
     unsigned long m_currentCursor = 0;             // guarded by m_lock
     unsigned long m_grabbed = 0;                // guarded by m_lock

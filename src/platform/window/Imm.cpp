@@ -1,0 +1,146 @@
+#include "platform/window/Imm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
+#include "platform/window/WindowManager.h"
+
+namespace platform {
+namespace {
+
+struct InputContext {
+    bool composing = false;
+    std::wstring composition;
+    std::wstring result;
+};
+
+std::mutex g_lock;
+std::map<HWND, InputContext> g_contexts;  // guarded by g_lock; any thread may ask
+
+HWND FocusTarget() {
+    std::lock_guard lock(WindowManager::Instance().Lock());
+    InputState& input = WindowManager::Instance().Input();
+    WindowObject* foreground = WindowManager::Instance().Get(input.foreground);
+    HWND focus = foreground ? WindowManager::Instance().Ui(foreground->threadId).focus : nullptr;
+    return focus ? focus : input.foreground;
+}
+
+}  // namespace
+
+void RouteComposition(const std::wstring& composition) {
+    HWND target = FocusTarget();
+    if (!target) {
+        return;
+    }
+    bool starting = false;
+    {
+        std::lock_guard lock(g_lock);
+        InputContext& context = g_contexts[target];
+        starting = !context.composing && !composition.empty();
+        context.composing = !composition.empty();
+        context.composition = composition;
+    }
+    if (starting) {
+        PostInputMessage(target, WM_IME_STARTCOMPOSITION, 0, 0);
+    }
+    PostInputMessage(target, WM_IME_COMPOSITION, composition.empty() ? 0 : composition.back(),
+                     static_cast<LPARAM>(GCS_COMPSTR | GCS_CURSORPOS));
+    if (composition.empty()) {
+        PostInputMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+}
+
+void RouteCompositionResult(const std::wstring& result) {
+    HWND target = FocusTarget();
+    if (!target) {
+        return;
+    }
+    bool started = false;
+    {
+        std::lock_guard lock(g_lock);
+        InputContext& context = g_contexts[target];
+        started = context.composing;
+        context.composing = false;
+        context.composition.clear();
+        context.result = result;
+    }
+    if (!started) {
+        PostInputMessage(target, WM_IME_STARTCOMPOSITION, 0, 0);
+    }
+    PostInputMessage(target, WM_IME_COMPOSITION, result.empty() ? 0 : result.front(),
+                     static_cast<LPARAM>(GCS_RESULTSTR));
+    PostInputMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
+}
+
+std::wstring CompositionOf(HWND hwnd) {
+    std::lock_guard lock(g_lock);
+    auto it = g_contexts.find(hwnd);
+    return it == g_contexts.end() ? std::wstring() : it->second.composition;
+}
+
+void ForgetInputContext(HWND hwnd) {
+    std::lock_guard lock(g_lock);
+    g_contexts.erase(hwnd);
+}
+
+LRESULT DefaultImeComposition(HWND hwnd, LPARAM flags) {
+    if (!(static_cast<DWORD>(flags) & GCS_RESULTSTR)) {
+        return 0;
+    }
+    std::wstring result;
+    {
+        std::lock_guard lock(g_lock);
+        auto it = g_contexts.find(hwnd);
+        if (it != g_contexts.end()) {
+            result = it->second.result;
+        }
+    }
+    for (wchar_t character : result) {
+        SendMessageW(hwnd, WM_CHAR, static_cast<WPARAM>(character), 1);
+    }
+    return 0;
+}
+
+}  // namespace platform
+
+HIMC ImmGetContext(HWND hwnd) {
+    return IsWindow(hwnd) ? static_cast<HIMC>(hwnd) : nullptr;
+}
+
+BOOL ImmReleaseContext(HWND, HIMC context) {
+    return context != nullptr;
+}
+
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bufferBytes) {
+    std::wstring text;
+    {
+        std::lock_guard lock(platform::g_lock);
+        auto it = platform::g_contexts.find(static_cast<HWND>(context));
+        if (it == platform::g_contexts.end()) {
+            return IMM_ERROR_NODATA;
+        }
+        if (index == GCS_RESULTSTR) {
+            text = it->second.result;
+        } else if (index == GCS_COMPSTR) {
+            text = it->second.composition;
+        } else if (index == GCS_CURSORPOS) {
+            return static_cast<LONG>(it->second.composition.size());
+        } else {
+            return IMM_ERROR_NODATA;
+        }
+    }
+    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!buffer || bufferBytes == 0) {
+        return static_cast<LONG>(bytes);
+    }
+    // Whole characters only.
+    const DWORD copied = std::min(
+        bytes, bufferBytes / static_cast<DWORD>(sizeof(wchar_t)) * static_cast<DWORD>(sizeof(wchar_t)));
+    std::memcpy(buffer, text.data(), copied);
+    return static_cast<LONG>(copied);
+}

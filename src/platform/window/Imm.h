@@ -1,0 +1,46 @@
+#pragma once
+// The input-method context of a window: what the display's input method is
+// composing for it and the result it committed last. A display backend (or a
+// test) routes compositions with RouteComposition and
+// RouteCompositionResult; the focus window gets WM_IME_STARTCOMPOSITION,
+// WM_IME_COMPOSITION (GCS_COMPSTR while composing, GCS_RESULTSTR with the
+// result) and WM_IME_ENDCOMPOSITION, and reads the strings with
+// ImmGetCompositionStringW. The default processing of a result sends its
+// characters one by one as WM_CHAR.
+
+#include <string>
+
+#include "platform/window/WinUser.h"
+
+using HIMC = void*;
+
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_CHAR = 0x0286;
+
+constexpr DWORD GCS_COMPSTR = 0x0008;
+constexpr DWORD GCS_CURSORPOS = 0x0080;
+constexpr DWORD GCS_RESULTSTR = 0x0800;
+
+constexpr LONG IMM_ERROR_NODATA = -1;
+
+HIMC ImmGetContext(HWND hwnd);
+BOOL ImmReleaseContext(HWND hwnd, HIMC context);
+// Bytes of the string asked for; with a buffer, copies at most `bufferBytes`
+// of it (wide characters, no terminator).
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bufferBytes);
+
+namespace platform {
+
+// The text being composed for the focus window (empty ends the composition
+// without a result).
+void RouteComposition(const std::wstring& composition);
+// The committed result for the focus window; ends the composition.
+void RouteCompositionResult(const std::wstring& result);
+// The composition a window shows now (for the display's preedit spot).
+std::wstring CompositionOf(HWND hwnd);
+// Forgets a destroyed window's context.
+void ForgetInputContext(HWND hwnd);
+// DefWindowProc's part: a result becomes WM_CHAR messages.
+LRESULT DefaultImeComposition(HWND hwnd, LPARAM flags);
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// How a text-input engine's text looks in a window: laid out with Pango in
+// the window's font (single line scrolled sideways to keep the caret in view,
+// or multiline wrapped at the client width and scrolled by whole lines), the
+// password mask, the input method's composition shown inline at the caret,
+// and the caret's place. The edit faces measure, hit-test and paint through
+// it; nothing here changes the text.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/window/TextInputEngine.h"
+#include "platform/window/WinUser.h"
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace platform {
+
+class TextInputView {
+public:
+    enum class Align { Left, Center, Right };
+
+    struct Colors {
+        COLORREF text = RGB(0, 0, 0);
+        COLORREF selectionBack = RGB(0, 120, 215);
+        COLORREF selectionText = RGB(255, 255, 255);
+    };
+
+    explicit TextInputView(const TextInputEngine& engine) : m_engine(engine) {}
+    ~TextInputView();
+    TextInputView(const TextInputView&) = delete;
+    TextInputView& operator=(const TextInputView&) = delete;
+
+    // ---- Settings (each makes the next query lay the text out again) ----------
+    void SetFont(HFONT font);
+    HFONT Font() const { return m_font; }
+    void SetClient(const RECT& client);
+    void SetMultiline(bool multiline, bool wrap);
+    void SetAlign(Align align);
+    // 0 shows the text; another character masks each character of it.
+    void SetPasswordChar(wchar_t mask);
+    wchar_t PasswordChar() const { return m_passwordChar; }
+    // The input method's text being composed, drawn at the caret.
+    void SetComposition(std::wstring composition);
+    const std::wstring& Composition() const { return m_composition; }
+    // The text changed: lay out again.
+    void Invalidate() { m_stale = true; }
+
+    // ---- Geometry (client coordinates) ------------------------------------------
+    int LineHeight();
+    int LineCount();
+    int LineFromIndex(int index);
+    int LineIndex(int line);
+    int FirstVisibleLine() const { return m_firstLine; }
+    int VisibleLines();
+    // The top-left of the character at an index (the caret place there).
+    POINT PositionOf(int index);
+    // The character index nearest to a point.
+    int IndexAt(POINT point);
+    // Scrolls so that the caret shows; true when the view moved.
+    bool ScrollToCaret();
+    // Scrolls a multiline view by lines; true when it moved.
+    bool ScrollLines(int lines);
+
+    // ---- Painting ----------------------------------------------------------------
+    // Text, selection (when `showSelection`) and composition; the caret when
+    // `showCaret`. The background is the caller's.
+    void Paint(HDC dc, const Colors& colors, bool showSelection, bool showCaret);
+
+private:
+    void EnsureLayout();
+    int ToDisplay(int index) const;
+    int ToText(int displayIndex) const;
+    int ByteOf(int displayIndex) const;
+    int DisplayIndexOfByte(int byte) const;
+    POINT LayoutOrigin();
+    int TextWidth();
+
+    const TextInputEngine& m_engine;
+    HFONT m_font = nullptr;
+    RECT m_client{0, 0, 0, 0};
+    bool m_multiline = false;
+    bool m_wrap = false;
+    Align m_align = Align::Left;
+    wchar_t m_passwordChar = 0;
+    std::wstring m_composition;
+
+    bool m_stale = true;
+    PangoLayout* m_layout = nullptr;
+    std::wstring m_display;          // what is laid out
+    std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
+    int m_compositionAt = 0;         // the text index the composition sits at
+    int m_lineHeight = 16;
+    int m_scrollX = 0;
+    int m_firstLine = 0;
+};
+
+}  // namespace platform
