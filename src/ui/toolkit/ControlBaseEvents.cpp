@@ -7,7 +7,7 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiActionParse.h"
 #include "ui/toolkit/DuiHandler.h"
-#include "ui/toolkit/DuiMenu.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
