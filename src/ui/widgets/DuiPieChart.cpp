@@ -12,6 +12,7 @@
 #include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/WidgetFont.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ int IndexOf(const CString& value, std::initializer_list<const wchar_t*> names) {
 Gdiplus::StringAlignment Alignment(int value) {
     return value == 1 ? Gdiplus::StringAlignmentCenter
                       : (value == 2 ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear);
-}
-
-// A font of the face in pixels; no face means the generic sans-serif family.
-std::unique_ptr<Gdiplus::Font> MakeFont(const CString& face, int size, int style) {
-    const auto pixels = static_cast<Gdiplus::REAL>(size);
-    if (face.IsEmpty()) {
-        return std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(), pixels, style,
-                                               Gdiplus::UnitPixel);
-    }
-    return std::make_unique<Gdiplus::Font>(face.GetString(), pixels, style, Gdiplus::UnitPixel);
 }
 
 }  // namespace
@@ -242,7 +233,7 @@ void CDuiPieChart::DrawSelectText(Gdiplus::Graphics& graphics, const CRect& inne
         return;
     }
     const std::unique_ptr<Gdiplus::Font> font =
-        MakeFont(m_strSelectFont, m_nSelectFontSize, m_nSelectFontStyle);
+        MakeWidgetFont(m_strSelectFont, m_nSelectFontSize, m_nSelectFontStyle);
     Gdiplus::StringFormat format(0x4800);
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -269,7 +260,8 @@ void CDuiPieChart::DrawHint(Gdiplus::Graphics& graphics, int x, int y, int d, co
     const int anchorX = static_cast<int>(std::cos(angle) * radius + cx);
     const int anchorY = static_cast<int>(std::sin(angle) * radius + cy);
 
-    const std::unique_ptr<Gdiplus::Font> font = MakeFont(m_strHintFont, m_nHintFontSize, m_nHintFontStyle);
+    const std::unique_ptr<Gdiplus::Font> font =
+        MakeWidgetFont(m_strHintFont, m_nHintFontSize, m_nHintFontStyle);
     float width = static_cast<float>(m_nHintWidth);
     const float height = static_cast<float>(m_nHintHeight);
     if (m_nHintWidth <= 0) {
