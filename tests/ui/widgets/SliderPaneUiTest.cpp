@@ -358,6 +358,28 @@ TEST_F(SliderPaneUiTest, WhileDraggingTheWheelIsIdleAndTheEdgesScroll) {
     EXPECT_NE(bar->GetScrollCurrentPos(), resting);
 }
 
+TEST_F(SliderPaneUiTest, TheDraggedItemFollowsTheMouse) {
+    // Overflowing content: the pane draws its items itself.
+    CSliderPane* pane =
+        BuildPane(L"item-count=\"8\" item-bk-name=\"bk\" scroll=\"1\" virtual-height=\"480\"");
+    ASSERT_NE(pane, nullptr);
+    PlaceItems(pane);
+    pane->OnPositionChange();
+    pane->SetCurrentItem(pane->GetItem(0)->pPanel);  // the dragged item is the blue one
+    pane->BeginDrag(0);
+    Move(100, 150);
+    // It swapped down one place (its slot is now 60..110) and is drawn
+    // centred on the cursor: 125..175.
+    EXPECT_EQ(NumberAt(pane, 1), 0);
+    Repaint();
+    const platform::Surface picture = Picture();
+    EXPECT_EQ(Opaque(picture.Pixel(100, 150)), 0xFF2060C0u);
+    EXPECT_EQ(Opaque(picture.Pixel(100, 85)), 0xFFFFFFFFu);   // its slot is empty
+    EXPECT_EQ(Opaque(picture.Pixel(100, 25)), 0xFFD0D0D0u);   // item 1 moved up
+    EXPECT_EQ(Opaque(picture.Pixel(100, 185)), 0xFFD0D0D0u);  // item 3 in place
+    EXPECT_TRUE(WritePicture("SliderPaneDragging"));
+}
+
 TEST_F(SliderPaneUiTest, AScrollBarAtAnEndIsReportedToTheParent) {
     CSliderPane* pane = BuildPane(L"item-count=\"1\"");
     ASSERT_NE(pane, nullptr);
