@@ -199,7 +199,10 @@ CControlBase* CSliderPane::HitTestContentPoint(CPoint content) {
 }
 
 void CSliderPane::SetCurrentItem(CControlBase* itemPanel) {
-    CControlBase* background = itemPanel != nullptr ? itemPanel->GetControl(m_strItemBkName) : nullptr;
+    // Without a background name there is no mark: an empty name would match
+    // any unnamed child of the item.
+    CControlBase* background =
+        itemPanel != nullptr && !m_strItemBkName.IsEmpty() ? itemPanel->GetControl(m_strItemBkName) : nullptr;
     if (background == m_pCurrentBk) {
         return;
     }

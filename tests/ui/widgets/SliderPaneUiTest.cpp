@@ -280,6 +280,19 @@ TEST_F(SliderPaneUiTest, AHoverChildThatIsTheBackgroundChangesNothing) {
     EXPECT_TRUE(background->GetVisible());
 }
 
+TEST_F(SliderPaneUiTest, WithoutABackgroundNameNoChildIsShown) {
+    // The hidden children carry names; an unnamed hidden one must stay hidden.
+    CSliderPane* pane =
+        BuildPane(L"item-count=\"2\"",
+                  LR"(<div name="template" pos="0,0,-0,50"><rect pos="0,0,-0,-0" color="FF000000" )"
+                  LR"(show="0"/></div>)");
+    ASSERT_NE(pane, nullptr);
+    PlaceItems(pane);
+    Click(100, 25);
+    EXPECT_EQ(pane->GetCurrentBackground(), nullptr);
+    EXPECT_FALSE(pane->GetItem(0)->pPanel->GetControls().back()->GetVisible());
+}
+
 TEST_F(SliderPaneUiTest, DraggingSwapsNeighboursWithinTheList) {
     struct Case {
         int dragIndex;
