@@ -213,6 +213,14 @@ void CStyledComponentRoundRectangle::Draw(Gdiplus::Graphics& graphics, Gdiplus::
     const Gdiplus::Color argb(color.GetColor());
     const Gdiplus::SolidBrush brush(argb);
     const Gdiplus::Pen pen(argb, m_fPenWidth);
+    if (m_nRadius <= 0) {
+        // Corners of no radius would leave the outline path empty: square ones.
+        if (m_format[index] != 2) {
+            graphics.FillRectangle(&brush, frame);
+        }
+        graphics.DrawRectangle(&pen, frame);
+        return;
+    }
     // "filled" fills and outlines in the same colour; "border" only outlines.
     DrawRoundRect(graphics, frame, static_cast<Gdiplus::REAL>(m_nRadius),
                   m_format[index] != 2 ? &brush : nullptr, &pen,
