@@ -61,19 +61,3 @@ private:
     std::map<CString, CStyledComponent*> m_mapComponents;
     int m_nRenderCount = 0;
 };
-
-// The title colours of the round and tag buttons: four text colours of their
-// own, the disabled one with its alpha taken from parameter 6.
-class CStyledTextColors {
-public:
-    HRESULT SetAttribute(const CString& name, const CString& value);
-    // ARGB of the state: 0..2 the colour itself, 3 the disabled colour at the
-    // disabled opacity, other indexes (fade frames) the fallback.
-    Gdiplus::ARGB GetStateTextColor(int state, CColor& fallback);
-    void Set(const wchar_t* normal, const wchar_t* hover, const wchar_t* pressed, const wchar_t* disabled);
-
-    CColor m_clrDefault;
-    CColor m_clrHover;
-    CColor m_clrFocus;
-    CColor m_clrDisable;
-};

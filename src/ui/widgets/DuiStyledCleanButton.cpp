@@ -1,7 +1,8 @@
 #include "ui/widgets/DuiStyledCleanButton.h"
 
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentEllipse.h"
+#include "ui/widgets/StyledComponentMathSymbol.h"
 #include "ui/widgets/StyledIconLayouts.h"
 
 namespace {

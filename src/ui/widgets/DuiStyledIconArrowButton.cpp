@@ -4,7 +4,7 @@
 
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
-#include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentArrow.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentArrow.h"
+#include "ui/widgets/StyledComponentRectangle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/widgets/StyledComponent.h"
-#include "ui/widgets/StyledComponentGlyphs.h"
+#include "ui/widgets/StyledComponentCommon.h"
 
 namespace {
 

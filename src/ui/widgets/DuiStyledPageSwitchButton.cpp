@@ -4,6 +4,8 @@
 
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentArrow.h"
+#include "ui/widgets/StyledComponentEllipse.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentRoundRectangle.h"
 
 namespace {
 

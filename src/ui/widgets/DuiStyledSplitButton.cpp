@@ -3,6 +3,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentSplit.h"
 
 namespace {
 

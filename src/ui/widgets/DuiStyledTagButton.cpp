@@ -3,6 +3,8 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/widgets/DuiStyledRoundButton.h"
 #include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentRectangle.h"
+#include "ui/widgets/StyledComponentTagRectangle.h"
 
 namespace {
 

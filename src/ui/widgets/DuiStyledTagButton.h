@@ -6,6 +6,7 @@
 // colours of its own. UI thread only.
 
 #include "ui/widgets/DuiStyledButton.h"
+#include "ui/widgets/StyledTextColors.h"
 
 class CDuiStyledTagButton : public CDuiStyledButton {
 public:

@@ -6,8 +6,11 @@
 // layout function that turns a frame into the shape's rectangle, and per-state
 // shape values. A value of 0 draws nothing. Components are made in code by
 // the styled buttons, configured by attributes, and draw only when the button
-// renders its strip. UI thread only.
+// renders its strip. The shapes have a class each (StyledComponentRectangle.h
+// and its neighbours; the icon glyphs in StyledComponentOther.h and
+// StyledComponentCommon.h). UI thread only.
 
+#include <cstddef>
 #include <functional>
 
 #include "core/color/Color.h"
@@ -49,6 +52,19 @@ protected:
     // Reads one per-state word: "default-", "hover-", "focus-", "disable-" +
     // suffix. Returns the state index, or -1 when the key is not one of them.
     static int PerStateKey(const CString& name, const wchar_t* suffix);
+    static void SetAllStates(int (&values)[4], int value);
+    // The word's place in the list plus one, or 0 when it is not there.
+    template <std::size_t N>
+    static int WordCode(const CString& value, const wchar_t* const (&words)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (value == words[i]) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    }
+    // What SetAttribute answers for a key it took.
+    static constexpr HRESULT kTaken = 1;
 
     CString m_strName;
     CColor m_clrDefault;
@@ -57,92 +73,6 @@ protected:
     CColor m_clrDisable;
     StyledLayoutFunction m_layout;
     float m_fPenWidth = 1.0f;
-};
-
-// Rectangle family formats: 0 none, 1 filled, 2 border.
-class CStyledComponentRectangle : public CStyledComponent {
-public:
-    CStyledComponentRectangle(const CString& name, StyledLayoutFunction layout);
-    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-    int GetFormat(int state) const { return (state >= 0 && state < 4) ? m_format[state] : 0; }
-
-protected:
-    int m_format[4] = {0, 0, 0, 0};
-};
-
-class CStyledComponentRoundRectangle : public CStyledComponentRectangle {
-public:
-    CStyledComponentRoundRectangle(const CString& name, StyledLayoutFunction layout);
-    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-    void SetRadius(int radius) { m_nRadius = radius; }
-    int GetRadius() const { return m_nRadius; }
-    int GetCornerMask() const { return m_nCornerMask; }
-
-private:
-    int m_nRadius = 0;
-    int m_nCornerMask = 0;  // 0: all four corners
-};
-
-class CStyledComponentTagRectangle : public CStyledComponentRectangle {
-public:
-    CStyledComponentTagRectangle(const CString& name, StyledLayoutFunction layout);
-    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
-};
-
-// Ellipse formats: 0 none, 1 border, 2 filled (the rectangle's words, coded
-// the other way round).
-class CStyledComponentEllipse : public CStyledComponent {
-public:
-    CStyledComponentEllipse(const CString& name, StyledLayoutFunction layout);
-    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-    int GetFormat(int state) const { return (state >= 0 && state < 4) ? m_format[state] : 0; }
-
-private:
-    int m_format[4] = {0, 0, 0, 0};
-};
-
-// Directions 0 none, 1 left, 2 right, 3 up, 4 down; fill flag 0 stroked, 1 filled.
-class CStyledComponentArrow : public CStyledComponent {
-public:
-    CStyledComponentArrow(const CString& name, StyledLayoutFunction layout);
-    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-    int GetDirection(int state) const { return (state >= 0 && state < 4) ? m_direction[state] : 0; }
-    int GetFill(int state) const { return (state >= 0 && state < 4) ? m_fill[state] : 0; }
-
-private:
-    int m_direction[4] = {0, 0, 0, 0};
-    int m_fill[4] = {0, 0, 0, 0};
-};
-
-// Split values 0 none, 1..10 layouts, 11 the settings glyph.
-class CStyledComponentSplit : public CStyledComponent {
-public:
-    static constexpr int kSettingGlyph = 11;
-    CStyledComponentSplit(const CString& name, StyledLayoutFunction layout);
-    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-    int GetSplit(int state) const { return (state >= 0 && state < 4) ? m_split[state] : 0; }
-
-private:
-    int m_split[4] = {0, 0, 0, 0};
-};
-
-// Symbols 0 none, 1 plus, 2 minus, 3 multiply, 4 divided (drawn as nothing).
-class CStyledComponentMathSymbol : public CStyledComponent {
-public:
-    CStyledComponentMathSymbol(const CString& name, StyledLayoutFunction layout);
-    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
-    int GetSymbol(int state) const { return (state >= 0 && state < 4) ? m_symbol[state] : 0; }
-    int GetSignPenWidth() const { return m_nSignPenWidth; }
-
-private:
-    int m_symbol[4] = {0, 0, 0, 0};
-    int m_nSignPenWidth = 2;
 };
 
 // Layout functions shared by the styled buttons.

@@ -16,7 +16,8 @@
 #include "ui/widgets/DuiStyledRoundButton.h"
 #include "ui/widgets/DuiStyledTagButton.h"
 #include "ui/widgets/DuiStyledWindowButton.h"
-#include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentArrow.h"
+#include "ui/widgets/StyledComponentRoundRectangle.h"
 
 namespace {
 

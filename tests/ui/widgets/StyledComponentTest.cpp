@@ -12,7 +12,15 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "support/PixelCanvas.h"
 #include "ui/widgets/StyledComponent.h"
-#include "ui/widgets/StyledComponentGlyphs.h"
+#include "ui/widgets/StyledComponentArrow.h"
+#include "ui/widgets/StyledComponentCommon.h"
+#include "ui/widgets/StyledComponentEllipse.h"
+#include "ui/widgets/StyledComponentMathSymbol.h"
+#include "ui/widgets/StyledComponentOther.h"
+#include "ui/widgets/StyledComponentRectangle.h"
+#include "ui/widgets/StyledComponentRoundRectangle.h"
+#include "ui/widgets/StyledComponentSplit.h"
+#include "ui/widgets/StyledComponentTagRectangle.h"
 
 namespace {
 

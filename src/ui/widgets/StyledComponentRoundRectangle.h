@@ -1,0 +1,20 @@
+#pragma once
+// A rectangle with rounded corners of "radius" (all four, or those of
+// "round_corner"); "filled" fills and outlines, "border" outlines with the
+// component's pen width.
+
+#include "ui/widgets/StyledComponentRectangle.h"
+
+class CStyledComponentRoundRectangle : public CStyledComponentRectangle {
+public:
+    CStyledComponentRoundRectangle(const CString& name, StyledLayoutFunction layout);
+    void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    void SetRadius(int radius) { m_nRadius = radius; }
+    int GetRadius() const { return m_nRadius; }
+    int GetCornerMask() const { return m_nCornerMask; }
+
+private:
+    int m_nRadius = 0;
+    int m_nCornerMask = 0;  // 0: all four corners
+};
