@@ -1,5 +1,7 @@
 #pragma once
-// Directions 0 none, 1 left, 2 right, 3 up, 4 down; fill flag 0 stroked, 1 filled.
+// CStyledComponentArrow: a chevron scaled to the width of its rectangle; per
+// state a direction (1 left, 2 right, 3 up, 4 down) and a fill flag (0 an
+// open chevron two pixels wide, 1 a filled triangle). UI thread only.
 
 #include "ui/widgets/StyledComponent.h"
 

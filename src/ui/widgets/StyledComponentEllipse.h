@@ -1,6 +1,7 @@
 #pragma once
-// Ellipse formats: 0 none, 1 border, 2 filled (the rectangle's words, coded
-// the other way round).
+// CStyledComponentEllipse: the ellipse inscribed in its rectangle, outlined
+// with the component's pen width ("border", format 1) or filled ("filled",
+// format 2): the rectangle's words, coded the other way round. UI thread only.
 
 #include "ui/widgets/StyledComponent.h"
 

@@ -1,5 +1,7 @@
 #pragma once
-// Symbols 0 none, 1 plus, 2 minus, 3 multiply, 4 divided (drawn as nothing).
+// CStyledComponentMathSymbol: a plus, minus or cross sign (symbols 1 to 3;
+// "divided", 4, draws nothing), always 1.6 pixels wide with round caps
+// whatever its "pen-width". UI thread only.
 
 #include "ui/widgets/StyledComponent.h"
 

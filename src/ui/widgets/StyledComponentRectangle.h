@@ -1,5 +1,7 @@
 #pragma once
-// Rectangle family formats: 0 none, 1 filled, 2 border.
+// CStyledComponentRectangle: a rectangle, filled ("filled", format 1) or
+// outlined one pixel wide ("border", format 2). The round and tag rectangles
+// derive from it and share its format keys. UI thread only.
 
 #include "ui/widgets/StyledComponent.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// A rectangle with rounded corners of "radius" (all four, or those of
+// CStyledComponentRoundRectangle: a rectangle with rounded corners of "radius" (all four, or those of
 // "round_corner"); "filled" fills and outlines, "border" outlines with the
 // component's pen width.
 

@@ -1,5 +1,6 @@
 #pragma once
-// Split values 0 none, 1..10 layouts, 11 the settings glyph.
+// CStyledComponentSplit: a window-layout glyph (split values 1 to 10) or the
+// settings glyph (11, "setting"), drawn with a one-pixel pen. UI thread only.
 
 #include "ui/widgets/StyledComponent.h"
 

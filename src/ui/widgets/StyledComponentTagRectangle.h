@@ -1,5 +1,5 @@
 #pragma once
-// A capsule: a rectangle whose ends are half-circles of its height;
+// CStyledComponentTagRectangle: a capsule: a rectangle whose ends are half-circles of its height;
 // "filled" fills it, "border" outlines it one pixel wide.
 
 #include "ui/widgets/StyledComponentRectangle.h"
