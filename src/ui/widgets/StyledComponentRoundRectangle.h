@@ -1,7 +1,8 @@
 #pragma once
-// CStyledComponentRoundRectangle: a rectangle with rounded corners of "radius" (all four, or those of
-// "round_corner"); "filled" fills and outlines, "border" outlines with the
-// component's pen width.
+// CStyledComponentRoundRectangle: a rectangle with corners rounded to
+// "radius" (all four, or those of "round_corner"; square ones when the radius
+// is 0); "filled" fills and outlines, "border" only outlines, both with the
+// component's pen width. UI thread only.
 
 #include "ui/widgets/StyledComponentRectangle.h"
 

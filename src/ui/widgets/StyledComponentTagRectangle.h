@@ -1,6 +1,7 @@
 #pragma once
-// CStyledComponentTagRectangle: a capsule: a rectangle whose ends are half-circles of its height;
-// "filled" fills it, "border" outlines it one pixel wide.
+// CStyledComponentTagRectangle: a capsule, a rectangle whose ends are
+// half-circles of its height; "filled" fills it, "border" outlines it one
+// pixel wide. UI thread only.
 
 #include "ui/widgets/StyledComponentRectangle.h"
 
