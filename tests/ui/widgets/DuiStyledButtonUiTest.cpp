@@ -384,14 +384,16 @@ TEST_F(StyledButtonUiTest, WindowButtonTypes) {
     EXPECT_GT(StripInk(split, 0, RECT{4, 5, 22, 19}), 20);
     EXPECT_GT(StripInk(split, 0, RECT{23, 9, 29, 15}), 5);
     EXPECT_TRUE(NearColor(StripPixel(split, 1, 16, 2), WithAlpha(TokenColor(L"標誌 Icon/Default"), 63), 5));
-    // "more" points down and "less" up.
+    // "more" points down and "less" up: wide at the top and the tip below, or the other way.
+    auto rowInk = [](CControlBase* button, int y) { return StripInk(button, 0, RECT{0, y, 25, y + 1}); };
     CDuiStyledButton* more = Button(L"window_button", LR"(btn-type="more")", 25, 25);
     const RECT down = StripBounds(more, 0);
-    CDuiStyledButton* less = Button(L"window_button", LR"(btn-type="less")", 25, 25);
+    const int downTop = rowInk(more, down.top);
+    const int downBottom = rowInk(more, down.bottom - 1);
+    CDuiStyledButton* less = Button(L"window_button", LR"(btn-type="less")", 25, 25);  // deletes "more"
     const RECT up = StripBounds(less, 0);
     EXPECT_EQ(down.left, up.left);
-    auto rowInk = [](CControlBase* button, int y) { return StripInk(button, 0, RECT{0, y, 25, y + 1}); };
-    EXPECT_GT(rowInk(more, down.top), rowInk(more, down.bottom - 1));  // wide at the top, the tip below
+    EXPECT_GT(downTop, downBottom);
     EXPECT_LT(rowInk(less, up.top), rowInk(less, up.bottom - 1));
 }
 

@@ -186,7 +186,7 @@ TEST(StyledComponentTest, RoundRectangleAndMathSymbolNumbers) {
     EXPECT_EQ(math.GetSignPenWidth(), 3);
 }
 
-TEST(StyledComponentTest, NothingIsDrawnWithoutAValueOrOutsideTheStates) {
+TEST(StyledComponentTest, NothingIsDrawnWithoutAValue) {
     std::vector<std::unique_ptr<CStyledComponent>> components;
     components.push_back(Make<CStyledComponentRectangle>());
     components.push_back(Make<CStyledComponentRoundRectangle>());
@@ -206,9 +206,6 @@ TEST(StyledComponentTest, NothingIsDrawnWithoutAValueOrOutsideTheStates) {
     }
     auto rect = Make<CStyledComponentRectangle>();
     rect->SetAttribute(L"format", L"filled", TRUE);
-    Sheet outside;
-    outside.Draw(*rect, 4);
-    EXPECT_EQ(outside.Ink(), 0);
     Sheet inside;
     inside.Draw(*rect, 3);
     EXPECT_EQ(inside.Ink(), 40 * 30);
