@@ -1,0 +1,138 @@
+#include "ui/widgets/DuiCalendarYears.h"
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+
+#include "core/centres/ParamCenter.h"
+#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/DuiStyledTagButton.h"
+
+namespace {
+
+DuiControlRegistration<CDuiCalendarYears> g_yearsSlot(DuiControlTable::Application);
+
+constexpr int kParamCurrentYearFrame = 9;
+
+int LocalYear() {
+    return boost::gregorian::day_clock::local_day().year();
+}
+
+CString Number(const wchar_t* format, int value) {
+    CString text;
+    text.Format(format, value);
+    return text;
+}
+
+}  // namespace
+
+CDuiCalendarYears::CDuiCalendarYears(HWND hWnd, CDuiObject* parent)
+    : CDuiPanel(hWnd, parent), m_nThisYear(LocalYear()) {}
+
+CDuiCalendarYears::~CDuiCalendarYears() = default;
+
+BOOL CDuiCalendarYears::IsClassName(LPCTSTR className) {
+    if (className != nullptr && (CString(className) == L"years" || CString(className) == L"div")) {
+        return TRUE;
+    }
+    return CControlBaseFont::IsClassName(className);
+}
+
+HRESULT CDuiCalendarYears::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CDuiPanel::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    int* const target = name == L"end-year"       ? &m_nEndYear
+                        : name == L"item-width"   ? &m_nItemWidth
+                        : name == L"item-height"  ? &m_nItemHeight
+                        : name == L"item-per-row" ? &m_nItemsPerRow
+                        : name == L"row-space"    ? &m_nRowSpace
+                                                  : nullptr;
+    if (target == nullptr) {
+        return E_FAIL;
+    }
+    *target = StrToIntW(value.GetString());
+    if (target == &m_nItemsPerRow && m_nItemsPerRow < 1) {
+        m_nItemsPerRow = 1;  // the grid divides by it
+    }
+    return 1;
+}
+
+int CDuiCalendarYears::GetYearCount() const {
+    return m_nEndYear > m_nThisYear ? 0 : m_nThisYear - m_nEndYear + 1;
+}
+
+void CDuiCalendarYears::LoadChildren(const CRect&, DuiXmlNode) {
+    BuildYearCells();
+    const int rows = (GetYearCount() + m_nItemsPerRow - 1) / m_nItemsPerRow;
+    m_nVirtualHeight = rows * (m_nRowSpace + m_nItemHeight);
+    m_bChildrenLoaded = TRUE;
+    OnPositionChange();
+}
+
+void CDuiCalendarYears::AddCurrentYearFrame(const CString& pos, const CString& width, const CString& height) {
+    CControlBase* frame = CreateChildControl(L"rect");
+    if (frame == nullptr) {
+        return;
+    }
+    frame->SetAttribute(L"width", width, TRUE);
+    frame->SetAttribute(L"height", height, TRUE);
+    frame->SetAttribute(L"draw-type", L"tag", TRUE);
+    frame->SetAttribute(L"crframe", CParamCenter().GetString(kParamCurrentYearFrame), TRUE);
+    frame->SetAttribute(L"response", L"0", TRUE);
+    frame->SetAttribute(L"pos", pos, TRUE);
+    frame->OnInit();
+    AddControl(frame);
+}
+
+void CDuiCalendarYears::BuildYearCells() {
+    const int count = GetYearCount();
+    if (count == 0) {
+        return;
+    }
+    const int currentYear = LocalYear();
+    const CString width = Number(L"%d", m_nItemWidth);
+    const CString height = Number(L"%d", m_nItemHeight);
+    for (int i = 0; i < count; ++i) {
+        const int year = m_nThisYear - i;
+        const int column = i % m_nItemsPerRow;
+        const int row = i / m_nItemsPerRow;
+        CString pos;
+        pos.Format(L"%d,%d", column * m_nItemWidth, row * (m_nRowSpace + m_nItemHeight));
+        if (year == currentYear) {
+            AddCurrentYearFrame(pos, width, height);
+        }
+        auto* cell = dynamic_cast<CDuiStyledTagButton*>(CreateChildControl(L"tag_button"));
+        if (cell == nullptr) {
+            return;
+        }
+        cell->SetAttribute(L"name", Number(L"year.%04d", year), TRUE);
+        cell->SetTitleText(Number(L"%04d", year));
+        cell->SetAttribute(L"width", width, TRUE);
+        cell->SetAttribute(L"height", height, TRUE);
+        cell->SetFont(m_strFont, m_nFontWidth, m_fontStyle);
+        cell->SetAttribute(L"btn-type", L"calendar", TRUE);
+        cell->SetAttribute(L"showfocus", L"0", TRUE);
+        cell->SetAttribute(L"pos", pos, TRUE);
+        cell->OnInit();
+        // The preset came after the position: draw the strip with it.
+        cell->RenderComponents();
+        AddControl(cell);
+    }
+}
+
+LRESULT CDuiCalendarYears::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMessageClick) {
+        auto* cell = dynamic_cast<CDuiButton*>(GetControlById(id));
+        if (cell != nullptr && cell->IsClassName(L"tag_button")) {
+            if (auto* previous = dynamic_cast<CDuiButton*>(m_pSelectedCell)) {
+                previous->SetSelected(FALSE);
+            }
+            m_pSelectedCell = cell;
+            cell->SetSelected(TRUE);
+            SendMessage(kMessageClick, 0, static_cast<LPARAM>(_wtoi(cell->GetName().Right(4).GetString())));
+        }
+    }
+    return CDuiPanel::OnControlEvent(id, message, wParam, lParam);
+}

@@ -1,0 +1,119 @@
+#include "ui/widgets/DuiStyledButton.h"
+
+#include "core/centres/ParamCenter.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlNode.h"
+#include "ui/widgets/StyledComponent.h"
+
+float GetStyledStateOpacity(int state) {
+    const CParamCenter params;
+    if (state == enBSHover) {
+        return params.GetFloat(5);
+    }
+    if (state == enBSDisable) {
+        return params.GetFloat(6);
+    }
+    return 1.0f;
+}
+
+BOOL IsStyledButtonClassName(LPCTSTR className, LPCTSTR tag) {
+    if (className == nullptr) {
+        return FALSE;
+    }
+    const CString name(className);
+    return (name == tag || name == L"button" || name == L"controlfont" || name == L"control") ? TRUE : FALSE;
+}
+
+CDuiStyledButton::CDuiStyledButton(HWND hWnd, CDuiObject* parent) : CDuiButton(hWnd, parent) {}
+
+CDuiStyledButton::~CDuiStyledButton() {
+    RemoveAllComponents();
+}
+
+void CDuiStyledButton::AddComponent(const CString& name, CStyledComponent* component) {
+    if (component == nullptr) {
+        return;
+    }
+    m_vecComponents.emplace_back(component);
+    m_mapComponents.emplace(name, component);  // an existing name keeps its first component
+}
+
+CStyledComponent* CDuiStyledButton::GetComponent(const CString& name) const {
+    const auto found = m_mapComponents.find(name);
+    return found != m_mapComponents.end() ? found->second : nullptr;
+}
+
+void CDuiStyledButton::RemoveAllComponents() {
+    m_mapComponents.clear();
+    m_vecComponents.clear();
+}
+
+int CDuiStyledButton::Load(DuiXmlNode element) {
+    CDuiObject::Load(element);
+    DuiSystem::ForEachXmlChild(element, [this](DuiXmlNode child) { LoadComponentNode(child); });
+    RenderComponents();
+    return 1;
+}
+
+int CDuiStyledButton::OnInit() {
+    ApplyBtnType();
+    return 1;
+}
+
+void CDuiStyledButton::LoadComponentNode(DuiXmlNode node) {
+    if (!node.IsValid() || node.Name() == nullptr) {
+        return;
+    }
+    CStyledComponent* component = GetComponent(CString(node.Name()));
+    if (component == nullptr) {
+        return;
+    }
+    for (DuiXmlNode attribute = node.FirstAttribute(); attribute.IsValid();
+         attribute = attribute.NextAttribute()) {
+        component->SetAttribute(CString(attribute.Name()), CString(attribute.Value()), TRUE);
+    }
+}
+
+void CDuiStyledButton::SetControlRect(int left, int top, int right, int bottom) {
+    if (m_rc.left == left && m_rc.top == top && m_rc.right == right && m_rc.bottom == bottom) {
+        return;
+    }
+    CDuiButton::SetControlRect(left, top, right, bottom);
+    RenderComponents();
+}
+
+void CDuiStyledButton::RefreshSkin() {
+    RenderComponents();
+    CDuiButton::RefreshSkin();
+}
+
+void CDuiStyledButton::RenderComponents() {
+    ++m_nRenderCount;
+    delete m_pImage;
+    m_pImage = nullptr;
+    m_sizeImage = SIZE{0, 0};
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    SetUpdate(FALSE);
+    // A button without a size has an empty strip and shows only its title.
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    auto* strip = new Gdiplus::Bitmap(4 * width, height, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(strip);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        for (const auto& component : m_vecComponents) {
+            for (int state = enBSNormal; state <= enBSDisable; ++state) {
+                const Gdiplus::RectF frame(static_cast<Gdiplus::REAL>(state * width), 0.0f,
+                                           static_cast<Gdiplus::REAL>(width),
+                                           static_cast<Gdiplus::REAL>(height));
+                component->Draw(graphics, frame, static_cast<enumButtonState>(state));
+            }
+        }
+    }
+    m_pImage = strip;
+    m_sizeImage = SIZE{width, height};
+}

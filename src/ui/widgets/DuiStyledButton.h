@@ -1,0 +1,63 @@
+#pragma once
+// CDuiStyledButton: the base of the styled buttons. A CDuiButton whose image
+// strip is not loaded from a file but drawn from its styled components, four
+// frames (normal, hover, pressed, disabled) side by side. The strip is drawn
+// again after loading, on every change of the button's rectangle and on a
+// skin refresh, so token-bound colours follow the theme. Each subclass
+// creates its components, names its XML tag and applies its "btn-type"
+// preset; XML child elements named after a component configure it after the
+// preset. UI thread only.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ui/controls/DuiButton.h"
+
+class CStyledComponent;
+
+// The opacity of a state's title: parameter 5 for hover, parameter 6 for
+// disabled (an absent parameter reads as 0), 1.0 otherwise.
+float GetStyledStateOpacity(int state);
+
+// The class-name test of the styled buttons: their own tag, then "button",
+// "controlfont" and "control".
+BOOL IsStyledButtonClassName(LPCTSTR className, LPCTSTR tag);
+
+class CDuiStyledButton : public CDuiButton {
+public:
+    CDuiStyledButton(HWND hWnd, CDuiObject* parent);
+    ~CDuiStyledButton() override;
+
+    // Attributes, preset (through OnInit), child elements, then the strip.
+    int Load(DuiXmlNode element) override;
+    int OnInit() override;
+    void SetControlRect(int left, int top, int right, int bottom) override;
+    void RefreshSkin() override;
+
+    // The subclass's "btn-type" preset.
+    virtual void ApplyBtnType() = 0;
+
+    // Takes ownership; the first component under a name is the one found.
+    void AddComponent(const CString& name, CStyledComponent* component);
+    CStyledComponent* GetComponent(const CString& name) const;
+    // A component of the name that is also of class T, or null.
+    template <typename T>
+    T* GetComponentAs(const CString& name) const {
+        return dynamic_cast<T*>(GetComponent(name));
+    }
+    void RemoveAllComponents();
+    std::size_t GetComponentCount() const { return m_vecComponents.size(); }
+    // Draws the strip again from the components.
+    void RenderComponents();
+    // Hands each attribute of the child element to the component of the
+    // element's name; an element naming no component is skipped.
+    void LoadComponentNode(DuiXmlNode node);
+    // How many times the strip has been drawn.
+    int GetRenderCount() const { return m_nRenderCount; }
+
+private:
+    std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order
+    std::map<CString, CStyledComponent*> m_mapComponents;
+    int m_nRenderCount = 0;
+};

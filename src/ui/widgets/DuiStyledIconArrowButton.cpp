@@ -1,0 +1,60 @@
+#include "ui/widgets/DuiStyledIconArrowButton.h"
+
+#include <algorithm>
+
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/StyledComponentArrow.h"
+
+namespace {
+
+DuiControlRegistration<CDuiStyledIconArrowButton> g_iconArrowSlot(DuiControlTable::Application);
+
+// A square of half the smaller side, centred in the left-hand square.
+void IconArrowLayout(Gdiplus::Graphics&, Gdiplus::RectF& rect, enumButtonState) {
+    const Gdiplus::REAL m = std::min(rect.Width, rect.Height);
+    const Gdiplus::REAL side = m / 2;
+    rect = Gdiplus::RectF(rect.X + (m - side) / 2, rect.Y + (rect.Height - side) / 2, side, side);
+}
+
+}  // namespace
+
+CDuiStyledIconArrowButton::CDuiStyledIconArrowButton(HWND hWnd, CDuiObject* parent)
+    : CDuiStyledButton(hWnd, parent) {
+    AddComponent(L"arrow", new CStyledComponentArrow(L"arrow", IconArrowLayout));
+}
+
+BOOL CDuiStyledIconArrowButton::IsClassName(LPCTSTR className) {
+    return IsStyledButtonClassName(className, GetClassNameStatic());
+}
+
+HRESULT CDuiStyledIconArrowButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    if (name == L"btn-type") {
+        m_strStyledType = value;
+        DuiSystem::Instance()->ParseDuiString(m_strStyledType);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+void CDuiStyledIconArrowButton::ApplyBtnType() {
+    auto* arrow = GetComponentAs<CStyledComponentArrow>(L"arrow");
+    if (arrow == nullptr) {
+        return;
+    }
+    const struct {
+        const wchar_t* type;
+        const wchar_t* direction;
+    } kTypes[] = {
+        {L"UpArrow", L"up"}, {L"DownArrow", L"down"}, {L"RightArrow", L"right"}, {L"LeftArrow", L"left"}};
+    for (const auto& entry : kTypes) {
+        if (m_strStyledType == entry.type) {
+            arrow->SetAttribute(L"arrow", entry.direction, TRUE);
+            return;
+        }
+    }
+}

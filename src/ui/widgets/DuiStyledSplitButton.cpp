@@ -1,0 +1,48 @@
+#include "ui/widgets/DuiStyledSplitButton.h"
+
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/StyledComponent.h"
+#include "ui/widgets/StyledComponentSplit.h"
+
+namespace {
+
+DuiControlRegistration<CDuiStyledSplitButton> g_splitButtonSlot(DuiControlTable::Application);
+
+}  // namespace
+
+CDuiStyledSplitButton::CDuiStyledSplitButton(HWND hWnd, CDuiObject* parent) : CDuiStyledButton(hWnd, parent) {
+    AddComponent(L"split", new CStyledComponentSplit(L"split", StyledLayout::Inset1()));
+}
+
+BOOL CDuiStyledSplitButton::IsClassName(LPCTSTR className) {
+    return IsStyledButtonClassName(className, GetClassNameStatic());
+}
+
+HRESULT CDuiStyledSplitButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    if (name == L"btn-type") {
+        m_strStyledType = value;
+        DuiSystem::Instance()->ParseDuiString(m_strStyledType);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+void CDuiStyledSplitButton::ApplyBtnType() {
+    if (m_strStyledType.IsEmpty()) {
+        return;
+    }
+    auto* split = GetComponentAs<CStyledComponentSplit>(L"split");
+    if (split == nullptr) {
+        return;
+    }
+    split->SetAttribute(L"default-clr", L"key:按鈕 Button/Gray/Default", TRUE);
+    split->SetAttribute(L"hover-clr", L"key:按鈕 Button/Gray/Hover", TRUE);
+    split->SetAttribute(L"focus-clr", L"key:按鈕 Button/Gray/Actived", TRUE);
+    split->SetAttribute(L"disable-clr", L"key:按鈕 Button/Gray/Disabled", TRUE);
+    split->SetAttribute(L"split", m_strStyledType, TRUE);
+}
