@@ -111,7 +111,7 @@ public:
     // Set by the owner.
     ItemUpdateFunction ItemUpdateFunc;
     CreateSlotFunction CreateSlotFunc;
-    std::vector<CycleData> m_vecData;  // changed only under the data lock once shown
+    std::vector<CycleData> m_vecData;  // the owner changes it on the UI thread
     int m_nDataCount = 0;
     bool m_bDragging = false;
     int m_nDragIndex = -1;
