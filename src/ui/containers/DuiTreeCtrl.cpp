@@ -208,7 +208,10 @@ int CDuiTreeCtrl::Load(DuiXmlNode element) {
             InsertColumn(-1, Substituted(Attr(node, L"title")),
                          width.IsEmpty() ? -1 : _wtoi(width.GetString()), ArgbAttribute(node, L"crtext"));
         }
+        // One layout at the end instead of one per node.
+        m_bLoadingNodes = TRUE;
         LoadNodes(0, element);
+        m_bLoadingNodes = FALSE;
     }
     UpdateHScrollBar();
     LayoutNodes();
@@ -362,8 +365,11 @@ int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
     if (m_nHoverRow >= position) {
         ++m_nHoverRow;
     }
-    LayoutNodes();
-    return m_vecNodes[position].nId;
+    const int id = m_vecNodes[position].nId;
+    if (!m_bLoadingNodes) {
+        LayoutNodes();
+    }
+    return id;
 }
 
 int CDuiTreeCtrl::InsertNode(int parentId, const CString& id, int check, DWORD textColor, DWORD backColor,
@@ -427,6 +433,18 @@ int CDuiTreeCtrl::GetNodeLevel(int nodeId) const {
 }
 
 int CDuiTreeCtrl::GetLastDescendantIndex(int nodeId) const {
+    // A node's subtree is the contiguous run after it: walk it once.
+    if (const int index = nodeId != 0 ? FindNodeIndex(nodeId) : -1; index >= 0) {
+        std::unordered_map<int, bool> inSubtree{{nodeId, true}};
+        int last = -1;
+        for (int i = index + 1; i < GetNodeCount() && inSubtree.count(m_vecNodes[i].nParentId) != 0; ++i) {
+            inSubtree[m_vecNodes[i].nId] = true;
+            last = i;
+        }
+        if (last >= 0) {
+            return last;
+        }
+    }
     int lastChild = -1;
     for (int i = 0; i < GetNodeCount(); ++i) {
         if (m_vecNodes[i].nParentId == nodeId && m_vecNodes[i].nId != nodeId) {
@@ -550,22 +568,31 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(int nodeId, int item, const CString& image
 // ---- Layout ----------------------------------------------------------------------------------
 
 void CDuiTreeCtrl::LayoutNodes() {
-    // 1. Hidden flags from the collapsed nodes.
-    for (TreeNodeInfo& node : m_vecNodes) {
-        node.bHide = FALSE;
-    }
-    for (const TreeNodeInfo& node : m_vecNodes) {
-        if (node.bCollapse) {
-            HideDescendants(node.nId);
-        }
-    }
-    // Levels and children in one pass: parents come before their children.
+    // 1. Hidden flags from the collapsed nodes, with levels and children, in
+    // one pass: parents come before their children, so a node is hidden
+    // exactly when its parent is hidden or collapsed. (Hiding the
+    // descendants of each collapsed node in turn costs a pass per node,
+    // which a product tree of thousands of nodes cannot afford.)
     std::unordered_map<int, int> levelOf;
+    std::unordered_map<int, bool> closedOf;
     std::unordered_map<int, bool> hasChildren;
-    for (const TreeNodeInfo& node : m_vecNodes) {
-        const auto parent = levelOf.find(node.nParentId);
-        levelOf[node.nId] = parent != levelOf.end() ? parent->second + 1 : 0;
+    levelOf.reserve(m_vecNodes.size());
+    closedOf.reserve(m_vecNodes.size());
+    for (TreeNodeInfo& node : m_vecNodes) {
+        const auto parentLevel = levelOf.find(node.nParentId);
+        levelOf[node.nId] = parentLevel != levelOf.end() ? parentLevel->second + 1 : 0;
         hasChildren[node.nParentId] = true;
+        const auto parentClosed = closedOf.find(node.nParentId);
+        const bool hidden = parentClosed != closedOf.end() && parentClosed->second;
+        node.bHide = hidden ? TRUE : FALSE;
+        closedOf[node.nId] = hidden || node.bCollapse;
+        if (hidden) {
+            for (TreeItemInfo& item : node.items) {
+                for (CControlBase* control : item.vecControl) {
+                    control->SetControlVisible(FALSE);
+                }
+            }
+        }
     }
     // Items follow their columns, which follow the control's width.
     LayoutColumns();

@@ -216,6 +216,7 @@ private:
     int m_nTipItem = -1;
     int m_nTipVirtualTop = 0;
     int m_nNodeIdCounter = 1;
+    BOOL m_bLoadingNodes = FALSE;  // XML nodes are laid out once, at the end
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
     SIZE m_sizeSeperator{0, 0};
     std::unique_ptr<Gdiplus::Image> m_pImageCheckBox;
