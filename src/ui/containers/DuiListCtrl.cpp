@@ -206,9 +206,12 @@ int CDuiListCtrl::Load(DuiXmlNode element) {
         return FALSE;
     }
     if (element.IsValid()) {
+        // One layout at the end instead of one per row.
+        m_bLoadingRows = TRUE;
         for (DuiXmlNode node = element.Child(L"row"); node.IsValid(); node = node.NextSibling(L"row")) {
             LoadRowNode(node);
         }
+        m_bLoadingRows = FALSE;
     }
     LayoutRows();
     return TRUE;
@@ -291,8 +294,10 @@ int CDuiListCtrl::InsertItem(int index, const CString& id, const CString& title,
             ++m_nHoverRow;
         }
     }
-    LayoutRows();
-    UpdateControl(TRUE);
+    if (!m_bLoadingRows) {
+        LayoutRows();
+        UpdateControl(TRUE);
+    }
     return index;
 }
 

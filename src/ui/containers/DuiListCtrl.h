@@ -152,6 +152,7 @@ private:
     int m_nLastViewRow = 0;
     int m_nVirtualTop = 0;
     BOOL m_bRowTooltip = TRUE;
+    BOOL m_bLoadingRows = FALSE;  // XML rows are laid out once, at the end
     int m_nTipItem = -1;
     int m_nTipVirtualTop = 0;
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
