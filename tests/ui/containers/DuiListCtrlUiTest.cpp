@@ -316,6 +316,43 @@ TEST_F(DuiListCtrlUiTest, ArrowKeysMoveTheCurrentRowIntoView) {
     EXPECT_GT(list->GetVirtualTop(), top);
 }
 
+TEST_F(DuiListCtrlUiTest, CutTitlesAndContentsShowAsTooltips) {
+    const std::wstring longText =
+        L"Taiwan Semiconductor Manufacturing Company Limited, Hsinchu Science Park, Taiwan 2330";
+    const struct {
+        const wchar_t* rowTip;
+        std::wstring title;
+        std::wstring content;
+        std::wstring expected;  // empty: no tooltip
+    } cases[] = {
+        {L"1", longText, L"", longText},
+        {L"1", L"short", longText, longText},
+        {L"1", L"short", L"", L""},
+        {L"0", longText, L"", L""},
+    };
+    for (const auto& c : cases) {
+        ClearLayout();
+        m_dialog->tooltips.clear();
+        // A narrow list: 140 wide, its title box 112.
+        const std::wstring xml =
+            L"<layout><listctrl name=\"l\" pos=\"10,10,150,290\" row-height=\"40\" row-tip=\"" +
+            std::wstring(c.rowTip) + L"\"><row title=\"" + c.title + L"\" content=\"" + c.content +
+            L"\"/><row title=\"b\"/></listctrl></layout>";
+        auto* list = dynamic_cast<CDuiListCtrl*>(Load(xml.c_str(), L"l"));
+        ASSERT_NE(list, nullptr);
+        Paint(list, m_canvas);
+        list->OnMouseMove(0, CPoint(100, 20));
+        list->OnMouseMove(0, CPoint(110, 25));  // the same row: shown once
+        if (c.expected.empty()) {
+            EXPECT_TRUE(m_dialog->tooltips.empty()) << c.rowTip;
+        } else {
+            ASSERT_EQ(m_dialog->tooltips.size(), 1u);
+            EXPECT_EQ(m_dialog->tooltips[0].text, c.expected);
+            EXPECT_EQ(m_dialog->tooltips[0].rect, CRect(10, 10, 142, 50));  // the row, in the window
+        }
+    }
+}
+
 TEST_F(DuiListCtrlUiTest, EmptyAndZeroHeightListsPaintAndIgnoreTheMouse) {
     const wchar_t* layouts[] = {
         L"<layout><listctrl name=\"l\" pos=\"10,10,390,290\"/></layout>",
