@@ -327,6 +327,37 @@ TEST_F(DuiTreeCtrlUiTest, HostedControlsFollowTheirRows) {
     EXPECT_TRUE(buy->GetVisible());
 }
 
+TEST_F(DuiTreeCtrlUiTest, CutItemsShowAsTooltips) {
+    const std::wstring longText =
+        L"Taiwan Semiconductor Manufacturing Company Limited, Hsinchu Science Park, Taiwan 2330";
+    const struct {
+        const wchar_t* gridTip;
+        std::wstring title;
+        bool shown;
+    } cases[] = {{L"1", longText, true}, {L"1", L"2330", false}, {L"0", longText, false}};
+    for (const auto& c : cases) {
+        ClearLayout();
+        m_dialog->tooltips.clear();
+        const std::wstring xml =
+            L"<layout><treectrl name=\"t\" pos=\"10,10,150,290\" header-height=\"40\" grid-tip=\"" +
+            std::wstring(c.gridTip) + L"\"><column width=\"100\"/><node><item title=\"" + c.title +
+            L"\"/></node></treectrl></layout>";
+        auto* tree = dynamic_cast<CDuiTreeCtrl*>(Load(xml.c_str(), L"t"));
+        ASSERT_NE(tree, nullptr);
+        Paint(tree, m_canvas);
+        tree->OnMouseMove(0, CPoint(40, 20));
+        tree->OnMouseMove(0, CPoint(45, 25));  // the same item: shown once
+        tree->OnMouseMove(0, CPoint(50, 30));
+        if (!c.shown) {
+            EXPECT_TRUE(m_dialog->tooltips.empty()) << c.gridTip;
+        } else {
+            ASSERT_EQ(m_dialog->tooltips.size(), 1u);
+            EXPECT_EQ(m_dialog->tooltips[0].text, c.title);
+            EXPECT_EQ(m_dialog->tooltips[0].rect, CRect(10, 10, 110, 50));  // the item, in the window
+        }
+    }
+}
+
 TEST_F(DuiTreeCtrlUiTest, EmptyAndZeroHeightTreesPaintAndIgnoreInput) {
     const wchar_t* layouts[] = {
         L"<layout><treectrl name=\"t\" pos=\"10,10,390,290\"/></layout>",

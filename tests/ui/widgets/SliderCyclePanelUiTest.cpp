@@ -274,6 +274,34 @@ TEST_F(SliderCyclePanelUiTest, DraggingPastAnEdgeScrollsCyclically) {
     EXPECT_EQ(panel->GetScrollOffsetY(), settled);
 }
 
+TEST_F(SliderCyclePanelUiTest, ScrollsAreReportedWhenAsked) {
+    auto* panel = Open(100);
+    ASSERT_NE(panel, nullptr);
+    const auto reported = [this] {
+        std::vector<WPARAM> offsets;
+        for (const auto& e : m_handler.events) {
+            if (e.name == L"c" && e.message == MSG_SCROLL_CHANGE) {
+                offsets.push_back(e.wParam);
+            }
+        }
+        return offsets;
+    };
+    panel->OnScroll(TRUE, 1, CPoint(50, 50), 1);
+    EXPECT_TRUE(reported().empty());
+    panel->m_bReportScroll = true;
+    panel->OnScroll(TRUE, 1, CPoint(50, 50), 1);
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_EQ(reported()[0], static_cast<WPARAM>(panel->GetScrollOffsetY()));
+    EXPECT_GT(panel->GetScrollOffsetY(), 0);
+    // A bar at its end is passed on with wParam 0.
+    panel->OnMessage(1, MSG_SCROLL_END, 0, 2);
+    bool ended = false;
+    for (const auto& e : m_handler.events) {
+        ended = ended || (e.name == L"c" && e.message == MSG_SCROLL_END && e.wParam == 0 && e.lParam == 2);
+    }
+    EXPECT_TRUE(ended);
+}
+
 TEST_F(SliderCyclePanelUiTest, AFailingFillLeavesTheOtherSlotsFilled) {
     auto* panel = Open(0);
     ASSERT_NE(panel, nullptr);
