@@ -1,0 +1,228 @@
+#pragma once
+// CDuiTreeCtrl ("treectrl"): the toolkit's owner-drawn tree. Nodes are rows
+// with an indentation, an expand/collapse toggle, an optional check box,
+// left and right images and a row of items laid out in columns (a title and
+// an optional second line, or a link, with an image; an item can also act
+// as the node's toggle or host child controls). Collapsing a node hides its
+// descendants. All nodes live in one flat vector in display order: every
+// subtree is one contiguous run, and expanding or collapsing never reorders
+// it. The class is split over two sources:
+//   DuiTreeCtrl.cpp        records, attributes, XML, operations, node layout
+//   DuiTreeCtrlView.cpp    painting, scrolling, mouse, keys and events
+// UI thread only.
+
+#include <memory>
+#include <vector>
+
+#include "core/color/Color.h"
+#include "ui/toolkit/DuiPanel.h"
+
+namespace Gdiplus {
+class Font;
+class Graphics;
+class Image;
+class StringFormat;
+}  // namespace Gdiplus
+
+// An image a node or item loads from a file: shared by the copies of a
+// record, released with the last of them.
+using TreeImagePtr = std::shared_ptr<Gdiplus::Image>;
+
+struct TreeColumnInfo {
+    CRect rcHeader;
+    CString strTitle;
+    DWORD clrText = 0;
+    int nWidth = -1;  // -1: the rest of the control
+};
+
+struct TreeItemInfo {
+    CRect rcItem;
+    CString strTitle;
+    CString strContent;
+    int nImageIndex = -1;
+    TreeImagePtr pImage;
+    int nImageWidth = 0;  // or the frame width of a toggle strip
+    int nImageHeight = 0;
+    int nImageCount = 0;  // frames of a toggle strip
+    DWORD clrText = 0;
+    CString strLink;
+    CString strLinkAction;
+    BOOL bNeedTitleTip = FALSE;
+    BOOL bNeedContentTip = FALSE;
+    BOOL bUseTitleFont = FALSE;
+    BOOL bCollapse = FALSE;                 // the item shows the node's toggle
+    std::vector<CControlBase*> vecControl;  // children of the tree, not owned here
+};
+
+struct TreeNodeInfo {
+    int nParentId = 0;
+    int nId = 0;
+    CRect rcRow;
+    CString strId;
+    int nCheck = -1;
+    CRect rcCheck;
+    int nImageIndex = -1;
+    TreeImagePtr pImage;
+    SIZE sizeImage{0, 0};
+    int nRightImageIndex = -1;
+    TreeImagePtr pRightImage;
+    SIZE sizeRightImage{0, 0};
+    BOOL bRowColor = FALSE;
+    DWORD clrText = 0;
+    BOOL bRowBackColor = FALSE;
+    DWORD clrBack = 0;
+    int nHoverItem = -1;
+    BOOL bCollapse = FALSE;
+    BOOL bHide = FALSE;
+    std::vector<TreeItemInfo> items;
+};
+
+class CDuiTreeCtrl : public CDuiPanel {
+public:
+    CDuiTreeCtrl(HWND hWnd, CDuiObject* parent);
+    ~CDuiTreeCtrl() override;
+
+    // ---- Object part -----------------------------------------------------
+    static LPCTSTR GetClassNameStatic() { return L"treectrl"; }
+    BOOL IsClassName(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"treectrl"; }
+    LPCTSTR GetBaseClassName() override { return L"div"; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    int Load(DuiXmlNode element) override;
+
+    // ---- Control part ----------------------------------------------------
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    void SetControlRect(int left, int top, int right, int bottom) override;
+    BOOL OnControlMouseMove(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
+    BOOL OnControlLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnControlScroll(BOOL vertical, UINT direction, CPoint point, UINT steps) override;
+    BOOL OnControlScrollStep(UINT code, UINT direction, CPoint point) override;
+    BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
+    BOOL OnControlRButtonDown(UINT flags, CPoint point) override;
+    LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The tree scrolls its nodes itself: children keep their own places.
+    void SyncScrollOffset(int) override {}
+
+    // ---- Columns and nodes -------------------------------------------------
+    int InsertColumn(int index, const CString& title, int width = -1, DWORD textColor = 0);
+    int GetColumnsWidth() const;
+    void UpdateHScrollBar();
+    // The record's parent id is the caller's; answers the new node's id.
+    int InsertNode(int parentId, const TreeNodeInfo& node);
+    // A node record under the parent, for owners that build trees in code.
+    int InsertNode(int parentId, const CString& id, int check = -1, DWORD textColor = 0, DWORD backColor = 0,
+                   BOOL collapse = FALSE);
+    BOOL SetSubItem(int nodeId, int item, const CString& title, const CString& content = CString(),
+                    BOOL titleFont = FALSE, int imageIndex = -1, DWORD textColor = 0,
+                    const CString& imageFile = CString());
+    BOOL SetSubItemLink(int nodeId, int item, const CString& link, const CString& linkAction = CString(),
+                        int imageIndex = -1, DWORD textColor = 0, const CString& imageFile = CString());
+    BOOL SetSubItemCollapse(int nodeId, int item, const CString& imageFile = CString(), int imageCount = 0);
+    int FindNodeIndex(int nodeId) const;
+    TreeNodeInfo* GetNodeInfo(int nodeId);
+    TreeItemInfo* GetItemInfo(int nodeId, int item);
+    BOOL HasChildren(int nodeId) const;
+    int GetNodeLevel(int nodeId) const;
+    int GetLastDescendantIndex(int nodeId) const;
+    void HideDescendants(int nodeId);
+    void LayoutNodes();
+    void LoadNodes(int parentId, DuiXmlNode element);
+    HRESULT SetCheckImage(const CString& value, BOOL loading);
+    HRESULT SetCollapseImage(const CString& value, BOOL loading);
+    HRESULT SetSepImage(const CString& value, BOOL loading);
+    HRESULT SetToggleImage(const CString& value, BOOL loading);
+    bool SetCheckImageResource(UINT resourceId, const CString& resourceType);
+    bool SetCollapseImageResource(UINT resourceId, const CString& resourceType);
+    bool SetSepImageResource(UINT resourceId, const CString& resourceType);
+    bool SetToggleImageResource(UINT resourceId, const CString& resourceType);
+
+    // ---- View operations (DuiTreeCtrlView.cpp) ----------------------------
+    int EnsureNodeVisible(int nodeId, BOOL flag = FALSE);
+    void ShowItemTip(int nodeId, int item, const CString& text);
+    void HideItemTip();
+    BOOL PtInNodeRow(CPoint point, const TreeNodeInfo& node) const;
+    BOOL PtInNodeCheck(CPoint point, const TreeNodeInfo& node) const;
+    BOOL PtInNodeToggle(CPoint point, const TreeNodeInfo& node) const;
+    int GetItemAt(CPoint point, const TreeNodeInfo& node) const;
+
+    // ---- State ------------------------------------------------------------
+    int GetNodeCount() const { return static_cast<int>(m_vecNodes.size()); }
+    int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
+    const TreeColumnInfo* GetColumnInfo(int column) const;
+    // The node at a flat index, or null.
+    const TreeNodeInfo* GetNodeAt(int index) const;
+    int GetHoverRow() const { return m_nHoverRow; }
+    int GetCurrentRow() const { return m_nDownRow; }
+    int GetContentHeight() const { return m_nContentHeight; }
+    int GetShownNodeCount() const { return m_nShownCount; }
+    int GetFirstDrawnRow() const { return m_nFirstViewRow; }
+    int GetVirtualTop() const { return m_nVirtualTop; }
+    int GetVirtualLeft() const { return m_nVirtualLeft; }
+    int GetToggleUnit() const { return m_sizeToggle.cx; }
+
+private:
+    int RowHeight() const { return m_nRowHeight; }
+    int ContentWidth() const;
+    void LayoutColumns();
+    BOOL PrepareItem(int nodeId, int item, BOOL titleFont, TreeNodeInfo*& node);
+    void LoadImageForItem(const CString& file, int index, TreeImagePtr& image, int& width, int& height);
+    void LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size);
+    void LoadItemControls(DuiXmlNode element, TreeItemInfo& item);
+    HRESULT SetStripImage(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames,
+                          const CString& value, BOOL loading);
+    bool SetStripResource(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames, UINT resourceId,
+                          const CString& resourceType);
+    // View helpers (DuiTreeCtrlView.cpp).
+    void ComputeOffsets();
+    void DrawNode(Gdiplus::Graphics& graphics, int index, int top, const Gdiplus::Font& titleFont,
+                  const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format, int pictureOffset);
+    void HideControlsOfUndrawnNodes();
+    void UpdateItemTip(int index);
+    BOOL PressOrRightPress(CPoint point, UINT message, BOOL requireNoItems);
+    BOOL InToggleOrItems(CPoint point, const TreeNodeInfo& node) const;
+    BOOL ScrollByRows(UINT direction, int rows);
+
+    std::vector<TreeColumnInfo> m_vecColumns;
+    std::vector<TreeNodeInfo> m_vecNodes;
+
+    CString m_strFontTitle;
+    int m_nFontTitleWidth = 12;
+    int m_fontTitleStyle = 0;
+    CColor m_clrText{0xE1404040u};
+    CColor m_clrTextHover{0xFF800000u};
+    CColor m_clrTextDown{0xFF0070EBu};
+    CColor m_clrTitle{0xFF202020u};
+    CColor m_clrSeperator{0u};
+    CColor m_clrRowHover{0x00808080u};
+    CColor m_clrRowCurrent{0x00808080u};
+    int m_nLeftPos = 0;
+    int m_nRowHeight = 50;
+    int m_nHeaderHeight = 30;
+    int m_nContentHeight = 0;
+    int m_nBkTransparent = 30;
+    BOOL m_bTextWrap = FALSE;
+    int m_nHoverRow = -1;
+    int m_nDownRow = -1;
+    BOOL m_bEnableDownRow = FALSE;
+    int m_nFirstViewRow = 0;
+    int m_nLastViewRow = -1;
+    int m_nVirtualTop = 0;
+    int m_nVirtualLeft = 0;
+    int m_nShownCount = 0;
+    BOOL m_bGridTooltip = TRUE;
+    int m_nTipNode = 0;
+    int m_nTipItem = -1;
+    int m_nTipVirtualTop = 0;
+    int m_nNodeIdCounter = 1;
+    BOOL m_bLoadingNodes = FALSE;  // XML nodes are laid out once, at the end
+    std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
+    SIZE m_sizeSeperator{0, 0};
+    std::unique_ptr<Gdiplus::Image> m_pImageCheckBox;
+    SIZE m_sizeCheck{0, 0};
+    std::unique_ptr<Gdiplus::Image> m_pImageCollapse;
+    SIZE m_sizeCollapse{0, 0};
+    std::unique_ptr<Gdiplus::Image> m_pImageToggle;
+    SIZE m_sizeToggle{0, 0};
+};

@@ -1,0 +1,672 @@
+// CDuiTreeCtrl painting and interaction: the shown nodes from the first to
+// the last in view are rendered into the memory picture (content x across
+// all columns, y from the first drawn node) only while it is marked stale,
+// then copied to the window; the mouse, the wheel and the keys move the hover
+// and current rows, expand and collapse nodes and report events.
+
+#include <algorithm>
+
+#include "platform/gdiplus/Gdiplus.h"
+#include "ui/containers/DuiListCtrl.h"
+#include "ui/containers/DuiRowPaint.h"
+#include "ui/containers/DuiTreeCtrl.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTextMeasure.h"
+
+using namespace DuiRowPaint;
+
+namespace {
+
+constexpr UINT kVerticalBarId = 1;
+constexpr UINT kHorizontalBarId = 2;
+
+int PlainWidth(const Gdiplus::Font& font, const CString& text) {
+    if (text.IsEmpty()) {
+        return 0;
+    }
+    SIZE size{0, 0};
+    MeasureStringNoWrap(size, font, text);
+    return size.cx;
+}
+
+}  // namespace
+
+// ---- Hit tests -------------------------------------------------------------------------------
+
+BOOL CDuiTreeCtrl::PtInNodeRow(CPoint point, const TreeNodeInfo& node) const {
+    if (node.bHide) {
+        return FALSE;
+    }
+    CRect rect = node.rcRow;
+    rect.OffsetRect(m_rc.left, m_rc.top - m_nVirtualTop);
+    return rect.PtInRect(point);
+}
+
+BOOL CDuiTreeCtrl::PtInNodeCheck(CPoint point, const TreeNodeInfo& node) const {
+    if (node.bHide) {
+        return FALSE;
+    }
+    CRect rect = node.rcCheck;
+    rect.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top - m_nVirtualTop);
+    return rect.PtInRect(point);
+}
+
+BOOL CDuiTreeCtrl::PtInNodeToggle(CPoint point, const TreeNodeInfo& node) const {
+    if (node.bHide) {
+        return FALSE;
+    }
+    const int unit = GetToggleUnit();
+    if (m_pImageToggle != nullptr && unit > 0 && HasChildren(node.nId)) {
+        const int x = GetNodeLevel(node.nId) * unit;
+        CRect area(x, node.rcRow.top, x + unit, node.rcRow.bottom);
+        area.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top - m_nVirtualTop);
+        if (area.PtInRect(point)) {
+            return TRUE;
+        }
+    }
+    return GetItemAt(point, node) != -1 ? TRUE : FALSE;
+}
+
+int CDuiTreeCtrl::GetItemAt(CPoint point, const TreeNodeInfo& node) const {
+    if (node.bHide) {
+        return -1;
+    }
+    for (int j = 0; j < static_cast<int>(node.items.size()); ++j) {
+        CRect rect = node.items[j].rcItem;
+        rect.OffsetRect(m_nLeftPos + m_rc.left - m_nVirtualLeft, m_rc.top - m_nVirtualTop);
+        if (rect.PtInRect(point)) {
+            return j;
+        }
+    }
+    return -1;
+}
+
+BOOL CDuiTreeCtrl::InToggleOrItems(CPoint point, const TreeNodeInfo& node) const {
+    return PtInNodeToggle(point, node);
+}
+
+// ---- Scroll mapping --------------------------------------------------------------------------
+
+void CDuiTreeCtrl::ComputeOffsets() {
+    const int width = ContentWidth();
+    const int controlHeight = m_rc.bottom - m_rc.top;
+    const int picture = std::max(GetColumnsWidth(), width);
+    const int hRange = m_pHScroll->GetScrollMaxRange();
+    m_nVirtualLeft = 0;
+    if (hRange >= 1) {
+        m_nVirtualLeft = std::max(0, static_cast<int>(static_cast<double>(picture - width) *
+                                                      m_pHScroll->GetScrollCurrentPos() / hRange));
+    }
+    const int vRange = m_pVScroll->GetScrollMaxRange();
+    m_nVirtualTop = 0;
+    if (vRange >= 1) {
+        m_nVirtualTop = static_cast<int>(static_cast<double>(m_nContentHeight - controlHeight) *
+                                         m_pVScroll->GetScrollCurrentPos() / vRange);
+        if (m_nVirtualTop < 0) {
+            m_nVirtualTop = 0;
+            m_pVScroll->SetScrollCurrentPos(0);
+        }
+    }
+    m_nFirstViewRow = -1;
+    m_nLastViewRow = -1;
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        const TreeNodeInfo& node = m_vecNodes[i];
+        if (node.bHide) {
+            continue;
+        }
+        if (m_nFirstViewRow < 0) {
+            if (node.rcRow.bottom > m_nVirtualTop) {
+                m_nFirstViewRow = i;
+            } else {
+                continue;
+            }
+        }
+        m_nLastViewRow = i;
+        if (node.rcRow.bottom > m_nVirtualTop + controlHeight) {
+            break;
+        }
+    }
+}
+
+// ---- Painting --------------------------------------------------------------------------------
+
+void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
+    const int width = ContentWidth();
+    const int controlHeight = m_rc.bottom - m_rc.top;
+    if (width <= 0 || controlHeight <= 0) {
+        return;
+    }
+    ComputeOffsets();
+    if (m_nFirstViewRow < 0) {
+        // Nothing shown: the window's own background stays.
+        HideControlsOfUndrawnNodes();
+        return;
+    }
+    const int columns = GetColumnsWidth();
+    const int picture = std::max(columns, width);
+    const int firstTop = m_vecNodes[m_nFirstViewRow].rcRow.top;
+    const int pictureHeight = std::max(1, m_vecNodes[m_nLastViewRow].rcRow.bottom - firstTop);
+    const int offset = std::max(0, m_nVirtualTop - firstTop);
+
+    if (!m_bUpdate) {
+        PrepareMemDC(dc, picture, pictureHeight);
+        {
+            Gdiplus::Graphics fill(m_memDC.GetSafeHdc());
+            fill.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+            FillArgb(fill, 0xFFFFFFFFu, m_nVirtualLeft, 0, width, pictureHeight);
+        }
+        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
+                       RECT{m_nVirtualLeft, offset, m_nVirtualLeft + width,
+                            std::min(pictureHeight, offset + controlHeight)},
+                       POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
+
+        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        const Gdiplus::Font titleFont(DuiSystem::GetDefaultFont(m_strFontTitle).GetString(),
+                                      static_cast<Gdiplus::REAL>(m_nFontTitleWidth), m_fontTitleStyle,
+                                      Gdiplus::UnitPixel);
+        const Gdiplus::Font textFont(DuiSystem::GetDefaultFont(m_strFont).GetString(),
+                                     static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                                     Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format(m_bTextWrap ? 0 : kNoWrapFlags);
+        format.SetAlignment(HorizontalOf(m_uAlignment));
+        format.SetLineAlignment(VerticalOf(m_uVAlignment));
+        format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+        for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) {
+            if (!m_vecNodes[i].bHide) {
+                DrawNode(graphics, i, m_vecNodes[i].rcRow.top - firstTop, titleFont, textFont, format,
+                         offset);
+            }
+        }
+        HideControlsOfUndrawnNodes();
+    }
+    int copiedHeight = controlHeight - (columns > width ? m_nScrollWidth : 0);
+    copiedHeight = std::min(copiedHeight, pictureHeight - offset);
+    if (copiedHeight > 0) {
+        dc.BitBlt(m_rc.left, m_rc.top, width, copiedHeight, &m_memDC, m_nVirtualLeft, offset, SRCCOPY);
+    }
+}
+
+void CDuiTreeCtrl::DrawNode(Gdiplus::Graphics& graphics, int index, int top, const Gdiplus::Font& titleFont,
+                            const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format,
+                            int pictureOffset) {
+    TreeNodeInfo& node = m_vecNodes[index];
+    const int R = node.rcRow.Height();
+    const int width = ContentWidth();
+    const int picture = std::max(GetColumnsWidth(), width);
+    const int unit = GetToggleUnit();
+    const int level = GetNodeLevel(node.nId);
+    const bool hover = index == m_nHoverRow;
+    const bool current = index == m_nDownRow;
+    const bool middle = m_uVAlignment == 0x1000;
+    const auto imageTop = [R, middle](int imageHeight) { return ImageTop(R, imageHeight, middle); };
+
+    // 1. Toggle.
+    int x = 0;
+    if (m_pImageToggle != nullptr) {
+        x = level * unit;
+        if (HasChildren(node.nId) || level == 0) {
+            const int frame = (hover ? 1 : 0) + (node.bCollapse ? 0 : 3);
+            DrawFrame(graphics, m_pImageToggle.get(), frame, unit, m_sizeToggle.cy, x,
+                      top + (R - m_sizeToggle.cy) / 2);
+            x += unit;
+        }
+    }
+    // 2. Background.
+    if (hover && m_clrRowHover.GetColor() != 0) {
+        FillArgb(graphics, m_clrRowHover.GetColor(), x, top, picture - x, R);
+    } else if (current && m_clrRowCurrent.GetColor() != 0) {
+        FillArgb(graphics, m_clrRowCurrent.GetColor(), x, top, picture - x, R);
+    } else if (node.bRowBackColor) {
+        FillArgb(graphics, node.clrBack, x, top, picture - x, R);
+    }
+    // 4. Check box. Its hit rectangle follows the box as drawn, so that a
+    // top-level node without children (whose toggle still shows) is checked
+    // where its box is seen.
+    if (node.nCheck != -1 && m_pImageCheckBox != nullptr) {
+        const int c = imageTop(m_sizeCheck.cy);
+        const int frame = node.nCheck == 1 ? (hover ? 4 : 2) : (hover ? 1 : 0);
+        DrawFrame(graphics, m_pImageCheckBox.get(), frame, m_sizeCheck.cx, m_sizeCheck.cy, x, top + c);
+        node.rcCheck = CRect(x, node.rcRow.top + c, x + m_sizeCheck.cx, node.rcRow.top + c + m_sizeCheck.cy);
+        x += m_sizeCheck.cx + 3;
+    }
+    // 5. Left image.
+    if (node.pImage != nullptr) {
+        graphics.DrawImage(node.pImage.get(), x, top + imageTop(node.sizeImage.cy),
+                           static_cast<int>(node.sizeImage.cx), static_cast<int>(node.sizeImage.cy));
+        x += node.sizeImage.cx + 3;
+    } else if (node.nImageIndex != -1 && m_pImage != nullptr) {
+        DrawFrame(graphics, m_pImage, node.nImageIndex, m_sizeImage.cx, m_sizeImage.cy, x,
+                  top + imageTop(m_sizeImage.cy));
+        x += m_sizeImage.cx + 3;
+    }
+    // 6. Right image.
+    if (node.pRightImage != nullptr) {
+        graphics.DrawImage(node.pRightImage.get(), picture - node.sizeRightImage.cx - 1,
+                           top + imageTop(node.sizeRightImage.cy), static_cast<int>(node.sizeRightImage.cx),
+                           static_cast<int>(node.sizeRightImage.cy));
+    } else if (node.nRightImageIndex != -1 && m_pImage != nullptr) {
+        DrawFrame(graphics, m_pImage, node.nRightImageIndex, m_sizeImage.cx, m_sizeImage.cy,
+                  picture - m_sizeImage.cx - 1, top + imageTop(m_sizeImage.cy));
+    }
+    // 7. Items.
+    int X = m_nLeftPos != 0 ? m_nLeftPos : x;
+    for (int j = 0; j < static_cast<int>(node.items.size()); ++j) {
+        TreeItemInfo& item = node.items[j];
+        const bool twoLines = !item.strContent.IsEmpty() && item.strLink.IsEmpty();
+        int boxLeft = X;
+        int boxWidth = item.rcItem.Width() - (j == 0 ? X : 0);
+        if (X + boxWidth > picture) {
+            boxWidth -= m_nScrollWidth;
+        }
+        const int boxHeight = (twoLines ? R / 2 : R) - 2;
+        // Image.
+        int moved = 0;
+        if (item.pImage != nullptr && item.nImageCount <= 1) {
+            graphics.DrawImage(item.pImage.get(), X, top + imageTop(item.nImageHeight), item.nImageWidth,
+                               item.nImageHeight);
+            moved = item.nImageWidth + 3;
+        } else if (item.nImageIndex != -1 && m_pImage != nullptr) {
+            DrawFrame(graphics, m_pImage, item.nImageIndex, m_sizeImage.cx, m_sizeImage.cy, X,
+                      top + imageTop(m_sizeImage.cy));
+            moved = m_sizeImage.cx + 3;
+        }
+        boxLeft += moved;
+        boxWidth -= moved;
+        // Toggle item.
+        if (item.bCollapse) {
+            if (item.pImage != nullptr && item.nImageCount > 1) {
+                const int frame = (hover ? 1 : 0) + (node.bCollapse ? 0 : item.nImageCount / 2);
+                DrawFrame(graphics, item.pImage.get(), frame, item.nImageWidth, item.nImageHeight, X + moved,
+                          top + (R - item.nImageHeight) / 2);
+            } else if (m_pImageCollapse != nullptr) {
+                const int frame = (hover ? 1 : 0) + (node.bCollapse ? 0 : 4);
+                DrawFrame(graphics, m_pImageCollapse.get(), frame, m_sizeCollapse.cx, m_sizeCollapse.cy,
+                          X + moved, top + (R - m_sizeCollapse.cy) / 2);
+            }
+        }
+        // Colour.
+        DWORD colour = m_clrText.GetColor();
+        if (hover && m_clrTextHover.GetColor() != 0) {
+            colour = m_clrTextHover.GetColor();
+        } else if (current && m_clrTextDown.GetColor() != 0) {
+            colour = m_clrTextDown.GetColor();
+        } else if (item.clrText != 0) {
+            colour = item.clrText;
+        } else if (node.bRowColor) {
+            colour = node.clrText;
+        }
+        CString text = item.strTitle;
+        if (!item.strLink.IsEmpty()) {
+            text = item.strLink;
+            colour = (hover && node.nHoverItem == j) ? m_clrTextHover.GetColor()
+                     : item.clrText != 0             ? item.clrText
+                                                     : m_clrText.GetColor();
+        }
+        // Cut flags and texts.
+        item.bNeedTitleTip = PlainWidth(textFont, item.strTitle) > boxWidth ? TRUE : FALSE;
+        item.bNeedContentTip = PlainWidth(textFont, item.strContent) > boxWidth ? TRUE : FALSE;
+        const Gdiplus::RectF box(static_cast<float>(boxLeft), static_cast<float>(top + 1),
+                                 static_cast<float>(boxWidth), static_cast<float>(boxHeight));
+        if (item.bUseTitleFont) {
+            DrawString(graphics, text, &titleFont, box, format, m_clrTitle.GetColor());
+        } else {
+            DrawString(graphics, text, &textFont, box, format, colour);
+        }
+        if (twoLines) {
+            DrawString(graphics, item.strContent, &textFont,
+                       Gdiplus::RectF(box.X, box.Y + R / 2 + 2, box.Width, static_cast<float>(R / 2 - 4)),
+                       format, colour);
+        }
+        // Hosted controls over the item, in window coordinates.
+        if (!item.vecControl.empty()) {
+            CRect place(X, top + 1, boxLeft + boxWidth, top + R - 1);
+            place.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top - pictureOffset);
+            for (CControlBase* control : item.vecControl) {
+                control->GetPosRectIn(place.left, place.top, place.right, place.bottom);
+                const CRect rect = control->GetRect();
+                control->SetControlVisible(rect.top >= m_rc.top && rect.bottom <= m_rc.bottom ? TRUE : FALSE);
+            }
+        }
+        // Next item start.
+        X = j == 0 ? item.rcItem.right : X + item.rcItem.Width();
+    }
+    // 8. Separator.
+    if (m_pImageSeperator != nullptr) {
+        graphics.DrawImage(m_pImageSeperator.get(),
+                           Gdiplus::Rect(0, top + R, picture - 2, static_cast<int>(m_sizeSeperator.cy)), 0, 0,
+                           static_cast<int>(m_sizeSeperator.cx), static_cast<int>(m_sizeSeperator.cy),
+                           Gdiplus::UnitPixel);
+    }
+}
+
+void CDuiTreeCtrl::HideControlsOfUndrawnNodes() {
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        if (m_nFirstViewRow >= 0 && i >= m_nFirstViewRow && i <= m_nLastViewRow) {
+            continue;
+        }
+        for (TreeItemInfo& item : m_vecNodes[i].items) {
+            for (CControlBase* control : item.vecControl) {
+                control->SetControlVisible(FALSE);
+            }
+        }
+    }
+}
+
+// ---- Mouse -----------------------------------------------------------------------------------
+
+BOOL CDuiTreeCtrl::OnControlMouseMove(UINT, CPoint point) {
+    if (m_vecNodes.empty()) {
+        return FALSE;
+    }
+    const int previousHover = m_nHoverRow;
+    if (!DuiPtInRect(this, point)) {
+        m_nHoverRow = -1;
+        if (previousHover != -1) {
+            UpdateControl(TRUE);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (m_nHoverRow >= 0 && m_nHoverRow < GetNodeCount()) {
+        TreeNodeInfo& node = m_vecNodes[m_nHoverRow];
+        if (PtInNodeRow(point, node)) {
+            const int item = GetItemAt(point, node);
+            if (item != node.nHoverItem) {
+                node.nHoverItem = item;
+                UpdateControl(TRUE);
+            }
+            UpdateItemTip(m_nHoverRow);
+            return FALSE;
+        }
+        m_nHoverRow = -1;
+    }
+    if (m_nDownRow >= 0 && m_nDownRow < GetNodeCount()) {
+        TreeNodeInfo& node = m_vecNodes[m_nDownRow];
+        if (PtInNodeRow(point, node)) {
+            const int item = GetItemAt(point, node);
+            const bool changed = item != node.nHoverItem || previousHover != -1;
+            node.nHoverItem = item;
+            m_nHoverRow = -1;
+            UpdateItemTip(m_nDownRow);
+            if (changed) {
+                UpdateControl(TRUE);
+            }
+            return changed ? TRUE : FALSE;
+        }
+    }
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        TreeNodeInfo& node = m_vecNodes[i];
+        if (PtInNodeRow(point, node)) {
+            const int item = GetItemAt(point, node);
+            const bool changed = i != previousHover || item != node.nHoverItem;
+            m_nHoverRow = i;
+            node.nHoverItem = item;
+            if (changed) {
+                UpdateControl(TRUE);
+            }
+            return changed ? TRUE : FALSE;
+        }
+    }
+    if (previousHover != m_nHoverRow) {
+        UpdateControl(TRUE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDuiTreeCtrl::PressOrRightPress(CPoint point, UINT message, BOOL requireNoItems) {
+    if (m_vecNodes.empty()) {
+        return FALSE;
+    }
+    SetWindowFocus();
+    if (m_nHoverRow >= 0 && m_nHoverRow < GetNodeCount()) {
+        TreeNodeInfo& node = m_vecNodes[m_nHoverRow];
+        if (!PtInNodeRow(point, node) || PtInNodeCheck(point, node) || InToggleOrItems(point, node)) {
+            return FALSE;
+        }
+        node.nHoverItem = GetItemAt(point, node);
+        if (m_nHoverRow == m_nDownRow || (requireNoItems && !node.items.empty())) {
+            return FALSE;
+        }
+        const int id = node.nId;
+        const int item = node.nHoverItem;
+        if (m_bEnableDownRow) {
+            m_nDownRow = m_nHoverRow;
+            m_nHoverRow = -1;
+        }
+        SendMessage(message, static_cast<WPARAM>(id), static_cast<LPARAM>(item));
+        UpdateControl(TRUE);
+        return TRUE;
+    }
+    if (m_nDownRow >= 0 && m_nDownRow < GetNodeCount()) {
+        TreeNodeInfo& node = m_vecNodes[m_nDownRow];
+        if (PtInNodeRow(point, node) && !PtInNodeCheck(point, node)) {
+            node.nHoverItem = GetItemAt(point, node);
+            SendMessage(message, static_cast<WPARAM>(node.nId), static_cast<LPARAM>(node.nHoverItem));
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CDuiTreeCtrl::OnControlLButtonDown(UINT, CPoint point) {
+    return PressOrRightPress(point, MSG_BUTTON_DOWN, TRUE);
+}
+
+BOOL CDuiTreeCtrl::OnControlRButtonDown(UINT, CPoint point) {
+    return PressOrRightPress(point, MSG_MOUSE_RDOWN, FALSE);
+}
+
+BOOL CDuiTreeCtrl::OnControlLButtonUp(UINT, CPoint point) {
+    int row = -1;
+    if (m_nHoverRow >= 0 && m_nHoverRow < GetNodeCount()) {
+        row = m_nHoverRow;
+    } else if (m_nDownRow >= 0 && m_nDownRow < GetNodeCount()) {
+        row = m_nDownRow;
+    }
+    if (row < 0) {
+        return FALSE;
+    }
+    TreeNodeInfo& node = m_vecNodes[row];
+    if (!PtInNodeRow(point, node)) {
+        return FALSE;
+    }
+    if (PtInNodeCheck(point, node)) {
+        // Only this node's box changes: checks do not pass to children or
+        // parents.
+        node.nCheck = node.nCheck == 1 ? 0 : 1;
+        SendMessage(kMsgRowCheckChange, static_cast<WPARAM>(node.nId), static_cast<LPARAM>(node.nCheck));
+        UpdateControl(TRUE);
+        return TRUE;
+    }
+    if (InToggleOrItems(point, node)) {
+        node.bCollapse = node.bCollapse ? FALSE : TRUE;
+        LayoutNodes();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDuiTreeCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
+    if (!DuiPtInRect(this, point)) {
+        return FALSE;
+    }
+    for (const TreeNodeInfo& node : m_vecNodes) {
+        if (PtInNodeRow(point, node) && !PtInNodeCheck(point, node) && !InToggleOrItems(point, node)) {
+            SendMessage(MSG_BUTTON_DBLCLK, static_cast<WPARAM>(node.nId), static_cast<LPARAM>(-1));
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// ---- Wheel and keys --------------------------------------------------------------------------
+
+BOOL CDuiTreeCtrl::ScrollByRows(UINT direction, int rows) {
+    if (m_nShownCount * m_nRowHeight <= m_rc.bottom - m_rc.top) {
+        return FALSE;
+    }
+    if (m_pVScroll->ScrollRows(direction == 1 ? rows : -rows)) {
+        UpdateControl(TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CDuiTreeCtrl::OnControlScroll(BOOL, UINT direction, CPoint, UINT steps) {
+    return ScrollByRows(direction, std::max(1, static_cast<int>(steps)));
+}
+
+BOOL CDuiTreeCtrl::OnControlScrollStep(UINT, UINT direction, CPoint) {
+    return ScrollByRows(direction, 1);
+}
+
+BOOL CDuiTreeCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
+    if ((key == VK_UP || key == VK_DOWN) && IsFocusControl() && m_bEnableDownRow && modifier == 0) {
+        if (key == VK_UP && m_nDownRow > 0) {
+            --m_nDownRow;
+        } else if (key == VK_DOWN && m_nDownRow < GetNodeCount() - 1) {
+            ++m_nDownRow;
+        } else {
+            return TRUE;
+        }
+        EnsureNodeVisible(m_vecNodes[m_nDownRow].nId);
+        UpdateControl(TRUE);
+        return TRUE;
+    }
+    return CDuiPanel::OnControlKeyDown(key, repeat, modifier);
+}
+
+int CDuiTreeCtrl::EnsureNodeVisible(int nodeId, BOOL) {
+    // 1. Its ancestors, and the node itself when it has children, open.
+    int index = FindNodeIndex(nodeId);
+    if (index < 0) {
+        return 0;
+    }
+    if (HasChildren(nodeId)) {
+        m_vecNodes[index].bCollapse = FALSE;
+    }
+    for (int guard = 0; index >= 0 && guard <= GetNodeCount(); ++guard) {
+        index = FindNodeIndex(m_vecNodes[index].nParentId);
+        if (index >= 0) {
+            m_vecNodes[index].bCollapse = FALSE;
+        }
+    }
+    LayoutNodes();
+    // 2. Where the node stands now.
+    const int i = FindNodeIndex(nodeId);
+    const int controlHeight = m_rc.bottom - m_rc.top;
+    ComputeOffsets();
+    const TreeNodeInfo& target = m_vecNodes[i];
+    // 3., 4. Counted over the shown nodes: hidden ones keep stale rows. The
+    // node must end inside the view to count as visible.
+    int position = -1;
+    if (m_nFirstViewRow < 0 || i < m_nFirstViewRow) {
+        position = target.rcRow.top;
+    } else if (target.rcRow.bottom > m_nVirtualTop + controlHeight) {
+        std::vector<int> shown;
+        for (int k = 0; k <= i; ++k) {
+            if (!m_vecNodes[k].bHide) {
+                shown.push_back(k);
+            }
+        }
+        int fitting = 0;
+        for (int k = i; k < GetNodeCount(); ++k) {
+            if (m_vecNodes[k].bHide) {
+                continue;
+            }
+            if (m_vecNodes[k].rcRow.bottom > target.rcRow.top + controlHeight) {
+                break;
+            }
+            ++fitting;
+        }
+        if (fitting == 0) {
+            fitting = controlHeight / std::max(1, m_nRowHeight);
+        }
+        const int back = std::clamp(static_cast<int>(shown.size()) - 1 - fitting + 2, 0,
+                                    static_cast<int>(shown.size()) - 1);
+        position = m_vecNodes[shown[back]].rcRow.top;
+        // Never so far that the node's bottom is still below the view.
+        position = std::max(position, target.rcRow.bottom - controlHeight);
+    }
+    if (position < 0) {
+        return 1;
+    }
+    // The bar's range maps onto the scrollable height, not onto pixels.
+    const int range = m_pVScroll->GetScrollMaxRange();
+    const int scrollable = m_nContentHeight - controlHeight;
+    if (range > 0 && scrollable > 0) {
+        const long long scaled = (static_cast<long long>(position) * range + scrollable - 1) / scrollable;
+        position = static_cast<int>(std::min<long long>(scaled, range));
+    }
+    m_pVScroll->SetScrollCurrentPos(position);
+    UpdateControl(TRUE);
+    return 1;
+}
+
+// ---- Tooltips --------------------------------------------------------------------------------
+
+void CDuiTreeCtrl::UpdateItemTip(int index) {
+    if (!m_bGridTooltip) {
+        return;
+    }
+    const TreeNodeInfo& node = m_vecNodes[index];
+    const int item = node.nHoverItem;
+    if (item < 0 || item >= static_cast<int>(node.items.size())) {
+        HideItemTip();
+    } else if (node.items[item].bNeedTitleTip) {
+        ShowItemTip(node.nId, item, node.items[item].strTitle);
+    } else if (node.items[item].bNeedContentTip) {
+        ShowItemTip(node.nId, item, node.items[item].strContent);
+    } else {
+        HideItemTip();
+    }
+}
+
+void CDuiTreeCtrl::ShowItemTip(int nodeId, int item, const CString& text) {
+    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    if (node == nullptr ||
+        (nodeId == m_nTipNode && item == m_nTipItem && m_nVirtualTop == m_nTipVirtualTop)) {
+        return;
+    }
+    const TreeItemInfo* info =
+        item >= 0 && item < static_cast<int>(node->items.size()) ? &node->items[item] : nullptr;
+    if (info != nullptr && (info->bNeedTitleTip || info->bNeedContentTip)) {
+        CRect rect = info->rcItem;
+        rect.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top - m_nVirtualTop);
+        ShowTooltip(this, text, rect, FALSE, rect.Width());
+    } else {
+        ClearTooltip();
+    }
+    m_nTipNode = nodeId;
+    m_nTipItem = item;
+    m_nTipVirtualTop = m_nVirtualTop;
+}
+
+void CDuiTreeCtrl::HideItemTip() {
+    ClearTooltip();
+    m_nTipNode = 0;
+    m_nTipItem = -1;
+    m_nTipVirtualTop = 0;
+}
+
+// ---- Events ----------------------------------------------------------------------------------
+
+LRESULT CDuiTreeCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((id == kVerticalBarId || id == kHorizontalBarId) && message == MSG_SCROLL_CHANGE) {
+        UpdateControl(TRUE);
+    } else if (id == static_cast<UINT>(GetID()) && message == MSG_BUTTON_DOWN &&
+               static_cast<int>(lParam) != -1) {
+        const TreeItemInfo* item = GetItemInfo(static_cast<int>(wParam), static_cast<int>(lParam));
+        if (item != nullptr && !item->strLinkAction.IsEmpty()) {
+            // The link's action runs through the toolkit's action queue, with
+            // the same checks as an action written in a layout.
+            DuiSystem::AddDuiActionTask(static_cast<UINT>(GetID()), MSG_BUTTON_UP, wParam, lParam, GetName(),
+                                        item->strLinkAction, GetParent());
+        }
+    }
+    return CDuiPanel::OnControlEvent(id, message, wParam, lParam);
+}

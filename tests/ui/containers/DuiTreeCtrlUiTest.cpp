@@ -1,0 +1,388 @@
+// The tree control in a headless window: nodes, columns and items built from
+// XML and from code, the flat order of subtrees, collapsed nodes hiding
+// their descendants, the painted toggles and check boxes, expanding and
+// collapsing by click and by keys, check boxes that change only their own
+// node, controls hosted in items, and trees too small to divide by.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ControlWindowTest.h"
+#include "support/MadeUpImages.h"
+#include "support/PaintedControlFixture.h"
+#include "ui/containers/DuiListCtrl.h"
+#include "ui/containers/DuiTreeCtrl.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
+
+using test::PixelCanvas;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+bool Reddish(std::uint32_t p) {
+    return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+}
+bool Greenish(std::uint32_t p) {
+    return ((p >> 8) & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+}
+bool Bluish(std::uint32_t p) {
+    return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60;
+}
+bool Yellowish(std::uint32_t p) {
+    return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) > 0xB0 && (p & 0xFF) < 0x60;
+}
+
+class DuiTreeCtrlUiTest : public testsupport::ControlWindowTest {
+protected:
+    void SetUp() override {
+        ControlWindowTest::SetUp();
+        // Toggle strip: six 16 x 16 frames; collapsed (0-2) green, expanded
+        // (3-5) red.
+        m_folder.Write("skins/toggle.png", test::AsString(test::MakePng(96, 16, [](int x, int) {
+                           return x / 16 >= 3 ? 0xFFFF0000u : 0xFF00FF00u;
+                       })));
+        // Check strip: six 12 x 12 frames; unchecked yellow, checked blue.
+        m_folder.Write("skins/check.png", test::AsString(test::MakePng(72, 12, [](int x, int) {
+                           return x / 12 >= 2 ? 0xFF0000FFu : 0xFFFFFF00u;
+                       })));
+    }
+
+    // The tree fills (10,10)-(390,290) of the dialog; nodes without items
+    // are 30 high.
+    CDuiTreeCtrl* LoadTree(const std::wstring& attributes, const std::wstring& children) {
+        const std::wstring xml =
+            L"<layout><treectrl name=\"t\" pos=\"10,10,390,290\" row-height=\"30\" header-height=\"40\" "
+            L"bk-transparent=\"0\" img-toggle=\"skins\\toggle.png\" img-check=\"skins\\check.png\" " +
+            attributes + L">" + children + L"</treectrl></layout>";
+        return dynamic_cast<CDuiTreeCtrl*>(Load(xml.c_str(), L"t"));
+    }
+
+    std::vector<testsupport::RecordedEvent> EventsOf(UINT message) const {
+        std::vector<testsupport::RecordedEvent> list;
+        for (const auto& e : m_handler.events) {
+            if (e.message == message && e.name == L"t") {
+                list.push_back(e);
+            }
+        }
+        return list;
+    }
+
+    void Click(CDuiTreeCtrl* tree, int x, int y) {
+        tree->OnMouseMove(0, CPoint(x, y));
+        tree->OnLButtonDown(MK_LBUTTON, CPoint(x, y));
+        tree->OnLButtonUp(0, CPoint(x, y));
+    }
+
+    // The ids text of the shown nodes, in order.
+    static std::vector<CString> Shown(CDuiTreeCtrl* tree) {
+        std::vector<CString> ids;
+        for (int i = 0; i < tree->GetNodeCount(); ++i) {
+            if (!tree->GetNodeAt(i)->bHide) {
+                ids.push_back(tree->GetNodeAt(i)->strId);
+            }
+        }
+        return ids;
+    }
+
+    PixelCanvas m_canvas{400, 300, kWhite};
+};
+
+// A product tree: two markets, the first with two groups, one group holding
+// two stocks.
+const wchar_t* const kProducts =
+    LR"(
+    <node id="tw" check="0">
+      <node id="semi" check="1">
+        <node id="2330" check="0"/>
+        <node id="2303" check="1"/>
+      </node>
+      <node id="fin"/>
+    </node>
+    <node id="us" check="0"/>)";
+
+TEST_F(DuiTreeCtrlUiTest, SubtreesStayContiguousWhenBuiltFromCode) {
+    auto* tree = LoadTree(L"", L"");
+    ASSERT_NE(tree, nullptr);
+    const int a = tree->InsertNode(0, L"A");
+    const int b = tree->InsertNode(a, L"B");
+    const int c = tree->InsertNode(a, L"C");
+    const int d = tree->InsertNode(b, L"D");
+    const int e = tree->InsertNode(0, L"E");
+    EXPECT_EQ((std::vector<int>{a, b, c, d, e}), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"A", L"B", L"D", L"C", L"E"}));
+    EXPECT_EQ(tree->GetNodeLevel(d), 2);
+    EXPECT_EQ(tree->GetNodeLevel(e), 0);
+    EXPECT_EQ(tree->GetLastDescendantIndex(a), 3);
+    EXPECT_EQ(tree->GetLastDescendantIndex(c), -1);
+    EXPECT_TRUE(tree->HasChildren(b));
+    EXPECT_FALSE(tree->HasChildren(e));
+    EXPECT_EQ(tree->FindNodeIndex(99), -1);
+    EXPECT_EQ(tree->GetNodeInfo(99), nullptr);
+    // Rows follow the flat order: 30 each without items.
+    EXPECT_EQ(tree->GetNodeAt(2)->rcRow, CRect(0, 60, 372, 90));
+    EXPECT_EQ(tree->GetContentHeight(), 150);
+    // Without columns no item can be set.
+    EXPECT_EQ(tree->GetColumnsWidth(), 0);
+    EXPECT_FALSE(tree->SetSubItem(a, 0, L"x"));
+}
+
+TEST_F(DuiTreeCtrlUiTest, ColumnsAndItemsFromCode) {
+    ClearLayout();
+    auto* tree = dynamic_cast<CDuiTreeCtrl*>(
+        Load(L"<layout><treectrl name=\"t\" pos=\"0,0,300,200\" header-height=\"30\"/></layout>", L"t"));
+    ASSERT_NE(tree, nullptr);
+    tree->InsertColumn(-1, L"Code", 100);
+    tree->InsertColumn(-1, L"Name", -1);
+    EXPECT_EQ(tree->GetColumnInfo(0)->rcHeader, CRect(0, 0, 100, 30));
+    EXPECT_EQ(tree->GetColumnInfo(1)->rcHeader, CRect(100, 0, 300, 30));
+    EXPECT_EQ(tree->GetColumnsWidth(), 300);
+    EXPECT_FALSE(tree->GetHScrollBar()->GetVisible());
+
+    const int node = tree->InsertNode(0, L"n");
+    EXPECT_FALSE(tree->SetSubItem(node, 2, L"beyond"));
+    EXPECT_FALSE(tree->SetSubItem(77, 0, L"no node"));
+    // Setting item 1 first appends item 0 empty, with the title-font flag.
+    EXPECT_TRUE(tree->SetSubItem(node, 1, L"TSMC", L"", TRUE));
+    ASSERT_NE(tree->GetItemInfo(node, 0), nullptr);
+    EXPECT_TRUE(tree->GetItemInfo(node, 0)->bUseTitleFont);
+    EXPECT_TRUE(tree->GetItemInfo(node, 0)->strTitle.IsEmpty());
+    EXPECT_EQ(tree->GetItemInfo(node, 1)->rcItem.left, 100);
+
+    // A toggle strip 96 wide with no count has six 16-pixel frames.
+    m_folder.Write("skins/arrows.png", test::AsString(test::MakeSolidPng(96, 16, 0xFF00FF00u)));
+    EXPECT_TRUE(tree->SetSubItemCollapse(node, 0, L"skins\\arrows.png", 0));
+    EXPECT_EQ(tree->GetItemInfo(node, 0)->nImageWidth, 16);
+    EXPECT_EQ(tree->GetItemInfo(node, 0)->nImageCount, 6);
+
+    // Columns wider than the control show the horizontal bar.
+    tree->InsertColumn(-1, L"More", 150);
+    EXPECT_TRUE(tree->GetHScrollBar()->GetVisible());
+}
+
+TEST_F(DuiTreeCtrlUiTest, CollapsedNodesHideTheirDescendantsFromXml) {
+    auto* tree = LoadTree(L"",
+                          LR"(<column width="200"/><column width="-1"/>
+        <node id="tw" collapse="1"><item title="Taiwan"/>
+          <node id="semi"><node id="2330"/></node>
+        </node>
+        <node id="us" collapse="0"><node id="aapl"/></node>)");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetNodeCount(), 5);
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"tw", L"us", L"aapl"}));
+    // A node with items takes the header height, others the row height.
+    EXPECT_EQ(tree->GetContentHeight(), 40 + 30 + 30);
+    EXPECT_EQ(tree->GetShownNodeCount(), 3);
+}
+
+TEST_F(DuiTreeCtrlUiTest, PaintedTogglesAndChecksFollowTheNodes) {
+    auto* tree = LoadTree(L"crrowhover=\"0\"", kProducts);
+    ASSERT_NE(tree, nullptr);
+    tree->GetNodeInfo(2)->bCollapse = TRUE;  // "semi" collapsed
+    tree->LayoutNodes();
+    Paint(tree, m_canvas);
+    const std::string path =
+        (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / "TreeNodes.png").string();
+    ASSERT_TRUE(m_canvas.SavePng(path)) << path;
+    // Shown: tw, semi (collapsed), fin, us.
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"tw", L"semi", L"fin", L"us"}));
+    // tw: expanded toggle (red) at x 0, unchecked box (yellow) after it.
+    EXPECT_TRUE(Reddish(m_canvas.At(10 + 8, 10 + 15)));
+    EXPECT_TRUE(Yellowish(m_canvas.At(10 + 16 + 6, 10 + 3 + 6)));
+    // semi: collapsed toggle (green) one unit in, checked box (blue).
+    EXPECT_TRUE(Greenish(m_canvas.At(10 + 16 + 8, 40 + 15)));
+    EXPECT_TRUE(Bluish(m_canvas.At(10 + 32 + 6, 40 + 3 + 6)));
+    // fin: a deeper node without children shows no toggle.
+    EXPECT_FALSE(Greenish(m_canvas.At(10 + 16 + 8, 70 + 15)) || Reddish(m_canvas.At(10 + 16 + 8, 70 + 15)));
+    // us: a top-level node without children still shows its toggle.
+    EXPECT_TRUE(Reddish(m_canvas.At(10 + 8, 100 + 15)));
+}
+
+TEST_F(DuiTreeCtrlUiTest, ClicksOnTogglesAndItemsExpandAndCollapse) {
+    auto* tree = LoadTree(L"",
+                          LR"(<column width="200"/>
+        <node id="tw"><item title="Taiwan"/><node id="semi"/><node id="fin"/></node>
+        <node id="us"><node id="aapl"/></node>)");
+    ASSERT_NE(tree, nullptr);
+    Paint(tree, m_canvas);
+    // A click on the toggle of "us" (top 10 + 40 + 30 + 30 = 110).
+    Click(tree, 10 + 8, 110 + 15);
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"tw", L"semi", L"fin", L"us"}));
+    Click(tree, 10 + 8, 110 + 15);
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"tw", L"semi", L"fin", L"us", L"aapl"}));
+    // A click on the item of "tw" collapses it too, and sends no press.
+    Click(tree, 10 + 100, 10 + 20);
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"tw", L"us", L"aapl"}));
+    EXPECT_TRUE(EventsOf(MSG_BUTTON_DOWN).empty());
+    Paint(tree, m_canvas);
+    // A press beside the items of a node without them reports -1.
+    Click(tree, 10 + 200, 50 + 15);
+    const auto presses = EventsOf(MSG_BUTTON_DOWN);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].wParam, static_cast<WPARAM>(tree->GetNodeAt(3)->nId));
+    EXPECT_EQ(static_cast<int>(presses[0].lParam), -1);
+    // A double click on a row outside its toggle and items names the node.
+    tree->OnLButtonDblClk(MK_LBUTTON, CPoint(10 + 200, 80 + 15));
+    const auto doubles = EventsOf(MSG_BUTTON_DBLCLK);
+    ASSERT_EQ(doubles.size(), 1u);
+    EXPECT_EQ(doubles[0].wParam, static_cast<WPARAM>(tree->GetNodeAt(4)->nId));
+}
+
+TEST_F(DuiTreeCtrlUiTest, CheckBoxesChangeOnlyTheirOwnNode) {
+    auto* tree = LoadTree(L"", kProducts);
+    ASSERT_NE(tree, nullptr);
+    Paint(tree, m_canvas);
+    // "semi" (id 2, second row): box at x 32 (level 1 toggle, then its own).
+    Click(tree, 10 + 32 + 6, 40 + 3 + 6);
+    EXPECT_EQ(tree->GetNodeInfo(2)->nCheck, 0);
+    EXPECT_EQ(tree->GetNodeInfo(1)->nCheck, 0);  // the parent keeps its state
+    EXPECT_EQ(tree->GetNodeInfo(3)->nCheck, 0);  // and so do the children
+    EXPECT_EQ(tree->GetNodeInfo(4)->nCheck, 1);
+    // "us" (top level, no children, sixth row): the box is where it is
+    // drawn, after the toggle such a node still shows.
+    Click(tree, 10 + 16 + 6, 10 + 5 * 30 + 3 + 6);
+    EXPECT_EQ(tree->GetNodeInfo(6)->nCheck, 1);
+    Click(tree, 10 + 16 + 6, 10 + 3 + 6);
+    EXPECT_EQ(tree->GetNodeInfo(1)->nCheck, 1);
+    const auto changes = EventsOf(kMsgRowCheckChange);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].wParam, 2u);
+    EXPECT_EQ(static_cast<int>(changes[0].lParam), 0);
+    EXPECT_EQ(changes[1].wParam, 6u);
+    EXPECT_EQ(changes[2].wParam, 1u);
+    EXPECT_EQ(static_cast<int>(changes[2].lParam), 1);
+    // Nothing collapsed on the way.
+    EXPECT_EQ(tree->GetShownNodeCount(), 6);
+}
+
+TEST_F(DuiTreeCtrlUiTest, ArrowKeysWalkIntoCollapsedNodesAndOpenThem) {
+    std::wstring many;
+    for (int i = 0; i < 20; ++i) {
+        many += L"<node id=\"n" + std::to_wstring(i) + L"\"/>";
+    }
+    auto* tree =
+        LoadTree(L"down-row=\"1\"", L"<node id=\"top\" collapse=\"1\"><node id=\"child\"/></node>" + many);
+    ASSERT_NE(tree, nullptr);
+    Paint(tree, m_canvas);
+    Click(tree, 10 + 200, 10 + 15);  // the row of "top", beside its toggle
+    EXPECT_EQ(tree->GetCurrentRow(), 0);
+    m_dialog->SetFocusControl(tree);
+    tree->OnKeyDown(VK_DOWN, 1, 0);
+    EXPECT_EQ(tree->GetCurrentRow(), 1);
+    EXPECT_FALSE(tree->GetNodeAt(1)->bHide);  // the collapsed parent opened
+    EXPECT_FALSE(tree->GetNodeAt(0)->bCollapse);
+    // Down to the last node: it comes into view, whole.
+    for (int i = 0; i < 30; ++i) {
+        tree->OnKeyDown(VK_DOWN, 1, 0);
+    }
+    EXPECT_EQ(tree->GetCurrentRow(), 21);
+    Paint(tree, m_canvas);
+    const CRect last = tree->GetNodeAt(21)->rcRow;
+    EXPECT_GE(last.top, tree->GetVirtualTop());
+    EXPECT_LE(last.bottom - tree->GetVirtualTop(), 280);
+    for (int i = 0; i < 30; ++i) {
+        tree->OnKeyDown(VK_UP, 1, 0);
+    }
+    EXPECT_EQ(tree->GetCurrentRow(), 0);
+    Paint(tree, m_canvas);
+    EXPECT_EQ(tree->GetVirtualTop(), 0);
+
+    // The wheel moves by rows.
+    EXPECT_TRUE(tree->OnControlScroll(TRUE, 1, CPoint(100, 100), 2));
+    Paint(tree, m_canvas);
+    EXPECT_GT(tree->GetVirtualTop(), 0);
+}
+
+TEST_F(DuiTreeCtrlUiTest, HostedControlsFollowTheirRows) {
+    auto* tree = LoadTree(L"",
+                          LR"(<column width="200"/>
+        <node id="tw"><item title="Taiwan" content="listed"><img name="buy" pos="100,5,150,25" image="skins\check.png" mode="extrude"/></item>
+          <node id="semi"><item title="semi"><img name="sell" pos="100,5,150,25" image="skins\toggle.png" mode="extrude"/></item></node>
+        </node>)");
+    ASSERT_NE(tree, nullptr);
+    CControlBase* buy = tree->GetControl(L"buy");
+    CControlBase* sell = tree->GetControl(L"sell");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_NE(sell, nullptr);
+    EXPECT_FALSE(buy->GetVisible());  // hidden until drawn
+    Paint(tree, m_canvas);
+    Paint(tree, m_canvas);  // the second paint draws the controls where the first placed them
+    const std::string path =
+        (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / "TreeHostedControls.png").string();
+    ASSERT_TRUE(m_canvas.SavePng(path)) << path;
+    EXPECT_TRUE(buy->GetVisible());
+    EXPECT_TRUE(sell->GetVisible());
+    EXPECT_TRUE(Greenish(m_canvas.At(sell->GetRect().left + 2, sell->GetRect().top + 5)));
+    // Placed inside the item of the second row (top 10 + 40).
+    EXPECT_EQ(sell->GetRect().top, 10 + 40 + 1 + 5);
+    // Collapsing "tw" hides the control of its child.
+    Click(tree, 10 + 8, 10 + 20);
+    EXPECT_FALSE(sell->GetVisible());
+    Paint(tree, m_canvas);
+    EXPECT_FALSE(sell->GetVisible());
+    EXPECT_TRUE(buy->GetVisible());
+}
+
+TEST_F(DuiTreeCtrlUiTest, CutItemsShowAsTooltips) {
+    const std::wstring longText =
+        L"Taiwan Semiconductor Manufacturing Company Limited, Hsinchu Science Park, Taiwan 2330";
+    const struct {
+        const wchar_t* gridTip;
+        std::wstring title;
+        bool shown;
+    } cases[] = {{L"1", longText, true}, {L"1", L"2330", false}, {L"0", longText, false}};
+    for (const auto& c : cases) {
+        ClearLayout();
+        m_dialog->tooltips.clear();
+        const std::wstring xml =
+            L"<layout><treectrl name=\"t\" pos=\"10,10,150,290\" header-height=\"40\" grid-tip=\"" +
+            std::wstring(c.gridTip) + L"\"><column width=\"100\"/><node><item title=\"" + c.title +
+            L"\"/></node></treectrl></layout>";
+        auto* tree = dynamic_cast<CDuiTreeCtrl*>(Load(xml.c_str(), L"t"));
+        ASSERT_NE(tree, nullptr);
+        Paint(tree, m_canvas);
+        tree->OnMouseMove(0, CPoint(40, 20));
+        tree->OnMouseMove(0, CPoint(45, 25));  // the same item: shown once
+        tree->OnMouseMove(0, CPoint(50, 30));
+        if (!c.shown) {
+            EXPECT_TRUE(m_dialog->tooltips.empty()) << c.gridTip;
+        } else {
+            ASSERT_EQ(m_dialog->tooltips.size(), 1u);
+            EXPECT_EQ(m_dialog->tooltips[0].text, c.title);
+            EXPECT_EQ(m_dialog->tooltips[0].rect, CRect(10, 10, 110, 50));  // the item, in the window
+        }
+    }
+}
+
+TEST_F(DuiTreeCtrlUiTest, EmptyAndZeroHeightTreesPaintAndIgnoreInput) {
+    const wchar_t* layouts[] = {
+        L"<layout><treectrl name=\"t\" pos=\"10,10,390,290\"/></layout>",
+        L"<layout><treectrl name=\"t\" pos=\"10,10,390,290\" row-height=\"0\" down-row=\"1\"><node/><node/>"
+        L"</treectrl></layout>",
+    };
+    for (const wchar_t* layout : layouts) {
+        ClearLayout();
+        auto* tree = dynamic_cast<CDuiTreeCtrl*>(Load(layout, L"t"));
+        ASSERT_NE(tree, nullptr);
+        Paint(tree, m_canvas);
+        Click(tree, 100, 20);
+        tree->OnControlScroll(TRUE, 1, CPoint(100, 20), 3);
+        tree->OnControlScrollStep(0, 1, CPoint(100, 20));
+        m_dialog->SetFocusControl(tree);
+        tree->OnKeyDown(VK_DOWN, 1, 0);
+        tree->EnsureNodeVisible(2);
+        tree->EnsureNodeVisible(42);
+        Paint(tree, m_canvas);
+    }
+    ClearLayout();
+    auto* tree = dynamic_cast<CDuiTreeCtrl*>(Load(layouts[0], L"t"));
+    EXPECT_FALSE(tree->OnControlMouseMove(0, CPoint(100, 20)));
+    EXPECT_FALSE(tree->OnControlLButtonDown(0, CPoint(100, 20)));
+    EXPECT_EQ(tree->EnsureNodeVisible(1), 0);
+}
+
+}  // namespace
