@@ -179,9 +179,10 @@ public:
     // A dialog object for a layout (inline XML, a layout file or a layout
     // name); a modeless one has its window already. Null when the layout
     // reference resolves to nothing or no object could be made.
-    static CDlgBase* CreateDuiDialog(const CString& layout, CDuiObject* parent, const CString& name = CString(),
-                                     BOOL modal = TRUE, int templateId = 0, BOOL add = TRUE, int activate = 1,
-                                     int userValue = 0, const CString& createParam = CString());
+    static CDlgBase* CreateDuiDialog(const CString& layout, CDuiObject* parent,
+                                     const CString& name = CString(), BOOL modal = TRUE, int templateId = 0,
+                                     BOOL add = TRUE, int activate = 1, int userValue = 0,
+                                     const CString& createParam = CString());
     // Shows a dialog: modal, its result after it was removed; modeless, 0
     // (an offset below 170 cascades it). A live "only_one" dialog of the
     // same layout is brought forward instead.
@@ -232,7 +233,8 @@ public:
     static BOOL IsMainDialogControl(CControlBase* control);
 
     static void AddDuiHandler(CDuiHandler* handler);
-    static BOOL RegisterDuiHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName, BOOL init);
+    static BOOL RegisterDuiHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName,
+                                   BOOL init);
     // Unregisters and deletes the handler; false, nothing deleted, when it is
     // not registered.
     static BOOL RemoveDuiHandler(CDuiHandler* handler);
@@ -336,6 +338,7 @@ private:
     int m_nDpiAwareType = 0;
     CString m_strEditionCode;
     int m_nIndexDepth = 0;  // nesting of index files being read
+    int m_nIndexLoads = 0;  // index files read since the outermost one began
     std::vector<DuiControlFactory*> m_vecControlFactory;
 
     // Dialog registries (DuiSystemDialog.cpp).
