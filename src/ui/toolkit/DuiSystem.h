@@ -179,10 +179,9 @@ public:
     // A dialog object for a layout (inline XML, a layout file or a layout
     // name); a modeless one has its window already. Null when the layout
     // reference resolves to nothing or no object could be made.
-    static CDlgBase* CreateDuiDialog(const CString& layout, CDuiObject* parent,
-                                     const CString& name = CString(), BOOL modal = TRUE, int templateId = 0,
-                                     BOOL add = TRUE, int activate = 1, int userValue = 0,
-                                     const CString& createParam = CString());
+    static CDlgBase* CreateDuiDialog(const CString& layout, CDuiObject* parent, const CString& name = CString(),
+                                     BOOL modal = TRUE, int templateId = 0, BOOL add = TRUE, int activate = 1,
+                                     int userValue = 0, const CString& createParam = CString());
     // Shows a dialog: modal, its result after it was removed; modeless, 0
     // (an offset below 170 cascades it). A live "only_one" dialog of the
     // same layout is brought forward instead.
@@ -233,8 +232,7 @@ public:
     static BOOL IsMainDialogControl(CControlBase* control);
 
     static void AddDuiHandler(CDuiHandler* handler);
-    static BOOL RegisterDuiHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName,
-                                   BOOL init);
+    static BOOL RegisterDuiHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName, BOOL init);
     // Unregisters and deletes the handler; false, nothing deleted, when it is
     // not registered.
     static BOOL RemoveDuiHandler(CDuiHandler* handler);

@@ -8,8 +8,8 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using testsupport::RecordingHandler;
-using testsupport::TestButton;
 using testsupport::TestDialog;
+using testsupport::TestButton;
 using testsupport::TestPanel;
 
 namespace {
@@ -19,16 +19,15 @@ public:
     using TestButton::TestButton;
 };
 
-RECT Rect(CControlBase* c) {
-    return c->GetRect();
-}
+
+RECT Rect(CControlBase* c) { return c->GetRect(); }
 
 ::testing::AssertionResult RectIs(const RECT& r, int l, int t, int rr, int b) {
     if (r.left == l && r.top == t && r.right == rr && r.bottom == b) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure()
-           << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+    return ::testing::AssertionFailure() << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                                         << ")";
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ TEST(ControlBaseTest, PositionTextsResolveAgainstTheParent) {
         const wchar_t* pos;
         int l, t, r, b;
     } cases[] = {
-        {L"10,20,-10,-20", 10, 20, 390, 280},       {L"%25,%50,%75,%100", 100, 150, 300, 300},
+        {L"10,20,-10,-20", 10, 20, 390, 280},      {L"%25,%50,%75,%100", 100, 150, 300, 300},
         {L"|-50,|-20,|50,|20", 150, 130, 250, 170}, {L"%50,0,%25,-0", 0, 0, 0, 0},
         {L"%150,0,-0,-0", 400, 0, 400, 300},
     };
@@ -148,8 +147,7 @@ TEST(ControlBaseTest, EventsReachTheNearestHandlerWithTheRaisingControl) {
     RecordingHandler dialogHandler;
     RecordingHandler panelHandler;
     dialog.SetDuiHandler(&dialogHandler);
-    dialog.LoadLayout(
-        LR"(<layout>
+    dialog.LoadLayout(LR"(<layout>
         <div name="outer" pos="0,0,100,100"><div name="inner" pos="0,0,100,100">
             <button name="buy" id="501" pos="10,10,50,30"/></div></div>
         <div name="other" pos="0,100,100,200"><button name="sell" pos="10,110,50,130"/></div>
@@ -169,8 +167,7 @@ TEST(ControlBaseTest, ReservedButtonsEndTheDialogOnClickOnly) {
     TestDialog dialog;
     RecordingHandler handler;
     dialog.SetDuiHandler(&handler);
-    dialog.LoadLayout(
-        LR"(<layout><button name="button.ok" pos="0,0,10,10"/><button id="911" pos="20,0,30,10"/>
+    dialog.LoadLayout(LR"(<layout><button name="button.ok" pos="0,0,10,10"/><button id="911" pos="20,0,30,10"/>
         <button name="button.no" pos="40,0,50,10"/></layout>)");
     for (CControlBase* c : dialog.Controls()) {
         c->OnControlEvent(c->GetID(), 1, 0, 0);
@@ -182,8 +179,7 @@ TEST(ControlBaseTest, ReservedButtonsEndTheDialogOnClickOnly) {
 
 TEST(ControlBaseTest, TabOrderWrapsAndSkipsHiddenAndDisabledStops) {
     TestDialog dialog;
-    dialog.LoadLayout(
-        LR"(<layout><div name="p" pos="0,0,100,100">
+    dialog.LoadLayout(LR"(<layout><div name="p" pos="0,0,100,100">
         <button name="a" tabstop="1" pos="0,0,10,10"/><button name="b" pos="0,10,10,20"/>
         <button name="c" tabstop="1" disable="1" pos="0,20,10,30"/><button name="d" tabstop="1" show="0"/>
         <button name="e" tabstop="1" pos="0,40,10,50"/></div>
@@ -237,8 +233,7 @@ TEST(ControlBaseTest, HiddenChildrenAreNotDrawnAndRepaintsCoverOldAndNewPlace) {
 
 TEST(ControlBaseTest, RemovingTheFocusControlClearsTheDialogFocus) {
     TestDialog dialog;
-    dialog.LoadLayout(
-        LR"(<layout><div name="p" pos="0,0,100,100"><button name="x" pos="0,0,5,5"/></div></layout>)");
+    dialog.LoadLayout(LR"(<layout><div name="p" pos="0,0,100,100"><button name="x" pos="0,0,5,5"/></div></layout>)");
     CControlBase* x = dialog.Find(L"x");
     dialog.focus = x;
     EXPECT_TRUE(x->IsFocusControl());
@@ -265,8 +260,7 @@ TEST(ControlBaseTest, FactoryCreatesRegisteredTagsOnlyAndInOrder) {
     }
 
     const std::size_t count = system->GetControlFactoryCount();
-    auto* appRecord =
-        new DuiControlFactory{&AppButton::GetClassNameStatic, &DuiCreateByName<AppButton>, nullptr};
+    auto* appRecord = new DuiControlFactory{&AppButton::GetClassNameStatic, &DuiCreateByName<AppButton>, nullptr};
     system->AddControlFactory(appRecord);
     system->AddControlFactory(appRecord);
     EXPECT_EQ(system->GetControlFactoryCount(), count + 1);
