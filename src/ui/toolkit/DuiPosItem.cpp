@@ -44,17 +44,15 @@ int ParsePosText(const CString& text, DuiPosItem* items, int maxItems) {
 
 namespace {
 
-// Far beyond any screen: items and the coordinates made of them are held
-// inside this bound, so a layout's "1e10" or percent of "1e9" still gives
-// a number that later sums and differences of coordinates can carry.
 constexpr std::int64_t kMaxPosCoordinate = std::int64_t{1} << 24;
 
-int ClampCoordinate(std::int64_t value) {
+}  // namespace
+
+int ClampPosCoordinate(std::int64_t value) {
     return static_cast<int>(std::clamp(value, -kMaxPosCoordinate, kMaxPosCoordinate));
 }
 
-// The value truncated toward zero as the int conversion does; NaN reads as 0.
-int ClampCoordinate(double value) {
+int ClampPosCoordinate(double value) {
     if (std::isnan(value)) {
         return 0;
     }
@@ -62,19 +60,17 @@ int ClampCoordinate(double value) {
     return static_cast<int>(std::clamp(value, -bound, bound));
 }
 
-}  // namespace
-
 int ResolvePosItem(const DuiPosItem& item, int start, int end) {
     if (item.kind == DuiPosItem::Percent) {
         const float span = static_cast<float>(std::int64_t{end} - start);
-        const int offset = ClampCoordinate(static_cast<double>(span * item.value / 100.0f));
-        return ClampCoordinate(std::min<std::int64_t>(std::int64_t{start} + offset, end));
+        const int offset = ClampPosCoordinate(static_cast<double>(span * item.value / 100.0f));
+        return ClampPosCoordinate(std::min<std::int64_t>(std::int64_t{start} + offset, end));
     }
-    int value = ClampCoordinate(static_cast<double>(item.value));
+    int value = ClampPosCoordinate(static_cast<double>(item.value));
     if (item.kind == DuiPosItem::Centre) {
         const std::int64_t middle = start + (std::int64_t{end} - start) / 2;
-        return ClampCoordinate(item.fromFarEdge ? middle - value : middle + value);
+        return ClampPosCoordinate(item.fromFarEdge ? middle - value : middle + value);
     }
     DpiScale(value);
-    return ClampCoordinate(item.fromFarEdge ? std::int64_t{end} - value : std::int64_t{start} + value);
+    return ClampPosCoordinate(item.fromFarEdge ? std::int64_t{end} - value : std::int64_t{start} + value);
 }

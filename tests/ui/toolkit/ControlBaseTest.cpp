@@ -83,6 +83,23 @@ TEST(ControlBaseTest, PositionItemsBeyondTheIntRangeAreHeld) {
         control.SetAttribute(L"pos", c.pos, TRUE);
         EXPECT_TRUE(RectIs(Rect(&control), c.l, c.t, c.r, c.b)) << CString(c.pos).GetString();
     }
+    // Sizes too: a fixed or percent width of any size added to a position.
+    struct SizeCase {
+        const wchar_t* width;
+        const wchar_t* pos;
+        int l, t, r, b;
+    } sizes[] = {
+        {L"2147483647", L"10,10", 10, 10, kBound, 10},
+        {L"2147483647", L"10,10,20,20", 10, 10, kBound, 20},
+        {L"%1e300", L"10,10", 10, 10, kBound, 10},
+        {L"-2147483647", L"10,10,20,20", 0, 0, 0, 0},  // a negative width empties the control
+    };
+    for (const SizeCase& c : sizes) {
+        CControlBase control(nullptr, &dialog);
+        control.SetAttribute(L"width", c.width, TRUE);
+        control.SetAttribute(L"pos", c.pos, TRUE);
+        EXPECT_TRUE(RectIs(Rect(&control), c.l, c.t, c.r, c.b)) << CString(c.width).GetString();
+    }
 }
 
 TEST(ControlBaseTest, ControlCounterWrapsAndBooleanAttributesKeepTheirCase) {
