@@ -190,13 +190,9 @@ TEST(CStringMembers, TrimAndCase) {
     EXPECT_EQ(CString(L"Abc").CompareNoCase(L"aBC"), 0);
     EXPECT_LT(CString(L"abc").CompareNoCase(L"abd"), 0);
     EXPECT_GT(CString(L"b").Compare(L"a"), 0);
-    CStringA bytes(
-        "\xa4\xa4"
-        "Ab");  // a CP950 double-byte character stays untouched
+    CStringA bytes("\xa4\xa4" "Ab");  // a CP950 double-byte character stays untouched
     bytes.MakeLower();
-    EXPECT_EQ(bytes,
-              "\xa4\xa4"
-              "ab");
+    EXPECT_EQ(bytes, "\xa4\xa4" "ab");
 }
 
 TEST(CStringMembers, TokenizeSkipsEmptyTokensAndEndsWithMinusOne) {
@@ -240,13 +236,11 @@ TEST(Encoding, Utf8RoundTripAndInvalidInputIsReplaced) {
         std::wstring expected;
     };
     const Case invalid[] = {
-        {"a\xff"
-         "b",
-         L"a\uFFFDb"},
-        {"\xe4\xb8", L"\uFFFD"},          // truncated sequence
-        {"\xc0\xaf", L"\uFFFD\uFFFD"},    // overlong
-        {"\xed\xa0\x80", L"\uFFFD"},      // encoded surrogate
-        {"\xf4\x90\x80\x80", L"\uFFFD"},  // above U+10FFFF
+        {"a\xff" "b", L"a\uFFFDb"},
+        {"\xe4\xb8", L"\uFFFD"},           // truncated sequence
+        {"\xc0\xaf", L"\uFFFD\uFFFD"},     // overlong
+        {"\xed\xa0\x80", L"\uFFFD"},       // encoded surrogate
+        {"\xf4\x90\x80\x80", L"\uFFFD"},   // above U+10FFFF
     };
     for (const auto& c : invalid) {
         EXPECT_EQ(platform::FromUtf8(c.bytes), c.expected) << c.bytes;
@@ -268,14 +262,10 @@ TEST(Encoding, Utf16SurrogatesAndLittleEndianBytes) {
 
 TEST(Encoding, AnsiCodePageIsBig5ByDefaultAndUnmappableBecomesQuestionMark) {
     EXPECT_EQ(platform::GetAnsiCodePage(), "CP950");
-    EXPECT_EQ(platform::ToAnsi(L"中文a"),
-              "\xa4\xa4\xa4\xe5"
-              "a");
-    EXPECT_EQ(platform::FromAnsi("\xa4\xa4\xa4\xe5"
-                                 "a"),
-              L"中文a");
+    EXPECT_EQ(platform::ToAnsi(L"中文a"), "\xa4\xa4\xa4\xe5" "a");
+    EXPECT_EQ(platform::FromAnsi("\xa4\xa4\xa4\xe5" "a"), L"中文a");
     EXPECT_EQ(platform::ToAnsi(L"a€😀b"), "a\xa3\xe1?b");  // CP950 has the euro sign, not the emoji
-    EXPECT_EQ(platform::FromAnsi("a\xa4"), L"a?");        // truncated double-byte character
+    EXPECT_EQ(platform::FromAnsi("a\xa4"), L"a?");          // truncated double-byte character
     EXPECT_EQ(CString("\xa4\xa4"), L"中");
     EXPECT_EQ(CStringA(L"中"), "\xa4\xa4");
     EXPECT_FALSE(platform::SetAnsiCodePage("NO-SUCH-CODE-PAGE"));
@@ -303,14 +293,9 @@ TEST(Numeric, TextToNumberTable) {
         int strToInt;
     };
     const Case cases[] = {
-        {L"  42abc", 42, 42},
-        {L"-17", -17, -17},
-        {L"+5", 5, 5},
-        {L"abc", 0, 0},
-        {L"", 0, 0},
-        {L"2147483647", INT_MAX, INT_MAX},
-        {L"2147483648", INT_MAX, INT_MIN},
-        {L"-2147483649", INT_MIN, INT_MAX},
+        {L"  42abc", 42, 42},     {L"-17", -17, -17},       {L"+5", 5, 5},
+        {L"abc", 0, 0},           {L"", 0, 0},              {L"2147483647", INT_MAX, INT_MAX},
+        {L"2147483648", INT_MAX, INT_MIN},                  {L"-2147483649", INT_MIN, INT_MAX},
         {L"99999999999", INT_MAX, 1215752191},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cwchar>
 #include <limits>
+#include <cwchar>
 
 #include "platform/string/Encoding.h"
 #include "platform/string/FormatArg.h"
@@ -31,74 +31,52 @@ private:
 
 // Truncated toward zero and held inside the int64 range; NaN reads as 0.
 std::int64_t DoubleToSigned(double d) {
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(d);
 }
 
 std::int64_t AsSigned(const FormatArg* a) {
-    if (!a)
-        return 0;
+    if (!a) return 0;
     switch (a->kind) {
-        case FormatArg::Kind::Signed:
-            return a->i;
-        case FormatArg::Kind::Unsigned:
-            return static_cast<std::int64_t>(a->u);
-        case FormatArg::Kind::Floating:
-            return DoubleToSigned(a->d);
-        case FormatArg::Kind::Pointer:
-            return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(a->pointer));
-        default:
-            return 0;
+        case FormatArg::Kind::Signed: return a->i;
+        case FormatArg::Kind::Unsigned: return static_cast<std::int64_t>(a->u);
+        case FormatArg::Kind::Floating: return DoubleToSigned(a->d);
+        case FormatArg::Kind::Pointer: return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(a->pointer));
+        default: return 0;
     }
 }
 
 double AsDouble(const FormatArg* a) {
-    if (!a)
-        return 0.0;
+    if (!a) return 0.0;
     switch (a->kind) {
-        case FormatArg::Kind::Floating:
-            return a->d;
-        case FormatArg::Kind::Signed:
-            return static_cast<double>(a->i);
-        case FormatArg::Kind::Unsigned:
-            return static_cast<double>(a->u);
-        default:
-            return 0.0;
+        case FormatArg::Kind::Floating: return a->d;
+        case FormatArg::Kind::Signed: return static_cast<double>(a->i);
+        case FormatArg::Kind::Unsigned: return static_cast<double>(a->u);
+        default: return 0.0;
     }
 }
 
 // Narrows the integer to the width the length modifier names (int and long are 32-bit).
 std::int64_t NarrowSigned(std::int64_t v, Spec::Length length) {
     switch (length) {
-        case Spec::Length::Char:
-            return static_cast<signed char>(v);
-        case Spec::Length::Short:
-            return static_cast<std::int16_t>(v);
+        case Spec::Length::Char: return static_cast<signed char>(v);
+        case Spec::Length::Short: return static_cast<std::int16_t>(v);
         case Spec::Length::LongLong:
-        case Spec::Length::Size:
-            return v;
-        default:
-            return static_cast<std::int32_t>(v);
+        case Spec::Length::Size: return v;
+        default: return static_cast<std::int32_t>(v);
     }
 }
 
 std::uint64_t NarrowUnsigned(std::int64_t v, Spec::Length length) {
     const auto u = static_cast<std::uint64_t>(v);
     switch (length) {
-        case Spec::Length::Char:
-            return static_cast<unsigned char>(u);
-        case Spec::Length::Short:
-            return static_cast<std::uint16_t>(u);
+        case Spec::Length::Char: return static_cast<unsigned char>(u);
+        case Spec::Length::Short: return static_cast<std::uint16_t>(u);
         case Spec::Length::LongLong:
-        case Spec::Length::Size:
-            return u;
-        default:
-            return static_cast<std::uint32_t>(u);
+        case Spec::Length::Size: return u;
+        default: return static_cast<std::uint32_t>(u);
     }
 }
 
@@ -131,8 +109,7 @@ const Ch* ParseSpec(const Ch* p, Spec& conv, ArgReader& args) {
     } else {
         while (*p >= '0' && *p <= '9') {
             conv.width = (conv.width < 0 ? 0 : conv.width) * 10 + (*p++ - '0');
-            if (conv.width > kMaxFieldSize)
-                conv.width = kMaxFieldSize;
+            if (conv.width > kMaxFieldSize) conv.width = kMaxFieldSize;
         }
     }
     if (*p == '.') {
@@ -145,8 +122,7 @@ const Ch* ParseSpec(const Ch* p, Spec& conv, ArgReader& args) {
         } else {
             while (*p >= '0' && *p <= '9') {
                 conv.precision = conv.precision * 10 + (*p++ - '0');
-                if (conv.precision > kMaxFieldSize)
-                    conv.precision = kMaxFieldSize;
+                if (conv.precision > kMaxFieldSize) conv.precision = kMaxFieldSize;
             }
         }
     }
@@ -199,18 +175,15 @@ void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& body, const Sp
 
 template <typename Ch>
 void AppendAscii(std::basic_string<Ch>& out, const char* text) {
-    for (; *text; ++text)
-        out.push_back(static_cast<Ch>(static_cast<unsigned char>(*text)));
+    for (; *text; ++text) out.push_back(static_cast<Ch>(static_cast<unsigned char>(*text)));
 }
 
 // Numbers go through snprintf with a rebuilt narrow conv.
 template <typename Ch>
 void FormatNumber(std::basic_string<Ch>& out, const Spec& conv, const FormatArg* arg) {
     std::string f = "%" + conv.flags;
-    if (conv.width >= 0)
-        f += std::to_string(conv.width);
-    if (conv.precision >= 0)
-        f += "." + std::to_string(conv.precision);
+    if (conv.width >= 0) f += std::to_string(conv.width);
+    if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
     char buffer[4200 + 320];
     const char c = conv.conversion;
     if (c == 'd' || c == 'i') {
@@ -233,8 +206,7 @@ void FormatNumber(std::basic_string<Ch>& out, const Spec& conv, const FormatArg*
 // string always prints as its text whichever of %s and %S names it.
 template <typename Ch>
 std::basic_string<Ch> StringArg(const FormatArg* arg) {
-    if (!arg)
-        return {};
+    if (!arg) return {};
     if (arg->kind == FormatArg::Kind::Wide || arg->kind == FormatArg::Kind::Narrow ||
         (arg->kind == FormatArg::Kind::Pointer && arg->pointer == nullptr)) {
         const bool isWide = arg->kind == FormatArg::Kind::Wide;
@@ -244,12 +216,10 @@ std::basic_string<Ch> StringArg(const FormatArg* arg) {
             return s;
         }
         if constexpr (std::is_same_v<Ch, wchar_t>) {
-            if (isWide)
-                return arg->wide;
+            if (isWide) return arg->wide;
             return FromAnsi(arg->narrow);
         } else {
-            if (!isWide)
-                return arg->narrow;
+            if (!isWide) return arg->narrow;
             return ToAnsi(arg->wide);
         }
     }
@@ -259,8 +229,7 @@ std::basic_string<Ch> StringArg(const FormatArg* arg) {
 template <typename Ch>
 std::basic_string<Ch> CharArg(const FormatArg* arg, bool argIsWide) {
     std::basic_string<Ch> s;
-    if (!arg)
-        return s;
+    if (!arg) return s;
     const auto code = static_cast<std::uint64_t>(AsSigned(arg));
     if constexpr (std::is_same_v<Ch, wchar_t>) {
         if (argIsWide) {
@@ -283,8 +252,7 @@ std::basic_string<Ch> CharArg(const FormatArg* arg, bool argIsWide) {
 template <typename Ch>
 std::basic_string<Ch> FormatImpl(const Ch* format, const FormatArg* args, std::size_t count) {
     std::basic_string<Ch> out;
-    if (!format)
-        return out;
+    if (!format) return out;
     constexpr bool kWideFormat = std::is_same_v<Ch, wchar_t>;
     ArgReader reader(args, count);
     const Ch* p = format;
@@ -301,24 +269,11 @@ std::basic_string<Ch> FormatImpl(const Ch* format, const FormatArg* args, std::s
         Spec conv;
         const Ch* next = ParseSpec(p + 1, conv, reader);
         switch (conv.conversion) {
-            case 'd':
-            case 'i':
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X':
-            case 'f':
-            case 'F':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
+            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
                 FormatNumber(out, conv, reader.Next());
                 break;
-            case 's':
-            case 'S': {
+            case 's': case 'S': {
                 std::basic_string<Ch> body = StringArg<Ch>(reader.Next());
                 if (conv.precision >= 0 && body.size() > static_cast<std::size_t>(conv.precision)) {
                     body.resize(static_cast<std::size_t>(conv.precision));
@@ -326,21 +281,17 @@ std::basic_string<Ch> FormatImpl(const Ch* format, const FormatArg* args, std::s
                 Pad(out, body, conv);
                 break;
             }
-            case 'c':
-            case 'C': {
+            case 'c': case 'C': {
                 bool wide = (conv.conversion == 'c') == kWideFormat;
-                if (conv.length == Spec::Length::Short)
-                    wide = false;
-                if (conv.length == Spec::Length::Long)
-                    wide = true;
+                if (conv.length == Spec::Length::Short) wide = false;
+                if (conv.length == Spec::Length::Long) wide = true;
                 Pad(out, CharArg<Ch>(reader.Next(), wide), conv);
                 break;
             }
             case 'p': {
                 const FormatArg* a = reader.Next();
                 char buffer[32];
-                std::snprintf(buffer, sizeof(buffer), "%016llX",
-                              static_cast<unsigned long long>(AsSigned(a)));
+                std::snprintf(buffer, sizeof(buffer), "%016llX", static_cast<unsigned long long>(AsSigned(a)));
                 std::basic_string<Ch> body;
                 AppendAscii(body, buffer);
                 Pad(out, body, conv);
