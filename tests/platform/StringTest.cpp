@@ -98,6 +98,37 @@ TEST(CStringFormat, MissingOrMismatchedArgumentsAreHarmless) {
     EXPECT_EQ(s, L"100%");
 }
 
+TEST(CStringFormat, StarWidthsAndPrecisionsAreBoundedAsDigitsAre) {
+    // Digits stop at 4096; a "*" argument of any size gives the same field.
+    CString digits;
+    digits.Format(L"%99999d|", 7);
+    struct Case {
+        const wchar_t* format;
+        long long argument;
+        int length;  // of the whole result
+    };
+    const Case cases[] = {
+        {L"%*d|", 99999, 4097},
+        {L"%*d|", 4000000000LL, 4097},  // beyond int: not wrapped into a negative width
+        {L"%*d|", -99999, 4097},        // left aligned, same bound
+        {L"%*d|", -9223372036854775807LL - 1, 4097},
+        {L"%.*d|", 99999, 4097},
+        {L"%*d|", 3, 4},
+    };
+    for (const Case& c : cases) {
+        CString s;
+        s.Format(c.format, c.argument, 7);
+        EXPECT_EQ(s.GetLength(), c.length) << CString(c.format).GetString() << " " << c.argument;
+    }
+    EXPECT_EQ(digits.GetLength(), 4097);
+    CString unsignedWidth;
+    unsignedWidth.Format(L"%*d|", 18446744073709551615ULL, 7);  // reads as -1: left aligned, width 1
+    EXPECT_EQ(unsignedWidth, L"7|");
+    CString floatingWidth;
+    floatingWidth.Format(L"%*d|", 1e300, 7);
+    EXPECT_EQ(floatingWidth.GetLength(), 4097);
+}
+
 TEST(CStringFormat, NarrowFormatSwapsTheStringMeanings) {
     CStringA a;
     a.Format("%s/%S/%d", "n", L"w", 5);

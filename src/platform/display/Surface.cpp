@@ -11,8 +11,11 @@ Surface::Surface(int width, int height) {
 }
 
 void Surface::Resize(int width, int height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    width = std::clamp(width, 0, kMaxSide);
+    height = std::clamp(height, 0, kMaxSide);
+    if (std::int64_t{width} * height > kMaxPixels) {
+        height = static_cast<int>(kMaxPixels / width);
+    }
     if (width == m_width && height == m_height) {
         return;
     }

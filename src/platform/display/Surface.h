@@ -26,8 +26,14 @@ public:
     const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(m_pixels.data()); }
 
     // Changes the size; the overlapping top-left part keeps its pixels and
-    // new pixels are transparent black.
+    // new pixels are transparent black. A window larger than the pixel
+    // budget gets a surface of its top-left part within the budget (each
+    // side at most kMaxSide, kMaxPixels in all): a layout may ask for any
+    // window size, but no screen shows more.
     void Resize(int width, int height);
+
+    static constexpr int kMaxSide = 16384;
+    static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 25;
 
     // A pixel as 0xAARRGGBB (premultiplied); 0 outside the surface.
     std::uint32_t Pixel(int x, int y) const;

@@ -49,6 +49,30 @@ bool SizeAcceptable(int width, int height, std::int64_t frames = 1) {
            std::int64_t{width} * height * frames <= kMaxPicturePixels;
 }
 
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+// Whether every chunk of a PNG up to its end lies inside the data: the
+// decoder sizes its buffer from a chunk's announced length before reading
+// it, so a short file announcing a huge chunk would allocate that much.
+bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
+    std::size_t position = 8;  // after the signature
+    while (position + 12 <= size) {
+        const std::uint32_t length = BigEndian32(data + position);
+        if (length > size - position - 12) {
+            return false;
+        }
+        const bool end = std::memcmp(data + position + 4, "IEND", 4) == 0;
+        position += 12 + std::size_t{length};
+        if (end) {
+            return true;
+        }
+    }
+    return true;  // a truncated tail: the decoder reports it
+}
+
 std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t size) {
     if (size > INT_MAX)
         return std::nullopt;
@@ -56,6 +80,8 @@ std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t si
     if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
         return std::nullopt;
     if (!SizeAcceptable(width, height))
+        return std::nullopt;
+    if (StartsWith(data, size, "\x89PNG", 4) && !PngChunksFit(data, size))
         return std::nullopt;
     stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, 4);
     if (!rgba)

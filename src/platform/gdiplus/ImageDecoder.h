@@ -25,9 +25,11 @@ struct Picture {
     std::vector<PictureFrame> frames;
 };
 
-// Largest picture accepted: side and total pixels over all frames.
+// Largest picture accepted: side and total pixels over all frames (a 4096
+// square; 64 MB decoded). Checked against what the file's headers announce,
+// before anything is decoded.
 inline constexpr int kMaxPictureSide = 16384;
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
 
 // Nothing when the data is not an image of a known format or is damaged.
 std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size);

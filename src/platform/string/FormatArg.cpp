@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cwchar>
 
 #include "platform/string/Encoding.h"
@@ -26,12 +29,20 @@ private:
     std::size_t m_index = 0;
 };
 
+// Truncated toward zero and held inside the int64 range; NaN reads as 0.
+std::int64_t DoubleToSigned(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+}
+
 std::int64_t AsSigned(const FormatArg* a) {
     if (!a) return 0;
     switch (a->kind) {
         case FormatArg::Kind::Signed: return a->i;
         case FormatArg::Kind::Unsigned: return static_cast<std::int64_t>(a->u);
-        case FormatArg::Kind::Floating: return static_cast<std::int64_t>(a->d);
+        case FormatArg::Kind::Floating: return DoubleToSigned(a->d);
         case FormatArg::Kind::Pointer: return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(a->pointer));
         default: return 0;
     }
@@ -69,6 +80,16 @@ std::uint64_t NarrowUnsigned(std::int64_t v, Spec::Length length) {
     }
 }
 
+// Widths and precisions, written as digits or taken from an argument by
+// "*", are held at this size.
+constexpr int kMaxFieldSize = 4096;
+
+// A "*" argument as a width or precision, within the bound either way (a
+// negative width means left alignment).
+int StarArgument(const FormatArg* arg) {
+    return static_cast<int>(std::clamp<std::int64_t>(AsSigned(arg), -kMaxFieldSize, kMaxFieldSize));
+}
+
 // Parses one conversion after '%'; returns the position after it, or
 // the start position when the text is no valid conversion.
 template <typename Ch>
@@ -77,7 +98,7 @@ const Ch* ParseSpec(const Ch* p, Spec& conv, ArgReader& args) {
         conv.flags.push_back(static_cast<char>(*p++));
     }
     if (*p == '*') {
-        const int w = static_cast<int>(AsSigned(args.Next()));
+        const int w = StarArgument(args.Next());
         if (w < 0) {
             conv.flags.push_back('-');
             conv.width = -w;
@@ -88,20 +109,20 @@ const Ch* ParseSpec(const Ch* p, Spec& conv, ArgReader& args) {
     } else {
         while (*p >= '0' && *p <= '9') {
             conv.width = (conv.width < 0 ? 0 : conv.width) * 10 + (*p++ - '0');
-            if (conv.width > 4096) conv.width = 4096;
+            if (conv.width > kMaxFieldSize) conv.width = kMaxFieldSize;
         }
     }
     if (*p == '.') {
         ++p;
         conv.precision = 0;
         if (*p == '*') {
-            const int pr = static_cast<int>(AsSigned(args.Next()));
+            const int pr = StarArgument(args.Next());
             conv.precision = pr < 0 ? -1 : pr;
             ++p;
         } else {
             while (*p >= '0' && *p <= '9') {
                 conv.precision = conv.precision * 10 + (*p++ - '0');
-                if (conv.precision > 4096) conv.precision = 4096;
+                if (conv.precision > kMaxFieldSize) conv.precision = kMaxFieldSize;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/string/Numeric.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
 CDuiScroll::CDuiScroll(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {}
@@ -142,7 +143,9 @@ int CDuiScroll::ThumbLength() const {
     // Without a maximum there is nothing to page through: the thumb fills
     // the track.
     const double ratio = m_nMaxRange > 0 ? static_cast<double>(m_nPageRange) / m_nMaxRange : 1.0;
-    int length = static_cast<int>(std::max(static_cast<double>(m_nArrowLength / 2), ratio * track));
+    // A page far larger than the range on a very long bar: the length stays
+    // a coordinate.
+    int length = ClampPosCoordinate(std::max(static_cast<double>(m_nArrowLength / 2), ratio * track));
     if (length < MinThumbLength()) {
         length = std::min(MinThumbLength(), std::max(track - 50, 15));
     }

@@ -1,6 +1,7 @@
 #include "ui/toolkit/ControlBase.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
@@ -155,14 +156,14 @@ HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BO
             size = isWidth ? GetPercentWidth() : GetPercentHeight();
         } else {
             text.Empty();
-            size = _wtoi(value.GetString());
+            size = ClampPosCoordinate(std::int64_t{_wtoi(value.GetString())});
             DpiScale(size);
         }
         RECT rc = m_rc;
         if (isWidth) {
-            rc.right = rc.left + size;
+            rc.right = ClampPosCoordinate(std::int64_t{rc.left} + size);
         } else {
-            rc.bottom = rc.top + size;
+            rc.bottom = ClampPosCoordinate(std::int64_t{rc.top} + size);
         }
         SetRect(rc.left, rc.top, rc.right, rc.bottom);
         return done;
@@ -336,7 +337,8 @@ HRESULT CControlBase::SetPosStr(const CString& text, BOOL loading) {
         const int top = ResolvePosItem(items[1], ref.top, ref.bottom);
         const int width = GetPercentWidth();
         const int height = GetPercentHeight();
-        SetRect(left, top, width != 0 ? left + width : left, height != 0 ? top + height : top);
+        SetRect(left, top, ClampPosCoordinate(std::int64_t{left} + width),
+                ClampPosCoordinate(std::int64_t{top} + height));
     } else if (count == 4) {
         const RECT ref = ParentLayoutRect(m_pParent);
         const int left = ResolvePosItem(items[0], ref.left, ref.right);
@@ -344,10 +346,10 @@ HRESULT CControlBase::SetPosStr(const CString& text, BOOL loading) {
         int right = ResolvePosItem(items[2], ref.left, ref.right);
         int bottom = ResolvePosItem(items[3], ref.top, ref.bottom);
         if (const int width = GetPercentWidth(); width != 0) {
-            right = left + width;
+            right = ClampPosCoordinate(std::int64_t{left} + width);
         }
         if (const int height = GetPercentHeight(); height != 0) {
-            bottom = top + height;
+            bottom = ClampPosCoordinate(std::int64_t{top} + height);
         }
         if (right - left < 0 || bottom - top < 0) {
             SetRect(0, 0, 0, 0);
@@ -386,7 +388,7 @@ int CControlBase::GetPercentWidth() {
     }
     const double p = _wtof(m_strWidth.Mid(1).GetString()) / 100.0;
     const RECT ref = ParentLayoutRect(m_pParent);
-    return static_cast<int>((ref.right - ref.left) * p);
+    return ClampPosCoordinate(static_cast<double>(std::int64_t{ref.right} - ref.left) * p);
 }
 
 int CControlBase::GetPercentHeight() {
@@ -395,7 +397,7 @@ int CControlBase::GetPercentHeight() {
     }
     const double p = _wtof(m_strHeight.Mid(1).GetString()) / 100.0;
     const RECT ref = ParentLayoutRect(m_pParent);
-    return static_cast<int>((ref.bottom - ref.top) * p);
+    return ClampPosCoordinate(static_cast<double>(std::int64_t{ref.bottom} - ref.top) * p);
 }
 
 BOOL CControlBase::IsControlVisible() {

@@ -1,6 +1,8 @@
 #include "ui/toolkit/DuiPosItem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cwchar>
 
 #include "platform/string/Numeric.h"
@@ -40,16 +42,35 @@ int ParsePosText(const CString& text, DuiPosItem* items, int maxItems) {
     return count;
 }
 
+namespace {
+
+constexpr std::int64_t kMaxPosCoordinate = std::int64_t{1} << 24;
+
+}  // namespace
+
+int ClampPosCoordinate(std::int64_t value) {
+    return static_cast<int>(std::clamp(value, -kMaxPosCoordinate, kMaxPosCoordinate));
+}
+
+int ClampPosCoordinate(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double bound = static_cast<double>(kMaxPosCoordinate);
+    return static_cast<int>(std::clamp(value, -bound, bound));
+}
+
 int ResolvePosItem(const DuiPosItem& item, int start, int end) {
     if (item.kind == DuiPosItem::Percent) {
-        const int offset = static_cast<int>(static_cast<float>(end - start) * item.value / 100.0f);
-        return std::min(start + offset, end);
+        const float span = static_cast<float>(std::int64_t{end} - start);
+        const int offset = ClampPosCoordinate(static_cast<double>(span * item.value / 100.0f));
+        return ClampPosCoordinate(std::min<std::int64_t>(std::int64_t{start} + offset, end));
     }
-    int value = static_cast<int>(item.value);
+    int value = ClampPosCoordinate(static_cast<double>(item.value));
     if (item.kind == DuiPosItem::Centre) {
-        const int middle = start + (end - start) / 2;
-        return item.fromFarEdge ? middle - value : middle + value;
+        const std::int64_t middle = start + (std::int64_t{end} - start) / 2;
+        return ClampPosCoordinate(item.fromFarEdge ? middle - value : middle + value);
     }
     DpiScale(value);
-    return item.fromFarEdge ? end - value : start + value;
+    return ClampPosCoordinate(item.fromFarEdge ? std::int64_t{end} - value : std::int64_t{start} + value);
 }

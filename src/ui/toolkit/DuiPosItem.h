@@ -3,6 +3,8 @@
 // by ",", each a number with an optional leading "|" (offset from the centre)
 // or "%" (percent of the span), then an optional "-" (from the far edge).
 
+#include <cstdint>
+
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
 
@@ -23,3 +25,9 @@ int ParsePosText(const CString& text, DuiPosItem* items, int maxItems);
 // values unscaled offsets from the middle, percents of the span never beyond
 // its end.
 int ResolvePosItem(const DuiPosItem& item, int start, int end);
+
+// Coordinates and sizes that layouts give are held within 2^24 either way,
+// far beyond any screen, so that sums and differences of a few of them
+// still fit an int. Values are truncated toward zero; NaN reads as 0.
+int ClampPosCoordinate(std::int64_t value);
+int ClampPosCoordinate(double value);

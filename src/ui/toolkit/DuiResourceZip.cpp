@@ -30,6 +30,9 @@ uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
     auto* memory = static_cast<Stream*>(stream);
     const std::size_t available = memory->size - std::min(memory->position, memory->size);
     const std::size_t count = std::min<std::size_t>(size, available);
+    if (count == 0) {
+        return 0;  // also for an empty package, whose data pointer is null
+    }
     std::memcpy(buffer, memory->data + memory->position, count);
     memory->position += count;
     return static_cast<uLong>(count);
@@ -83,6 +86,9 @@ DuiResourceZip::~DuiResourceZip() {
 
 bool DuiResourceZip::Open(std::vector<BYTE> bytes) {
     Close();
+    if (bytes.empty()) {
+        return false;
+    }
     m_bytes = std::move(bytes);
     m_stream = MemoryStream{m_bytes.data(), m_bytes.size(), 0};
 

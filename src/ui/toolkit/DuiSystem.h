@@ -336,6 +336,7 @@ private:
     int m_nDpiAwareType = 0;
     CString m_strEditionCode;
     int m_nIndexDepth = 0;  // nesting of index files being read
+    int m_nIndexLoads = 0;  // index files read since the outermost one began
     std::vector<DuiControlFactory*> m_vecControlFactory;
 
     // Dialog registries (DuiSystemDialog.cpp).

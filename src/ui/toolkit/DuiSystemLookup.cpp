@@ -2,6 +2,7 @@
 // the language, OS and default-font rules, and the loaders that look for a
 // file on disk before the package zip.
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,17 @@ bool IsFile(const CString& path) {
 // A path that names its file without the current folder.
 bool IsAbsolute(const CString& path) {
     return !path.IsEmpty() && (path[0] == L'/' || path[0] == L'\\');
+}
+
+// The length of the text once every reference is replaced by the value,
+// counted before replacing: one replacement of a value that holds many
+// references to itself would otherwise multiply the text at once.
+std::int64_t SubstitutedLength(const CString& text, const CString& reference, const CString& value) {
+    std::int64_t count = 0;
+    for (int at = text.Find(reference); at >= 0; at = text.Find(reference, at + reference.GetLength())) {
+        ++count;
+    }
+    return text.GetLength() + count * (std::int64_t{value.GetLength()} - reference.GetLength());
 }
 
 CString TableValue(const std::map<CString, CString>& table, const CString& name) {
@@ -83,12 +95,14 @@ void DuiSystem::ParseDuiString(CString& text) const {
         if (found == m_mapString.end()) {
             continue;
         }
-        if (++substitutions > kMaxSubstitutions || work.GetLength() > kMaxSubstitutedLength) {
+        const CString reference = L"[" + name + L"]";
+        if (++substitutions > kMaxSubstitutions ||
+            SubstitutedLength(work, reference, found->second) > kMaxSubstitutedLength) {
             LogEvent(DuiLogger::LevelError,
                      L"DuiSystem::ParseDuiString stopped at [%s], too many string references", name);
             break;
         }
-        work.Replace(L"[" + name + L"]", found->second);
+        work.Replace(reference, found->second);
     }
     text = work;
 }
@@ -268,7 +282,8 @@ BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size)
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
         return FALSE;
     }
-    return memory ? LoadBitmapFromMemory(memory, memorySize, bitmap, size) : LoadBitmapFromFile(diskPath, bitmap, size);
+    return memory ? LoadBitmapFromMemory(memory, memorySize, bitmap, size)
+                  : LoadBitmapFromFile(diskPath, bitmap, size);
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {

@@ -23,6 +23,10 @@ const wchar_t kIndexPath[] = L"xml\\resource.xml";
 const wchar_t kBaseEdition[] = L"VRX";
 // Deepest nesting of index files; an index that names itself stops here.
 constexpr int kMaxIndexDepth = 8;
+// Most index files read under one outermost index: an index that names
+// itself several times would otherwise be read that many times to the power
+// of the depth.
+constexpr int kMaxIndexLoads = 256;
 // Largest zip member read.
 constexpr std::uint64_t kMaxZipMember = 4194304;
 constexpr std::size_t kMaxEditionCode = 16;
@@ -207,6 +211,14 @@ BOOL DuiSystem::LoadResourceXml(const CString& indexPath, const CString& style) 
     if (m_nIndexDepth >= kMaxIndexDepth) {
         LogEvent(DuiLogger::LevelError,
                  L"DuiSystem::LoadResourceXml %s skipped, index files nested too deeply", indexPath);
+        return FALSE;
+    }
+    if (m_nIndexDepth == 0) {
+        m_nIndexLoads = 0;
+    }
+    if (++m_nIndexLoads > kMaxIndexLoads) {
+        LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadResourceXml %s skipped, too many index files",
+                 indexPath);
         return FALSE;
     }
     m_strStyle = style;

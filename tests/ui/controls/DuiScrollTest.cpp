@@ -184,6 +184,12 @@ TEST_F(DuiScrollTest, ThumbMovesStayInTheTrackAndReportTheNewPosition) {
     }
 }
 
+TEST_F(DuiScrollTest, APageFarBeyondTheRangeFillsAVeryLongTrack) {
+    ScrollOwner owner;
+    CDuiScrollVertical* bar = MakeBar(owner, 1 << 24, 1);  // page / range * track = 2^48
+    EXPECT_EQ(bar->GetThumbRect(), CRect(0, 0, 12, 1 << 24));
+}
+
 TEST_F(DuiScrollTest, BarsWithNoRoomOrNoRangeDoNotMove) {
     ScrollOwner owner;
     CDuiScrollVertical* tiny = MakeBar(owner, 10, 10000);  // the 15-pixel thumb is longer than the track

@@ -60,6 +60,48 @@ TEST(ControlBaseTest, PositionTextsResolveAgainstTheParent) {
     EXPECT_EQ(three.GetPosText(), CString(L"1,2,3"));
 }
 
+TEST(ControlBaseTest, PositionItemsBeyondTheIntRangeAreHeld) {
+    // Items far past any screen come out at the coordinate bound (2^24), on
+    // the side they point to, instead of wrapping through the int range.
+    constexpr int kBound = 1 << 24;
+    struct Case {
+        const wchar_t* pos;
+        int l, t, r, b;
+    } cases[] = {
+        {L"0,0,1e10,1e10", 0, 0, kBound, kBound},
+        {L"0,0,%1e9,%1e9", 0, 0, 400, 300},  // percents still stop at the far edge
+        {L"-1e10,-1e10,-0,-0", 400 - kBound, 300 - kBound, 400, 300},
+        {L"|-1e12,0,|1e12,10", 200 - kBound, 0, kBound, 10},
+        {L"%--1e9,0,-0,-0", -kBound, 0, 400, 300},
+        {L"0,0,1e39,10", 0, 0, kBound, 10},  // infinity
+        {L"nan,0,10,10", 0, 0, 10, 10},
+    };
+    TestDialog dialog;
+    dialog.SetRect(0, 0, 400, 300);
+    for (const Case& c : cases) {
+        CControlBase control(nullptr, &dialog);
+        control.SetAttribute(L"pos", c.pos, TRUE);
+        EXPECT_TRUE(RectIs(Rect(&control), c.l, c.t, c.r, c.b)) << CString(c.pos).GetString();
+    }
+    // Sizes too: a fixed or percent width of any size added to a position.
+    struct SizeCase {
+        const wchar_t* width;
+        const wchar_t* pos;
+        int l, t, r, b;
+    } sizes[] = {
+        {L"2147483647", L"10,10", 10, 10, kBound, 10},
+        {L"2147483647", L"10,10,20,20", 10, 10, kBound, 20},
+        {L"%1e300", L"10,10", 10, 10, kBound, 10},
+        {L"-2147483647", L"10,10,20,20", 0, 0, 0, 0},  // a negative width empties the control
+    };
+    for (const SizeCase& c : sizes) {
+        CControlBase control(nullptr, &dialog);
+        control.SetAttribute(L"width", c.width, TRUE);
+        control.SetAttribute(L"pos", c.pos, TRUE);
+        EXPECT_TRUE(RectIs(Rect(&control), c.l, c.t, c.r, c.b)) << CString(c.width).GetString();
+    }
+}
+
 TEST(ControlBaseTest, ControlCounterWrapsAndBooleanAttributesKeepTheirCase) {
     CControlBase::ResetControlCounter(20000);
     CControlBase last(nullptr, nullptr);

@@ -94,6 +94,19 @@ TEST_F(DuiSystemLookupTest, StringsThatReferToThemselvesStop) {
     EXPECT_NE(LogText().find("too many string references"), std::string::npos);
 }
 
+TEST_F(DuiSystemLookupTest, AValueFullOfReferencesToItselfStaysBounded) {
+    // One replacement of "[A]" by a value holding it a thousand times
+    // multiplies the text a thousandfold: the size is checked before it.
+    std::string many;
+    for (int i = 0; i < 1000; ++i) {
+        many += "[A]";
+    }
+    DuiSystem* ui = Build("<res type=\"str\" name=\"A\" value=\"" + many + "\"/>\n");
+    const CString value = ui->GetString(L"A");
+    EXPECT_LE(value.GetLength(), 65536);
+    EXPECT_NE(LogText().find("too many string references"), std::string::npos);
+}
+
 TEST_F(DuiSystemLookupTest, NamesOfSkinsLayoutsAndConfiguration) {
     DuiSystem* ui = Build(R"(
       <res type="img" name="IDB_ICON_INFO" file="skins\info.png"/>

@@ -269,6 +269,41 @@ TEST_F(DuiSystemResourceTest, AnIndexThatIncludesItselfStops) {
     EXPECT_NE(LogText().find("nested too deeply"), std::string::npos);
 }
 
+TEST_F(DuiSystemResourceTest, AnIndexNamingItselfManyTimesIsReadABoundedNumberOfTimes) {
+    // Three inclusions of itself at every level would read it 3^8 times.
+    class CountingCallback : public IDuiLoadCallback {
+    public:
+        void OnLoadValue(const CString&, const CString&) override { ++loads; }
+        int loads = 0;
+    } counting;
+    m_folder.Write("xml/resource.xml", Index(R"(
+      <res type="cfg" name="logfile" value="Log\dui.log"/><res type="cfg" name="logFileSize" value="1024"/>
+      <res type="api" name="counter" file="x"/>
+      <res type="res" file="xml\resource.xml"/>
+      <res type="res" file="xml\resource.xml"/>
+      <res type="res" file="xml\resource.xml"/>
+      <res type="str" name="AFTER" value="read"/>
+    )"));
+    DuiSystem* ui = new DuiSystem(nullptr, &counting, kTraditionalChinese, L"", 1116, 102, L"");
+    EXPECT_EQ(ui->GetString(L"AFTER"), CString(L"read"));
+    EXPECT_GT(counting.loads, 8);
+    EXPECT_LE(counting.loads, 256);
+    // A later outermost read has its own budget.
+    counting.loads = 0;
+    EXPECT_TRUE(ui->LoadResourceXml(L"xml\\resource.xml", L""));
+    EXPECT_GT(counting.loads, 8);
+    EXPECT_LE(counting.loads, 256);
+    EXPECT_NE(LogText().find("too many index files"), std::string::npos);
+}
+
+TEST_F(DuiSystemResourceTest, AnEmptyPackageFileGivesNoIndex) {
+    m_folder.Write("SYS/SET/QX.ui", "");
+    m_folder.Write("xml/resource.xml", Index(R"(<res type="str" name="A" value="folder"/>)"));
+    DuiSystem* ui = Build(L".\\SYS\\SET\\QX.ui");
+    EXPECT_FALSE(ui->HasResourceZip());
+    EXPECT_EQ(ui->GetString(L"A"), CString());
+}
+
 TEST_F(DuiSystemResourceTest, MissingOrBrokenIndexLeavesTheTablesEmpty) {
     m_folder.Write("xml/broken.xml", "<root><res type=\"str\" name=\"A\" value=\"1\"></root>");
     DuiSystem* ui = Build(L"xml\\broken.xml");
