@@ -433,6 +433,10 @@ void CQXApp::RecordVersions() {
     if (m_trade.m_hModule) {
         g_strTradeVersion = GetProductVersion(m_trade.m_hModule);
     }
+    if (m_quote.QXDlg_SetSystemInfo != nullptr) {
+        m_quote.QXDlg_SetSystemInfo(
+            qxsystem::_systemInfo{g_strAppVersion, g_strQuoteVersion, g_strTradeVersion});
+    }
     LogStep(26, L"version texts of crash reports");
     m_crashInfo[4] = platform::ToAnsi(g_strAppVersion.GetString());
     m_crashInfo[5] = platform::ToAnsi(g_strQuoteVersion.GetString());
