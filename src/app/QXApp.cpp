@@ -21,7 +21,9 @@
 #include "core/system/SystemSetting.h"
 #include "core/tables/ColorQuery.h"
 #include "core/tables/DBQueryManager.h"
+#include "core/tables/OpenUIBaseInfo.h"
 #include "core/tables/SwitchQuery.h"
+#include "mainwnd/OpenUIInfos.h"
 #include "net/BehaviorAnalysis.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/display/Display.h"
@@ -245,6 +247,8 @@ void CQXApp::InitCentres() {
     registry->m_spConnectEnvironment = CSingletonManager::GetInstance<CConnectEnvironment>();
     registry->m_spRZBCenter = CSingletonManager::GetInstance<CRZBCenter>();
     registry->m_spRZB = CSingletonManager::GetInstance<RZB::_RZB>();
+    // The function dictionary builds the per-function window-open descriptors.
+    SetOpenUIInfoBuilder(&MakeOpenUIInfo);
 }
 
 BOOL CQXApp::InitInstance() {
