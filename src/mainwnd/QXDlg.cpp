@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/centres/SingletonManager.h"
 #include "mainwnd/DuiMyView.h"
+#include "net/BehaviorAnalysis.h"
 #include "net/KELTOTcpManager.h"
 #include "net/RZBTcpManager.h"
 #include "platform/window/Input.h"
@@ -292,5 +294,6 @@ void CQXDlg::OpenDroppedView() {
         if (CDuiObject* parent = dialog->CDuiObject::GetParent()) {
             parent->SetCreateParam(parameter);
         }
+        CSingletonManager::GetInstance<CBehaviorAnalysis>()->AddBehaviorKey(parameter);
     });
 }
