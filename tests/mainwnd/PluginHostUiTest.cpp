@@ -63,6 +63,7 @@ protected:
             Display().RunUntilIdle();
         }
         DuiSystem::ClearDialogsAndHandlers();
+        DuiSystem::SetDialogBuilder(nullptr);  // the builder goes with the test
         DuiSystem::Release();
         UnloadPlugins(m_quote, m_trade);
         CSingletonManager::Instance()->m_spLog->Stop();
