@@ -21,7 +21,9 @@
 #include "core/system/SystemSetting.h"
 #include "core/tables/ColorQuery.h"
 #include "core/tables/DBQueryManager.h"
+#include "core/tables/OpenUIBaseInfo.h"
 #include "core/tables/SwitchQuery.h"
+#include "mainwnd/OpenUIInfos.h"
 #include "net/BehaviorAnalysis.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/display/Display.h"
@@ -246,6 +248,8 @@ void CQXApp::InitCentres() {
     registry->m_spConnectEnvironment = CSingletonManager::GetInstance<CConnectEnvironment>();
     registry->m_spRZBCenter = CSingletonManager::GetInstance<CRZBCenter>();
     registry->m_spRZB = CSingletonManager::GetInstance<RZB::_RZB>();
+    // The function dictionary builds the per-function window-open descriptors.
+    SetOpenUIInfoBuilder(&MakeOpenUIInfo);
 }
 
 BOOL CQXApp::InitInstance() {
@@ -433,6 +437,10 @@ void CQXApp::RecordVersions() {
     }
     if (m_trade.m_hModule) {
         g_strTradeVersion = GetProductVersion(m_trade.m_hModule);
+    }
+    if (m_quote.QXDlg_SetSystemInfo != nullptr) {
+        m_quote.QXDlg_SetSystemInfo(
+            qxsystem::_systemInfo{g_strAppVersion, g_strQuoteVersion, g_strTradeVersion});
     }
     LogStep(26, L"version texts of crash reports");
     m_crashInfo[4] = platform::ToAnsi(g_strAppVersion.GetString());

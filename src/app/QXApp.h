@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwnd/PluginHost.h"
 #include "platform/base/WinDef.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/string/String.h"
@@ -25,18 +26,6 @@ class CDuiHandler;
 class CWinThread;
 class CDlgBase;
 class CControlBase;
-
-// The quote and trade plug-in blocks: the library path and its module handle
-// (null: not loaded). The export pointers join them with the plug-in host.
-struct QuotePluginApi {
-    CString m_strDllPath;
-    HMODULE m_hModule = nullptr;
-};
-
-struct TradePluginApi {
-    CString m_strDllPath;
-    HMODULE m_hModule = nullptr;  // null: the trade plug-in is absent
-};
 
 // Stand-in for the server and sign-in record of the start-up stages: the
 // fields the application object reads or writes.
@@ -135,8 +124,6 @@ public:
     int m_nRZBInfoResult = 0;
     CString m_strModeFile;
     CDlgBase* m_pLoginDlg = nullptr;
-    std::vector<CControlBase*> m_vecViewHosts;
-    std::vector<HWND> m_vecHostedWnds;
     bool m_bProductReloadAsked = false;
 
 protected:

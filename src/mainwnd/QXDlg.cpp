@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/centres/SingletonManager.h"
+#include "mainwnd/DuiMyView.h"
+#include "net/BehaviorAnalysis.h"
 #include "net/KELTOTcpManager.h"
 #include "net/RZBTcpManager.h"
 #include "platform/window/Input.h"
@@ -145,7 +148,7 @@ LRESULT CQXDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TP_QUERY_CALLBACK_RESPONSE:
             return OnQueryCallbackResponse(wParam, lParam);
         case WM_FOCUS_HOSTED_WINDOW:
-            // No view host hosts a plug-in window yet: nothing to focus.
+            FocusViewHostOf(reinterpret_cast<HWND>(wParam));
             return 1;
         case WM_SHOW_MESSAGE:
             return OnShowMessage(wParam);
@@ -166,6 +169,16 @@ LRESULT CQXDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
     return CDlgBase::DefWindowProc(message, wParam, lParam);
+}
+
+void CQXDlg::FocusViewHostOf(HWND hwnd) {
+    CDuiMyView* host = CDuiMyView::FindHostOfWindow(hwnd);
+    if (host == nullptr) {
+        return;
+    }
+    if (IDuiDialog* dialog = host->GetParentDialog(TRUE)) {
+        dialog->SetFocusControl(host);
+    }
 }
 
 LRESULT CQXDlg::OnQueryCallbackResponse(WPARAM wParam, LPARAM lParam) {
@@ -281,6 +294,6 @@ void CQXDlg::OpenDroppedView() {
         if (CDuiObject* parent = dialog->CDuiObject::GetParent()) {
             parent->SetCreateParam(parameter);
         }
+        CSingletonManager::GetInstance<CBehaviorAnalysis>()->AddBehaviorKey(parameter);
     });
 }
-

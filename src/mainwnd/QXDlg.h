@@ -76,6 +76,8 @@ private:
     // The steps of a drop outside every page: the window the button stands for.
     void OpenDroppedView();
 
+    // Message 1314: the control focus to the view host of the window.
+    void FocusViewHostOf(HWND hwnd);
     LRESULT OnQueryCallbackResponse(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowMessage(WPARAM wParam);
 

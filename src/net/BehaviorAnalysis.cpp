@@ -181,6 +181,43 @@ void CBehaviorAnalysis::AddBehavAnalys(_BehavAnalys* event) {
     }
 }
 
+void CBehaviorAnalysis::AddBehaviorKey(const CString& behaviorKey) {
+    try {
+        if (!IsFeatureEnabled(kFeatureKey)) {
+            return;
+        }
+        if (behaviorKey.IsEmpty()) {
+            WriteLog(L"behavior key is empty.", LogWarning);
+            return;
+        }
+        const CString marker = behaviorKey.Left(1);
+        const int comma = behaviorKey.Find(L',');
+        const CString key = comma >= 0 ? behaviorKey.Mid(1, comma - 1) : behaviorKey.Mid(1);
+        const CString extra = comma >= 0 ? behaviorKey.Mid(comma + 1) : CString();
+        if (key.IsEmpty()) {
+            CString line;
+            line.Format(L"behavior key is empty. behaviorKey = %s", behaviorKey.GetString());
+            WriteLog(line, LogWarning);
+            return;
+        }
+        const CString time = GetTimeText();
+        if (time.IsEmpty() || time == L"0") {
+            return;
+        }
+        CString text;
+        if (extra.IsEmpty()) {
+            text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s}", marker.GetString(), key.GetString(),
+                        time.GetString());
+        } else {
+            text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"extra\":\"%s\"}", marker.GetString(),
+                        key.GetString(), time.GetString(), extra.GetString());
+        }
+        AppendEvent(text);
+    } catch (const std::exception&) {
+        WriteLog(L"catch execption error.", LogError);
+    }
+}
+
 CString CBehaviorAnalysis::FormatEvent(const _BehavAnalys& event, const CString& extra,
                                        const CString& time) const {
     const CString& fullKey = event.m_strKey;

@@ -53,6 +53,11 @@ public:
     // recorded while "behavioranalysis" is off, for a null record or an empty
     // key (both logged), or when the main window gives no server time.
     void AddBehavAnalys(_BehavAnalys* event);
+    // Records one event from a key text: the window-class marker, the key
+    // and optionally "," and an extra text (recorded as a quoted string).
+    // Nothing while "behavioranalysis" is off, for an empty key (logged) or
+    // without a server time.
+    void AddBehaviorKey(const CString& behaviorKey);
 
     // ',"log":{"events":[' + the event texts joined by "," + ']}}', emptying
     // the events; the empty text when there are none.

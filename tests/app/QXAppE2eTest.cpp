@@ -370,4 +370,42 @@ TEST_F(QXAppE2eTest, UsagePeriodIsKeptWhenTheSimulatorFails) {
         << notes;
 }
 
+TEST_F(QXAppE2eTest, BothPlugInsAreLoadedAndHandedTheShellsServices) {
+    ASSERT_EQ(Run(), 0);
+
+    std::vector<std::wstring> calls;
+    for (const std::wstring& line : Log()) {
+        if (line.rfind(L"[QXQuote] ", 0) == 0 || line.rfind(L"[PQTrade] ", 0) == 0) {
+            calls.push_back(line);
+        }
+    }
+    const std::vector<std::wstring> expected = {
+        L"[QXQuote] QXDlg_SetDuiSystem",
+        L"[QXQuote] QXDlg_SetDlgBuilder",
+        L"[QXQuote] QXDlg_SetSingletonManagerInstance",
+        L"[PQTrade] PQTrade_SetSingletonManagerInstance",
+        L"[PQTrade] PQTrade_SetDuiSystem",
+        L"[PQTrade] PQTrade_SetDlgBuilder",
+        L"[QXQuote] QXDlg_SetSystemInfo 1.0.0",
+    };
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(std::vector<std::wstring>(calls.begin(), calls.begin() + expected.size()), expected);
+    EXPECT_LT(IndexOf(Log(), L"Step 20: quote plug-in"), IndexOf(Log(), L"Step 22: trade plug-in"));
+}
+
+TEST_F(QXAppE2eTest, AQuotePlugInWithoutAnExportEndsTheStartUp) {
+    fs::copy_file(fs::path(LUMORA_BROKEN_PLUGIN_FOLDER) / "SYS/DLL/libQXQuote.so",
+                  Program("SYS/DLL/libQXQuote.so"), fs::copy_options::overwrite_existing);
+
+    Run();
+
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_GE(IndexOf(lines, L"Step 20: quote plug-in"), 0);
+    EXPECT_LT(IndexOf(lines, L"Step 21: machine key"), 0);  // nothing after the refusal
+    for (const std::wstring& line : lines) {
+        EXPECT_EQ(line.find(L"[QXQuote]"), std::wstring::npos)
+            << "the refused plug-in ran: " << platform::ToUtf8(line);
+    }
+}
+
 }  // namespace

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/BehaviorTestKit.h"
 #include "../support/ControlTestDoubles.h"
 #include "../support/HeadlessTest.h"
+#include "core/centres/SingletonManager.h"
 #include "mainwnd/QXDlg.h"
+#include "net/BehaviorAnalysis.h"
 #include "platform/window/Input.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -214,9 +217,19 @@ TEST_F(QXDlgUiTest, ADroppedQueryButtonRaisesItsWindowInsteadOfOpeningASecond) {
     drop(L"view_main_order");
     drop(L"view_main_order");
     EXPECT_EQ(count(L"Win_Stock_order"), 2);
+    // Any other view opens a new window and records the button's parameter
+    // text with the behaviour collector.
+    FeatureKeyScope recording(L"behavioranalysis", true);
+    ServerTimeMainWindow serverClock(1700000000);
+    CSingletonManager::GetInstance<CBehaviorAnalysis>()->TakeEventsJson();
     const int before = DuiSystem::GetDuiDialogCount();
-    drop(L"view_quote_list");
+    dialog->BeginDragControl(&button, window, L"view_quote_list", L"", L"1pc_v1201,2330");
+    dialog->OnEndDragControl();
+    Display().RunUntilIdle();
     EXPECT_EQ(DuiSystem::GetDuiDialogCount(), before + 1);
+    EXPECT_EQ(CSingletonManager::GetInstance<CBehaviorAnalysis>()->TakeEventsJson(),
+              CString(L",\"log\":{\"events\":[{\"wnd\":\"1\",\"key\":\"pc_v1201\",\"time\":1700000000,"
+                      L"\"extra\":\"2330\"}]}}"));
     EXPECT_FALSE(dialog->IsItemDragPending());
     EXPECT_FALSE(dialog->IsItemDragging());
 }

@@ -133,6 +133,23 @@ TEST_F(BehaviorAnalysisTest, EventsAreFormedByMarkerGeAndExtra) {
     EXPECT_EQ(Text(m_collector.TakeEventsJson()), L"");
 }
 
+TEST_F(BehaviorAnalysisTest, KeyTextsAreRecordedWithTheirMarkerAndQuotedExtra) {
+    m_collector.AddBehaviorKey(L"1pc_v1101");
+    m_collector.AddBehaviorKey(L"0pc_v1201,2330");
+    m_collector.AddBehaviorKey(L"1");    // no key: logged, not recorded
+    m_collector.AddBehaviorKey(L"");     // likewise
+    m_collector.AddBehaviorKey(L"1,x");  // an empty key before the extra
+    EXPECT_EQ(Text(m_collector.TakeEventsJson()),
+              L",\"log\":{\"events\":["
+              L"{\"wnd\":\"1\",\"key\":\"pc_v1101\",\"time\":1700000000},"
+              L"{\"wnd\":\"0\",\"key\":\"pc_v1201\",\"time\":1700000000,\"extra\":\"2330\"}"
+              L"]}}");
+
+    FeatureKeyScope off(L"behavioranalysis", false);
+    m_collector.AddBehaviorKey(L"1pc_v1101");
+    EXPECT_EQ(Text(m_collector.TakeEventsJson()), L"");
+}
+
 TEST_F(BehaviorAnalysisTest, NothingIsRecordedWhileTheSwitchIsOff) {
     FeatureKeyScope off(L"behavioranalysis", false);
     m_collector.AddBehavAnalys(MakeEvent(L"0pc_v1203", L"fromDragDrop", L"a"));

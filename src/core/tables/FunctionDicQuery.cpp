@@ -1,8 +1,20 @@
 #include "core/tables/FunctionDicQuery.h"
 
+#include <atomic>
 #include <memory>
 
 #include "core/tables/OpenUIBaseInfo.h"
+
+namespace {
+
+// Set once at start-up; read by whichever thread reloads the dictionary.
+std::atomic<OpenUIInfoBuilder> g_openUIInfoBuilder{nullptr};
+
+}  // namespace
+
+void SetOpenUIInfoBuilder(OpenUIInfoBuilder builder) {
+    g_openUIInfoBuilder.store(builder, std::memory_order_release);
+}
 
 namespace dbquery {
 
@@ -49,10 +61,10 @@ int CFunctionDicQuery::AllocLinkId() {
     return id;
 }
 
-// Every function id gets the plain descriptor until the per-function
-// descriptors exist.
-int CFunctionDicQuery::CreateOpenInfo(int, const CString&, CFunctionDicItem& item) {
-    item.m_spOpenInfo = std::make_shared<COpenUIBaseInfo>();
+int CFunctionDicQuery::CreateOpenInfo(int functionId, const CString& parameterText, CFunctionDicItem& item) {
+    const OpenUIInfoBuilder builder = g_openUIInfoBuilder.load(std::memory_order_acquire);
+    std::shared_ptr<COpenUIBaseInfo> info = builder != nullptr ? builder(functionId, parameterText) : nullptr;
+    item.m_spOpenInfo = info != nullptr ? std::move(info) : std::make_shared<COpenUIBaseInfo>();
     return 0;
 }
 

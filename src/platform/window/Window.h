@@ -40,6 +40,12 @@ LONG GetWindowLongW(HWND hwnd, int index);
 LONG SetWindowLongW(HWND hwnd, int index, LONG value);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
+// Named values of a window, kept until removed or until the window goes.
+// Names compare exactly. SetPropW fails (FALSE) for a window that does not
+// exist; GetPropW and RemovePropW answer null for a name that is not set.
+BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data);
+HANDLE GetPropW(HWND hwnd, LPCWSTR name);
+HANDLE RemovePropW(HWND hwnd, LPCWSTR name);
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);

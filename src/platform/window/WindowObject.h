@@ -2,6 +2,7 @@
 // The record behind one HWND, and the registered window classes. Internal to
 // the window layer: every field is guarded by the window manager's lock.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ struct WindowObject {
 
     std::wstring text;
     LONG_PTR userData = 0;
+    std::map<std::wstring, HANDLE> properties;  // SetPropW, by name
     LONG_PTR id = 0;
     HINSTANCE instance = nullptr;
     std::vector<BYTE> extraBytes;

@@ -1,0 +1,212 @@
+// QXQuote: the quote plug-in. It exports every function of the quote side of
+// the plug-in contract, logs each call, keeps what the shell hands over and
+// answers the shell's requests for views and panel handlers of its own
+// kinds ("quote..." views, "DuiHandlerQuote..." handlers) with simple views.
+// It holds no quote data.
+
+#include <memory>
+#include <type_traits>
+
+#include "PluginView.h"
+#include "core/tables/OpenUIBaseInfo.h"
+#include "mainwnd/PluginContract.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/system/VersionInfo.h"
+
+LUMORA_PRODUCT_VERSION(LUMORA_VERSION_TEXT)
+
+#define QUOTE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr const wchar_t* kPluginName = L"QXQuote";
+
+// What the shell handed over; UI thread only.
+struct QuoteState {
+    DuiSystem* toolkit = nullptr;
+    unsigned int templateId = 0;
+    IDuiDialogBuilder* builder = nullptr;
+    CSingletonManager* registry = nullptr;
+    CWnd* mainWnd = nullptr;
+    checkconnect::_checkConnect* connection = nullptr;
+    RZB::AlertCondition* alerts = nullptr;
+    qxsystem::_systemInfo systemInfo;
+};
+
+QuoteState& State() {
+    static QuoteState state;
+    return state;
+}
+
+// The opaque table the shell passes on to the trade plug-in.
+struct StockProfileTable {
+    std::vector<CString> codes;
+};
+
+bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
+    return text != nullptr && CString(text).Find(prefix) == 0;
+}
+
+}  // namespace
+
+QUOTE_EXPORT int QXDlg_SetRZBInfo(checkconnect::_checkConnect& connection) {
+    plugin::LogCall(kPluginName, __func__);
+    State().connection = &connection;
+    return 1;
+}
+
+QUOTE_EXPORT void QXDlg_SetAlertCondition(RZB::AlertCondition& alerts) {
+    plugin::LogCall(kPluginName, __func__);
+    State().alerts = &alerts;
+}
+
+QUOTE_EXPORT void QXDlg_SetDuiSystem(DuiSystem* toolkit, unsigned int templateId) {
+    plugin::LogCall(kPluginName, __func__);
+    State().toolkit = toolkit;
+    State().templateId = templateId;
+}
+
+QUOTE_EXPORT void QXDlg_Init(CWnd* mainWnd) {
+    plugin::LogCall(kPluginName, __func__);
+    State().mainWnd = mainWnd;
+}
+
+QUOTE_EXPORT void QXDlg_Finish(CWnd*) {
+    plugin::LogCall(kPluginName, __func__);
+    State().mainWnd = nullptr;
+}
+
+QUOTE_EXPORT CWnd* QXDlg_GetView(CWnd* parent, const wchar_t* type, const wchar_t* param) {
+    plugin::LogCall(kPluginName, __func__, CString(type != nullptr ? type : L""));
+    if (!StartsWith(type, L"quote")) {
+        return nullptr;
+    }
+    return plugin::CreateView(parent, State().templateId, L"報價 QXQuote", type,
+                              param != nullptr ? param : L"");
+}
+
+QUOTE_EXPORT CDuiHandler* QXDlg_GetPanelHandler(CControlBase*, const wchar_t* name) {
+    plugin::LogCall(kPluginName, __func__, CString(name != nullptr ? name : L""));
+    if (!StartsWith(name, L"DuiHandlerQuote")) {
+        return nullptr;
+    }
+    return new plugin::CPluginPanelHandler(kPluginName, name);
+}
+
+QUOTE_EXPORT int QXDlg_DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    CString detail;
+    detail.Format(L"%u", message);
+    plugin::LogCall(kPluginName, __func__, detail, true);
+    if (message == WM_OPEN_UI_MANAGER_EXECUTE) {
+        // The descriptor is this plug-in's from here on.
+        std::unique_ptr<COpenUIBaseInfo> descriptor(reinterpret_cast<COpenUIBaseInfo*>(lParam));
+        CString line;
+        line.Format(L"open function %d", static_cast<int>(wParam));
+        plugin::LogCall(kPluginName, __func__, line);
+        return 1;
+    }
+    return 0;
+}
+
+QUOTE_EXPORT void QXDlg_OnTimer(unsigned int timerId) {
+    CString detail;
+    detail.Format(L"%u", timerId);
+    plugin::LogCall(kPluginName, __func__, detail, true);
+}
+
+QUOTE_EXPORT void QXDlg_SetDlgBuilder(IDuiDialogBuilder* builder) {
+    plugin::LogCall(kPluginName, __func__);
+    State().builder = builder;
+}
+
+QUOTE_EXPORT bool QXDlg_SaveLayoutSetting(CDuiPanel*) {
+    plugin::LogCall(kPluginName, __func__);
+    return true;
+}
+
+QUOTE_EXPORT bool QXDlg_LoadLayoutSetting(CDuiPanel*) {
+    plugin::LogCall(kPluginName, __func__);
+    return true;
+}
+
+QUOTE_EXPORT void QXDlg_ControlFUZZYVIew(CDuiEdit*, int, int) {
+    plugin::LogCall(kPluginName, __func__);
+}
+
+QUOTE_EXPORT void* QXDlg_GetAllStockProfile() {
+    plugin::LogCall(kPluginName, __func__);
+    static StockProfileTable table;
+    return &table;
+}
+
+QUOTE_EXPORT CString QXDlg_GetStockMarketType(CString) {
+    plugin::LogCall(kPluginName, __func__, true);
+    return CString();
+}
+
+QUOTE_EXPORT int QXDlg_CreateDialog(UINT message, WPARAM, LPARAM) {
+    CString detail;
+    detail.Format(L"%u", message);
+    plugin::LogCall(kPluginName, __func__, detail, true);
+    return 0;
+}
+
+QUOTE_EXPORT void QXDlg_SetSystemInfo(qxsystem::_systemInfo info) {
+    plugin::LogCall(kPluginName, __func__, info.m_strAppVersion);
+    State().systemInfo = info;
+}
+
+QUOTE_EXPORT void QXDlg_SetAppMainWnd(CWnd* mainWnd) {
+    plugin::LogCall(kPluginName, __func__);
+    State().mainWnd = mainWnd;
+}
+
+QUOTE_EXPORT void QXDlg_WriteLog(CString, wchar_t, bool) {
+    plugin::LogCall(kPluginName, __func__, true);
+}
+
+QUOTE_EXPORT int QXDlg_PreTranslateMessage(MSG*) {
+    plugin::LogCall(kPluginName, __func__, true);
+    return 0;
+}
+
+QUOTE_EXPORT CWnd* QXDlg_FromHandlePermanent(HWND) {
+    plugin::LogCall(kPluginName, __func__, true);
+    return nullptr;
+}
+
+#ifndef QXQUOTE_WITHOUT_SHOW_DONE
+QUOTE_EXPORT void QXDlg_OnShowMainWndDone() {
+    plugin::LogCall(kPluginName, __func__);
+}
+#endif
+
+QUOTE_EXPORT void QXDlg_SetSingletonManagerInstance(CSingletonManager* registry) {
+    plugin::LogCall(kPluginName, __func__);
+    State().registry = registry;
+}
+
+// Every export has exactly the contract's signature.
+static_assert(std::is_same_v<decltype(&QXDlg_SetRZBInfo), PFN_QXDlg_SetRZBInfo>);
+static_assert(std::is_same_v<decltype(&QXDlg_SetAlertCondition), PFN_QXDlg_SetAlertCondition>);
+static_assert(std::is_same_v<decltype(&QXDlg_SetDuiSystem), PFN_QXDlg_SetDuiSystem>);
+static_assert(std::is_same_v<decltype(&QXDlg_Init), PFN_QXDlg_Init>);
+static_assert(std::is_same_v<decltype(&QXDlg_Finish), PFN_QXDlg_Finish>);
+static_assert(std::is_same_v<decltype(&QXDlg_GetView), PFN_QXDlg_GetView>);
+static_assert(std::is_same_v<decltype(&QXDlg_GetPanelHandler), PFN_QXDlg_GetPanelHandler>);
+static_assert(std::is_same_v<decltype(&QXDlg_DefWindowProc), PFN_QXDlg_DefWindowProc>);
+static_assert(std::is_same_v<decltype(&QXDlg_OnTimer), PFN_QXDlg_OnTimer>);
+static_assert(std::is_same_v<decltype(&QXDlg_SetDlgBuilder), PFN_QXDlg_SetDlgBuilder>);
+static_assert(std::is_same_v<decltype(&QXDlg_SaveLayoutSetting), PFN_QXDlg_SaveLayoutSetting>);
+static_assert(std::is_same_v<decltype(&QXDlg_LoadLayoutSetting), PFN_QXDlg_LoadLayoutSetting>);
+static_assert(std::is_same_v<decltype(&QXDlg_ControlFUZZYVIew), PFN_QXDlg_ControlFUZZYVIew>);
+static_assert(std::is_same_v<decltype(&QXDlg_GetAllStockProfile), PFN_QXDlg_GetAllStockProfile>);
+static_assert(std::is_same_v<decltype(&QXDlg_GetStockMarketType), PFN_QXDlg_GetStockMarketType>);
+static_assert(std::is_same_v<decltype(&QXDlg_CreateDialog), PFN_QXDlg_CreateDialog>);
+static_assert(std::is_same_v<decltype(&QXDlg_SetSystemInfo), PFN_QXDlg_SetSystemInfo>);
+static_assert(std::is_same_v<decltype(&QXDlg_SetAppMainWnd), PFN_QXDlg_SetAppMainWnd>);
+static_assert(std::is_same_v<decltype(&QXDlg_WriteLog), PFN_QXDlg_WriteLog>);
+static_assert(std::is_same_v<decltype(&QXDlg_PreTranslateMessage), PFN_QXDlg_PreTranslateMessage>);
+static_assert(std::is_same_v<decltype(&QXDlg_FromHandlePermanent), PFN_QXDlg_FromHandlePermanent>);
+static_assert(
+    std::is_same_v<decltype(&QXDlg_SetSingletonManagerInstance), PFN_QXDlg_SetSingletonManagerInstance>);

@@ -1,0 +1,150 @@
+// PQTrade: the trade plug-in. It exports every function of the trade side of
+// the plug-in contract, logs each call, keeps what the shell hands over and
+// answers the shell's requests for views and panel handlers of its own
+// kinds ("trade..." views, "DuiHandlerTrade..." handlers) with simple views.
+// It holds no accounts and places no orders.
+
+#include <type_traits>
+
+#include "PluginView.h"
+#include "mainwnd/PluginContract.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/system/VersionInfo.h"
+
+LUMORA_PRODUCT_VERSION(LUMORA_VERSION_TEXT)
+
+#define TRADE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr const wchar_t* kPluginName = L"PQTrade";
+
+// What the shell handed over; UI thread only.
+struct TradeState {
+    DuiSystem* toolkit = nullptr;
+    unsigned int templateId = 0;
+    IDuiDialogBuilder* builder = nullptr;
+    CSingletonManager* registry = nullptr;
+    CWnd* mainWnd = nullptr;
+    void* stockProfiles = nullptr;
+    bool loginDone = false;
+};
+
+TradeState& State() {
+    static TradeState state;
+    return state;
+}
+
+bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
+    return text != nullptr && CString(text).Find(prefix) == 0;
+}
+
+}  // namespace
+
+TRADE_EXPORT void PQTrade_SetDuiSystem(DuiSystem* toolkit, unsigned int templateId) {
+    plugin::LogCall(kPluginName, __func__);
+    State().toolkit = toolkit;
+    State().templateId = templateId;
+}
+
+TRADE_EXPORT void PQTrade_Init(CWnd* mainWnd) {
+    plugin::LogCall(kPluginName, __func__);
+    State().mainWnd = mainWnd;
+}
+
+TRADE_EXPORT void PQTrade_SetDlgWnd(CWnd* mainWnd) {
+    plugin::LogCall(kPluginName, __func__);
+    State().mainWnd = mainWnd;
+}
+
+TRADE_EXPORT void PQTrade_Finish(CWnd*) {
+    plugin::LogCall(kPluginName, __func__);
+    State().mainWnd = nullptr;
+}
+
+TRADE_EXPORT void PQTrade_SetDlgBuilder(IDuiDialogBuilder* builder) {
+    plugin::LogCall(kPluginName, __func__);
+    State().builder = builder;
+}
+
+TRADE_EXPORT CWnd* PQTrade_GetView(CWnd* parent, const wchar_t* type, const wchar_t* param) {
+    plugin::LogCall(kPluginName, __func__, CString(type != nullptr ? type : L""));
+    if (!StartsWith(type, L"trade")) {
+        return nullptr;
+    }
+    return plugin::CreateView(parent, State().templateId, L"交易 PQTrade", type,
+                              param != nullptr ? param : L"");
+}
+
+TRADE_EXPORT CDuiHandler* PQTrade_GetPanelHandler(CControlBase*, const wchar_t* name) {
+    plugin::LogCall(kPluginName, __func__, CString(name != nullptr ? name : L""));
+    if (!StartsWith(name, L"DuiHandlerTrade")) {
+        return nullptr;
+    }
+    return new plugin::CPluginPanelHandler(kPluginName, name);
+}
+
+TRADE_EXPORT int PQTrade_DefWindowProc(UINT message, WPARAM, LPARAM) {
+    CString detail;
+    detail.Format(L"%u", message);
+    plugin::LogCall(kPluginName, __func__, detail, true);
+    return 0;
+}
+
+TRADE_EXPORT void PQTrade_SetAllStockProfile(void* profiles) {
+    plugin::LogCall(kPluginName, __func__);
+    State().stockProfiles = profiles;
+}
+
+TRADE_EXPORT void PQTrade_OnLoginDone() {
+    plugin::LogCall(kPluginName, __func__);
+    State().loginDone = true;
+}
+
+// The shell never calls these two; they encrypt nothing.
+TRADE_EXPORT CString PQTrade_GetDecrypt(const wchar_t*) {
+    plugin::LogCall(kPluginName, __func__);
+    return CString();
+}
+
+TRADE_EXPORT CString PQTrade_GetEncrypt(const wchar_t*) {
+    plugin::LogCall(kPluginName, __func__);
+    return CString();
+}
+
+TRADE_EXPORT void PQTrade_GetAccount(std::vector<CUserDetailInfo>&) {
+    plugin::LogCall(kPluginName, __func__);
+}
+
+TRADE_EXPORT void PQTrade_SendInventoryStock(std::string, std::string, std::string, HWND) {
+    plugin::LogCall(kPluginName, __func__);
+}
+
+#ifndef PQTRADE_WITHOUT_CLOUD_DOWN
+TRADE_EXPORT void Dlg_SendCloudDown(std::vector<CUserDetailInfo>&, CString, HWND) {
+    plugin::LogCall(kPluginName, __func__);
+}
+#endif
+
+TRADE_EXPORT void PQTrade_SetSingletonManagerInstance(CSingletonManager* registry) {
+    plugin::LogCall(kPluginName, __func__);
+    State().registry = registry;
+}
+
+// Every export has exactly the contract's signature.
+static_assert(std::is_same_v<decltype(&PQTrade_SetDuiSystem), PFN_PQTrade_SetDuiSystem>);
+static_assert(std::is_same_v<decltype(&PQTrade_Init), PFN_PQTrade_Init>);
+static_assert(std::is_same_v<decltype(&PQTrade_SetDlgWnd), PFN_PQTrade_SetDlgWnd>);
+static_assert(std::is_same_v<decltype(&PQTrade_Finish), PFN_PQTrade_Finish>);
+static_assert(std::is_same_v<decltype(&PQTrade_SetDlgBuilder), PFN_PQTrade_SetDlgBuilder>);
+static_assert(std::is_same_v<decltype(&PQTrade_GetView), PFN_PQTrade_GetView>);
+static_assert(std::is_same_v<decltype(&PQTrade_GetPanelHandler), PFN_PQTrade_GetPanelHandler>);
+static_assert(std::is_same_v<decltype(&PQTrade_DefWindowProc), PFN_PQTrade_DefWindowProc>);
+static_assert(std::is_same_v<decltype(&PQTrade_SetAllStockProfile), PFN_PQTrade_SetAllStockProfile>);
+static_assert(std::is_same_v<decltype(&PQTrade_OnLoginDone), PFN_PQTrade_OnLoginDone>);
+static_assert(std::is_same_v<decltype(&PQTrade_GetDecrypt), PFN_PQTrade_GetDecrypt>);
+static_assert(std::is_same_v<decltype(&PQTrade_GetEncrypt), PFN_PQTrade_GetEncrypt>);
+static_assert(std::is_same_v<decltype(&PQTrade_GetAccount), PFN_PQTrade_GetAccount>);
+static_assert(std::is_same_v<decltype(&PQTrade_SendInventoryStock), PFN_PQTrade_SendInventoryStock>);
+static_assert(
+    std::is_same_v<decltype(&PQTrade_SetSingletonManagerInstance), PFN_PQTrade_SetSingletonManagerInstance>);
