@@ -177,7 +177,7 @@ class MemberStore:
         if api == 139:
             member = self._find("account", request.get("acc"))
             if member is None or request.get("upw") != password_digest(member["password"]):
-                return {"code": "80001", "message": "帳號或密碼錯誤"}
+                return {"code": "80101", "message": "帳號或密碼錯誤"}
             return self._granted(api, member)
         if api in (104, 138):
             member = self._find("account", request.get("acc"))

@@ -34,8 +34,8 @@ class MemberCentreTest(support.SimTestCase, unittest.TestCase):
         return self.sim.commands[members.pop("cmd")](members)
 
     def test_password_sign_in(self):
-        cases = [("A123456789", "Secret#Pw12", "00000"), ("A123456789", "secret#pw12", "80001"),
-                 ("Z000000000", "Secret#Pw12", "80001"), ("B223344556", "密碼測試99", "00000")]
+        cases = [("A123456789", "Secret#Pw12", "00000"), ("A123456789", "secret#pw12", "80101"),
+                 ("Z000000000", "Secret#Pw12", "80101"), ("B223344556", "密碼測試99", "00000")]
         for account, password, code in cases:
             with self.subTest(account=account, password=password):
                 reply = self.call(139, acc=account, upw=upw(password))
