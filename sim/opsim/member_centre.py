@@ -57,6 +57,8 @@ DEFAULT_MEMBERS = [
 ]
 
 IDENTITY_MEMBERS = ("pid", "app_key", "app_ver", "platform", "device", "hid")
+# The portfolio telegrams carry a shorter identity of their own.
+PORTFOLIO_MEMBERS = ("pid", "platform", "device", "hid", "mem")
 
 
 def password_digest(password):
@@ -150,8 +152,9 @@ class MemberStore:
         return secrets.compare_digest(ak, challenge_answer(kid, ktime, str(request.get("hid", ""))))
 
     def answer(self, api, request):
+        required = PORTFOLIO_MEMBERS if api in (105, 106) else IDENTITY_MEMBERS
         if not isinstance(request, dict) or any(
-                not isinstance(request.get(name), str) for name in IDENTITY_MEMBERS):
+                not isinstance(request.get(name), str) for name in required):
             return {"code": "90001", "message": "bad request"}
         with self._lock:
             forced = self.codes.get(api)

@@ -43,7 +43,8 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     bytes.clear();
     char chunk[4096];
     ssize_t got = 0;
-    while ((got = ::read(fd, chunk, sizeof(chunk))) > 0 && bytes.size() < static_cast<std::size_t>(kMaxCacheBytes))
+    while ((got = ::read(fd, chunk, sizeof(chunk))) > 0 &&
+           bytes.size() < static_cast<std::size_t>(kMaxCacheBytes))
         bytes.append(chunk, static_cast<std::size_t>(got));
     ::close(fd);
     return got == 0;
@@ -137,8 +138,8 @@ bool Open(const std::string& sealed, std::string& plain) {
     int length = 0;
     bool ok = context != nullptr &&
               EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, key.data(), data) == 1 &&
-              EVP_DecryptUpdate(context, out.data(), &length, data + kNonceBytes, static_cast<int>(textBytes)) ==
-                  1 &&
+              EVP_DecryptUpdate(context, out.data(), &length, data + kNonceBytes,
+                                static_cast<int>(textBytes)) == 1 &&
               EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
               EVP_DecryptFinal_ex(context, out.data() + length, &length) == 1;
     EVP_CIPHER_CTX_free(context);

@@ -88,8 +88,8 @@ int PortfolioCount(const rapidjson::Value& reply) {
 }
 
 // The steps that all member sign-in replies share.
-bool ParseLoginReply(LoginReplyKind kind, const CStringA& reply, CString& error, CString& code, CString* ktime,
-                     CString* kid) {
+bool ParseLoginReply(LoginReplyKind kind, const CStringA& reply, CString& error, CString& code,
+                     CString* ktime, CString* kid) {
     if (kind != LoginReplyKind::Device)
         error = L"登入失敗";
     rapidjson::Document document;
@@ -107,7 +107,8 @@ bool ParseLoginReply(LoginReplyKind kind, const CStringA& reply, CString& error,
         } else if (hasMessage) {
             error = FailureText(code, message);
         }
-        if (kind != LoginReplyKind::Plain && (kind == LoginReplyKind::Device || code == kServiceResultKeyChallenge)) {
+        if (kind != LoginReplyKind::Plain &&
+            (kind == LoginReplyKind::Device || code == kServiceResultKeyChallenge)) {
             if (kid != nullptr)
                 ReadText(document, "kid", *kid);
             if (ktime != nullptr)

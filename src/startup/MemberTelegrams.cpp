@@ -74,8 +74,9 @@ void MemberLog(const CString& text, wchar_t mark) {
 // The identity members that open most bodies, with the hid given.
 BodyMembers IdentityMembers(const CString& hid) {
     const SClientIdentity& identity = GetClientIdentity();
-    return {{"pid", identity.pid},           {"app_key", identity.appKey}, {"app_ver", identity.protocolVersion},
-            {"platform", identity.platform}, {"device", identity.device},  {"hid", hid}};
+    return {
+        {"pid", identity.pid},           {"app_key", identity.appKey}, {"app_ver", identity.protocolVersion},
+        {"platform", identity.platform}, {"device", identity.device},  {"hid", hid}};
 }
 
 void Append(BodyMembers& body, BodyMembers more) {
@@ -299,10 +300,11 @@ int TCPMemberAccountVerify(CString& error, const CString& ktime, const CString& 
 }
 
 bool SkipMemberAccountLogin(const CString& account, const CString& secondAccount) {
-    return SkipFromCache(L"略過104階段", JoinInputs(account, secondAccount), L"104", [](const CStringA& reply) {
-        CString error, code, ktime, kid;
-        return ParseMemberLogin(reply, error, code, ktime, kid);
-    });
+    return SkipFromCache(L"略過104階段", JoinInputs(account, secondAccount), L"104",
+                         [](const CStringA& reply) {
+                             CString error, code, ktime, kid;
+                             return ParseMemberLogin(reply, error, code, ktime, kid);
+                         });
 }
 
 // ---- 139 ----------------------------------------------------------------------------------
@@ -432,7 +434,8 @@ bool TCPMemberDeviceVerify(CString& error, const CString& ktime, const CString& 
 
 // ---- 127 ----------------------------------------------------------------------------------
 
-int TCPMemberUseTimeLog(const CString& start, const CString& end, const CString& preparedBody, CString* keptBody) {
+int TCPMemberUseTimeLog(const CString& start, const CString& end, const CString& preparedBody,
+                        CString* keptBody) {
     const CString body = preparedBody.IsEmpty() ? UseTimeBody(start, end, true) : preparedBody;
     int code = 0;
     CStringA reply;

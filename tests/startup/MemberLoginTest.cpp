@@ -67,8 +67,8 @@ TEST_F(MemberLoginTest, MemberReplyFailures) {
 
 TEST_F(MemberLoginTest, MissingTokenFailsAfterMemIsStored) {
     CString error, code, ktime, kid;
-    EXPECT_FALSE(ParseMemberLogin(Reply(R"({"code":"00000","mem":"M9","uid":"U9","message":"no token"})"), error,
-                                  code, ktime, kid));
+    EXPECT_FALSE(ParseMemberLogin(Reply(R"({"code":"00000","mem":"M9","uid":"U9","message":"no token"})"),
+                                  error, code, ktime, kid));
     EXPECT_EQ(StartupState::Record().mem, L"M9");
     EXPECT_TRUE(StartupState::Record().uid.IsEmpty());
     EXPECT_EQ(Utf8(error), "no token");
@@ -76,11 +76,11 @@ TEST_F(MemberLoginTest, MissingTokenFailsAfterMemIsStored) {
 
 TEST_F(MemberLoginTest, AcceptedReplyFillsTheMember) {
     CString error, code, ktime, kid;
-    ASSERT_TRUE(ParseMemberLogin(
-        Reply(R"({"code":"00000","mem":"M1","token":"T","uid":"U1","vornel_token":"V",)"
-              R"("authority":[{"mid":"5","push":"Y"},3,{"mid":"6"}],)"
-              R"("portfolio":{"code":"00000","list":[1,2,3]}})"),
-        error, code, ktime, kid));
+    ASSERT_TRUE(
+        ParseMemberLogin(Reply(R"({"code":"00000","mem":"M1","token":"T","uid":"U1","vornel_token":"V",)"
+                               R"("authority":[{"mid":"5","push":"Y"},3,{"mid":"6"}],)"
+                               R"("portfolio":{"code":"00000","list":[1,2,3]}})"),
+                         error, code, ktime, kid));
     const RZB::_RZB& record = StartupState::Record();
     EXPECT_EQ(record.mem, L"M1");
     EXPECT_EQ(record.token, L"T");

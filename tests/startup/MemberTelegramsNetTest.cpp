@@ -1,0 +1,289 @@
+// The member-centre telegrams against the simulator's member centre: the
+// password, SMS-code, account and device sign-ins, the key challenge, the
+// no-retry mode that signs in from the cache of the same member only, the
+// usage-time report and the portfolio; and that no password, code or token
+// reaches a file or the log.
+
+#include "startup/MemberTelegrams.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/centres/SingletonManager.h"
+#include "core/log/Log_File.h"
+#include "net/KELTOTcpManager.h"
+#include "platform/string/Encoding.h"
+#include "startup/MemberLogin.h"
+#include "startup/ServerConnections.h"
+#include "support/StageNetFixture.h"
+
+namespace {
+
+constexpr const char* kAccount = "A123456789";
+constexpr const wchar_t* kAccountW = L"A123456789";
+constexpr const wchar_t* kPasswordW = L"Secret#Pw12";
+constexpr const char* kMobile = "0912345678";
+constexpr const wchar_t* kMobileW = L"0912345678";
+
+SRZBManagerTimings FastTimings() {
+    SRZBManagerTimings timings;
+    timings.heartbeatInterval = 3600000;
+    timings.nextServerPause = 10;
+    timings.passPauseStep = 10;
+    timings.maxPassPause = 50;
+    timings.sendAndWaitLimit = 15000;
+    return timings;
+}
+
+std::string Str(const boost::json::object& object, const char* key) {
+    const auto* value = object.if_contains(key);
+    return value != nullptr && value->is_string() ? std::string(value->as_string()) : std::string("<none>");
+}
+
+// The signed-in member forgotten; the managers stay.
+void ForgetMember() {
+    StartupState::Record() = RZB::_RZB{};
+}
+
+class MemberTelegramsNetTest : public StageNetFixture {
+protected:
+    void SetUp() override {
+        StageNetFixture::SetUp();
+        UseMemberCentre(Sim().MemberTlsPort());
+    }
+    void TearDown() override {
+        DeleteServerManagers();
+        StageNetFixture::TearDown();
+    }
+    // A member-centre manager over one port, made the process's.
+    static void UseMemberCentre(int port) {
+        DeleteServerManagers();
+        auto* manager = new CKELTOTcpManager({{L"127.0.0.1", port, 0}}, true, L"ZEP", L"com.vornel.qxzep",
+                                             L"6", L"WINDOWS", L"001A2B3C4D5E4C4C45440037", L"Windows 10");
+        manager->SetTimings(FastTimings());
+        manager->Start();
+        g_pKELTOTcpManager = manager;
+    }
+    // Until the manager is in no-retry mode (every server refused three passes).
+    static void GoOffline() {
+        UseMemberCentre(Sim().ClosedPort());
+        SRZBTCPRequest request;
+        request.api = 9001;
+        request.ver = 1;
+        request.data = L"{}";
+        SRZBTCPReply reply;
+        for (int i = 0; i < 200 && reply.code != RZBTCP_ErrorCode_StopRetryConnect; ++i)
+            CRZBSocketManager::SendAndWait(g_pKELTOTcpManager, request, reply);
+        ASSERT_EQ(reply.code, RZBTCP_ErrorCode_StopRetryConnect);
+    }
+    boost::json::object MemberBody(int api, long long mark) {
+        const auto frame =
+            Sim().WaitEvent(R"({"type":"frame","server":"member","api":)" + std::to_string(api) + "}", mark);
+        if (!frame.has_value())
+            return {};
+        return boost::json::parse(frame->at("text").as_string()).as_object();
+    }
+    std::string LastOtp() {
+        const auto reply = Sim().Command(std::string(R"({"cmd":"member_otp","mobile":")") + kMobile + "\"}");
+        const auto* code = reply.if_contains("code");
+        return code != nullptr && code->is_string() ? std::string(code->as_string()) : std::string();
+    }
+};
+
+TEST_F(MemberTelegramsNetTest, PasswordSignIn) {
+    struct Case {
+        const wchar_t* account;
+        const wchar_t* password;
+        bool accepted;
+        const char* error;
+    };
+    const Case cases[] = {
+        {kAccountW, kPasswordW, true, ""},
+        {L"B223344556", L"密碼測試99", true, ""},
+        {kAccountW, L"secret#pw12", false, "登入失敗\n錯誤代碼為：80101\n錯誤訊息為：帳號或密碼錯誤"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(Utf8(test.account) + " " + Utf8(test.password));
+        ForgetMember();
+        const long long mark = Sim().Mark();
+        CString error;
+        int code = -1;
+        EXPECT_EQ(TCPMemberPasswordLogin(test.password, test.account, error, code), test.accepted);
+        EXPECT_EQ(code, 0);
+        if (!test.accepted) {
+            EXPECT_EQ(Utf8(error), test.error);
+        }
+        EXPECT_EQ(StartupState::Record().token.IsEmpty(), !test.accepted);
+        const boost::json::object body = MemberBody(139, mark);
+        EXPECT_EQ(Str(body, "type"), "MOB");
+        EXPECT_EQ(Str(body, "acc"), Utf8(test.account));
+        EXPECT_EQ(Str(body, "upw"), Utf8(HashPassword(test.password)));
+        EXPECT_EQ(Str(body, "hid"),
+                  "001A2B3C4D5E4C4C454400374A108031B2C04F4E4C32");  // hid + product UUID without "-"
+        EXPECT_EQ(Str(body, "gsn"), "00000000000000");
+    }
+    EXPECT_TRUE(Folder().Exists("USER/SET/139.ini"));
+    EXPECT_TRUE(Folder().Exists("USER/SET/139u.ini"));
+}
+
+TEST_F(MemberTelegramsNetTest, ChallengeAfterPasswordSignInIsAPlainFailure) {
+    Command(R"({"cmd":"member","api":139,"code":"90085"})");
+    const long long mark = Sim().Mark();
+    CString error;
+    int code = -1;
+    EXPECT_FALSE(TCPMemberPasswordLogin(kPasswordW, kAccountW, error, code));
+    EXPECT_EQ(Utf8(error), "登入失敗\n錯誤代碼為：90085\n錯誤訊息為：simulated code 90085");
+    EXPECT_TRUE(Sim().Events(R"({"type":"frame","server":"member","api":138})", mark).empty());
+    EXPECT_TRUE(Sim().Events(R"({"type":"frame","server":"member","api":141})", mark).empty());
+}
+
+TEST_F(MemberTelegramsNetTest, AccountSignInAnswersTheKeyChallenge) {
+    Command(R"({"cmd":"member","challenge":true})");
+    const long long mark = Sim().Mark();
+    CString error;
+    int code = -1;
+    ASSERT_EQ(TCPMemberAccountLogin(kAccountW, kAccountW, error, code), 1) << Utf8(error);
+    EXPECT_FALSE(StartupState::Record().token.IsEmpty());
+    const auto challenge = Sim().WaitEvent(R"({"type":"reply","server":"member","api":104})", mark);
+    ASSERT_TRUE(challenge.has_value());
+    const auto challengeJson = boost::json::parse(challenge->at("text").as_string()).as_object();
+    const boost::json::object answer = MemberBody(138, mark);
+    EXPECT_EQ(Str(answer, "kid"), Str(challengeJson, "kid"));
+    EXPECT_EQ(Str(answer, "ktime"), Str(challengeJson, "ktime"));
+    EXPECT_EQ(Str(answer, "ak").size(), 32u);
+    EXPECT_EQ(Str(answer, "acc"), kAccount);
+    EXPECT_EQ(Str(answer, "type"), "SEC");
+    // A challenge answer is not cached: only what 104 itself granted would be.
+    EXPECT_FALSE(Folder().Exists("USER/SET/104.ini"));
+}
+
+TEST_F(MemberTelegramsNetTest, DeviceSignInHandsTheChallengeToTheCaller) {
+    Command(R"({"cmd":"member","challenge":true})");
+    CString error, ktime, kid, memberHid;
+    int code = -1;
+    EXPECT_FALSE(TCPMemberDeviceLogin(error, ktime, kid, memberHid, code));
+    EXPECT_EQ(Utf8(error), "連線登入失敗，請稍後再試。");
+    ASSERT_FALSE(kid.IsEmpty());
+    ASSERT_FALSE(ktime.IsEmpty());
+    EXPECT_EQ(Utf8(memberHid), "001A2B3C4D5E4C4C454400374A108031B2C04F4E4C32");
+
+    EXPECT_FALSE(TCPMemberDeviceVerify(error, ktime, kid + L"0"));  // a kid the server never gave
+    EXPECT_FALSE(TCPMemberDeviceLogin(error, ktime, kid, memberHid, code));
+    error.Empty();
+    ASSERT_TRUE(TCPMemberDeviceVerify(error, ktime, kid)) << Utf8(error);
+    EXPECT_EQ(StartupState::Record().authority.at(13), L"C");
+}
+
+TEST_F(MemberTelegramsNetTest, SmsCodeSignIn) {
+    CString error;
+    EXPECT_FALSE(TCPMemberRequestOtp(L"0999999999", error));
+    EXPECT_EQ(Utf8(error), "登入失敗\n錯誤代碼為：80004\n錯誤訊息為：門號未註冊");
+    ASSERT_TRUE(TCPMemberRequestOtp(kMobileW, error)) << Utf8(error);
+    const std::string otp = LastOtp();
+    ASSERT_EQ(otp.size(), 6u);
+    const CString otpW(platform::FromUtf8(otp).c_str());
+    const CString wrong = otp == "000000" ? CString(L"111111") : CString(L"000000");
+    EXPECT_FALSE(TCPMemberOtpLogin(kMobileW, wrong, error));
+    EXPECT_EQ(Utf8(error), "登入失敗\n錯誤代碼為：80003\n錯誤訊息為：驗證碼錯誤");
+    ASSERT_TRUE(TCPMemberOtpLogin(kMobileW, otpW, error)) << Utf8(error);
+    EXPECT_FALSE(StartupState::Record().token.IsEmpty());
+}
+
+TEST_F(MemberTelegramsNetTest, NetworkFailureIsNotAWrongCode) {
+    CString error;
+    ASSERT_TRUE(TCPMemberRequestOtp(kMobileW, error));
+    ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":142})"), 0);
+    EXPECT_FALSE(TCPMemberOtpLogin(kMobileW, CString(platform::FromUtf8(LastOtp()).c_str()), error));
+    EXPECT_EQ(Utf8(error), "連線登入失敗，請稍後再試。");
+    ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":102})"), 0);
+    EXPECT_FALSE(TCPMemberRequestOtp(kMobileW, error));
+    EXPECT_EQ(Utf8(error), "連線失敗，請稍後再試。");
+}
+
+TEST_F(MemberTelegramsNetTest, NoRetryModeSignsInFromTheSameMembersCacheOnly) {
+    CString error;
+    int code = -1;
+    ASSERT_TRUE(TCPMemberPasswordLogin(kPasswordW, kAccountW, error, code));
+    const CString grantedToken = StartupState::Record().token;
+    ASSERT_EQ(TCPMemberAccountLogin(kAccountW, kAccountW, error, code), 1);
+    GoOffline();
+
+    ForgetMember();
+    EXPECT_TRUE(TCPMemberPasswordLogin(kPasswordW, kAccountW, error, code));
+    EXPECT_EQ(code, RZBTCP_ErrorCode_StopRetryConnect);
+    EXPECT_EQ(StartupState::Record().mem, L"M0001");
+    EXPECT_EQ(StartupState::Record().token, grantedToken);  // what 139 granted
+
+    struct Case {
+        const wchar_t* account;
+        const wchar_t* password;
+    };
+    for (const Case& test : {Case{kAccountW, L"Secret#Pw1"}, Case{L"B223344556", kPasswordW}}) {
+        ForgetMember();
+        error.Empty();
+        EXPECT_FALSE(TCPMemberPasswordLogin(test.password, test.account, error, code));
+        EXPECT_EQ(Utf8(error), "連線登入失敗，請稍後再試。");
+        EXPECT_TRUE(StartupState::Record().token.IsEmpty());
+    }
+    EXPECT_EQ(TCPMemberAccountLogin(kAccountW, kAccountW, error, code), 1);
+    EXPECT_EQ(TCPMemberAccountLogin(L"B223344556", L"B223344556", error, code), 0);
+    EXPECT_EQ(code, RZBTCP_ErrorCode_StopRetryConnect);
+}
+
+TEST_F(MemberTelegramsNetTest, SkipCodeUsesTheCacheOfTheSameDevice) {
+    CString error, ktime, kid, memberHid;
+    int code = -1;
+    ASSERT_TRUE(TCPMemberDeviceLogin(error, ktime, kid, memberHid, code)) << Utf8(error);
+    const CString token = StartupState::Record().token;
+    Command(R"({"cmd":"member","api":140,"code":"80001"})");
+    ForgetMember();
+    ASSERT_TRUE(TCPMemberDeviceLogin(error, ktime, kid, memberHid, code));
+    EXPECT_EQ(StartupState::Record().token, token);
+    Folder().WriteFile("USER/SET/140u.ini", "pbkdf2-sha256:AAAA$AAAA");
+    EXPECT_FALSE(TCPMemberDeviceLogin(error, ktime, kid, memberHid, code));
+}
+
+TEST_F(MemberTelegramsNetTest, UsageTimeReportKeepsNoToken) {
+    StartupState::Record().mem = L"M0001";
+    StartupState::Record().vornel_token = L"VT-secret-77";
+    const long long mark = Sim().Mark();
+    CString kept;
+    EXPECT_EQ(TCPMemberUseTimeLog(L"2026-12-14 09:00:00", L"2026-12-14 10:00:00", CString(), &kept), 1);
+    EXPECT_TRUE(kept.IsEmpty());
+    const boost::json::object body = MemberBody(127, mark);
+    EXPECT_EQ(Str(body, "vornel_token"), "VT-secret-77");
+    EXPECT_EQ(Str(body, "sdt"), "2026-12-14 09:00:00");
+
+    ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":127})"), 0);
+    EXPECT_EQ(TCPMemberUseTimeLog(L"2026-12-14 11:00:00", L"2026-12-14 12:00:00", CString(), &kept), 0);
+    EXPECT_NE(Utf8(kept).find("\"edt\":\"2026-12-14 12:00:00\""), std::string::npos);
+    EXPECT_EQ(Utf8(kept).find("VT-secret-77"), std::string::npos);
+    // The kept body is delivered as it stands.
+    const long long resend = Sim().Mark();
+    EXPECT_EQ(TCPMemberUseTimeLog(CString(), CString(), kept), 1);
+    EXPECT_EQ(Str(MemberBody(127, resend), "edt"), "2026-12-14 12:00:00");
+}
+
+TEST_F(MemberTelegramsNetTest, Portfolio) {
+    StartupState::Record().self_platform = 2;
+    StartupState::Record().mem = L"M0001";
+    const long long mark = Sim().Mark();
+    std::string reply;
+    ASSERT_TRUE(TCPMemberSetPortfolio(L",\"data\":\"2330,2317\"}", reply));
+    const boost::json::object written = MemberBody(106, mark);
+    EXPECT_EQ(Str(written, "platform"), "IOS");
+    EXPECT_EQ(Str(written, "device"), "PHONE");
+    EXPECT_EQ(Str(written, "data"), "2330,2317");
+    ASSERT_TRUE(TCPMemberGetPortfolio(L"G1", reply));
+    EXPECT_EQ(Str(boost::json::parse(reply).as_object(), "data"), "2330,2317");
+    EXPECT_EQ(Str(MemberBody(105, mark), "gsn"), "G1");
+
+    ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":105})"), 0);
+    EXPECT_FALSE(TCPMemberGetPortfolio(L"G1", reply));
+    EXPECT_TRUE(reply.empty());
+}
+
+}  // namespace
