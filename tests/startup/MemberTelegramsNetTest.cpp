@@ -14,10 +14,14 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/log/Log_File.h"
+#include "core/system/AppFolder.h"
 #include "net/KELTOTcpManager.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
+#include "startup/ClientIdentity.h"
 #include "startup/MemberLogin.h"
 #include "startup/ServerConnections.h"
+#include "support/HeadlessTest.h"
 #include "support/StageNetFixture.h"
 
 namespace {
@@ -66,6 +70,8 @@ protected:
         manager->SetTimings(FastTimings());
         manager->Start();
         g_pKELTOTcpManager = manager;
+        StartupState::Record().kelto.RemoveAll();
+        StartupState::Record().kelto.Add(RZB::_ip_port{L"127.0.0.1", port, 0, 0});
     }
     // Until the manager is in no-retry mode (every server refused three passes).
     static void GoOffline() {
@@ -258,7 +264,9 @@ TEST_F(MemberTelegramsNetTest, UsageTimeReportKeepsNoToken) {
     EXPECT_EQ(Str(body, "sdt"), "2026-12-14 09:00:00");
 
     ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":127})"), 0);
+    const long long closed = Sim().Mark();
     EXPECT_EQ(TCPMemberUseTimeLog(L"2026-12-14 11:00:00", L"2026-12-14 12:00:00", CString(), &kept), 0);
+    ASSERT_TRUE(Sim().WaitEvent(R"({"type":"handshake","server":"member","ok":true})", closed).has_value());
     EXPECT_NE(Utf8(kept).find("\"edt\":\"2026-12-14 12:00:00\""), std::string::npos);
     EXPECT_EQ(Utf8(kept).find("VT-secret-77"), std::string::npos);
     // The kept body is delivered as it stands.
@@ -284,6 +292,193 @@ TEST_F(MemberTelegramsNetTest, Portfolio) {
     ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":105})"), 0);
     EXPECT_FALSE(TCPMemberGetPortfolio(L"G1", reply));
     EXPECT_TRUE(reply.empty());
+}
+
+// The sign-in of the stored account, reported to a window.
+class MemberLoginRetryNetTest : public MemberTelegramsNetTest {
+protected:
+    void SetUp() override {
+        MemberTelegramsNetTest::SetUp();
+        m_hwnd = m_window.Create(WS_POPUP, 0, RECT{0, 0, 10, 10});
+        ASSERT_NE(m_hwnd, nullptr);
+        m_dialog.m_hWnd = m_hwnd;
+    }
+    void TearDown() override {
+        m_dialog.m_hWnd = nullptr;
+        MemberTelegramsNetTest::TearDown();
+    }
+    // Runs the sign-in as its timer would, then takes the message it posted:
+    // the message number and, for a failure, the text it carried.
+    std::pair<UINT, std::string> SignIn(const wchar_t* account) {
+        StartupState::Record().account = account;
+        MemberLoginRetryProc(1, 0, reinterpret_cast<DWORD_PTR>(&m_dialog), 0, 0);
+        MSG message{};
+        if (!PeekMessageW(&message, m_hwnd, WM_MEMBER_LOGIN_FAILED, WM_MEMBER_LOGIN_DONE, PM_REMOVE))
+            return {0, ""};
+        std::unique_ptr<CString> text(reinterpret_cast<CString*>(message.wParam));
+        return {message.message, text ? Utf8(*text) : std::string()};
+    }
+    testsupport::MessageLog m_log;
+    testsupport::TestWindow m_window{"login", &m_log};
+    CWnd m_dialog;
+    HWND m_hwnd = nullptr;
+};
+
+TEST_F(MemberLoginRetryNetTest, TelegramSignInReportsTheOutcome) {
+    EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_DONE, std::string()));
+    EXPECT_EQ(StartupState::Record().mem, L"M0001");
+
+    // An answer from the server ends the loop at once.
+    const long long mark = Sim().Mark();
+    EXPECT_EQ(SignIn(L"Z999"),
+              std::make_pair(WM_MEMBER_LOGIN_FAILED,
+                             std::string("登入失敗\n錯誤代碼為：80002\n錯誤訊息為：帳號不存在")));
+    EXPECT_EQ(Sim().Events(R"({"type":"frame","server":"member","api":104})", mark).size(), 1u);
+}
+
+TEST_F(MemberLoginRetryNetTest, TransportFailuresAreRetriedThenReportedEmpty) {
+    ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":104,"times":1})"), 0);
+    EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_DONE, std::string()));
+
+    DeleteServerManagers();
+    EXPECT_EQ(MakeMemberLoginAttempts(), 7);
+    EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_FAILED, std::string()));
+}
+
+TEST_F(MemberLoginRetryNetTest, RestSignIn) {
+    UseRest();
+    const long long mark = Sim().Mark();
+    EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_DONE, std::string()));
+    const boost::json::object body = RestBody("/v2/login", mark);
+    EXPECT_EQ(Str(body, "type"), "SEC");
+    EXPECT_EQ(Str(body, "uid"), kAccount);
+    EXPECT_EQ(Str(body, "acc"), kAccount);
+    EXPECT_EQ(Str(body, "conn_type"), "NET");
+
+    // A failed transfer fails as an unreadable reply.
+    ASSERT_GE(Sim().AddFault(R"({"kind":"status","server":"https","path":"/v2/login","status":500})"), 0);
+    EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_FAILED, std::string("登入失敗")));
+}
+
+}  // namespace
+
+namespace {
+
+// Every file under folder, each as bytes.
+std::vector<std::pair<std::string, std::string>> ReadAllFiles(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.emplace_back(entry.path().string(), std::string((std::istreambuf_iterator<char>(in)),
+                                                              std::istreambuf_iterator<char>()));
+    }
+    return files;
+}
+
+std::string Utf16Le(const std::string& utf8) {
+    const std::wstring wide = platform::FromUtf8(utf8);
+    std::string bytes;
+    for (const wchar_t ch : wide) {
+        bytes.push_back(static_cast<char>(ch & 0xff));
+        bytes.push_back(static_cast<char>((ch >> 8) & 0xff));
+    }
+    return bytes;
+}
+
+// The sign-ins of a session, run with the log at its most verbose, in a
+// process of its own (the program log starts once per process). Writes the
+// secrets it met, one a line, to secretsFile.
+void RunSignInsAndRecordSecrets(const std::string& program, const std::string& secretsFile) {
+    SimProcess sim;
+    if (!sim.Start())
+        std::exit(2);
+    ScratchFolder unused;
+    std::ofstream(program + "/SYS/SET/SystemSetting.ini")
+        << "[NET]\r\nCA_FILE=" << sim.CaFile() << "\r\n[IDENTITY]\r\nHID=001A2B3C4D5E\r\n";
+    const CString base(platform::FromUtf8(program).c_str());
+    SetAppFolderForTesting(base);
+    CSingletonManager::Instance()->InitCentres();
+    Log_init(base, base + L"\\Log");
+    CSingletonManager::Instance()->m_spLog->SetMaxLevel(LogDebug);
+    InitClientIdentity();
+    std::ofstream secrets(secretsFile);
+    const auto keepTokens = [&secrets] {
+        secrets << platform::ToUtf8(StartupState::Record().token.View()) << "\n"
+                << platform::ToUtf8(StartupState::Record().vornel_token.View()) << "\n";
+    };
+    secrets << "Secret#Pw12\n" << platform::ToUtf8(HashPassword(L"Secret#Pw12").View()) << "\n";
+
+    auto* manager =
+        new CKELTOTcpManager({{L"127.0.0.1", sim.MemberTlsPort(), 0}}, true, L"ZEP", L"com.vornel.qxzep",
+                             L"6", L"WINDOWS", L"001A2B3C4D5E", L"Windows 10");
+    manager->SetTimings(FastTimings());
+    manager->Start();
+    g_pKELTOTcpManager = manager;
+    CString error, ktime, kid, hid;
+    int code = 0;
+    if (!TCPMemberPasswordLogin(L"Secret#Pw12", L"A123456789", error, code))
+        std::exit(3);
+    keepTokens();
+    if (!TCPMemberRequestOtp(L"0912345678", error))
+        std::exit(4);
+    const auto otp = sim.Command(R"({"cmd":"member_otp","mobile":"0912345678"})").at("code").as_string();
+    secrets << std::string(otp) << "\n";
+    if (!TCPMemberOtpLogin(L"0912345678", CString(platform::FromUtf8(std::string(otp)).c_str()), error))
+        std::exit(5);
+    keepTokens();
+    sim.Command(R"({"cmd":"member","challenge":true})");
+    if (TCPMemberAccountLogin(L"A123456789", L"A123456789", error, code) != 1)
+        std::exit(6);
+    keepTokens();
+    if (TCPMemberDeviceLogin(error, ktime, kid, hid, code) || !TCPMemberDeviceVerify(error, ktime, kid))
+        std::exit(7);
+    keepTokens();
+    TCPMemberUseTimeLog(L"2026-12-14 09:00:00", L"2026-12-14 10:00:00", CString());
+    sim.AddFault(R"({"kind":"close","server":"member","api":139})");
+    TCPMemberPasswordLogin(L"Secret#Pw12", L"A123456789", error, code);
+    DeleteServerManagers();
+    CSingletonManager::Instance()->m_spLog->Stop();
+    secrets.close();
+    std::exit(0);
+}
+
+TEST(MemberSecretsNetTest, NoPasswordCodeOrTokenReachesAFileOrTheLog) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* kVariable = "LUMORA_MEMBER_SECRETS_TEST_DIR";
+    std::unique_ptr<ScratchFolder> owned;
+    std::string base;
+    if (const char* inherited = std::getenv(kVariable)) {
+        base = inherited;
+    } else {
+        owned = std::make_unique<ScratchFolder>();
+        base = owned->Path();
+        owned->MakeFolder("program/SYS/SET");
+        owned->MakeFolder("program/USER/SET");
+        setenv(kVariable, base.c_str(), 1);
+    }
+    EXPECT_EXIT(RunSignInsAndRecordSecrets(base + "/program", base + "/secrets.txt"),
+                testing::ExitedWithCode(0), "");
+    std::ifstream in(base + "/secrets.txt");
+    std::vector<std::string> secrets;
+    for (std::string line; std::getline(in, line);)
+        if (line.size() >= 6)
+            secrets.push_back(line);
+    ASSERT_GE(secrets.size(), 10u);
+    const auto files = ReadAllFiles(base + "/program");
+    bool sawLog = false;
+    for (const auto& [path, bytes] : files) {
+        // The exchanges themselves are logged (masked): the scan reads them.
+        sawLog = sawLog || (path.find("_msg.LOG") != std::string::npos &&
+                            bytes.find(Utf16Le("Send api:139")) != std::string::npos);
+        for (const std::string& secret : secrets) {
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " in " << path;
+            EXPECT_EQ(bytes.find(Utf16Le(secret)), std::string::npos) << secret << " in " << path;
+        }
+    }
+    EXPECT_TRUE(sawLog);
+    EXPECT_NE(files.size(), 0u);
 }
 
 }  // namespace
