@@ -177,28 +177,20 @@ CString LoadMemberReplyCache(const CString& name) {
     return CString(platform::FromUtf8(plain).c_str());
 }
 
-bool SaveMemberUserCache(const CString& inputs, const CString& name) {
+std::string MakeMemberDigest(const CString& inputs) {
     unsigned char salt[kSaltBytes];
     if (RAND_bytes(salt, sizeof(salt)) != 1)
-        return false;
+        return {};
     const std::string saltText(reinterpret_cast<const char*>(salt), sizeof(salt));
     std::string plain = platform::ToUtf8(inputs.View());
     const std::string digest = Digest(plain, saltText);
     OPENSSL_cleanse(plain.data(), plain.size());
     if (digest.empty())
-        return false;
-    const std::string line = kDigestPrefix + Base64Encode(salt, sizeof(salt)) + "$" + digest;
-    if (!WriteWhole(NativePath(name), line)) {
-        PatchLog(L"無法寫入" + name, L'E');
-        return false;
-    }
-    return true;
+        return {};
+    return kDigestPrefix + Base64Encode(salt, sizeof(salt)) + "$" + digest;
 }
 
-bool MatchMemberUserCache(const CString& inputs, const CString& name) {
-    std::string line;
-    if (!ReadWhole(NativePath(name), line))
-        return false;
+bool MatchMemberDigest(const std::string& line, const CString& inputs) {
     const std::string prefix = kDigestPrefix;
     const std::size_t dollar = line.find('$');
     if (line.compare(0, prefix.size(), prefix) != 0 || dollar == std::string::npos)
@@ -212,4 +204,18 @@ bool MatchMemberUserCache(const CString& inputs, const CString& name) {
     OPENSSL_cleanse(plain.data(), plain.size());
     return !digest.empty() && digest.size() == stored.size() &&
            CRYPTO_memcmp(digest.data(), stored.data(), digest.size()) == 0;
+}
+
+bool SaveMemberUserCache(const CString& inputs, const CString& name) {
+    const std::string line = MakeMemberDigest(inputs);
+    if (line.empty() || !WriteWhole(NativePath(name), line)) {
+        PatchLog(L"無法寫入" + name, L'E');
+        return false;
+    }
+    return true;
+}
+
+bool MatchMemberUserCache(const CString& inputs, const CString& name) {
+    std::string line;
+    return ReadWhole(NativePath(name), line) && MatchMemberDigest(line, inputs);
 }

@@ -10,6 +10,8 @@
 //
 // Called from the sign-in threads, one sign-in at a time.
 
+#include <string>
+
 #include "platform/string/String.h"
 
 // Seals and writes the reply text; false when it could not be written.
@@ -21,3 +23,8 @@ CString LoadMemberReplyCache(const CString& name);
 bool SaveMemberUserCache(const CString& inputs, const CString& name);
 // True when the stored digest was made from exactly these inputs.
 bool MatchMemberUserCache(const CString& inputs, const CString& name);
+
+// A salted PBKDF2 digest of the text as one ASCII line ("pbkdf2-sha256:salt$digest"),
+// empty when it could not be made; and whether such a line was made from these inputs.
+std::string MakeMemberDigest(const CString& inputs);
+bool MatchMemberDigest(const std::string& line, const CString& inputs);

@@ -19,6 +19,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
 #include "startup/ClientIdentity.h"
+#include "startup/MemberCenterWork.h"
 #include "startup/MemberLogin.h"
 #include "startup/ServerConnections.h"
 #include "support/HeadlessTest.h"
@@ -358,6 +359,86 @@ TEST_F(MemberLoginRetryNetTest, RestSignIn) {
     // A failed transfer fails as an unreadable reply.
     ASSERT_GE(Sim().AddFault(R"({"kind":"status","server":"https","path":"/v2/login","status":500})"), 0);
     EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_FAILED, std::string("登入失敗")));
+}
+
+// The login dialog's work callbacks, reporting to its window.
+class MemberCenterWorkNetTest : public MemberLoginRetryNetTest {
+protected:
+    // The message the callback posted: number, error text, signed-in pair.
+    struct Posted {
+        UINT message = 0;
+        std::string error;
+        std::string account;
+        std::string secret;
+    };
+    Posted Take() {
+        Posted posted;
+        MSG message{};
+        if (!PeekMessageW(&message, m_hwnd, WM_MEMBER_CENTER_ERROR, WM_MEMBER_CENTER_SIGNED_IN, PM_REMOVE))
+            return posted;
+        posted.message = message.message;
+        if (message.message == WM_MEMBER_CENTER_ERROR) {
+            std::unique_ptr<CString> text(reinterpret_cast<CString*>(message.wParam));
+            posted.error = text ? Utf8(*text) : std::string();
+        } else if (message.message == WM_MEMBER_CENTER_SIGNED_IN) {
+            std::unique_ptr<SMemberLoginResult> result(reinterpret_cast<SMemberLoginResult*>(message.wParam));
+            posted.account = Utf8(result->account);
+            posted.secret = Utf8(result->secret);
+        }
+        return posted;
+    }
+    DWORD_PTR Login(const wchar_t* account, const CString& secret) {
+        return reinterpret_cast<DWORD_PTR>(new SMemberLoginRequest{m_hwnd, secret, account});
+    }
+};
+
+TEST_F(MemberCenterWorkNetTest, PasswordSignIn) {
+    PasswordLoginProc(1, 0, Login(kAccountW, kPasswordW), 0, 0);
+    Posted posted = Take();
+    EXPECT_EQ(posted.message, WM_MEMBER_CENTER_SIGNED_IN);
+    EXPECT_EQ(posted.account, kAccount);
+    EXPECT_EQ(posted.secret, "Secret#Pw12");
+    PasswordLoginProc(1, 0, Login(kAccountW, L"nope"), 0, 0);
+    posted = Take();
+    EXPECT_EQ(posted.message, WM_MEMBER_CENTER_ERROR);
+    EXPECT_EQ(posted.error, "登入失敗\n錯誤代碼為：80101\n錯誤訊息為：帳號或密碼錯誤");
+}
+
+TEST_F(MemberCenterWorkNetTest, SmsCodeRequestAndSignIn) {
+    RequestOtpProc(1, 0, reinterpret_cast<DWORD_PTR>(new SMemberOtpRequest{kMobileW, m_hwnd}), 0, 0);
+    EXPECT_EQ(Take().message, WM_MEMBER_CENTER_OTP_SENT);
+    const CString otp(platform::FromUtf8(LastOtp()).c_str());
+
+    // No answer is a network failure, not a wrong code.
+    ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":142})"), 0);
+    const long long closed = Sim().Mark();
+    OtpLoginProc(1, 0, Login(kMobileW, otp), 0, 0);
+    Posted posted = Take();
+    EXPECT_EQ(posted.message, WM_MEMBER_CENTER_ERROR);
+    EXPECT_EQ(posted.error, "連線登入失敗，請稍後再試。");
+    ASSERT_TRUE(Sim().WaitEvent(R"({"type":"handshake","server":"member","ok":true})", closed).has_value());
+
+    // The server used that code up before the reply was lost: a new one.
+    RequestOtpProc(1, 0, reinterpret_cast<DWORD_PTR>(new SMemberOtpRequest{kMobileW, m_hwnd}), 0, 0);
+    ASSERT_EQ(Take().message, WM_MEMBER_CENTER_OTP_SENT);
+    OtpLoginProc(1, 0, Login(kMobileW, CString(platform::FromUtf8(LastOtp()).c_str())), 0, 0);
+    posted = Take();
+    EXPECT_EQ(posted.message, WM_MEMBER_CENTER_SIGNED_IN);
+    EXPECT_EQ(posted.account, kMobile);
+
+    RequestOtpProc(1, 0, reinterpret_cast<DWORD_PTR>(new SMemberOtpRequest{L"0999999999", m_hwnd}), 0, 0);
+    EXPECT_EQ(Take().error, "登入失敗\n錯誤代碼為：80004\n錯誤訊息為：門號未註冊");
+}
+
+TEST_F(MemberCenterWorkNetTest, LoginRecordKeepsDigestsOnly) {
+    SaveMemberLogin(0, kAccountW, kPasswordW);
+    const std::string file = Folder().ReadFile("USER/SET/VRXLogin.ini");
+    EXPECT_NE(file.find("LOGIN_WAY=0"), std::string::npos);
+    EXPECT_EQ(file.find("Secret"), std::string::npos);
+    EXPECT_EQ(file.find(kAccount), std::string::npos);
+    EXPECT_TRUE(MatchMemberLogin(kAccountW, kPasswordW));
+    EXPECT_FALSE(MatchMemberLogin(kAccountW, L"Secret#Pw1"));
+    EXPECT_FALSE(MatchMemberLogin(L"B223344556", kPasswordW));
 }
 
 }  // namespace
