@@ -541,6 +541,7 @@ TEST(MemberSecretsNetTest, NoPasswordCodeOrTokenReachesAFileOrTheLog) {
     }
     EXPECT_EXIT(RunSignInsAndRecordSecrets(base + "/program", base + "/secrets.txt"),
                 testing::ExitedWithCode(0), "");
+    unsetenv(kVariable);  // a repeated run makes a folder of its own
     std::ifstream in(base + "/secrets.txt");
     std::vector<std::string> secrets;
     for (std::string line; std::getline(in, line);)
