@@ -77,6 +77,18 @@ void CALLBACK PasswordLoginProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR
     ReportSignIn(*request, accepted, error);
 }
 
+bool SignInThisDevice(CString& memberHid, CString& error) {
+    CString ktime;
+    CString kid;
+    int code = 0;
+    if (TCPMemberDeviceLogin(error, ktime, kid, memberHid, code))
+        return !memberHid.IsEmpty();
+    error.Empty();
+    if (kid.IsEmpty() || ktime.IsEmpty() || memberHid.IsEmpty())
+        return false;
+    return TCPMemberDeviceVerify(error, ktime, kid);
+}
+
 void SaveMemberLogin(int way, const CString& first, const CString& second) {
     const CString file = LoginFile();
     CString wayText;

@@ -38,6 +38,11 @@ void CALLBACK OtpLoginProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR
 void CALLBACK PasswordLoginProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
                                 DWORD_PTR reserved2);
 
+// The device sign-in of the member-centre page: 140, and 141 when the
+// answer was a key challenge. True with the member hid; false with the
+// error text (empty when the device sign-in failed without a challenge).
+bool SignInThisDevice(CString& memberHid, CString& error);
+
 // "LOGIN_WAY" and, for each text that is not empty, a salted digest:
 // "LOGIN_MACC" of the first, "LOGIN_MACC_MM" of the first with the second.
 void SaveMemberLogin(int way, const CString& first, const CString& second);

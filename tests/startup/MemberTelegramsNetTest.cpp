@@ -430,6 +430,30 @@ TEST_F(MemberCenterWorkNetTest, SmsCodeRequestAndSignIn) {
     EXPECT_EQ(Take().error, "登入失敗\n錯誤代碼為：80004\n錯誤訊息為：門號未註冊");
 }
 
+TEST_F(MemberCenterWorkNetTest, DeviceSignInAnswersAChallenge) {
+    for (const bool challenge : {false, true}) {
+        SCOPED_TRACE(challenge);
+        Command(std::string(R"({"cmd":"member","challenge":)") + (challenge ? "true" : "false") + "}");
+        const long long mark = Sim().Mark();
+        CString memberHid;
+        CString error;
+        ASSERT_TRUE(SignInThisDevice(memberHid, error)) << Utf8(error);
+        EXPECT_EQ(Utf8(memberHid), "001A2B3C4D5E4C4C454400374A108031B2C04F4E4C32");
+        EXPECT_EQ(Sim().Events(R"({"type":"frame","server":"member","api":141})", mark).size(),
+                  challenge ? 1u : 0u);
+    }
+    // A wrong answer is reported with the server's reason.
+    Command(R"({"cmd":"member","api":141,"code":"80005"})");
+    CString memberHid;
+    CString error;
+    EXPECT_FALSE(SignInThisDevice(memberHid, error));
+    EXPECT_EQ(Utf8(error), "登入失敗\n錯誤代碼為：80005\n錯誤訊息為：simulated code 80005");
+    // A refusal without a challenge leaves nothing to show.
+    Command(R"({"cmd":"member","api":140,"code":"80006"})");
+    EXPECT_FALSE(SignInThisDevice(memberHid, error));
+    EXPECT_TRUE(error.IsEmpty());
+}
+
 TEST_F(MemberCenterWorkNetTest, LoginRecordKeepsDigestsOnly) {
     SaveMemberLogin(0, kAccountW, kPasswordW);
     const std::string file = Folder().ReadFile("USER/SET/VRXLogin.ini");
