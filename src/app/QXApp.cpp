@@ -39,6 +39,7 @@
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Metrics.h"
 #include "startup/ConnectEnvironment.h"
+#include "startup/MemberTelegrams.h"
 #include "startup/PatchFileList.h"
 #include "startup/RZB.h"
 #include "startup/RZBCenter.h"
@@ -277,6 +278,7 @@ BOOL CQXApp::InitInstance() {
         WriteLog(line, LogInfo);
     }
     LogStep(12, L"telegram functions");
+    InstallMemberSeams();
     if (const auto& registerFunctions = GetStartupSeams().registerTelegramFunctions) {
         registerFunctions();
     } else {
@@ -451,6 +453,7 @@ void CQXApp::RecordVersions() {
     const CString stamp =
         g_strVerTimestamp.IsEmpty() ? ReadVersionStampOfNotes(m_strBaseFolder) : g_strVerTimestamp;
     g_strAppVerName = g_strAppVersion + L"." + stamp;
+    SetMemberVersionName(g_strAppVerName);
     CString line;
     line.Format(L"app_ver %s, app_ver_name %s", g_strAppVer, g_strAppVerName);
     WriteLog(line, LogInfo);

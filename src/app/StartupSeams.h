@@ -77,5 +77,8 @@ struct StartupSeams {
 // The one set of seams of the process.
 StartupSeams& GetStartupSeams();
 
+// Fills the seams of the member centre (the usage-time telegram).
+void InstallMemberSeams();
+
 // Writes "<stage>: not built yet, continuing" at the info level.
 void LogStageNotBuilt(const wchar_t* stage);
