@@ -26,7 +26,7 @@ namespace {
 std::wstring ComboLayout(const std::wstring& attributes, const std::wstring& pos = L"20,20,220,46") {
     return LR"(<dlg width="400" height="320" crbk="FFFFFF"><body>
   <combobox name="market" pos=")" +
-           pos + LR"(" font="" value="tse" )" + attributes +
+           pos + LR"(" value="tse" )" + attributes +
            LR"(>
     <item name="上市" value="tse"/>
     <item name="上櫃" value="otc" desc="櫃買中心"/>
@@ -92,6 +92,9 @@ TEST_F(DuiComboBoxUiTest, DropDownOpensBelowOrAboveByItsRoom) {
     for (const Case& c : cases) {
         Open(c.attributes, c.pos);
         EXPECT_EQ(std::wstring(combo->GetTitle().GetString()), L"上市");
+        if (c.attributes[0] == 0) {
+            WritePicture("ComboBox");
+        }
         CPopupList* list = PressCombo();
         ASSERT_NE(list, nullptr) << c.pos;
         CRect window;
