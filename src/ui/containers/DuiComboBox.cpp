@@ -120,7 +120,12 @@ HRESULT CDuiComboBox::SetAttribute(const CString& name, const CString& value, BO
     if (name == L"img-scroll") {
         m_strScrollImage = parsed();
     } else if (name == L"value") {
-        m_strComboValue = parsed();
+        // Once loaded (a dialog's deferred "value"), the value also selects.
+        if (m_bLoaded) {
+            SetComboValue(parsed());
+        } else {
+            m_strComboValue = parsed();
+        }
     } else if (name == L"xml") {
         m_strXml = parsed();
     } else if (name == L"list-height") {
@@ -156,6 +161,7 @@ int CDuiComboBox::Load(DuiXmlNode element) {
         return FALSE;
     }
     CDuiEdit::Load(element);
+    m_bLoaded = true;
     DuiSystem::ForEachXmlChild(element, [this](DuiXmlNode child) {
         if (CString(child.Name()) != L"item") {
             return;

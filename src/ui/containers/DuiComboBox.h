@@ -107,4 +107,5 @@ private:
     IDuiComboDrawer* m_pDrawer = nullptr;       // not owned
     IPopupListDrawer* m_pListDrawer = nullptr;  // not owned
     std::function<void()> m_onDropListClosed;
+    bool m_bLoaded = false;
 };

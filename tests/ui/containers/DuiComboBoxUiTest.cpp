@@ -178,6 +178,9 @@ TEST_F(DuiComboBoxUiTest, SetComboValueShowsTheFirstMatchAndAnUnknownValueShowsN
     EXPECT_EQ(std::wstring(combo->GetTitle().GetString()), L"");
     EXPECT_EQ(combo->FindValueIndex(), -1);
     EXPECT_EQ(std::wstring(combo->GetComboValue().GetString()), L"nasdaq");
+    // A dialog's deferred "value" selects as well.
+    combo->SetAttribute(L"value", L"emg", TRUE);
+    EXPECT_EQ(std::wstring(combo->GetTitle().GetString()), L"興櫃");
 }
 
 TEST_F(DuiComboBoxUiTest, RowsAreDeletedOnlyWithADeleteImage) {
