@@ -171,6 +171,14 @@ TEST_F(DuiSearchBox_LineBreakUiTest, HintsOpenAndCloseWithThePointer) {
     ASSERT_NE(box->GetCountHint(), nullptr);
     const HWND hint = box->GetCountHint()->GetSafeHwnd();
     EXPECT_TRUE(::IsWindow(hint));
+    // Below the counter (there is room), right edges aligned, its own size.
+    CRect placed;
+    ::GetWindowRect(hint, &placed);
+    CRect anchor(box->GetCounter()->GetRect());
+    m_dialog->ClientToScreen(&anchor);
+    EXPECT_EQ(placed.right, anchor.right);
+    EXPECT_EQ(placed.top, anchor.bottom);
+    EXPECT_EQ(placed.Width(), 260);
     box->OnControlEvent(counter, MSG_MOUSE_MOVE, 0, 0);  // one at a time
     EXPECT_EQ(box->GetCountHint()->GetSafeHwnd(), hint);
     box->OnControlEvent(counter, MSG_MOUSE_LEAVE, 0, 0);
