@@ -7,6 +7,7 @@
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
+#include "ui/containers/DuiComboBox.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -27,6 +28,13 @@ CPopupList::~CPopupList() {
     m_pHeadImage = nullptr;
     delete m_pDeleteImage;
     m_pDeleteImage = nullptr;
+    // A combo box that opened the list forgets it, so that its next press
+    // opens a new one.
+    if (CDuiObject* owner = GetParent(); owner != nullptr && owner->IsClassName(L"combobox")) {
+        if (auto* combo = dynamic_cast<CDuiComboBox*>(owner)) {
+            combo->OnPopupListDestroyed();
+        }
+    }
     if (m_pNotifyWnd != nullptr && *m_pNotifyWnd != nullptr) {
         ::SendMessage(*m_pNotifyWnd, MSG_POPUP_LIST_DESTROYED, 1, 1);
     }
