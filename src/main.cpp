@@ -1,6 +1,8 @@
 // lumora: the desktop shell. The application object runs the whole life of
 // the program in its start-up sequence; the exit code is its ExitInstance's.
+#include "app/CrashReport.h"
 #include "app/QXApp.h"
+#include "app/StartupSeams.h"
 #include "platform/system/VersionInfo.h"
 
 LUMORA_PRODUCT_VERSION(LUMORA_VERSION_TEXT)
@@ -12,6 +14,10 @@ CQXApp theApp;
 }  // namespace
 
 int main(int argc, char** argv) {
+    int helperExit = 0;
+    if (crashreport::RunCrashHelperMode(argc, argv, helperExit))
+        return helperExit;
+    FillCrashSeams(GetStartupSeams());
     CQXApp::SetArguments(argc, argv);
     return AfxWinMain(argc, argv);
 }
