@@ -9,21 +9,33 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <regex>
 
+#include "app/QXApp.h"
 #include "app/StartupSeams.h"
+#include "core/centres/SingletonManager.h"
 #include "core/crypto/Aes256.h"
 #include "core/crypto/Md5.h"
 #include "core/log/Log_File.h"
+#include "core/system/AppFolder.h"
+#include "net/MyCurl.h"
+#include "platform/file/Path.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/system/CrashHandler.h"
+#include "platform/system/MachineIdentity.h"
 #include "platform/system/MiniDump.h"
+#include "startup/RZB.h"
 
 namespace crashreport {
 namespace {
@@ -92,6 +104,65 @@ bool SaveUnlocked(const std::string& dumpFolder, const DumpListKey& key, const s
         return false;
     }
     return true;
+}
+
+constexpr const char* kDefaultExceptionBase = "https://exception.lumora-operator.example";
+constexpr const char* kProductId = "ZEP";
+constexpr size_t kDumpsKept = 30;
+
+std::string UrlEncode(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Deletes dumps older than the cutoff (their local date) and all but the
+// newest 30 of the rest, removing their members from the list.
+bool CleanupDumps(const std::string& folder, const std::string& cutoff, rapidjson::Document& list) {
+    struct Found {
+        std::string name;
+        std::time_t written = 0;
+    };
+    std::vector<Found> kept;
+    bool deleted = false;
+    auto remove = [&](const std::string& name) {
+        std::printf("Delete dmp: %s\n", name.c_str());
+        list.RemoveMember(name.c_str());
+        unlink((folder + "/" + name).c_str());
+        deleted = true;
+    };
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".dmp") != 0)
+            continue;
+        struct stat st {};
+        if (stat(item.path().c_str(), &st) != 0)
+            continue;
+        std::tm local{};
+        localtime_r(&st.st_mtime, &local);
+        if (DumpDate(local) < cutoff) {
+            remove(name);
+        } else {
+            kept.push_back({name, st.st_mtime});
+        }
+    }
+    if (kept.size() > kDumpsKept) {
+        std::sort(kept.begin(), kept.end(),
+                  [](const Found& a, const Found& b) { return a.written < b.written; });
+        for (size_t i = 0; i < kept.size() - kDumpsKept; ++i)
+            remove(kept[i].name);
+    }
+    return deleted;
 }
 
 }  // namespace
@@ -206,9 +277,143 @@ bool Md5OfFile(const std::string& path, std::string& md5) {
     return true;
 }
 
+bool SetDumpListState(const std::string& dumpFolder, const DumpListKey& key, const std::string& name) {
+    ListLock lock(dumpFolder);
+    rapidjson::Document doc;
+    doc.Parse(LoadUnlocked(dumpFolder, key).c_str());
+    if (doc.HasParseError() || !doc.IsObject())
+        return false;
+    auto member = doc.FindMember(name.c_str());
+    if (member == doc.MemberEnd() || !member->value.IsArray() || member->value.Empty() ||
+        !member->value[0].IsObject() || !member->value[0].HasMember("state")) {
+        return true;
+    }
+    member->value[0]["state"] = true;
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    doc.Accept(writer);
+    return SaveUnlocked(dumpFolder, key, text.GetString());
+}
+
+bool GetDumpExceptionCode(const std::string& path, std::string& text) {
+    uint32_t code = 0;
+    uint64_t address = 0;
+    if (!platform::ReadMinidumpException(path, code, address))
+        return false;
+    char line[64];
+    std::snprintf(line, sizeof line, "ErrorCode: 0x%x", code);
+    text = line;
+    if (const char* description = sigdescr_np(static_cast<int>(code))) {
+        text += "\n";
+        text += description;
+    }
+    return true;
+}
+
+std::string EncodeCrashNote(const CrashNote& note) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("base");
+    w.String(note.exceptionBase.c_str());
+    w.Key("loginid");
+    w.String(note.loginId.c_str());
+    w.Key("mem");
+    w.String(note.memberId.c_str());
+    w.Key("mac");
+    w.String(note.mac.c_str());
+    w.Key("info");
+    w.StartArray();
+    for (const std::string& item : note.crashInfo)
+        w.String(item.c_str());
+    w.EndArray();
+    w.EndObject();
+    return buffer.GetString();
+}
+
+CrashNote DecodeCrashNote(const std::string& text) {
+    CrashNote note;
+    rapidjson::Document doc;
+    doc.Parse(text.c_str());
+    if (!doc.HasParseError() && doc.IsObject()) {
+        auto str = [&doc](const char* name) {
+            auto it = doc.FindMember(name);
+            return it != doc.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString())
+                                                                 : std::string();
+        };
+        note.exceptionBase = str("base");
+        note.loginId = str("loginid");
+        note.memberId = str("mem");
+        note.mac = str("mac");
+        auto info = doc.FindMember("info");
+        if (info != doc.MemberEnd() && info->value.IsArray()) {
+            for (const auto& item : info->value.GetArray()) {
+                if (item.IsString())
+                    note.crashInfo.emplace_back(item.GetString());
+            }
+        }
+    }
+    note.crashInfo.resize(7);
+    return note;
+}
+
+std::string ReadExceptionBase(const std::string& programFolder) {
+    const std::wstring ini = platform::FromUtf8(programFolder + "/SYS/SET/SystemSetting.ini");
+    wchar_t buffer[1024] = {};
+    GetPrivateProfileStringW(L"CRASHREPORT", L"EXCEPTION_SERVER",
+                             platform::FromUtf8(kDefaultExceptionBase).c_str(), buffer, 1024, ini.c_str());
+    return platform::ToUtf8(buffer);
+}
+
+bool IsUsableExceptionBase(const std::string& base) {
+    return base.size() > 8 && strncasecmp(base.c_str(), "https://", 8) == 0;
+}
+
+bool UploadCrashDump(const std::string& base, const CrashRecord& r) {
+    CStringA response;
+    CString error;
+    const auto& info = r.crashInfo;
+    const int result =
+        CMyCurl::RequestUpload(base + "/upload", r.md5, r.file, r.id, r.mac, r.status, info[0], info[1],
+                               info[2], info[3], info[4], info[5], info[6], response, error);
+    if (result != 0) {
+        std::printf("crash report upload error: %s\n", platform::ToUtf8(error.GetString()).c_str());
+        return false;
+    }
+    const std::string answer(response.GetString(), static_cast<size_t>(response.GetLength()));
+    std::printf("crash report upload Ack: %s\n", answer.c_str());
+    rapidjson::Document doc;
+    doc.Parse(answer.c_str());
+    if (doc.HasParseError()) {
+        std::printf("document.Parse() failed!!!\n");
+        return false;
+    }
+    if (!doc.IsObject())
+        return false;
+    auto code = doc.FindMember("code");
+    return code != doc.MemberEnd() && code->value.IsString() &&
+           std::string(code->value.GetString()) == "0000";
+}
+
+std::string PostCrashException(const std::string& base, const CrashRecord& r, const std::string& memberId) {
+    const auto& info = r.crashInfo;
+    const std::string form =
+        "id=" + UrlEncode(r.id) + "&pl=PC&pn=" + UrlEncode(info[4]) + "&vc=" + UrlEncode(info[5]) +
+        "&vn=" + UrlEncode(info[6]) + "&pm=" + UrlEncode(r.md5) + "&os=" + UrlEncode(info[0]) +
+        "&st=" + UrlEncode(r.status) + "&im=" + UrlEncode(r.mac) + "&mem=" + UrlEncode(memberId) + "&dev=PC";
+    std::printf("crash report post exception: %s\n", form.c_str());
+    CStringA response;
+    CString error;
+    CMyCurl::RequestForm(base + "/exception", CString(platform::FromUtf8(form).c_str()), response, error);
+    std::printf("\ncrash report exception response: %s\n", response.GetString());
+    return form;
+}
+
 void ReportCrash(int pid, const void* rawRequest, const std::string& programFolder) {
     const auto& request = *static_cast<const platform::CrashRequest*>(rawRequest);
     std::printf("\nCrash callback function...\n");
+    const CrashNote note =
+        DecodeCrashNote(std::string(request.note, strnlen(request.note, sizeof request.note)));
     const std::string folder = DumpFolder(programFolder);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -225,18 +430,146 @@ void ReportCrash(int pid, const void* rawRequest, const std::string& programFold
         return;
     }
     std::printf(".\\SYS\\DMP\\%s\n", name.c_str());
+    std::string exceptionText;
+    GetDumpExceptionCode(path, exceptionText);
     std::string md5;
     if (!Md5OfFile(path, md5)) {
         std::fflush(stdout);
         return;
     }
     std::printf("MD5: %s\n", md5.c_str());
+    CrashRecord record;
+    record.md5 = md5;
+    record.path = ".\\SYS\\DMP\\" + name;
+    record.file = path;
+    record.id = kProductId;
+    record.mac = note.mac;
+    record.status = "LoginID: " + note.loginId + "\n\n" + exceptionText;
+    record.crashInfo = note.crashInfo;
     DumpEntry entry;
     entry.date = date;
     entry.code = md5;
-    if (!AddDumpListEntry(folder, ReadDumpListKey(programFolder), name, entry)) {
+    entry.loginid = note.loginId;
+    entry.os = note.crashInfo[0];
+    entry.mac = note.mac;
+    entry.qx = note.crashInfo[4];
+    entry.quote = note.crashInfo[5];
+    entry.pqtrade = note.crashInfo[6];
+    const DumpListKey key = ReadDumpListKey(programFolder);
+    if (!AddDumpListEntry(folder, key, name, entry))
         std::printf("crash report: the dump list cannot be written\n");
+    const std::string base =
+        note.exceptionBase.empty() ? ReadExceptionBase(programFolder) : note.exceptionBase;
+    if (!IsUsableExceptionBase(base)) {
+        std::printf("crash report: the exception server is not an https address; kept for later\n");
+    } else {
+        PostCrashException(base, record, note.memberId);
+        if (UploadCrashDump(base, record))
+            SetDumpListState(folder, key, name);
     }
+    std::fflush(stdout);
+}
+
+void CheckDumpList(const std::string& programFolder, const std::string& exceptionBase, const std::tm& today) {
+    std::printf("Start Check DmpList...\n");
+    const std::string folder = DumpFolder(programFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const DumpListKey key = ReadDumpListKey(programFolder);
+    std::tm cutoffTm = today;
+    cutoffTm.tm_mday -= 3;
+    cutoffTm.tm_hour = 12;
+    cutoffTm.tm_isdst = -1;
+    std::mktime(&cutoffTm);
+    const std::string cutoff = DumpDate(cutoffTm);
+
+    // First pass on a copy, without the lock: uploads take their time.
+    rapidjson::Document doc;
+    doc.Parse(LoadDumpList(folder, key).c_str());
+    std::vector<std::string> removed, sent;
+    if (!doc.HasParseError() && doc.IsObject()) {
+        for (auto& member : doc.GetObject()) {
+            const std::string name = member.name.GetString();
+            if (!member.value.IsArray())
+                continue;
+            if (member.value.Empty() || !member.value[0].IsObject()) {
+                removed.push_back(name);
+                continue;
+            }
+            const auto& e = member.value[0];
+            auto str = [&e](const char* field, std::string& out) {
+                auto it = e.FindMember(field);
+                if (it == e.MemberEnd() || !it->value.IsString())
+                    return false;
+                out = it->value.GetString();
+                return true;
+            };
+            std::string date;
+            if (!e.HasMember("state") || !e["state"].IsBool() || !str("date", date)) {
+                removed.push_back(name);
+                continue;
+            }
+            if (!e["state"].GetBool()) {
+                CrashRecord record;
+                std::string loginid, os, qx, quote, pqtrade;
+                if (!str("code", record.md5) || !str("loginid", loginid) || !str("os", os) ||
+                    !str("mac", record.mac) || !str("qx", qx) || !str("quote", quote) ||
+                    !str("pqtrade", pqtrade) || !IsDumpFileName(name)) {
+                    removed.push_back(name);
+                    continue;
+                }
+                const std::string path = folder + "/" + name;
+                std::string md5;
+                if (!Md5OfFile(path, md5)) {
+                    removed.push_back(name);  // the dump is gone
+                    continue;
+                }
+                std::string exceptionText;
+                if (strcasecmp(md5.c_str(), record.md5.c_str()) == 0 &&
+                    GetDumpExceptionCode(path, exceptionText)) {
+                    record.path = ".\\SYS\\DMP\\" + name;
+                    record.file = path;
+                    record.id = kProductId;
+                    record.status = "LoginID: " + loginid + "\n\n" + exceptionText;
+                    record.crashInfo = {os, "", "", "", qx, quote, pqtrade};
+                    std::printf("Send: %s \n      %s\n", record.md5.c_str(), record.path.c_str());
+                    if (IsUsableExceptionBase(exceptionBase) && UploadCrashDump(exceptionBase, record)) {
+                        sent.push_back(name);
+                    }
+                }
+            }
+            if (date < cutoff)
+                removed.push_back(name);
+        }
+    }
+
+    // Then apply the outcome to the list as it is now, under the lock, with
+    // the clean-up of the folder.
+    ListLock lock(folder);
+    rapidjson::Document now;
+    now.Parse(LoadUnlocked(folder, key).c_str());
+    if (now.HasParseError() || !now.IsObject())
+        now.SetObject();
+    bool changed = !removed.empty() || !sent.empty();
+    for (const std::string& name : sent) {
+        auto it = now.FindMember(name.c_str());
+        if (it != now.MemberEnd() && it->value.IsArray() && !it->value.Empty() && it->value[0].IsObject() &&
+            it->value[0].HasMember("state")) {
+            it->value[0]["state"] = true;
+        }
+    }
+    for (const std::string& name : removed)
+        now.RemoveMember(name.c_str());
+    if (CleanupDumps(folder, cutoff, now))
+        changed = true;
+    if (changed) {
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        now.Accept(writer);
+        SaveUnlocked(folder, key, text.GetString());
+    }
+    std::printf("\nEnd Send CrashDump...\n");
+    std::printf("End Check DmpList...\n");
     std::fflush(stdout);
 }
 
@@ -253,6 +586,54 @@ bool RunCrashHelperMode(int argc, char** argv, int& exitCode) {
 
 }  // namespace crashreport
 
+namespace {
+
+// The machine and version texts, once the pending-dump check has taken them.
+std::mutex g_noteLock;
+std::vector<std::string> g_crashInfo(7);
+
+std::string ProgramFolder() {
+    return platform::ResolvePath(GetAppFolder());
+}
+
+std::string MacText() {
+    const auto adapters = platform::ListNetworkAdapters();
+    if (adapters.empty())
+        return std::string();
+    std::string text;
+    char part[4];
+    for (DWORD i = 0; i < adapters[0].addressLength; ++i) {
+        std::snprintf(part, sizeof part, i == 0 ? "%02X" : "-%02X", adapters[0].address[i]);
+        text += part;
+    }
+    return text;
+}
+
+// The exception server: the first entry of the server configuration's list
+// when there is one, else the setting.
+std::string ExceptionBase() {
+    if (auto rzb = CSingletonManager::GetInstance<RZB::_RZB>()) {
+        if (!rzb->ex.empty() && !rzb->ex.front().IsEmpty())
+            return platform::ToUtf8(rzb->ex.front().GetString());
+    }
+    return crashreport::ReadExceptionBase(ProgramFolder());
+}
+
+void RefreshCrashNote() {
+    crashreport::CrashNote note;
+    note.exceptionBase = ExceptionBase();
+    note.loginId = platform::ToUtf8(g_startupServerRecord.m_strLoginId.GetString());
+    note.memberId = platform::ToUtf8(g_startupServerRecord.m_strMemberId.GetString());
+    note.mac = MacText();
+    {
+        std::lock_guard<std::mutex> lock(g_noteLock);
+        note.crashInfo = g_crashInfo;
+    }
+    platform::SetCrashNote(crashreport::EncodeCrashNote(note));
+}
+
+}  // namespace
+
 void FillCrashSeams(StartupSeams& seams) {
     seams.installCrashFilter = [] {
         std::string error;
@@ -260,6 +641,20 @@ void FillCrashSeams(StartupSeams& seams) {
             CString line;
             line.Format(L"crash filter: %hs", error.c_str());
             WriteLog(line, LogError);
+            return;
         }
+        RefreshCrashNote();
+    };
+    seams.checkDumpList = [](const void* table) {
+        const auto& info = *static_cast<const CrashInfoTable*>(table);
+        {
+            std::lock_guard<std::mutex> lock(g_noteLock);
+            g_crashInfo.assign(info.begin(), info.end());
+        }
+        RefreshCrashNote();
+        const std::time_t now = std::time(nullptr);
+        std::tm today{};
+        localtime_r(&now, &today);
+        crashreport::CheckDumpList(ProgramFolder(), ExceptionBase(), today);
     };
 }

@@ -49,6 +49,47 @@ bool AddDumpListEntry(const std::string& dumpFolder, const DumpListKey& key, con
 // Loads the list text (empty object text when absent or unreadable).
 std::string LoadDumpList(const std::string& dumpFolder, const DumpListKey& key);
 
+// Sets "state" true for the member (on disk, under the lock); false when the
+// list cannot be written.
+bool SetDumpListState(const std::string& dumpFolder, const DumpListKey& key, const std::string& name);
+
+// The exception text of a dump: "ErrorCode: 0x%x" of the signal with the
+// system's description on a second line; false without an exception stream.
+bool GetDumpExceptionCode(const std::string& path, std::string& text);
+
+// What the crash report needs to know of the running program, handed to the
+// crash helper with a crash.
+struct CrashNote {
+    std::string exceptionBase;  // the exception server
+    std::string loginId, memberId, mac;
+    std::vector<std::string> crashInfo;  // the seven machine and version texts
+};
+std::string EncodeCrashNote(const CrashNote& note);
+CrashNote DecodeCrashNote(const std::string& text);
+
+// The exception server's base: the [CRASHREPORT] EXCEPTION_SERVER setting.
+std::string ReadExceptionBase(const std::string& programFolder);
+// Only an https base is reported to.
+bool IsUsableExceptionBase(const std::string& base);
+
+// Uploads the dump with its record; true when the server accepted it (its
+// answer is an object whose "code" is "0000").
+struct CrashRecord {
+    std::string md5, path, id, mac, status;
+    std::string file;                    // the dump on disk
+    std::vector<std::string> crashInfo;  // seven texts
+};
+bool UploadCrashDump(const std::string& base, const CrashRecord& record);
+// The form post to "/exception"; returns the form text that was sent.
+std::string PostCrashException(const std::string& base, const CrashRecord& record,
+                               const std::string& memberId);
+
+// The pending-dump check: resends pending dumps whose file is intact, forgets
+// entries that are stale or whose file is gone, deletes dumps older than the
+// cutoff and keeps at most 30. Entries added meanwhile by a crash are kept.
+// `today` is the local date the cutoff is taken from.
+void CheckDumpList(const std::string& programFolder, const std::string& exceptionBase, const std::tm& today);
+
 // MD5 of a file as 32 lowercase hexadecimal characters; false when unreadable.
 bool Md5OfFile(const std::string& path, std::string& md5);
 

@@ -8,10 +8,12 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -26,6 +28,10 @@ std::atomic<bool> g_installed{false};
 std::atomic<bool> g_crashTaken{false};
 CrashRequest g_request;  // filled in the handler; static so nothing is allocated then
 alignas(16) char g_altStack[kAltStackSize];
+// The note: written under a flag the handler also takes, so that it never
+// copies a half-written note (it leaves the note out when the flag is held).
+char g_note[sizeof(CrashRequest::note)];
+std::atomic<bool> g_noteBusy{false};
 
 bool SendAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -74,6 +80,11 @@ void FatalSignal(int signo, siginfo_t* info, void* context) {
         for (int i = 0; i < 23; ++i)
             g_request.gregs[i] = uc->uc_mcontext.gregs[i];
         g_request.haveContext = true;
+    }
+    if (!g_noteBusy.exchange(true)) {
+        for (size_t i = 0; i < sizeof g_note; ++i)
+            g_request.note[i] = g_note[i];
+        g_noteBusy = false;
     }
     if (g_helperSocket >= 0 && SendAll(g_helperSocket, &g_request, sizeof g_request)) {
         char done = 0;
@@ -140,6 +151,15 @@ bool InstallCrashHandler(std::string& error) {
     for (int signo : kFatalSignals)
         sigaction(signo, &action, nullptr);
     return true;
+}
+
+void SetCrashNote(const std::string& note) {
+    while (g_noteBusy.exchange(true))
+        std::this_thread::yield();
+    const size_t size = std::min(note.size(), sizeof g_note - 1);
+    std::memcpy(g_note, note.data(), size);
+    g_note[size] = 0;
+    g_noteBusy = false;
 }
 
 bool IsCrashHelperInvocation(int argc, char** argv) {

@@ -27,6 +27,11 @@ using CrashReporter = std::function<void(pid_t pid, const CrashRequest& request)
 // the reason when the helper cannot be started.
 bool InstallCrashHandler(std::string& error);
 
+// The text the handler hands to the helper with a crash (what the helper
+// cannot learn from the process's files: who is signed in, where to report).
+// Cut to 4095 bytes. Safe to call from any thread at any time.
+void SetCrashNote(const std::string& note);
+
 // True when the command line asks for helper mode.
 bool IsCrashHelperInvocation(int argc, char** argv);
 

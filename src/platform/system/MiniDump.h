@@ -25,6 +25,8 @@ struct CrashRequest {
     // General registers in the kernel's signal-frame order (REG_R8 ... REG_CR2).
     int64_t gregs[23] = {};
     bool haveContext = false;
+    // The application's note for its report (see SetCrashNote), zero-terminated.
+    char note[4096] = {};
 };
 
 inline constexpr uint32_t kCrashRequestMagic = 0x4c4d4352;  // "RCML"
