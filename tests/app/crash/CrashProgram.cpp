@@ -1,6 +1,6 @@
 // A program that crashes on purpose, to check the crash handling end to end:
 // "null" writes through a null pointer, "abort" aborts, "thread" crashes on a
-// second thread. It runs the crash helper mode like the shell does.
+// second thread, "both" on two threads at once. It runs the crash helper mode like the shell does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +37,12 @@ int main(int argc, char** argv) {
         LumoraCrashByNullWrite(nullptr);
     if (how == "abort")
         LumoraCrashByAbort();
+    if (how == "both") {
+        std::thread first(LumoraCrashOnWorkerThread);
+        std::thread second(LumoraCrashOnWorkerThread);
+        first.join();
+        second.join();
+    }
     if (how == "thread") {
         std::thread worker(LumoraCrashOnWorkerThread);
         worker.join();
