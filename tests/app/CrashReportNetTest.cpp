@@ -279,3 +279,36 @@ TEST_F(CrashReportNetTest, CrashBeforeTheCheckKeepsEarlierPendingEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CrashReportNetTest, OnlyCodeOfFourZerosCountsAsDelivered) {
+    fs::create_directories(DumpFolder());
+    m_folder->Folder().WriteFile("SYS/DMP/20261214_101530.dmp", "MDMP dump bytes");
+    crashreport::CrashRecord record;
+    record.md5 = "0123456789abcdef0123456789abcdef";
+    record.path = ".\\SYS\\DMP\\20261214_101530.dmp";
+    record.file = DumpFolder() + "/20261214_101530.dmp";
+    record.id = "ZEP";
+    record.crashInfo.resize(7);
+    struct Case {
+        const char* command;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"route","path":"/upload","json":{"code":"0000"}})", true},
+        {R"({"cmd":"route","path":"/upload","json":{"code":"00000"}})", false},
+        {R"({"cmd":"route","path":"/upload","json":{"code":0}})", false},
+        {R"({"cmd":"route","path":"/upload","json":["0000"]})", false},
+        {R"({"cmd":"route","path":"/upload","body":"OK"})", false},
+        {R"({"cmd":"route","path":"/upload","status":500,"json":{"code":"0000"}})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(Sim().Reset());
+        ASSERT_EQ(Str(Sim().Command(c.command), "error"), "");
+        EXPECT_EQ(crashreport::UploadCrashDump(Sim().RestBase(), record), c.delivered);
+    }
+}
+
+}  // namespace
