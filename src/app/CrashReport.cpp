@@ -619,6 +619,8 @@ std::string ExceptionBase() {
     return crashreport::ReadExceptionBase(ProgramFolder());
 }
 
+}  // namespace
+
 void RefreshCrashNote() {
     crashreport::CrashNote note;
     note.exceptionBase = ExceptionBase();
@@ -631,8 +633,6 @@ void RefreshCrashNote() {
     }
     platform::SetCrashNote(crashreport::EncodeCrashNote(note));
 }
-
-}  // namespace
 
 void FillCrashSeams(StartupSeams& seams) {
     seams.installCrashFilter = [] {

@@ -105,3 +105,8 @@ bool RunCrashHelperMode(int argc, char** argv, int& exitCode);
 
 // Fills the crash seams of the start-up sequence.
 void FillCrashSeams(StartupSeams& seams);
+
+// Hands the crash helper what a report needs to know now (the exception
+// server, the signed-in login and member ids, the MAC text and the machine
+// texts); the seams call it, and so should whatever changes the sign-in.
+void RefreshCrashNote();

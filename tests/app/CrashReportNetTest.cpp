@@ -131,6 +131,7 @@ struct CrashCase {
 TEST_F(CrashReportNetTest, CrashLeavesReadableDumpListEntryAndReports) {
     const CrashCase cases[] = {{"null", SIGSEGV, "LumoraCrashByNullWrite"},
                                {"abort", SIGABRT, "LumoraCrashByAbort"},
+                               {"throw", SIGABRT, "LumoraCrashByThrow"},
                                {"thread", SIGSEGV, "LumoraCrashByNullWrite"}};
     const bool haveLldb = !RunCapture("command -v lldb-14").empty();
     for (const CrashCase& c : cases) {

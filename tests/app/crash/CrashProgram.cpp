@@ -1,9 +1,11 @@
 // A program that crashes on purpose, to check the crash handling end to end:
-// "null" writes through a null pointer, "abort" aborts, "thread" crashes on a
+// "null" writes through a null pointer, "abort" aborts, "throw"
+// leaves an exception uncaught, "thread" crashes on a
 // second thread, "both" on two threads at once. It runs the crash helper mode like the shell does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,9 @@ __attribute__((noinline)) void LumoraCrashByNullWrite(volatile int* target) {
 }
 __attribute__((noinline)) void LumoraCrashByAbort() {
     std::abort();
+}
+__attribute__((noinline)) void LumoraCrashByThrow() {
+    throw std::runtime_error("nobody catches this");
 }
 __attribute__((noinline)) void LumoraCrashOnWorkerThread() {
     LumoraCrashByNullWrite(nullptr);
@@ -37,6 +42,8 @@ int main(int argc, char** argv) {
         LumoraCrashByNullWrite(nullptr);
     if (how == "abort")
         LumoraCrashByAbort();
+    if (how == "throw")
+        LumoraCrashByThrow();
     if (how == "both") {
         std::thread first(LumoraCrashOnWorkerThread);
         std::thread second(LumoraCrashOnWorkerThread);
@@ -47,5 +54,5 @@ int main(int argc, char** argv) {
         std::thread worker(LumoraCrashOnWorkerThread);
         worker.join();
     }
-    return 0;
+    return 3;  // not a way to crash
 }
