@@ -14,7 +14,8 @@
 
 extern "C" {
 // Named and kept out of line so that a backtrace shows them.
-__attribute__((noinline)) void LumoraCrashByNullWrite(volatile int* target) {
+__attribute__((noinline, no_sanitize("undefined", "address"))) void LumoraCrashByNullWrite(
+    volatile int* target) {
     *target = 42;
 }
 __attribute__((noinline)) void LumoraCrashByAbort() {
