@@ -137,3 +137,16 @@ LRESULT CDuiHandlerCrashFeedback::SendFeedback(const CString&) {
         m_pDialog->DoOK();
     return 1;
 }
+
+bool RunCrashFeedbackDialog(const std::vector<std::string>& crashInfo, const CString& md5,
+                            const std::string& exceptionForm, const std::string& exceptionBase) {
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(L"win_crash_feedback", nullptr, CString(), TRUE);
+    if (dialog == nullptr) return false;
+    auto* handler = new CDuiHandlerCrashFeedback(dialog, crashInfo, L"ZEP", md5, exceptionForm, exceptionBase);
+    handler->SetDuiObject(dialog);
+    DuiSystem::RegisterDuiHandler(dialog, handler, CString(), FALSE);
+    dialog->DoModal();
+    DuiSystem::RemoveDuiDialog(dialog);
+    DuiSystem::RemoveDuiHandler(handler);
+    return true;
+}

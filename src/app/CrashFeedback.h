@@ -48,3 +48,9 @@ private:
     CControlBaseFont* m_pPhone = nullptr;
     CControlBaseFont* m_pMail = nullptr;
 };
+
+// Shows "win_crash_feedback" modally with its handler and removes both when it
+// closes (the toolkit object must exist). False, without a dialog, when the
+// layout is missing.
+bool RunCrashFeedbackDialog(const std::vector<std::string>& crashInfo, const CString& md5,
+                            const std::string& exceptionForm, const std::string& exceptionBase);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/window/Message.h"
+#include "platform/string/Encoding.h"
+#include "support/DialogTestKit.h"
 #include "support/HeadlessTest.h"
 #include "support/SimProcess.h"
 #include "support/ToolkitProgramFolder.h"
@@ -152,6 +154,68 @@ TEST_F(CrashFeedbackNetTest, CancelEndsAsCancelledOnButtonDownOnly) {
     EXPECT_EQ(EndCode(), -1);
     EXPECT_EQ(Raise(L"crash.feedback.button.cancel", 1), 1);
     EXPECT_EQ(EndCode(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped layout, run modally as the crash helper runs it, answered by
+// input injected into the dialog.
+class CrashFeedbackDialogNetTest : public testsupport::DialogUiTest {
+protected:
+    static void SetUpTestSuite() {
+        s_sim = new SimProcess;
+        if (!s_sim->Start()) ADD_FAILURE() << s_sim->Error();
+    }
+    static void TearDownTestSuite() {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override {
+        DialogUiTest::SetUp();
+        ASSERT_TRUE(s_sim->IsRunning()) << s_sim->Error();
+        m_folder.Write("SYS/SET/SystemSetting.ini", "[NET]\nCA_FILE=" + s_sim->CaFile() + "\n");
+    }
+    POINT CentreOf(CDlgBase& dialog, const wchar_t* name) {
+        CControlBase* control = dialog.GetControl(name);
+        EXPECT_NE(control, nullptr) << platform::ToUtf8(name);
+        const CRect rect = control != nullptr ? control->GetRect() : CRect();
+        POINT p{rect.CenterPoint().x, rect.CenterPoint().y};
+        ClientToScreen(dialog.GetSafeHwnd(), &p);
+        return p;
+    }
+
+    static SimProcess* s_sim;
+};
+
+SimProcess* CrashFeedbackDialogNetTest::s_sim = nullptr;
+
+TEST_F(CrashFeedbackDialogNetTest, TypedFeedbackIsSentWhenTheUserPressesSend) {
+    onInit = [this](testsupport::RoutedDialog& dialog) {
+        dialog.PostAction([this, &dialog] {
+            Display().Click(CentreOf(dialog, L"crash.feedback.edit.feedback"));
+            Display().TypeText(L"開盤時當掉");
+            Display().RunUntilIdle();
+            Display().Click(CentreOf(dialog, L"crash.feedback.button.send"));
+        });
+    };
+    const long long mark = s_sim->Mark();
+    EXPECT_TRUE(RunCrashFeedbackDialog(std::vector<std::string>(7), L"0123456789abcdef0123456789abcdef",
+                                       "id=ZEP&pl=PC", s_sim->RestBase()));
+    const auto posted = s_sim->WaitEvent(R"({"type":"crash_feedback"})", mark);
+    ASSERT_TRUE(posted.has_value());
+    EXPECT_EQ(Str(posted->at("fields").as_object(), "feedback"), "開盤時當掉");
+    EXPECT_EQ(Str(posted->at("fields").as_object(), "MD5"), "0123456789abcdef0123456789abcdef");
+}
+
+TEST_F(CrashFeedbackDialogNetTest, CancelClosesWithoutAPost) {
+    onInit = [this](testsupport::RoutedDialog& dialog) {
+        dialog.PostAction([this, &dialog] { Display().Click(CentreOf(dialog, L"crash.feedback.button.cancel")); });
+    };
+    const long long mark = s_sim->Mark();
+    EXPECT_TRUE(RunCrashFeedbackDialog(std::vector<std::string>(7), L"abc", "id=ZEP", s_sim->RestBase()));
+    EXPECT_TRUE(s_sim->Events(R"({"type":"http","path":"/feedback"})", mark).empty());
 }
 
 }  // namespace
