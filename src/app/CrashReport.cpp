@@ -21,6 +21,7 @@
 #include <mutex>
 #include <regex>
 
+#include "app/CrashFeedback.h"
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "core/centres/SingletonManager.h"
@@ -29,6 +30,8 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "net/MyCurl.h"
+#include "platform/display/Display.h"
+#include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/file/Path.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
@@ -36,6 +39,7 @@
 #include "platform/system/MachineIdentity.h"
 #include "platform/system/MiniDump.h"
 #include "startup/RZB.h"
+#include "ui/toolkit/DuiSystem.h"
 
 namespace crashreport {
 namespace {
@@ -460,14 +464,26 @@ void ReportCrash(int pid, const void* rawRequest, const std::string& programFold
         std::printf("crash report: the dump list cannot be written\n");
     const std::string base =
         note.exceptionBase.empty() ? ReadExceptionBase(programFolder) : note.exceptionBase;
+    std::string form;
     if (!IsUsableExceptionBase(base)) {
         std::printf("crash report: the exception server is not an https address; kept for later\n");
     } else {
-        PostCrashException(base, record, note.memberId);
+        form = PostCrashException(base, record, note.memberId);
         if (UploadCrashDump(base, record))
             SetDumpListState(folder, key, name);
     }
     std::fflush(stdout);
+    // The feedback dialog, where someone can see it: on a headless display
+    // nobody could answer, and the crashed process waits for us.
+    if (dynamic_cast<platform::HeadlessDisplay*>(&platform::CurrentDisplay()) == nullptr) {
+        try {
+            new DuiSystem(nullptr, nullptr, 1028, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
+            RunCrashFeedbackDialog(note.crashInfo, CString(platform::FromUtf8(md5).c_str()), form, base);
+        } catch (...) {
+            std::printf("crash report: the feedback dialog cannot be shown\n");
+        }
+        std::fflush(stdout);
+    }
 }
 
 void CheckDumpList(const std::string& programFolder, const std::string& exceptionBase, const std::tm& today) {
