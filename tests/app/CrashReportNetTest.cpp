@@ -1,0 +1,315 @@
+// Crash handling end to end: a program linked with the library crashes on
+// purpose in a program folder of its own; its crash helper writes the dump,
+// records it in dmp.list and reports it to the simulator's exception server.
+// The dump is checked with an independent reader (lldb) when it is installed.
+
+#include "app/CrashReport.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <rapidjson/document.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/NetProgramFolder.h"
+#include "support/SimProcess.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kLldbPython = "/usr/lib/llvm-14/lib/python3.11/dist-packages";
+
+std::string Str(const boost::json::object& o, const char* name) {
+    const auto* v = o.if_contains(name);
+    return v != nullptr && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+std::vector<std::string> DumpsIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (e.path().extension() == ".dmp")
+            names.push_back(e.path().filename().string());
+    }
+    return names;
+}
+
+std::string RunCapture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        size_t got = 0;
+        while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+class CrashReportNetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_sim = new SimProcess;
+        if (!s_sim->Start())
+            ADD_FAILURE() << s_sim->Error();
+    }
+    static void TearDownTestSuite() {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Sim().IsRunning()) << Sim().Error();
+        ASSERT_TRUE(Sim().Reset());
+        UseExceptionServer(Sim().RestBase());
+    }
+    void UseExceptionServer(const std::string& base) {
+        m_folder.reset();  // the previous folder restores the program folder first
+        m_folder = std::make_unique<NetProgramFolder>(std::map<std::string, std::string>{
+            {"NET/CA_FILE", Sim().CaFile()}, {"CRASHREPORT/EXCEPTION_SERVER", base}});
+        const fs::path program =
+            fs::path(LUMORA_PROGRAM_DIR).parent_path() / "tests" / "lumora_crash_program";
+        fs::copy_file(program, Program(), fs::copy_options::overwrite_existing);
+    }
+
+    static SimProcess& Sim() { return *s_sim; }
+    std::string Folder() const { return m_folder->Folder().Path(); }
+    std::string Program() const { return Folder() + "/lumora_crash_program"; }
+    std::string DumpFolder() const { return Folder() + "/SYS/DMP"; }
+
+    // Runs the program crashing the given way; its wait status.
+    int Crash(const std::string& how) {
+        std::string exe = Program(), arg = how;
+        char* argv[] = {exe.data(), arg.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0)
+            return -1;
+        int status = 0;
+        return waitpid(pid, &status, 0) == pid ? status : -1;
+    }
+
+    rapidjson::Document List() {
+        std::string json;
+        const std::string bytes = m_folder->Folder().ReadFile("SYS/DMP/dmp.list");
+        rapidjson::Document doc;
+        const std::vector<uint8_t> cipher(bytes.begin(), bytes.end());
+        if (!crashreport::DecryptDumpList(cipher, crashreport::ReadDumpListKey(Folder()), json)) {
+            doc.SetNull();
+            return doc;
+        }
+        doc.Parse(json.c_str());
+        return doc;
+    }
+
+    std::unique_ptr<NetProgramFolder> m_folder;
+
+private:
+    static SimProcess* s_sim;
+};
+
+SimProcess* CrashReportNetTest::s_sim = nullptr;
+
+struct CrashCase {
+    const char* how;
+    int signo;
+    const char* function;  // the crashing function a backtrace must name
+};
+
+TEST_F(CrashReportNetTest, CrashLeavesReadableDumpListEntryAndReports) {
+    const CrashCase cases[] = {{"null", SIGSEGV, "LumoraCrashByNullWrite"},
+                               {"abort", SIGABRT, "LumoraCrashByAbort"},
+                               {"throw", SIGABRT, "LumoraCrashByThrow"},
+                               {"thread", SIGSEGV, "LumoraCrashByNullWrite"}};
+    const bool haveLldb = !RunCapture("command -v lldb-14").empty();
+    for (const CrashCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        UseExceptionServer(Sim().RestBase());
+        const long long mark = Sim().Mark();
+        const int status = Crash(c.how);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), c.signo);
+
+        const auto dumps = DumpsIn(DumpFolder());
+        ASSERT_EQ(dumps.size(), 1u);
+        EXPECT_TRUE(crashreport::IsDumpFileName(dumps[0])) << dumps[0];
+        std::string md5;
+        ASSERT_TRUE(crashreport::Md5OfFile(DumpFolder() + "/" + dumps[0], md5));
+
+        // The list holds the entry, delivered.
+        rapidjson::Document list = List();
+        ASSERT_TRUE(list.IsObject());
+        ASSERT_TRUE(list.HasMember(dumps[0].c_str()));
+        const auto& entry = list[dumps[0].c_str()][0];
+        EXPECT_EQ(std::string(entry["code"].GetString()), md5);
+        EXPECT_EQ(std::string(entry["date"].GetString()), dumps[0].substr(0, 8));
+        EXPECT_TRUE(entry["state"].GetBool());
+
+        // The server got the exception form and the upload with the record's fields.
+        const auto exception = Sim().WaitEvent(R"({"type":"crash_exception"})", mark);
+        ASSERT_TRUE(exception.has_value());
+        const auto& form = exception->at("fields").as_object();
+        EXPECT_EQ(Str(form, "id"), "ZEP");
+        EXPECT_EQ(Str(form, "pl"), "PC");
+        EXPECT_EQ(Str(form, "pm"), md5);
+        EXPECT_EQ(Str(form, "dev"), "PC");
+        char code[64];
+        std::snprintf(code, sizeof code, "ErrorCode: 0x%x", c.signo);
+        EXPECT_EQ(Str(form, "st").rfind(std::string("LoginID: \n\n") + code, 0), 0u) << Str(form, "st");
+        const auto upload = Sim().WaitEvent(R"({"type":"crash_upload"})", mark);
+        ASSERT_TRUE(upload.has_value());
+        const auto& fields = upload->at("fields").as_object();
+        EXPECT_EQ(Str(fields, "MD5"), md5);
+        EXPECT_EQ(Str(fields, "file_md5"), md5);
+        EXPECT_EQ(Str(fields, "id"), "ZEP");
+        EXPECT_EQ(Str(fields, "st"), Str(form, "st"));
+
+        if (haveLldb) {
+            const std::string out = RunCapture(
+                std::string("PYTHONPATH=") + kLldbPython + " timeout 120 lldb-14 --batch -c '" +
+                DumpFolder() + "/" + dumps[0] + "' -o 'thread list' -o 'register read rip' -o bt 2>&1");
+            EXPECT_NE(
+                out.find(std::string("stop reason = signal ") + (c.signo == SIGSEGV ? "SIGSEGV" : "SIGABRT")),
+                std::string::npos)
+                << out;
+            const std::string frame = std::string("lumora_crash_program`") + c.function;
+            const std::string scoped = std::string("lumora_crash_program`::") + c.function;
+            EXPECT_TRUE(out.find(frame) != std::string::npos || out.find(scoped) != std::string::npos) << out;
+        }
+    }
+    if (!haveLldb)
+        GTEST_SKIP() << "lldb-14 is not installed; the dump was not read back";
+}
+
+TEST_F(CrashReportNetTest, TwoThreadsCrashingLeaveOneDump) {
+    const int status = Crash("both");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(DumpsIn(DumpFolder()).size(), 1u);
+}
+
+TEST_F(CrashReportNetTest, UndeliveredCrashIsSentAtNextCheckAndOldDumpsArePruned) {
+    // The server is down at crash time: the entry stays pending.
+    UseExceptionServer("https://127.0.0.1:" + std::to_string(Sim().ClosedPort()));
+    ASSERT_TRUE(WIFSIGNALED(Crash("null")));
+    const auto dumps = DumpsIn(DumpFolder());
+    ASSERT_EQ(dumps.size(), 1u);
+    ASSERT_FALSE(List()[dumps[0].c_str()][0]["state"].GetBool());
+
+    // An old dump, four days old, with its entry.
+    const std::time_t now = std::time(nullptr);
+    std::tm old{};
+    const std::time_t fourDaysAgo = now - 4 * 24 * 3600;
+    localtime_r(&fourDaysAgo, &old);
+    const std::string oldName = crashreport::DumpFileName(old);
+    m_folder->Folder().WriteFile("SYS/DMP/" + oldName, "MDMP old");
+    const utimbuf times{fourDaysAgo, fourDaysAgo};
+    ASSERT_EQ(utime((DumpFolder() + "/" + oldName).c_str(), &times), 0);
+    crashreport::DumpEntry oldEntry;
+    oldEntry.date = crashreport::DumpDate(old);
+    oldEntry.state = true;
+    ASSERT_TRUE(crashreport::AddDumpListEntry(DumpFolder(), crashreport::ReadDumpListKey(Folder()), oldName,
+                                              oldEntry));
+
+    // The next start's check, with the server back.
+    const long long mark = Sim().Mark();
+    std::tm today{};
+    localtime_r(&now, &today);
+    crashreport::CheckDumpList(Folder(), Sim().RestBase(), today);
+    const auto upload = Sim().WaitEvent(R"({"type":"crash_upload"})", mark);
+    ASSERT_TRUE(upload.has_value());
+    rapidjson::Document list = List();
+    ASSERT_TRUE(list.IsObject());
+    EXPECT_TRUE(list[dumps[0].c_str()][0]["state"].GetBool());
+    EXPECT_FALSE(list.HasMember(oldName.c_str()));
+    EXPECT_FALSE(fs::exists(DumpFolder() + "/" + oldName));
+    EXPECT_TRUE(fs::exists(DumpFolder() + "/" + dumps[0]));
+}
+
+TEST_F(CrashReportNetTest, CheckForgetsEntriesWhoseDumpIsGoneOrTampered) {
+    const std::string folder = DumpFolder();
+    fs::create_directories(folder);
+    const auto key = crashreport::ReadDumpListKey(Folder());
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    crashreport::DumpEntry pending;
+    pending.date = crashreport::DumpDate(today);
+    pending.code = "0123456789abcdef0123456789abcdef";
+    // Gone by hand; a name of another form (never opened); a file whose MD5 differs (left alone).
+    ASSERT_TRUE(crashreport::AddDumpListEntry(folder, key, "20261201_101010.dmp", pending));
+    ASSERT_TRUE(crashreport::AddDumpListEntry(folder, key, "../../etc/passwd", pending));
+    m_folder->Folder().WriteFile("SYS/DMP/20261214_000001.dmp", "MDMP not this one");
+    pending.date = crashreport::DumpDate(today);
+    ASSERT_TRUE(crashreport::AddDumpListEntry(folder, key, "20261214_000001.dmp", pending));
+    const long long mark = Sim().Mark();
+    crashreport::CheckDumpList(Folder(), Sim().RestBase(), today);
+    rapidjson::Document list = List();
+    ASSERT_TRUE(list.IsObject());
+    EXPECT_FALSE(list.HasMember("20261201_101010.dmp"));
+    EXPECT_FALSE(list.HasMember("../../etc/passwd"));
+    ASSERT_TRUE(list.HasMember("20261214_000001.dmp"));
+    EXPECT_FALSE(list["20261214_000001.dmp"][0]["state"].GetBool());
+    EXPECT_TRUE(Sim().Events(R"({"type":"crash_upload"})", mark).empty());
+}
+
+TEST_F(CrashReportNetTest, CrashBeforeTheCheckKeepsEarlierPendingEntries) {
+    fs::create_directories(DumpFolder());
+    crashreport::DumpEntry earlier;
+    earlier.date = "20261213";
+    earlier.code = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(crashreport::AddDumpListEntry(DumpFolder(), crashreport::ReadDumpListKey(Folder()),
+                                              "20261213_080000.dmp", earlier));
+    ASSERT_TRUE(WIFSIGNALED(Crash("null")));
+    rapidjson::Document list = List();
+    ASSERT_TRUE(list.IsObject());
+    EXPECT_TRUE(list.HasMember("20261213_080000.dmp"));
+    EXPECT_FALSE(list["20261213_080000.dmp"][0]["state"].GetBool());
+    EXPECT_EQ(list.MemberCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CrashReportNetTest, OnlyCodeOfFourZerosCountsAsDelivered) {
+    fs::create_directories(DumpFolder());
+    m_folder->Folder().WriteFile("SYS/DMP/20261214_101530.dmp", "MDMP dump bytes");
+    crashreport::CrashRecord record;
+    record.md5 = "0123456789abcdef0123456789abcdef";
+    record.path = ".\\SYS\\DMP\\20261214_101530.dmp";
+    record.file = DumpFolder() + "/20261214_101530.dmp";
+    record.id = "ZEP";
+    record.crashInfo.resize(7);
+    struct Case {
+        const char* command;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"route","path":"/upload","json":{"code":"0000"}})", true},
+        {R"({"cmd":"route","path":"/upload","json":{"code":"00000"}})", false},
+        {R"({"cmd":"route","path":"/upload","json":{"code":0}})", false},
+        {R"({"cmd":"route","path":"/upload","json":["0000"]})", false},
+        {R"({"cmd":"route","path":"/upload","body":"OK"})", false},
+        {R"({"cmd":"route","path":"/upload","status":500,"json":{"code":"0000"}})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(Sim().Reset());
+        ASSERT_EQ(Str(Sim().Command(c.command), "error"), "");
+        EXPECT_EQ(crashreport::UploadCrashDump(Sim().RestBase(), record), c.delivered);
+    }
+}
+
+}  // namespace
