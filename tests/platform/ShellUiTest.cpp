@@ -12,10 +12,10 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/DropFiles.h"
-#include "platform/window/Metrics.h"
-#include "platform/window/Paint.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/Metrics.h"
 #include "platform/window/NotifyIcon.h"
+#include "platform/window/Paint.h"
 #include "support/HeadlessTest.h"
 
 using platform::MouseButton;
@@ -279,9 +279,10 @@ TEST_F(ShellUiTest, DisplayIsChosenFromTheEnvironment) {
         const char* choice;  // null: unset
         const char* x11;     // null: unset
     };
-    // Only the headless backend exists yet: every choice ends there.
-    for (const Case& c :
-         {Case{"headless", ":0"}, Case{"x11", nullptr}, Case{nullptr, ":0"}, Case{nullptr, nullptr}}) {
+    // With no X server to reach (a display number nothing listens on), every
+    // choice ends on the headless backend.
+    for (const Case& c : {Case{"headless", "unix:4093"}, Case{"x11", nullptr}, Case{nullptr, "unix:4093"},
+                          Case{nullptr, nullptr}}) {
         c.choice ? setenv("LUMORA_DISPLAY", c.choice, 1) : unsetenv("LUMORA_DISPLAY");
         c.x11 ? setenv("DISPLAY", c.x11, 1) : unsetenv("DISPLAY");
         EXPECT_STREQ(platform::CreateDisplayFromEnvironment()->Name(), "headless");
