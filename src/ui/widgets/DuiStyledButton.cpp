@@ -117,3 +117,9 @@ void CDuiStyledButton::RenderComponents() {
     m_pImage = strip;
     m_sizeImage = SIZE{width, height};
 }
+
+HRESULT CDuiStyledButton::SetStyledTypeText(CString& type, const CString& value) {
+    type = value;
+    DuiSystem::Instance()->ParseDuiString(type);
+    return 1;
+}

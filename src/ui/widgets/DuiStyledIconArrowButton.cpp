@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/StyledComponentArrow.h"
 
 namespace {
@@ -34,9 +33,7 @@ HRESULT CDuiStyledIconArrowButton::SetAttribute(const CString& name, const CStri
         return hr;
     }
     if (name == L"btn-type") {
-        m_strStyledType = value;
-        DuiSystem::Instance()->ParseDuiString(m_strStyledType);
-        return 1;
+        return SetStyledTypeText(m_strStyledType, value);
     }
     return E_FAIL;
 }

@@ -1,7 +1,6 @@
 #include "ui/widgets/DuiStyledSplitButton.h"
 
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/StyledComponent.h"
 #include "ui/widgets/StyledComponentSplit.h"
 
@@ -25,9 +24,7 @@ HRESULT CDuiStyledSplitButton::SetAttribute(const CString& name, const CString& 
         return hr;
     }
     if (name == L"btn-type") {
-        m_strStyledType = value;
-        DuiSystem::Instance()->ParseDuiString(m_strStyledType);
-        return 1;
+        return SetStyledTypeText(m_strStyledType, value);
     }
     return E_FAIL;
 }
@@ -40,9 +37,7 @@ void CDuiStyledSplitButton::ApplyBtnType() {
     if (split == nullptr) {
         return;
     }
-    split->SetAttribute(L"default-clr", L"key:按鈕 Button/Gray/Default", TRUE);
-    split->SetAttribute(L"hover-clr", L"key:按鈕 Button/Gray/Hover", TRUE);
-    split->SetAttribute(L"focus-clr", L"key:按鈕 Button/Gray/Actived", TRUE);
-    split->SetAttribute(L"disable-clr", L"key:按鈕 Button/Gray/Disabled", TRUE);
+    split->SetStateColorAttributes(L"key:按鈕 Button/Gray/Default", L"key:按鈕 Button/Gray/Hover",
+                                   L"key:按鈕 Button/Gray/Actived", L"key:按鈕 Button/Gray/Disabled");
     split->SetAttribute(L"split", m_strStyledType, TRUE);
 }
