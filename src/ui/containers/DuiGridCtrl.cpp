@@ -7,6 +7,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/containers/DuiRowXml.h"
 #include "ui/containers/PopupPageNum.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
@@ -16,6 +17,8 @@
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+
+using namespace DuiRowXml;
 
 namespace {
 
@@ -52,22 +55,6 @@ int ParseVerticalWord(const CString& value, int otherwise) {
         return 0x2000;
     }
     return otherwise;
-}
-
-CString Attr(DuiXmlNode node, const wchar_t* name) {
-    const DuiXmlNode attribute = node.Attribute(name);
-    return attribute.IsValid() ? CString(attribute.Value()) : CString();
-}
-
-CString Substituted(const CString& text) {
-    CString result = text;
-    ParseDuiString(result);
-    return result;
-}
-
-DWORD ArgbAttribute(DuiXmlNode node, const wchar_t* name) {
-    const CString value = Attr(node, name);
-    return value.IsEmpty() ? 0 : ParseColor(value, 0).GetColor();
 }
 
 // "A, B ,C" -> "C,B,A", "C,B", "C"; cutting stops at the first empty piece.
