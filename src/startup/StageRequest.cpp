@@ -14,9 +14,11 @@
 #include "core/crypto/TextCipher.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
+#include "core/system/SharedConstants.h"
 #include "net/KELTOTcpManager.h"
 #include "net/MyCurl.h"
 #include "net/RZBSocketManager.h"
+#include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/file/CrtFile.h"
 #include "platform/profile/Profile.h"
@@ -204,4 +206,42 @@ void GetMemberServerAddress(bool& connected, SRZBServerEntry& address) {
     address.host = host;
     address.port = port;
     address.secondPort = secondPort;
+}
+
+int CallListingStage(int api, int ver, const CString& body, const StageReplyParser& parse,
+                     const CString& skipText, CString& code, CString& error) {
+    SRZBTCPRequest request = MakeStageRequest(api, ver, body);
+    SRZBTCPReply reply;
+    const bool answered = CRZBSocketManager::SendAndWait(g_pRZBTcpManager, request, reply);
+    if (answered && reply.code == RZBTCP_ErrorCode_Success) {
+        const bool parsed = parse(platform::ToUtf8(reply.data.View()), code);
+        if (parsed && (code == kServiceResultSuccess || code == kServiceResultUnchanged))
+            return StageCall_Done;
+        if (IsSkipErrorCode(code)) {
+            PatchLog(skipText, L'E');
+            return StageCall_Done;
+        }
+        return StageCall_Failed;
+    }
+    if (reply.code == RZBTCP_ErrorCode_StopRetryConnect) {
+        PatchLog(skipText, L'E');
+        return StageCall_Done;
+    }
+    error.Format(L"%d", reply.code);
+    return StageCall_Retry;
+}
+
+bool PostListingStage(const CString& path, const CString& body, const StageReplyParser& parse,
+                      CString& code) {
+    code.Empty();
+    CString base;
+    if (!GetRestBase(base))
+        return false;
+    CString url;
+    url.Format(L"%s/%s", base.GetString(), path.GetString());
+    std::string response;
+    CString error;
+    if (PostStageJson(url, body, response, error) != 0)
+        PatchLog(path + L" " + error, L'E');
+    return parse(response, code);
 }

@@ -64,6 +64,22 @@ bool IsHttpsBase(const CString& base);
 // the helper's failure code with the error text.
 int PostStageJson(const CString& url, const CString& body, std::string& response, CString& error);
 
+// Reads a stage's JSON reply into its record; fills "code" from the reply.
+using StageReplyParser = std::function<bool(const std::string& reply, CString& code)>;
+
+// The framed-TCP call of a listing stage (the file list, the product tree):
+// the telegram on the information-server manager. A reply that `parse`
+// takes with code success or unchanged is done; a skip code, like the
+// manager's stop-retry, is logged as `skipText` and done; any other code
+// fails. Other transport outcomes ask for a retry with the reply's code in
+// `error`.
+int CallListingStage(int api, int ver, const CString& body, const StageReplyParser& parse,
+                     const CString& skipText, CString& code, CString& error);
+// The REST call of a listing stage: POST of `body` to "<base>/<path>"; a
+// failed POST is logged as "<path> <error>" and its (empty) response still
+// parsed. False without a REST base.
+bool PostListingStage(const CString& path, const CString& body, const StageReplyParser& parse, CString& code);
+
 // The encrypted reply cache "<program folder>\USER\SET\<name>". The text is
 // never logged.
 void SaveStageCache(const CString& text, const CString& name);
