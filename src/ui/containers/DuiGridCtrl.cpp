@@ -13,7 +13,6 @@
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
@@ -152,11 +151,7 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& name, const CString& value, BO
         }
     }
     if (name == L"font-title") {
-        DuiFontInfo info;
-        if (!value.IsEmpty() && DuiSystem::Instance()->GetFontInfo(value, info)) {
-            m_strFontTitle = DuiSystem::GetDefaultFont(info.strFont);
-            m_nFontTitleWidth = info.nSize;
-            m_fontTitleStyle = info.nStyle;
+        if (ReadTitleFont(value, m_strFontTitle, m_nFontTitleWidth, m_fontTitleStyle)) {
             CreateFonts();
         }
         return 1;

@@ -15,7 +15,6 @@
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -87,13 +86,9 @@ HRESULT CDuiListCtrl::SetAttribute(const CString& name, const CString& value, BO
         return SetCheckImage(value, loading);
     }
     if (name == L"font-title") {
-        DuiFontInfo info;
-        if (value.IsEmpty() || !DuiSystem::Instance()->GetFontInfo(value, info)) {
+        if (!ReadTitleFont(value, m_strFontTitle, m_nFontTitleWidth, m_fontTitleStyle)) {
             return E_FAIL;
         }
-        m_strFontTitle = DuiSystem::GetDefaultFont(info.strFont);
-        m_nFontTitleWidth = info.nSize;
-        m_fontTitleStyle = info.nStyle;
         return loading ? 1 : 0;
     }
     if (name == L"crtext")

@@ -3,6 +3,7 @@
 #include "core/color/Color.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace DuiRowXml {
@@ -35,6 +36,17 @@ void SplitRowImage(const CString& value, CString& file, int& index) {
     } else if (!resolved.IsEmpty()) {
         index = _wtoi(resolved.GetString());
     }
+}
+
+bool ReadTitleFont(const CString& value, CString& face, int& size, int& style) {
+    DuiFontInfo info;
+    if (value.IsEmpty() || !DuiSystem::Instance()->GetFontInfo(value, info)) {
+        return false;
+    }
+    face = DuiSystem::GetDefaultFont(info.strFont);
+    size = info.nSize;
+    style = info.nStyle;
+    return true;
 }
 
 }  // namespace DuiRowXml

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the rows and items of the row controls (the list, the tree and the
-// grid) from their XML elements. UI thread only.
+// Reading the attributes of the row controls (the list, the tree and the
+// grid) and of their rows and items from XML. UI thread only.
 
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
@@ -20,5 +20,10 @@ DWORD ArgbAttribute(DuiXmlNode node, const wchar_t* name);
 // A row image value: a file (kept in `file`) or a frame index of the
 // control's strip (else -1).
 void SplitRowImage(const CString& value, CString& file, int& index);
+
+// The "font-title" value: a font of the toolkit's font table, stored as
+// face, size and style. False, with nothing stored, for an empty or unknown
+// name.
+bool ReadTitleFont(const CString& value, CString& face, int& size, int& style);
 
 }  // namespace DuiRowXml
