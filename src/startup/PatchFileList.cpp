@@ -157,26 +157,12 @@ bool HttpGetFileList(CString& code) {
 }
 
 bool ParseFileList(const std::string& reply, CString& code) {
-    code.Empty();
     rapidjson::Document document;
-    document.Parse(reply.c_str(), reply.size());
-    if (document.HasParseError() || !document.IsObject())
-        return false;
-    // A reply without a usable code is refused rather than taken as "unchanged".
-    if (!GetJsonString(document, "code", code))
-        return false;
-    if (code == kServiceResultUnchanged)
-        return true;
-    if (code != kServiceResultSuccess)
-        return false;
-    if (!document.HasMember("ver") || !document.HasMember("path"))
-        return false;
+    const ListingReply head = ReadListingReply(reply, document, code);
+    if (head != ListingReply::Content)
+        return head == ListingReply::Unchanged;
     RZB::PatchFileList& list = GetPatchFileList();
-    CString text;
-    if (GetJsonString(document, "ver", text))
-        list.ver = text;
-    if (GetJsonString(document, "path", text))
-        list.path = text;
+    ReadListingVersionAndPath(document, list.ver, list.path);
     const auto files = document.FindMember("list");
     if (files != document.MemberEnd() && files->value.IsArray())
         ReadListEntries(files->value, list);

@@ -88,24 +88,12 @@ bool HttpGetTree(CString& code) {
 }
 
 bool ParseAATree(const std::string& reply, CString& code) {
-    code.Empty();
     rapidjson::Document document;
-    document.Parse(reply.c_str(), reply.size());
-    if (document.HasParseError() || !document.IsObject())
-        return false;
-    // A reply without a usable code is refused rather than taken as "unchanged".
-    if (!GetJsonString(document, "code", code))
-        return false;
-    if (code == kServiceResultUnchanged)
-        return true;
-    if (code != kServiceResultSuccess || !document.HasMember("ver") || !document.HasMember("path"))
-        return false;
+    const ListingReply head = ReadListingReply(reply, document, code);
+    if (head != ListingReply::Content)
+        return head == ListingReply::Unchanged;
     RZB::AATreeList& list = GetAATreeList();
-    CString text;
-    if (GetJsonString(document, "ver", text))
-        list.timestamp = text;
-    if (GetJsonString(document, "path", text))
-        list.path = text;
+    ReadListingVersionAndPath(document, list.timestamp, list.path);
     const auto entries = document.FindMember("list");
     if (entries == document.MemberEnd() || !entries->value.IsArray())
         return true;

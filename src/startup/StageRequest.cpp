@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -24,6 +25,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "startup/RZB.h"
+#include "startup/ServerInfo.h"
 
 int g_nStageRetryCount = 7;
 
@@ -244,4 +246,26 @@ bool PostListingStage(const CString& path, const CString& body, const StageReply
     if (PostStageJson(url, body, response, error) != 0)
         PatchLog(path + L" " + error, L'E');
     return parse(response, code);
+}
+
+ListingReply ReadListingReply(const std::string& reply, rapidjson::Document& document, CString& code) {
+    code.Empty();
+    document.Parse(reply.c_str(), reply.size());
+    if (document.HasParseError() || !document.IsObject())
+        return ListingReply::Refused;
+    if (!GetJsonString(document, "code", code))
+        return ListingReply::Refused;
+    if (code == kServiceResultUnchanged)
+        return ListingReply::Unchanged;
+    if (code != kServiceResultSuccess || !document.HasMember("ver") || !document.HasMember("path"))
+        return ListingReply::Refused;
+    return ListingReply::Content;
+}
+
+void ReadListingVersionAndPath(const rapidjson::Document& document, CString& ver, CString& path) {
+    CString text;
+    if (GetJsonString(document, "ver", text))
+        ver = text;
+    if (GetJsonString(document, "path", text))
+        path = text;
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 #include "net/RZBTcpFrame.h"
 #include "platform/string/String.h"
 
@@ -75,6 +77,20 @@ using StageReplyParser = std::function<bool(const std::string& reply, CString& c
 // `error`.
 int CallListingStage(int api, int ver, const CString& body, const StageReplyParser& parse,
                      const CString& skipText, CString& code, CString& error);
+// What the head of a listing reply says.
+enum class ListingReply {
+    Refused,    // not a JSON object, no usable "code" (never taken as unchanged), a code
+                // other than success and unchanged, or a success without "ver" and "path"
+    Unchanged,  // nothing more to read
+    Content,    // success with "ver" and "path"
+};
+// Parses the reply into `document` and reads its head; `code` gets the
+// reply's code (empty when it has none).
+ListingReply ReadListingReply(const std::string& reply, rapidjson::Document& document, CString& code);
+// The listing's "ver" and "path", each kept as it was when the reply lacks
+// it as text.
+void ReadListingVersionAndPath(const rapidjson::Document& document, CString& ver, CString& path);
+
 // The REST call of a listing stage: POST of `body` to "<base>/<path>"; a
 // failed POST is logged as "<path> <error>" and its (empty) response still
 // parsed. False without a REST base.
