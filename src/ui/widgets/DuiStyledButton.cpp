@@ -118,7 +118,15 @@ void CDuiStyledButton::RenderComponents() {
     m_sizeImage = SIZE{width, height};
 }
 
-HRESULT CDuiStyledButton::SetStyledTypeText(CString& type, const CString& value) {
+HRESULT CDuiStyledButton::SetAttributeWithTypeText(const CString& name, const CString& value, BOOL loading,
+                                                   CString& type) {
+    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    if (name != L"btn-type") {
+        return E_FAIL;
+    }
     type = value;
     DuiSystem::Instance()->ParseDuiString(type);
     return 1;

@@ -71,8 +71,10 @@ protected:
         }
         return E_FAIL;
     }
-    // "btn-type" as text, after the toolkit's string substitution (result 1).
-    static HRESULT SetStyledTypeText(CString& type, const CString& value);
+    // The attributes of a button whose "btn-type" is a text: the styled
+    // button's own first, then "btn-type" into `type` after the toolkit's
+    // string substitution (result 1); E_FAIL for any other name.
+    HRESULT SetAttributeWithTypeText(const CString& name, const CString& value, BOOL loading, CString& type);
 
 private:
     std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order

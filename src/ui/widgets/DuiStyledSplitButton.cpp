@@ -19,14 +19,7 @@ BOOL CDuiStyledSplitButton::IsClassName(LPCTSTR className) {
 }
 
 HRESULT CDuiStyledSplitButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
-    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
-    if (hr >= 0) {
-        return hr;
-    }
-    if (name == L"btn-type") {
-        return SetStyledTypeText(m_strStyledType, value);
-    }
-    return E_FAIL;
+    return SetAttributeWithTypeText(name, value, loading, m_strStyledType);
 }
 
 void CDuiStyledSplitButton::ApplyBtnType() {
