@@ -148,62 +148,21 @@ void ResetPatchFileListForTesting() {
 // ---- Requests and parse -----------------------------------------------------
 
 int TCPRZBGetFileList(CString& code, CString& error) {
-    SRZBTCPRequest request = MakeStageRequest(kFileListApi, kFileListVersion, MakeListBody(false));
-    SRZBTCPReply reply;
-    const bool answered = CRZBSocketManager::SendAndWait(g_pRZBTcpManager, request, reply);
-    if (answered && reply.code == RZBTCP_ErrorCode_Success) {
-        const bool parsed = ParseFileList(platform::ToUtf8(reply.data.View()), code);
-        if (parsed && (code == kServiceResultSuccess || code == kServiceResultUnchanged))
-            return StageCall_Done;
-        if (IsSkipErrorCode(code)) {
-            PatchLog(L"略過203階段", L'E');
-            return StageCall_Done;
-        }
-        return StageCall_Failed;
-    }
-    if (reply.code == RZBTCP_ErrorCode_StopRetryConnect) {
-        PatchLog(L"略過203階段", L'E');
-        return StageCall_Done;
-    }
-    error.Format(L"%d", reply.code);
-    return StageCall_Retry;
+    return CallListingStage(kFileListApi, kFileListVersion, MakeListBody(false), ParseFileList,
+                            L"略過203階段", code, error);
 }
 
 bool HttpGetFileList(CString& code) {
-    code.Empty();
-    CString base;
-    if (!GetRestBase(base))
-        return false;
-    CString url;
-    url.Format(L"%s/v1/getFileList", base.GetString());
-    std::string response;
-    CString error;
-    if (PostStageJson(url, MakeListBody(true), response, error) != 0)
-        PatchLog(L"v1/getFileList " + error, L'E');
-    return ParseFileList(response, code);
+    return PostListingStage(L"v1/getFileList", MakeListBody(true), ParseFileList, code);
 }
 
 bool ParseFileList(const std::string& reply, CString& code) {
-    code.Empty();
     rapidjson::Document document;
-    document.Parse(reply.c_str(), reply.size());
-    if (document.HasParseError() || !document.IsObject())
-        return false;
-    // A reply without a usable code is refused rather than taken as "unchanged".
-    if (!GetJsonString(document, "code", code))
-        return false;
-    if (code == kServiceResultUnchanged)
-        return true;
-    if (code != kServiceResultSuccess)
-        return false;
-    if (!document.HasMember("ver") || !document.HasMember("path"))
-        return false;
+    const ListingReply head = ReadListingReply(reply, document, code);
+    if (head != ListingReply::Content)
+        return head == ListingReply::Unchanged;
     RZB::PatchFileList& list = GetPatchFileList();
-    CString text;
-    if (GetJsonString(document, "ver", text))
-        list.ver = text;
-    if (GetJsonString(document, "path", text))
-        list.path = text;
+    ReadListingVersionAndPath(document, list.ver, list.path);
     const auto files = document.FindMember("list");
     if (files != document.MemberEnd() && files->value.IsArray())
         ReadListEntries(files->value, list);

@@ -79,60 +79,21 @@ RZB::AATreeList& GetAATreeList() {
 // ---- Requests and parse -------------------------------------------------------
 
 int TCPRZBGetAATree(CString& code, CString& connectionError) {
-    SRZBTCPRequest request = MakeStageRequest(kTreeApi, kTreeVersion, MakeTreeBody(false));
-    SRZBTCPReply reply;
-    const bool answered = CRZBSocketManager::SendAndWait(g_pRZBTcpManager, request, reply);
-    if (answered && reply.code == RZBTCP_ErrorCode_Success) {
-        const bool parsed = ParseAATree(platform::ToUtf8(reply.data.View()), code);
-        if (parsed && (code == kServiceResultSuccess || code == kServiceResultUnchanged))
-            return StageCall_Done;
-        if (IsSkipErrorCode(code)) {
-            PatchLog(L"略過207階段", L'E');
-            return StageCall_Done;
-        }
-        return StageCall_Failed;
-    }
-    if (reply.code == RZBTCP_ErrorCode_StopRetryConnect) {
-        PatchLog(L"略過207階段", L'E');
-        return StageCall_Done;
-    }
-    connectionError.Format(L"%d", reply.code);
-    return StageCall_Retry;
+    return CallListingStage(kTreeApi, kTreeVersion, MakeTreeBody(false), ParseAATree, L"略過207階段", code,
+                            connectionError);
 }
 
 bool HttpGetTree(CString& code) {
-    code.Empty();
-    CString base;
-    if (!GetRestBase(base))
-        return false;
-    CString url;
-    url.Format(L"%s/v1/getTree", base.GetString());
-    std::string response;
-    CString error;
-    if (PostStageJson(url, MakeTreeBody(true), response, error) != 0)
-        PatchLog(L"v1/getTree " + error, L'E');
-    return ParseAATree(response, code);
+    return PostListingStage(L"v1/getTree", MakeTreeBody(true), ParseAATree, code);
 }
 
 bool ParseAATree(const std::string& reply, CString& code) {
-    code.Empty();
     rapidjson::Document document;
-    document.Parse(reply.c_str(), reply.size());
-    if (document.HasParseError() || !document.IsObject())
-        return false;
-    // A reply without a usable code is refused rather than taken as "unchanged".
-    if (!GetJsonString(document, "code", code))
-        return false;
-    if (code == kServiceResultUnchanged)
-        return true;
-    if (code != kServiceResultSuccess || !document.HasMember("ver") || !document.HasMember("path"))
-        return false;
+    const ListingReply head = ReadListingReply(reply, document, code);
+    if (head != ListingReply::Content)
+        return head == ListingReply::Unchanged;
     RZB::AATreeList& list = GetAATreeList();
-    CString text;
-    if (GetJsonString(document, "ver", text))
-        list.timestamp = text;
-    if (GetJsonString(document, "path", text))
-        list.path = text;
+    ReadListingVersionAndPath(document, list.timestamp, list.path);
     const auto entries = document.FindMember("list");
     if (entries == document.MemberEnd() || !entries->value.IsArray())
         return true;

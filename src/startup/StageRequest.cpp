@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -14,14 +15,17 @@
 #include "core/crypto/TextCipher.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
+#include "core/system/SharedConstants.h"
 #include "net/KELTOTcpManager.h"
 #include "net/MyCurl.h"
 #include "net/RZBSocketManager.h"
+#include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/file/CrtFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "startup/RZB.h"
+#include "startup/ServerInfo.h"
 
 int g_nStageRetryCount = 7;
 
@@ -204,4 +208,64 @@ void GetMemberServerAddress(bool& connected, SRZBServerEntry& address) {
     address.host = host;
     address.port = port;
     address.secondPort = secondPort;
+}
+
+int CallListingStage(int api, int ver, const CString& body, const StageReplyParser& parse,
+                     const CString& skipText, CString& code, CString& error) {
+    SRZBTCPRequest request = MakeStageRequest(api, ver, body);
+    SRZBTCPReply reply;
+    const bool answered = CRZBSocketManager::SendAndWait(g_pRZBTcpManager, request, reply);
+    if (answered && reply.code == RZBTCP_ErrorCode_Success) {
+        const bool parsed = parse(platform::ToUtf8(reply.data.View()), code);
+        if (parsed && (code == kServiceResultSuccess || code == kServiceResultUnchanged))
+            return StageCall_Done;
+        if (IsSkipErrorCode(code)) {
+            PatchLog(skipText, L'E');
+            return StageCall_Done;
+        }
+        return StageCall_Failed;
+    }
+    if (reply.code == RZBTCP_ErrorCode_StopRetryConnect) {
+        PatchLog(skipText, L'E');
+        return StageCall_Done;
+    }
+    error.Format(L"%d", reply.code);
+    return StageCall_Retry;
+}
+
+bool PostListingStage(const CString& path, const CString& body, const StageReplyParser& parse,
+                      CString& code) {
+    code.Empty();
+    CString base;
+    if (!GetRestBase(base))
+        return false;
+    CString url;
+    url.Format(L"%s/%s", base.GetString(), path.GetString());
+    std::string response;
+    CString error;
+    if (PostStageJson(url, body, response, error) != 0)
+        PatchLog(path + L" " + error, L'E');
+    return parse(response, code);
+}
+
+ListingReply ReadListingReply(const std::string& reply, rapidjson::Document& document, CString& code) {
+    code.Empty();
+    document.Parse(reply.c_str(), reply.size());
+    if (document.HasParseError() || !document.IsObject())
+        return ListingReply::Refused;
+    if (!GetJsonString(document, "code", code))
+        return ListingReply::Refused;
+    if (code == kServiceResultUnchanged)
+        return ListingReply::Unchanged;
+    if (code != kServiceResultSuccess || !document.HasMember("ver") || !document.HasMember("path"))
+        return ListingReply::Refused;
+    return ListingReply::Content;
+}
+
+void ReadListingVersionAndPath(const rapidjson::Document& document, CString& ver, CString& path) {
+    CString text;
+    if (GetJsonString(document, "ver", text))
+        ver = text;
+    if (GetJsonString(document, "path", text))
+        path = text;
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 #include "net/RZBTcpFrame.h"
 #include "platform/string/String.h"
 
@@ -63,6 +65,36 @@ bool IsHttpsBase(const CString& base);
 // window created one, else on a session of its own. 0 with the response, or
 // the helper's failure code with the error text.
 int PostStageJson(const CString& url, const CString& body, std::string& response, CString& error);
+
+// Reads a stage's JSON reply into its record; fills "code" from the reply.
+using StageReplyParser = std::function<bool(const std::string& reply, CString& code)>;
+
+// The framed-TCP call of a listing stage (the file list, the product tree):
+// the telegram on the information-server manager. A reply that `parse`
+// takes with code success or unchanged is done; a skip code, like the
+// manager's stop-retry, is logged as `skipText` and done; any other code
+// fails. Other transport outcomes ask for a retry with the reply's code in
+// `error`.
+int CallListingStage(int api, int ver, const CString& body, const StageReplyParser& parse,
+                     const CString& skipText, CString& code, CString& error);
+// What the head of a listing reply says.
+enum class ListingReply {
+    Refused,    // not a JSON object, no usable "code" (never taken as unchanged), a code
+                // other than success and unchanged, or a success without "ver" and "path"
+    Unchanged,  // nothing more to read
+    Content,    // success with "ver" and "path"
+};
+// Parses the reply into `document` and reads its head; `code` gets the
+// reply's code (empty when it has none).
+ListingReply ReadListingReply(const std::string& reply, rapidjson::Document& document, CString& code);
+// The listing's "ver" and "path", each kept as it was when the reply lacks
+// it as text.
+void ReadListingVersionAndPath(const rapidjson::Document& document, CString& ver, CString& path);
+
+// The REST call of a listing stage: POST of `body` to "<base>/<path>"; a
+// failed POST is logged as "<path> <error>" and its (empty) response still
+// parsed. False without a REST base.
+bool PostListingStage(const CString& path, const CString& body, const StageReplyParser& parse, CString& code);
 
 // The encrypted reply cache "<program folder>\USER\SET\<name>". The text is
 // never logged.

@@ -89,4 +89,14 @@ std::vector<UINT> ControlWindowTest::MessagesOf(const std::wstring& name) const 
     return messages;
 }
 
+std::vector<RecordedEvent> ControlWindowTest::EventsOf(UINT message, const wchar_t* name) const {
+    std::vector<RecordedEvent> list;
+    for (const auto& e : m_handler.events) {
+        if (e.message == message && (name == nullptr || e.name == name)) {
+            list.push_back(e);
+        }
+    }
+    return list;
+}
+
 }  // namespace testsupport

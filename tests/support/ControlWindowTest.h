@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/ControlTestDoubles.h"
 #include "support/HeadlessTest.h"
@@ -33,6 +34,9 @@ protected:
     static void Paint(CControlBase* control, test::PixelCanvas& canvas);
     // The messages the handler received for a control name, in order.
     std::vector<UINT> MessagesOf(const std::wstring& name) const;
+    // The events of that message the handler received, in order: those of
+    // the named control, or of every control when no name is given.
+    std::vector<RecordedEvent> EventsOf(UINT message, const wchar_t* name = nullptr) const;
 
     static constexpr int kLeft = 100;
     static constexpr int kTop = 100;

@@ -7,15 +7,17 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/containers/DuiRowXml.h"
 #include "ui/containers/PopupPageNum.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+
+using namespace DuiRowXml;
 
 namespace {
 
@@ -52,22 +54,6 @@ int ParseVerticalWord(const CString& value, int otherwise) {
         return 0x2000;
     }
     return otherwise;
-}
-
-CString Attr(DuiXmlNode node, const wchar_t* name) {
-    const DuiXmlNode attribute = node.Attribute(name);
-    return attribute.IsValid() ? CString(attribute.Value()) : CString();
-}
-
-CString Substituted(const CString& text) {
-    CString result = text;
-    ParseDuiString(result);
-    return result;
-}
-
-DWORD ArgbAttribute(DuiXmlNode node, const wchar_t* name) {
-    const CString value = Attr(node, name);
-    return value.IsEmpty() ? 0 : ParseColor(value, 0).GetColor();
 }
 
 // "A, B ,C" -> "C,B,A", "C,B", "C"; cutting stops at the first empty piece.
@@ -165,11 +151,7 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& name, const CString& value, BO
         }
     }
     if (name == L"font-title") {
-        DuiFontInfo info;
-        if (!value.IsEmpty() && DuiSystem::Instance()->GetFontInfo(value, info)) {
-            m_strFontTitle = DuiSystem::GetDefaultFont(info.strFont);
-            m_nFontTitleWidth = info.nSize;
-            m_fontTitleStyle = info.nStyle;
+        if (ReadTitleFont(value, m_strFontTitle, m_nFontTitleWidth, m_fontTitleStyle)) {
             CreateFonts();
         }
         return 1;

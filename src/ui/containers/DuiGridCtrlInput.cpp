@@ -10,6 +10,8 @@
 #include <numeric>
 
 #include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiRowLink.h"
+#include "ui/containers/DuiRowScroll.h"
 #include "ui/containers/PopupPageNum.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
@@ -461,10 +463,7 @@ void CDuiGridCtrl::EnsureVisible(int row) {
         summed += GetRowHeight(m_vecRowInfo[i]);
     }
     const int scrollable = summed - (m_rc.bottom - m_rc.top - m_nHeaderHeight);
-    if (range > 0 && scrollable > 0) {
-        const long long scaled = (static_cast<long long>(position) * range + scrollable - 1) / scrollable;
-        position = static_cast<int>(std::min<long long>(scaled, range));
-    }
+    position = ScaleToScrollRange(position, range, scrollable);
     m_pVScroll->SetScrollCurrentPos(position);
     UpdateControl(TRUE);
 }
@@ -691,11 +690,8 @@ LRESULT CDuiGridCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARA
     } else if (id == static_cast<UINT>(GetID()) && message == MSG_BUTTON_DOWN &&
                static_cast<int>(lParam) != -1) {
         const GridItemInfo* item = GetSubItem(static_cast<int>(wParam), static_cast<int>(lParam));
-        if (item != nullptr && !item->linkAction.IsEmpty()) {
-            // The link's action runs through the toolkit's action queue, with
-            // the same checks as an action written in a layout.
-            DuiSystem::AddDuiActionTask(static_cast<UINT>(GetID()), MSG_BUTTON_UP, wParam, lParam, GetName(),
-                                        item->linkAction, GetParent());
+        if (item != nullptr) {
+            QueueRowLinkAction(*this, wParam, lParam, item->linkAction);
         }
     } else if (message == MSG_GRID_PAGE_PICKED) {
         const int page = std::clamp(static_cast<int>(wParam), 1, GetPageCount());

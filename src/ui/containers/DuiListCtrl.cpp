@@ -7,56 +7,27 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/containers/DuiImageValue.h"
+#include "ui/containers/DuiRowLink.h"
 #include "ui/containers/DuiRowPaint.h"
+#include "ui/containers/DuiRowScroll.h"
+#include "ui/containers/DuiRowXml.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
 using namespace DuiRowPaint;
+using namespace DuiRowXml;
 
 namespace {
 
 DuiControlRegistration<CDuiListCtrl> g_listSlot(DuiControlTable::Builtin);
 
 constexpr UINT kVerticalBarId = 1;
-
-CString Attr(DuiXmlNode node, const wchar_t* name) {
-    const DuiXmlNode attribute = node.Attribute(name);
-    return attribute.IsValid() ? CString(attribute.Value()) : CString();
-}
-
-CString Substituted(const CString& text) {
-    CString result = text;
-    ParseDuiString(result);
-    return result;
-}
-
-DWORD ArgbAttribute(DuiXmlNode node, const wchar_t* name) {
-    const CString value = Attr(node, name);
-    return value.IsEmpty() ? 0 : ParseColor(value, 0).GetColor();
-}
-
-// A row image value: a file (kept in `file`) or a frame index of the
-// control's strip.
-void SplitRowImage(const CString& value, CString& file, int& index) {
-    file.Empty();
-    index = -1;
-    CString resolved = value;
-    if (resolved.Find(L"skin:") == 0 && !DuiSystem::ResolveImageReference(value, resolved)) {
-        return;
-    }
-    if (resolved.Find(L'.') >= 0) {
-        file = resolved;
-    } else if (!resolved.IsEmpty()) {
-        index = _wtoi(resolved.GetString());
-    }
-}
 
 int PlainWidth(const Gdiplus::Font& font, const CString& text) {
     if (text.IsEmpty()) {
@@ -115,13 +86,9 @@ HRESULT CDuiListCtrl::SetAttribute(const CString& name, const CString& value, BO
         return SetCheckImage(value, loading);
     }
     if (name == L"font-title") {
-        DuiFontInfo info;
-        if (value.IsEmpty() || !DuiSystem::Instance()->GetFontInfo(value, info)) {
+        if (!ReadTitleFont(value, m_strFontTitle, m_nFontTitleWidth, m_fontTitleStyle)) {
             return E_FAIL;
         }
-        m_strFontTitle = DuiSystem::GetDefaultFont(info.strFont);
-        m_nFontTitleWidth = info.nSize;
-        m_fontTitleStyle = info.nStyle;
         return loading ? 1 : 0;
     }
     if (name == L"crtext")
@@ -365,10 +332,7 @@ int CDuiListCtrl::EnsureVisible(int row, BOOL) {
     // not onto pixels: convert, so that the row really comes into view.
     const int range = m_pVScroll->GetScrollMaxRange();
     const int scrollable = GetItemCount() * h - controlHeight;
-    if (range > 0 && scrollable > 0) {
-        const long long scaled = (static_cast<long long>(position) * range + scrollable - 1) / scrollable;
-        position = static_cast<int>(std::min<long long>(scaled, range));
-    }
+    position = ScaleToScrollRange(position, range, scrollable);
     m_pVScroll->SetScrollCurrentPos(position);
     UpdateControl(TRUE);
     return 1;
@@ -816,12 +780,9 @@ LRESULT CDuiListCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARA
                static_cast<int>(lParam) != -1) {
         const ListRowInfo* row = GetItemInfo(static_cast<int>(wParam));
         if (row != nullptr) {
-            const CString& action = lParam == 0 ? row->strLinkAction1 : row->strLinkAction2;
-            if ((lParam == 0 || lParam == 1) && !action.IsEmpty()) {
-                // The link's action runs through the toolkit's action queue,
-                // with the same checks as an action written in a layout.
-                DuiSystem::AddDuiActionTask(static_cast<UINT>(GetID()), MSG_BUTTON_UP, wParam, lParam,
-                                            GetName(), action, GetParent());
+            if (lParam == 0 || lParam == 1) {
+                QueueRowLinkAction(*this, wParam, lParam,
+                                   lParam == 0 ? row->strLinkAction1 : row->strLinkAction2);
             }
         }
     }

@@ -40,6 +40,50 @@ TabCustomType ParseCustomType(const CString& value) {
     return TAB_CUSTOM_NONE;
 }
 
+// What every inserted tab holds besides its look.
+void SetItemFields(TabItemInfo& item, int id, const CString& name, const CString& title,
+                   const CString& action, CControlBase* panel, int outlink, int customWidth) {
+    item.strText = title;
+    item.strAction = action;
+    item.nItemID = id;
+    item.strName = name;
+    item.bOutLink = outlink;
+    item.pControl = panel;
+    item.nCustomWidth = customWidth;
+}
+
+// The tab's own image, divided into its frames.
+void TakeItemImage(TabItemInfo& item, Gdiplus::Image* image) {
+    item.pImage.reset(image);
+    item.nFrameWidth = static_cast<int>(image->GetWidth()) / std::max(1, item.nImageCount);
+    item.nImageHeight = static_cast<int>(image->GetHeight());
+}
+
+// A tab's length: the wanted one, or with a minimum set, no more than the
+// space each tab has and no less than the minimum.
+int FitTabLength(int wanted, int minimum, int available) {
+    if (minimum <= 0) {
+        return wanted;
+    }
+    int length = wanted;
+    if (available < length) {
+        length = available;
+    }
+    if (available < minimum) {
+        length = minimum;
+    }
+    return length;
+}
+
+// Stores the value; true when it changed.
+bool StoreIfChanged(int& field, int value) {
+    if (field == value) {
+        return false;
+    }
+    field = value;
+    return true;
+}
+
 bool IsVisibleValue(const CString& value) {
     return value.IsEmpty() || value == L"1" || value == L"true";
 }
@@ -454,22 +498,14 @@ int CDuiTabCtrl::InsertImageItem(int index, int id, const CString& name, const C
     if (!imagePath.IsEmpty()) {
         Gdiplus::Image* image = nullptr;
         if (DuiSystem::Instance()->LoadImageFile(imagePath, m_nImageEcm, image) && image != nullptr) {
-            item.pImage.reset(image);
-            item.nFrameWidth = static_cast<int>(image->GetWidth()) / std::max(1, item.nImageCount);
-            item.nImageHeight = static_cast<int>(image->GetHeight());
+            TakeItemImage(item, image);
         }
         item.strImageFile = imagePath;
     }
     const int width =
         customWidth != 0 ? customWidth : (item.nFrameWidth != 0 ? item.nFrameWidth : m_sizeHover.cx);
     item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
-    item.strText = title;
-    item.strAction = action;
-    item.nItemID = id;
-    item.strName = name;
-    item.bOutLink = outlink;
-    item.pControl = panel;
-    item.nCustomWidth = customWidth;
+    SetItemFields(item, id, name, title, action, panel, outlink, customWidth);
     return InsertItem(index, std::move(item));
 }
 
@@ -488,12 +524,7 @@ int CDuiTabCtrl::InsertCustomItem(int index, int id, const CString& name, const 
     const int width =
         customWidth != 0 ? customWidth : (item.nFrameWidth != 0 ? item.nFrameWidth : m_sizeHover.cx);
     item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
-    item.strText = title;
-    item.strAction = action;
-    item.nItemID = id;
-    item.strName = name;
-    item.bOutLink = outlink;
-    item.pControl = panel;
+    SetItemFields(item, id, name, title, action, panel, outlink, customWidth);
     return InsertItem(index, std::move(item));
 }
 
@@ -508,13 +539,7 @@ int CDuiTabCtrl::InsertStripItem(int index, int id, const CString& name, const C
     item.nImageHeight = m_pImage != nullptr ? static_cast<int>(m_pImage->GetHeight()) : 0;
     const int width = customWidth != 0 ? customWidth : item.nFrameWidth;
     item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
-    item.strText = title;
-    item.strAction = action;
-    item.nItemID = id;
-    item.strName = name;
-    item.bOutLink = outlink;
-    item.pControl = panel;
-    item.nCustomWidth = customWidth;
+    SetItemFields(item, id, name, title, action, panel, outlink, customWidth);
     return InsertItem(index, std::move(item));
 }
 
@@ -526,19 +551,11 @@ int CDuiTabCtrl::InsertResourceItem(int index, int id, const CString& name, cons
     item.nImageCount = frameCount == -1 ? 3 : frameCount;
     Gdiplus::Image* image = nullptr;
     if (LoadImageFromResource(resourceId, resourceType, m_nImageEcm, image) && image != nullptr) {
-        item.pImage.reset(image);
-        item.nFrameWidth = static_cast<int>(image->GetWidth()) / std::max(1, item.nImageCount);
-        item.nImageHeight = static_cast<int>(image->GetHeight());
+        TakeItemImage(item, image);
     }
     const int width = customWidth != 0 ? customWidth : item.nFrameWidth;
     item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + width, m_rc.bottom);
-    item.strText = title;
-    item.strAction = action;
-    item.nItemID = id;
-    item.strName = name;
-    item.bOutLink = outlink;
-    item.pControl = panel;
-    item.nCustomWidth = customWidth;
+    SetItemFields(item, id, name, title, action, panel, outlink, customWidth);
     return InsertItem(index, std::move(item));
 }
 
@@ -611,21 +628,9 @@ void CDuiTabCtrl::SetItemWidth(int itemWidth, int minWidth, BOOL relayout) {
     if (count == 0) {
         return;
     }
-    int width = itemWidth;
-    if (minWidth > 0) {
-        const int available = (m_rc.right - m_rc.left - m_nTabLeftPading - m_nTabRightPading) / count;
-        if (available < width) {
-            width = available;
-        }
-        if (available < minWidth) {
-            width = minWidth;
-        }
-    }
-    if (width != m_nTabItemWidth) {
-        m_nTabItemWidth = width;
-        if (relayout) {
-            RecalcLayout();
-        }
+    const int available = (m_rc.right - m_rc.left - m_nTabLeftPading - m_nTabRightPading) / count;
+    if (StoreIfChanged(m_nTabItemWidth, FitTabLength(itemWidth, minWidth, available)) && relayout) {
+        RecalcLayout();
     }
 }
 
@@ -636,21 +641,9 @@ void CDuiTabCtrl::SetItemHeight(int itemHeight, int minHeight, BOOL relayout) {
     if (count == 0) {
         return;
     }
-    int height = itemHeight;
-    if (minHeight > 0) {
-        const int available = (m_rc.bottom - m_rc.top - m_nTabTopPading - m_nTabBottomPading) / count;
-        if (available < height) {
-            height = available;
-        }
-        if (available < minHeight) {
-            height = minHeight;
-        }
-    }
-    if (height != m_nTabItemHeight) {
-        m_nTabItemHeight = height;
-        if (relayout) {
-            RecalcLayout();
-        }
+    const int available = (m_rc.bottom - m_rc.top - m_nTabTopPading - m_nTabBottomPading) / count;
+    if (StoreIfChanged(m_nTabItemHeight, FitTabLength(itemHeight, minHeight, available)) && relayout) {
+        RecalcLayout();
     }
 }
 

@@ -9,51 +9,21 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/containers/DuiImageValue.h"
+#include "ui/containers/DuiRowXml.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiFontInfo.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
+
+using namespace DuiRowXml;
 
 namespace {
 
 DuiControlRegistration<CDuiTreeCtrl> g_treeSlot(DuiControlTable::Builtin);
 
 constexpr UINT kVerticalBarId = 1;
-
-CString Attr(DuiXmlNode node, const wchar_t* name) {
-    const DuiXmlNode attribute = node.Attribute(name);
-    return attribute.IsValid() ? CString(attribute.Value()) : CString();
-}
-
-CString Substituted(const CString& text) {
-    CString result = text;
-    ParseDuiString(result);
-    return result;
-}
-
-DWORD ArgbAttribute(DuiXmlNode node, const wchar_t* name) {
-    const CString value = Attr(node, name);
-    return value.IsEmpty() ? 0 : ParseColor(value, 0).GetColor();
-}
-
-// A row image value: a file (kept in `file`) or a frame index of the
-// control's strip.
-void SplitRowImage(const CString& value, CString& file, int& index) {
-    file.Empty();
-    index = -1;
-    CString resolved = value;
-    if (resolved.Find(L"skin:") == 0 && !DuiSystem::ResolveImageReference(value, resolved)) {
-        return;
-    }
-    if (resolved.Find(L'.') >= 0) {
-        file = resolved;
-    } else if (!resolved.IsEmpty()) {
-        index = _wtoi(resolved.GetString());
-    }
-}
 
 }  // namespace
 
@@ -106,13 +76,9 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& name, const CString& value, BO
     if (name == L"img-toggle")
         return SetToggleImage(value, loading);
     if (name == L"font-title") {
-        DuiFontInfo info;
-        if (value.IsEmpty() || !DuiSystem::Instance()->GetFontInfo(value, info)) {
+        if (!ReadTitleFont(value, m_strFontTitle, m_nFontTitleWidth, m_fontTitleStyle)) {
             return E_FAIL;
         }
-        m_strFontTitle = DuiSystem::GetDefaultFont(info.strFont);
-        m_nFontTitleWidth = info.nSize;
-        m_fontTitleStyle = info.nStyle;
         return loading ? 1 : 0;
     }
     if (name == L"crtext")

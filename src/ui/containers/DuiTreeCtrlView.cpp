@@ -8,7 +8,9 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/containers/DuiListCtrl.h"
+#include "ui/containers/DuiRowLink.h"
 #include "ui/containers/DuiRowPaint.h"
+#include "ui/containers/DuiRowScroll.h"
 #include "ui/containers/DuiTreeCtrl.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
@@ -598,10 +600,7 @@ int CDuiTreeCtrl::EnsureNodeVisible(int nodeId, BOOL) {
     // The bar's range maps onto the scrollable height, not onto pixels.
     const int range = m_pVScroll->GetScrollMaxRange();
     const int scrollable = m_nContentHeight - controlHeight;
-    if (range > 0 && scrollable > 0) {
-        const long long scaled = (static_cast<long long>(position) * range + scrollable - 1) / scrollable;
-        position = static_cast<int>(std::min<long long>(scaled, range));
-    }
+    position = ScaleToScrollRange(position, range, scrollable);
     m_pVScroll->SetScrollCurrentPos(position);
     UpdateControl(TRUE);
     return 1;
@@ -661,11 +660,8 @@ LRESULT CDuiTreeCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARA
     } else if (id == static_cast<UINT>(GetID()) && message == MSG_BUTTON_DOWN &&
                static_cast<int>(lParam) != -1) {
         const TreeItemInfo* item = GetItemInfo(static_cast<int>(wParam), static_cast<int>(lParam));
-        if (item != nullptr && !item->strLinkAction.IsEmpty()) {
-            // The link's action runs through the toolkit's action queue, with
-            // the same checks as an action written in a layout.
-            DuiSystem::AddDuiActionTask(static_cast<UINT>(GetID()), MSG_BUTTON_UP, wParam, lParam, GetName(),
-                                        item->strLinkAction, GetParent());
+        if (item != nullptr) {
+            QueueRowLinkAction(*this, wParam, lParam, item->strLinkAction);
         }
     }
     return CDuiPanel::OnControlEvent(id, message, wParam, lParam);

@@ -3,6 +3,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -84,4 +85,24 @@ void DrawValueText(Gdiplus::Graphics& graphics, CControlBaseFont& control, const
                         Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
                                        static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
                         &format, &brush);
+}
+
+void DrawBarTrack(Gdiplus::Graphics& graphics, const BarImage& back, const BarImage& fore,
+                  Gdiplus::Image* image, SIZE imageSize, const RECT& bar, const RECT& filled, int headLength,
+                  int value) {
+    if (fore.Get() != nullptr) {
+        if (back.Get() != nullptr) {
+            DrawImageNineGridEx(graphics, back.Get(), bar, 0, 0, back.width, back.height, headLength, 0,
+                                headLength, 0);
+        }
+        if (value != 0) {
+            DrawImageNineGridEx(graphics, fore.Get(), filled, 0, 0, fore.width, fore.height, headLength, 0,
+                                headLength, 0);
+        }
+    } else if (image != nullptr) {
+        DrawImageNineGrid(graphics, image, bar, 0, 0, imageSize.cx, imageSize.cy, 2);
+        if (value != 0) {
+            DrawImageNineGrid(graphics, image, filled, imageSize.cx, 0, imageSize.cx, imageSize.cy, 2);
+        }
+    }
 }

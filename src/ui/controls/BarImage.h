@@ -47,3 +47,11 @@ class Graphics;
 // alignments, unclipped.
 void DrawValueText(Gdiplus::Graphics& graphics, CControlBaseFont& control, const CString& text, DWORD argb,
                    int x, int y, int width, int height);
+
+// Draws the track into `bar` and, for a value other than 0, its filled part
+// into `filled`: the back and fore images with ends of `headLength` pixels
+// left unstretched; without a fore image, the first and second cells of the
+// control image `image` (cells of `imageSize`).
+void DrawBarTrack(Gdiplus::Graphics& graphics, const BarImage& back, const BarImage& fore,
+                  Gdiplus::Image* image, SIZE imageSize, const RECT& bar, const RECT& filled, int headLength,
+                  int value);

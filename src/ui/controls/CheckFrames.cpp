@@ -76,3 +76,20 @@ void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int he
     }
     graphics.ResetClip();
 }
+
+void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
+                      int frameIndex, const CheckTitleLook& look) {
+    const int width = rc.right - rc.left;
+    const int height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (!cache.upToDate || cache.width != kCheckFrameCount * width || cache.height != height) {
+        control.PrepareMemDC(dc, kCheckFrameCount * width, height);
+        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
+            cache.memory.BitBlt(frame * width, 0, width, height, &dc, rc.left, rc.top, SRCCOPY);
+        }
+        RenderCheckFrames(cache.memory, control, width, height, look);
+    }
+    dc.BitBlt(rc.left, rc.top, width, height, &cache.memory, frameIndex * width, 0, SRCCOPY);
+}

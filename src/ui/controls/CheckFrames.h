@@ -26,3 +26,17 @@ struct CheckTitleLook {
 // were copied into it already.
 void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int height,
                        const CheckTitleLook& look);
+
+// The control's rendering cache as the control holds it.
+struct CheckFrameCache {
+    CDC& memory;
+    BOOL upToDate;
+    int width;  // the memory DC's size
+    int height;
+};
+
+// Draws the control's rectangle `rc` from frame `frameIndex` of the cache,
+// first rendering all six frames over the backgrounds in `dc` when the
+// cache is stale or of another size.
+void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
+                      int frameIndex, const CheckTitleLook& look);

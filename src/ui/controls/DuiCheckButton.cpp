@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/color/Color.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/controls/CheckFrames.h"
@@ -13,7 +14,6 @@ namespace {
 
 DuiControlRegistration<CDuiCheckButton> g_checkButtonSlot(DuiControlTable::Builtin);
 
-constexpr UINT kSpace = 32;
 constexpr UINT MSG_CHECK_CHANGE = 4;
 
 }  // namespace
@@ -44,12 +44,7 @@ HRESULT CDuiCheckButton::SetAttribute(const CString& name, const CString& value,
         SetCheck(value == L"true");
         return done;
     }
-    if (name == L"crtext") {
-        m_clrText = ParseColor(value, m_clrText.GetColor());
-        return 1;
-    }
-    if (name == L"showfocus") {
-        m_bShowFocus = ParseBoolValue(value) ? TRUE : FALSE;
+    if (m_state.SetLookAttribute(name, value) >= 0) {
         return 1;
     }
     if (name == L"custom_skin") {
@@ -57,7 +52,7 @@ HRESULT CDuiCheckButton::SetAttribute(const CString& name, const CString& value,
             return E_FAIL;
         }
         // Whatever the name, a check box has one built-in skin.
-        m_strCustomSkin = value;
+        m_state.m_strCustomSkin = value;
         DrawDefaultSkin();
         return done;
     }
@@ -65,72 +60,29 @@ HRESULT CDuiCheckButton::SetAttribute(const CString& name, const CString& value,
 }
 
 BOOL CDuiCheckButton::SetCheck(BOOL checked) {
-    if (m_bIsDisable) {
-        return m_bChecked;
-    }
-    const BOOL changed = (checked ? TRUE : FALSE) != m_bChecked;
-    m_bChecked = checked ? TRUE : FALSE;
-    m_nFrameIndex = CheckFrameIndex(m_bChecked, false, false);
-    if (changed) {
-        UpdateControl(FALSE);
-    }
-    return m_bChecked;
-}
-
-BOOL CDuiCheckButton::ShowFrame(int frame) {
-    if (frame == m_nFrameIndex) {
-        return FALSE;
-    }
-    m_nFrameIndex = frame;
-    UpdateControl(FALSE);
-    return TRUE;
+    return m_state.SetCheck(checked);
 }
 
 // ---- Mouse and keys ------------------------------------------------------------------------------
 
 BOOL CDuiCheckButton::OnControlMouseMove(UINT, CPoint point) {
-    if (m_bIsDisable || m_bPressed) {
-        return FALSE;
-    }
-    return ShowFrame(CheckFrameIndex(m_bChecked, PtInRect(point), false));
+    return m_state.OnMouseMove(point);
 }
 
 BOOL CDuiCheckButton::OnControlLButtonDown(UINT, CPoint point) {
-    if (m_bIsDisable || !PtInRect(point)) {
-        return FALSE;
-    }
-    m_bPressed = TRUE;
-    if (m_bChecked) {
-        m_bFocus = TRUE;
-    }
-    return ShowFrame(CheckFrameIndex(m_bChecked, true, false));
+    return m_state.OnLButtonDown(point);
 }
 
 BOOL CDuiCheckButton::OnControlLButtonUp(UINT, CPoint point) {
-    if (m_bIsDisable) {
-        return FALSE;
-    }
-    const BOOL wasPressed = m_bPressed;
-    m_bPressed = FALSE;
-    if (!PtInRect(point)) {
-        return ShowFrame(CheckFrameIndex(m_bChecked, false, false));
-    }
-    if (wasPressed) {
-        m_bChecked = !m_bChecked;
-        SendMessage(MSG_BUTTON_UP, 0, 0);
-    }
-    return ShowFrame(CheckFrameIndex(m_bChecked, true, false));
+    return m_state.OnLButtonUp(point, [this] { m_state.m_bChecked = !m_state.m_bChecked; });
 }
 
 BOOL CDuiCheckButton::OnControlKeyDown(UINT key, UINT, UINT modifier) {
-    const bool shortcut = m_nShortcutKey != 0 && static_cast<int>(key) == m_nShortcutKey &&
-                          static_cast<int>(modifier) == m_nShortcutFlag;
-    const bool space = key == kSpace && modifier == 0 && m_bFocus;
-    if (!shortcut && !space) {
+    if (!m_state.IsToggleKey(key, modifier)) {
         return FALSE;
     }
-    SetCheck(!m_bChecked);
-    SendMessage(MSG_CHECK_CHANGE, 0, m_bChecked);
+    SetCheck(!m_state.m_bChecked);
+    SendMessage(MSG_CHECK_CHANGE, 0, m_state.m_bChecked);
     return TRUE;
 }
 
@@ -142,22 +94,16 @@ void CDuiCheckButton::SetDisable(BOOL disabled) {
         return;
     }
     m_bIsDisable = disabled;
-    m_nFrameIndex = CheckFrameIndex(m_bChecked, false, m_bIsDisable);
-    InvalidateRect(&m_rc, TRUE);
+    m_state.ShowDisabledChange(m_rc);
 }
 
 BOOL CDuiCheckButton::SetControlFocus(BOOL focus) {
     CControlBaseFont::SetControlFocus(focus);
-    if (!m_bIsVisible || m_bIsDisable) {
-        return FALSE;
-    }
-    m_bFocus = focus ? TRUE : FALSE;
-    UpdateControl(TRUE);
-    return TRUE;
+    return m_state.TakeFocus(focus, m_bIsVisible && !m_bIsDisable);
 }
 
 void CDuiCheckButton::RefreshSkin() {
-    if (!m_strCustomSkin.IsEmpty()) {
+    if (!m_state.m_strCustomSkin.IsEmpty()) {
         DrawDefaultSkin();  // the icon colours follow the theme
     }
     CControlBaseFont::RefreshSkin();
@@ -200,20 +146,9 @@ void CDuiCheckButton::DrawDefaultSkin() {
 }
 
 void CDuiCheckButton::DrawControl(CDC& dc, CRect) {
-    const int width = m_rc.right - m_rc.left;
-    const int height = m_rc.bottom - m_rc.top;
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    if (!m_bUpdate || m_nDCWidth != kCheckFrameCount * width || m_nDCHeight != height) {
-        PrepareMemDC(dc, kCheckFrameCount * width, height);
-        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
-            m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        }
-        CheckTitleLook look;
-        look.textColor = m_clrText.GetColor();
-        look.focusFrame = m_bFocus && m_bShowFocus;
-        RenderCheckFrames(m_memDC, *this, width, height, look);
-    }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, m_nFrameIndex * width, 0, SRCCOPY);
+    CheckTitleLook look;
+    look.textColor = m_state.m_clrText.GetColor();
+    look.focusFrame = m_state.m_bFocus && m_state.m_bShowFocus;
+    DrawCheckControl(dc, *this, m_rc, CheckFrameCache{m_memDC, m_bUpdate, m_nDCWidth, m_nDCHeight},
+                     m_state.m_nFrameIndex, look);
 }

@@ -8,7 +8,7 @@
 // reports a click (2), a Space or shortcut toggle a check change (4). UI
 // thread only.
 
-#include "core/color/Color.h"
+#include "ui/controls/CheckButtonState.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
 class CDuiCheckButton : public CControlBaseFont {
@@ -32,20 +32,12 @@ public:
 
     // A disabled control keeps its value; answers the value it now has.
     BOOL SetCheck(BOOL checked);
-    BOOL GetCheck() const { return m_bChecked; }
-    int GetFrameIndex() const { return m_nFrameIndex; }
+    BOOL GetCheck() const { return m_state.m_bChecked; }
+    int GetFrameIndex() const { return m_state.m_nFrameIndex; }
 
 protected:
     // The built-in skin: a 150 x 25 image of six 25 x 25 cells.
     void DrawDefaultSkin();
-    // Shows another frame; a change repaints from the cache.
-    BOOL ShowFrame(int frame);
 
-    int m_nFrameIndex = 0;
-    BOOL m_bChecked = FALSE;
-    BOOL m_bPressed = FALSE;  // set by a button down on the control, taken by the next button up
-    BOOL m_bFocus = FALSE;
-    BOOL m_bShowFocus = TRUE;
-    CColor m_clrText{0xFE000000};
-    CString m_strCustomSkin;
+    CCheckButtonState m_state{*this};
 };

@@ -4,7 +4,6 @@
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiImageDraw.h"
 
 namespace {
 
@@ -119,22 +118,7 @@ void CDuiProgress::DrawControl(CDC& dc, CRect) {
         const RECT whole{0, 0, width, height};
         // A value above the maximum draws past the end; the memory DC cuts it.
         const RECT fore{0, 0, ScaleToLength(width, m_nValue, m_nMaxValue), height};
-        if (m_fore.Get() != nullptr) {
-            if (m_back.Get() != nullptr) {
-                DrawImageNineGridEx(graphics, m_back.Get(), whole, 0, 0, m_back.width, m_back.height,
-                                    m_nHeadLength, 0, m_nHeadLength, 0);
-            }
-            if (m_nValue != 0) {
-                DrawImageNineGridEx(graphics, m_fore.Get(), fore, 0, 0, m_fore.width, m_fore.height,
-                                    m_nHeadLength, 0, m_nHeadLength, 0);
-            }
-        } else if (m_pImage != nullptr) {
-            DrawImageNineGrid(graphics, m_pImage, whole, 0, 0, m_sizeImage.cx, m_sizeImage.cy, 2);
-            if (m_nValue != 0) {
-                DrawImageNineGrid(graphics, m_pImage, fore, m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
-                                  2);
-            }
-        }
+        DrawBarTrack(graphics, m_back, m_fore, m_pImage, m_sizeImage, whole, fore, m_nHeadLength, m_nValue);
         if (m_bShowText) {
             DrawValueText(graphics, *this, FormatValueText(m_strTitle, m_nValue, m_nMaxValue),
                           m_clrText.GetColor(), 0, 0, width, height);

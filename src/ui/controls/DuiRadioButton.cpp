@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/color/Color.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/controls/CheckFrames.h"
 #include "ui/toolkit/DlgBase.h"
@@ -16,7 +17,6 @@ namespace {
 
 DuiControlRegistration<CDuiRadioButton> g_radioButtonSlot(DuiControlTable::Builtin);
 
-constexpr UINT kSpace = 32;
 constexpr UINT MSG_CHECK_CHANGE = 4;
 constexpr int kRadioTitleShift = 3;
 
@@ -67,12 +67,7 @@ HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value,
         SetCheck(value == L"true");
         return done;
     }
-    if (name == L"crtext") {
-        m_clrText = ParseColor(value, m_clrText.GetColor());
-        return 1;
-    }
-    if (name == L"showfocus") {
-        m_bShowFocus = ParseBoolValue(value) ? TRUE : FALSE;
+    if (m_state.SetLookAttribute(name, value) >= 0) {
         return 1;
     }
     if (name == L"group" || name == L"value") {
@@ -85,7 +80,7 @@ HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value,
         if (value.IsEmpty()) {
             return E_FAIL;
         }
-        m_strCustomSkin = value;
+        m_state.m_strCustomSkin = value;
         ApplySkin();
         return done;
     }
@@ -95,17 +90,7 @@ HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value,
 // ---- Check and group ---------------------------------------------------------------------------------
 
 BOOL CDuiRadioButton::SetCheck(BOOL checked) {
-    if (m_bIsDisable) {
-        return m_bChecked;
-    }
-    const BOOL changed = (checked ? TRUE : FALSE) != m_bChecked;
-    m_bChecked = checked ? TRUE : FALSE;
-    m_nFrameIndex = CheckFrameIndex(m_bChecked, false, false);
-    if (changed) {
-        UncheckGroup();
-        UpdateControl(FALSE);
-    }
-    return m_bChecked;
+    return m_state.SetCheck(checked, [this] { UncheckGroup(); });
 }
 
 BOOL CDuiRadioButton::UncheckGroup() {
@@ -128,75 +113,43 @@ BOOL CDuiRadioButton::UncheckGroup() {
 }
 
 void CDuiRadioButton::UncheckByGroup() {
-    m_bChecked = FALSE;
-    m_nFrameIndex = 0;
+    m_state.m_bChecked = FALSE;
+    m_state.m_nFrameIndex = 0;
     UpdateControl(FALSE);
-}
-
-BOOL CDuiRadioButton::ShowFrame(int frame) {
-    if (frame == m_nFrameIndex) {
-        return FALSE;
-    }
-    m_nFrameIndex = frame;
-    UpdateControl(FALSE);
-    return TRUE;
 }
 
 // ---- Mouse and keys ------------------------------------------------------------------------------
 
 BOOL CDuiRadioButton::OnControlMouseMove(UINT, CPoint point) {
-    if (m_bIsDisable || m_bPressed) {
-        return FALSE;
-    }
-    return ShowFrame(CheckFrameIndex(m_bChecked, PtInRect(point), false));
+    return m_state.OnMouseMove(point);
 }
 
 BOOL CDuiRadioButton::OnControlLButtonDown(UINT, CPoint point) {
-    if (m_bIsDisable || !PtInRect(point)) {
-        return FALSE;
-    }
-    m_bPressed = TRUE;
-    if (m_bChecked) {
-        m_bFocus = TRUE;
-    }
-    return ShowFrame(CheckFrameIndex(m_bChecked, true, false));
+    return m_state.OnLButtonDown(point);
 }
 
 BOOL CDuiRadioButton::OnControlLButtonUp(UINT, CPoint point) {
-    if (m_bIsDisable) {
-        return FALSE;
-    }
-    const BOOL wasPressed = m_bPressed;
-    m_bPressed = FALSE;
-    if (!PtInRect(point)) {
-        return ShowFrame(CheckFrameIndex(m_bChecked, false, false));
-    }
-    if (wasPressed) {
-        m_bChecked = TRUE;
+    return m_state.OnLButtonUp(point, [this] {
+        m_state.m_bChecked = TRUE;
         UncheckGroup();
-        SendMessage(MSG_BUTTON_UP, 0, 0);
-    }
-    return ShowFrame(CheckFrameIndex(m_bChecked, true, false));
+    });
 }
 
 BOOL CDuiRadioButton::OnControlKeyDown(UINT key, UINT, UINT modifier) {
-    const bool shortcut = m_nShortcutKey != 0 && static_cast<int>(key) == m_nShortcutKey &&
-                          static_cast<int>(modifier) == m_nShortcutFlag;
-    const bool space = key == kSpace && modifier == 0 && m_bFocus;
-    if (!shortcut && !space) {
+    if (!m_state.IsToggleKey(key, modifier)) {
         return FALSE;
     }
     if (!m_bIsDisable) {
-        const BOOL wasChecked = m_bChecked;
-        m_bChecked = TRUE;
-        m_nFrameIndex = CheckFrameIndex(true, false, false);
+        const BOOL wasChecked = m_state.m_bChecked;
+        m_state.m_bChecked = TRUE;
+        m_state.m_nFrameIndex = CheckFrameIndex(true, false, false);
         if (!wasChecked) {
             UncheckGroup();
             UpdateControl(FALSE);
         }
     }
     // A disabled radio button still reports its (unchanged) value.
-    SendMessage(MSG_CHECK_CHANGE, 0, m_bChecked);
+    SendMessage(MSG_CHECK_CHANGE, 0, m_state.m_bChecked);
     return TRUE;
 }
 
@@ -208,22 +161,16 @@ void CDuiRadioButton::SetDisable(BOOL disabled) {
         return;
     }
     m_bIsDisable = disabled;
-    m_nFrameIndex = CheckFrameIndex(m_bChecked, false, m_bIsDisable);
-    InvalidateRect(&m_rc, TRUE);
+    m_state.ShowDisabledChange(m_rc);
 }
 
 BOOL CDuiRadioButton::SetControlFocus(BOOL focus) {
     CControlBaseFont::SetControlFocus(focus);
-    if (!m_bIsVisible || m_bIsDisable) {
-        return FALSE;
-    }
-    m_bFocus = focus ? TRUE : FALSE;
-    UpdateControl(TRUE);
-    return TRUE;
+    return m_state.TakeFocus(focus, m_bIsVisible && !m_bIsDisable);
 }
 
 void CDuiRadioButton::RefreshSkin() {
-    if (!m_strCustomSkin.IsEmpty()) {
+    if (!m_state.m_strCustomSkin.IsEmpty()) {
         ApplySkin();  // the token colours follow the theme
     }
     CControlBaseFont::RefreshSkin();
@@ -232,9 +179,9 @@ void CDuiRadioButton::RefreshSkin() {
 // ---- Skins -----------------------------------------------------------------------------------------
 
 void CDuiRadioButton::ApplySkin() {
-    if (m_strCustomSkin == L"default_skin") {
+    if (m_state.m_strCustomSkin == L"default_skin") {
         DrawDefaultSkin();
-    } else if (m_strCustomSkin == L"round_rectangle_skin") {
+    } else if (m_state.m_strCustomSkin == L"round_rectangle_skin") {
         m_bTitleInSkin = TRUE;
         DrawRoundRectSkin();
     }
@@ -302,7 +249,7 @@ void CDuiRadioButton::DrawRoundRectSkin() {
                        static_cast<UINT>(ToVertAlignFlag(m_uVAlignment)));
         const Gdiplus::ARGB normal = CColor(L"按鈕 Button/Gray/Default").GetColor();
         const Gdiplus::ARGB active = CColor(L"按鈕 Button/Gray/Actived").GetColor();
-        const Gdiplus::SolidBrush text{Gdiplus::Color(m_clrText.GetColor())};
+        const Gdiplus::SolidBrush text{Gdiplus::Color(m_state.m_clrText.GetColor())};
         for (int frame = 0; frame < kCheckFrameCount; ++frame) {
             const Gdiplus::Color color((frame == 2 || frame == 4) ? active : normal);
             const Gdiplus::SolidBrush fill(color);
@@ -326,22 +273,11 @@ void CDuiRadioButton::DrawRoundRectSkin() {
 // ---- Painting ---------------------------------------------------------------------------------------
 
 void CDuiRadioButton::DrawControl(CDC& dc, CRect) {
-    const int width = m_rc.right - m_rc.left;
-    const int height = m_rc.bottom - m_rc.top;
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    if (!m_bUpdate || m_nDCWidth != kCheckFrameCount * width || m_nDCHeight != height) {
-        PrepareMemDC(dc, kCheckFrameCount * width, height);
-        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
-            m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        }
-        CheckTitleLook look;
-        look.textColor = m_clrText.GetColor();
-        look.titleShift = kRadioTitleShift;
-        look.drawTitle = !m_bTitleInSkin;
-        look.focusFrame = m_bFocus && m_bShowFocus;
-        RenderCheckFrames(m_memDC, *this, width, height, look);
-    }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, m_nFrameIndex * width, 0, SRCCOPY);
+    CheckTitleLook look;
+    look.textColor = m_state.m_clrText.GetColor();
+    look.titleShift = kRadioTitleShift;
+    look.drawTitle = !m_bTitleInSkin;
+    look.focusFrame = m_state.m_bFocus && m_state.m_bShowFocus;
+    DrawCheckControl(dc, *this, m_rc, CheckFrameCache{m_memDC, m_bUpdate, m_nDCWidth, m_nDCHeight},
+                     m_state.m_nFrameIndex, look);
 }

@@ -9,7 +9,7 @@
 // or the shortcut reports a check change (4), even on a disabled button.
 // UI thread only.
 
-#include "core/color/Color.h"
+#include "ui/controls/CheckButtonState.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
 class CDuiRadioButton : public CControlBaseFont {
@@ -34,13 +34,13 @@ public:
     // A disabled control keeps its value; a change unchecks the group.
     // Answers the value it now has.
     BOOL SetCheck(BOOL checked);
-    BOOL GetCheck() const { return m_bChecked; }
+    BOOL GetCheck() const { return m_state.m_bChecked; }
     // Unchecks the other visible, enabled members of the group among the
     // siblings; false without a parent.
     BOOL UncheckGroup();
     const CString& GetGroup() const { return m_strGroup; }
     const CString& GetValue() const { return m_strValue; }
-    int GetFrameIndex() const { return m_nFrameIndex; }
+    int GetFrameIndex() const { return m_state.m_nFrameIndex; }
 
 protected:
     void ApplySkin();
@@ -49,18 +49,11 @@ protected:
     // Six rounded buttons of the control's "width" x "height" with the title.
     void DrawRoundRectSkin();
     void TakeSkin(Gdiplus::Image* skin, int cellWidth, int cellHeight);
-    BOOL ShowFrame(int frame);
     // Called on another member of the group.
     void UncheckByGroup();
 
-    int m_nFrameIndex = 0;
-    BOOL m_bChecked = FALSE;
-    BOOL m_bPressed = FALSE;
-    BOOL m_bFocus = FALSE;
-    BOOL m_bShowFocus = TRUE;
+    CCheckButtonState m_state{*this};
     CString m_strGroup;
     CString m_strValue;
-    CColor m_clrText{0xFE000000};
-    CString m_strCustomSkin;
     BOOL m_bTitleInSkin = FALSE;
 };

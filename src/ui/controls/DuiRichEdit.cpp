@@ -383,6 +383,14 @@ bool CDuiRichEdit::ChangeStates(int imageState, int controlState) {
     return changed;
 }
 
+BOOL CDuiRichEdit::RepaintOnStateChange(int imageState, int controlState) {
+    if (!ChangeStates(imageState, controlState)) {
+        return FALSE;
+    }
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
 void CDuiRichEdit::SetDisable(BOOL disable) {
     if (disable == m_bIsDisable) {
         return;
@@ -454,11 +462,7 @@ BOOL CDuiRichEdit::OnControlMouseMove(UINT, CPoint point) {
         imageState = 0;
         controlState = 0;
     }
-    if (ChangeStates(imageState, controlState)) {
-        UpdateControl(TRUE);
-        return TRUE;
-    }
-    return FALSE;
+    return RepaintOnStateChange(imageState, controlState);
 }
 
 BOOL CDuiRichEdit::OnControlLButtonDown(UINT, CPoint point) {
@@ -484,11 +488,7 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT, CPoint point) {
         imageState = 0;
         controlState = 0;
     }
-    if (ChangeStates(imageState, controlState)) {
-        UpdateControl(TRUE);
-        return TRUE;
-    }
-    return FALSE;
+    return RepaintOnStateChange(imageState, controlState);
 }
 
 BOOL CDuiRichEdit::OnControlLButtonUp(UINT, CPoint point) {
@@ -511,11 +511,7 @@ BOOL CDuiRichEdit::OnControlLButtonUp(UINT, CPoint point) {
         controlState = 0;
     }
     m_bDown = false;
-    if (ChangeStates(imageState, controlState)) {
-        UpdateControl(TRUE);
-        return TRUE;
-    }
-    return FALSE;
+    return RepaintOnStateChange(imageState, controlState);
 }
 
 BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {

@@ -63,6 +63,9 @@ private:
     void LoadTextFile();
     CRect SmallImageRect() const;
     bool ChangeStates(int imageState, int controlState);
+    // The mouse handlers' end: stores the states; a change repaints with
+    // re-rendering and answers TRUE.
+    BOOL RepaintOnStateChange(int imageState, int controlState);
     DWORD StyleBits() const;
 
     Gdiplus::Image* m_pLeftImage = nullptr;

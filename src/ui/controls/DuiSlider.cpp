@@ -6,7 +6,6 @@
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiImageDraw.h"
 
 namespace {
 
@@ -206,22 +205,7 @@ void CDuiSlider::DrawControl(CDC& dc, CRect) {
             m_memDC.BitBlt(0, y, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
             const RECT bar{0, y + m_nThumbTop, width, y + m_nThumbTop + m_nSliderHeight};
             const RECT fore{0, bar.top, foreWidth, bar.bottom};
-            if (m_fore.Get() != nullptr) {
-                if (m_back.Get() != nullptr) {
-                    DrawImageNineGridEx(graphics, m_back.Get(), bar, 0, 0, m_back.width, m_back.height,
-                                        m_nHeadLength, 0, m_nHeadLength, 0);
-                }
-                if (m_nValue != 0) {
-                    DrawImageNineGridEx(graphics, m_fore.Get(), fore, 0, 0, m_fore.width, m_fore.height,
-                                        m_nHeadLength, 0, m_nHeadLength, 0);
-                }
-            } else if (m_pImage != nullptr) {
-                DrawImageNineGrid(graphics, m_pImage, bar, 0, 0, m_sizeImage.cx, m_sizeImage.cy, 2);
-                if (m_nValue != 0) {
-                    DrawImageNineGrid(graphics, m_pImage, fore, m_sizeImage.cx, 0, m_sizeImage.cx,
-                                      m_sizeImage.cy, 2);
-                }
-            }
+            DrawBarTrack(graphics, m_back, m_fore, m_pImage, m_sizeImage, bar, fore, m_nHeadLength, m_nValue);
             if (m_thumb.Get() != nullptr) {
                 graphics.DrawImage(m_thumb.Get(),
                                    Gdiplus::Rect(ThumbX(width), y, m_nThumbWidth, m_nThumbHeight),

@@ -117,3 +117,17 @@ void CDuiStyledButton::RenderComponents() {
     m_pImage = strip;
     m_sizeImage = SIZE{width, height};
 }
+
+HRESULT CDuiStyledButton::SetAttributeWithTypeText(const CString& name, const CString& value, BOOL loading,
+                                                   CString& type) {
+    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
+    if (hr >= 0) {
+        return hr;
+    }
+    if (name != L"btn-type") {
+        return E_FAIL;
+    }
+    type = value;
+    DuiSystem::Instance()->ParseDuiString(type);
+    return 1;
+}

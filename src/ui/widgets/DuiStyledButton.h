@@ -8,6 +8,7 @@
 // preset; XML child elements named after a component configure it after the
 // preset. UI thread only.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,6 +56,25 @@ public:
     void LoadComponentNode(DuiXmlNode node);
     // How many times the strip has been drawn.
     int GetRenderCount() const { return m_nRenderCount; }
+
+protected:
+    // "btn-type" as one of `words`: `type` becomes the word's place plus
+    // `firstCode` (result 1); E_FAIL for any other word, `type` unchanged.
+    template <std::size_t N>
+    static HRESULT SetStyledTypeWord(int& type, const CString& value, const wchar_t* const (&words)[N],
+                                     int firstCode = 0) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (value == words[i]) {
+                type = static_cast<int>(i) + firstCode;
+                return 1;
+            }
+        }
+        return E_FAIL;
+    }
+    // The attributes of a button whose "btn-type" is a text: the styled
+    // button's own first, then "btn-type" into `type` after the toolkit's
+    // string substitution (result 1); E_FAIL for any other name.
+    HRESULT SetAttributeWithTypeText(const CString& name, const CString& value, BOOL loading, CString& type);
 
 private:
     std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/StyledComponentArrow.h"
 
 namespace {
@@ -29,16 +28,7 @@ BOOL CDuiStyledIconArrowButton::IsClassName(LPCTSTR className) {
 }
 
 HRESULT CDuiStyledIconArrowButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
-    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
-    if (hr >= 0) {
-        return hr;
-    }
-    if (name == L"btn-type") {
-        m_strStyledType = value;
-        DuiSystem::Instance()->ParseDuiString(m_strStyledType);
-        return 1;
-    }
-    return E_FAIL;
+    return SetAttributeWithTypeText(name, value, loading, m_strStyledType);
 }
 
 void CDuiStyledIconArrowButton::ApplyBtnType() {

@@ -1,7 +1,6 @@
 #include "ui/widgets/DuiStyledNavigationBar.h"
 
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/StyledComponent.h"
 #include "ui/widgets/StyledComponentArrow.h"
 #include "ui/widgets/StyledComponentRectangle.h"
@@ -31,16 +30,7 @@ BOOL CDuiStyledNavigationBar::IsClassName(LPCTSTR className) {
 }
 
 HRESULT CDuiStyledNavigationBar::SetAttribute(const CString& name, const CString& value, BOOL loading) {
-    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
-    if (hr >= 0) {
-        return hr;
-    }
-    if (name == L"btn-type") {
-        m_strStyledType = value;
-        DuiSystem::Instance()->ParseDuiString(m_strStyledType);
-        return 1;
-    }
-    return E_FAIL;
+    return SetAttributeWithTypeText(name, value, loading, m_strStyledType);
 }
 
 void CDuiStyledNavigationBar::ApplyBtnType() {
@@ -52,14 +42,10 @@ void CDuiStyledNavigationBar::ApplyBtnType() {
     if (rectangle == nullptr || arrow == nullptr) {
         return;
     }
-    rectangle->SetAttribute(L"default-clr", L"key:外框 Outline/Outline_1", TRUE);
-    rectangle->SetAttribute(L"hover-clr", L"key:標誌 Icon/Hover", TRUE);
-    rectangle->SetAttribute(L"focus-clr", L"key:標誌 Icon/Focused", TRUE);
-    rectangle->SetAttribute(L"disable-clr", L"key:標誌 Icon/Disabled_reverse", TRUE);
+    rectangle->SetStateColorAttributes(L"key:外框 Outline/Outline_1", L"key:標誌 Icon/Hover",
+                                       L"key:標誌 Icon/Focused", L"key:標誌 Icon/Disabled_reverse");
     rectangle->SetAttribute(L"format", L"filled", TRUE);
-    arrow->SetAttribute(L"default-clr", L"key:標誌 Icon/Default", TRUE);
-    arrow->SetAttribute(L"hover-clr", L"key:標誌 Icon/On_Primary", TRUE);
-    arrow->SetAttribute(L"focus-clr", L"key:標誌 Icon/On_Primary", TRUE);
-    arrow->SetAttribute(L"disable-clr", L"key:標誌 Icon/On_Primary", TRUE);
+    arrow->SetStateColorAttributes(L"key:標誌 Icon/Default", L"key:標誌 Icon/On_Primary",
+                                   L"key:標誌 Icon/On_Primary", L"key:標誌 Icon/On_Primary");
     arrow->SetAttribute(L"arrow", m_strStyledType, TRUE);
 }

@@ -40,12 +40,7 @@ HRESULT CDuiStyledPageSwitchButton::SetAttribute(const CString& name, const CStr
         return hr;
     }
     if (name == L"btn-type") {
-        for (int i = 0; i < kNone; ++i) {
-            if (value == kTypeWords[i]) {
-                m_nStyledType = i;
-                return 1;
-            }
-        }
+        return SetStyledTypeWord(m_nStyledType, value, kTypeWords);
     }
     return E_FAIL;
 }

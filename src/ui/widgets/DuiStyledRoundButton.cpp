@@ -49,13 +49,7 @@ HRESULT CDuiStyledRoundButton::SetAttribute(const CString& name, const CString& 
         return hr;
     }
     if (name == L"btn-type") {
-        for (int i = 0; i <= Custom; ++i) {
-            if (value == kTypeWords[i]) {
-                m_nStyledType = i;
-                return 1;
-            }
-        }
-        return E_FAIL;
+        return SetStyledTypeWord(m_nStyledType, value, kTypeWords);
     }
     if (name == L"radius") {
         m_nRadius = _wtoi(value.GetString());
@@ -79,10 +73,8 @@ void CDuiStyledRoundButton::ApplyBtnType() {
         return;
     }
     const CString group = CString(L"key:按鈕 Button/") + preset.shapeGroup;
-    shape->SetAttribute(L"default-clr", group + L"/Default", TRUE);
-    shape->SetAttribute(L"hover-clr", group + L"/Hover", TRUE);
-    shape->SetAttribute(L"focus-clr", group + L"/Actived", TRUE);
-    shape->SetAttribute(L"disable-clr", group + L"/Disabled", TRUE);
+    shape->SetStateColorAttributes(group + L"/Default", group + L"/Hover", group + L"/Actived",
+                                   group + L"/Disabled");
     shape->SetAttribute(L"format", preset.format, TRUE);
     shape->SetRadius(m_nRadius);
 }

@@ -1,7 +1,6 @@
 #include "ui/widgets/DuiStyledSplitButton.h"
 
 #include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/StyledComponent.h"
 #include "ui/widgets/StyledComponentSplit.h"
 
@@ -20,16 +19,7 @@ BOOL CDuiStyledSplitButton::IsClassName(LPCTSTR className) {
 }
 
 HRESULT CDuiStyledSplitButton::SetAttribute(const CString& name, const CString& value, BOOL loading) {
-    const HRESULT hr = CDuiStyledButton::SetAttribute(name, value, loading);
-    if (hr >= 0) {
-        return hr;
-    }
-    if (name == L"btn-type") {
-        m_strStyledType = value;
-        DuiSystem::Instance()->ParseDuiString(m_strStyledType);
-        return 1;
-    }
-    return E_FAIL;
+    return SetAttributeWithTypeText(name, value, loading, m_strStyledType);
 }
 
 void CDuiStyledSplitButton::ApplyBtnType() {
@@ -40,9 +30,7 @@ void CDuiStyledSplitButton::ApplyBtnType() {
     if (split == nullptr) {
         return;
     }
-    split->SetAttribute(L"default-clr", L"key:按鈕 Button/Gray/Default", TRUE);
-    split->SetAttribute(L"hover-clr", L"key:按鈕 Button/Gray/Hover", TRUE);
-    split->SetAttribute(L"focus-clr", L"key:按鈕 Button/Gray/Actived", TRUE);
-    split->SetAttribute(L"disable-clr", L"key:按鈕 Button/Gray/Disabled", TRUE);
+    split->SetStateColorAttributes(L"key:按鈕 Button/Gray/Default", L"key:按鈕 Button/Gray/Hover",
+                                   L"key:按鈕 Button/Gray/Actived", L"key:按鈕 Button/Gray/Disabled");
     split->SetAttribute(L"split", m_strStyledType, TRUE);
 }

@@ -29,13 +29,7 @@ HRESULT CDuiStyledTagButton::SetAttribute(const CString& name, const CString& va
         return hr;
     }
     if (name == L"btn-type") {
-        for (int i = 0; i <= Custom; ++i) {
-            if (value == kTypeWords[i]) {
-                m_nStyledType = i;
-                return 1;
-            }
-        }
-        return E_FAIL;
+        return SetStyledTypeWord(m_nStyledType, value, kTypeWords);
     }
     return m_textColors.SetAttribute(name, value);
 }
@@ -61,10 +55,8 @@ void CDuiStyledTagButton::ApplyBtnType() {
             m_textColors.Set(L"文字 Text/Yellow", L"文字 Text/Default_reverse", L"文字 Text/Default_reverse",
                              L"按鈕 Button/Tag/Disabled");
             if (CStyledComponentRectangle* tag = shape()) {
-                tag->SetAttribute(L"default-clr", L"key:按鈕 Button/Tag/Default", TRUE);
-                tag->SetAttribute(L"hover-clr", L"key:按鈕 Button/Tag/Hover", TRUE);
-                tag->SetAttribute(L"focus-clr", L"key:按鈕 Button/Tag/Actived", TRUE);
-                tag->SetAttribute(L"disable-clr", L"key:按鈕 Button/Tag/Disabled", TRUE);
+                tag->SetStateColorAttributes(L"key:按鈕 Button/Tag/Default", L"key:按鈕 Button/Tag/Hover",
+                                             L"key:按鈕 Button/Tag/Actived", L"key:按鈕 Button/Tag/Disabled");
                 tag->SetAttribute(L"default-format", L"border", TRUE);
                 tag->SetAttribute(L"disable-format", L"border", TRUE);
                 tag->SetAttribute(L"hover-format", L"filled", TRUE);

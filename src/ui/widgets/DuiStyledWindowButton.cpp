@@ -42,7 +42,6 @@ const wchar_t* const kTypeWords[] = {L"split01",
                                      L"minimize-primary",
                                      L"origin-size-primary",
                                      L"maximize-primary"};
-constexpr int kLastCode = static_cast<int>(sizeof(kTypeWords) / sizeof(kTypeWords[0]));
 
 // The codes of the caption types, with the primary variants folded onto them.
 enum CaptionType { Exit = 12, Minimize, OriginSize, Maximize, More, Less, Setting, Skin };
@@ -66,12 +65,7 @@ HRESULT CDuiStyledWindowButton::SetAttribute(const CString& name, const CString&
         return hr;
     }
     if (name == L"btn-type") {
-        for (int code = 1; code <= kLastCode; ++code) {
-            if (value == kTypeWords[code - 1]) {
-                m_nStyledType = code;
-                return 1;
-            }
-        }
+        return SetStyledTypeWord(m_nStyledType, value, kTypeWords, 1);
     }
     return E_FAIL;
 }

@@ -109,3 +109,24 @@ void CStyledComponent::SetAllStates(int (&values)[4], int value) {
         v = value;
     }
 }
+
+int CStyledComponent::BeginShape(Gdiplus::Graphics& graphics, Gdiplus::RectF& frame, enumButtonState state,
+                                 const int (&values)[4], Gdiplus::Color& argb,
+                                 Gdiplus::SmoothingMode smoothing) const {
+    ApplyLayout(graphics, frame, state);
+    const int index = StateIndex(state);
+    if (index < 0 || values[index] == 0) {
+        return -1;
+    }
+    graphics.SetSmoothingMode(smoothing);
+    argb = Gdiplus::Color(GetStateColor(index).GetColor());
+    return index;
+}
+
+void CStyledComponent::SetStateColorAttributes(const CString& normal, const CString& hover,
+                                               const CString& focus, const CString& disable) {
+    SetAttribute(L"default-clr", normal, TRUE);
+    SetAttribute(L"hover-clr", hover, TRUE);
+    SetAttribute(L"focus-clr", focus, TRUE);
+    SetAttribute(L"disable-clr", disable, TRUE);
+}

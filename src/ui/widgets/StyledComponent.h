@@ -40,6 +40,10 @@ public:
     // A copy of the state's colour; a default colour for other states.
     CColor GetStateColor(int state) const;
     void SetAllColors(const CColor& color);
+    // The four state colours, each taken as its "default-clr", "hover-clr",
+    // "focus-clr" or "disable-clr" attribute while loading.
+    void SetStateColorAttributes(const CString& normal, const CString& hover, const CString& focus,
+                                 const CString& disable);
     const CString& GetName() const { return m_strName; }
     float GetPenWidth() const { return m_fPenWidth; }
     void SetPenWidth(float width) { m_fPenWidth = width; }
@@ -65,6 +69,37 @@ protected:
     }
     // What SetAttribute answers for a key it took.
     static constexpr HRESULT kTaken = 1;
+    // "format" for every state or "<state>-format" for one: a word of
+    // `words`, coded by WordCode. E_FAIL for other keys, an empty "format"
+    // or an unknown per-state word.
+    template <std::size_t N>
+    static HRESULT SetFormatAttribute(const CString& name, const CString& value, int (&format)[4],
+                                      const wchar_t* const (&words)[N]) {
+        const int state = PerStateKey(name, L"format");
+        if (state >= 0) {
+            const int code = WordCode(value, words);
+            if (code == 0) {
+                return E_FAIL;
+            }
+            format[state] = code;
+            return kTaken;
+        }
+        if (name == L"format") {
+            if (value.IsEmpty()) {
+                return E_FAIL;
+            }
+            SetAllStates(format, WordCode(value, words));
+            return kTaken;
+        }
+        return E_FAIL;
+    }
+    // How a shape's Draw starts: the layout step; then, when the state has a
+    // shape (a non-zero value in `values`), the smoothing mode is set and
+    // the state's colour is put in `argb`. Answers the state's index, or -1
+    // when there is nothing to draw.
+    int BeginShape(Gdiplus::Graphics& graphics, Gdiplus::RectF& frame, enumButtonState state,
+                   const int (&values)[4], Gdiplus::Color& argb,
+                   Gdiplus::SmoothingMode smoothing = Gdiplus::SmoothingModeAntiAlias) const;
 
     CString m_strName;
     CColor m_clrDefault;

@@ -54,14 +54,11 @@ HRESULT CStyledComponentArrow::SetAttribute(const CString& name, const CString& 
 }
 
 void CStyledComponentArrow::Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) {
-    ApplyLayout(graphics, frame, state);
-    const int index = StateIndex(state);
-    if (index < 0 || m_direction[index] == 0) {
+    Gdiplus::Color argb;
+    const int index = BeginShape(graphics, frame, state, m_direction, argb);
+    if (index < 0) {
         return;
     }
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    CColor color = GetStateColor(index);
-    const Gdiplus::Color argb(color.GetColor());
     const Gdiplus::SolidBrush brush(argb);
     const Gdiplus::Pen pen(argb, 2.0f);
     if (m_fill[index] == 1) {

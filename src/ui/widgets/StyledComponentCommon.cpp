@@ -41,14 +41,11 @@ HRESULT CStyledComponentCommon::SetAttribute(const CString& name, const CString&
 }
 
 void CStyledComponentCommon::Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) {
-    ApplyLayout(graphics, frame, state);
-    const int index = StateIndex(state);
-    if (index < 0 || m_glyph[index] == 0) {
+    Gdiplus::Color argb;
+    const int index = BeginShape(graphics, frame, state, m_glyph, argb);
+    if (index < 0) {
         return;
     }
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    CColor color = GetStateColor(index);
-    const Gdiplus::Color argb(color.GetColor());
     switch (m_glyph[index]) {
         case 1:
             DrawOpenWindow(graphics, frame, argb);

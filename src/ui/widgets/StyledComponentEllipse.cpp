@@ -13,34 +13,15 @@ HRESULT CStyledComponentEllipse::SetAttribute(const CString& name, const CString
         return hr;
     }
     static const wchar_t* const kFormats[] = {L"border", L"filled"};
-    const int state = PerStateKey(name, L"format");
-    if (state >= 0) {
-        const int code = WordCode(value, kFormats);
-        if (code == 0) {
-            return E_FAIL;
-        }
-        m_format[state] = code;
-        return kTaken;
-    }
-    if (name == L"format") {
-        if (value.IsEmpty()) {
-            return E_FAIL;
-        }
-        SetAllStates(m_format, WordCode(value, kFormats));
-        return kTaken;
-    }
-    return E_FAIL;
+    return SetFormatAttribute(name, value, m_format, kFormats);
 }
 
 void CStyledComponentEllipse::Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) {
-    ApplyLayout(graphics, frame, state);
-    const int index = StateIndex(state);
-    if (index < 0 || m_format[index] == 0) {
+    Gdiplus::Color argb;
+    const int index = BeginShape(graphics, frame, state, m_format, argb);
+    if (index < 0) {
         return;
     }
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    CColor color = GetStateColor(index);
-    const Gdiplus::Color argb(color.GetColor());
     if (m_format[index] == 1) {
         const Gdiplus::Pen pen(argb, m_fPenWidth);
         graphics.DrawEllipse(&pen, frame);

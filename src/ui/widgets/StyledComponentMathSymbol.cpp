@@ -45,14 +45,12 @@ HRESULT CStyledComponentMathSymbol::SetAttribute(const CString& name, const CStr
 
 void CStyledComponentMathSymbol::Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame,
                                       enumButtonState state) {
-    ApplyLayout(graphics, frame, state);
-    const int index = StateIndex(state);
-    if (index < 0 || m_symbol[index] == 0) {
+    Gdiplus::Color argb;
+    const int index = BeginShape(graphics, frame, state, m_symbol, argb);
+    if (index < 0) {
         return;
     }
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    CColor color = GetStateColor(index);
-    Gdiplus::Pen pen(Gdiplus::Color(color.GetColor()), static_cast<Gdiplus::REAL>(m_nSignPenWidth));
+    Gdiplus::Pen pen(argb, static_cast<Gdiplus::REAL>(m_nSignPenWidth));
     // The glyph helper knows plus, minus and cross; "divided" has no glyph.
     if (m_symbol[index] <= kSignCross) {
         DrawMathGlyph(graphics, frame, &pen, m_symbol[index]);

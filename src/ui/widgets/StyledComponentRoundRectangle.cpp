@@ -33,14 +33,11 @@ HRESULT CStyledComponentRoundRectangle::SetAttribute(const CString& name, const 
 
 void CStyledComponentRoundRectangle::Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame,
                                           enumButtonState state) {
-    ApplyLayout(graphics, frame, state);
-    const int index = StateIndex(state);
-    if (index < 0 || m_format[index] == 0) {
+    Gdiplus::Color argb;
+    const int index = BeginShape(graphics, frame, state, m_format, argb, Gdiplus::SmoothingModeHighQuality);
+    if (index < 0) {
         return;
     }
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-    CColor color = GetStateColor(index);
-    const Gdiplus::Color argb(color.GetColor());
     const Gdiplus::SolidBrush brush(argb);
     const Gdiplus::Pen pen(argb, m_fPenWidth);
     if (m_nRadius <= 0) {

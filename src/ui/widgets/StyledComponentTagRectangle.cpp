@@ -10,14 +10,11 @@ CStyledComponentTagRectangle::CStyledComponentTagRectangle(const CString& name, 
 
 void CStyledComponentTagRectangle::Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame,
                                         enumButtonState state) {
-    ApplyLayout(graphics, frame, state);
-    const int index = StateIndex(state);
-    if (index < 0 || m_format[index] == 0) {
+    Gdiplus::Color argb;
+    const int index = BeginShape(graphics, frame, state, m_format, argb);
+    if (index < 0) {
         return;
     }
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    CColor color = GetStateColor(index);
-    const Gdiplus::Color argb(color.GetColor());
     if (m_format[index] == 1) {
         const Gdiplus::SolidBrush brush(argb);
         DrawCapsule(graphics, frame, &brush, nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintedControlFixture.h"
@@ -21,20 +22,14 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::Bluish;
+using testsupport::Greenish;
+using testsupport::Reddish;
 
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
-bool Reddish(std::uint32_t p) {
-    return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-}
-bool Bluish(std::uint32_t p) {
-    return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60;
-}
-bool Greenish(std::uint32_t p) {
-    return ((p >> 8) & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-}
 bool Dark(std::uint32_t p) {
     return ((p >> 16) & 0xFF) < 0x90 && ((p >> 8) & 0xFF) < 0x90 && (p & 0xFF) < 0x90;
 }
@@ -64,16 +59,6 @@ protected:
             rows += L"<row id=\"r" + std::to_wstring(i) + L"\"><item title=\"" + title(i) + L"\"/></row>";
         }
         return rows;
-    }
-
-    std::vector<testsupport::RecordedEvent> EventsOf(UINT message) const {
-        std::vector<testsupport::RecordedEvent> list;
-        for (const auto& e : m_handler.events) {
-            if (e.message == message) {
-                list.push_back(e);
-            }
-        }
-        return list;
     }
 
     // A click in dialog coordinates, through the grid's own dispatch.

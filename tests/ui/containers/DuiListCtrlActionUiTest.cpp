@@ -5,61 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/system/OpenUrl.h"
-#include "support/HeadlessTest.h"
-#include "support/ToolkitProgramFolder.h"
+#include "support/RowLinkActionTest.h"
 #include "ui/containers/DuiListCtrl.h"
-#include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
-std::vector<std::string> g_opened;
-
-bool RecordOpener(const std::vector<std::string>& argv) {
-    g_opened.push_back(argv.back());
-    return true;
-}
-
-class DuiListCtrlActionUiTest : public testsupport::HeadlessTest {
+class DuiListCtrlActionUiTest : public testsupport::RowLinkActionTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        g_opened.clear();
-        m_previousOpener = platform::SetUrlOpenerSpawnerForTesting(&RecordOpener);
-        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root/>");
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        m_main = DuiSystem::CreateDuiDialog(
-            LR"(<?xml version="1.0"?><dlg width="300" height="200">
-            <body><listctrl name="news" pos="0,0,300,200" row-height="20"/></body></dlg>)",
-            nullptr, L"dlg_main", FALSE);
-        ASSERT_NE(m_main, nullptr);
-        m_list = dynamic_cast<CDuiListCtrl*>(m_main->GetControl(L"news"));
+        RowLinkActionTest::SetUp();
+        m_list = dynamic_cast<CDuiListCtrl*>(
+            CreateMainDialog(LR"(<listctrl name="news" pos="0,0,300,200" row-height="20"/>)", L"news"));
         ASSERT_NE(m_list, nullptr);
     }
-    void TearDown() override {
-        DuiSystem::ClearDialogsAndHandlers();
-        platform::SetUrlOpenerSpawnerForTesting(m_previousOpener);
-        HeadlessTest::TearDown();
-    }
-    // The worker posts back to this thread: pump until done or time is up.
-    void PumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            Display().RunUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
 
-    ToolkitProgramFolder m_folder;
-    platform::UrlOpenerSpawner m_previousOpener = nullptr;
-    CDlgBase* m_main = nullptr;
     CDuiListCtrl* m_list = nullptr;
 };
 
@@ -77,9 +39,9 @@ TEST_F(DuiListCtrlActionUiTest, DataLinksPassTheLayoutActionChecks) {
     m_list->SendMessage(MSG_BUTTON_DOWN, 0, 1);
     m_list->SendMessage(MSG_BUTTON_DOWN, 7, 1);  // no such row
     m_list->SendMessage(MSG_BUTTON_DOWN, 1, 1);
-    EXPECT_TRUE(g_opened.empty());  // nothing runs inside the event
-    PumpUntil([] { return !g_opened.empty(); });
-    EXPECT_EQ(g_opened, (std::vector<std::string>{"https://example.com/news?id=2330"}));
+    EXPECT_TRUE(Opened().empty());  // nothing runs inside the event
+    PumpUntil([] { return !Opened().empty(); });
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.com/news?id=2330"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintedControlFixture.h"
@@ -16,20 +17,13 @@
 #include "ui/controls/DuiScrollVertical.h"
 
 using test::PixelCanvas;
+using testsupport::Bluish;
+using testsupport::Greenish;
+using testsupport::Reddish;
 
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-bool Reddish(std::uint32_t p) {
-    return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-}
-bool Greenish(std::uint32_t p) {
-    return ((p >> 8) & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-}
-bool Bluish(std::uint32_t p) {
-    return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60;
-}
 
 class DuiListCtrlUiTest : public testsupport::ControlWindowTest {
 protected:
@@ -60,13 +54,7 @@ protected:
     }
 
     std::vector<testsupport::RecordedEvent> EventsOf(UINT message) const {
-        std::vector<testsupport::RecordedEvent> list;
-        for (const auto& e : m_handler.events) {
-            if (e.message == message && e.name == L"l") {
-                list.push_back(e);
-            }
-        }
-        return list;
+        return ControlWindowTest::EventsOf(message, L"l");
     }
 
     void Press(CDuiListCtrl* list, int x, int y) {

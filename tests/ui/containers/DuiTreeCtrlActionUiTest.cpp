@@ -5,61 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/system/OpenUrl.h"
-#include "support/HeadlessTest.h"
-#include "support/ToolkitProgramFolder.h"
+#include "support/RowLinkActionTest.h"
 #include "ui/containers/DuiTreeCtrl.h"
-#include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
-std::vector<std::string> g_opened;
-
-bool RecordOpener(const std::vector<std::string>& argv) {
-    g_opened.push_back(argv.back());
-    return true;
-}
-
-class DuiTreeCtrlActionUiTest : public testsupport::HeadlessTest {
+class DuiTreeCtrlActionUiTest : public testsupport::RowLinkActionTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        g_opened.clear();
-        m_previousOpener = platform::SetUrlOpenerSpawnerForTesting(&RecordOpener);
-        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root/>");
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        m_main = DuiSystem::CreateDuiDialog(
-            LR"(<?xml version="1.0"?><dlg width="300" height="200">
-            <body><treectrl name="news" pos="0,0,300,200" row-height="20"><column width="100"/><column width="100"/></treectrl></body></dlg>)",
-            nullptr, L"dlg_main", FALSE);
-        ASSERT_NE(m_main, nullptr);
-        m_tree = dynamic_cast<CDuiTreeCtrl*>(m_main->GetControl(L"news"));
+        RowLinkActionTest::SetUp();
+        m_tree = dynamic_cast<CDuiTreeCtrl*>(CreateMainDialog(
+            LR"(<treectrl name="news" pos="0,0,300,200" row-height="20"><column width="100"/><column width="100"/></treectrl>)",
+            L"news"));
         ASSERT_NE(m_tree, nullptr);
     }
-    void TearDown() override {
-        DuiSystem::ClearDialogsAndHandlers();
-        platform::SetUrlOpenerSpawnerForTesting(m_previousOpener);
-        HeadlessTest::TearDown();
-    }
-    // The worker posts back to this thread: pump until done or time is up.
-    void PumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            Display().RunUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
 
-    ToolkitProgramFolder m_folder;
-    platform::UrlOpenerSpawner m_previousOpener = nullptr;
-    CDlgBase* m_main = nullptr;
     CDuiTreeCtrl* m_tree = nullptr;
 };
 
@@ -80,9 +43,9 @@ TEST_F(DuiTreeCtrlActionUiTest, DataLinksPassTheLayoutActionChecks) {
     m_tree->SendMessage(MSG_BUTTON_DOWN, 77, 1);      // no such node
     m_tree->SendMessage(MSG_BUTTON_DOWN, second, 5);  // no such item
     m_tree->SendMessage(MSG_BUTTON_DOWN, second, 1);
-    EXPECT_TRUE(g_opened.empty());  // nothing runs inside the event
-    PumpUntil([] { return !g_opened.empty(); });
-    EXPECT_EQ(g_opened, (std::vector<std::string>{"https://example.com/news?id=2330"}));
+    EXPECT_TRUE(Opened().empty());  // nothing runs inside the event
+    PumpUntil([] { return !Opened().empty(); });
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.com/news?id=2330"}));
 }
 
 }  // namespace
