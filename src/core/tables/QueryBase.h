@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include <boost/any.hpp>
 
@@ -44,5 +45,12 @@ std::string PopField(FieldQueue& fields);
 CString PopFieldString(FieldQueue& fields);
 bool PopFieldBool(FieldQueue& fields);
 int PopFieldNumber(FieldQueue& fields);
+
+// Filling the queue: appends one field with its escapes replaced, and takes
+// off whatever fields a record left. The boxes of fields taken off are kept
+// (a few per thread) and refilled, so that a table of many lines does not
+// allocate a box, nor usually a string, for every field.
+void PushField(FieldQueue& fields, std::string_view piece);
+void ClearFields(FieldQueue& fields);
 
 }  // namespace dbquery

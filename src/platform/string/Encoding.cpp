@@ -34,6 +34,24 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The common case of CJK text: a lead byte E1..EC or EE..EF and two
+// continuation bytes is always a valid character (E0 and ED need their own
+// range checks and take the general path).
+bool IsPlainThreeByteSequence(std::string_view bytes, std::size_t i) {
+    if (i + 2 >= bytes.size()) {
+        return false;
+    }
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    return b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80 &&
+           (static_cast<unsigned char>(bytes[i + 2]) & 0xC0) == 0x80;
+}
+
+char32_t ThreeByteCodePoint(std::string_view bytes, std::size_t i) {
+    return (static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) & 0x0F) << 12) |
+           (static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 1]) & 0x3F) << 6) |
+           static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 2]) & 0x3F);
+}
+
 // Decodes one UTF-8 sequence at bytes[i]; returns the code point and advances
 // i, or returns U+FFFD and advances past the longest invalid prefix (at least
 // one byte), so decoding always makes progress.
@@ -212,13 +230,36 @@ std::string ToUtf8(std::wstring_view text) {
 }
 
 std::wstring FromUtf8(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
+    // Valid text gives one character per byte that is not a continuation
+    // byte; invalid text may give more and grows the string.
+    std::size_t characters = 0;
+    for (const char c : bytes) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    std::wstring out(characters, L'\0');
+    std::size_t written = 0;
     std::size_t i = 0;
     bool valid = true;
     while (i < bytes.size()) {
-        out.push_back(static_cast<wchar_t>(DecodeUtf8(bytes, i, valid)));
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        wchar_t c = 0;
+        if (b < 0x80) {
+            c = static_cast<wchar_t>(b);
+            ++i;
+        } else if (IsPlainThreeByteSequence(bytes, i)) {
+            c = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
+            i += 3;
+        } else {
+            c = static_cast<wchar_t>(DecodeUtf8(bytes, i, valid));
+        }
+        if (written < out.size()) {
+            out[written] = c;
+        } else {
+            out.push_back(c);
+        }
+        ++written;
     }
+    out.resize(written);
     return out;
 }
 
@@ -226,6 +267,14 @@ bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     bool valid = true;
     while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (IsPlainThreeByteSequence(bytes, i)) {
+            i += 3;
+            continue;
+        }
         DecodeUtf8(bytes, i, valid);
         if (!valid) {
             return false;
