@@ -4,7 +4,9 @@
 // already in memory: a plain OpenSSL EVP AES-128-CBC decryption, and that
 // decryption followed by a split into per-line vectors of std::string
 // fields. Both baselines and the ratios are printed after the run; the
-// ratio to the second is the one held to 3x.
+// ratio to the second is the one held to 3x. Every benchmark runs five
+// times and the ratios use the least CPU time of each, which keeps them
+// steady on a busy machine.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -36,6 +38,7 @@
 namespace {
 
 constexpr int kLines = 10000;
+constexpr int kRepetitions = 5;
 
 std::string FunctionDicLine(int i) {
     std::string line = std::to_string(i) + "|功能群組" + std::to_string(i);
@@ -129,6 +132,16 @@ private:
 
 BenchFolder* g_folder = nullptr;
 
+// glibc's allocator merges the small blocks freed in bulk only when a block
+// of a kilobyte or more is next asked for, which would bill the next timed
+// read for the last drop; ask for one while the clock is stopped (without
+// handing memory back to the system, which would bill page faults instead).
+void SettleFreedMemory() {
+    void* block = std::malloc(4096);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 // Each iteration reads the table into a fresh manager, as start-up does;
 // dropping the records afterwards is not timed.
 template <typename TQuery>
@@ -137,11 +150,13 @@ void BM_ReadTable(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
         auto tables = std::make_unique<dbquery::CDBQueryManager>();
-        const auto table = tables->GetQuery<TQuery>();
+        std::shared_ptr<TQuery> table = tables->GetQuery<TQuery>();
         lines = table->size();
         fileName = table->m_strFileName;
         state.PauseTiming();
+        table.reset();
         tables.reset();
+        SettleFreedMemory();
         state.ResumeTiming();
     }
     if (lines != static_cast<std::size_t>(kLines)) {
@@ -215,6 +230,7 @@ void BM_DecryptSplit(benchmark::State& state, const std::string& fileName) {
         lines = table.size();
         state.PauseTiming();
         table = {};
+        SettleFreedMemory();
         state.ResumeTiming();
     }
     if (lines != static_cast<std::size_t>(kLines)) {
@@ -239,20 +255,27 @@ const TableBench kTables[] = {
     {"trade_config.ini", BM_ReadTable<dbquery::CTradeConfigQuery>},
 };
 
-// Keeps each run's time per iteration and prints the ratios at the end.
+// Keeps each benchmark's least CPU time per iteration and prints the ratios
+// at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                const std::string name = run.run_name.function_name;
+                const double time = run.GetAdjustedCPUTime();
+                const auto [entry, added] = m_times.try_emplace(name, time);
+                if (!added && time < entry->second) {
+                    entry->second = time;
+                }
             }
         }
     }
 
     void PrintRatios() const {
-        std::printf("\n%-24s %14s %14s %8s %16s %8s\n", "table (10000 lines)", "read+parse us", "EVP only us",
+        std::printf("\nleast CPU time of each benchmark\n");
+        std::printf("%-24s %14s %14s %8s %16s %8s\n", "table (10000 lines)", "read+parse us", "EVP only us",
                     "ratio", "EVP+split us", "ratio");
         for (const TableBench& table : kTables) {
             const auto ours = m_times.find(std::string("ReadTable/") + table.fileName);
@@ -282,15 +305,18 @@ int main(int argc, char** argv) {
     g_folder = &folder;
     for (const TableBench& table : kTables) {
         benchmark::RegisterBenchmark((std::string("ReadTable/") + table.fileName).c_str(), table.read)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
         const std::string fileName = table.fileName;
         benchmark::RegisterBenchmark((std::string("EvpDecrypt/") + table.fileName).c_str(),
                                      [fileName](benchmark::State& state) { BM_EvpDecrypt(state, fileName); })
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
         benchmark::RegisterBenchmark(
             (std::string("DecryptSplit/") + table.fileName).c_str(),
             [fileName](benchmark::State& state) { BM_DecryptSplit(state, fileName); })
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,7 @@
 // decrypted the first time it is asked for and served from memory after.
 // Used on the UI thread (and by the first caller of a table) without locks.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +101,9 @@ template <typename TQuery>
 void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
     const std::string text = ReadEncryptedFile(MakeTablePath(query->m_strFileName));
     const std::string_view rest(text);
+    if constexpr (requires(TQuery & table) { table.ReserveForLines(std::size_t{}); }) {
+        query->ReserveForLines(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+    }
     FieldQueue fields;
     std::vector<std::string_view> pieces;
     int lineNumber = 0;
@@ -128,8 +132,9 @@ void CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view line, int l
     }
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
     ClearFields(fields);  // what an earlier record left unread
+    const bool mayHoldEscapes = line.find('\\') != std::string_view::npos;
     for (const std::string_view piece : pieces) {
-        PushField(fields, piece);
+        PushField(fields, piece, mayHoldEscapes);
     }
     typename TQuery::Record record = query.ParseRecord(fields);
     // Keys usually ascend, so the end is the place to look first; the first

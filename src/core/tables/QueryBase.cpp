@@ -1,6 +1,8 @@
 #include "core/tables/QueryBase.h"
 
+#include <memory>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -15,9 +17,36 @@ namespace {
 // Boxes of fields already read, each still holding its std::string; bounded,
 // since a line has a few dozen fields at most.
 constexpr std::size_t kMaxSpareFields = 256;
-// The library is linked at start, never opened later, so its thread-local
-// storage can use the fast model.
-[[gnu::tls_model("initial-exec")]] thread_local std::vector<boost::any> t_spareFields;
+using SpareFields = std::vector<boost::any>;
+
+// Each thread's spare boxes are reached through a plain pointer, which needs
+// no initialisation guard on every use (the library is linked at start,
+// never opened later, so the fast thread-local model applies); the owner
+// frees them when the thread ends.
+[[gnu::tls_model("initial-exec")]] thread_local SpareFields* t_spareFields = nullptr;
+
+struct SpareFieldsOwner {
+    std::unique_ptr<SpareFields> fields;
+    ~SpareFieldsOwner() { t_spareFields = nullptr; }
+};
+thread_local SpareFieldsOwner t_spareFieldsOwner;
+
+[[gnu::noinline]] SpareFields& MakeSpares() {
+    t_spareFieldsOwner.fields = std::make_unique<SpareFields>();
+    t_spareFields = t_spareFieldsOwner.fields.get();
+    return *t_spareFields;
+}
+
+inline SpareFields& Spares() {
+    return t_spareFields ? *t_spareFields : MakeSpares();
+}
+
+// Keeps the box of a field taken off, when it holds a std::string.
+inline void KeepSpare(SpareFields& spares, boost::any& box) {
+    if (spares.size() < kMaxSpareFields && box.type() == typeid(std::string)) {
+        spares.push_back(std::move(box));
+    }
+}
 
 std::string& FrontField(FieldQueue& fields) {
     if (fields.empty()) {
@@ -27,9 +56,7 @@ std::string& FrontField(FieldQueue& fields) {
 }
 
 void DropFrontField(FieldQueue& fields) {
-    if (t_spareFields.size() < kMaxSpareFields) {
-        t_spareFields.push_back(std::move(fields.front()));
-    }
+    KeepSpare(Spares(), fields.front());
     fields.pop_front();
 }
 
@@ -57,24 +84,32 @@ int PopFieldNumber(FieldQueue& fields) {
     return value;
 }
 
-void PushField(FieldQueue& fields, std::string_view piece) {
+void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes) {
+    SpareFields& spares = Spares();
     boost::any box;
-    if (!t_spareFields.empty()) {
-        box = std::move(t_spareFields.back());
-        t_spareFields.pop_back();
-    }
-    std::string* text = boost::any_cast<std::string>(&box);
-    if (!text) {
+    if (!spares.empty()) {
+        box = std::move(spares.back());  // holds a std::string (KeepSpare)
+        spares.pop_back();
+    } else {
         box = std::string();
-        text = boost::any_cast<std::string>(&box);
     }
-    UnescapeTextInto(piece, *text);
+    std::string* text = boost::unsafe_any_cast<std::string>(&box);
+    if (mayHoldEscapes) {
+        UnescapeTextInto(piece, *text);
+    } else {
+        text->assign(piece);
+    }
     fields.push_back(std::move(box));
 }
 
 void ClearFields(FieldQueue& fields) {
+    if (fields.empty()) {
+        return;
+    }
+    SpareFields& spares = Spares();
     while (!fields.empty()) {
-        DropFrontField(fields);
+        KeepSpare(spares, fields.front());
+        fields.pop_front();
     }
 }
 

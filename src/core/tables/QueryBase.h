@@ -46,11 +46,12 @@ CString PopFieldString(FieldQueue& fields);
 bool PopFieldBool(FieldQueue& fields);
 int PopFieldNumber(FieldQueue& fields);
 
-// Filling the queue: appends one field with its escapes replaced, and takes
+// Filling the queue: appends one field with its escapes replaced (a caller
+// that knows the piece holds no backslash passes false), and takes
 // off whatever fields a record left. The boxes of fields taken off are kept
 // (a few per thread) and refilled, so that a table of many lines does not
 // allocate a box, nor usually a string, for every field.
-void PushField(FieldQueue& fields, std::string_view piece);
+void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes = true);
 void ClearFields(FieldQueue& fields);
 
 }  // namespace dbquery

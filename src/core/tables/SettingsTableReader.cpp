@@ -79,15 +79,17 @@ std::vector<std::string> SplitTableText(const std::string& text, char delimiter)
 }
 
 void SplitTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
+    // Fields are short: a plain scan beats a search call per field.
     pieces.clear();
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(delimiter, start);
-        if (end == std::string_view::npos) {
-            end = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == delimiter) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
         }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
+    }
+    if (start < text.size()) {
+        pieces.push_back(text.substr(start));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "platform/base/LastError.h"
@@ -230,37 +231,35 @@ std::string ToUtf8(std::wstring_view text) {
 }
 
 std::wstring FromUtf8(std::string_view bytes) {
-    // Valid text gives one character per byte that is not a continuation
-    // byte; invalid text may give more and grows the string.
-    std::size_t characters = 0;
-    for (const char c : bytes) {
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    // Never more characters than bytes: decode into a buffer of that size
+    // (on the stack for short texts), then copy out exactly what was made.
+    wchar_t shortBuffer[256];
+    std::wstring longText;
+    wchar_t* buffer = shortBuffer;
+    if (bytes.size() > std::size(shortBuffer)) {
+        longText.resize(bytes.size());
+        buffer = longText.data();
     }
-    std::wstring out(characters, L'\0');
     std::size_t written = 0;
     std::size_t i = 0;
     bool valid = true;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        wchar_t c = 0;
         if (b < 0x80) {
-            c = static_cast<wchar_t>(b);
+            buffer[written++] = static_cast<wchar_t>(b);
             ++i;
         } else if (IsPlainThreeByteSequence(bytes, i)) {
-            c = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
+            buffer[written++] = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
             i += 3;
         } else {
-            c = static_cast<wchar_t>(DecodeUtf8(bytes, i, valid));
+            buffer[written++] = static_cast<wchar_t>(DecodeUtf8(bytes, i, valid));
         }
-        if (written < out.size()) {
-            out[written] = c;
-        } else {
-            out.push_back(c);
-        }
-        ++written;
     }
-    out.resize(written);
-    return out;
+    if (buffer == shortBuffer) {
+        return std::wstring(shortBuffer, written);
+    }
+    longText.resize(written);
+    return longText;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
