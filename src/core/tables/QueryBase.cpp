@@ -1,5 +1,6 @@
 #include "core/tables/QueryBase.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
@@ -82,6 +83,24 @@ int PopFieldNumber(FieldQueue& fields) {
     const int value = TableAtoi(FrontField(fields));
     DropFrontField(fields);
     return value;
+}
+
+std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter) {
+    const std::string_view text = FrontField(fields);
+    std::vector<CString> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(delimiter, start);
+        pieces.emplace_back(
+            platform::FromUtf8(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    DropFrontField(fields);
+    return pieces;
 }
 
 void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes) {

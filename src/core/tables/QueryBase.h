@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/any.hpp>
 
@@ -45,6 +46,10 @@ std::string PopField(FieldQueue& fields);
 CString PopFieldString(FieldQueue& fields);
 bool PopFieldBool(FieldQueue& fields);
 int PopFieldNumber(FieldQueue& fields);
+// The front field as text split at every delimiter (an ASCII character),
+// each piece kept, empty ones too: the same as converting the field and then
+// splitting the text, without the whole text in between.
+std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter);
 
 // Filling the queue: appends one field with its escapes replaced (a caller
 // that knows the piece holds no backslash passes false), and takes
