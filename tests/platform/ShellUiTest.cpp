@@ -279,9 +279,11 @@ TEST_F(ShellUiTest, DisplayIsChosenFromTheEnvironment) {
         const char* choice;  // null: unset
         const char* x11;     // null: unset
     };
-    // Only the headless backend exists yet: every choice ends there.
+    // Only the headless backend exists yet: every choice ends there. The X
+    // display named is one no server holds (an Xvfb of a parallel test may
+    // well hold :0).
     for (const Case& c :
-         {Case{"headless", ":0"}, Case{"x11", nullptr}, Case{nullptr, ":0"}, Case{nullptr, nullptr}}) {
+         {Case{"headless", ":65535"}, Case{"x11", nullptr}, Case{nullptr, ":65535"}, Case{nullptr, nullptr}}) {
         c.choice ? setenv("LUMORA_DISPLAY", c.choice, 1) : unsetenv("LUMORA_DISPLAY");
         c.x11 ? setenv("DISPLAY", c.x11, 1) : unsetenv("DISPLAY");
         EXPECT_STREQ(platform::CreateDisplayFromEnvironment()->Name(), "headless");
