@@ -248,6 +248,25 @@ TEST(Encoding, Utf8RoundTripAndInvalidInputIsReplaced) {
     }
 }
 
+TEST(Encoding, Utf8EdgesOfThreeByteRangesAndLongTexts) {
+    // The first and last characters of each three-byte lead, short and in
+    // texts longer than any fixed buffer.
+    const std::wstring edges = L"\u0800\u0FFF\u1000\uCFFF\uD000\uD7FF\uE000\uFFFD\uFFFF";
+    std::wstring longText;
+    while (longText.size() < 400) {
+        longText += L"台股a" + edges;
+    }
+    for (const std::wstring& text : {edges, longText}) {
+        EXPECT_EQ(platform::FromUtf8(platform::ToUtf8(text)), text);
+        EXPECT_TRUE(platform::IsValidUtf8(platform::ToUtf8(text)));
+    }
+    const std::string brokenTail = platform::ToUtf8(longText) + "\xe4\xb8";  // truncated at the very end
+    EXPECT_EQ(platform::FromUtf8(brokenTail), longText + L"\uFFFD");
+    EXPECT_FALSE(platform::IsValidUtf8(brokenTail));
+    const std::string strayBytes(300, '\x80');  // more characters than lead bytes
+    EXPECT_EQ(platform::FromUtf8(strayBytes), std::wstring(300, L'\uFFFD'));
+}
+
 TEST(Encoding, Utf16SurrogatesAndLittleEndianBytes) {
     const std::wstring text = L"A𝄞中";
     const std::u16string units = platform::ToUtf16(text);

@@ -36,7 +36,7 @@ std::string MakeTablePath(const std::string& fileName) {
     return platform::ToUtf8((GetAppFolder() + L"\\SYS\\UPDATE\\").View()) + fileName;
 }
 
-TableLineCheck CheckTableLine(const std::string& line, std::size_t fieldCount, std::size_t neededFields) {
+TableLineCheck CheckTableLine(std::string_view line, std::size_t fieldCount, std::size_t neededFields) {
     if (line.empty() || line == "\r") {
         return TableLineCheck::Empty;
     }

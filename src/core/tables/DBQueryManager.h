@@ -4,9 +4,11 @@
 // decrypted the first time it is asked for and served from memory after.
 // Used on the UI thread (and by the first caller of a table) without locks.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -44,8 +46,10 @@ private:
     std::shared_ptr<TQuery> FindQuery() const;
     template <typename TQuery>
     void LoadQuery(const std::shared_ptr<TQuery>& query);
+    // The queue and the pieces are the caller's, reused from line to line.
     template <typename TQuery>
-    void ParseQueryLine(TQuery& query, const std::string& line, int lineNumber);
+    void ParseQueryLine(TQuery& query, std::string_view line, int lineNumber, FieldQueue& fields,
+                        std::vector<std::string_view>& pieces);
 
     // Tables by the decorated name of their class, so that a plug-in built
     // with the same declarations meets the same table.
@@ -58,7 +62,7 @@ std::string MakeTablePath(const std::string& fileName);
 // The line checks before a record is read. A line that fails one is skipped:
 // an empty line silently, the others with a warning naming the file and line.
 enum class TableLineCheck { Usable, Empty, InvalidUtf8, TooFewFields };
-TableLineCheck CheckTableLine(const std::string& line, std::size_t fieldCount, std::size_t neededFields);
+TableLineCheck CheckTableLine(std::string_view line, std::size_t fieldCount, std::size_t neededFields);
 void LogSkippedTableLine(const std::string& fileName, int lineNumber, TableLineCheck reason);
 
 template <typename TQuery>
@@ -96,29 +100,46 @@ void CDBQueryManager::ReloadQuery() {
 template <typename TQuery>
 void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
     const std::string text = ReadEncryptedFile(MakeTablePath(query->m_strFileName));
-    int lineNumber = 0;
-    for (const std::string& line : SplitTableText(text, '\n')) {
-        ParseQueryLine(*query, line, ++lineNumber);
+    const std::string_view rest(text);
+    if constexpr (requires(TQuery & table) { table.ReserveForLines(std::size_t{}); }) {
+        query->ReserveForLines(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
     }
+    FieldQueue fields;
+    std::vector<std::string_view> pieces;
+    int lineNumber = 0;
+    // Lines end at LF; a last line without one counts, a final LF adds none.
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        std::size_t end = rest.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = rest.size();
+        }
+        ParseQueryLine(*query, rest.substr(start, end - start), ++lineNumber, fields, pieces);
+        start = end + 1;
+    }
+    ClearFields(fields);
     query->m_bLoaded = true;
 }
 
 template <typename TQuery>
-void CDBQueryManager::ParseQueryLine(TQuery& query, const std::string& line, int lineNumber) {
-    std::vector<std::string> pieces = SplitTableText(line, '|');
+void CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view line, int lineNumber, FieldQueue& fields,
+                                     std::vector<std::string_view>& pieces) {
+    SplitTableLine(line, '|', pieces);
     const TableLineCheck check = CheckTableLine(line, pieces.size(), TQuery::kLineFields);
     if (check != TableLineCheck::Usable) {
         LogSkippedTableLine(query.m_strFileName, lineNumber, check);
         return;
     }
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
-    FieldQueue fields;
-    for (std::string& piece : pieces) {
-        // Most fields hold no escape and move over as they are.
-        fields.emplace_back(piece.find('\\') == std::string::npos ? std::move(piece) : UnescapeText(piece));
+    ClearFields(fields);  // what an earlier record left unread
+    const bool mayHoldEscapes = line.find('\\') != std::string_view::npos;
+    for (const std::string_view piece : pieces) {
+        PushField(fields, piece, mayHoldEscapes);
     }
     typename TQuery::Record record = query.ParseRecord(fields);
-    query.try_emplace(key, std::move(record));
+    // Keys usually ascend, so the end is the place to look first; the first
+    // line with a key wins either way.
+    query.try_emplace(query.end(), key, std::move(record));
 }
 
 }  // namespace dbquery

@@ -7,7 +7,7 @@ CDebugData CDebugQuery::ParseRecord(FieldQueue& fields) {
     CDebugData record;
     record.m_strName = PopFieldString(fields);
     record.m_strValue = PopFieldString(fields);
-    m_mapNames.emplace(record.m_strName, record.m_strValue);
+    m_mapNames.try_emplace(record.m_strName, record.m_strValue);
     return record;
 }
 

@@ -48,6 +48,10 @@ CFunctionDicItem CFunctionDicQuery::ParseItem(FieldQueue& fields) {
     return item;
 }
 
+void CFunctionDicQuery::ReserveForLines(std::size_t lineCount) {
+    m_pLinkIds->m_setUsed.reserve(m_pLinkIds->m_setUsed.size() + lineCount * kItemCount);
+}
+
 int CFunctionDicQuery::AllocLinkId() {
     int id = 0;
     if (!m_pLinkIds->m_setFree.empty()) {

@@ -45,6 +45,10 @@ public:
     // A new link id: a freed one when there is one, else the next unused.
     int AllocLinkId();
 
+    // Before a file of that many lines is read: room for their link ids, so
+    // that the pool does not grow step by step.
+    void ReserveForLines(std::size_t lineCount);
+
     // Builds the item's window-open descriptor for the function id from the
     // parameter text and stores it in the item. Returns 0.
     static int CreateOpenInfo(int functionId, const CString& parameterText, CFunctionDicItem& item);

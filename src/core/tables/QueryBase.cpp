@@ -1,33 +1,135 @@
 #include "core/tables/QueryBase.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "core/tables/SettingsTableReader.h"
 #include "core/text/StringUtil.h"
+#include "platform/string/Encoding.h"
 
 namespace dbquery {
 
-std::string PopField(FieldQueue& fields) {
+namespace {
+
+// Boxes of fields already read, each still holding its std::string; bounded,
+// since a line has a few dozen fields at most.
+constexpr std::size_t kMaxSpareFields = 256;
+using SpareFields = std::vector<boost::any>;
+
+// Each thread's spare boxes are reached through a plain pointer, which needs
+// no initialisation guard on every use (the library is linked at start,
+// never opened later, so the fast thread-local model applies); the owner
+// frees them when the thread ends.
+[[gnu::tls_model("initial-exec")]] thread_local SpareFields* t_spareFields = nullptr;
+
+struct SpareFieldsOwner {
+    std::unique_ptr<SpareFields> fields;
+    ~SpareFieldsOwner() { t_spareFields = nullptr; }
+};
+thread_local SpareFieldsOwner t_spareFieldsOwner;
+
+[[gnu::noinline]] SpareFields& MakeSpares() {
+    t_spareFieldsOwner.fields = std::make_unique<SpareFields>();
+    t_spareFields = t_spareFieldsOwner.fields.get();
+    return *t_spareFields;
+}
+
+inline SpareFields& Spares() {
+    return t_spareFields ? *t_spareFields : MakeSpares();
+}
+
+// Keeps the box of a field taken off, when it holds a std::string.
+inline void KeepSpare(SpareFields& spares, boost::any& box) {
+    if (spares.size() < kMaxSpareFields && box.type() == typeid(std::string)) {
+        spares.push_back(std::move(box));
+    }
+}
+
+std::string& FrontField(FieldQueue& fields) {
     if (fields.empty()) {
         throw std::out_of_range("settings table line has too few fields");
     }
-    std::string field = std::move(boost::any_cast<std::string&>(fields.front()));
+    return boost::any_cast<std::string&>(fields.front());
+}
+
+void DropFrontField(FieldQueue& fields) {
+    KeepSpare(Spares(), fields.front());
     fields.pop_front();
+}
+
+}  // namespace
+
+std::string PopField(FieldQueue& fields) {
+    std::string field = std::move(FrontField(fields));
+    DropFrontField(fields);
     return field;
 }
 
 CString PopFieldString(FieldQueue& fields) {
-    CString text;
-    Utf8ToCString(PopField(fields).c_str(), text);
+    CString text(platform::FromUtf8(FrontField(fields)));
+    DropFrontField(fields);
     return text;
 }
 
 bool PopFieldBool(FieldQueue& fields) {
-    return TableAtoi(PopField(fields)) > 0;
+    return PopFieldNumber(fields) > 0;
 }
 
 int PopFieldNumber(FieldQueue& fields) {
-    return TableAtoi(PopField(fields));
+    const int value = TableAtoi(FrontField(fields));
+    DropFrontField(fields);
+    return value;
+}
+
+std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter) {
+    const std::string_view text = FrontField(fields);
+    std::vector<CString> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(delimiter, start);
+        pieces.emplace_back(
+            platform::FromUtf8(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    DropFrontField(fields);
+    return pieces;
+}
+
+void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes) {
+    SpareFields& spares = Spares();
+    boost::any box;
+    if (!spares.empty()) {
+        box = std::move(spares.back());  // holds a std::string (KeepSpare)
+        spares.pop_back();
+    } else {
+        box = std::string();
+    }
+    std::string* text = boost::unsafe_any_cast<std::string>(&box);
+    if (mayHoldEscapes) {
+        UnescapeTextInto(piece, *text);
+    } else {
+        text->assign(piece);
+    }
+    fields.push_back(std::move(box));
+}
+
+void ClearFields(FieldQueue& fields) {
+    if (fields.empty()) {
+        return;
+    }
+    SpareFields& spares = Spares();
+    while (!fields.empty()) {
+        KeepSpare(spares, fields.front());
+        fields.pop_front();
+    }
 }
 
 }  // namespace dbquery

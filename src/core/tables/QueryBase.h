@@ -6,6 +6,8 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <boost/any.hpp>
 
@@ -44,5 +46,17 @@ std::string PopField(FieldQueue& fields);
 CString PopFieldString(FieldQueue& fields);
 bool PopFieldBool(FieldQueue& fields);
 int PopFieldNumber(FieldQueue& fields);
+// The front field as text split at every delimiter (an ASCII character),
+// each piece kept, empty ones too: the same as converting the field and then
+// splitting the text, without the whole text in between.
+std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter);
+
+// Filling the queue: appends one field with its escapes replaced (a caller
+// that knows the piece holds no backslash passes false), and takes
+// off whatever fields a record left. The boxes of fields taken off are kept
+// (a few per thread) and refilled, so that a table of many lines does not
+// allocate a box, nor usually a string, for every field.
+void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes = true);
+void ClearFields(FieldQueue& fields);
 
 }  // namespace dbquery

@@ -57,6 +57,7 @@ std::string AesCbcDecrypt(const std::string& cipherText, const SettingsTableKeyB
                           const SettingsTableKeyBytes& iv) {
     CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption decryption(key.data(), key.size(), iv.data());
     std::string plainText;
+    plainText.reserve(cipherText.size());
     CryptoPP::StringSource source(
         cipherText, true,
         new CryptoPP::StreamTransformationFilter(decryption, new CryptoPP::StringSink(plainText)));
@@ -77,8 +78,42 @@ std::vector<std::string> SplitTableText(const std::string& text, char delimiter)
     return SplitString(text, delimiter);
 }
 
-int TableAtoi(const std::string& field) {
-    const long long value = std::strtoll(field.c_str(), nullptr, 10);
+void SplitTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
+    // Fields are short: a plain scan beats a search call per field.
+    pieces.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == delimiter) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) {
+        pieces.push_back(text.substr(start));
+    }
+}
+
+int TableAtoi(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    // Past the int range the value only needs to stay past it.
+    constexpr long long kLimit = static_cast<long long>(INT_MAX) + 2;
+    long long value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        if (value < kLimit) {
+            value = value * 10 + (field[i] - '0');
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
     if (value > INT_MAX) {
         return INT_MAX;
     }

@@ -4,6 +4,7 @@
 // separated by "|" and the first field is the record's integer key.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/crypto/SettingsTableKey.h"
@@ -29,10 +30,12 @@ std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBy
 // Lines at LF and fields at "|": a final piece without delimiter counts, a
 // delimiter at the very end adds no empty piece.
 std::vector<std::string> SplitTableText(const std::string& text, char delimiter);
+// The same split into views of text, reusing pieces' storage.
+void SplitTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
 
 // A number field read like the C library's atoi: leading blanks, an optional
 // sign, decimal digits up to the first other character; 0 without digits.
 // Out-of-range values are held at the int range.
-int TableAtoi(const std::string& field);
+int TableAtoi(std::string_view field);
 
 }  // namespace dbquery

@@ -1,7 +1,5 @@
 #include "core/tables/UpdateInstructionQuery.h"
 
-#include "core/text/StringUtil.h"
-
 namespace dbquery {
 
 CUpdateInstructionData CUpdateInstructionQuery::ParseRecord(FieldQueue& fields) {
@@ -9,8 +7,8 @@ CUpdateInstructionData CUpdateInstructionQuery::ParseRecord(FieldQueue& fields) 
     CUpdateInstructionData record;
     record.m_strField1 = PopFieldString(fields);
     record.m_strField2 = PopFieldString(fields);
-    record.m_listField3 = SplitCString(PopFieldString(fields), L";", 0);
-    record.m_listField4 = SplitCString(PopFieldString(fields), L";", 0);
+    record.m_listField3 = PopFieldList(fields, ';');
+    record.m_listField4 = PopFieldList(fields, ';');
     record.m_strField5 = PopFieldString(fields);
     return record;
 }

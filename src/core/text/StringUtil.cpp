@@ -1,5 +1,6 @@
 #include "core/text/StringUtil.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/string/Encoding.h"
@@ -25,6 +26,12 @@ std::vector<CString> SplitCString(const CString& text, const CString& delimiter,
         pieces.push_back(text);
         return pieces;
     }
+    std::size_t count = 1;
+    for (std::size_t at = text.Std().find(delimiter.Std()); at != std::wstring::npos;
+         at = text.Std().find(delimiter.Std(), at + delimiter.Std().size())) {
+        ++count;
+    }
+    pieces.reserve(maxCount > 0 ? std::min<std::size_t>(count, static_cast<std::size_t>(maxCount)) : count);
     int start = 0;
     int found = text.Find(delimiter, start);
     while (found >= 0 && (maxCount <= 0 || static_cast<int>(pieces.size()) < maxCount - 1)) {
@@ -53,6 +60,16 @@ bool WideToAnsi(const std::wstring& text, std::string& out) {
 
 std::string UnescapeText(const std::string& text) {
     std::string out;
+    UnescapeTextInto(text, out);
+    return out;
+}
+
+void UnescapeTextInto(std::string_view text, std::string& out) {
+    if (text.find('\\') == std::string_view::npos) {
+        out.assign(text);  // most fields hold no escape
+        return;
+    }
+    out.clear();
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -87,7 +104,6 @@ std::string UnescapeText(const std::string& text) {
         }
         ++i;
     }
-    return out;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // formatting into a CString.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/string/String.h"
@@ -30,6 +31,8 @@ bool WideToAnsi(const std::wstring& text, std::string& out);
 
 // Replaces the escapes \" \' \\ \n \r \t; any other backslash is copied.
 std::string UnescapeText(const std::string& text);
+// The same into out, reusing its storage.
+void UnescapeTextInto(std::string_view text, std::string& out);
 
 // Hides part of a server address. A host name keeps its scheme, first label,
 // dots and port; every other character becomes "*". A numeric address has the

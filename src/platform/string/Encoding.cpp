@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "platform/base/LastError.h"
@@ -32,6 +33,24 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+}
+
+// The common case of CJK text: a lead byte E1..EC or EE..EF and two
+// continuation bytes is always a valid character (E0 and ED need their own
+// range checks and take the general path).
+bool IsPlainThreeByteSequence(std::string_view bytes, std::size_t i) {
+    if (i + 2 >= bytes.size()) {
+        return false;
+    }
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    return b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80 &&
+           (static_cast<unsigned char>(bytes[i + 2]) & 0xC0) == 0x80;
+}
+
+char32_t ThreeByteCodePoint(std::string_view bytes, std::size_t i) {
+    return (static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) & 0x0F) << 12) |
+           (static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 1]) & 0x3F) << 6) |
+           static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 2]) & 0x3F);
 }
 
 // Decodes one UTF-8 sequence at bytes[i]; returns the code point and advances
@@ -212,20 +231,49 @@ std::string ToUtf8(std::wstring_view text) {
 }
 
 std::wstring FromUtf8(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
+    // Never more characters than bytes: decode into a buffer of that size
+    // (on the stack for short texts), then copy out exactly what was made.
+    wchar_t shortBuffer[256];
+    std::wstring longText;
+    wchar_t* buffer = shortBuffer;
+    if (bytes.size() > std::size(shortBuffer)) {
+        longText.resize(bytes.size());
+        buffer = longText.data();
+    }
+    std::size_t written = 0;
     std::size_t i = 0;
     bool valid = true;
     while (i < bytes.size()) {
-        out.push_back(static_cast<wchar_t>(DecodeUtf8(bytes, i, valid)));
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            buffer[written++] = static_cast<wchar_t>(b);
+            ++i;
+        } else if (IsPlainThreeByteSequence(bytes, i)) {
+            buffer[written++] = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
+            i += 3;
+        } else {
+            buffer[written++] = static_cast<wchar_t>(DecodeUtf8(bytes, i, valid));
+        }
     }
-    return out;
+    if (buffer == shortBuffer) {
+        return std::wstring(shortBuffer, written);
+    }
+    longText.resize(written);
+    return longText;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     bool valid = true;
     while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (IsPlainThreeByteSequence(bytes, i)) {
+            i += 3;
+            continue;
+        }
         DecodeUtf8(bytes, i, valid);
         if (!valid) {
             return false;

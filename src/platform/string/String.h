@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/WinDef.h"
@@ -39,6 +40,7 @@ public:
         if (repeat > 0) m_str.assign(static_cast<std::size_t>(repeat), c);
     }
     explicit CStringT(const StdString& text) : m_str(text) {}
+    explicit CStringT(StdString&& text) : m_str(std::move(text)) {}
     explicit CStringT(std::basic_string_view<Ch> text) : m_str(text) {}
 
     CStringT& operator=(const Ch* text) {

@@ -47,6 +47,17 @@ public:
 };
 using ProbeQuery = ProbeQueryOf<0>;
 
+// A table whose record reads the first field only, leaving the rest queued.
+class FirstFieldQuery : public dbquery::CQueryBase<std::string> {
+public:
+    static constexpr std::size_t kLineFields = 2;
+    using CQueryBase::CQueryBase;
+    std::string ParseRecord(dbquery::FieldQueue& fields) override {
+        dbquery::PopField(fields);
+        return dbquery::PopField(fields);
+    }
+};
+
 using Records = std::map<unsigned int, std::vector<std::string>>;
 
 class DBQueryManagerTest : public ::testing::Test {
@@ -93,6 +104,9 @@ TEST_F(DBQueryManagerTest, LinesFieldsKeysAndEscapes) {
         {"key read up to the first non-digit", "12abc|x", {{12, {"x"}}}},
         {"key without digits is 0", "abc|y", {{0, {"y"}}}},
         {"key with blanks and sign", " +8|z", {{8, {"z"}}}},
+        {"key beyond the int range is held at its ends",
+         "99999999999|x\n-99999999999|y",
+         {{2147483647u, {"x"}}, {2147483648u, {"y"}}}},
         {"key read before escapes are replaced", "\\t9|x", {{0, {"x"}}}},
         {"empty lines are skipped", "\n\n3|x\n\r\n", {{3, {"x"}}}},
         {"line with fewer fields than the record is skipped", "1\n2|ok\n4|", {{2, {"ok"}}}},
@@ -104,6 +118,15 @@ TEST_F(DBQueryManagerTest, LinesFieldsKeysAndEscapes) {
     for (const FormatCase& c : cases) {
         EXPECT_EQ(LoadProbe(c.plainText), c.expected) << c.name;
     }
+}
+
+TEST_F(DBQueryManagerTest, FieldsARecordLeavesUnreadDoNotReachTheNextLine) {
+    m_manager.Register<FirstFieldQuery>("first.ini");
+    m_folder.WriteTable("first.ini", "1|a|left|over\n2|b\n3|\\n|x\n4|" + std::string(40, 'z') + "|y\n5|c");
+    const auto table = m_manager.GetQuery<FirstFieldQuery>();
+    const std::map<unsigned int, std::string> expected = {
+        {1, "a"}, {2, "b"}, {3, "\n"}, {4, std::string(40, 'z')}, {5, "c"}};
+    EXPECT_EQ((std::map<unsigned int, std::string>(table->begin(), table->end())), expected);
 }
 
 TEST_F(DBQueryManagerTest, UnreadableFilesGiveAnEmptyLoadedTable) {
