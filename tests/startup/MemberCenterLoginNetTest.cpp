@@ -82,6 +82,8 @@ protected:
         ASSERT_TRUE(s_sim->IsRunning()) << s_sim->Error();
         ASSERT_TRUE(s_sim->Reset());
         Display().SetScreen(1280, 800);
+        // The toolkit log at its configured level: the secrets scan reads it.
+        DuiSystem::Instance()->InitLog();
         m_folder.MakeFolder("USER/SET");
         WriteSettings("");
         m_state = std::make_unique<StartupState>();
@@ -184,6 +186,7 @@ protected:
     // Every file of the program folder holds none of the secrets.
     void ExpectNoSecretInAnyFile(const std::vector<std::string>& secrets) {
         int files = 0;
+        bool sawEvents = false;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path())) {
             if (!entry.is_regular_file() || entry.path().filename() == "QX.ui") {
                 continue;
@@ -191,12 +194,17 @@ protected:
             ++files;
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            sawEvents = sawEvents ||
+                        (entry.path().filename() == "DuiKit.log" &&
+                         (bytes.find("CDuiHandlerMemberLogin::OnDuiMessage") != std::string::npos ||
+                          bytes.find(Utf16Le("CDuiHandlerMemberLogin::OnDuiMessage")) != std::string::npos));
             for (const std::string& secret : secrets) {
                 EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " in " << entry.path();
                 EXPECT_EQ(bytes.find(Utf16Le(secret)), std::string::npos) << secret << " in " << entry.path();
             }
         }
         EXPECT_GT(files, 0);
+        EXPECT_TRUE(sawEvents) << "the toolkit log was scanned";
     }
     void Capture(const char* file) { EXPECT_TRUE(Display().CaptureToPng(m_window, file)); }
 
