@@ -28,7 +28,7 @@ from .https_server import FILES_PREFIX, HttpsServer, RouteTable, install_generic
 from . import server_info, stage_data
 from .settings import SimSettings
 from .telegrams import TelegramRegistry, install_generic_handlers
-from . import usage_time
+from . import plugin_telegrams, usage_time
 
 DEFAULT_IDLE_TIMEOUT_S = 120.0
 
@@ -40,7 +40,8 @@ def _install_generic(sim):
 
 
 # Each installer registers the handlers and routes of one service.
-INSTALLERS = [_install_generic, server_info.install, usage_time.install, stage_data.install]
+INSTALLERS = [_install_generic, server_info.install, usage_time.install, stage_data.install,
+              plugin_telegrams.install]
 
 
 @dataclass

@@ -1,9 +1,39 @@
 #include "app/StartupSeams.h"
 
+#include "core/centres/SingletonManager.h"
 #include "core/log/Log_File.h"
+#include "net/TelegramFunction.h"
+#include "startup/ClientIdentity.h"
+#include "startup/RZB.h"
+#include "startup/ServerInfo.h"
+
+namespace {
+
+// The telegram functions learn the client's identity, the member and the
+// request time from the start-up's records.
+void RegisterAppTelegramFunctions() {
+    SetTelegramClientInfoSource([] {
+        const SClientIdentity& identity = GetClientIdentity();
+        STelegramClientInfo info;
+        info.hid = identity.hid;
+        info.platform = identity.platform;
+        info.mem = CSingletonManager::GetInstance<RZB::_RZB>()->mem;
+        info.requestTime = MakeRequestTime();
+        return info;
+    });
+    RegisterTelegramFunctions();
+}
+
+StartupSeams MakeStartupSeams() {
+    StartupSeams seams;
+    seams.registerTelegramFunctions = RegisterAppTelegramFunctions;
+    return seams;
+}
+
+}  // namespace
 
 StartupSeams& GetStartupSeams() {
-    static StartupSeams seams;
+    static StartupSeams seams = MakeStartupSeams();
     return seams;
 }
 
