@@ -54,6 +54,11 @@ public:
     // key (both logged), or when the main window gives no server time.
     void AddBehavAnalys(_BehavAnalys* event);
 
+    // Records one event from a behaviour-key text: the marker, the key and
+    // optionally "," and an extra text (sent as a string). Nothing while the
+    // switch is off, for an empty key, or without a server time.
+    void AddBehaviorKey(const CString& behaviorKey);
+
     // ',"log":{"events":[' + the event texts joined by "," + ']}}', emptying
     // the events; the empty text when there are none.
     CString TakeEventsJson();
