@@ -2,6 +2,8 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/log/Log_File.h"
+#include "core/system/SystemInfo.h"
+#include "net/BASocketManager.h"
 #include "net/TelegramFunction.h"
 #include "startup/ClientIdentity.h"
 #include "startup/RZB.h"
@@ -24,9 +26,29 @@ void RegisterAppTelegramFunctions() {
     RegisterTelegramFunctions();
 }
 
+// What the behaviour-analysis client sends about this client.
+SBAClientInfo BehaviorClientInfo() {
+    const SClientIdentity& identity = GetClientIdentity();
+    const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+    SBAClientInfo info;
+    info.hid = identity.hid;
+    info.mem = record->mem;
+    info.uid = record->uid;
+    info.model = identity.osName;
+    info.vc = identity.protocolVersion.IsEmpty() ? CString(L"6") : identity.protocolVersion;
+    info.osVersion = FormatOsVersionText();
+    info.vn = GetProductVersion(nullptr);
+    info.pckey = MakeBehaviorMachineKey(record->computer_key);
+    return info;
+}
+
 StartupSeams MakeStartupSeams() {
     StartupSeams seams;
     seams.registerTelegramFunctions = RegisterAppTelegramFunctions;
+    seams.stopBehaviorAnalysisClient = StopBehaviorAnalysisClient;
+    SBAClientHooks hooks;
+    hooks.clientInfo = BehaviorClientInfo;
+    SetBAClientHooks(hooks);
     return seams;
 }
 

@@ -350,6 +350,17 @@ void CBehaviorAnalysis::WriteJsonLog(const std::string& text) {
     m_pJsonLog->flush();
 }
 
+void CBehaviorAnalysis::SetJsonLog(std::unique_ptr<std::fstream> stream) {
+    std::lock_guard lock(m_jsonLogLock);
+    m_pJsonLog = std::move(stream);
+}
+
+void CBehaviorAnalysis::FlushJsonLog() {
+    std::lock_guard lock(m_jsonLogLock);
+    if (m_pJsonLog != nullptr)
+        m_pJsonLog->flush();
+}
+
 CString CBehaviorAnalysis::GetViewBehaviorKey(const CString& viewName) const {
     return LookUpKey(kViewKeys, viewName);
 }
