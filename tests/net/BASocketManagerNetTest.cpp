@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/json.hpp>
 
@@ -18,6 +20,7 @@
 #include "core/centres/SingletonManager.h"
 #include "net/BehaviorAnalysis.h"
 #include "platform/file/Path.h"
+#include "platform/string/Encoding.h"
 #include "support/BehaviorTestKit.h"
 #include "support/HeadlessTest.h"
 #include "support/NetProgramFolder.h"
@@ -148,6 +151,30 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
     EXPECT_TRUE(entries.at(0).as_object().empty());
     EXPECT_EQ(text.find(std::string(auth->at("session_key").as_string())), std::string::npos)
         << "the session key stays out of the log";
+}
+
+TEST_F(BASocketManagerNetTest, ExchangesFromTwoThreadsDoNotOverlap) {
+    const long long mark = s_sim->Mark();
+    StartClient();
+    const auto auth = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", mark);
+    ASSERT_TRUE(auth.has_value());
+    ASSERT_FALSE(Message("session_b", mark).empty());
+    const CString sessionKey(platform::FromUtf8(std::string(auth->at("session_key").as_string())).c_str());
+    JsonValueMap log;
+    log[L"events"] = std::vector<CString>{L"x"};
+    const CString text = m_client->BuildSessionJson(L"session_d", sessionKey, log);
+    std::atomic<int> sent{0};
+    auto send = [&] {
+        for (int i = 0; i < 20; ++i) {
+            SBAQueueItem reply;
+            if (m_client->SendReceiveMessage(SBAQueueItem{0, text}, reply) && reply.type == 0)
+                ++sent;
+        }
+    };
+    std::thread other(send);
+    send();
+    other.join();
+    EXPECT_EQ(sent.load(), 40);
 }
 
 TEST_F(BASocketManagerNetTest, RefusedAndDroppedSignInsAreRetried) {
