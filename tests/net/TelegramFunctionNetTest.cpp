@@ -217,10 +217,17 @@ TEST_F(TelegramFunctionNetTest, FailedExchangeStillCallsBackWithResultZero) {
     PluginHarness harness;
     // A reply the server never finishes: the function fails, nothing is pushed.
     ASSERT_GE(Sim().AddFault(R"({"kind":"close_mid_body","server":"info","api":920})"), 0);
+    const long long mark = Sim().Mark();
     TelegramOutcome failed = harness.Run(TelegramFunctionId_RZBFunction920, StreamOf(CString(L"{}")));
     ASSERT_TRUE(failed.called);
     EXPECT_EQ(failed.result, 0);
     EXPECT_TRUE(failed.results.IsEmpty());
+    // Requests queued while the manager drops the broken connection fail with
+    // it; the next ones wait for the new connection.
+    const auto closed = Sim().WaitEvent(R"({"type":"close","server":"info"})", mark);
+    ASSERT_TRUE(closed.has_value());
+    ASSERT_TRUE(
+        Sim().WaitEvent(R"({"type":"handshake","server":"info"})", closed->at("seq").as_int64()).has_value());
 
     // The reply text of a pass-through function is not inspected.
     Command(R"({"cmd":"telegram","server":"info","api":919,"text":"not json"})");
