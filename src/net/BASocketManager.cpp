@@ -287,12 +287,26 @@ void CBASocketManager::SenderThread() {
                 SendReceiveMessage(SBAQueueItem{0, head + panel}, reply);
             }
         }
-        m_bSignedIn = true;
+        SetSignedIn(true);
         SendLoop();
-        m_bSignedIn = false;
+        SetSignedIn(false);
         if (m_nConnectFailures >= kMaxConnectFailures)
             return;
     }
+}
+
+void CBASocketManager::SetSignedIn(bool signedIn) {
+    {
+        std::lock_guard lock(m_queueLock);
+        m_bSignedIn = signedIn;
+    }
+    m_queueSignal.notify_all();
+}
+
+bool CBASocketManager::WaitForSignIn(DWORD milliseconds) {
+    std::unique_lock lock(m_queueLock);
+    return m_queueSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [this] { return m_bSignedIn.load(); });
 }
 
 bool CBASocketManager::WaitBeforeRetry(DWORD& pause) {

@@ -101,6 +101,8 @@ public:
     int QueryServerTime() const;
 
     bool IsSignedIn() const { return m_bSignedIn.load(); }
+    // Waits up to the time given until the sender is signed in and sending.
+    bool WaitForSignIn(DWORD milliseconds);
     // The address LoadServerAddress found (sender thread, or before Start).
     CString GetServerHost() const { return m_strHost; }
     int GetServerPort() const { return m_nPort; }
@@ -110,6 +112,7 @@ public:
 private:
     void SenderThread();
     void SendLoop();
+    void SetSignedIn(bool signedIn);
     bool WaitBeforeRetry(DWORD& pause);
     void OpenJsonLog(const CString& date);
     int SendPacket(std::uint32_t kind, std::uint8_t flag, std::uint32_t api, const std::string& body);

@@ -132,6 +132,8 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
     EXPECT_EQ(profile.at("pckey"), "5f2b9c");
     EXPECT_EQ(profile.at("metrics").at("_hid"), "001A2B3C4D5E");
 
+    // Events taken while the client is not signed in are dropped.
+    ASSERT_TRUE(m_client->WaitForSignIn(10000));
     Collector()->AddBehaviorKey(L"1pc_v1101,say \"hi\"");
     const boost::json::object events = Message("session_d", mark);
     ASSERT_FALSE(events.empty());
