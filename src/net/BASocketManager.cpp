@@ -1,5 +1,6 @@
 #include "net/BASocketManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <utility>
@@ -26,12 +27,17 @@
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
+#include "platform/system/SystemFacts.h"
 #include "platform/window/Message.h"
+#include "platform/window/Metrics.h"
+#include "platform/window/Paint.h"
+#include "platform/window/WinUser.h"
 
 CBASocketManager* g_pBASocketManager = nullptr;
 
@@ -148,6 +154,12 @@ CString FormatLocalTimes() {
     GetLocalTime(&now);
     return FormatCString(L"%4d%02d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                          now.wSecond);
+}
+
+CString FormatScreenResolution(int width, int height, int dpiX, int dpiY) {
+    const int step = ((dpiX + dpiY) / 2 - 96) / 24;
+    const int percentage = static_cast<int>(std::max(1.0, step * 0.25 + 1.0) * 100);
+    return FormatCString(L"%d * %d (%d%%)", width, height, percentage);
 }
 
 CString FormatOsVersionText() {
@@ -654,6 +666,21 @@ void CBASocketManager::CollectBehaviorSystemProfile(JsonValueMap& out) const {
     metrics[L"_os_ver"] = info.model;
     metrics[L"_os_verinfo"] = info.osVersion;
     metrics[L"_ap_ver_QX"] = info.vn;
+    int dpiX = 96;
+    int dpiY = 96;
+    if (const HDC screen = GetDC(nullptr)) {
+        dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+        dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    metrics[L"_res"] =
+        FormatScreenResolution(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), dpiX, dpiY);
+    MEMORYSTATUSEX memory;
+    memory.dwLength = sizeof(memory);
+    if (GlobalMemoryStatusEx(&memory))
+        metrics[L"_memory_total"] =
+            FormatCString(L"%.2f GB", static_cast<double>(memory.ullTotalPhys) / (1024.0 * 1024.0 * 1024.0));
+    metrics[L"_ap_monitors"] = GetSystemMetrics(SM_CMONITORS);
     if (m_hooks.collectMetrics)
         m_hooks.collectMetrics(metrics);
     out[L"time"] = static_cast<long>(QueryServerTime());

@@ -166,6 +166,9 @@ bool Parse_Result_Json(const CStringA& reply);
 // of the application key and the machine key, so that neither the system's
 // product key nor its raw machine id leaves the machine. Empty for an empty key.
 CString MakeBehaviorMachineKey(const CString& machineKey);
+// "%d * %d (%d%)" of the primary screen's size and its scale percentage,
+// from the screen's pixels per inch (96 is 100%, 120 is 125%, 144 is 150%).
+CString FormatScreenResolution(int width, int height, int dpiX, int dpiY);
 // The running system's version as "major.minor.build".
 CString FormatOsVersionText();
 // "%4d%02d%02d%02d%02d%02d" of the local time.

@@ -131,6 +131,8 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
     EXPECT_EQ(profile.at("time"), kServerTime);
     EXPECT_EQ(profile.at("pckey"), "5f2b9c");
     EXPECT_EQ(profile.at("metrics").at("_hid"), "001A2B3C4D5E");
+    EXPECT_EQ(profile.at("metrics").at("_res"), "1920 * 1080 (100%)");  // the headless screen
+    EXPECT_TRUE(profile.at("metrics").at("_ap_monitors").is_int64());
 
     // Events taken while the client is not signed in are dropped.
     ASSERT_TRUE(m_client->WaitForSignIn(10000));

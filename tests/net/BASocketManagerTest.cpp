@@ -60,3 +60,23 @@ TEST(BASocketManagerTest, MachineKeyIsSentAsTheApplicationsHash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BASocketManagerTest, ScreenResolutionCarriesTheScalePercentage) {
+    const struct {
+        int dpiX;
+        int dpiY;
+        const wchar_t* text;
+    } cases[] = {
+        {96, 96, L"1920 * 1080 (100%)"},   {120, 120, L"1920 * 1080 (125%)"},
+        {144, 144, L"1920 * 1080 (150%)"}, {108, 108, L"1920 * 1080 (100%)"},
+        {72, 72, L"1920 * 1080 (100%)"},   {96, 144, L"1920 * 1080 (125%)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpiX);
+        EXPECT_EQ(FormatScreenResolution(1920, 1080, c.dpiX, c.dpiY), c.text);
+    }
+}
+
+}  // namespace
