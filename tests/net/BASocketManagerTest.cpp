@@ -1,4 +1,4 @@
-// The behaviour-analysis client's pieces that need no server: the server
+// What of the behaviour-analysis client needs no server: the server
 // address setting, the session reply check and the machine key it sends.
 
 #include "net/BASocketManager.h"
