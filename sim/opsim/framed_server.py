@@ -53,6 +53,9 @@ class FramedTcpServer:
         self._thread: Optional[threading.Thread] = None
         self._open = {}
         self._open_lock = threading.Lock()
+        # What serves one accepted connection: `cls(server, sock, conn_id).run()`
+        # returns the reason it ended.
+        self.connection_class = FramedConnection
 
     @property
     def port(self) -> int:
@@ -125,7 +128,7 @@ class FramedTcpServer:
                     return
                 sock = tls_sock
                 self._track(conn_id, sock)
-            reason = FramedConnection(self, sock, conn_id).run()
+            reason = self.connection_class(self, sock, conn_id).run()
         except Exception as error:  # a broken peer must not take the server down
             reason = "error: %s" % (error,)
         finally:

@@ -28,7 +28,7 @@ from .https_server import FILES_PREFIX, HttpsServer, RouteTable, install_generic
 from . import server_info, stage_data
 from .settings import SimSettings
 from .telegrams import TelegramRegistry, install_generic_handlers
-from . import crash_reports, member_centre, usage_time
+from . import behavior_server, crash_reports, member_centre, plugin_telegrams, probe_targets, usage_time
 
 DEFAULT_IDLE_TIMEOUT_S = 120.0
 
@@ -41,7 +41,8 @@ def _install_generic(sim):
 
 # Each installer registers the handlers and routes of one service.
 INSTALLERS = [_install_generic, server_info.install, usage_time.install, stage_data.install,
-              member_centre.install, crash_reports.install]
+              member_centre.install, crash_reports.install, plugin_telegrams.install,
+              behavior_server.install]
 
 
 @dataclass
@@ -100,6 +101,17 @@ class Simulator:
                 server = FramedTcpServer(name, tls, registry, self.runtime)
                 server.start()
                 self._tcp_servers.append(server)
+        for tls in (False, True):
+            server = FramedTcpServer("ba", tls, None, self.runtime)
+            server.connection_class = behavior_server.BehaviorConnection
+            server.behavior_state = self.behavior_state
+            server.start()
+            self._tcp_servers.append(server)
+        for mode in probe_targets.MODES:
+            server = FramedTcpServer(mode, False, None, self.runtime)
+            server.connection_class = probe_targets.EchoConnection
+            server.start()
+            self._tcp_servers.append(server)
         self._https = HttpsServer(self.runtime, self.routes, self.files_dir)
         self._https.start()
         self._control = ControlServer(self)
@@ -132,6 +144,11 @@ class Simulator:
             "info_tls_port": self._tcp_port("info", True),
             "member_port": self._tcp_port("member", False),
             "member_tls_port": self._tcp_port("member", True),
+            "ba_port": self._tcp_port("ba", False),
+            "ba_tls_port": self._tcp_port("ba", True),
+            "echo_port": self._tcp_port("echo", False),
+            "echo_wrong_port": self._tcp_port("echo_wrong", False),
+            "echo_close_port": self._tcp_port("echo_close", False),
             "https_port": https_port,
             "control_port": self._control.port,
             "closed_port": self._closed_port_socket.getsockname()[1],

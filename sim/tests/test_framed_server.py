@@ -87,12 +87,12 @@ class FramedServerTest(support.SimTestCase, unittest.TestCase):
         self.assertEqual(json.loads(text), {"code": "00000", "got": 5, "hid": "001A2B3C4D5E"})
 
     def test_canned_reply_and_reset(self):
-        self.sim.info_handlers.set_canned(920, {"code": "00000", "canned": True})
+        self.sim.info_handlers.set_canned(931, {"code": "00000", "canned": True})
         client = self.online()
-        _, text = client.call(920, "{}")
+        _, text = client.call(931, "{}")
         self.assertTrue(json.loads(text)["canned"])
         self.sim.reset()
-        _, text = client.call(920, "{}")
+        _, text = client.call(931, "{}")
         self.assertEqual(json.loads(text)["code"], "99999")
 
     def test_misbehaving_clients_are_disconnected(self):

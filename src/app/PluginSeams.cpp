@@ -27,6 +27,6 @@ void InstallPluginSeams() {
         if (app == nullptr || app->m_quote.m_hModule == nullptr) {
             return 0;
         }
-        return app->m_quote.QXDlg_SetRZBInfo(checkconnect::GetCheckConnect());
+        return app->m_quote.QXDlg_SetRZBInfo(g_checkConnect);
     };
 }

@@ -113,12 +113,33 @@ CString LookUpKey(const BehaviorKeyRow (&table)[N], const CString& name) {
     return CString();
 }
 
-void AppendMember(CString& object, const wchar_t* format, const CString& value) {
+// A field value as the inside of a JSON string: the event texts are sent
+// and logged as JSON, so a quote, backslash or control character in a stock
+// id or layout name must not end the string early.
+CString EscapeJsonText(const CString& value) {
+    CString escaped;
+    for (int i = 0; i < value.GetLength(); ++i) {
+        const wchar_t c = value[i];
+        if (c == L'"' || c == L'\\') {
+            escaped += L'\\';
+            escaped += c;
+        } else if (c < 0x20) {
+            CString code;
+            code.Format(L"\\u%04x", static_cast<unsigned>(c));
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+void AppendMember(CString& object, const wchar_t* format, const CString& value, bool quoted = true) {
     if (value.IsEmpty()) {
         return;
     }
     CString member;
-    member.Format(format, value.GetString());
+    member.Format(format, quoted ? EscapeJsonText(value).GetString() : value.GetString());
     if (!object.IsEmpty()) {
         object += L",";
     }
@@ -136,7 +157,7 @@ CString _BehavAnalys::GetExtraJson() const {
     AppendMember(members, L"\"trigger\":\"%s\"", m_strTrigger);
     AppendMember(members, L"\"layout\":\"%s\"", m_strLayout);
     AppendMember(members, L"\"path\":\"%s\"", m_strPath);
-    AppendMember(members, L"\"panel\":%s", m_strPanel);
+    AppendMember(members, L"\"panel\":%s", m_strPanel, false);  // a JSON value
     if (members.IsEmpty()) {
         return CString();
     }
@@ -206,11 +227,12 @@ void CBehaviorAnalysis::AddBehaviorKey(const CString& behaviorKey) {
         }
         CString text;
         if (extra.IsEmpty()) {
-            text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s}", marker.GetString(), key.GetString(),
-                        time.GetString());
+            text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s}", EscapeJsonText(marker).GetString(),
+                        EscapeJsonText(key).GetString(), time.GetString());
         } else {
-            text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"extra\":\"%s\"}", marker.GetString(),
-                        key.GetString(), time.GetString(), extra.GetString());
+            text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s,\"extra\":\"%s\"}",
+                        EscapeJsonText(marker).GetString(), EscapeJsonText(key).GetString(), time.GetString(),
+                        EscapeJsonText(extra).GetString());
         }
         AppendEvent(text);
     } catch (const std::exception&) {
@@ -220,10 +242,10 @@ void CBehaviorAnalysis::AddBehaviorKey(const CString& behaviorKey) {
 
 CString CBehaviorAnalysis::FormatEvent(const _BehavAnalys& event, const CString& extra,
                                        const CString& time) const {
-    const CString& fullKey = event.m_strKey;
-    const CString marker = fullKey.Left(1);
-    const CString key = fullKey.Mid(1);
-    const bool panelEvent = fullKey.Find(L"panel") >= 0;
+    const bool panelEvent = event.m_strKey.Find(L"panel") >= 0;
+    const CString fullKey = EscapeJsonText(event.m_strKey);
+    const CString marker = EscapeJsonText(event.m_strKey.Left(1));
+    const CString key = EscapeJsonText(event.m_strKey.Mid(1));
     CString text;
     if (panelEvent || (marker != L"0" && marker != L"1")) {
         if (extra.IsEmpty()) {
@@ -234,7 +256,7 @@ CString CBehaviorAnalysis::FormatEvent(const _BehavAnalys& event, const CString&
         }
         return text;
     }
-    const CString& ge = event.m_strGe;
+    const CString ge = EscapeJsonText(event.m_strGe);
     if (ge.IsEmpty() && extra.IsEmpty()) {
         text.Format(L"{\"wnd\":\"%s\",\"key\":\"%s\",\"time\":%s}", marker.GetString(), key.GetString(),
                     time.GetString());
@@ -288,13 +310,16 @@ CString CBehaviorAnalysis::TakePanelEventJson() {
     }
     const auto& [key, extra] = *taken.begin();
     const CString time = GetTimeText();
+    if (time.IsEmpty() || time == L"0") {
+        return CString();  // an event without a time is not recorded
+    }
     CString json;
     if (extra.IsEmpty()) {
-        json.Format(L",\"log\":{\"events\":[{\"key\":\"%s\",\"time\":%s}]}}", key.GetString(),
+        json.Format(L",\"log\":{\"events\":[{\"key\":\"%s\",\"time\":%s}]}}", EscapeJsonText(key).GetString(),
                     time.GetString());
     } else {
-        json.Format(L",\"log\":{\"events\":[{\"key\":\"%s\",\"time\":%s,\"extra\":%s}]}}", key.GetString(),
-                    time.GetString(), extra.GetString());
+        json.Format(L",\"log\":{\"events\":[{\"key\":\"%s\",\"time\":%s,\"extra\":%s}]}}",
+                    EscapeJsonText(key).GetString(), time.GetString(), extra.GetString());
     }
     return json;
 }
@@ -323,6 +348,17 @@ void CBehaviorAnalysis::WriteJsonLog(const std::string& text) {
     m_pJsonLog->seekp(-1, std::ios::end);
     *m_pJsonLog << ",\n" << text << "]";
     m_pJsonLog->flush();
+}
+
+void CBehaviorAnalysis::SetJsonLog(std::unique_ptr<std::fstream> stream) {
+    std::lock_guard lock(m_jsonLogLock);
+    m_pJsonLog = std::move(stream);
+}
+
+void CBehaviorAnalysis::FlushJsonLog() {
+    std::lock_guard lock(m_jsonLogLock);
+    if (m_pJsonLog != nullptr)
+        m_pJsonLog->flush();
 }
 
 CString CBehaviorAnalysis::GetViewBehaviorKey(const CString& viewName) const {

@@ -75,6 +75,11 @@ public:
     // JSON array. Writes from several threads do not overlap.
     void WriteJsonLog(const std::string& text);
 
+    // Hands over the opened debug log (one JSON array) and flushes it; both
+    // take the log's lock.
+    void SetJsonLog(std::unique_ptr<std::fstream> stream);
+    void FlushJsonLog();
+
     // The behaviour key of a view (a layout name) or of a window of its own;
     // the empty text for a name not in the table. Names compare exactly.
     CString GetViewBehaviorKey(const CString& viewName) const;

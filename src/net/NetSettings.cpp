@@ -40,6 +40,7 @@ SNetSettings ReadNetSettings() {
         ParseLength(ReadSystemSetting(path, kRZBTcpSettingSection, kMaxReplyLengthSetting));
     if (maxReply > 0)
         settings.maxReplyLength = maxReply;
+    settings.baPlain = ReadSystemSetting(path, kBATcpSettingSection, kBAPlainSetting) == L"1";
     settings.caFile = ReadSystemSetting(path, kNetSettingSection, kCaFileSetting);
     return settings;
 }

@@ -9,6 +9,8 @@
 //                              connection accepts (default 16 MiB)
 //   [BATCP]  MAGIC             first 4 bytes of every behaviour-analysis
 //                              header (default 1024331A)
+//   [BATCP]  PLAIN             1: the behaviour-analysis channel without TLS,
+//                              for development servers only (default 0)
 //   [NET]    CA_FILE           PEM file of further trusted certificate
 //                              authorities, besides the system's store
 //                              (default: none)
@@ -25,6 +27,7 @@ inline constexpr const wchar_t* kRZBTcpSettingSection = L"RZBTCP";
 inline constexpr const wchar_t* kFrameMagicSetting = L"MAGIC";
 inline constexpr const wchar_t* kMaxReplyLengthSetting = L"MAX_REPLY_LENGTH";
 inline constexpr const wchar_t* kBATcpSettingSection = L"BATCP";
+inline constexpr const wchar_t* kBAPlainSetting = L"PLAIN";
 inline constexpr const wchar_t* kNetSettingSection = L"NET";
 inline constexpr const wchar_t* kCaFileSetting = L"CA_FILE";
 
@@ -36,7 +39,8 @@ struct SNetSettings {
     FrameMagic frameMagic = kDefaultFrameMagic;
     FrameMagic baFrameMagic = kDefaultBAFrameMagic;
     std::size_t maxReplyLength = kDefaultMaxReplyLength;
-    CString caFile;  // empty: the system's store only
+    bool baPlain = false;  // behaviour-analysis channel without TLS (development only)
+    CString caFile;        // empty: the system's store only
 };
 
 // The settings in force; a missing or malformed value gives its default.

@@ -190,3 +190,56 @@ TEST_F(BehaviorAnalysisTest, OnlyTheFirstPanelEventIsKeptApart) {
               L"1,2]}}]}}");
     EXPECT_EQ(Text(m_collector.TakePanelEventJson()), L"");
 }
+
+TEST_F(BehaviorAnalysisTest, BehaviorKeyTextsBecomeWindowEvents) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* event;  // empty: nothing recorded
+    };
+    const Case cases[] = {
+        {L"1pc_v1101", L"{\"wnd\":\"1\",\"key\":\"pc_v1101\",\"time\":1700000000}"},
+        {L"1pc_v1101,menu", L"{\"wnd\":\"1\",\"key\":\"pc_v1101\",\"time\":1700000000,\"extra\":\"menu\"}"},
+        {L"0pc_v1203,a,b", L"{\"wnd\":\"0\",\"key\":\"pc_v1203\",\"time\":1700000000,\"extra\":\"a,b\"}"},
+        {L"1pc_v1101,", L"{\"wnd\":\"1\",\"key\":\"pc_v1101\",\"time\":1700000000}"},
+        {L"1", L""},
+        {L"1,extra", L""},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(CStringA(c.text).GetString()));
+        m_collector.AddBehaviorKey(c.text);
+        const std::wstring expected =
+            c.event[0] == 0 ? L"" : L",\"log\":{\"events\":[" + std::wstring(c.event) + L"]}}";
+        EXPECT_EQ(Text(m_collector.TakeEventsJson()), expected);
+    }
+    FeatureKeyScope off(L"behavioranalysis", false);
+    m_collector.AddBehaviorKey(L"1pc_v1101");
+    EXPECT_EQ(Text(m_collector.TakeEventsJson()), L"");
+}
+
+TEST_F(BehaviorAnalysisTest, UntimedBehaviorKeysAndPanelEventsAreDropped) {
+    auto* panel = MakeEvent(L"0pc_panel_main");
+    m_collector.AddBehavAnalys(panel);
+    m_mainWindow->SetServerTime(0);
+    m_collector.AddBehaviorKey(L"1pc_v1101");
+    EXPECT_EQ(Text(m_collector.TakeEventsJson()), L"");
+    m_mainWindow->Destroy();
+    m_collector.AddBehaviorKey(L"1pc_v1101");
+    EXPECT_EQ(Text(m_collector.TakeEventsJson()), L"");
+    EXPECT_EQ(Text(m_collector.TakePanelEventJson()), L"");
+}
+
+TEST_F(BehaviorAnalysisTest, QuotesAndBackslashesInFieldsAreEscaped) {
+    auto* event = MakeEvent(L"1pc_v1206", L"a\"b", L"c:\\d");
+    event->m_strGe = L"23\"30";
+    event->m_strStkId = L"x\ny";
+    m_collector.AddBehavAnalys(event);
+    m_collector.AddBehaviorKey(L"1pc_v1101,say \"hi\"\\");
+    const CString json = m_collector.TakeEventsJson();
+    EXPECT_EQ(Text(json),
+              L",\"log\":{\"events\":["
+              L"{\"wnd\":\"1\",\"key\":\"pc_v1206\",\"time\":1700000000,\"ge\":\"23\\\"30\",\"extra\":{"
+              L"\"stk_id\":\"x\\u000ay\",\"trigger\":\"a\\\"b\",\"layout\":\"c:\\\\d\"}},"
+              L"{\"wnd\":\"1\",\"key\":\"pc_v1101\",\"time\":1700000000,\"extra\":\"say \\\"hi\\\"\\\\\"}"
+              L"]}}");
+}

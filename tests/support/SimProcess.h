@@ -42,6 +42,8 @@ public:
     std::string Host() const;
     int InfoPort() const { return Port("info_port"); }
     int InfoTlsPort() const { return Port("info_tls_port"); }
+    int BaPort() const { return Port("ba_port"); }
+    int BaTlsPort() const { return Port("ba_tls_port"); }
     int MemberPort() const { return Port("member_port"); }
     int MemberTlsPort() const { return Port("member_tls_port"); }
     int HttpsPort() const { return Port("https_port"); }

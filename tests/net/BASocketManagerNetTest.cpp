@@ -1,0 +1,234 @@
+// The behaviour-analysis client against the simulator: sign-in, the session
+// begin message, events sent on the (shortened) interval, the session end
+// past the deadline, refused and dropped exchanges, the TLS and plain
+// channels, the stop, and the debug log as one JSON array.
+
+#include "net/BASocketManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/json.hpp>
+
+#include "core/centres/DebugManager.h"
+#include "core/centres/SingletonManager.h"
+#include "net/BehaviorAnalysis.h"
+#include "platform/file/Path.h"
+#include "platform/string/Encoding.h"
+#include "support/BehaviorTestKit.h"
+#include "support/HeadlessTest.h"
+#include "support/NetProgramFolder.h"
+#include "support/SimProcess.h"
+
+namespace {
+
+constexpr long long kServerTime = 1765700000;
+
+class BASocketManagerNetTest : public testsupport::HeadlessTest {
+protected:
+    static void SetUpTestSuite() {
+        s_sim = new SimProcess();
+        ASSERT_TRUE(s_sim->Start());
+    }
+    static void TearDownTestSuite() {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ASSERT_TRUE(s_sim->Reset());
+        UseChannel(true);
+        m_mainWindow = std::make_unique<ServerTimeMainWindow>(kServerTime);
+        CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = true;
+        m_serverTime = kServerTime;
+        SBAClientHooks hooks;
+        hooks.clientInfo = [] {
+            SBAClientInfo info;
+            info.hid = L"001A2B3C4D5E";
+            info.mem = L"M0042";
+            info.uid = L"A123";
+            info.model = L"Windows 10";
+            info.osVersion = L"10.0.19045";
+            info.vn = L"1.0.0";
+            info.pckey = L"5f2b9c";
+            return info;
+        };
+        hooks.queryServerTime = [this] { return m_serverTime.load(); };
+        hooks.timerInterval = 50;
+        hooks.retryPause = 20;
+        SetBAClientHooks(hooks);
+        Collector()->TakeEventsJson();
+    }
+    void TearDown() override {
+        m_client.reset();
+        CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = false;
+        Collector()->SetJsonLog(nullptr);
+        SetBAClientHooks(SBAClientHooks{});
+        m_mainWindow.reset();
+        m_folder.reset();
+        HeadlessTest::TearDown();
+    }
+
+    // The program folder with the server address: the TLS port, or the
+    // plain port with the development setting.
+    void UseChannel(bool tls) {
+        m_folder.reset();
+        std::map<std::string, std::string> settings{{"NET/CA_FILE", s_sim->CaFile()}};
+        if (!tls)
+            settings["BATCP/PLAIN"] = "1";
+        m_folder = std::make_unique<NetProgramFolder>(settings);
+        const int port = tls ? s_sim->BaTlsPort() : s_sim->BaPort();
+        m_folder->Folder().WriteFile("SYS/SET/RZB.ini",
+                                     "[SYS]\r\nBehaviorAnalysis=127.0.0.1:" + std::to_string(port) + "\r\n");
+    }
+
+    void StartClient() {
+        m_client = std::make_unique<CBASocketManager>(L"20261214");
+        m_client->Start();
+    }
+
+    static std::shared_ptr<CBehaviorAnalysis> Collector() {
+        return CSingletonManager::GetInstance<CBehaviorAnalysis>();
+    }
+
+    // The next accepted session message of a type after mark, parsed.
+    boost::json::object Message(const std::string& type, long long mark) {
+        const auto event = s_sim->WaitEvent(R"({"type":"ba_message","session_type":")" + type + "\"}", mark);
+        if (!event)
+            return {};
+        return boost::json::parse(event->at("body").as_string()).as_object();
+    }
+
+    static SimProcess* s_sim;
+    std::unique_ptr<NetProgramFolder> m_folder;
+    std::unique_ptr<ServerTimeMainWindow> m_mainWindow;
+    std::atomic<long long> m_serverTime{kServerTime};
+    std::unique_ptr<CBASocketManager> m_client;
+    FeatureKeyScope m_switch{L"behavioranalysis", true};
+};
+
+SimProcess* BASocketManagerNetTest::s_sim = nullptr;
+
+TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterval) {
+    const long long mark = s_sim->Mark();
+    StartClient();
+    const auto auth = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", mark);
+    ASSERT_TRUE(auth.has_value());
+    EXPECT_EQ(auth->at("tls"), true);
+    EXPECT_EQ(auth->at("hid"), "001A2B3C4D5E");
+    const boost::json::object begin = Message("session_b", mark);
+    ASSERT_FALSE(begin.empty());
+    EXPECT_EQ(begin.at("session_key"), auth->at("session_key"));
+    EXPECT_EQ(begin.at("uid"), "A123");
+    const auto& profile = begin.at("log").as_object();
+    EXPECT_EQ(profile.at("time"), kServerTime);
+    EXPECT_EQ(profile.at("pckey"), "5f2b9c");
+    EXPECT_EQ(profile.at("metrics").at("_hid"), "001A2B3C4D5E");
+    EXPECT_EQ(profile.at("metrics").at("_res"), "1920 * 1080 (100%)");  // the headless screen
+    EXPECT_TRUE(profile.at("metrics").at("_ap_monitors").is_int64());
+
+    // Events taken while the client is not signed in are dropped.
+    ASSERT_TRUE(m_client->WaitForSignIn(10000));
+    Collector()->AddBehaviorKey(L"1pc_v1101,say \"hi\"");
+    const boost::json::object events = Message("session_d", mark);
+    ASSERT_FALSE(events.empty());
+    const auto& event = events.at("log").at("events").as_array().at(0).as_object();
+    EXPECT_EQ(event.at("key"), "pc_v1101");
+    EXPECT_EQ(event.at("extra"), "say \"hi\"");
+
+    const std::string logPath = platform::ResolvePath(m_client->GetJsonLogPath());
+    m_client->Stop();
+    std::ifstream in(logPath, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    boost::system::error_code error;
+    const boost::json::value log = boost::json::parse(text, error);
+    ASSERT_FALSE(error) << text;
+    const auto& entries = log.as_array();
+    ASSERT_GE(entries.size(), 4u);
+    EXPECT_TRUE(entries.at(0).as_object().empty());
+    EXPECT_EQ(text.find(std::string(auth->at("session_key").as_string())), std::string::npos)
+        << "the session key stays out of the log";
+}
+
+TEST_F(BASocketManagerNetTest, ExchangesFromTwoThreadsDoNotOverlap) {
+    const long long mark = s_sim->Mark();
+    StartClient();
+    const auto auth = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", mark);
+    ASSERT_TRUE(auth.has_value());
+    ASSERT_FALSE(Message("session_b", mark).empty());
+    const CString sessionKey(platform::FromUtf8(std::string(auth->at("session_key").as_string())).c_str());
+    JsonValueMap log;
+    log[L"events"] = std::vector<CString>{L"x"};
+    const CString text = m_client->BuildSessionJson(L"session_d", sessionKey, log);
+    std::atomic<int> sent{0};
+    auto send = [&] {
+        for (int i = 0; i < 20; ++i) {
+            SBAQueueItem reply;
+            if (m_client->SendReceiveMessage(SBAQueueItem{0, text}, reply) && reply.type == 0)
+                ++sent;
+        }
+    };
+    std::thread other(send);
+    send();
+    other.join();
+    EXPECT_EQ(sent.load(), 40);
+}
+
+TEST_F(BASocketManagerNetTest, RefusedAndDroppedSignInsAreRetried) {
+    ASSERT_TRUE(s_sim->Command(R"({"cmd":"ba","drop":1,"reject_auth":1})").at("ok").as_bool());
+    const long long mark = s_sim->Mark();
+    StartClient();
+    EXPECT_TRUE(s_sim->WaitEvent(R"({"type":"ba_auth","code":"90003"})", mark).has_value());
+    EXPECT_FALSE(Message("session_b", mark).empty());
+    EXPECT_EQ(s_sim->Events(R"({"type":"ba_auth","code":"00000"})", mark).size(), 1u);
+}
+
+TEST_F(BASocketManagerNetTest, SessionEndsPastTheDeadlineAndTheNextSignInFollows) {
+    ASSERT_TRUE(s_sim->Command(R"({"cmd":"ba","deadline_s":5,"server_time":1765700000})").at("ok").as_bool());
+    const long long mark = s_sim->Mark();
+    StartClient();
+    ASSERT_FALSE(Message("session_b", mark).empty());
+    m_serverTime = kServerTime + 6;
+    const boost::json::object end = Message("session_e", mark);
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end.at("log").at("time"), kServerTime + 6);
+    // The identifiers go with the session: the next message is refused and
+    // the client signs in again.
+    const long long afterEnd = s_sim->Mark();
+    m_serverTime = kServerTime;
+    Collector()->AddBehaviorKey(L"0pc_v1203");
+    EXPECT_TRUE(s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", afterEnd).has_value());
+}
+
+TEST_F(BASocketManagerNetTest, PlainChannelOnlyThroughTheDevelopmentSetting) {
+    UseChannel(false);
+    const long long mark = s_sim->Mark();
+    StartClient();
+    const auto auth = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", mark);
+    ASSERT_TRUE(auth.has_value());
+    EXPECT_EQ(auth->at("tls"), false);
+    m_client->Stop();
+
+    // Without it the client speaks TLS, which a plain server cannot answer.
+    m_folder->WriteSettings({{"NET/CA_FILE", s_sim->CaFile()}});
+    const long long tlsMark = s_sim->Mark();
+    StartClient();
+    EXPECT_TRUE(s_sim->WaitEvent(R"({"type":"bad_frame","server":"ba"})", tlsMark).has_value());
+}
+
+TEST_F(BASocketManagerNetTest, WithoutAnAddressTheClientStopsAtOnce) {
+    m_folder->Folder().WriteFile("SYS/SET/RZB.ini", "[SYS]\r\nBehaviorAnalysis=127.0.0.1\r\n");
+    StartClient();
+    Collector()->AddBehaviorKey(L"1pc_v1101");
+    m_client->Stop();  // returns: the sender ended, the timer is cancelled
+    m_client.reset();
+}
+
+}  // namespace

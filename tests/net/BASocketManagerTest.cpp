@@ -1,0 +1,82 @@
+// What of the behaviour-analysis client needs no server: the server
+// address setting, the session reply check and the machine key it sends.
+
+#include "net/BASocketManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/NetProgramFolder.h"
+
+namespace {
+
+TEST(BASocketManagerTest, ServerAddressIsTakenOnlyWhenWhole) {
+    struct Case {
+        const char* value;
+        const wchar_t* host;
+        int port;
+    };
+    const Case cases[] = {
+        {"10.0.0.1:443", L"10.0.0.1", 443},
+        {"10.0.0.1", L"", 0},
+        {":443", L"", 0},
+        {"10.0.0.1:", L"", 0},
+        {"10.0.0.1:0", L"", 0},
+        {"h:x", L"", 0},
+    };
+    NetProgramFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        folder.Folder().WriteFile("SYS/SET/RZB.ini",
+                                  std::string("[SYS]\r\nBehaviorAnalysis=") + c.value + "\r\n");
+        CBASocketManager client(L"20261214");
+        client.LoadServerAddress();
+        EXPECT_EQ(client.GetServerHost(), c.host);
+        EXPECT_EQ(client.GetServerPort(), c.port);
+    }
+}
+
+TEST(BASocketManagerTest, SessionRepliesFailOnlyOnAFailingCode) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"code":"00000"})", true}, {R"({})", true},
+        {R"({"code":0})", true},       {R"({"code":"12345","message":"x"})", false},
+        {"not json", false},           {"[]", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Parse_Result_Json(CStringA(text)), expected);
+    }
+}
+
+TEST(BASocketManagerTest, MachineKeyIsSentAsTheApplicationsHash) {
+    const CString machineKey = L"XXXXX-PRODUCT-KEY^^001A2B3C4D5E^!^4c4c4544-0042";
+    const CString sent = MakeBehaviorMachineKey(machineKey);
+    EXPECT_EQ(sent.GetLength(), 64);
+    EXPECT_EQ(sent.Find(L"001A2B3C4D5E"), -1);
+    EXPECT_EQ(sent, MakeBehaviorMachineKey(machineKey));
+    EXPECT_NE(sent, MakeBehaviorMachineKey(L"other"));
+    EXPECT_TRUE(MakeBehaviorMachineKey(L"").IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BASocketManagerTest, ScreenResolutionCarriesTheScalePercentage) {
+    const struct {
+        int dpiX;
+        int dpiY;
+        const wchar_t* text;
+    } cases[] = {
+        {96, 96, L"1920 * 1080 (100%)"},   {120, 120, L"1920 * 1080 (125%)"},
+        {144, 144, L"1920 * 1080 (150%)"}, {108, 108, L"1920 * 1080 (100%)"},
+        {72, 72, L"1920 * 1080 (100%)"},   {96, 144, L"1920 * 1080 (125%)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpiX);
+        EXPECT_EQ(FormatScreenResolution(1920, 1080, c.dpiX, c.dpiY), c.text);
+    }
+}
+
+}  // namespace
