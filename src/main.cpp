@@ -1,5 +1,6 @@
 // lumora: the desktop shell. The application object runs the whole life of
 // the program in its start-up sequence; the exit code is its ExitInstance's.
+#include "app/MainWindowSeams.h"
 #include "app/PluginSeams.h"
 #include "app/QXApp.h"
 #include "platform/system/VersionInfo.h"
@@ -15,5 +16,6 @@ CQXApp theApp;
 int main(int argc, char** argv) {
     CQXApp::SetArguments(argc, argv);
     InstallPluginSeams();
+    InstallMainWindowSeams();
     return AfxWinMain(argc, argv);
 }

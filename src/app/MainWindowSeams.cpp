@@ -1,0 +1,64 @@
+#include "app/MainWindowSeams.h"
+
+#include "app/QXApp.h"
+#include "app/StartupSeams.h"
+#include "core/log/Log_File.h"
+#include "mainwnd/MainClock.h"
+#include "mainwnd/QXMainDlg.h"
+#include "startup/ProductTree.h"
+
+namespace {
+
+CQXApp* App() {
+    return dynamic_cast<CQXApp*>(AfxGetApp());
+}
+
+}  // namespace
+
+void InstallMainWindowSeams() {
+    StartupSeams& seams = GetStartupSeams();
+    seams.createMainDialog = [](int mode, bool recreated, const CString& layoutName) -> CDlgBase* {
+        CQXApp* app = App();
+        if (app == nullptr) {
+            return nullptr;
+        }
+        CQXMainDlg::Services services;
+        services.quote = &app->m_quote;
+        services.trade = &app->m_trade;
+        services.timerQueue = [] {
+            CQXApp* current = App();
+            return current != nullptr ? current->m_hTimerQueue : nullptr;
+        };
+        services.modeFile = [] {
+            CQXApp* current = App();
+            return current != nullptr ? current->m_strModeFile : CString();
+        };
+        CQXMainDlg::SetServices(std::move(services));
+        CMainClock::Hooks hooks;
+        hooks.reloadProducts = [] { RefreshProductTree(nullptr); };
+        hooks.writeLog = [](const CString& text) { WriteLogTag(text, L'M'); };
+        CMainClock::Instance().SetHooks(hooks);
+
+        auto* dialog = new CQXMainDlg;
+        dialog->SetMode(mode);
+        dialog->SetRecreated(recreated);
+        if (!layoutName.IsEmpty()) {
+            dialog->SetXmlName(layoutName);
+        }
+        if (!dialog->PrepareMainWindow()) {
+            // Registered with the toolkit: it goes with the toolkit's dialogs.
+            return nullptr;
+        }
+        return dialog;
+    };
+    seams.runMainDialog = [](CDlgBase* mainDialog) -> int {
+        auto* dialog = dynamic_cast<CQXMainDlg*>(mainDialog);
+        if (dialog == nullptr) {
+            return CQXMainDlg::kExitProgram;
+        }
+        dialog->ShowWindow(SW_SHOW);
+        dialog->RunModalLoop();
+        return dialog->GetExitCode();
+    };
+    seams.finishMainPass = [](CDlgBase*) {};
+}

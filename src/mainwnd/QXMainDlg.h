@@ -1,0 +1,80 @@
+#pragma once
+// CQXMainDlg: the main window. One is made per pass of the application's
+// main-window loop, in one of three display modes (0 full "dlg_main", 1 single
+// line "dlg_main_single_line", 2 lite "dlg_main_lite"); a mode switch ends it
+// with the new mode as its exit code and the loop makes the next one. It
+// drives the plug-ins' life cycle, publishes itself to the shell clock and
+// answers the clock's and the server-time messages. UI thread only.
+
+#include <functional>
+
+#include "mainwnd/QXDlg.h"
+
+struct QuotePluginApi;
+struct TradePluginApi;
+
+// The application's window messages the main window takes itself.
+enum QXMainDlgMessage : UINT {
+    WM_SERVER_TIME_SYNC = 1293,   // heap-less CString* "yyyymmddhhmmssmmm" (the sender's)
+    WM_QUERY_SERVER_TIME = 1326,  // std::int64_t* (may be null)
+};
+
+class CQXMainDlg : public CQXDlg {
+public:
+    // What the composition root hands the main windows; the plug-in blocks
+    // outlive every main window.
+    struct Services {
+        const QuotePluginApi* quote = nullptr;
+        const TradePluginApi* trade = nullptr;
+        // The application's timer queue; null until the start-up made it.
+        std::function<HANDLE()> timerQueue;
+        // The per-user display-mode file ("dialog" "mode" / "next_mode").
+        std::function<CString()> modeFile;
+    };
+    static void SetServices(Services services);
+
+    static constexpr int kExitProgram = 3;
+    static constexpr UINT kTemplateId = 102;
+
+    CQXMainDlg();
+    ~CQXMainDlg() override;
+
+    void SetMode(int mode) { m_nMode = mode; }
+    int GetMode() const { return m_nMode; }
+    void SetRecreated(bool recreated) { m_bRecreated = recreated; }
+    void SetXmlName(const CString& name) { m_strXmlName = name; }
+    const CString& GetXmlName() const { return m_strXmlName; }
+    int GetExitCode() const { return m_nExitCode; }
+
+    // Loads the layout of the XML name, registers the dialog with the
+    // toolkit and creates its (hidden) window under the application's main
+    // window.
+    BOOL PrepareMainWindow();
+    // The menu's mode switch: the new mode becomes the exit code and the
+    // mode file's "next_mode", and the dialog closes with OK.
+    void SwitchMode(int mode);
+
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnTimer(UINT timerId) override;
+
+    // The layout name of a display mode.
+    static CString LayoutOfMode(int mode);
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    // The first main window of the process reads the daily clearing times.
+    void ReadDailyTimes();
+    void WriteLogM(const CString& text) const;
+    // Offers a message to the plug-ins and then the dialog base; 1 = taken.
+    LRESULT OfferToChain(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool m_bBusy = false;
+    int m_nBusyCount = 0;
+    int m_nExitCode = kExitProgram;
+    int m_nMode = 0;
+    bool m_bRecreated = false;
+    CString m_strXmlName = L"dlg_main";
+};
