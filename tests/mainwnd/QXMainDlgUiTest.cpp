@@ -1,0 +1,206 @@
+// The main window: the plug-ins' life cycle over a mode switch, the mode
+// file, the daily clearing times, and the shell clock reaching the window.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../support/HeadlessTest.h"
+#include "mainwnd/MainClock.h"
+#include "mainwnd/PluginHost.h"
+#include "mainwnd/QXMainDlg.h"
+#include "platform/timer/TimerQueue.h"
+#include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+// What the fake plug-ins were asked, in order.
+std::vector<std::wstring> g_calls;
+
+void Record(const std::wstring& call) {
+    g_calls.push_back(call);
+}
+
+void QuoteInit(CWnd*) {
+    Record(L"QXDlg_Init");
+}
+void QuoteSetAppMainWnd(CWnd*) {
+    Record(L"QXDlg_SetAppMainWnd");
+}
+void QuoteFinish(CWnd*) {
+    Record(L"QXDlg_Finish");
+}
+void QuoteWriteLog(CString text, wchar_t level, bool) {
+    Record(std::wstring(L"log ") + level + L" " + text.GetString());
+}
+void QuoteShowDone() {
+    Record(L"QXDlg_OnShowMainWndDone");
+}
+int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SHELL_CLOCK_TICK) {
+        const auto* text = reinterpret_cast<const CString*>(wParam);
+        const auto* time = reinterpret_cast<const std::tm*>(lParam);
+        Record(L"tick " + std::wstring(text->GetString()) + L" " + std::to_wstring(time->tm_sec));
+        return 1;
+    }
+    return 0;
+}
+void TradeSetDlgWnd(CWnd*) {
+    Record(L"PQTrade_SetDlgWnd");
+}
+void TradeFinish(CWnd*) {
+    Record(L"PQTrade_Finish");
+}
+int TradeDefWindowProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+const wchar_t kLayout[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
+    L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/></body></dlg>";
+
+class QXMainDlgUiTest : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Display().SetScreen(1280, 800);
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+        g_calls.clear();
+        m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);  // loaded, never freed
+        m_quote.QXDlg_Init = &QuoteInit;
+        m_quote.QXDlg_SetAppMainWnd = &QuoteSetAppMainWnd;
+        m_quote.QXDlg_Finish = &QuoteFinish;
+        m_quote.QXDlg_WriteLog = &QuoteWriteLog;
+        m_quote.QXDlg_OnShowMainWndDone = &QuoteShowDone;
+        m_quote.QXDlg_DefWindowProc = &QuoteDefWindowProc;
+        m_trade.m_hModule = reinterpret_cast<HMODULE>(&m_trade);
+        m_trade.PQTrade_SetDlgWnd = &TradeSetDlgWnd;
+        m_trade.PQTrade_Finish = &TradeFinish;
+        m_trade.PQTrade_DefWindowProc = &TradeDefWindowProc;
+        m_queue = CreateTimerQueue();
+        CQXMainDlg::Services services;
+        services.quote = &m_quote;
+        services.trade = &m_trade;
+        services.timerQueue = [this] { return m_queue; };
+        services.modeFile = [this] { return CString(m_folder.Native("dialog_mode.ini").c_str()); };
+        CQXMainDlg::SetServices(services);
+    }
+    void TearDown() override {
+        CMainClock::Instance().Stop();
+        DuiSystem::ClearDialogsAndHandlers();
+        CQXMainDlg::SetServices({});
+        DeleteTimerQueueEx(m_queue, INVALID_HANDLE_VALUE);
+        HeadlessTest::TearDown();
+    }
+
+    CQXMainDlg* Open(bool recreated) {
+        auto* dialog = new CQXMainDlg;
+        dialog->SetRecreated(recreated);
+        dialog->SetXmlContent(kLayout);
+        DuiSystem::AddDuiDialog(dialog);
+        EXPECT_TRUE(dialog->Create(CQXMainDlg::kTemplateId));
+        Display().RunUntilIdle();
+        return dialog;
+    }
+    int CountOf(const std::wstring& call) const {
+        int count = 0;
+        for (const std::wstring& c : g_calls) {
+            count += c == call ? 1 : 0;
+        }
+        return count;
+    }
+
+    ToolkitProgramFolder m_folder;
+    QuotePluginApi m_quote;
+    TradePluginApi m_trade;
+    HANDLE m_queue = nullptr;
+};
+
+TEST_F(QXMainDlgUiTest, DailyTimesAreReadOnceWithTheirFallbacks) {
+    m_folder.Write("SYS/SET/SystemSetting.ini", "[PIKE]\r\nClearTime=2575\r\nRandom_CT=5\r\n");
+
+    CQXMainDlg* first = Open(false);
+    Open(false);  // a second first-pass window does not read them again
+
+    ASSERT_GE(g_calls.size(), 4u);
+    EXPECT_EQ(g_calls[0], L"QXDlg_Init");
+    EXPECT_EQ(g_calls[1], L"PQTrade_SetDlgWnd");
+    EXPECT_EQ(g_calls[2], L"log M 參數ClearTime:2575 Random_CT:180");
+    // 08:20 plus an offset below 180 seconds, minutes carried.
+    const DailyTimes times = CMainClock::Instance().GetDailyTimes();
+    const int reload =
+        times.productReload.hour * 3600 + times.productReload.minute * 60 + times.productReload.second;
+    EXPECT_GE(reload, 8 * 3600 + 20 * 60);
+    EXPECT_LT(reload, 8 * 3600 + 23 * 60);
+    CString line;
+    line.Format(L"log M 清盤斷線時間:%02d:%02d:%02d", times.productReload.hour, times.productReload.minute,
+                times.productReload.second);
+    EXPECT_EQ(g_calls[3], line.GetString());
+    const int flash = times.flashClear.hour * 3600 + times.flashClear.minute * 60 + times.flashClear.second;
+    EXPECT_EQ(flash - 60, reload - (8 * 3600 + 20 * 60));  // the same offset on 00:01
+    int logLines = 0;
+    for (const std::wstring& call : g_calls) {
+        logLines += call.rfind(L"log M ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(logLines, 3);
+    EXPECT_NE(first->GetSafeHwnd(), nullptr);
+}
+
+TEST_F(QXMainDlgUiTest, AModeSwitchKeepsThePlugInsAndOnlyTheProgramsEndFinishesThem) {
+    CQXMainDlg* first = Open(false);
+    first->SwitchMode(2);
+    EXPECT_EQ(first->GetExitCode(), 2);
+    std::ifstream in(m_folder.Native("dialog_mode.ini"));
+    const std::string modes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(modes.find("next_mode=2"), std::string::npos) << modes;
+    DuiSystem::RemoveDuiDialog(first);
+    EXPECT_EQ(CountOf(L"QXDlg_Finish"), 0);
+    EXPECT_EQ(CountOf(L"PQTrade_Finish"), 0);
+
+    CQXMainDlg* second = Open(true);
+    EXPECT_EQ(CountOf(L"QXDlg_Init"), 1);
+    EXPECT_EQ(CountOf(L"QXDlg_SetAppMainWnd"), 1);
+    EXPECT_EQ(CountOf(L"PQTrade_SetDlgWnd"), 2);
+    EXPECT_EQ(second->GetExitCode(), CQXMainDlg::kExitProgram);
+    DuiSystem::RemoveDuiDialog(second);
+    EXPECT_EQ(CountOf(L"QXDlg_Finish"), 1);
+    EXPECT_EQ(CountOf(L"PQTrade_Finish"), 1);
+}
+
+TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
+    CQXMainDlg* dialog = Open(false);
+    CString sync = L"20261214093005000";
+    dialog->SendMessage(WM_SERVER_TIME_SYNC, reinterpret_cast<WPARAM>(&sync), 0);
+    CMainClock::Instance().Stop();  // the test ticks by hand
+    std::int64_t server = 0;
+    dialog->SendMessage(WM_QUERY_SERVER_TIME, reinterpret_cast<WPARAM>(&server), 0);
+    EXPECT_EQ(server, mainclock::ZoneTimeToSeconds({2026, 12, 14, 9, 30, 5, 0}, "Asia/Taipei"));
+    // A text of the wrong length changes nothing.
+    CString shortText = L"2026121410000000";
+    dialog->SendMessage(WM_SERVER_TIME_SYNC, reinterpret_cast<WPARAM>(&shortText), 0);
+    dialog->SendMessage(WM_SERVER_TIME_SYNC, 0, 0);
+    std::int64_t again = 0;
+    dialog->SendMessage(WM_QUERY_SERVER_TIME, reinterpret_cast<WPARAM>(&again), 0);
+    EXPECT_EQ(again, server);
+    dialog->SendMessage(WM_QUERY_SERVER_TIME, 0, 0);  // no answer wanted
+
+    g_calls.clear();
+    CMainClock::Instance().Tick();
+    Display().RunUntilIdle();
+    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"tick 09:30:06 6"}));
+
+    // The window goes: the clock's next ticks reach nothing.
+    DuiSystem::RemoveDuiDialog(dialog);
+    g_calls.clear();
+    CMainClock::Instance().Tick();
+    Display().RunUntilIdle();
+    EXPECT_TRUE(g_calls.empty());
+}
+
+}  // namespace
