@@ -4,13 +4,19 @@
 #include <ctime>
 #include <memory>
 
+#include <pugixml.hpp>
+#include <sstream>
+
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/profile/Profile.h"
+#include "platform/string/Encoding.h"
 #include "platform/window/Input.h"
+#include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -194,4 +200,130 @@ LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return OfferToChain(message, wParam, lParam);
+}
+
+// ---- System bar ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr wchar_t kMoreButtonName[] = L"systembar_more";
+// The title a video-channel button without its own title is listed with.
+constexpr wchar_t kDefaultYoutubeTitle[] = L"影音頻道";
+
+std::string Utf8(const CString& text) {
+    return platform::ToUtf8(text.GetString());
+}
+
+}  // namespace
+
+CString CQXMainDlg::BuildOverflowMenuXml(const std::vector<SystemBarOverflowEntry>& entries) {
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "no";
+    pugi::xml_node menu = document.append_child("menu");
+    menu.append_attribute("title") = "Menu";
+    menu.append_attribute("width") = "150";
+    menu.append_attribute("item-height") = "25";
+    menu.append_attribute("framesize") = "30";
+    menu.append_attribute("left") = "30";
+    menu.append_attribute("frame-width") = "0";
+    menu.append_attribute("img-popuparrow") = "skin:IDB_ICON_ARROW";
+    for (const SystemBarOverflowEntry& entry : entries) {
+        pugi::xml_node item = menu.append_child("menuitem");
+        item.append_attribute("name") = Utf8(entry.name).c_str();
+        item.append_attribute("title") = Utf8(entry.title).c_str();
+        if (entry.action.IsEmpty()) {
+            item.append_attribute("taskmsg") = "1";
+        } else if (entry.action.Find(L"menu:") == 0) {
+            item.append_child("menuitem").append_attribute("menu") = Utf8(entry.action.Mid(5)).c_str();
+        } else {
+            item.append_attribute("action") = Utf8(entry.action).c_str();
+        }
+    }
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    std::ostringstream withDeclaration;
+    withDeclaration << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n" << out.str();
+    return CString(platform::FromUtf8(withDeclaration.str()).c_str());
+}
+
+void CQXMainDlg::OnSize(UINT type, int cx, int cy) {
+    CQXDlg::OnSize(type, cx, cy);
+    LayoutSystemBar();
+}
+
+void CQXMainDlg::LayoutSystemBar() {
+    CControlBase* panel = GetControl(L"systembar.pannel");
+    if (panel == nullptr) {
+        return;
+    }
+    if (m_pMoreButton == nullptr) {
+        m_pMoreButton = DuiSystem::CreateControlByName(L"textbtn", m_hWnd, panel);
+        if (m_pMoreButton == nullptr) {
+            return;
+        }
+        m_pMoreButton->SetAttribute(L"name", kMoreButtonName, TRUE);
+        m_pMoreButton->SetAttribute(L"title", L"更多", TRUE);
+        m_pMoreButton->SetAttribute(L"crtext", L"A3AEB2", TRUE);
+        m_pMoreButton->SetAttribute(L"font", L"big-16", TRUE);
+        m_pMoreButton->SetAttribute(L"show", L"0", TRUE);
+        panel->AddControl(m_pMoreButton);
+    }
+    const int step = m_nMode == 1 ? 50 : 45;
+    const CRect panelRect = panel->GetRect();
+    int lastRight = panelRect.left;
+    bool overflow = false;
+    std::vector<SystemBarOverflowEntry> entries;
+    std::vector<CControlBase*> buttons;
+    for (CControlBase* child : panel->GetControls()) {
+        if (child != m_pMoreButton && (child->IsClassName(L"textbtn") || child->IsClassName(L"imgbtn"))) {
+            buttons.push_back(child);
+        }
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        CControlBase* child = buttons[i];
+        const CRect rect = child->GetRect();
+        if (rect.right + step <= panelRect.right) {
+            child->SetControlVisible(TRUE);
+            lastRight = std::max(lastRight, static_cast<int>(rect.right));
+            continue;
+        }
+        // The last button may stay when it still fits and nothing before it
+        // moved into the menu.
+        if (i + 1 == buttons.size() && !overflow && rect.right < panelRect.right) {
+            child->SetControlVisible(TRUE);
+            continue;
+        }
+        child->SetControlVisible(FALSE);
+        overflow = true;
+        CString title;
+        if (auto* font = dynamic_cast<CControlBaseFont*>(child)) {
+            title = font->GetTitle();
+        }
+        if (title.IsEmpty() && child->GetName() == L"systembar_youtube") {
+            title = kDefaultYoutubeTitle;
+        }
+        entries.push_back({title, child->GetName(), child->GetAction()});
+    }
+    if (!overflow) {
+        m_pMoreButton->SetControlVisible(FALSE);
+        return;
+    }
+    const int x1 = lastRight - panelRect.left + 5;
+    const int x2 = x1 + step;
+    CString pos;
+    if (m_nMode == 0) {
+        m_pMoreButton->SetAttribute(L"font", L"big-18", FALSE);
+        pos.Format(L"%d,0,%d,25", x1, x2);
+    } else {
+        m_pMoreButton->SetAttribute(L"font", L"big-16", FALSE);
+        pos.Format(L"%d,0,%d,-0", x1, x2);
+    }
+    m_pMoreButton->SetAttribute(L"pos", pos, FALSE);
+    m_pMoreButton->SetControlVisible(TRUE);
+    if (CDuiHandler* handler = panel->GetDuiHandler()) {
+        handler->SetName(BuildOverflowMenuXml(entries));
+    }
 }

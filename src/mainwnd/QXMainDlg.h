@@ -7,6 +7,7 @@
 // answers the clock's and the server-time messages. UI thread only.
 
 #include <functional>
+#include <vector>
 
 #include "mainwnd/QXDlg.h"
 
@@ -19,8 +20,21 @@ enum QXMainDlgMessage : UINT {
     WM_QUERY_SERVER_TIME = 1326,  // std::int64_t* (may be null)
 };
 
+// A system-bar button that did not fit, as the "more" menu lists it.
+struct SystemBarOverflowEntry {
+    CString title;
+    CString name;
+    CString action;
+};
+
 class CQXMainDlg : public CQXDlg {
 public:
+    // The "more" menu's layout for the buttons that did not fit: an entry
+    // without action asks for a task message, one whose action starts with
+    // "menu:" opens that sub-menu, any other carries its action. Built as
+    // XML nodes, so a title with & < " stays text.
+    static CString BuildOverflowMenuXml(const std::vector<SystemBarOverflowEntry>& entries);
+
     // What the composition root hands the main windows; the plug-in blocks
     // outlive every main window.
     struct Services {
@@ -63,11 +77,15 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
     // The first main window of the process reads the daily clearing times.
     void ReadDailyTimes();
     void WriteLogM(const CString& text) const;
+    // The system bar's buttons that pass its right edge move into the
+    // "more" menu.
+    void LayoutSystemBar();
     // Offers a message to the plug-ins and then the dialog base; 1 = taken.
     LRESULT OfferToChain(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -77,4 +95,5 @@ private:
     int m_nMode = 0;
     bool m_bRecreated = false;
     CString m_strXmlName = L"dlg_main";
+    CControlBase* m_pMoreButton = nullptr;  // owned by the system-bar panel
 };

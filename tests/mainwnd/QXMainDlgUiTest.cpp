@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
 #include "../support/HeadlessTest.h"
+
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
 #include "mainwnd/QXMainDlg.h"
+#include "platform/string/Encoding.h"
 #include "platform/timer/TimerQueue.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -201,6 +204,76 @@ TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
     CMainClock::Instance().Tick();
     Display().RunUntilIdle();
     EXPECT_TRUE(g_calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QXMainDlgMenuTest, OverflowMenuKeepsEveryTitleAsText) {
+    const CString xml = CQXMainDlg::BuildOverflowMenuXml({{L"A & B <C> \"D\"", L"systembar_a", L""},
+                                                          {L"自選", L"systembar_b", L"menu:menu_watch"},
+                                                          {L"說明", L"systembar_c", L"open:help"}});
+    EXPECT_EQ(xml.Find(L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>"), 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(platform::ToUtf8(xml.GetString()).c_str()));
+    const pugi::xml_node menu = document.child("menu");
+    EXPECT_STREQ(menu.attribute("item-height").value(), "25");
+    EXPECT_STREQ(menu.attribute("img-popuparrow").value(), "skin:IDB_ICON_ARROW");
+    std::vector<pugi::xml_node> items;
+    for (pugi::xml_node item : menu.children("menuitem")) {
+        items.push_back(item);
+    }
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_STREQ(items[0].attribute("title").value(), "A & B <C> \"D\"");
+    EXPECT_STREQ(items[0].attribute("taskmsg").value(), "1");
+    EXPECT_FALSE(items[0].first_child());
+    EXPECT_STREQ(items[1].child("menuitem").attribute("menu").value(), "menu_watch");
+    EXPECT_FALSE(items[1].attribute("action"));
+    EXPECT_STREQ(items[2].attribute("action").value(), "open:help");
+}
+
+const wchar_t kSystemBarLayout[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
+    L"<div name=\"systembar.pannel\" pos=\"100,0,300,25\">"
+    L"<textbtn name=\"systembar_a\" pos=\"0,0,40,-0\" title=\"A\"/>"
+    L"<textbtn name=\"systembar_b\" pos=\"45,0,85,-0\" title=\"B\"/>"
+    L"<textbtn name=\"systembar_c\" pos=\"90,0,130,-0\" title=\"C\"/>"
+    L"<textbtn name=\"systembar_d\" pos=\"135,0,175,-0\" title=\"D\" action=\"menu:menu_d\"/>"
+    L"<imgbtn name=\"systembar_youtube\" pos=\"180,0,220,-0\"/>"
+    L"</div></body></dlg>";
+
+TEST_F(QXMainDlgUiTest, SystemBarButtonsPastTheEdgeMoveIntoTheMoreMenu) {
+    auto* dialog = new CQXMainDlg;
+    dialog->SetXmlContent(kSystemBarLayout);
+    DuiSystem::AddDuiDialog(dialog);
+    ASSERT_TRUE(dialog->Create(CQXMainDlg::kTemplateId));
+    Display().RunUntilIdle();
+    dialog->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 400));
+
+    // Panel 100..300, step 45: a (right 140), b (185) and c (230) fit; d
+    // (275) does not, and the last button then follows it into the menu
+    // although it would have stayed alone.
+    for (const wchar_t* name : {L"systembar_a", L"systembar_b", L"systembar_c"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(dialog->GetControl(name), nullptr);
+        EXPECT_TRUE(dialog->GetControl(name)->GetVisible());
+    }
+    EXPECT_FALSE(dialog->GetControl(L"systembar_d")->GetVisible());
+    EXPECT_FALSE(dialog->GetControl(L"systembar_youtube")->GetVisible());
+    CControlBase* more = dialog->GetControl(L"systembar_more");
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->GetVisible());
+    // Five pixels after the last button that stayed, one step wide.
+    EXPECT_EQ(CRect(more->GetRect()).left, 235);
+    EXPECT_EQ(CRect(more->GetRect()).Width(), 45);
+
+    // Wide enough again: everything shows and the "more" button goes.
+    dialog->GetControl(L"systembar.pannel")->SetAttribute(L"pos", L"100,0,400,25", FALSE);
+    dialog->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 400));
+    EXPECT_TRUE(dialog->GetControl(L"systembar_youtube")->GetVisible());
+    EXPECT_FALSE(more->GetVisible());
 }
 
 }  // namespace
