@@ -7,14 +7,17 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "core/centres/SingletonManager.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
+#include "net/CheckConnect.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Input.h"
+#include "startup/ConnectEnvironment.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -193,6 +196,15 @@ LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OfferToChain(message, wParam, lParam);
             return 1;
         }
+        case WM_TRADE_HOST_STATUS:
+        case WM_TRADE_HOST_STATUS_UPDATE: {
+            // The text is this window's once it arrived.
+            std::unique_ptr<wchar_t[]> address(reinterpret_cast<wchar_t*>(wParam));
+            checkconnect::GetCheckConnect().m_nTradeConnected = static_cast<int>(lParam);
+            SetTradeHostStatus(static_cast<BOOL>(lParam), address ? address.get() : L"",
+                               message == WM_TRADE_HOST_STATUS_UPDATE);
+            return 1;
+        }
         case WM_FLASH_ORDER_CLEARED:
             DuiSystem::CallDuiHandler(0, L"requery.report.history", 0, 0, 0);
             return 1;
@@ -325,5 +337,64 @@ void CQXMainDlg::LayoutSystemBar() {
     m_pMoreButton->SetControlVisible(TRUE);
     if (CDuiHandler* handler = panel->GetDuiHandler()) {
         handler->SetName(BuildOverflowMenuXml(entries));
+    }
+}
+
+// ---- Trade host ---------------------------------------------------------------------------
+
+namespace {
+
+// The index of the second '.' of the host part, or -1.
+int SecondDotOf(const CString& address) {
+    const int first = address.Find(L'.');
+    return first < 0 ? -1 : address.Find(L'.', first + 1);
+}
+
+}  // namespace
+
+CString CQXMainDlg::ShortHostOfAddress(const CString& address) {
+    const int second = SecondDotOf(address);
+    const CString rest = second < 0 ? address : address.Mid(second + 1);
+    const int colon = rest.Find(L':');
+    return colon < 0 ? rest : rest.Left(colon);
+}
+
+CString CQXMainDlg::MaskTradeAddress(const CString& address) {
+    int end = SecondDotOf(address);
+    if (end < 0) {
+        // Without a second '.' the host alone is masked, never the port.
+        end = address.Find(L':');
+        if (end < 0) {
+            end = address.GetLength();
+        }
+    }
+    CString masked = address;
+    for (int i = 1; i < end; ++i) {
+        masked.SetAt(i, L'*');
+    }
+    return masked;
+}
+
+void CQXMainDlg::SetTradeHostStatus(BOOL connected, LPCWSTR address, BOOL raiseUpdate) {
+    const CString full = address != nullptr ? address : L"";
+    const CString shortHost = L"(" + ShortHostOfAddress(full) + L")";
+    const CString status = connected ? L"交帳主機連線成功" : L"交帳主機連線異常";
+    if (CControlBase* background = GetControl(L"status.bk")) {
+        background->SetControlVisible(!connected);
+    }
+    if (connected && raiseUpdate) {
+        DuiSystem::CallDuiHandler(0, L"TradeQuery.Update", 0, 0, 0);
+    }
+    const CString tag = CSingletonManager::GetInstance<CConnectEnvironment>()->GetTitleTag();
+    const CString title = tag.IsEmpty()
+                              ? status + shortHost
+                              : L"<#EF0000>" + tag + L" " + L"<#FFFFFF>" + status + L"<#EF0000>" + shortHost;
+    if (auto* text = dynamic_cast<CControlBaseFont*>(GetControl(L"status.text"))) {
+        text->SetTitle(title);
+    }
+    checkconnect::GetCheckConnect().m_strTradeServer = MaskTradeAddress(full);
+    const Services& services = ServicesOf();
+    if (services.quote != nullptr && services.quote->QXDlg_SetRZBInfo != nullptr) {
+        services.quote->QXDlg_SetRZBInfo(checkconnect::GetCheckConnect());
     }
 }

@@ -16,8 +16,10 @@ struct TradePluginApi;
 
 // The application's window messages the main window takes itself.
 enum QXMainDlgMessage : UINT {
-    WM_SERVER_TIME_SYNC = 1293,   // heap-less CString* "yyyymmddhhmmssmmm" (the sender's)
-    WM_QUERY_SERVER_TIME = 1326,  // std::int64_t* (may be null)
+    WM_SERVER_TIME_SYNC = 1293,          // heap-less CString* "yyyymmddhhmmssmmm" (the sender's)
+    WM_QUERY_SERVER_TIME = 1326,         // std::int64_t* (may be null)
+    WM_TRADE_HOST_STATUS = 1393,         // heap wchar_t[] "host:port" / connected flag
+    WM_TRADE_HOST_STATUS_UPDATE = 1427,  // as 1393, and the trade views query again
 };
 
 // A system-bar button that did not fit, as the "more" menu lists it.
@@ -71,6 +73,16 @@ public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnTimer(UINT timerId) override;
+
+    // The status bar's trade-host state, the title tag of a test
+    // environment, the masked address in the connection-status record
+    // (messages 1393 and 1427).
+    void SetTradeHostStatus(BOOL connected, LPCWSTR address, BOOL raiseUpdate);
+    // "a.b.c.d:port" -> "c.d": after the second '.', up to the first ':'.
+    static CString ShortHostOfAddress(const CString& address);
+    // Every character from the second up to the second '.' (the first '.'
+    // too) becomes '*'.
+    static CString MaskTradeAddress(const CString& address);
 
     // The layout name of a display mode.
     static CString LayoutOfMode(int mode);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,9 +16,12 @@
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
 #include "mainwnd/QXMainDlg.h"
+#include "net/CheckConnect.h"
 #include "platform/string/Encoding.h"
 #include "platform/timer/TimerQueue.h"
+#include "platform/window/Message.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -66,7 +70,8 @@ int TradeDefWindowProc(UINT, WPARAM, LPARAM) {
 const wchar_t kLayout[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
-    L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/></body></dlg>";
+    L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/>"
+    L"<rect name=\"status.bk\" pos=\"0,20,200,40\" show=\"0\"/></body></dlg>";
 
 class QXMainDlgUiTest : public testsupport::HeadlessTest {
 protected:
@@ -274,6 +279,56 @@ TEST_F(QXMainDlgUiTest, SystemBarButtonsPastTheEdgeMoveIntoTheMoreMenu) {
     dialog->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 400));
     EXPECT_TRUE(dialog->GetControl(L"systembar_youtube")->GetVisible());
     EXPECT_FALSE(more->GetVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QXMainDlgTradeHostTest, ShortHostAndMaskOfTheAddress) {
+    struct Case {
+        const wchar_t* address;
+        const wchar_t* shortHost;
+        const wchar_t* masked;
+    };
+    const Case cases[] = {
+        {L"203.66.1.25:8443", L"1.25", L"2*****.1.25:8443"},
+        {L"10.0.0.7", L"0.7", L"1***.0.7"},
+        {L"trade.example.tw:443", L"tw", L"t************.tw:443"},
+        {L"localhost:9000", L"localhost", L"l********:9000"},
+        {L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(std::wstring(CQXMainDlg::ShortHostOfAddress(c.address).GetString()), c.shortHost);
+        EXPECT_EQ(std::wstring(CQXMainDlg::MaskTradeAddress(c.address).GetString()), c.masked);
+    }
+}
+
+TEST_F(QXMainDlgUiTest, TradeHostStatusShowsInTheStatusBarAndTheRecord) {
+    CQXMainDlg* dialog = Open(false);
+    auto post = [&](const wchar_t* address, int connected) {
+        auto* text = new wchar_t[64];
+        wcscpy(text, address);
+        ASSERT_TRUE(::PostMessageW(dialog->GetSafeHwnd(), WM_TRADE_HOST_STATUS,
+                                   reinterpret_cast<WPARAM>(text), connected));
+        Display().RunUntilIdle();
+    };
+    auto* status = dynamic_cast<CControlBaseFont*>(dialog->GetControl(L"status.text"));
+    ASSERT_NE(status, nullptr);
+
+    post(L"203.66.1.25:8443", 0);
+    EXPECT_EQ(std::wstring(status->GetTitle().GetString()), L"交帳主機連線異常(1.25)");
+    EXPECT_TRUE(dialog->GetControl(L"status.bk")->GetVisible());
+    EXPECT_EQ(checkconnect::GetCheckConnect().m_nTradeConnected, 0);
+
+    post(L"203.66.1.25:8443", 1);
+    EXPECT_EQ(std::wstring(status->GetTitle().GetString()), L"交帳主機連線成功(1.25)");
+    EXPECT_FALSE(dialog->GetControl(L"status.bk")->GetVisible());
+    EXPECT_EQ(checkconnect::GetCheckConnect().m_nTradeConnected, 1);
+    EXPECT_EQ(std::wstring(checkconnect::GetCheckConnect().m_strTradeServer.GetString()),
+              L"2*****.1.25:8443");
+    checkconnect::GetCheckConnect() = {};
 }
 
 }  // namespace
