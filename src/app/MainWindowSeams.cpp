@@ -33,6 +33,11 @@ void InstallMainWindowSeams() {
             CQXApp* current = App();
             return current != nullptr ? current->m_strModeFile : CString();
         };
+        services.requestRestart = [] {
+            if (CQXApp* current = App()) {
+                current->m_bRestart = TRUE;
+            }
+        };
         CQXMainDlg::SetServices(std::move(services));
         CMainClock::Hooks hooks;
         hooks.reloadProducts = [] { RefreshProductTree(nullptr); };

@@ -13,10 +13,12 @@
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
 #include "net/CheckConnect.h"
+#include "platform/file/FileSystem.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Input.h"
+#include "platform/window/Message.h"
 #include "startup/ConnectEnvironment.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
@@ -196,6 +198,17 @@ LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OfferToChain(message, wParam, lParam);
             return 1;
         }
+        case WM_LOGOUT:
+            if (DuiMessageBox(this, L"登出後程式將自動重啟\n並返回登入畫面\n確認是否登出?", L"訊息",
+                              MB_OKCANCEL) == IDOK) {
+                LogOutConfirmed();
+            }
+            return 1;
+        case WM_RESTART_APP:
+            if (ServicesOf().requestRestart) {
+                ServicesOf().requestRestart();
+            }
+            return 1;
         case WM_TRADE_HOST_STATUS:
         case WM_TRADE_HOST_STATUS_UPDATE: {
             // The text is this window's once it arrived.
@@ -397,4 +410,21 @@ void CQXMainDlg::SetTradeHostStatus(BOOL connected, LPCWSTR address, BOOL raiseU
     if (services.quote != nullptr && services.quote->QXDlg_SetRZBInfo != nullptr) {
         services.quote->QXDlg_SetRZBInfo(checkconnect::GetCheckConnect());
     }
+}
+
+// ---- Log-out ------------------------------------------------------------------------------
+
+bool CQXMainDlg::LogOutConfirmed() {
+    // One absolute place, whatever the working folder is.
+    const CString credentials = GetAppFolder() + L"\\USER\\SET\\VRXLogin.ini";
+    if (!DeleteFileW(credentials) && GetFileAttributesW(credentials) != INVALID_FILE_ATTRIBUTES) {
+        WriteLog(L"log-out: the saved sign-in could not be deleted", LogError);
+        DuiMessageBox(this, L"登出失敗：無法刪除登入資料", L"訊息", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (CWnd* appMainWnd = AfxGetMainWnd()) {
+        ::PostMessageW(appMainWnd->GetSafeHwnd(), WM_RESTART_APP, 0, 0);
+        ::PostMessageW(appMainWnd->GetSafeHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    return true;
 }

@@ -18,6 +18,8 @@ struct TradePluginApi;
 enum QXMainDlgMessage : UINT {
     WM_SERVER_TIME_SYNC = 1293,          // heap-less CString* "yyyymmddhhmmssmmm" (the sender's)
     WM_QUERY_SERVER_TIME = 1326,         // std::int64_t* (may be null)
+    WM_LOGOUT = 1278,                    // - : asks, then signs out and restarts
+    WM_RESTART_APP = 1279,               // - : the program starts again after it ended
     WM_TRADE_HOST_STATUS = 1393,         // heap wchar_t[] "host:port" / connected flag
     WM_TRADE_HOST_STATUS_UPDATE = 1427,  // as 1393, and the trade views query again
 };
@@ -46,6 +48,8 @@ public:
         std::function<HANDLE()> timerQueue;
         // The per-user display-mode file ("dialog" "mode" / "next_mode").
         std::function<CString()> modeFile;
+        // Sets the application's restart flag (message 1279).
+        std::function<void()> requestRestart;
     };
     static void SetServices(Services services);
 
@@ -73,6 +77,12 @@ public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnTimer(UINT timerId) override;
+
+    // The confirmed log-out: deletes the saved sign-in at its one place under
+    // the program folder and asks for a restart and the window's close.
+    // False, after telling the user, when the file stays: restarting would
+    // sign the same user in again.
+    bool LogOutConfirmed();
 
     // The status bar's trade-host state, the title tag of a test
     // environment, the masked address in the connection-status record

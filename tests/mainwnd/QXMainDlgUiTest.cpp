@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <cwchar>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -329,6 +330,36 @@ TEST_F(QXMainDlgUiTest, TradeHostStatusShowsInTheStatusBarAndTheRecord) {
     EXPECT_EQ(std::wstring(checkconnect::GetCheckConnect().m_strTradeServer.GetString()),
               L"2*****.1.25:8443");
     checkconnect::GetCheckConnect() = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QXMainDlgUiTest, LogOutDeletesTheSavedSignInOrReportsThatItStays) {
+    int restarts = 0;
+    CQXMainDlg::Services services;
+    services.quote = &m_quote;
+    services.trade = &m_trade;
+    services.requestRestart = [&] { ++restarts; };
+    CQXMainDlg::SetServices(services);
+    CQXMainDlg* dialog = Open(false);
+
+    // The file is found under the program folder, not the working folder.
+    m_folder.Write("USER/SET/VRXLogin.ini", "[LOGIN]\r\nID=A123\r\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    EXPECT_TRUE(dialog->LogOutConfirmed());
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Native("USER/SET/VRXLogin.ini")));
+
+    // Something that cannot be deleted stays, and the log-out says so.
+    m_folder.Write("USER/SET/VRXLogin.ini/held", "x");
+    EXPECT_FALSE(dialog->LogOutConfirmed());
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Native("USER/SET/VRXLogin.ini")));
+
+    dialog->SendMessage(WM_RESTART_APP, 0, 0);
+    EXPECT_EQ(restarts, 1);
 }
 
 }  // namespace
