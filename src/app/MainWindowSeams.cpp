@@ -5,7 +5,9 @@
 #include "core/log/Log_File.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/QXMainDlg.h"
+#include "startup/AlertCondition.h"
 #include "startup/ProductTree.h"
+#include "ui/toolkit/DuiPanel.h"
 
 namespace {
 
@@ -65,5 +67,26 @@ void InstallMainWindowSeams() {
         dialog->RunModalLoop();
         return dialog->GetExitCode();
     };
-    seams.finishMainPass = [](CDlgBase*) {};
+    seams.prepareMainPass = [](CDlgBase* mainDialog, int, bool firstPass) {
+        CQXApp* app = App();
+        if (app == nullptr || mainDialog == nullptr) {
+            return;
+        }
+        if (firstPass && app->m_trade.m_hModule != nullptr && app->m_trade.PQTrade_OnLoginDone != nullptr) {
+            mainDialog->PostMessage(WM_TRADE_LOGIN_DONE, 0, 0);
+        }
+        if (app->m_quote.QXDlg_SetAlertCondition != nullptr) {
+            app->m_quote.QXDlg_SetAlertCondition(GetAlertCondition());
+        }
+    };
+    seams.finishMainPass = [](CDlgBase* mainDialog) {
+        CQXApp* app = App();
+        if (app == nullptr || mainDialog == nullptr) {
+            return;
+        }
+        auto* layout = dynamic_cast<CDuiPanel*>(mainDialog->GetControl(L"layout_full"));
+        if (layout != nullptr && app->m_quote.QXDlg_SaveLayoutSetting != nullptr) {
+            app->m_quote.QXDlg_SaveLayoutSetting(layout);
+        }
+    };
 }

@@ -198,6 +198,14 @@ LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OfferToChain(message, wParam, lParam);
             return 1;
         }
+        case WM_TRADE_LOGIN_DONE: {
+            const Services& services = ServicesOf();
+            if (services.trade != nullptr && services.trade->m_hModule != nullptr &&
+                services.trade->PQTrade_OnLoginDone != nullptr) {
+                services.trade->PQTrade_OnLoginDone();
+            }
+            return 1;
+        }
         case WM_LOGOUT:
             if (DuiMessageBox(this, L"登出後程式將自動重啟\n並返回登入畫面\n確認是否登出?", L"訊息",
                               MB_OKCANCEL) == IDOK) {

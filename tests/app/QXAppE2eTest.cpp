@@ -477,6 +477,10 @@ TEST_F(MainWindowE2eTest, ReachesTheMainWindowAndEndsWhenItCloses) {
     const std::vector<std::wstring> lines = Log();
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Init"), 1);
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_OnShowMainWndDone"), 1);
+    EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_OnLoginDone"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAlertCondition"), 1);
+    // The pass ends by saving the layout of the plug-ins' views.
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SaveLayoutSetting"), 1);
     // The program's end finishes both plug-ins once, while the toolkit and
     // the plug-ins are still there.
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
@@ -499,6 +503,9 @@ TEST_F(MainWindowE2eTest, EachModeIsReachedAndASwitchRecreatesTheMainWindow) {
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAppMainWnd"), 2);
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
     EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_SetDlgWnd"), 3);
+    // The sign-in is told once, the alert conditions on every pass.
+    EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_OnLoginDone"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAlertCondition"), 3);
     EXPECT_TRUE(Contains(lines, L"[QXQuote] QXDlg_GetView quote.lite"));
     const auto full = PngSize(Shot(0));
     const auto lite = PngSize(Shot(1));
