@@ -32,9 +32,13 @@ void RestoreToolbarSplit(CDlgBase* mainDialog, int mode) {
             control->SendMessage(2, 0, 0);
         }
     } else if (mode == 1) {
-        if (CControlBase* split = mainDialog->GetControl(L"dlg.split.btn")) {
-            split->SetAttribute(L"skin", L"IDB_PC_NAVI_ICON_STYLE" + button.Right(2), TRUE);
+        // The page follows the single line's split button; a layout without
+        // one has no split pages to show.
+        CControlBase* split = mainDialog->GetControl(L"dlg.split.btn");
+        if (split == nullptr) {
+            return;
         }
+        split->SetAttribute(L"skin", L"IDB_PC_NAVI_ICON_STYLE" + button.Right(2), TRUE);
         if (auto* layout = dynamic_cast<CDuiPanel*>(mainDialog->GetControl(L"layout_full"))) {
             auto handler = std::make_unique<CToolbarSplit>();
             layout->SetDuiHandler(handler.get());
