@@ -173,6 +173,20 @@ CDlgBase* DialogOf(CDuiObject* object) {
     return dynamic_cast<CDlgBase*>(control->GetParentDialog(TRUE));
 }
 
+// A button of the row the handler is attached to, else of its dialog.
+CControlBase* FindInRowOrDialog(CDuiObject* object, const CString& name) {
+    // By the exact name: the buttons' names hold dots.
+    if (auto* row = dynamic_cast<CControlBase*>(object)) {
+        for (CControlBase* child : row->GetControls()) {
+            if (child->GetName() == name) {
+                return child;
+            }
+        }
+    }
+    CDlgBase* dialog = DialogOf(object);
+    return dialog != nullptr ? dialog->GetControl(name) : nullptr;
+}
+
 }  // namespace
 
 void CToolbarSplit::SetQuotePlugin(const QuotePluginApi* quote) {
@@ -188,8 +202,7 @@ void CToolbarSplit::OnInit() {
             !document.HasMember("splitXml")) {
             continue;
         }
-        CDlgBase* dialog = DialogOf(GetDuiObject());
-        if (CControlBase* custom = dialog ? dialog->GetControl(L"toolbar.split.custom") : nullptr) {
+        if (CControlBase* custom = FindInRowOrDialog(GetDuiObject(), L"toolbar.split.custom")) {
             custom->SetDisable(FALSE);
             custom->SetAttribute(L"title", L"自訂模式", FALSE);
         }
@@ -285,7 +298,7 @@ LRESULT CToolbarSplit::LoadSplit(const CString& button, const CString& page) {
             }
         }
     }
-    if (CControlBase* custom = dialog->GetControl(L"toolbar.split.custom")) {
+    if (CControlBase* custom = FindInRowOrDialog(GetDuiObject(), L"toolbar.split.custom")) {
         custom->SetAttribute(L"skin", L"IDB_SPLIT_CUSTOM", FALSE);
     }
     return 1;
