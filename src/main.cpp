@@ -1,6 +1,7 @@
 // lumora: the desktop shell. The application object runs the whole life of
 // the program in its start-up sequence; the exit code is its ExitInstance's.
 #include "app/CrashReport.h"
+#include "app/MainWindowSeams.h"
 #include "app/PluginSeams.h"
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     FillCrashSeams(GetStartupSeams());
     CQXApp::SetArguments(argc, argv);
     InstallPluginSeams();
+    InstallMainWindowSeams();
     return AfxWinMain(argc, argv);
 }

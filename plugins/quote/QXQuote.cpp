@@ -10,6 +10,15 @@
 #include "PluginView.h"
 #include "core/tables/OpenUIBaseInfo.h"
 #include "mainwnd/PluginContract.h"
+#ifdef QXQUOTE_SCRIPTED_MAIN
+#include <cstdlib>
+#include <string>
+
+#include "mainwnd/QXMainDlg.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#endif
 #include "platform/mfc/Wnd.h"
 #include "platform/system/VersionInfo.h"
 
@@ -46,6 +55,44 @@ struct StockProfileTable {
 bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
     return text != nullptr && CString(text).Find(prefix) == 0;
 }
+
+#ifdef QXQUOTE_SCRIPTED_MAIN
+// The test build drives the main window the way a user would end a session:
+// each time a main window has been shown it is captured to
+// "$LUMORA_E2E_CAPTURE_DIR/main_<pass>.png", then the next step of
+// LUMORA_E2E_MAIN_SCRIPT (comma-separated: a display mode to switch to, or
+// "close") runs; without a step left the window is closed.
+void RunMainWindowScriptStep() {
+    static int pass = 0;
+    auto* dialog = dynamic_cast<CQXMainDlg*>(AfxGetMainWnd());
+    if (dialog == nullptr) {
+        return;
+    }
+    if (const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR")) {
+        platform::CaptureWindowToPng(dialog->GetSafeHwnd(),
+                                     std::string(folder) + "/main_" + std::to_string(pass) + ".png");
+    }
+    const char* script = std::getenv("LUMORA_E2E_MAIN_SCRIPT");
+    std::vector<std::string> steps;
+    std::string step;
+    for (const char* c = script != nullptr ? script : ""; *c != '\0'; ++c) {
+        if (*c == ',') {
+            steps.push_back(step);
+            step.clear();
+        } else {
+            step += *c;
+        }
+    }
+    steps.push_back(step);
+    step = pass < static_cast<int>(steps.size()) ? steps[pass] : std::string();
+    ++pass;
+    if (!step.empty() && step != "close") {
+        dialog->SwitchMode(std::atoi(step.c_str()));
+        return;
+    }
+    ::PostMessageW(dialog->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+#endif
 
 }  // namespace
 
@@ -178,6 +225,9 @@ QUOTE_EXPORT CWnd* QXDlg_FromHandlePermanent(HWND) {
 #ifndef QXQUOTE_WITHOUT_SHOW_DONE
 QUOTE_EXPORT void QXDlg_OnShowMainWndDone() {
     plugin::LogCall(kPluginName, __func__);
+#ifdef QXQUOTE_SCRIPTED_MAIN
+    RunMainWindowScriptStep();
+#endif
 }
 #endif
 

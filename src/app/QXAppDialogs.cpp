@@ -185,6 +185,7 @@ void CQXApp::RunMainDialogLoop() {
         seams.setRZBInfo();
     }
     const CString modeFile = PrepareDisplayModeFile();
+    m_strModeFile = modeFile;
     int mode = _wtoi(ReadModeText(modeFile));
     StartUsageTick();
     if (!seams.createMainDialog || !seams.runMainDialog) {

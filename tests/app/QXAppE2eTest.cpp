@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/string/Encoding.h"
@@ -153,6 +154,10 @@ protected:
     void SetUp() override {
         fs::copy(LUMORA_PROGRAM_DIR, m_folder.Path(), fs::copy_options::recursive);
         fs::remove_all(Program("Log"));
+        // The main window waits for its user: a quote plug-in that closes it
+        // (after the steps of LUMORA_E2E_MAIN_SCRIPT) stands in for one.
+        fs::copy_file(fs::path(LUMORA_SCRIPTED_PLUGIN_FOLDER) / "SYS/DLL/libQXQuote.so",
+                      Program("SYS/DLL/libQXQuote.so"), fs::copy_options::overwrite_existing);
         m_runtime.MakeFolder("run");
         chmod(m_runtime.Native("run").c_str(), 0700);
     }
@@ -409,3 +414,107 @@ TEST_F(QXAppE2eTest, AQuotePlugInWithoutAnExportEndsTheStartUp) {
 }
 
 }  // namespace
+
+// ---- The main window ----------------------------------------------------------------
+
+// The width and height in a PNG file's header; {0, 0} when it is not one.
+std::pair<unsigned, unsigned> PngSize(const fs::path& path) {
+    const std::string bytes = ReadText(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) {
+        return {0, 0};
+    }
+    auto at = [&](std::size_t offset) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+        }
+        return value;
+    };
+    return {at(16), at(20)};
+}
+
+int CountOf(const std::vector<std::wstring>& lines, const std::wstring& wanted) {
+    int count = 0;
+    for (const std::wstring& line : lines) {
+        count += line == wanted ? 1 : 0;
+    }
+    return count;
+}
+
+class MainWindowE2eTest : public QXAppE2eTest {
+protected:
+    // Runs the program with a main-window script; the captures go to the
+    // scratch folder.
+    int RunScript(const std::string& script) {
+        m_runtime.MakeFolder("shots");
+        setenv("LUMORA_E2E_MAIN_SCRIPT", script.c_str(), 1);
+        setenv("LUMORA_E2E_CAPTURE_DIR", m_runtime.Native("shots").c_str(), 1);
+        const int code = Run();
+        unsetenv("LUMORA_E2E_MAIN_SCRIPT");
+        unsetenv("LUMORA_E2E_CAPTURE_DIR");
+        return code;
+    }
+    fs::path Shot(int pass) const {
+        return fs::path(m_runtime.Native("shots")) / ("main_" + std::to_string(pass) + ".png");
+    }
+    std::string ModeFileText() const {
+        for (const auto& entry : fs::directory_iterator(Program("USER/SCR"))) {
+            if (entry.path().filename().string().find("dialog_mode.ini") != std::string::npos) {
+                return ReadText(entry.path());
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(MainWindowE2eTest, ReachesTheMainWindowAndEndsWhenItCloses) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start());
+    UseSimulator(sim);
+
+    ASSERT_EQ(RunScript("close"), 0);
+
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Init"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_OnShowMainWndDone"), 1);
+    EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_OnLoginDone"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAlertCondition"), 1);
+    // The pass ends by saving the layout of the plug-ins' views.
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SaveLayoutSetting"), 1);
+    // The program's end finishes both plug-ins once, while the toolkit and
+    // the plug-ins are still there.
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
+    EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_Finish"), 1);
+    EXPECT_LT(IndexOf(lines, L"[QXQuote] QXDlg_Finish"), IndexOf(lines, L"Step 33: toolkit release"));
+    // Full mode is maximised to the headless screen.
+    const auto size = PngSize(Shot(0));
+    EXPECT_GT(size.first, 1000u);
+    EXPECT_GT(size.second, 500u);
+}
+
+TEST_F(MainWindowE2eTest, EachModeIsReachedAndASwitchRecreatesTheMainWindow) {
+    ASSERT_EQ(RunScript("2,1,close"), 0);
+
+    const std::vector<std::wstring> lines = Log();
+    // The plug-ins stay loaded over a switch: the first window initialises
+    // them, the next ones only hand over the main window, and only the
+    // program's end finishes them.
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Init"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAppMainWnd"), 2);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
+    EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_SetDlgWnd"), 3);
+    // The sign-in is told once, the alert conditions on every pass.
+    EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_OnLoginDone"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAlertCondition"), 3);
+    EXPECT_TRUE(Contains(lines, L"[QXQuote] QXDlg_GetView quote.lite"));
+    const auto full = PngSize(Shot(0));
+    const auto lite = PngSize(Shot(1));
+    const auto single = PngSize(Shot(2));
+    EXPECT_GT(full.first, 1000u);
+    EXPECT_EQ(lite.first, 360u);  // the lite layout keeps its own width
+    EXPECT_GT(single.first, 1000u);
+    // The last switch is remembered as the mode and as the menu's next mode.
+    const std::string modes = ModeFileText();
+    EXPECT_NE(modes.find("mode=1"), std::string::npos) << modes;
+    EXPECT_NE(modes.find("next_mode=1"), std::string::npos) << modes;
+}

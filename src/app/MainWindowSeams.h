@@ -1,0 +1,7 @@
+#pragma once
+// Fills the start-up seams of the main window: making, running and ending
+// the main dialog of each pass of the main-window loop, with the plug-in
+// blocks, the timer queue and the mode file of the application. The
+// executable installs them before the application runs.
+
+void InstallMainWindowSeams();

@@ -1,0 +1,365 @@
+// The main window: the plug-ins' life cycle over a mode switch, the mode
+// file, the daily clearing times, and the shell clock reaching the window.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+#include "../support/HeadlessTest.h"
+
+#include "mainwnd/MainClock.h"
+#include "mainwnd/PluginHost.h"
+#include "mainwnd/QXMainDlg.h"
+#include "net/CheckConnect.h"
+#include "platform/string/Encoding.h"
+#include "platform/timer/TimerQueue.h"
+#include "platform/window/Message.h"
+#include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+// What the fake plug-ins were asked, in order.
+std::vector<std::wstring> g_calls;
+
+void Record(const std::wstring& call) {
+    g_calls.push_back(call);
+}
+
+void QuoteInit(CWnd*) {
+    Record(L"QXDlg_Init");
+}
+void QuoteSetAppMainWnd(CWnd*) {
+    Record(L"QXDlg_SetAppMainWnd");
+}
+void QuoteFinish(CWnd*) {
+    Record(L"QXDlg_Finish");
+}
+void QuoteWriteLog(CString text, wchar_t level, bool) {
+    Record(std::wstring(L"log ") + level + L" " + text.GetString());
+}
+void QuoteShowDone() {
+    Record(L"QXDlg_OnShowMainWndDone");
+}
+int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SHELL_CLOCK_TICK) {
+        const auto* text = reinterpret_cast<const CString*>(wParam);
+        const auto* time = reinterpret_cast<const std::tm*>(lParam);
+        Record(L"tick " + std::wstring(text->GetString()) + L" " + std::to_wstring(time->tm_sec));
+        return 1;
+    }
+    return 0;
+}
+void TradeSetDlgWnd(CWnd*) {
+    Record(L"PQTrade_SetDlgWnd");
+}
+void TradeFinish(CWnd*) {
+    Record(L"PQTrade_Finish");
+}
+int TradeDefWindowProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+const wchar_t kLayout[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
+    L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/>"
+    L"<rect name=\"status.bk\" pos=\"0,20,200,40\" show=\"0\"/></body></dlg>";
+
+class QXMainDlgUiTest : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Display().SetScreen(1280, 800);
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+        g_calls.clear();
+        m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);  // loaded, never freed
+        m_quote.QXDlg_Init = &QuoteInit;
+        m_quote.QXDlg_SetAppMainWnd = &QuoteSetAppMainWnd;
+        m_quote.QXDlg_Finish = &QuoteFinish;
+        m_quote.QXDlg_WriteLog = &QuoteWriteLog;
+        m_quote.QXDlg_OnShowMainWndDone = &QuoteShowDone;
+        m_quote.QXDlg_DefWindowProc = &QuoteDefWindowProc;
+        m_trade.m_hModule = reinterpret_cast<HMODULE>(&m_trade);
+        m_trade.PQTrade_SetDlgWnd = &TradeSetDlgWnd;
+        m_trade.PQTrade_Finish = &TradeFinish;
+        m_trade.PQTrade_DefWindowProc = &TradeDefWindowProc;
+        m_queue = CreateTimerQueue();
+        CQXMainDlg::Services services;
+        services.quote = &m_quote;
+        services.trade = &m_trade;
+        services.timerQueue = [this] { return m_queue; };
+        services.modeFile = [this] { return CString(m_folder.Native("dialog_mode.ini").c_str()); };
+        CQXMainDlg::SetServices(services);
+    }
+    void TearDown() override {
+        CMainClock::Instance().Stop();
+        DuiSystem::ClearDialogsAndHandlers();
+        CQXMainDlg::SetServices({});
+        DeleteTimerQueueEx(m_queue, INVALID_HANDLE_VALUE);
+        HeadlessTest::TearDown();
+    }
+
+    CQXMainDlg* Open(bool recreated) {
+        auto* dialog = new CQXMainDlg;
+        dialog->SetRecreated(recreated);
+        dialog->SetXmlContent(kLayout);
+        DuiSystem::AddDuiDialog(dialog);
+        EXPECT_TRUE(dialog->Create(CQXMainDlg::kTemplateId));
+        Display().RunUntilIdle();
+        return dialog;
+    }
+    int CountOf(const std::wstring& call) const {
+        int count = 0;
+        for (const std::wstring& c : g_calls) {
+            count += c == call ? 1 : 0;
+        }
+        return count;
+    }
+
+    ToolkitProgramFolder m_folder;
+    QuotePluginApi m_quote;
+    TradePluginApi m_trade;
+    HANDLE m_queue = nullptr;
+};
+
+TEST_F(QXMainDlgUiTest, DailyTimesAreReadOnceWithTheirFallbacks) {
+    m_folder.Write("SYS/SET/SystemSetting.ini", "[PIKE]\r\nClearTime=2575\r\nRandom_CT=5\r\n");
+
+    CQXMainDlg* first = Open(false);
+    Open(false);  // a second first-pass window does not read them again
+
+    ASSERT_GE(g_calls.size(), 4u);
+    EXPECT_EQ(g_calls[0], L"QXDlg_Init");
+    EXPECT_EQ(g_calls[1], L"PQTrade_SetDlgWnd");
+    EXPECT_EQ(g_calls[2], L"log M 參數ClearTime:2575 Random_CT:180");
+    // 08:20 plus an offset below 180 seconds, minutes carried.
+    const DailyTimes times = CMainClock::Instance().GetDailyTimes();
+    const int reload =
+        times.productReload.hour * 3600 + times.productReload.minute * 60 + times.productReload.second;
+    EXPECT_GE(reload, 8 * 3600 + 20 * 60);
+    EXPECT_LT(reload, 8 * 3600 + 23 * 60);
+    CString line;
+    line.Format(L"log M 清盤斷線時間:%02d:%02d:%02d", times.productReload.hour, times.productReload.minute,
+                times.productReload.second);
+    EXPECT_EQ(g_calls[3], line.GetString());
+    const int flash = times.flashClear.hour * 3600 + times.flashClear.minute * 60 + times.flashClear.second;
+    EXPECT_EQ(flash - 60, reload - (8 * 3600 + 20 * 60));  // the same offset on 00:01
+    int logLines = 0;
+    for (const std::wstring& call : g_calls) {
+        logLines += call.rfind(L"log M ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(logLines, 3);
+    EXPECT_NE(first->GetSafeHwnd(), nullptr);
+}
+
+TEST_F(QXMainDlgUiTest, AModeSwitchKeepsThePlugInsAndOnlyTheProgramsEndFinishesThem) {
+    CQXMainDlg* first = Open(false);
+    first->SwitchMode(2);
+    EXPECT_EQ(first->GetExitCode(), 2);
+    std::ifstream in(m_folder.Native("dialog_mode.ini"));
+    const std::string modes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(modes.find("next_mode=2"), std::string::npos) << modes;
+    DuiSystem::RemoveDuiDialog(first);
+    EXPECT_EQ(CountOf(L"QXDlg_Finish"), 0);
+    EXPECT_EQ(CountOf(L"PQTrade_Finish"), 0);
+
+    CQXMainDlg* second = Open(true);
+    EXPECT_EQ(CountOf(L"QXDlg_Init"), 1);
+    EXPECT_EQ(CountOf(L"QXDlg_SetAppMainWnd"), 1);
+    EXPECT_EQ(CountOf(L"PQTrade_SetDlgWnd"), 2);
+    EXPECT_EQ(second->GetExitCode(), CQXMainDlg::kExitProgram);
+    DuiSystem::RemoveDuiDialog(second);
+    EXPECT_EQ(CountOf(L"QXDlg_Finish"), 1);
+    EXPECT_EQ(CountOf(L"PQTrade_Finish"), 1);
+}
+
+TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
+    CQXMainDlg* dialog = Open(false);
+    CString sync = L"20261214093005000";
+    dialog->SendMessage(WM_SERVER_TIME_SYNC, reinterpret_cast<WPARAM>(&sync), 0);
+    CMainClock::Instance().Stop();  // the test ticks by hand
+    std::int64_t server = 0;
+    dialog->SendMessage(WM_QUERY_SERVER_TIME, reinterpret_cast<WPARAM>(&server), 0);
+    EXPECT_EQ(server, mainclock::ZoneTimeToSeconds({2026, 12, 14, 9, 30, 5, 0}, "Asia/Taipei"));
+    // A text of the wrong length changes nothing.
+    CString shortText = L"2026121410000000";
+    dialog->SendMessage(WM_SERVER_TIME_SYNC, reinterpret_cast<WPARAM>(&shortText), 0);
+    dialog->SendMessage(WM_SERVER_TIME_SYNC, 0, 0);
+    std::int64_t again = 0;
+    dialog->SendMessage(WM_QUERY_SERVER_TIME, reinterpret_cast<WPARAM>(&again), 0);
+    EXPECT_EQ(again, server);
+    dialog->SendMessage(WM_QUERY_SERVER_TIME, 0, 0);  // no answer wanted
+
+    g_calls.clear();
+    CMainClock::Instance().Tick();
+    Display().RunUntilIdle();
+    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"tick 09:30:06 6"}));
+
+    // The window goes: the clock's next ticks reach nothing.
+    DuiSystem::RemoveDuiDialog(dialog);
+    g_calls.clear();
+    CMainClock::Instance().Tick();
+    Display().RunUntilIdle();
+    EXPECT_TRUE(g_calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QXMainDlgMenuTest, OverflowMenuKeepsEveryTitleAsText) {
+    const CString xml = CQXMainDlg::BuildOverflowMenuXml({{L"A & B <C> \"D\"", L"systembar_a", L""},
+                                                          {L"自選", L"systembar_b", L"menu:menu_watch"},
+                                                          {L"說明", L"systembar_c", L"open:help"}});
+    EXPECT_EQ(xml.Find(L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>"), 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(platform::ToUtf8(xml.GetString()).c_str()));
+    const pugi::xml_node menu = document.child("menu");
+    EXPECT_STREQ(menu.attribute("item-height").value(), "25");
+    EXPECT_STREQ(menu.attribute("img-popuparrow").value(), "skin:IDB_ICON_ARROW");
+    std::vector<pugi::xml_node> items;
+    for (pugi::xml_node item : menu.children("menuitem")) {
+        items.push_back(item);
+    }
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_STREQ(items[0].attribute("title").value(), "A & B <C> \"D\"");
+    EXPECT_STREQ(items[0].attribute("taskmsg").value(), "1");
+    EXPECT_FALSE(items[0].first_child());
+    EXPECT_STREQ(items[1].child("menuitem").attribute("menu").value(), "menu_watch");
+    EXPECT_FALSE(items[1].attribute("action"));
+    EXPECT_STREQ(items[2].attribute("action").value(), "open:help");
+}
+
+const wchar_t kSystemBarLayout[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
+    L"<div name=\"systembar.pannel\" pos=\"100,0,300,25\">"
+    L"<textbtn name=\"systembar_a\" pos=\"0,0,40,-0\" title=\"A\"/>"
+    L"<textbtn name=\"systembar_b\" pos=\"45,0,85,-0\" title=\"B\"/>"
+    L"<textbtn name=\"systembar_c\" pos=\"90,0,130,-0\" title=\"C\"/>"
+    L"<textbtn name=\"systembar_d\" pos=\"135,0,175,-0\" title=\"D\" action=\"menu:menu_d\"/>"
+    L"<imgbtn name=\"systembar_youtube\" pos=\"180,0,220,-0\"/>"
+    L"</div></body></dlg>";
+
+TEST_F(QXMainDlgUiTest, SystemBarButtonsPastTheEdgeMoveIntoTheMoreMenu) {
+    auto* dialog = new CQXMainDlg;
+    dialog->SetXmlContent(kSystemBarLayout);
+    DuiSystem::AddDuiDialog(dialog);
+    ASSERT_TRUE(dialog->Create(CQXMainDlg::kTemplateId));
+    Display().RunUntilIdle();
+    dialog->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 400));
+
+    // Panel 100..300, step 45: a (right 140), b (185) and c (230) fit; d
+    // (275) does not, and the last button then follows it into the menu
+    // although it would have stayed alone.
+    for (const wchar_t* name : {L"systembar_a", L"systembar_b", L"systembar_c"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(dialog->GetControl(name), nullptr);
+        EXPECT_TRUE(dialog->GetControl(name)->GetVisible());
+    }
+    EXPECT_FALSE(dialog->GetControl(L"systembar_d")->GetVisible());
+    EXPECT_FALSE(dialog->GetControl(L"systembar_youtube")->GetVisible());
+    CControlBase* more = dialog->GetControl(L"systembar_more");
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->GetVisible());
+    // Five pixels after the last button that stayed, one step wide.
+    EXPECT_EQ(CRect(more->GetRect()).left, 235);
+    EXPECT_EQ(CRect(more->GetRect()).Width(), 45);
+
+    // Wide enough again: everything shows and the "more" button goes.
+    dialog->GetControl(L"systembar.pannel")->SetAttribute(L"pos", L"100,0,400,25", FALSE);
+    dialog->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 400));
+    EXPECT_TRUE(dialog->GetControl(L"systembar_youtube")->GetVisible());
+    EXPECT_FALSE(more->GetVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QXMainDlgTradeHostTest, ShortHostAndMaskOfTheAddress) {
+    struct Case {
+        const wchar_t* address;
+        const wchar_t* shortHost;
+        const wchar_t* masked;
+    };
+    const Case cases[] = {
+        {L"203.66.1.25:8443", L"1.25", L"2*****.1.25:8443"},
+        {L"10.0.0.7", L"0.7", L"1***.0.7"},
+        {L"trade.example.tw:443", L"tw", L"t************.tw:443"},
+        {L"localhost:9000", L"localhost", L"l********:9000"},
+        {L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(std::wstring(CQXMainDlg::ShortHostOfAddress(c.address).GetString()), c.shortHost);
+        EXPECT_EQ(std::wstring(CQXMainDlg::MaskTradeAddress(c.address).GetString()), c.masked);
+    }
+}
+
+TEST_F(QXMainDlgUiTest, TradeHostStatusShowsInTheStatusBarAndTheRecord) {
+    CQXMainDlg* dialog = Open(false);
+    auto post = [&](const wchar_t* address, int connected) {
+        auto* text = new wchar_t[64];
+        wcscpy(text, address);
+        ASSERT_TRUE(::PostMessageW(dialog->GetSafeHwnd(), WM_TRADE_HOST_STATUS,
+                                   reinterpret_cast<WPARAM>(text), connected));
+        Display().RunUntilIdle();
+    };
+    auto* status = dynamic_cast<CControlBaseFont*>(dialog->GetControl(L"status.text"));
+    ASSERT_NE(status, nullptr);
+
+    post(L"203.66.1.25:8443", 0);
+    EXPECT_EQ(std::wstring(status->GetTitle().GetString()), L"交帳主機連線異常(1.25)");
+    EXPECT_TRUE(dialog->GetControl(L"status.bk")->GetVisible());
+    EXPECT_EQ(checkconnect::GetCheckConnect().m_nTradeConnected, 0);
+
+    post(L"203.66.1.25:8443", 1);
+    EXPECT_EQ(std::wstring(status->GetTitle().GetString()), L"交帳主機連線成功(1.25)");
+    EXPECT_FALSE(dialog->GetControl(L"status.bk")->GetVisible());
+    EXPECT_EQ(checkconnect::GetCheckConnect().m_nTradeConnected, 1);
+    EXPECT_EQ(std::wstring(checkconnect::GetCheckConnect().m_strTradeServer.GetString()),
+              L"2*****.1.25:8443");
+    checkconnect::GetCheckConnect() = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QXMainDlgUiTest, LogOutDeletesTheSavedSignInOrReportsThatItStays) {
+    int restarts = 0;
+    CQXMainDlg::Services services;
+    services.quote = &m_quote;
+    services.trade = &m_trade;
+    services.requestRestart = [&] { ++restarts; };
+    CQXMainDlg::SetServices(services);
+    CQXMainDlg* dialog = Open(false);
+
+    // The file is found under the program folder, not the working folder.
+    m_folder.Write("USER/SET/VRXLogin.ini", "[LOGIN]\r\nID=A123\r\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    EXPECT_TRUE(dialog->LogOutConfirmed());
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Native("USER/SET/VRXLogin.ini")));
+
+    // Something that cannot be deleted stays, and the log-out says so.
+    m_folder.Write("USER/SET/VRXLogin.ini/held", "x");
+    EXPECT_FALSE(dialog->LogOutConfirmed());
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Native("USER/SET/VRXLogin.ini")));
+
+    dialog->SendMessage(WM_RESTART_APP, 0, 0);
+    EXPECT_EQ(restarts, 1);
+}
+
+}  // namespace
