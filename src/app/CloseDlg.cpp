@@ -131,6 +131,7 @@ void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, 
         FinishUpdateOnExit();
     }
     if (seams.stopBehaviorAnalysisClient) {
+        WriteLog(L"behaviour-analysis client stop", LogInfo);
         seams.stopBehaviorAnalysisClient();
     } else {
         LogStageNotBuilt(L"behaviour-analysis client (stop)");

@@ -221,7 +221,7 @@ LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TRADE_HOST_STATUS_UPDATE: {
             // The text is this window's once it arrived.
             std::unique_ptr<wchar_t[]> address(reinterpret_cast<wchar_t*>(wParam));
-            checkconnect::GetCheckConnect().m_nTradeConnected = static_cast<int>(lParam);
+            g_checkConnect.trade = static_cast<int>(lParam);
             SetTradeHostStatus(static_cast<BOOL>(lParam), address ? address.get() : L"",
                                message == WM_TRADE_HOST_STATUS_UPDATE);
             return 1;
@@ -413,10 +413,10 @@ void CQXMainDlg::SetTradeHostStatus(BOOL connected, LPCWSTR address, BOOL raiseU
     if (auto* text = dynamic_cast<CControlBaseFont*>(GetControl(L"status.text"))) {
         text->SetTitle(title);
     }
-    checkconnect::GetCheckConnect().m_strTradeServer = MaskTradeAddress(full);
+    g_checkConnect.tradeAddress = MaskTradeAddress(full);
     const Services& services = ServicesOf();
     if (services.quote != nullptr && services.quote->QXDlg_SetRZBInfo != nullptr) {
-        services.quote->QXDlg_SetRZBInfo(checkconnect::GetCheckConnect());
+        services.quote->QXDlg_SetRZBInfo(g_checkConnect);
     }
 }
 

@@ -229,7 +229,7 @@ TEST_F(QXAppE2eTest, ExitSequenceRunsItsStepsInOrderBeforeTheToolkitGoes) {
 
     const std::vector<std::wstring> lines = Log();
     const int update = IndexOf(lines, L"exit-time update");
-    const int behaviour = IndexOf(lines, L"behaviour-analysis client (stop): not built yet, continuing");
+    const int behaviour = IndexOf(lines, L"behaviour-analysis client stop");
     const int finished = IndexOf(lines, L"exit sequence finished");
     const int release = IndexOf(lines, L"Step 33: toolkit release");
     ASSERT_GE(update, 0);

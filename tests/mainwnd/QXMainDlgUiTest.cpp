@@ -321,15 +321,15 @@ TEST_F(QXMainDlgUiTest, TradeHostStatusShowsInTheStatusBarAndTheRecord) {
     post(L"203.66.1.25:8443", 0);
     EXPECT_EQ(std::wstring(status->GetTitle().GetString()), L"交帳主機連線異常(1.25)");
     EXPECT_TRUE(dialog->GetControl(L"status.bk")->GetVisible());
-    EXPECT_EQ(checkconnect::GetCheckConnect().m_nTradeConnected, 0);
+    EXPECT_EQ(g_checkConnect.trade, 0);
 
     post(L"203.66.1.25:8443", 1);
     EXPECT_EQ(std::wstring(status->GetTitle().GetString()), L"交帳主機連線成功(1.25)");
     EXPECT_FALSE(dialog->GetControl(L"status.bk")->GetVisible());
-    EXPECT_EQ(checkconnect::GetCheckConnect().m_nTradeConnected, 1);
-    EXPECT_EQ(std::wstring(checkconnect::GetCheckConnect().m_strTradeServer.GetString()),
+    EXPECT_EQ(g_checkConnect.trade, 1);
+    EXPECT_EQ(std::wstring(g_checkConnect.tradeAddress.GetString()),
               L"2*****.1.25:8443");
-    checkconnect::GetCheckConnect() = {};
+    g_checkConnect = {};
 }
 
 }  // namespace
