@@ -77,5 +77,9 @@ struct StartupSeams {
 // The one set of seams of the process.
 StartupSeams& GetStartupSeams();
 
+// Fills the update window's, the agreement's and the billboard's seams with
+// the start-up stages' handlers, where they are still empty.
+void InstallStartupDialogSeams();
+
 // Writes "<stage>: not built yet, continuing" at the info level.
 void LogStageNotBuilt(const wchar_t* stage);
