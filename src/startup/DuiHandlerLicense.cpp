@@ -71,7 +71,7 @@ void CDuiHandlerLicense::OnTimer(UINT timerId, const CString& timerName) {
     const int range = scroll->GetScrollMaxRange();
     const int position = scroll->GetScrollCurrentPos();
     const int page = scroll->GetScrollPageRange();
-    // A page of 0 (not laid out yet) counts as a note that needs no scrolling.
+    // A page of 0 (a note not laid out) counts as one that needs no scrolling.
     const bool fits = page <= 0 || range / page == 0;
     if (fits || position == range) {
         if (CControlBase* accept = dialog->GetControl(kAcceptControl)) {
