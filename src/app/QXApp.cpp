@@ -258,6 +258,7 @@ BOOL CQXApp::InitInstance() {
     if (!Arguments().empty() && IsRegistrationCommand(Arguments().front())) {
         return FALSE;
     }
+    InstallStartupDialogSeams();
     InitFramework();  // steps 1 to 5
     InitCentres();    // step 6
     StartLog();       // step 7

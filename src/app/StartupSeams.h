@@ -79,6 +79,9 @@ StartupSeams& GetStartupSeams();
 
 // Fills the seams of the member centre (the usage-time telegram).
 void InstallMemberSeams();
+// Fills the update window's, the agreement's and the billboard's seams with
+// the start-up stages' handlers, where they are still empty.
+void InstallStartupDialogSeams();
 
 // Writes "<stage>: not built yet, continuing" at the info level.
 void LogStageNotBuilt(const wchar_t* stage);

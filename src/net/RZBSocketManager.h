@@ -92,6 +92,8 @@ public:
 
     bool IsOnline() const { return m_bOnline.load(); }
     void GetCurrentServer(CString& host, int& port, int& secondPort) const;
+    // The number of servers the manager walks through.
+    int GetServerCount() const { return static_cast<int>(m_servers.size()); }
 
     // Before Start only.
     void SetTimings(const SRZBManagerTimings& timings) { m_timings = timings; }

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +69,30 @@ int RunProgram(const std::string& executable, const std::string& runtimeFolder,
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+// Starts the program like RunProgram and returns its process id, or -1.
+pid_t StartProgram(const std::string& executable, const std::string& runtimeFolder) {
+    std::vector<std::string> environment = {"LUMORA_DISPLAY=headless", "XDG_RUNTIME_DIR=" + runtimeFolder};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("LUMORA_DISPLAY=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 &&
+            text.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
+            environment.push_back(text);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& text : environment) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = executable;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        return -1;
+    }
+    return pid;
 }
 
 // The message log's lines, without the time stamp and mark.
@@ -160,6 +187,12 @@ protected:
                       Program("SYS/DLL/libQXQuote.so"), fs::copy_options::overwrite_existing);
         m_runtime.MakeFolder("run");
         chmod(m_runtime.Native("run").c_str(), 0700);
+        // Every run walks the update window against the simulator; the
+        // plug-ins it requires stand in as files.
+        ASSERT_TRUE(m_sim.Start()) << m_sim.Error();
+        UseSimulator(m_sim);
+        Append("SYS/DLL/QXQuote.dll", "plug-in");
+        Append("SYS/DLL/PQTrade.dll", "plug-in");
     }
     fs::path Program(const std::string& relative) const { return fs::path(m_folder.Path()) / relative; }
     void Append(const std::string& relative, const std::string& text) const {
@@ -171,9 +204,25 @@ protected:
     }
     std::string RuntimeFolder() const { return m_runtime.Native("run"); }
     std::vector<std::wstring> Log() const { return ReadMessageLog(Program("Log")); }
+    // Watches the log of the running program for the line (at most the
+    // given time, or until the program ended); true when it came.
+    bool WaitForLogLine(const std::wstring& line, pid_t pid, int seconds = 60) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Contains(Log(), line)) {
+                return true;
+            }
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                return Contains(Log(), line);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // Points the usage-time upload at the simulator.
     void UseSimulator(const SimProcess& sim) {
-        Append("SYS/SET/RZB.ini", "[SYS]\nRZB=" + sim.RestBase() + "\n");
+        Append("SYS/SET/RZB.ini", "[SYS]\nRZB=" + sim.RestBase() +
+                                      "\nWNZOfficial=127.0.0.1:" + std::to_string(sim.InfoTlsPort()) + "\n");
         // The shipped settings name no CA file: the simulator's goes there.
         const fs::path settings = Program("SYS/SET/SystemSetting.ini");
         std::string text = ReadText(settings);
@@ -186,11 +235,18 @@ protected:
         std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
     }
 
+    // The agreement was accepted at an earlier start.
+    void AcceptAgreement() {
+        Append("USER/UPDATE/UpdateNote.ini", "[VerInfo]\nlicenseCheck=2026-12-01 09:00:00\n");
+    }
+
     ScratchFolder m_folder;
     ScratchFolder m_runtime;
+    SimProcess m_sim;
 };
 
 TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
+    AcceptAgreement();
     Append("lumora.exe.old", "old");
     Append("older.exe.old", "old");
 
@@ -205,14 +261,18 @@ TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
         }
     }
     EXPECT_EQ(nextStep, 36) << "step " << nextStep << " is missing or out of order";
-    // Without an accepted agreement the sequence reaches the agreement's stage.
-    EXPECT_TRUE(Contains(lines, L"risk-disclosure agreement: not built yet, continuing"));
+    // The update window walked every stage and ended with 1: the files of
+    // both lists arrived and the sequence went on past it.
+    EXPECT_TRUE(fs::exists(Program("SYS/SET/a.ui")));
+    EXPECT_TRUE(fs::exists(Program("DAT/TREE/b.tree")));
+    EXPECT_FALSE(Contains(lines, L"update window: not built yet, continuing"));
+    EXPECT_TRUE(Contains(lines, L"agreement accepted before, not shown"));
     EXPECT_EQ(static_cast<int>(fs::exists(Program("lumora.exe.old"))) +
                   static_cast<int>(fs::exists(Program("older.exe.old"))),
               1);
     EXPECT_TRUE(fs::exists(Program("USER/SET/USER_SET.Ini")));
-    // No stamp anywhere: the version and the separator alone.
-    EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0."));
+    // The stamp is the version of the file list the update window stored.
+    EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0.20261214000001"));
 }
 
 TEST_F(QXAppE2eTest, RegistrationCommandsEndAtOnce) {
@@ -225,6 +285,7 @@ TEST_F(QXAppE2eTest, RegistrationCommandsEndAtOnce) {
 }
 
 TEST_F(QXAppE2eTest, ExitSequenceRunsItsStepsInOrderBeforeTheToolkitGoes) {
+    AcceptAgreement();
     ASSERT_EQ(Run(), 0);
 
     const std::vector<std::wstring> lines = Log();
@@ -246,11 +307,58 @@ TEST_F(QXAppE2eTest, AcceptedAgreementIsNotShownAgainAndTheStampNamesTheVersion)
     const std::vector<std::wstring> lines = Log();
     EXPECT_TRUE(Contains(lines, L"agreement accepted before, not shown"));
     EXPECT_FALSE(Contains(lines, L"risk-disclosure agreement: not built yet, continuing"));
-    EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0.20261201"));
+    // The update window replaced the stamp with the new list's version.
+    EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0.20261214000001"));
     EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
 }
 
+TEST_F(QXAppE2eTest, AgreementShowsUntilItIsAccepted) {
+    // No acceptance recorded: the sequence stops at the agreement, which
+    // waits for the user.
+    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
+    ASSERT_GT(pid, 0);
+    const bool shown = WaitForLogLine(L"Step 24: risk-disclosure agreement", pid);
+    // The window keeps the sequence there: nothing follows while it shows.
+    const bool passed = WaitForLogLine(L"Step 25: versions", pid, 2);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(passed);
+    EXPECT_FALSE(Contains(Log(), L"agreement accepted before, not shown"));
+    EXPECT_EQ(ReadText(Program("USER/UPDATE/UpdateNote.ini")).find("licenseCheck"), std::string::npos);
+}
+
+TEST_F(QXAppE2eTest, EnforcedExecutableUpdateStartsTheNewProgramOnce) {
+    AcceptAgreement();
+    // The new program is a script that leaves a mark and ends.
+    const std::string mark = Program("relaunched").string();
+    ASSERT_TRUE(m_sim
+                    .Command(boost::json::object{{"cmd", "put_file"},
+                                                 {"path", "app/lumora"},
+                                                 {"text", "#!/bin/sh\necho $$ >> '" + mark + "'\n"}})
+                    .at("ok")
+                    .as_bool());
+    ASSERT_TRUE(
+        m_sim.Command(R"({"cmd":"server_info","enforce":"Y","app":{"url":"app/lumora","ver":"9.0.0"}})")
+            .at("ok")
+            .as_bool());
+
+    EXPECT_EQ(Run(), 0);
+
+    // The old program ended at once; the new one ran exactly once.
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_FALSE(Contains(lines, L"Step 17: reload switch and colour tables"));
+    for (int i = 0; i < 200 && !fs::exists(mark); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(fs::exists(mark));
+    const std::string marks = ReadText(mark);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), 1) << marks;
+    EXPECT_NE(ReadText(Program("USER/UPDATE/UpdateNote.ini")).find("ver=9.0.0"), std::string::npos);
+}
+
 TEST_F(QXAppE2eTest, GetFileTimeoutIsClampedAndLogged) {
+    AcceptAgreement();
     struct Case {
         const char* setting;  // appended to SystemSetting.ini
         const wchar_t* line;
@@ -317,6 +425,7 @@ TEST_F(QXAppE2eTest, SecondInstanceHandsItsFirstArgumentOverAndEnds) {
 }
 
 TEST_F(QXAppE2eTest, MultiOpenLetsASecondInstanceRun) {
+    AcceptAgreement();
     SettingsTableFolder tables(m_folder.Path());
     tables.WriteTable("debug.ini", "1|multi_open|1\n");
     RuntimeFolderScope scope(RuntimeFolder());
@@ -335,9 +444,8 @@ TEST_F(QXAppE2eTest, MultiOpenLetsASecondInstanceRun) {
 }
 
 TEST_F(QXAppE2eTest, UnsentUsagePeriodIsSentAtTheNextStart) {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start()) << sim.Error();
-    UseSimulator(sim);
+    SimProcess& sim = m_sim;
+    AcceptAgreement();
     Append("USER/UPDATE/UpdateNote.ini", kOldPeriod);
     const long long mark = sim.Mark();
 
@@ -354,9 +462,8 @@ TEST_F(QXAppE2eTest, UnsentUsagePeriodIsSentAtTheNextStart) {
 }
 
 TEST_F(QXAppE2eTest, UsagePeriodIsKeptWhenTheSimulatorFails) {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start()) << sim.Error();
-    UseSimulator(sim);
+    SimProcess& sim = m_sim;
+    AcceptAgreement();
     ASSERT_GE(
         sim.AddFault(R"({"kind":"status","server":"https","path":"/v1/useTimeLog","status":500,"times":0})"),
         0);
