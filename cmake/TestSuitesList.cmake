@@ -9,6 +9,11 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
+# A run of the whole program takes seconds, and its suites hold many runs.
+set(extra "")
+if(LABEL STREQUAL "e2e")
+  set(extra " TIMEOUT 1200")
+endif()
 foreach(line IN LISTS lines)
   # A suite line is not indented: "Suite." or "Prefix/Suite.  # TypeParam = ...".
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
@@ -17,7 +22,7 @@ foreach(line IN LISTS lines)
     string(APPEND content
       "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${LABEL}]==]"
-      " WORKING_DIRECTORY [==[${WORKDIR}]==] ENVIRONMENT LUMORA_DISPLAY=headless)\n")
+      " WORKING_DIRECTORY [==[${WORKDIR}]==] ENVIRONMENT LUMORA_DISPLAY=headless${extra})\n")
   endif()
 endforeach()
 file(WRITE ${OUT} "${content}")

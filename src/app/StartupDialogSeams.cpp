@@ -1,8 +1,9 @@
-// The start-up windows of subsystem 4 behind the application's seams: the
-// update window, the risk-disclosure agreement and the billboard.
+// The start-up windows behind the application's seams: the update window
+// and the risk-disclosure agreement. The billboard stays out: it closes when
+// the quote plug-in reports its quote host's connection work ended, which the
+// plug-ins here never do, so it would stand over the main window for good.
 
 #include "app/StartupSeams.h"
-#include "startup/DuiHandlerBillborad.h"
 #include "startup/DuiHandlerLicense.h"
 #include "startup/DuiHandlerPatch.h"
 
@@ -17,8 +18,5 @@ void InstallStartupDialogSeams() {
     }
     if (!seams.createLicenseHandler) {
         seams.createLicenseHandler = []() -> CDuiHandler* { return new CDuiHandlerLicense; };
-    }
-    if (!seams.createBillboardHandler) {
-        seams.createBillboardHandler = []() -> CDuiHandler* { return new CDuiHandlerBillborad; };
     }
 }

@@ -226,6 +226,13 @@ LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                message == WM_TRADE_HOST_STATUS_UPDATE);
             return 1;
         }
+        case WM_ADD_PATCH_NODE:
+            // The progress windows (the billboard) take the line and free it.
+            DuiSystem::CallDuiHandler(0, L"AddPatchNode", message, wParam, lParam);
+            return 1;
+        case WM_END_PATCH_NODE:
+            DuiSystem::CallDuiHandler(0, L"EndPatchNode", message, wParam, lParam);
+            return 1;
         case WM_FLASH_ORDER_CLEARED:
             DuiSystem::CallDuiHandler(0, L"requery.report.history", 0, 0, 0);
             return 1;

@@ -23,6 +23,8 @@ enum QXMainDlgMessage : UINT {
     WM_TRADE_LOGIN_DONE = 1321,          // - : the sign-in is done (first main window)
     WM_TRADE_HOST_STATUS = 1393,         // heap wchar_t[] "host:port" / connected flag
     WM_TRADE_HOST_STATUS_UPDATE = 1427,  // as 1393, and the trade views query again
+    WM_ADD_PATCH_NODE = 1184,            // heap CString* line (the receiving handler's) or null
+    WM_END_PATCH_NODE = 1191,            // - : the quote host's connection work ended
 };
 
 // A system-bar button that did not fit, as the "more" menu lists it.

@@ -16,7 +16,9 @@
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
+#include "platform/module/Module.h"
 #include "platform/profile/Profile.h"
+#include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "startup/AlertCondition.h"
@@ -696,6 +698,11 @@ void CDuiHandlerPatch::CheckRequiredFiles() {
     for (const RequiredFile& file : kRequired) {
         CString path;
         path.Format(file.path, GetAppFolder().GetString());
+        // A plug-in's Windows name stands for its Linux library in the same
+        // folder, the file the loader will open.
+        if (path.Right(4).CompareNoCase(L".dll") == 0) {
+            path = CString(platform::FromUtf8(platform::LinuxLibraryFile(platform::ResolvePath(path))).c_str());
+        }
         if (!PathFileExists(path)) {
             WriteFileListVersion(file.key, kNoTimestamp);
             missing = true;

@@ -187,12 +187,9 @@ protected:
                       Program("SYS/DLL/libQXQuote.so"), fs::copy_options::overwrite_existing);
         m_runtime.MakeFolder("run");
         chmod(m_runtime.Native("run").c_str(), 0700);
-        // Every run walks the update window against the simulator; the
-        // plug-ins it requires stand in as files.
+        // Every run walks the update window against the simulator.
         ASSERT_TRUE(m_sim.Start()) << m_sim.Error();
         UseSimulator(m_sim);
-        Append("SYS/DLL/QXQuote.dll", "plug-in");
-        Append("SYS/DLL/PQTrade.dll", "plug-in");
     }
     fs::path Program(const std::string& relative) const { return fs::path(m_folder.Path()) / relative; }
     void Append(const std::string& relative, const std::string& text) const {
@@ -483,6 +480,7 @@ TEST_F(QXAppE2eTest, UsagePeriodIsKeptWhenTheSimulatorFails) {
 }
 
 TEST_F(QXAppE2eTest, BothPlugInsAreLoadedAndHandedTheShellsServices) {
+    AcceptAgreement();
     ASSERT_EQ(Run(), 0);
 
     std::vector<std::wstring> calls;
@@ -508,6 +506,7 @@ TEST_F(QXAppE2eTest, BothPlugInsAreLoadedAndHandedTheShellsServices) {
 TEST_F(QXAppE2eTest, AQuotePlugInWithoutAnExportEndsTheStartUp) {
     fs::copy_file(fs::path(LUMORA_BROKEN_PLUGIN_FOLDER) / "SYS/DLL/libQXQuote.so",
                   Program("SYS/DLL/libQXQuote.so"), fs::copy_options::overwrite_existing);
+    AcceptAgreement();
 
     Run();
 
@@ -575,10 +574,7 @@ protected:
 };
 
 TEST_F(MainWindowE2eTest, ReachesTheMainWindowAndEndsWhenItCloses) {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start());
-    UseSimulator(sim);
-
+    AcceptAgreement();
     ASSERT_EQ(RunScript("close"), 0);
 
     const std::vector<std::wstring> lines = Log();
@@ -600,6 +596,7 @@ TEST_F(MainWindowE2eTest, ReachesTheMainWindowAndEndsWhenItCloses) {
 }
 
 TEST_F(MainWindowE2eTest, EachModeIsReachedAndASwitchRecreatesTheMainWindow) {
+    AcceptAgreement();
     ASSERT_EQ(RunScript("2,1,close"), 0);
 
     const std::vector<std::wstring> lines = Log();

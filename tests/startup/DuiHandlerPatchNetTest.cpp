@@ -67,8 +67,8 @@ protected:
         Folder().MakeFolder("Log");
         fs::copy_file(built, Folder().Native("SYS/SET/Patch.ui"));
         Folder().WriteFile("SYS/SET/QX.ui", "package");
-        Folder().WriteFile("SYS/DLL/QXQuote.dll", "plug-in");
-        Folder().WriteFile("SYS/DLL/PQTrade.dll", "plug-in");
+        Folder().WriteFile("SYS/DLL/libQXQuote.so", "plug-in");
+        Folder().WriteFile("SYS/DLL/libPQTrade.so", "plug-in");
         Folder().WriteFile("SYS/SET/RZB.ini",
                            "[SYS]\r\nWNZOfficial=127.0.0.1:" + std::to_string(Sim().InfoTlsPort()) + "\r\n");
         // The shipped colour table, so the window shows its real colours.
@@ -273,7 +273,7 @@ TEST_F(PatchWindowNetTest, SecondRefusalShowsThePlainBoxAndClosesWithSeven) {
 }
 
 TEST_F(PatchWindowNetTest, MissingRequiredFileEndsTheUpdateAndAsksForItAgain) {
-    fs::remove(Folder().Native("SYS/DLL/PQTrade.dll"));
+    fs::remove(Folder().Native("SYS/DLL/libPQTrade.so"));
     // This run shows the light theme.
     GetColorCenter().m_nTheme = CColorCenter::kLightTheme;
     bool captured = false;
