@@ -36,14 +36,19 @@ void RestoreToolbarSplit(CDlgBase* mainDialog, int mode) {
         // one has no split pages to show.
         CControlBase* split = mainDialog->GetControl(L"dlg.split.btn");
         if (split == nullptr) {
+            split = mainDialog->GetBaseControl(L"dlg.split.btn");  // in the title bar
+        }
+        if (split == nullptr) {
             return;
         }
         split->SetAttribute(L"skin", L"IDB_PC_NAVI_ICON_STYLE" + button.Right(2), TRUE);
         if (auto* layout = dynamic_cast<CDuiPanel*>(mainDialog->GetControl(L"layout_full"))) {
+            CDuiHandler* previous = layout->GetDuiHandler();
             auto handler = std::make_unique<CToolbarSplit>();
             layout->SetDuiHandler(handler.get());
             handler->OnDuiMessage(0, button, 2, 0, 0);
-            layout->SetDuiHandler(nullptr);
+            // The panel must not keep the temporary handler.
+            layout->RestoreDuiHandler(previous);
         }
     } else if (mode == 2) {
         if (auto* lite = dynamic_cast<CDuiPanel*>(mainDialog->GetControl(L"layout_lite"))) {

@@ -12,6 +12,7 @@
 #include "core/system/AppFolder.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
+#include "mainwnd/QXMainHandler.h"
 #include "net/CheckConnect.h"
 #include "platform/file/FileSystem.h"
 #include "platform/mfc/WinApp.h"
@@ -58,6 +59,7 @@ CQXMainDlg::~CQXMainDlg() {
     // The clock posts only while it holds the published handle: withdrawn
     // before the window goes, no tick can reach it.
     CMainClock::Instance().WithdrawMainWindow(m_hWnd);
+    ReleaseMainHandler();
     if (m_nExitCode == kExitProgram) {
         const Services& services = ServicesOf();
         CWnd* appMainWnd = AfxGetMainWnd();
@@ -74,11 +76,19 @@ CQXMainDlg::~CQXMainDlg() {
 BOOL CQXMainDlg::PrepareMainWindow() {
     SetXmlFile(DuiSystem::Instance()->GetXmlFile(m_strXmlName));
     DuiSystem::AddDuiDialog(this);
+    PrepareMainHandler();
     if (!Create(GetTemplateId(), AfxGetMainWnd())) {
         WriteLog(L"the main window could not be created", LogError);
         return FALSE;
     }
     return TRUE;
+}
+
+void CQXMainDlg::PrepareMainHandler() {
+    CString settingsFile;
+    settingsFile.Format(L"%s\\%s", GetAppFolder().GetString(), L"SYS\\SET\\QX.ini");
+    m_pMainHandler = new CQXMainHandler(settingsFile, ServicesOf().quote);
+    DuiSystem::RegisterDuiHandler(this, m_pMainHandler, CString(), FALSE);
 }
 
 BOOL CQXMainDlg::OnInitDialog() {
@@ -177,6 +187,9 @@ LRESULT CQXMainDlg::OfferToChain(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (HandleMainHandlerMessage(message, wParam, lParam)) {
+        return 1;
+    }
     switch (message) {
         case WM_SERVER_TIME_SYNC: {
             const auto* text = reinterpret_cast<const CString*>(wParam);

@@ -11,6 +11,7 @@
 
 #include "mainwnd/QXDlg.h"
 
+class CQXMainHandler;
 struct QuotePluginApi;
 struct TradePluginApi;
 
@@ -68,6 +69,9 @@ public:
     void SetXmlName(const CString& name) { m_strXmlName = name; }
     const CString& GetXmlName() const { return m_strXmlName; }
     int GetExitCode() const { return m_nExitCode; }
+    // The main handler, made by PrepareMainWindow; owned by the toolkit's
+    // handler list until this window goes.
+    CQXMainHandler* GetMainHandler() const { return m_pMainHandler; }
 
     // Loads the layout of the XML name, registers the dialog with the
     // toolkit and creates its (hidden) window under the application's main
@@ -113,6 +117,13 @@ private:
     void LayoutSystemBar();
     // Offers a message to the plug-ins and then the dialog base; 1 = taken.
     LRESULT OfferToChain(UINT message, WPARAM wParam, LPARAM lParam);
+    // The main handler: made and registered for this dialog (its OnInit
+    // runs with the dialog's), and removed with the dialog.
+    void PrepareMainHandler();
+    void ReleaseMainHandler();
+    // The messages that go to the main handler (the product-tree reload and
+    // its end); true when the message was one of them.
+    bool HandleMainHandlerMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool m_bBusy = false;
     int m_nBusyCount = 0;
@@ -121,4 +132,6 @@ private:
     bool m_bRecreated = false;
     CString m_strXmlName = L"dlg_main";
     CControlBase* m_pMoreButton = nullptr;  // owned by the system-bar panel
+
+    CQXMainHandler* m_pMainHandler = nullptr;  // owned by the toolkit's handler list
 };

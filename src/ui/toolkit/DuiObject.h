@@ -59,6 +59,9 @@ public:
     // Attaches a handler (not owned) and tells it its object; null returns 0
     // and changes nothing.
     int SetDuiHandler(CDuiHandler* handler);
+    // Puts back the handler that was attached before a temporary one (null
+    // for none), so that the temporary one can go.
+    void RestoreDuiHandler(CDuiHandler* previous) { m_pDuiHandler = previous; }
 
 protected:
     CDuiObject* m_pParent = nullptr;

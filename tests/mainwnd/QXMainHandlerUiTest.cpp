@@ -1,0 +1,454 @@
+// The main window's handler on the shipped layouts: the main menu and its
+// mode and split items by injected input, the order button, the product-tree
+// reload's kept callback, the command line of a second instance, the skin
+// settings, the named timers and the per-user split state.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/centres/SingletonManager.h"
+#include "mainwnd/PluginHost.h"
+#include "mainwnd/QXMainDlg.h"
+#include "mainwnd/QXMainHandler.h"
+#include "mainwnd/ToolbarSplit.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/profile/Profile.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "startup/ProductTree.h"
+#include "startup/RZB.h"
+#include "support/DialogTestKit.h"
+#include "ui/containers/DuiMenu.h"
+#include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiIpcMessage.h"
+#include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the fake plug-ins were told, in order (UI thread), and the log lines
+// the reload jobs wrote (their threads).
+std::vector<std::wstring> g_calls;
+std::atomic<int> g_jobLogLines{0};
+
+void Record(const std::wstring& call) {
+    g_calls.push_back(call);
+}
+
+bool QuoteSaveLayout(CDuiPanel*) {
+    Record(L"save layout");
+    return true;
+}
+bool QuoteLoadLayout(CDuiPanel*) {
+    Record(L"load layout");
+    return true;
+}
+void QuoteOnTimer(unsigned int timer) {
+    Record(L"timer " + std::to_wstring(timer));
+}
+void QuoteWriteLog(CString, wchar_t, bool) {
+    ++g_jobLogLines;  // only the reload jobs write here in these tests
+}
+int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_OPEN_ORDER_WINDOW: {
+            // The order window takes the record.
+            std::unique_ptr<SOrderRecord> record(reinterpret_cast<SOrderRecord*>(wParam));
+            Record(L"1228 " + std::wstring(record->texts[0].begin(), record->texts[0].end()) + L" " +
+                   std::to_wstring(lParam));
+            return 1;
+        }
+        case WM_CLOSE_ORDER_WINDOW:
+        case WM_SHOW_ORDER_LAYOUT:
+        case WM_RESTORE_FULL_LAYOUT:
+        case WM_CHANGE_FULL_LAYOUT:
+        case WM_RELOAD_AA_TREE_QUOTE:
+        case WM_RELOAD_AA_TREE_ORDER:
+            Record(std::to_wstring(message));
+            return 1;
+        default:
+            return 0;
+    }
+}
+int TradeDefWindowProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+// Counts the reload ends that reach the window.
+class CountingMainDlg : public CQXMainDlg {
+public:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_AA_TREE_RELOADED) {
+            ++m_reloadEnds;
+        }
+        return CQXMainDlg::DefWindowProc(message, wParam, lParam);
+    }
+    int m_reloadEnds = 0;
+};
+
+class QXMainHandlerUiTest : public testsupport::DialogUiTest {
+protected:
+    void SetUp() override {
+        DialogUiTest::SetUp();
+        g_calls.clear();
+        g_jobLogLines = 0;
+        m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);
+        m_quote.QXDlg_SaveLayoutSetting = &QuoteSaveLayout;
+        m_quote.QXDlg_LoadLayoutSetting = &QuoteLoadLayout;
+        m_quote.QXDlg_OnTimer = &QuoteOnTimer;
+        m_quote.QXDlg_WriteLog = &QuoteWriteLog;
+        m_quote.QXDlg_DefWindowProc = &QuoteDefWindowProc;
+        m_trade.m_hModule = reinterpret_cast<HMODULE>(&m_trade);
+        m_trade.PQTrade_DefWindowProc = &TradeDefWindowProc;
+        CQXMainDlg::Services services;
+        services.quote = &m_quote;
+        services.trade = &m_trade;
+        services.modeFile = [this] { return CString(m_folder.Native("USER/SCR/dialog_mode.ini").c_str()); };
+        CQXMainDlg::SetServices(services);
+        CToolbarSplit::SetQuotePlugin(&m_quote);
+        auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+        m_savedPid = record->pid;
+        m_savedUid = record->uid;
+        record->pid = L"ZEP";
+        record->uid = L"U0012345";
+        m_folder.MakeFolder("USER/SCR");
+    }
+    void TearDown() override {
+        m_app.m_pMainWnd = nullptr;
+        DuiSystem::ClearDialogsAndHandlers();
+        CQXMainDlg::SetServices({});
+        CToolbarSplit::SetQuotePlugin(nullptr);
+        auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+        record->pid = m_savedPid;
+        record->uid = m_savedUid;
+        DialogUiTest::TearDown();
+    }
+
+    template <typename Dialog = CQXMainDlg>
+    Dialog* Open(int mode) {
+        auto* dialog = new Dialog;
+        dialog->SetMode(mode);
+        dialog->SetXmlName(CQXMainDlg::LayoutOfMode(mode));
+        EXPECT_TRUE(dialog->PrepareMainWindow());
+        Display().RunUntilIdle();
+        m_app.m_pMainWnd = dialog;
+        return dialog;
+    }
+    void Close(CQXMainDlg* dialog) {
+        m_app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(dialog);
+        Display().RunUntilIdle();
+    }
+    // The screen point at the middle of a control of a dialog or popup.
+    static POINT Middle(CControlBase* control) {
+        const CRect rect(control->GetRect());
+        POINT point{rect.left + rect.Width() / 2, rect.top + rect.Height() / 2};
+        control->ClientToScreen(point);
+        return point;
+    }
+    void ClickControl(CControlBase* control) {
+        ASSERT_NE(control, nullptr);
+        Display().Click(Middle(control));
+        Display().RunUntilIdle();
+    }
+    std::string ReadFile(const std::string& relative) const {
+        std::ifstream in(m_folder.Native(relative), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // The main menu that "button.menu" opened, found where it must be: its
+    // top-left corner 75 pixels left of the button's bottom-right corner.
+    CDuiMenu* OpenMainMenu(CQXMainDlg* dialog) {
+        CControlBase* button = dialog->GetBaseControl(L"button.menu");
+        if (button == nullptr) {
+            button = dialog->GetControl(L"button.menu");  // lite mode: with the views
+        }
+        EXPECT_NE(button, nullptr);
+        if (button == nullptr) {
+            return nullptr;
+        }
+        ClickControl(button);
+        const CRect rect(button->GetRect());
+        POINT corner{rect.right - 75, rect.bottom};
+        button->ClientToScreen(corner);
+        auto* menu =
+            dynamic_cast<CDuiMenu*>(CWnd::FromHandle(::WindowFromPoint({corner.x + 4, corner.y + 4})));
+        EXPECT_NE(menu, nullptr) << "no menu at " << corner.x << "," << corner.y;
+        if (menu != nullptr) {
+            CRect window;
+            menu->GetWindowRect(&window);
+            EXPECT_EQ(window.left, corner.x);
+            EXPECT_EQ(window.top, corner.y);
+        }
+        return menu;
+    }
+
+    CWinApp m_app;
+    QuotePluginApi m_quote;
+    TradePluginApi m_trade;
+    CString m_savedPid;
+    CString m_savedUid;
+};
+
+TEST_F(QXMainHandlerUiTest, MainMenuOpensUnderItsButtonAndAModeItemSwitchesMode) {
+    struct Case {
+        int from;
+        const wchar_t* item;
+        int mode;
+    };
+    const Case cases[] = {
+        {0, L"menuitem_mode.lite.mode", 2},
+        {2, L"menuitem_mode.single.line.mode", 1},
+        {1, L"menuitem_mode.normal.mode", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        CQXMainDlg* dialog = Open(c.from);
+        ASSERT_NE(dialog->GetMainHandler(), nullptr);
+        g_calls.clear();
+        CDuiMenu* menu = OpenMainMenu(dialog);
+        ASSERT_NE(menu, nullptr);
+        // Opening the menu saved the views' layout first (no split row in
+        // lite mode: nothing to save there).
+        if (c.from != 2) {
+            EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"save layout"}));
+        }
+        CControlBase* item = menu->GetControl(c.item);
+        ASSERT_NE(item, nullptr);
+        const CRect itemRect(item->GetRect());
+        POINT middle{itemRect.left + itemRect.Width() / 2, itemRect.top + itemRect.Height() / 2};
+        ::ClientToScreen(menu->GetSafeHwnd(), &middle);
+        Display().MoveMouse(middle);
+        Display().Click(middle);
+        Display().RunUntilIdle();
+        EXPECT_EQ(dialog->GetExitCode(), c.mode);
+        EXPECT_EQ(
+            static_cast<int>(GetPrivateProfileIntW(
+                L"dialog", L"next_mode", -1, CString(m_folder.Native("USER/SCR/dialog_mode.ini").c_str()))),
+            c.mode);
+        Close(dialog);
+    }
+}
+
+TEST_F(QXMainHandlerUiTest, OrderButtonOpensTheOrderWindowAndThenClosesIt) {
+    CQXMainDlg* dialog = Open(0);
+    CControlBase* button = dialog->GetControl(L"statusbar_btn_order");
+
+    ClickControl(button);
+    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"1266", L"1228 I 1"}));
+    EXPECT_TRUE(dialog->GetMainHandler()->IsOrderWindowOpen());
+
+    g_calls.clear();
+    Display().AdvanceTime(1000);  // a second click, not a double click
+    ClickControl(button);
+    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"1265", L"1229"}));
+    EXPECT_FALSE(dialog->GetMainHandler()->IsOrderWindowOpen());
+
+    // The order bar's own close button only closes.
+    g_calls.clear();
+    dialog->GetMainHandler()->OnDuiMessage(0, L"order.main.close", MSG_MOUSE_LDOWN, 0, 0);
+    Display().RunUntilIdle();
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(QXMainHandlerUiTest, ASecondReloadReplacesTheKeptCallbackAndOnlyTheNewestIsCalled) {
+    auto* dialog = Open<CountingMainDlg>(0);
+    std::vector<std::wstring> results;
+    auto first = std::make_shared<int>(0);
+    std::weak_ptr<int> firstAlive = first;
+    auto* older = new CQXMainHandler::TreeCallback([first, &results](bool ok) {
+        results.push_back(std::wstring(L"first ") + (ok ? L"ok" : L"failed"));
+    });
+    first.reset();
+    auto* newer = new CQXMainHandler::TreeCallback(
+        [&results](bool ok) { results.push_back(std::wstring(L"newest ") + (ok ? L"ok" : L"failed")); });
+    ASSERT_TRUE(
+        ::PostMessageW(dialog->GetSafeHwnd(), WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(older)));
+    ASSERT_TRUE(
+        ::PostMessageW(dialog->GetSafeHwnd(), WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(newer)));
+    Display().RunUntilIdle();
+    EXPECT_TRUE(firstAlive.expired()) << "the replaced callback is dropped at once";
+
+    // Both reloads run (without an information server: they fail) and end.
+    Display().AdvanceTime(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dialog->m_reloadEnds < 2 && std::chrono::steady_clock::now() < deadline) {
+        if (Display().RunUntilIdle() == 0) {
+            WaitMessage();
+        }
+    }
+    ASSERT_EQ(dialog->m_reloadEnds, 2);
+    EXPECT_EQ(results, (std::vector<std::wstring>{L"newest failed"}));
+    EXPECT_EQ(g_jobLogLines.load(), 2);
+    // Each reload told the plug-ins, the quote side before the order side.
+    std::vector<std::wstring> reloads;
+    for (const std::wstring& call : g_calls) {
+        if (call == L"1176" || call == L"1304") {
+            reloads.push_back(call);
+        }
+    }
+    ASSERT_EQ(reloads.size(), 4u);
+    EXPECT_EQ(reloads.front(), L"1176");
+    EXPECT_EQ(reloads.back(), L"1304");
+}
+
+TEST_F(QXMainHandlerUiTest, CommandLineOfASecondInstanceIsShownAndAnEmptyOneOnlyRaisesTheWindow) {
+    CQXMainDlg* dialog = Open(0);
+    dialog->ShowWindow(SW_HIDE);
+    Display().ClearMessageBoxes();
+    DuiIpcMessage block{};
+    ASSERT_TRUE(DuiIpcMessage::Build(0, 1116, 0, L"ZEP", L"", block));
+    DuiSystem::CallDuiHandler(DuiIpcMessage::kControlId, CString(), 0, 1116,
+                              reinterpret_cast<LPARAM>(&block));
+    Display().RunUntilIdle();
+    EXPECT_TRUE(Display().MessageBoxes().empty());
+    EXPECT_TRUE(::IsWindowVisible(dialog->GetSafeHwnd()));
+    EXPECT_EQ(GetForegroundWindow(), dialog->GetSafeHwnd());
+
+    ASSERT_TRUE(DuiIpcMessage::Build(0, 1116, 0, L"ZEP", L"C:\\a b.txt", block));
+    DuiSystem::CallDuiHandler(DuiIpcMessage::kControlId, CString(), 0, 1116,
+                              reinterpret_cast<LPARAM>(&block));
+    const auto shown = Display().MessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, L"執行了Command Line參數:C:\\a b.txt");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+}
+
+TEST_F(QXMainHandlerUiTest, SkinSettingsAreReadAndWrittenInTheSkinSection) {
+    CQXMainDlg* dialog = Open(0);
+    CQXMainHandler* handler = dialog->GetMainHandler();
+    EXPECT_EQ(handler->GetSettingsFile().Right(15), CString(L"\\SYS\\SET\\QX.ini"));
+    auto skin = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        return handler->OnDuiMessage(905, L"skin.wnd", message, wParam, lParam);
+    };
+    auto readKind = [&] {
+        int kind = -1;
+        EXPECT_EQ(skin(1, reinterpret_cast<WPARAM>(&kind), 0), 1);
+        return kind;
+    };
+    auto readInt = [&](WPARAM which) {
+        int value = -1;
+        EXPECT_EQ(skin(2, which, reinterpret_cast<LPARAM>(&value)), 1);
+        return value;
+    };
+    // Nothing written yet: the defaults.
+    EXPECT_EQ(readKind(), 0);
+    EXPECT_EQ(readInt(0), 0);
+    EXPECT_EQ(readInt(1), 0);
+
+    struct Case {
+        WPARAM kind;
+        LPARAM value;
+        const char* line;
+    };
+    const Case cases[] = {{0, 3, "BkPicRes=3"}, {1, 0x203040, "BkColor=2109504"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(skin(3, c.kind, c.value), 1);
+        EXPECT_EQ(readKind(), static_cast<int>(c.kind));
+        EXPECT_EQ(readInt(c.kind), static_cast<int>(c.value));
+        EXPECT_NE(ReadFile("SYS/SET/QX.ini").find(c.line), std::string::npos) << ReadFile("SYS/SET/QX.ini");
+    }
+    const wchar_t* picture = L"D:\\圖片\\背景.png";
+    EXPECT_EQ(skin(3, 2, reinterpret_cast<LPARAM>(picture)), 1);
+    EXPECT_EQ(readKind(), 2);
+    CString file;
+    EXPECT_EQ(skin(2, 2, reinterpret_cast<LPARAM>(&file)), 1);
+    EXPECT_EQ(std::wstring(file.GetString()), picture);
+    // The earlier values stay; other requests are not the handler's.
+    EXPECT_EQ(readInt(0), 3);
+    EXPECT_EQ(skin(4, 0, 0), 0);
+}
+
+TEST_F(QXMainHandlerUiTest, NamedTimersReachThePlugInOrPostTheirLayoutMessageOnce) {
+    CQXMainDlg* dialog = Open(0);
+    CQXMainHandler* handler = dialog->GetMainHandler();
+    struct Case {
+        const wchar_t* timer;
+        const wchar_t* call;
+    };
+    const Case cases[] = {
+        {L"WM_TIMER_SEC", L"timer 1147"}, {L"WM_TIMER_GET_LAST_NEWS", L"timer 1195"},
+        {L"WM_TIMER_DDE", L"timer 1178"}, {L"RESTORE_FULL_LAYOUT", L"1265"},
+        {L"CHANGE_FULL_LAYOUT", L"1266"}, {L"SHOW_ORDER_LAYOUT", L"1255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timer);
+        g_calls.clear();
+        const UINT id = DuiSystem::AddDuiTimer(60000, c.timer, 1);
+        handler->OnTimer(id, c.timer);
+        Display().RunUntilIdle();
+        EXPECT_EQ(g_calls, (std::vector<std::wstring>{c.call}));
+        DuiSystem::RemoveDuiTimerByName(c.timer);
+    }
+    g_calls.clear();
+    handler->OnTimer(1, L"SOMETHING_ELSE");
+    Display().RunUntilIdle();
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(QXMainHandlerUiTest, SplitItemsApplyTheirPageAndTheChosenButtonIsKeptPerUser) {
+    // The single line's menu: page 5, and its button shows page 5.
+    CQXMainDlg* single = Open(1);
+    auto* layout = dynamic_cast<CDuiPanel*>(single->GetControl(L"layout_full"));
+    ASSERT_NE(layout, nullptr);
+    g_calls.clear();
+    EXPECT_EQ(single->GetMainHandler()->OnDuiMessage(0, L"menuitem_split.5", MSG_BUTTON_UP, 0, 0), 1);
+    EXPECT_EQ(std::wstring(layout->GetLayoutFile().GetString()), L"layout_split_05");
+    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"save layout", L"load layout"}));
+    auto* splitButton = dynamic_cast<CControlBaseFont*>(single->GetBaseControl(L"dlg.split.btn"));
+    ASSERT_NE(splitButton, nullptr);
+    EXPECT_EQ(std::wstring(splitButton->GetSkinName().GetString()), L"IDB_PC_NAVI_ICON_STYLE05");
+    // The panel keeps no handler of the item's.
+    EXPECT_EQ(layout->GetDuiHandler(), nullptr);
+    // An item out of range changes nothing.
+    EXPECT_EQ(single->GetMainHandler()->OnDuiMessage(0, L"menuitem_split.11", MSG_BUTTON_UP, 0, 0), 0);
+    EXPECT_EQ(std::wstring(layout->GetLayoutFile().GetString()), L"layout_split_05");
+    Close(single);
+
+    // Full mode: a click on the row's button 07 shows its page and marks it;
+    // the confirmed close keeps it for this user only.
+    CQXMainDlg* full = Open(0);
+    auto* fullLayout = dynamic_cast<CDuiPanel*>(full->GetControl(L"layout_full"));
+    ASSERT_NE(fullLayout, nullptr);
+    ClickControl(full->GetControl(L"toolbar.split.07"));
+    EXPECT_EQ(std::wstring(fullLayout->GetLayoutFile().GetString()), L"layout_split_07");
+    // The close check saves the row's selected button: the one clicked.
+    full->GetMainHandler()->OnCloseCheck();
+    EXPECT_EQ(ReadFile("USER/SCR/WZEP12345_toolbar_split.json"), "{\"button_name\":\"toolbar.split.07\"}");
+    std::string saved;
+    ASSERT_TRUE(LoadToolbarSplitButton(saved));
+    EXPECT_EQ(saved, "toolbar.split.07");
+    CSingletonManager::GetInstance<RZB::_RZB>()->uid = L"U0099999";
+    EXPECT_FALSE(LoadToolbarSplitButton(saved));
+}
+
+TEST_F(QXMainHandlerUiTest, TheFirstCustomArrangementFoundEnablesTheCustomButton) {
+    m_folder.Write("USER/SCR/WZEP12345_custom_1.json", "{\"other\":1}");
+    m_folder.Write("USER/SCR/WZEP12345_custom_2.json", "{\"splitXml\":");
+    m_folder.Write("USER/SCR/WZEP12345_custom_3.json", "{\"splitXml\":\"<div/>\"}");
+    CQXMainDlg* dialog = Open(0);
+    auto* custom = dynamic_cast<CControlBaseFont*>(dialog->GetControl(L"toolbar.split.custom"));
+    ASSERT_NE(custom, nullptr);
+    EXPECT_FALSE(custom->GetDisable());
+    EXPECT_EQ(std::wstring(custom->GetTitle().GetString()), L"自訂模式");
+}
+
+TEST_F(QXMainHandlerUiTest, WithoutACustomArrangementTheCustomButtonStaysAsTheLayoutHasIt) {
+    CQXMainDlg* dialog = Open(0);
+    CControlBase* custom = dialog->GetControl(L"toolbar.split.custom");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_TRUE(custom->GetDisable());
+}
+
+}  // namespace
