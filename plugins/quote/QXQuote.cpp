@@ -15,9 +15,12 @@
 #include <string>
 
 #include "mainwnd/QXMainDlg.h"
+#include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "ui/containers/DuiMenu.h"
 #endif
 #include "platform/mfc/Wnd.h"
 #include "platform/system/VersionInfo.h"
@@ -57,10 +60,54 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
 }
 
 #ifdef QXQUOTE_SCRIPTED_MAIN
+// The screen point at the middle of a control.
+POINT MiddleOf(CControlBase* control) {
+    const CRect rect(control->GetRect());
+    POINT point{rect.left + rect.Width() / 2, rect.top + rect.Height() / 2};
+    control->ClientToScreen(point);
+    return point;
+}
+
+// Switches the display mode the way a user does, by clicks on the headless
+// display: the menu button, then the mode's item of the menu that opened
+// under it. False when a step found nothing to click.
+bool SwitchModeByMenu(CQXMainDlg* dialog, int mode) {
+    static const wchar_t* const kItems[] = {L"menuitem_mode.normal.mode", L"menuitem_mode.single.line.mode",
+                                            L"menuitem_mode.lite.mode"};
+    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    CControlBase* button = dialog->GetBaseControl(L"button.menu");
+    if (button == nullptr) {
+        button = dialog->GetControl(L"button.menu");  // lite mode: with the views
+    }
+    if (display == nullptr || button == nullptr || mode < 0 || mode > 2) {
+        return false;
+    }
+    display->Click(MiddleOf(button));
+    // The menu opens with its top-left corner 75 pixels left of the
+    // button's bottom-right corner.
+    const CRect rect(button->GetRect());
+    POINT corner{rect.right - 75, rect.bottom};
+    button->ClientToScreen(corner);
+    auto* menu = dynamic_cast<CDuiMenu*>(CWnd::FromHandle(::WindowFromPoint({corner.x + 4, corner.y + 4})));
+    CControlBase* item = menu != nullptr ? menu->GetControl(kItems[mode]) : nullptr;
+    if (item == nullptr) {
+        return false;
+    }
+    plugin::LogCall(kPluginName, "main menu opened");
+    // The item's rectangle is in the menu window's client coordinates.
+    const CRect itemRect(item->GetRect());
+    POINT middle{itemRect.left + itemRect.Width() / 2, itemRect.top + itemRect.Height() / 2};
+    ::ClientToScreen(menu->GetSafeHwnd(), &middle);
+    display->MoveMouse(middle);
+    display->Click(middle);
+    return true;
+}
+
 // The test build drives the main window the way a user would end a session:
 // each time a main window has been shown it is captured to
 // "$LUMORA_E2E_CAPTURE_DIR/main_<pass>.png", then the next step of
-// LUMORA_E2E_MAIN_SCRIPT (comma-separated: a display mode to switch to, or
+// LUMORA_E2E_MAIN_SCRIPT (comma-separated: a display mode to switch to,
+// "menu:" and a mode to switch to through the main menu by clicks, or
 // "close") runs; without a step left the window is closed.
 void RunMainWindowScriptStep() {
     static int pass = 0;
@@ -86,7 +133,11 @@ void RunMainWindowScriptStep() {
     steps.push_back(step);
     step = pass < static_cast<int>(steps.size()) ? steps[pass] : std::string();
     ++pass;
-    if (!step.empty() && step != "close") {
+    if (step.rfind("menu:", 0) == 0) {
+        if (SwitchModeByMenu(dialog, std::atoi(step.c_str() + 5))) {
+            return;
+        }
+    } else if (!step.empty() && step != "close") {
         dialog->SwitchMode(std::atoi(step.c_str()));
         return;
     }

@@ -169,10 +169,14 @@ BOOL CQXMainDlg::PreTranslateMessage(MSG* msg) {
 
 void CQXMainDlg::OnTimer(UINT timerId) {
     if (timerId != 0 && timerId == GetShownTimerId()) {
+        // The base kills the one-shot timer first: the plug-in may run a
+        // message loop, in which the timer must not come again.
+        CQXDlg::OnTimer(timerId);
         const Services& services = ServicesOf();
         if (services.quote != nullptr && services.quote->QXDlg_OnShowMainWndDone != nullptr) {
             services.quote->QXDlg_OnShowMainWndDone();
         }
+        return;
     }
     CQXDlg::OnTimer(timerId);
 }

@@ -622,3 +622,24 @@ TEST_F(MainWindowE2eTest, EachModeIsReachedAndASwitchRecreatesTheMainWindow) {
     EXPECT_NE(modes.find("mode=1"), std::string::npos) << modes;
     EXPECT_NE(modes.find("next_mode=1"), std::string::npos) << modes;
 }
+
+TEST_F(MainWindowE2eTest, TheMainMenuSwitchesModeByClicksAndTheWindowIsMadeAgain) {
+    AcceptAgreement();
+    ASSERT_EQ(RunScript("menu:2,menu:1,close"), 0);
+
+    const std::vector<std::wstring> lines = Log();
+    // Each switch went through the menu that the clicks opened.
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] main menu opened"), 2);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Init"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAppMainWnd"), 2);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
+    const auto full = PngSize(Shot(0));
+    const auto lite = PngSize(Shot(1));
+    const auto single = PngSize(Shot(2));
+    EXPECT_GT(full.first, 1000u);
+    EXPECT_EQ(lite.first, 360u);
+    EXPECT_GT(single.first, 1000u);
+    const std::string modes = ModeFileText();
+    EXPECT_NE(modes.find("mode=1"), std::string::npos) << modes;
+    EXPECT_NE(modes.find("next_mode=1"), std::string::npos) << modes;
+}
