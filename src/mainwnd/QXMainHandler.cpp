@@ -225,9 +225,9 @@ LRESULT CQXMainHandler::OnDuiMessage(UINT controlId, const CString& controlName,
     if (controlName == L"button.menu" && message == MSG_BUTTON_UP) {
         return ShowMainMenu(controlName);
     }
-    if (controlName.Find(L"menuitem_mode.") == 0 && message == MSG_BUTTON_UP &&
-        (controlName == L"menuitem_mode.normal.mode" || controlName == L"menuitem_mode.single.line.mode" ||
-         controlName == L"menuitem_mode.lite.mode")) {
+    if ((controlName == L"menuitem_mode.normal.mode" || controlName == L"menuitem_mode.single.line.mode" ||
+         controlName == L"menuitem_mode.lite.mode") &&
+        message == MSG_BUTTON_UP) {
         return SwitchMode(controlName);
     }
     if (controlName.Find(L"menuitem_split.") == 0 && message == MSG_BUTTON_UP) {
