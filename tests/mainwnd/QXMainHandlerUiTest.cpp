@@ -27,6 +27,7 @@
 #include "startup/ProductTree.h"
 #include "startup/RZB.h"
 #include "support/DialogTestKit.h"
+#include "ui/containers/DuiLayout.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiIpcMessage.h"
@@ -423,6 +424,7 @@ TEST_F(QXMainHandlerUiTest, SplitItemsApplyTheirPageAndTheChosenButtonIsKeptPerU
     ASSERT_NE(fullLayout, nullptr);
     ClickControl(full->GetControl(L"toolbar.split.07"));
     EXPECT_EQ(std::wstring(fullLayout->GetLayoutFile().GetString()), L"layout_split_07");
+    EXPECT_EQ(full->GetControl(L"layout_full"), fullLayout);  // the panel keeps its name
     // The close check saves the row's selected button: the one clicked.
     full->GetMainHandler()->OnCloseCheck();
     EXPECT_EQ(ReadFile("USER/SCR/WZEP12345_toolbar_split.json"), "{\"button_name\":\"toolbar.split.07\"}");
@@ -431,6 +433,32 @@ TEST_F(QXMainHandlerUiTest, SplitItemsApplyTheirPageAndTheChosenButtonIsKeptPerU
     EXPECT_EQ(saved, "toolbar.split.07");
     CSingletonManager::GetInstance<RZB::_RZB>()->uid = L"U0099999";
     EXPECT_FALSE(LoadToolbarSplitButton(saved));
+}
+
+TEST_F(QXMainHandlerUiTest, ResetPutsThePagesDividersBackOnlyWhenConfirmed) {
+    CQXMainDlg* dialog = Open(0);
+    ClickControl(dialog->GetControl(L"toolbar.split.02"));
+    auto* split = dynamic_cast<CDuiLayout*>(dialog->GetControl(L"split"));
+    ASSERT_NE(split, nullptr);
+    const int half = split->GetDivExtent(0);
+    ASSERT_GT(half, 150);
+    struct Case {
+        UINT reply;
+        bool reset;
+    };
+    for (const Case c : {Case{DUI_DIALOG_CANCEL, false}, Case{DUI_DIALOG_OK, true}}) {
+        SCOPED_TRACE(c.reply);
+        split->SetDivPos(0, 100);
+        ASSERT_EQ(split->GetDivExtent(0), 100);
+        boxes.clear();
+        boxReplies.push_back(c.reply);
+        Display().AdvanceTime(1000);  // not a double click
+        ClickControl(dialog->GetControl(L"toolbar.split.reset"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"還原預設視窗大小");
+        EXPECT_EQ(boxes[0].caption, L"訊息通知");
+        EXPECT_EQ(split->GetDivExtent(0), c.reset ? half : 100);
+    }
 }
 
 TEST_F(QXMainHandlerUiTest, TheFirstCustomArrangementFoundEnablesTheCustomButton) {
