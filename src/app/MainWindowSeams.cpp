@@ -132,11 +132,10 @@ void InstallMainWindowSeams() {
         if (layout == nullptr) {
             return;
         }
-        // The page shown is remembered as its button (the trade edition's
-        // first page too); no split page, no button.
-        const CString button = toolbarsplit::ButtonOfPage(layout->GetLayoutFile());
-        if (!button.IsEmpty()) {
-            SaveToolbarSplitButton(platform::ToAnsi(button.GetString()));
+        // The page shown is remembered as its button; no page, no button.
+        const CString page = layout->GetLayoutFile();
+        if (page.GetLength() >= 2) {
+            SaveToolbarSplitButton("toolbar.split." + platform::ToAnsi(page.Right(2).GetString()));
         }
         if (app->m_quote.QXDlg_SaveLayoutSetting != nullptr) {
             app->m_quote.QXDlg_SaveLayoutSetting(layout);

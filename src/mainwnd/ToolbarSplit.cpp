@@ -106,21 +106,6 @@ CString UserFile(const CString& suffix) {
     return ResolveUserFile(names, rename || record->pid != L"VRX");
 }
 
-CString ButtonOfPage(const CString& page) {
-    const CString prefix = L"layout_split_";
-    if (page.Find(prefix) != 0 || page.GetLength() < prefix.GetLength() + 2) {
-        return CString();
-    }
-    const CString digits = page.Mid(prefix.GetLength(), 2);
-    const int number = (digits[0] - L'0') * 10 + (digits[1] - L'0');
-    const CString rest = page.Mid(prefix.GetLength() + 2);
-    if (digits[0] < L'0' || digits[0] > L'1' || digits[1] < L'0' || digits[1] > L'9' || number < 1 ||
-        number > 10 || (!rest.IsEmpty() && !(number == 1 && rest == L"_trade"))) {
-        return CString();
-    }
-    return L"toolbar.split." + digits;
-}
-
 bool ReadJson(const CString& path, rapidjson::Document& document) {
     std::string bytes;
     if (path.IsEmpty() || !ReadBytes(path, bytes)) {

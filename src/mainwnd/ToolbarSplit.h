@@ -35,11 +35,6 @@ CString ResolveUserFile(const UserFileNames& names, bool rename);
 // the ids are not plain.
 CString UserFile(const CString& suffix);
 
-// The row's button of a split page: "layout_split_07" and the trade
-// edition's "layout_split_01_trade" give "toolbar.split.07" and
-// "toolbar.split.01"; any other page gives an empty name.
-CString ButtonOfPage(const CString& page);
-
 }  // namespace toolbarsplit
 
 // The chosen button (as 8-bit text): false for an empty name, or when the

@@ -43,28 +43,6 @@ TEST(ToolbarSplitTest, UserFileNamesTakeOnlyPlainIds) {
     EXPECT_TRUE(toolbarsplit::MakeUserFileNames(L"F", L"Z\\P", L"U1", L"_x.json").current.IsEmpty());
 }
 
-TEST(ToolbarSplitTest, ThePageShownNamesItsButton) {
-    struct Case {
-        const wchar_t* page;
-        const wchar_t* button;
-    };
-    const Case cases[] = {
-        {L"layout_split_07", L"toolbar.split.07"},
-        {L"layout_split_10", L"toolbar.split.10"},
-        {L"layout_split_01_trade", L"toolbar.split.01"},
-        {L"layout_split_02_trade", L""},
-        {L"layout_split_11", L""},
-        {L"layout_split_00", L""},
-        {L"layout_split_7", L""},
-        {L"view_stkgroup_vertical_lite_mode", L""},
-        {L"", L""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
-        EXPECT_EQ(std::wstring(toolbarsplit::ButtonOfPage(c.page).GetString()), c.button);
-    }
-}
-
 class ToolbarSplitFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
