@@ -582,8 +582,13 @@ TEST_F(MainWindowE2eTest, ReachesTheMainWindowAndEndsWhenItCloses) {
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_OnShowMainWndDone"), 1);
     EXPECT_EQ(CountOf(lines, L"[PQTrade] PQTrade_OnLoginDone"), 1);
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAlertCondition"), 1);
-    // The pass ends by saving the layout of the plug-ins' views.
-    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SaveLayoutSetting"), 1);
+    // The stored split page replaces the views the layout starts with, which
+    // saves their layout first, and the page loads its own; the pass ends by
+    // saving the page's.
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SaveLayoutSetting"), 2);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_LoadLayoutSetting"), 1);
+    EXPECT_LT(IndexOf(lines, L"[QXQuote] QXDlg_LoadLayoutSetting"),
+              IndexOf(lines, L"[QXQuote] QXDlg_OnShowMainWndDone"));
     // The program's end finishes both plug-ins once, while the toolkit and
     // the plug-ins are still there.
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
