@@ -42,7 +42,9 @@ void SetUseTimeUploadTimeout(UINT milliseconds);
 
 // Sends one report over REST to the entry of tf at tf_index: the pending
 // body when there is one (with its own times), else a new body of start and
-// end. True when delivered ("PostJson" emptied); false otherwise ("PostJson"
-// = the body sent, without its token). Without a tf entry nothing is sent,
-// nothing is written, and the result is false.
+// end, posted on a session of its own bounded by the upload time-out. True
+// when delivered ("PostJson" emptied); false otherwise ("PostJson" = the body
+// sent, without its token): a failed transfer and an answer outside 2xx count
+// as no answer. Without a usable tf entry nothing is sent, nothing is
+// written, and the result is false.
 bool HttpUseTimeLog(const CString& start, const CString& end, const CString& pending);
