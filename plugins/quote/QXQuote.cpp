@@ -2,8 +2,11 @@
 // the plug-in contract, logs each call, keeps what the shell hands over and
 // answers the shell's requests for views and panel handlers of its own
 // kinds ("quote..." views, "DuiHandlerQuote..." handlers) with simple views.
-// It holds no quote data.
+// Once the first main window is shown it connects to its quote host,
+// reporting each step to the application's main window, which hands them to
+// the billboard. It holds no quote data.
 
+#include <iterator>
 #include <memory>
 #include <type_traits>
 
@@ -16,14 +19,16 @@
 
 #include "mainwnd/QXMainDlg.h"
 #include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/mfc/WinApp.h"
-#include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/containers/DuiMenu.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiSystem.h"
 #endif
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/system/VersionInfo.h"
+#include "platform/window/Message.h"
 
 LUMORA_PRODUCT_VERSION(LUMORA_VERSION_TEXT)
 
@@ -57,6 +62,62 @@ struct StockProfileTable {
 
 bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
     return text != nullptr && CString(text).Find(prefix) == 0;
+}
+
+// ---- The quote host connection ----------------------------------------------
+// Each step of the connection goes to the application's main window as a
+// progress line (1184 with a heap CString that belongs to the receiver once
+// posted), and the end as 1191. This plug-in has no quote host: the steps
+// follow one another on a thread timer of the UI thread, which owns the main
+// window. The timer carries its own procedure: the main window has no use
+// for it, and a timer without one would have nowhere to go.
+
+constexpr UINT kAddPatchNode = 1184;
+constexpr UINT kEndPatchNode = 1191;
+constexpr UINT kConnectStepMilliseconds = 150;
+constexpr const wchar_t* kConnectSteps[] = {L"報價主機 連線成功", L"商品資料 下載完成", L"即時報價 訂閱完成"};
+
+// UI thread only.
+struct QuoteConnection {
+    bool started = false;
+    bool ended = false;
+    std::size_t step = 0;
+};
+
+QuoteConnection& Connection() {
+    static QuoteConnection connection;
+    return connection;
+}
+
+void CALLBACK ConnectStep(HWND, UINT, UINT_PTR timerId, DWORD) {
+    CWnd* mainWnd = AfxGetMainWnd();
+    const HWND target = mainWnd != nullptr ? mainWnd->GetSafeHwnd() : nullptr;
+    if (target == nullptr) {
+        return;  // no main window yet: the next tick tries again
+    }
+    QuoteConnection& connection = Connection();
+    if (connection.step < std::size(kConnectSteps)) {
+        auto line = std::make_unique<CString>(kConnectSteps[connection.step]);
+        if (::PostMessageW(target, kAddPatchNode, reinterpret_cast<WPARAM>(line.get()), 0)) {
+            line.release();
+        }
+        ++connection.step;
+        return;
+    }
+    ::KillTimer(nullptr, timerId);
+    connection.ended = true;
+    ::PostMessageW(target, kEndPatchNode, 0, 0);
+    plugin::LogCall(kPluginName, "quote host", CString(L"connected"));
+}
+
+// Unused by the test build that lacks the "shown" export.
+[[maybe_unused]] void StartQuoteConnection() {
+    QuoteConnection& connection = Connection();
+    if (connection.started) {
+        return;  // once per process: a re-created main window finds it connected
+    }
+    connection.started = true;
+    ::SetTimer(nullptr, 0, kConnectStepMilliseconds, &ConnectStep);
 }
 
 #ifdef QXQUOTE_SCRIPTED_MAIN
@@ -142,6 +203,27 @@ void RunMainWindowScriptStep() {
         return;
     }
     ::PostMessageW(dialog->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+// A script step waits until the quote host is connected and the billboard
+// has closed, and the main window runs its own loop; an open billboard that
+// has shown its end is captured to "$LUMORA_E2E_CAPTURE_DIR/billboard.png".
+void CALLBACK ScriptStepWhenReady(HWND, UINT, UINT_PTR timerId, DWORD) {
+    static bool captured = false;
+    if (CDlgBase* billboard = DuiSystem::GetDuiDialogByName(L"dlg_billborad")) {
+        const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR");
+        if (!captured && Connection().ended && folder != nullptr) {
+            captured = true;
+            platform::CaptureWindowToPng(billboard->GetSafeHwnd(), std::string(folder) + "/billboard.png");
+        }
+        return;
+    }
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!Connection().ended || mainWnd == nullptr || (mainWnd->m_nFlags & WF_MODALLOOP) == 0) {
+        return;
+    }
+    ::KillTimer(nullptr, timerId);
+    RunMainWindowScriptStep();
 }
 #endif
 
@@ -276,8 +358,9 @@ QUOTE_EXPORT CWnd* QXDlg_FromHandlePermanent(HWND) {
 #ifndef QXQUOTE_WITHOUT_SHOW_DONE
 QUOTE_EXPORT void QXDlg_OnShowMainWndDone() {
     plugin::LogCall(kPluginName, __func__);
+    StartQuoteConnection();
 #ifdef QXQUOTE_SCRIPTED_MAIN
-    RunMainWindowScriptStep();
+    ::SetTimer(nullptr, 0, 50, &ScriptStepWhenReady);
 #endif
 }
 #endif

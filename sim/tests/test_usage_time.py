@@ -7,7 +7,11 @@ import unittest
 
 import support
 
-PERIOD = {"mem": "M001", "pid": "ZEP", "sdt": "2026-12-14 09:00:00", "edt": "2026-12-14 11:30:05"}
+PERIOD = {"mem": "M001", "vornel_token": "V00", "pid": "ZEP", "app_key": "com.vornel.qxzep",
+          "app_ver": "6", "platform": "WINDOWS", "device": "PC", "hid": "001A2B3C4D5E",
+          "mac": "001A2B3C4D5E", "device_mode": "desk-7", "app_ver_name": "1.0.0.20261214000001",
+          "ua": "", "conn_type": "WIFI", "platform_os": "Linux", "ip": "10.0.0.7",
+          "sdt": "2026-12-14 09:00:00", "edt": "2026-12-14 11:30:05"}
 
 
 class UsageTimeTest(support.SimTestCase, unittest.TestCase):
@@ -39,13 +43,23 @@ class UsageTimeTest(support.SimTestCase, unittest.TestCase):
     def test_bad_reports_are_refused(self):
         cases = ["not json", "[]", json.dumps(dict(PERIOD, sdt="")),
                  json.dumps(dict(PERIOD, edt="2026-12-14-11:30:05")),
-                 json.dumps(dict(PERIOD, edt="2026-12-14 08:00:00"))]
+                 json.dumps(dict(PERIOD, edt="2026-12-14 08:00:00")),
+                 json.dumps({k: v for k, v in PERIOD.items() if k != "device_mode"}),
+                 json.dumps(dict(PERIOD, hid="")),
+                 json.dumps(dict(PERIOD, vornel_token="")),
+                 json.dumps(dict(PERIOD, pid="XYZ")),
+                 json.dumps(dict(PERIOD, ip="host")),
+                 json.dumps(dict(PERIOD, ua=None))]
         for body in cases:
             with self.subTest(body=body):
                 status, reply = self.post(body)
                 self.assertEqual(status, 200)
                 self.assertEqual(reply["code"], "90001")
         self.assertEqual(self.sim.usage_time.periods, [])
+
+    def test_report_without_a_member_needs_no_token(self):
+        status, reply = self.post(json.dumps(dict(PERIOD, mem="", vornel_token="")))
+        self.assertEqual((status, reply["code"]), (200, "00000"))
 
     def test_status_fault_fails_the_report(self):
         self.fault(kind="status", server="https", path="/v1/useTimeLog", status=500)

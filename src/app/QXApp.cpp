@@ -1,7 +1,10 @@
 #include "app/QXApp.h"
 
 #include <spawn.h>
+#include <time.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -37,12 +40,14 @@
 #include "platform/thread/Thread.h"
 #include "platform/thread/WinThread.h"
 #include "platform/timer/TimerQueue.h"
+#include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "startup/ConnectEnvironment.h"
 #include "startup/MemberTelegrams.h"
 #include "startup/PatchFileList.h"
 #include "startup/RZB.h"
 #include "startup/RZBCenter.h"
+#include "startup/UseTimeReport.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -239,7 +244,28 @@ BOOL CQXApp::PreTranslateMessage(MSG* msg) {
     if (msg != nullptr && msg->message == kMsgPrecreateMainDialog) {
         PrecreateMainDialog();
     }
+    if (msg != nullptr && msg->message == WM_PAINT && ExitAfterFirstPaintRequested()) {
+        ExitAfterUpdateWindowPaint(*msg);
+    }
     return CWinApp::PreTranslateMessage(msg);
+}
+
+bool CQXApp::ExitAfterFirstPaintRequested() {
+    static const bool requested = std::getenv("LUMORA_FIRST_PAINT_EXIT") != nullptr;
+    return requested;
+}
+
+void CQXApp::ExitAfterUpdateWindowPaint(const MSG& msg) {
+    auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(msg.hwnd));
+    if (dialog == nullptr || dialog->GetName() != L"dlg_patch") {
+        return;
+    }
+    ::DispatchMessageW(&msg);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("first paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 void CQXApp::InitCentres() {
@@ -380,7 +406,7 @@ void CQXApp::LogGetFileTimeout() {
     CString file;
     file.Format(L"%s\\SYS\\SET\\SystemSetting.ini", m_strBaseFolder);
     CString line;
-    SetUsageUploadTimeout(ReadGetFileTimeout(file, line));
+    SetUseTimeUploadTimeout(ReadGetFileTimeout(file, line));
     WriteLog(line, LogInfo);
 }
 

@@ -81,6 +81,11 @@ public:
     int ExitInstance() override;
     // Message 1284 pre-creates the main dialog, then the framework's handling.
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Start-up timing (bench/StartupBench.cpp): with LUMORA_FIRST_PAINT_EXIT
+    // set, the update window's first paint prints "first paint <ns>" (the
+    // monotonic clock) and ends the process at once. Unset, nothing changes.
+    static bool ExitAfterFirstPaintRequested();
+    static void ExitAfterUpdateWindowPaint(const MSG& msg);
     // Points the toolkit object at the main package, registers the dialog
     // builder and the application's control classes; always TRUE.
     BOOL InitDuiSystem();

@@ -1,9 +1,10 @@
-// The start-up windows behind the application's seams: the update window
-// and the risk-disclosure agreement. The billboard stays out: it closes when
-// the quote plug-in reports its quote host's connection work ended, which the
-// plug-ins here never do, so it would stand over the main window for good.
+// The start-up windows behind the application's seams: the update window,
+// the risk-disclosure agreement and the billboard, which stands while the
+// quote plug-in connects to its quote host and closes a second after the
+// plug-in reports the end.
 
 #include "app/StartupSeams.h"
+#include "startup/DuiHandlerBillborad.h"
 #include "startup/DuiHandlerLicense.h"
 #include "startup/DuiHandlerPatch.h"
 
@@ -18,5 +19,8 @@ void InstallStartupDialogSeams() {
     }
     if (!seams.createLicenseHandler) {
         seams.createLicenseHandler = []() -> CDuiHandler* { return new CDuiHandlerLicense; };
+    }
+    if (!seams.createBillboardHandler) {
+        seams.createBillboardHandler = []() -> CDuiHandler* { return new CDuiHandlerBillborad; };
     }
 }

@@ -69,7 +69,7 @@ struct StartupSeams {
     std::function<void()> stopBehaviorAnalysisClient;
     // The usage-time uploads (start, end, pending body) -> non-zero when
     // delivered; a failed one keeps its body in [UseTime] "PostJson". Empty:
-    // the program's own REST upload.
+    // the REST report (HttpUseTimeLog).
     std::function<int(const CString& start, const CString& end, const CString& pending)> httpUseTimeLog;
     std::function<int(const CString& start, const CString& end, const CString& pending)> tcpMemberUseTimeLog;
 };

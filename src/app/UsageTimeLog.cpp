@@ -12,6 +12,7 @@
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"
+#include "startup/UseTimeReport.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int UploadUsageTime(const CString& start, const CString& end, const CString& pen
     const StartupSeams& seams = GetStartupSeams();
     const bool http = CSingletonManager::GetInstance<CVersionControl>()->IsEnabled(L"http");
     const auto& upload = http ? seams.httpUseTimeLog : seams.tcpMemberUseTimeLog;
-    return upload ? upload(start, end, pending) : PostUsageTimeReport(start, end, pending);
+    return upload ? upload(start, end, pending) : (HttpUseTimeLog(start, end, pending) ? 1 : 0);
 }
 
 void StartUsageLog(const SYSTEMTIME& now) {
@@ -306,8 +307,8 @@ void CrashUsageLog(const SYSTEMTIME& now) {
     const CString loginTime = ReadUsageRecord(kLoginTime);
     if (!loginTime.IsEmpty() && ReadUsageRecord(kPostJson).IsEmpty()) {
         const auto& telegram = GetStartupSeams().tcpMemberUseTimeLog;
-        const int sent =
-            telegram ? telegram(loginTime, text, CString()) : PostUsageTimeReport(loginTime, text, CString());
+        const int sent = telegram ? telegram(loginTime, text, CString())
+                                  : (HttpUseTimeLog(loginTime, text, CString()) ? 1 : 0);
         if (sent != 0) {
             WriteUsageRecord(kLoginTime, CString());
             WriteUsageRecord(kEndTime, CString());

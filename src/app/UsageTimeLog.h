@@ -69,14 +69,3 @@ void CALLBACK CrashUsageLogProc(UINT timerId, UINT message, DWORD_PTR user, DWOR
 
 // "%Y-%m-%d %H:%M:%S" of a local time.
 CString FormatUsageTime(const SYSTEMTIME& time);
-
-// The program's own REST upload of one period, until the start-up stages
-// supply theirs: posts the report to <base>/v1/useTimeLog, where the base is
-// SYS\SET\RZB.ini [SYS] "RZB"; without a base nothing is sent (false). A
-// pending body is sent unchanged; the answer is judged by its "code".
-int PostUsageTimeReport(const CString& start, const CString& end, const CString& pending);
-// The bound of one upload (the HTTP time-out of the settings).
-void SetUsageUploadTimeout(UINT milliseconds);
-// Whether a usage-time answer means delivered: valid JSON whose "code" is
-// "00000", or that has no string "code".
-bool ParseUsageTimeAnswer(const std::string& reply);

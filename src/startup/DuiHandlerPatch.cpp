@@ -387,6 +387,16 @@ bool CDuiHandlerPatch::OfferRetry(const CString& text, const CString& question, 
     return retry;
 }
 
+void CDuiHandlerPatch::ConnectionFailed(int errorType, int retryState, const CString& text, int width) {
+    AddPatchNote(L"檔案更新伺服器 連線失敗");
+    m_nErrorType = errorType;
+    m_nState = State_End;
+    if (OfferRetry(text, L"\n\n是否要重新連線?", width)) {
+        m_nErrorType = PatchError_None;
+        m_nState = retryState;
+    }
+}
+
 void CDuiHandlerPatch::ShowProgress() {
     CDlgBase* dialog = Dialog();
     if (dialog == nullptr) {
@@ -522,13 +532,7 @@ void CDuiHandlerPatch::StateServerInfoTcp() {
         m_nRetryPrompts = 0;
         return;
     }
-    AddPatchNote(L"檔案更新伺服器 連線失敗");
-    m_nErrorType = PatchError_ServerInfo;
-    m_nState = State_End;
-    if (OfferRetry(text, L"\n\n是否要重新連線?", 480)) {
-        m_nErrorType = PatchError_None;
-        m_nState = State_ServerInfo;
-    }
+    ConnectionFailed(PatchError_ServerInfo, State_ServerInfo, text, 480);
 }
 
 void CDuiHandlerPatch::StateServerInfoRest() {
@@ -658,13 +662,7 @@ void CDuiHandlerPatch::StateFileList() {
         m_nRetryPrompts = 0;
         return;
     }
-    AddPatchNote(L"檔案更新伺服器 連線失敗");
-    m_nErrorType = PatchError_FileList;
-    m_nState = State_End;
-    if (OfferRetry(text, L"\n\n是否要重新連線?", 0)) {
-        m_nErrorType = PatchError_None;
-        m_nState = State_FileList;
-    }
+    ConnectionFailed(PatchError_FileList, State_FileList, text, 0);
 }
 
 CString CDuiHandlerPatch::MaskedDownloadBase(int index) const {
@@ -701,7 +699,8 @@ void CDuiHandlerPatch::CheckRequiredFiles() {
         // A plug-in's Windows name stands for its Linux library in the same
         // folder, the file the loader will open.
         if (path.Right(4).CompareNoCase(L".dll") == 0) {
-            path = CString(platform::FromUtf8(platform::LinuxLibraryFile(platform::ResolvePath(path))).c_str());
+            path =
+                CString(platform::FromUtf8(platform::LinuxLibraryFile(platform::ResolvePath(path))).c_str());
         }
         if (!PathFileExists(path)) {
             WriteFileListVersion(file.key, kNoTimestamp);

@@ -128,6 +128,9 @@ private:
     int ShowFailure(const CString& text, UINT type, int width = 0);
     // The retry prompt: true when the user chose to retry.
     bool OfferRetry(const CString& text, const CString& question, int width);
+    // The file server could not be reached: the line, the end code and the
+    // reconnect prompt; Yes goes back to the retry state.
+    void ConnectionFailed(int errorType, int retryState, const CString& text, int width);
     void ShowProgress();
 
     CDlgBase* m_pDlg = nullptr;

@@ -22,6 +22,7 @@
 #include "startup/MemberLogin.h"
 #include "startup/RZB.h"
 #include "startup/StageRequest.h"
+#include "startup/UseTimeReport.h"
 
 namespace {
 
@@ -44,25 +45,6 @@ std::shared_ptr<RZB::_RZB> TheRecord() {
 CString MemberHid() {
     const SClientIdentity& identity = GetClientIdentity();
     return identity.hid + identity.productUuidNoDash;
-}
-
-void RefreshIpAddress() {
-    char host[256] = {};
-    CString address = L"127.0.0.1";
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (::gethostname(host, sizeof(host) - 1) == 0 && ::getaddrinfo(host, nullptr, &hints, &found) == 0) {
-        if (found != nullptr && found->ai_addr != nullptr) {
-            char text[INET_ADDRSTRLEN] = {};
-            const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-            if (::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof(text)) != nullptr)
-                address = CString(platform::FromUtf8(text).c_str());
-        }
-        ::freeaddrinfo(found);
-    }
-    std::lock_guard<std::mutex> hold(g_textsLock);
-    g_ipAddress = address;
 }
 
 void MemberLog(const CString& text, wchar_t mark) {
@@ -170,15 +152,15 @@ CString JoinInputs(const CString& first, const CString& second) {
     return first + L'\x1f' + second;
 }
 
-// Usage-time bodies: the report as sent, and as kept for a resend.
-CString UseTimeBody(const CString& start, const CString& end, bool withToken) {
+// The usage-time report of one period as telegram 127 sends it.
+CString UseTimeBody(const CString& start, const CString& end) {
     const auto record = TheRecord();
     const SClientIdentity& identity = GetClientIdentity();
     CString versionName = GetMemberVersionName();
     const int suffix = versionName.Find(L'(');
     if (suffix > 0)
         versionName = versionName.Left(suffix);
-    BodyMembers body = {{"mem", record->mem}, {"vornel_token", withToken ? record->vornel_token : CString()}};
+    BodyMembers body = {{"mem", record->mem}, {"vornel_token", record->vornel_token}};
     Append(body, IdentityMembers(MemberHid()));
     Append(body, {{"platform_os", identity.memberOsName},
                   {"conn_type", kConnType},
@@ -191,19 +173,6 @@ CString UseTimeBody(const CString& start, const CString& end, bool withToken) {
                   {"ua", L""}});
     // pid .. hid sit after mem and vornel_token, as the report's layout has them.
     return WriteJsonBody(body);
-}
-
-bool IsDelivered(const CStringA& reply) {
-    rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError())
-        return false;
-    if (!document.IsObject())
-        return true;
-    const auto code = document.FindMember("code");
-    if (code == document.MemberEnd() || !code->value.IsString())
-        return true;
-    return std::string(code->value.GetString()) == "00000";
 }
 
 void PortfolioPlatform(CString& platform, CString& device) {
@@ -243,6 +212,25 @@ void SetMemberVersionName(const CString& versionName) {
 CString GetMemberVersionName() {
     std::lock_guard<std::mutex> hold(g_textsLock);
     return g_versionName;
+}
+
+void RefreshIpAddress() {
+    char host[256] = {};
+    CString address = L"127.0.0.1";
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (::gethostname(host, sizeof(host) - 1) == 0 && ::getaddrinfo(host, nullptr, &hints, &found) == 0) {
+        if (found != nullptr && found->ai_addr != nullptr) {
+            char text[INET_ADDRSTRLEN] = {};
+            const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+            if (::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof(text)) != nullptr)
+                address = CString(platform::FromUtf8(text).c_str());
+        }
+        ::freeaddrinfo(found);
+    }
+    std::lock_guard<std::mutex> hold(g_textsLock);
+    g_ipAddress = address;
 }
 
 CString GetMemberIpAddress() {
@@ -436,16 +424,17 @@ bool TCPMemberDeviceVerify(CString& error, const CString& ktime, const CString& 
 
 int TCPMemberUseTimeLog(const CString& start, const CString& end, const CString& preparedBody,
                         CString* keptBody) {
-    const CString body = preparedBody.IsEmpty() ? UseTimeBody(start, end, true) : preparedBody;
+    const CString body = preparedBody.IsEmpty() ? UseTimeBody(start, end) : WithUseTimeToken(preparedBody);
     int code = 0;
     CStringA reply;
-    if (Exchange(127, 2, body, code, reply) && code == RZBTCP_ErrorCode_Success && IsDelivered(reply)) {
+    if (Exchange(127, 2, body, code, reply) && code == RZBTCP_ErrorCode_Success &&
+        ParseUseTimeResult(std::string(reply.GetString(), static_cast<std::size_t>(reply.GetLength())))) {
         if (keptBody != nullptr)
             keptBody->Empty();
         return 1;
     }
     if (keptBody != nullptr)
-        *keptBody = preparedBody.IsEmpty() ? UseTimeBody(start, end, false) : preparedBody;
+        *keptBody = WithoutUseTimeToken(body);
     return 0;
 }
 

@@ -19,8 +19,11 @@
 // the application at start.
 void SetMemberVersionName(const CString& versionName);
 CString GetMemberVersionName();
-// The first IPv4 address of this host as the last sign-in found it.
+// The first IPv4 address of this host as the last sign-in or usage report
+// found it; "127.0.0.1" when the host name does not resolve.
 CString GetMemberIpAddress();
+// Looks the address up again (gethostname, then its first IPv4 address).
+void RefreshIpAddress();
 
 // The answer to a key challenge: MD5 (lowercase hex) of kid|ktime|hid, where
 // hid is the one the answering telegram sends.
@@ -41,7 +44,8 @@ bool TCPMemberDeviceLogin(CString& error, CString& ktime, CString& kid, CString&
 bool SkipMemberDeviceLogin(const CString& memberHid);
 bool TCPMemberDeviceVerify(CString& error, const CString& ktime, const CString& kid);
 
-// One usage period (or the prepared body when not empty); 1 when delivered.
+// One usage period (or the prepared body when not empty, its emptied token
+// filled again, UseTimeReport.h); 1 when delivered (ParseUseTimeResult).
 // keptBody receives what is to be kept for a later resend when it was not
 // delivered: the body with its token left out.
 int TCPMemberUseTimeLog(const CString& start, const CString& end, const CString& preparedBody,

@@ -648,3 +648,26 @@ TEST_F(MainWindowE2eTest, TheMainMenuSwitchesModeByClicksAndTheWindowIsMadeAgain
     EXPECT_NE(modes.find("mode=1"), std::string::npos) << modes;
     EXPECT_NE(modes.find("next_mode=1"), std::string::npos) << modes;
 }
+
+TEST_F(MainWindowE2eTest, BillboardStandsWhileTheQuoteHostConnectsAndClosesAfterItsEnd) {
+    AcceptAgreement();
+    ASSERT_EQ(RunScript("close"), 0);
+
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_FALSE(Contains(lines, L"billboard: not built yet, continuing"));
+    // The plug-in's end reached the billboard, which let the start-up go on:
+    // the main window's pass began only after it.
+    const int connected = IndexOf(lines, L"[QXQuote] quote host connected");
+    ASSERT_GE(connected, 0);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] quote host connected"), 1);
+    EXPECT_LT(IndexOf(lines, L"[QXQuote] QXDlg_OnShowMainWndDone"), connected);
+    EXPECT_LT(connected, IndexOf(lines, L"[PQTrade] PQTrade_OnLoginDone"));
+    EXPECT_LT(connected, IndexOf(lines, L"[QXQuote] QXDlg_SaveLayoutSetting"));
+    // The billboard was up, at its layout's size, when the end arrived.
+    const fs::path shot = fs::path(m_runtime.Native("shots")) / "billboard.png";
+    EXPECT_EQ(PngSize(shot), (std::pair<unsigned, unsigned>{420, 236}));
+    // Kept with the other screenshots of the build.
+    const fs::path kept = fs::path(LUMORA_PROGRAM_DIR).parent_path() / "screenshots";
+    fs::create_directories(kept);
+    fs::copy_file(shot, kept / "billboard_end.png", fs::copy_options::overwrite_existing);
+}

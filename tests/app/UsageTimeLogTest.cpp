@@ -195,13 +195,4 @@ TEST_F(UsageTimeLogTest, CrashTimeEndUsesTheCommonFormat) {
     EXPECT_EQ(Record(L"EndTime"), CString(L"2026-12-14 11:30:05"));
 }
 
-TEST(UsageTimeAnswerTest, CodeDecidesDelivery) {
-    EXPECT_TRUE(ParseUsageTimeAnswer(R"({"code":"00000","message":"OK"})"));
-    EXPECT_TRUE(ParseUsageTimeAnswer("{}"));
-    EXPECT_TRUE(ParseUsageTimeAnswer(R"({"code":0})"));
-    EXPECT_FALSE(ParseUsageTimeAnswer(R"({"code":"12345","message":"x"})"));
-    EXPECT_FALSE(ParseUsageTimeAnswer(""));
-    EXPECT_FALSE(ParseUsageTimeAnswer("<html>"));
-}
-
 }  // namespace

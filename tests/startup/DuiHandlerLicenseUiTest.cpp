@@ -121,6 +121,60 @@ TEST_F(StartupDialogUiTest, ShortStatementIsAcceptedAtOnceAndTheTimeIsRecorded) 
     EXPECT_NE(Notes().find("licenseCheck=20"), std::string::npos) << Notes();
 }
 
+TEST_F(StartupDialogUiTest, LongStatementIsAcceptedOnlyOnceScrolledToItsEnd) {
+    CString statement;
+    for (int i = 1; i <= 80; ++i) {
+        CString line;
+        line.Format(L"第%d條 投資人應審慎評估自身財務狀況與風險承受能力。\n", i);
+        statement += line;
+    }
+    CSingletonManager::GetInstance<RZB::_RZB>()->disclaimer_content = statement;
+    auto* handler = new CDuiHandlerLicense;
+    int range = 0;
+    int page = 0;
+    bool enabledUnread = true;
+    bool enabledPartWay = true;
+    bool enabledAtEnd = false;
+
+    const int result = Run(L"dlg_license", handler, [&](RoutedDialog& dialog) {
+        auto* note = dynamic_cast<CDuiText*>(dialog.GetControl(L"license.note"));
+        CDuiScrollVertical* bar = note ? note->GetScrollBar() : nullptr;
+        if (bar == nullptr) {
+            dialog.DoNo();
+            return;
+        }
+        range = bar->GetScrollMaxRange();
+        page = bar->GetScrollPageRange();
+        After(dialog, 600, L"CDuiHandlerLicense", [&, bar] {
+            enabledUnread = AcceptEnabled(dialog);
+            // The user scrolls down a few rows, as with the arrow button.
+            bar->ScrollRows(3);
+            After(dialog, 500, L"CDuiHandlerLicense", [&, bar] {
+                enabledPartWay = AcceptEnabled(dialog);
+                // ... and on to the end of the statement.
+                while (bar->ScrollRows(10)) {
+                }
+                After(dialog, 500, L"CDuiHandlerLicense", [&] {
+                    enabledAtEnd = AcceptEnabled(dialog);
+                    handler->OnDuiMessage(0, L"license.ok", MSG_BUTTON_UP, 0, 0);
+                    if (!enabledAtEnd) {
+                        dialog.DoNo();
+                    }
+                });
+            });
+        });
+    });
+
+    // The statement is several pages long: the check divides by a real page.
+    ASSERT_GT(page, 0);
+    EXPECT_GE(range / page, 1) << "range " << range << ", page " << page;
+    EXPECT_FALSE(enabledUnread);
+    EXPECT_FALSE(enabledPartWay);
+    EXPECT_TRUE(enabledAtEnd);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(Notes().find("licenseCheck=20"), std::string::npos) << Notes();
+}
+
 TEST_F(StartupDialogUiTest, LeavingTheAgreementAsksFirstAndRecordsNothing) {
     auto* handler = new CDuiHandlerLicense;
     boxReplies = {DUI_DIALOG_CANCEL, DUI_DIALOG_OK};

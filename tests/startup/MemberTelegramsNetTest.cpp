@@ -270,10 +270,11 @@ TEST_F(MemberTelegramsNetTest, UsageTimeReportKeepsNoToken) {
     ASSERT_TRUE(Sim().WaitEvent(R"({"type":"handshake","server":"member","ok":true})", closed).has_value());
     EXPECT_NE(Utf8(kept).find("\"edt\":\"2026-12-14 12:00:00\""), std::string::npos);
     EXPECT_EQ(Utf8(kept).find("VT-secret-77"), std::string::npos);
-    // The kept body is delivered as it stands.
+    // The kept body goes again with its own times and the member's token back.
     const long long resend = Sim().Mark();
     EXPECT_EQ(TCPMemberUseTimeLog(CString(), CString(), kept), 1);
     EXPECT_EQ(Str(MemberBody(127, resend), "edt"), "2026-12-14 12:00:00");
+    EXPECT_EQ(Str(MemberBody(127, resend), "vornel_token"), "VT-secret-77");
 }
 
 TEST_F(MemberTelegramsNetTest, Portfolio) {

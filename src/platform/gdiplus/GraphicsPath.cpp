@@ -18,7 +18,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A scratch context for path geometry (extents, hit tests, outlines).
 struct ScratchContext {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    // Unbounded: the text renderer leaves out glyphs that fall outside a
+    // bounded target, which would cut long texts short.
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
     cairo_t* cr = cairo_create(surface);
     ~ScratchContext() {
         cairo_destroy(cr);
