@@ -105,6 +105,75 @@ private:
     IWebBrowserEvents* m_pSink = nullptr;
 };
 
+// The media player: the engine's media page of the address (the engine
+// plays media with GStreamer), filling the host window.
+class CMediaPlayerObject final : public IMediaPlayer, private CHtmlView {
+public:
+    explicit CMediaPlayerObject(const CString& engineFolder) { SetEngineFolder(engineFolder); }
+    ~CMediaPlayerObject() override { DestroyPlayerWindow(); }
+
+    DWORD GetMiscStatus() const override { return 0; }
+
+    HRESULT InPlaceActivate(HWND host) override {
+        if (m_hWnd != nullptr) {
+            return S_OK;
+        }
+        RECT client{};
+        ::GetClientRect(host, &client);
+        if (!CHtmlView::Create(nullptr, L"", WS_CHILD | WS_VISIBLE, client, CWnd::FromHandle(host), 0)) {
+            return E_FAIL;
+        }
+        return HasBrowser() ? S_OK : E_FAIL;
+    }
+
+    void SetObjectRects(int width, int height) override {
+        if (m_hWnd != nullptr) {
+            CWnd::MoveWindow(0, 0, width, height, TRUE);
+        }
+    }
+
+    void Close() override { DestroyPlayerWindow(); }
+
+    HRESULT CloseMedia() override {
+        if (!HasBrowser()) {
+            return E_FAIL;
+        }
+        m_strURL.Empty();
+        Navigate2(L"about:blank");
+        return S_OK;
+    }
+
+    HRESULT SetURL(const CString& url) override {
+        if (!HasBrowser()) {
+            return E_FAIL;
+        }
+        m_strURL = url;
+        Navigate2(url);
+        return S_OK;
+    }
+    CString GetURL() const override { return m_strURL; }
+
+    HRESULT SetUiMode(const CString& mode) override {
+        if (m_hWnd == nullptr) {
+            return E_FAIL;
+        }
+        m_bVisible = mode.CompareNoCase(L"invisible") != 0;
+        CWnd::ShowWindow(m_bVisible ? SW_SHOW : SW_HIDE);
+        return S_OK;
+    }
+    bool IsPlayerVisible() const override { return m_hWnd != nullptr && m_bVisible; }
+
+private:
+    void DestroyPlayerWindow() {
+        if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) {
+            CWnd::DestroyWindow();
+        }
+    }
+
+    CString m_strURL;
+    bool m_bVisible = true;
+};
+
 }  // namespace
 
 HRESULT CLSIDFromString(LPCWSTR text, CLSID* clsid) {
@@ -171,6 +240,10 @@ HRESULT CoCreateInstance(const CLSID& clsid, const CString& engineFolder,
     object.reset();
     if (clsid == CLSID_WebBrowser) {
         object = std::make_unique<CWebBrowserObject>(engineFolder);
+        return S_OK;
+    }
+    if (clsid == CLSID_WindowsMediaPlayer) {
+        object = std::make_unique<CMediaPlayerObject>(engineFolder);
         return S_OK;
     }
     return REGDB_E_CLASSNOTREG;

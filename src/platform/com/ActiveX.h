@@ -2,8 +2,9 @@
 // What ActiveX hosting needs of COM, in its smallest honest form. There is no
 // COM here: class identifiers and ProgIDs resolve against one table of the
 // components this system can provide, and "creating an instance" makes one
-// of them. The WebBrowser control is a page on the process's web engine;
-// every other class is not installed. Nothing is ever loaded from a module
+// of them. The WebBrowser control is a page on the process's web engine,
+// the media player that engine's media playback (GStreamer); every other
+// class, Flash included, is not installed. Nothing is ever loaded from a module
 // a caller names. UI thread only.
 
 #include <algorithm>
@@ -100,6 +101,20 @@ public:
     // Host preferences: whether the page may show its engine's context menu
     // (it never does here) and scroll bars.
     virtual void SetHostFlags(bool showContextMenu, bool showScroll) = 0;
+};
+
+// The media player: plays a media address (a file of the program folder or
+// an http(s) address) through the web engine's own media playback, which
+// GStreamer carries.
+class IMediaPlayer : public IActiveXObject {
+public:
+    // Stops playing and lets go of the media.
+    virtual HRESULT CloseMedia() = 0;
+    virtual HRESULT SetURL(const CString& url) = 0;
+    virtual CString GetURL() const = 0;
+    // "full" and "none" show the player, "invisible" hides it.
+    virtual HRESULT SetUiMode(const CString& mode) = 0;
+    virtual bool IsPlayerVisible() const = 0;
 };
 
 // Makes an object of the class; REGDB_E_CLASSNOTREG when the class is not

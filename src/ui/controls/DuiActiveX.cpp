@@ -184,7 +184,8 @@ CString CDuiActiveX::ResolveMediaPath(const CString& value) {
     if (value.Left(5) == L"skin:") {
         return DuiSystem::Instance() != nullptr ? DuiSystem::Instance()->GetSkin(value.Mid(5)) : CString();
     }
-    if (value.Find(L'.') < 0 || value.Find(L':') >= 0) {
+    // A drive or a root makes a path absolute.
+    if (value.Find(L'.') < 0 || value.Find(L':') >= 0 || value.Left(1) == L"/") {
         return value;
     }
     return DuiSystem::GetExePath() + value;

@@ -54,7 +54,9 @@ public:
     HWND GetHostedWindow() const { return m_hwndHosted; }
     void SetHostedWindow(HWND hwnd) { m_hwndHosted = hwnd; }
 
-    // "file://" and a relative path: the path in the program folder.
+    // A media address: "skin:" names through the skin table, names without
+    // "." and absolute paths or addresses as they are, anything else in the
+    // program folder.
     static CString ResolveMediaPath(const CString& value);
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/controls/DuiMediaPlayer.h"
 
+#include "platform/window/Window.h"
 #include "ui/toolkit/DuiControlFactory.h"
 
 namespace {
@@ -16,8 +17,28 @@ BOOL CDuiMediaPlayer::IsClassName(LPCTSTR className) {
 }
 
 int CDuiMediaPlayer::Navigate(const CString& url) {
-    if (GetObject() != nullptr && !url.IsEmpty()) {
+    IMediaPlayer* player = GetPlayer();
+    if (player == nullptr) {
+        return 0;
+    }
+    player->CloseMedia();
+    if (!url.IsEmpty()) {
         m_strUrl = url;
+        player->SetURL(ResolveMediaPath(url));
     }
     return 0;
+}
+
+void CDuiMediaPlayer::SetWindowVisible(BOOL show) {
+    HWND host = GetHostedWindow();
+    IMediaPlayer* player = GetPlayer();
+    if (host == nullptr || player == nullptr) {
+        return;
+    }
+    if (show) {
+        ::ShowWindow(host, SW_SHOW);
+        player->SetUiMode(L"full");
+    } else {
+        player->SetUiMode(L"Invisible");
+    }
 }

@@ -1,7 +1,8 @@
 // ActiveX hosting without a web engine (no display): classes by CLSID and
 // ProgID, the attributes, delayed creation, classes that are not installed,
-// modules that are never loaded, the "flash" tag that yields no control, and
-// the web browser whose page cannot start.
+// modules that are never loaded, the "flash" tag that yields no control,
+// media addresses, and the web browser and media player whose page cannot
+// start.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -118,13 +119,6 @@ TEST_F(DuiActiveXUiTest, AClassThatIsNotInstalledLeavesAnEmptyControlAndItsModul
     EXPECT_EQ(control->GetHostedWindow(), nullptr);
     EXPECT_EQ(control->Navigate(L"https://a.test/"), 1);
     EXPECT_EQ(ProcessMaps().find("player-test.ocx"), std::string::npos);
-
-    auto player = Make<CDuiMediaPlayer>();
-    player->SetAttribute(L"pos", L"10,10,210,110", TRUE);
-    EXPECT_TRUE(player->IsClassName(L"activex"));
-    EXPECT_TRUE(player->IsCreated());
-    EXPECT_EQ(player->GetObject(), nullptr);
-    EXPECT_EQ(player->Navigate(L"movie.mp4"), 0);
 }
 
 TEST_F(DuiActiveXUiTest, DelayedControlsAreCreatedAtTheirFirstPlacement) {
@@ -144,6 +138,38 @@ TEST_F(DuiActiveXUiTest, FlashTagYieldsNoControlAndTheOtherTagsTheirClasses) {
         ASSERT_NE(control, nullptr) << platform::ToUtf8(tag);
         EXPECT_EQ(CString(control->GetClassName()), CString(tag));
         EXPECT_TRUE(control->IsClassName(L"activex"));
+    }
+}
+
+TEST_F(DuiActiveXUiTest, WithoutAnEngineTheMediaPlayerCannotPlay) {
+    auto player = Make<CDuiMediaPlayer>();
+    player->SetAttribute(L"url", L"clip.wav", TRUE);
+    player->SetControlRect(10, 10, 210, 110);
+    EXPECT_TRUE(player->IsCreated());
+    ASSERT_NE(player->GetPlayer(), nullptr);
+    EXPECT_EQ(player->GetPlayer()->SetURL(L"clip.wav"), E_FAIL);
+    EXPECT_TRUE(player->GetPlayer()->GetURL().IsEmpty());
+    EXPECT_EQ(player->Navigate(L"clip.wav"), 0);
+    player->SetWindowVisible(FALSE);
+    EXPECT_FALSE(player->GetPlayer()->IsPlayerVisible());
+}
+
+TEST_F(DuiActiveXUiTest, MediaAddressesResolveAgainstTheProgramFolder) {
+    const CString folder = DuiSystem::GetExePath();
+    struct Case {
+        const wchar_t* value;
+        CString resolved;
+    };
+    const Case cases[] = {
+        {L"clip.wav", folder + L"clip.wav"},
+        {L"clip", L"clip"},
+        {L"https://a.test/clip.wav", L"https://a.test/clip.wav"},
+        {L"/media/clip.wav", L"/media/clip.wav"},
+        {L"skin:NO_SUCH_SKIN", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.value));
+        EXPECT_EQ(CDuiActiveX::ResolveMediaPath(c.value), c.resolved);
     }
 }
 
