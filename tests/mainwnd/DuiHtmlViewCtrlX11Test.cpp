@@ -3,7 +3,8 @@
 // shows in the view's buffer (PNG kept), title and address follow the page,
 // history goes back and forward, clicks and keys reach the page's script
 // while reload keys do not, a pseudo-link reaches the parent's handler with
-// its fields, and a pseudo-link of a page from elsewhere is blocked.
+// its fields, a pseudo-link of a page from elsewhere is blocked, and a page
+// cannot close the view.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -188,6 +189,21 @@ TEST_F(DuiHtmlViewCtrlX11Test, APseudoLinkOfAPageFromElsewhereIsBlocked) {
         ASSERT_TRUE(TitleIs(L"links clicked b"));
         EXPECT_EQ(m_handler.names.size(), c.notified);
     }
+}
+
+TEST_F(DuiHtmlViewCtrlX11Test, AScriptClosingItsWindowLeavesTheViewOpen) {
+    const std::wstring closing = m_pages.WritePage(
+        "closing.html",
+        "<title>open</title><body style='margin:0'><script>"
+        "document.addEventListener('mousedown', () => { window.close(); document.title = 'asked'; });"
+        "</script></body>");
+    m_view->Navigate2(closing.c_str());
+    ASSERT_TRUE(TitleIs(L"open"));
+    Click(kLeft + 50, kTop + 50);
+    ASSERT_TRUE(TitleIs(L"asked"));
+    EXPECT_TRUE(::IsWindow(m_view->GetSafeHwnd()));
+    ASSERT_TRUE(m_view->HasBrowser());
+    LoadFirst();
 }
 
 }  // namespace
