@@ -1,6 +1,10 @@
 #include "mainwnd/HtmlWebView.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cwctype>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "core/text/StringUtil.h"

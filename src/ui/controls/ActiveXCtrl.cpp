@@ -56,6 +56,9 @@ HRESULT CActiveXCtrl::OnInPlaceActivate(IActiveXObject* object) {
     if (m_pOwner == nullptr || object == nullptr) {
         return E_UNEXPECTED;
     }
+    if (m_pOwner->GetHWND() == nullptr) {
+        return E_FAIL;  // no dialog to show the object in
+    }
     if (m_pWindow == nullptr) {
         m_pWindow = new CActiveXWnd(this);
         if (m_pWindow->Init(m_pOwner->GetHWND()) == nullptr) {
