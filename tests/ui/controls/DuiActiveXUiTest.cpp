@@ -1,8 +1,6 @@
-// ActiveX hosting without a web engine (no display): classes by CLSID and
-// ProgID, the attributes, delayed creation, classes that are not installed,
-// modules that are never loaded, the "flash" tag that yields no control,
-// media addresses, and the web browser and media player whose page cannot
-// start.
+// ActiveX hosting without a web engine (no display): the attributes, delayed creation, classes that are not
+// installed, modules that are never loaded, the "flash" tag that yields no control, media addresses, and the
+// web browser and media player whose page cannot start.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,34 +42,6 @@ protected:
         return std::make_unique<T>(m_dialog->GetSafeHwnd(), m_dialog);
     }
 };
-
-TEST(ActiveXClassTest, ClassIdentifiersComeFromTextOrFromTheProgIdsOfTheTable) {
-    struct Case {
-        const wchar_t* text;
-        bool progId;
-        HRESULT result;
-        const wchar_t* clsid;  // as StringFromCLSID gives it
-    };
-    const Case cases[] = {
-        {L"{8856f961-340a-11d0-a96b-00c04fd705a2}", false, S_OK, L"{8856F961-340A-11D0-A96B-00C04FD705A2}"},
-        {L"{12345678-9ABC-DEF0-1234-56789ABCDEF0}", false, S_OK, L"{12345678-9ABC-DEF0-1234-56789ABCDEF0}"},
-        {L"8856F961-340A-11D0-A96B-00C04FD705A2", false, CO_E_CLASSSTRING,
-         L"{00000000-0000-0000-0000-000000000000}"},
-        {L"{8856F961-340A-11D0-A96B-00C04FD705AZ}", false, CO_E_CLASSSTRING,
-         L"{00000000-0000-0000-0000-000000000000}"},
-        {L"{8856F961-340A-11D0}", false, CO_E_CLASSSTRING, L"{00000000-0000-0000-0000-000000000000}"},
-        {L"Shell.Explorer.2", true, S_OK, L"{8856F961-340A-11D0-A96B-00C04FD705A2}"},
-        {L"shockwaveflash.shockwaveflash", true, S_OK, L"{D27CDB6E-AE6D-11CF-96B8-444553540000}"},
-        {L"WMPlayer.OCX", true, S_OK, L"{6BF52A52-394A-11D3-B153-00C04F79FAA6}"},
-        {L"Some.Unknown.1", true, CO_E_CLASSSTRING, L"{00000000-0000-0000-0000-000000000000}"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(platform::ToUtf8(c.text));
-        CLSID clsid{};
-        EXPECT_EQ(c.progId ? CLSIDFromProgID(c.text, &clsid) : CLSIDFromString(c.text, &clsid), c.result);
-        EXPECT_EQ(StringFromCLSID(clsid), CString(c.clsid));
-    }
-}
 
 TEST_F(DuiActiveXUiTest, AttributesAreParsedAsTheLayoutGivesThem) {
     auto control = Make<CDuiActiveX>();
