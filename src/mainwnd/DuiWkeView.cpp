@@ -7,6 +7,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/module/Module.h"
 #include "platform/string/Numeric.h"
+#include "platform/webview/WkeLibrary.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -21,126 +22,24 @@ DuiControlRegistration<CDuiWkeView> g_wkeViewSlot(DuiControlTable::Application, 
 constexpr LPCWSTR kViewClass = L"class::wkeWebView";
 constexpr UINT kImeCharMessage = 0x0286;  // WM_IME_CHAR
 
-// The library's functions, bound once on first use. A library that cannot
-// be loaded or started leaves `ready` false, and the reason is logged once.
-struct WkeLibrary {
-    bool ready = false;
-    bool initialised = false;
-    wke::Initialize initialize = nullptr;
-    wke::Configure configure = nullptr;
-    wke::Finalize finalize = nullptr;
-    wke::CreateWebView createWebView = nullptr;
-    wke::DestroyWebView destroyWebView = nullptr;
-    wke::SetTransparent setTransparent = nullptr;
-    wke::OnTitleChanged onTitleChanged = nullptr;
-    wke::OnURLChanged onURLChanged = nullptr;
-    wke::OnNavigation onNavigation = nullptr;
-    wke::OnPaintUpdated onPaintUpdated = nullptr;
-    wke::OnConsoleMessage onConsoleMessage = nullptr;
-    wke::OnDocumentReady onDocumentReady = nullptr;
-    wke::OnLoadingFinish onLoadingFinish = nullptr;
-    wke::GetStringW getStringW = nullptr;
-    wke::SetHostWindow setHostWindow = nullptr;
-    wke::LoadText loadURLW = nullptr;
-    wke::LoadText loadFileW = nullptr;
-    wke::LoadText loadHTMLW = nullptr;
-    wke::ViewAction stopLoading = nullptr;
-    wke::ViewAction reload = nullptr;
-    wke::ViewAction goBack = nullptr;
-    wke::ViewAction goForward = nullptr;
-    wke::ViewQuery canGoBack = nullptr;
-    wke::ViewQuery canGoForward = nullptr;
-    wke::Resize resize = nullptr;
-    wke::SetDirty setDirty = nullptr;
-    wke::ViewQuery isDirty = nullptr;
-    wke::Paint2 paint2 = nullptr;
-    wke::ViewAction setFocus = nullptr;
-    wke::ViewAction killFocus = nullptr;
-    wke::FireMouseEvent fireMouseEvent = nullptr;
-    wke::FireMouseWheelEvent fireMouseWheelEvent = nullptr;
-    wke::FireContextMenuEvent fireContextMenuEvent = nullptr;
-    wke::FireKeyEvent fireKeyDownEvent = nullptr;
-    wke::FireKeyEvent fireKeyUpEvent = nullptr;
-    wke::FireKeyEvent fireKeyPressEvent = nullptr;
-    wke::GetCaretRect getCaretRect = nullptr;
-
-    static WkeLibrary& Instance() {
-        static WkeLibrary library = Load();
-        return library;
-    }
-
-private:
-    template <typename T>
-    static bool Bind(HMODULE module, T& slot, const char* name) {
-        slot = reinterpret_cast<T>(GetProcAddress(module, name));
-        return slot != nullptr;
-    }
-
-    static WkeLibrary Load() {
-        WkeLibrary l;
-        HMODULE module = LoadLibraryW(DuiSystem::GetExePath() + L"wke.dll");
-        if (module == nullptr) {
-            DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiWkeView: wke.dll cannot be loaded: %hs",
-                                platform::LastLoaderError().c_str());
-            return l;
-        }
-        const bool bound =
-            Bind(module, l.initialize, "wkeInitialize") && Bind(module, l.configure, "wkeConfigure") &&
-            Bind(module, l.finalize, "wkeFinalize") && Bind(module, l.createWebView, "wkeCreateWebView") &&
-            Bind(module, l.destroyWebView, "wkeDestroyWebView") &&
-            Bind(module, l.setTransparent, "wkeSetTransparent") &&
-            Bind(module, l.onTitleChanged, "wkeOnTitleChanged") &&
-            Bind(module, l.onURLChanged, "wkeOnURLChanged") &&
-            Bind(module, l.onNavigation, "wkeOnNavigation") &&
-            Bind(module, l.onPaintUpdated, "wkeOnPaintUpdated") &&
-            Bind(module, l.onConsoleMessage, "wkeOnConsoleMessage") &&
-            Bind(module, l.onDocumentReady, "wkeOnDocumentReady") &&
-            Bind(module, l.onLoadingFinish, "wkeOnLoadingFinish") &&
-            Bind(module, l.getStringW, "wkeGetStringW") &&
-            Bind(module, l.setHostWindow, "wkeSetHostWindow") && Bind(module, l.loadURLW, "wkeLoadURLW") &&
-            Bind(module, l.loadFileW, "wkeLoadFileW") && Bind(module, l.loadHTMLW, "wkeLoadHTMLW") &&
-            Bind(module, l.stopLoading, "wkeStopLoading") && Bind(module, l.reload, "wkeReload") &&
-            Bind(module, l.goBack, "wkeGoBack") && Bind(module, l.goForward, "wkeGoForward") &&
-            Bind(module, l.canGoBack, "wkeCanGoBack") && Bind(module, l.canGoForward, "wkeCanGoForward") &&
-            Bind(module, l.resize, "wkeResize") && Bind(module, l.setDirty, "wkeSetDirty") &&
-            Bind(module, l.isDirty, "wkeIsDirty") && Bind(module, l.paint2, "wkePaint2") &&
-            Bind(module, l.setFocus, "wkeSetFocus") && Bind(module, l.killFocus, "wkeKillFocus") &&
-            Bind(module, l.fireMouseEvent, "wkeFireMouseEvent") &&
-            Bind(module, l.fireMouseWheelEvent, "wkeFireMouseWheelEvent") &&
-            Bind(module, l.fireContextMenuEvent, "wkeFireContextMenuEvent") &&
-            Bind(module, l.fireKeyDownEvent, "wkeFireKeyDownEvent") &&
-            Bind(module, l.fireKeyUpEvent, "wkeFireKeyUpEvent") &&
-            Bind(module, l.fireKeyPressEvent, "wkeFireKeyPressEvent") &&
-            Bind(module, l.getCaretRect, "wkeGetCaretRect");
-        if (!bound) {
-            DuiSystem::LogEvent(DuiLogger::LevelError,
-                                L"CDuiWkeView: wke.dll lacks a function of the web view");
-            return l;
-        }
-        if (!l.initialize()) {
-            DuiSystem::LogEvent(
-                DuiLogger::LevelError,
-                L"CDuiWkeView: the web engine cannot start (no display); web views stay empty");
-            return l;
-        }
-        static const wkeSettings settings{};
-        l.configure(&settings);
-        l.initialised = true;
-        l.ready = true;
-        return l;
-    }
-};
-
 // The library's first use is at the first construction, as the control's
-// contract has it.
-WkeLibrary& Library() {
-    return WkeLibrary::Instance();
+// contract has it; why it cannot be used is logged once.
+platform::WkeLibrary& Library() {
+    platform::WkeLibrary& library = platform::WkeLibrary::Instance(DuiSystem::GetExePath());
+    static const bool logged = [&] {
+        if (!library.Ready()) {
+            DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiWkeView: %hs; web views stay empty",
+                                library.FailureReason().c_str());
+        }
+        return true;
+    }();
+    (void)logged;
+    return library;
 }
 bool g_libraryTouched = false;
 
 CString TextOf(const wkeString text) {
-    const wchar_t* chars = Library().getStringW(text);
-    return chars != nullptr ? CString(chars) : CString();
+    return Library().Text(text);
 }
 
 bool IsFunctionKey(UINT key) {
@@ -208,8 +107,8 @@ void CRenderGDI::Resize(int width, int height) {
 }
 
 void CRenderGDI::Render(wkeWebView view) {
-    WkeLibrary& library = Library();
-    if (!library.ready || m_hDC == nullptr || !library.isDirty(view)) {
+    platform::WkeLibrary& library = Library();
+    if (!library.Ready() || m_hDC == nullptr || !library.isDirty(view)) {
         return;
     }
     if (m_pixels == nullptr) {
@@ -266,8 +165,8 @@ CDuiWkeView::~CDuiWkeView() {
 }
 
 void CDuiWkeView::Shutdown() {
-    if (g_libraryTouched && Library().initialised) {
-        Library().finalize();
+    if (g_libraryTouched) {
+        Library().Shutdown();
     }
 }
 
@@ -320,8 +219,8 @@ bool CDuiWkeView::CreateWebView() {
     if (m_bCreating) {
         return false;
     }
-    WkeLibrary& library = Library();
-    if (!library.ready) {
+    platform::WkeLibrary& library = Library();
+    if (!library.Ready()) {
         return false;
     }
     m_bCreating = true;
@@ -372,7 +271,7 @@ bool CDuiWkeView::CreateWebView() {
 }
 
 void CDuiWkeView::RegisterCallbacks(bool on) {
-    WkeLibrary& library = Library();
+    platform::WkeLibrary& library = Library();
     void* self = on ? this : nullptr;
     library.onTitleChanged(m_pWebView, on ? &CDuiWkeView::OnTitleChanged : nullptr, self);
     library.onURLChanged(m_pWebView, on ? &CDuiWkeView::OnUrlChanged : nullptr, self);
@@ -589,8 +488,8 @@ LRESULT CDuiWkeView::HandleViewMessage(HWND hwnd, UINT message, WPARAM wParam, L
     if (!m_bRresponse) {
         return 0;
     }
-    WkeLibrary& library = Library();
-    if (m_pWebView == nullptr || !library.ready) {
+    platform::WkeLibrary& library = Library();
+    if (m_pWebView == nullptr || !library.Ready()) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     auto handled = [&](bool answer) { return answer ? 0 : DefWindowProcW(hwnd, message, wParam, lParam); };
@@ -638,6 +537,17 @@ LRESULT CDuiWkeView::HandleViewMessage(HWND hwnd, UINT message, WPARAM wParam, L
             return handled(answer);
         }
         case WM_CHAR:
+            // The key down already gave this character; the message loop's
+            // translation of the same key down gives it once more.
+            if (!m_bDispatchingChar && m_chQueuedDuplicate != 0 &&
+                wParam == static_cast<WPARAM>(m_chQueuedDuplicate)) {
+                m_chQueuedDuplicate = 0;
+                return 0;
+            }
+            if (!m_bDispatchingChar) {
+                m_chQueuedDuplicate = 0;
+            }
+            [[fallthrough]];
         case kImeCharMessage: {
             const bool answer =
                 library.fireKeyPressEvent(m_pWebView, static_cast<UINT>(wParam), KeyFlags(lParam), false);
@@ -683,7 +593,7 @@ LRESULT CDuiWkeView::HandleViewMessage(HWND hwnd, UINT message, WPARAM wParam, L
 }
 
 void CDuiWkeView::OnViewKeyDown(HWND hwnd, UINT key, LPARAM lParam) {
-    WkeLibrary& library = Library();
+    platform::WkeLibrary& library = Library();
     const UINT flags = KeyFlags(lParam);
     if (IsFunctionKey(key)) {
         library.fireKeyDownEvent(m_pWebView, key, flags, false);
@@ -699,8 +609,12 @@ void CDuiWkeView::OnViewKeyDown(HWND hwnd, UINT key, LPARAM lParam) {
     library.fireKeyDownEvent(m_pWebView, key, flags, false);
     Render();
     const wchar_t character = CharacterOfKey(key);
+    m_chQueuedDuplicate = 0;
     if (character != 0) {
         MSG msg{hwnd, WM_CHAR, static_cast<WPARAM>(character), lParam, 0, {}};
+        m_bDispatchingChar = true;
         DispatchMessageW(&msg);
+        m_bDispatchingChar = false;
+        m_chQueuedDuplicate = character;
     }
 }

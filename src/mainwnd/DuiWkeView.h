@@ -119,4 +119,6 @@ private:
     CRenderGDI m_render;
     CString m_strUrl;
     CString m_strHtml;
+    bool m_bDispatchingChar = false;  // inside the key down's own WM_CHAR
+    wchar_t m_chQueuedDuplicate = 0;  // the key down's character, until its queued WM_CHAR
 };

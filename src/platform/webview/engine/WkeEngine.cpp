@@ -182,11 +182,8 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
-    if (uri != nullptr && g_ascii_strncasecmp(uri, "file:", 5) == 0 && !FileUriAllowed(uri)) {
-        webkit_policy_decision_ignore(decision);
-        ReportRefused(view, uri);
-        return TRUE;
-    }
+    // The host sees every navigation first: links of its own pseudo-URLs are
+    // taken (and refused) there, whatever address they resolve to.
     if (view->callbacks.navigation != nullptr) {
         const int kind =
             webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
@@ -198,6 +195,11 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
             ReportRefused(view, uri);
             return TRUE;
         }
+    }
+    if (uri != nullptr && g_ascii_strncasecmp(uri, "file:", 5) == 0 && !FileUriAllowed(uri)) {
+        webkit_policy_decision_ignore(decision);
+        ReportRefused(view, uri);
+        return TRUE;
     }
     webkit_policy_decision_use(decision);
     return TRUE;

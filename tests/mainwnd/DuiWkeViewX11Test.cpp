@@ -1,0 +1,140 @@
+// The web view control inside a dialog, on the web engine under a private
+// Xvfb (the dialog on the headless display): a page of the program folder
+// paints into the control's buffer (PNG kept), its title and address reach
+// the dialog's handler, history goes back and forward, and clicks and keys
+// on the view window reach the page's script.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mainwnd/DuiWkeView.h"
+#include "platform/string/Encoding.h"
+#include "platform/window/Window.h"
+#include "support/ContainerDialogTest.h"
+#include "support/WebEngineX11.h"
+#include "ui/toolkit/DuiHandler.h"
+
+namespace {
+
+using testsupport::WebEngineX11;
+
+class PageEvents : public CDuiHandler {
+public:
+    LRESULT OnDuiMessage(UINT, const CString&, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != CDuiWkeView::kWebViewMessage) {
+            return 0;
+        }
+        if (wParam == CDuiWkeView::kTitleChanged) {
+            titles.emplace_back(reinterpret_cast<LPCWSTR>(lParam));
+        } else if (wParam == CDuiWkeView::kUrlChanged) {
+            urls.emplace_back(reinterpret_cast<LPCWSTR>(lParam));
+        } else if (wParam == CDuiWkeView::kLoadingFinished) {
+            std::free(reinterpret_cast<void*>(lParam));  // the receiver's
+        }
+        return 0;
+    }
+    std::wstring Title() const { return titles.empty() ? L"" : titles.back(); }
+    std::vector<std::wstring> titles;
+    std::vector<std::wstring> urls;
+};
+
+constexpr int kLeft = 20;
+constexpr int kTop = 30;
+constexpr int kWidth = 320;
+
+class DuiWkeViewX11Test : public testsupport::ContainerDialogTest {
+protected:
+    void SetUp() override {
+        if (!WebEngineX11::Start()) {
+            GTEST_SKIP() << "Xvfb or the web engine is not available";
+        }
+        ContainerDialogTest::SetUp();
+        ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="320" crbk="FFFFFF"><body>
+            <wkeview name="web" pos="20,30,340,270"/>
+        </body></dlg>)"),
+                  nullptr);
+        m_view = FindAs<CDuiWkeView>(L"web");
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_TRUE(m_view->HasWebView());
+        m_dialog->SetDuiHandler(&m_events);
+        m_first =
+            m_pages.WritePage("first.html",
+                              "<html><head><meta charset='utf-8'><title>第一頁</title></head>"
+                              "<body style='margin:0;background:#fff'>"
+                              "<div style='width:100px;height:100px;background:#c81e28'></div>"
+                              "<p style='font-size:24px'>台股行情</p><script>"
+                              "document.addEventListener('mousedown', e => document.title = 'down ' + "
+                              "e.clientX + ',' + e.clientY);"
+                              "document.addEventListener('keypress', e => document.title += ' kp:' + e.key);"
+                              "</script></body></html>");
+        m_second = m_pages.WritePage("second.html",
+                                     "<html><head><meta charset='utf-8'><title>第二頁</title></head>"
+                                     "<body style='margin:0;background:#1e50c8'></body></html>");
+    }
+
+    bool WaitFor(const std::function<bool()>& done) {
+        return WebEngineX11::WaitFor(done, [&] {
+            ::SendMessageW(m_view->GetViewHwnd(), WM_TIMER, 0, 0);
+            Display().RunUntilIdle();
+        });
+    }
+    std::uint32_t PixelAt(int x, int y) const {
+        const std::uint32_t* pixels = m_view->GetRender().GetPixels();
+        return pixels == nullptr ? 0xff000000u : pixels[y * kWidth + x] & 0xffffff;
+    }
+    bool Shows(std::uint32_t colour) {
+        return WaitFor([&] { return PixelAt(50, 50) == colour; });
+    }
+    bool TitleIs(const std::wstring& title) {
+        return WaitFor([&] { return m_events.Title() == title; });
+    }
+
+    WebEngineX11 m_pages;
+    PageEvents m_events;
+    CDuiWkeView* m_view = nullptr;
+    std::wstring m_first;
+    std::wstring m_second;
+};
+
+TEST_F(DuiWkeViewX11Test, APagePaintsIntoTheControlAndReportsTitleAndAddress) {
+    m_view->LoadFile(m_first.c_str());
+    ASSERT_TRUE(TitleIs(L"第一頁"));
+    ASSERT_TRUE(Shows(0xc81e28));
+    ASSERT_FALSE(m_events.urls.empty());
+    EXPECT_EQ(m_events.urls.back(), L"file://" + m_first);
+    EXPECT_EQ(m_view->GetRender().GetWidth(), kWidth);
+    const std::uint32_t* raw = m_view->GetRender().GetPixels();
+    const std::vector<std::uint32_t> pixels(raw, raw + kWidth * 240);
+    testsupport::WritePng("wke-view-in-dialog", pixels, kWidth, 240);
+    EXPECT_EQ(PixelAt(250, 50), 0xffffffu);
+    EXPECT_GT(testsupport::CountDarkPixels(pixels, kWidth, 0, 100, 140, 160), 40);
+}
+
+TEST_F(DuiWkeViewX11Test, GoesBackAndForwardThroughHistory) {
+    m_view->LoadFile(m_first.c_str());
+    ASSERT_TRUE(TitleIs(L"第一頁"));
+    m_view->LoadFile(m_second.c_str());
+    ASSERT_TRUE(TitleIs(L"第二頁"));
+    ASSERT_TRUE(Shows(0x1e50c8));
+    EXPECT_TRUE(m_view->CanGoBack());
+    m_view->GoBack();
+    ASSERT_TRUE(TitleIs(L"第一頁"));
+    EXPECT_TRUE(Shows(0xc81e28));
+    EXPECT_TRUE(m_view->CanGoForward());
+    m_view->GoForward();
+    ASSERT_TRUE(TitleIs(L"第二頁"));
+    EXPECT_EQ(m_events.urls.back(), L"file://" + m_second);
+}
+
+TEST_F(DuiWkeViewX11Test, ClicksAndKeysOnTheViewReachThePage) {
+    m_view->LoadFile(m_first.c_str());
+    ASSERT_TRUE(TitleIs(L"第一頁"));
+    ASSERT_TRUE(Shows(0xc81e28));
+    Click(kLeft + 30, kTop + 40);
+    ASSERT_TRUE(TitleIs(L"down 30,40")) << platform::ToUtf8(m_events.Title());
+    Display().PressKey('K');
+    EXPECT_TRUE(TitleIs(L"down 30,40 kp:k")) << platform::ToUtf8(m_events.Title());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "support/WebEngineX11.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/string/Encoding.h"
+#include "platform/webview/WkeLibrary.h"
+#include "support/MadeUpImages.h"
+#include "support/XvfbServer.h"
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ProgramFolder() {
+    return fs::path(LUMORA_PROGRAM_DIR);
+}
+
+}  // namespace
+
+bool WebEngineX11::Start() {
+    static const bool started = [] {
+        const std::string program = FindXvfb();
+        if (program.empty()) {
+            return false;
+        }
+        static XvfbServer server;  // lives as long as the engine
+        if (!server.Start(program)) {
+            return false;
+        }
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        setenv("LUMORA_WEB_SANDBOX", "0", 1);
+        const std::wstring folder = ProgramFolder().wstring() + L"/";
+        return platform::WkeLibrary::Instance(CString(folder.c_str())).Ready();
+    }();
+    return started;
+}
+
+WebEngineX11::WebEngineX11() : m_pages(ProgramFolder() / "USER" / ("web-test-" + std::to_string(getpid()))) {
+    fs::create_directories(m_pages);
+}
+
+WebEngineX11::~WebEngineX11() {
+    std::error_code error;
+    fs::remove_all(m_pages, error);
+}
+
+std::wstring WebEngineX11::WritePage(const std::string& name, const std::string& html) const {
+    std::ofstream(m_pages / name, std::ios::binary) << html;
+    return (m_pages / name).wstring();
+}
+
+bool WebEngineX11::WaitFor(const std::function<bool()>& done, const std::function<void()>& step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        step();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+int CountDarkPixels(const std::vector<std::uint32_t>& pixels, int width, int left, int top, int right,
+                    int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            dark += (pixels[static_cast<std::size_t>(y) * width + x] & 0xff) < 0x60 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+void WritePng(const std::string& name, const std::vector<std::uint32_t>& pixels, int width, int height) {
+    const std::vector<std::uint8_t> png = test::MakePng(width, height, [&](int x, int y) {
+        return 0xff000000u | pixels[static_cast<std::size_t>(y) * width + x];
+    });
+    std::ofstream(ProgramFolder().parent_path() / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+}  // namespace testsupport
