@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "mainwnd/MainClock.h"
@@ -77,6 +78,9 @@ BOOL CQXMainDlg::PrepareMainWindow() {
     if (!Create(GetTemplateId(), AfxGetMainWnd())) {
         WriteLog(L"the main window could not be created", LogError);
         return FALSE;
+    }
+    if (CSingletonManager::GetInstance<CVersionControl>()->IsEnabled(L"aibot")) {
+        m_pAiBotDlg = DuiSystem::CreateAiBotFloatDialog(this);
     }
     return TRUE;
 }
