@@ -27,6 +27,18 @@ namespace {
 constexpr std::uint32_t kTextColour = 0xF0E6C8u;
 constexpr std::uint32_t kBackColour = 0x1E2A3Cu;
 
+// Whether a pixel is within the blend of anti-aliased text of a colour.
+bool Near(std::uint32_t pixel, std::uint32_t rgb) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((rgb >> shift) & 0xFF);
+        if (a - b > 48 || b - a > 48) {
+            return false;
+        }
+    }
+    return true;
+}
+
 constexpr wchar_t kLayout[] =
     LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
         <richeditctrl name="box" pos="20,20,220,40" width="200"/>
@@ -202,7 +214,7 @@ TEST_F(AIBotRichEditCtrlUiTest, TheTextIsPaintedIntoTheDialogsOwnSurface) {
     int textPixels = 0;
     for (int y = rect.top; y < rect.bottom; ++y) {
         for (int x = rect.left; x < rect.left + 60; ++x) {
-            textPixels += (picture.Pixel(x, y) & 0xFFFFFFu) == kTextColour ? 1 : 0;
+            textPixels += Near(picture.Pixel(x, y), kTextColour) ? 1 : 0;
         }
     }
     EXPECT_GT(textPixels, 5);

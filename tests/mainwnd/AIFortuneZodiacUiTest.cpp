@@ -17,6 +17,8 @@
 
 namespace {
 
+// The wheel's 5 ms timer runs at the system's shortest period, 10 ms.
+constexpr int kTickMs = 10;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
@@ -63,7 +65,7 @@ protected:
     int Settle() {
         int ticks = 0;
         while (m_wheel->GetRotationLeft() != 0.0f && ticks < 1000) {
-            Display().AdvanceTime(5);
+            Display().AdvanceTime(kTickMs);
             ++ticks;
         }
         return ticks;
@@ -125,7 +127,7 @@ TEST_F(AIFortuneZodiacUiTest, TheTurnIsSeenInThePicture) {
 
     ClickAt(0, 80);
     for (int tick = 0; tick < 18; ++tick) {
-        Display().AdvanceTime(5);
+        Display().AdvanceTime(kTickMs);
     }
     // A quarter of the way (90 degrees anticlockwise): red on the left.
     picture = Picture();
@@ -148,7 +150,7 @@ TEST_F(AIFortuneZodiacUiTest, ClicksOffTheWheelOrWhileItTurnsAreIgnored) {
     EXPECT_EQ(m_wheel->GetRotationLeft(), 0.0f);
 
     ClickAt(0, 80);
-    Display().AdvanceTime(5);
+    Display().AdvanceTime(kTickMs);
     const float left = m_wheel->GetRotationLeft();
     EXPECT_EQ(left, -175.0f);
     Click(150 - 80, 150);  // no time between: the wheel is still turning
@@ -163,7 +165,7 @@ TEST_F(AIFortuneZodiacUiTest, TheHaloPulsesBetweenItsFloorAndItsMaximum) {
     bool fell = false;
     for (int tick = 0; tick < 200; ++tick) {
         const int before = m_wheel->GetHaloAlpha();
-        Display().AdvanceTime(5);
+        Display().AdvanceTime(kTickMs);
         const int after = m_wheel->GetHaloAlpha();
         EXPECT_EQ(std::abs(after - before), 10) << tick;
         fell = fell || after < before;
@@ -220,6 +222,7 @@ TEST_F(AIFortuneZodiacUiTest, PictureOfThePackagesWheel) {
     DuiSystem::ClearDialogsAndHandlers();
     m_folder.MakeFolder("SYS/SET");
     std::filesystem::copy_file(built, m_folder.Native("SYS/SET/QX.ui"));
+    std::filesystem::remove(m_folder.Native("xml/resource.xml"));  // the package's index instead
     DuiSystem::Release();
     new DuiSystem(nullptr, nullptr, 1028, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
     DuiRegisterApplicationControls();
@@ -234,7 +237,7 @@ TEST_F(AIFortuneZodiacUiTest, PictureOfThePackagesWheel) {
     Display().AdvanceTime(1000);
     Click(140 + 70, 140 - 40);
     while (wheel->GetRotationLeft() != 0.0f) {
-        Display().AdvanceTime(5);
+        Display().AdvanceTime(kTickMs);
     }
     EXPECT_FLOAT_EQ(wheel->GetWheelAngle(), 300.0f);
     EXPECT_TRUE(WritePicture("ai_zodiac_wheel"));
