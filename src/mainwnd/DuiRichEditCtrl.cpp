@@ -18,6 +18,7 @@ void CDuiRichEditCtrl::OnRequestResize() {
 
 void CDuiRichEditCtrl::OnSetFocus(CWnd* oldWindow) {
     CRichEditCtrl::OnSetFocus(oldWindow);
-    SetSel(-1, -1);
+    const long end = GetTextLength();
+    SetSel(end, end);
     HideSelection(TRUE, FALSE);
 }

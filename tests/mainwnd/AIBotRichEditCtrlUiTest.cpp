@@ -17,6 +17,8 @@
 #include "mainwnd/AIBotRichEditCtrl.h"
 #include "mainwnd/DuiRichEditCtrl.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Input.h"
+#include "platform/window/RichEditControl.h"
 #include "platform/window/Window.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
@@ -171,6 +173,31 @@ TEST_F(AIBotRichEditCtrlUiTest, TheHeightFollowsTheLinesOfTheText) {
     RECT window{};
     ::GetWindowRect(m_box->GetNativeHwnd(), &window);
     EXPECT_EQ(window.bottom - window.top, BoxHeight());
+}
+
+TEST_F(AIBotRichEditCtrlUiTest, WithTheFocusTheCaretGoesToTheEndAndNoSelectionShows) {
+    m_box->SetText(L"你好嗎");
+    const HWND edit = m_box->GetNativeHwnd();
+    ::ShowWindow(edit, SW_SHOW);
+    ::SendMessageW(edit, EM_SETSEL, 0, 1);
+    ::SetFocus(edit);
+    DWORD start = 99;
+    DWORD end = 99;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(end, 3u);
+    // A selection made now does not show: the box looks as before.
+    const platform::Surface before = Picture();
+    ::SendMessageW(edit, EM_SETSEL, 0, 3);
+    const platform::Surface after = Picture();
+    const RECT rect = m_box->GetRect();
+    int changed = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            changed += before.Pixel(x, y) != after.Pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(changed, 0);
 }
 
 TEST_F(AIBotRichEditCtrlUiTest, WhileAnimatedAnEmptyBoxBlinksEveryParameterEightTicks) {

@@ -18,6 +18,7 @@
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
 #include "mainwnd/AiBotDlg.h"
 #include "mainwnd/OpenUIInfos.h"
@@ -184,6 +185,27 @@ TEST_F(AiBotDlgUiTest, TheFloatDialogIsALayeredLauncherFromThePackageLeftHidden)
 
     // No owner dialog: nothing is made.
     EXPECT_EQ(DuiSystem::CreateAiBotFloatDialog(nullptr), nullptr);
+}
+
+TEST_F(AiBotDlgUiTest, TheMainWindowMakesTheLauncherOnlyWithTheFeatureKey) {
+    auto versions = CSingletonManager::GetInstance<CVersionControl>();
+    for (const bool enabled : {false, true}) {
+        if (enabled) {
+            versions->m_setKeys.insert(L"aibot");
+        } else {
+            versions->m_setKeys.erase(L"aibot");
+        }
+        auto* main = new CQXMainDlg;  // the package's "dlg_main"
+        ASSERT_TRUE(main->PrepareMainWindow()) << enabled;
+        CDlgBase* launcher = main->GetAiBotLauncher();
+        EXPECT_EQ(launcher != nullptr, enabled);
+        if (launcher != nullptr) {
+            EXPECT_NE(dynamic_cast<CAiBotDlg*>(launcher), nullptr);
+            EXPECT_FALSE(launcher->IsWindowVisible());
+            EXPECT_EQ(::GetWindow(launcher->GetSafeHwnd(), GW_OWNER), main->GetSafeHwnd());
+        }
+    }
+    versions->m_setKeys.erase(L"aibot");
 }
 
 TEST_F(AiBotDlgUiTest, AClickAsksTheQuotePluginForTheAssistant) {
