@@ -56,6 +56,15 @@ CString CQXMainDlg::LayoutOfMode(int mode) {
 CQXMainDlg::CQXMainDlg() : CQXDlg(kTemplateId, nullptr, TRUE) {}
 
 CQXMainDlg::~CQXMainDlg() {
+    // The launcher's window went with this one; its object goes too, unless
+    // the toolkit has let it go already.
+    for (int index = 0; m_pAiBotDlg != nullptr && index < DuiSystem::GetDuiDialogCount(); ++index) {
+        if (DuiSystem::GetDuiDialog(index) == m_pAiBotDlg) {
+            DuiSystem::RemoveDuiDialog(m_pAiBotDlg);
+            break;
+        }
+    }
+    m_pAiBotDlg = nullptr;
     // The clock posts only while it holds the published handle: withdrawn
     // before the window goes, no tick can reach it.
     CMainClock::Instance().WithdrawMainWindow(m_hWnd);

@@ -100,6 +100,9 @@ protected:
         CQXMainDlg::SetServices(services);
 
         m_main = new CQXMainDlg;
+        // Not the process's first main window: the daily times, read once
+        // per process, stay for the main window's own tests.
+        m_main->SetRecreated(true);
         m_main->SetXmlContent(kMainLayout);
         DuiSystem::AddDuiDialog(m_main);
         ASSERT_TRUE(m_main->Create(CQXMainDlg::kTemplateId));
@@ -196,6 +199,7 @@ TEST_F(AiBotDlgUiTest, TheMainWindowMakesTheLauncherOnlyWithTheFeatureKey) {
             versions->m_setKeys.erase(L"aibot");
         }
         auto* main = new CQXMainDlg;  // the package's "dlg_main"
+        main->SetRecreated(true);
         ASSERT_TRUE(main->PrepareMainWindow()) << enabled;
         CDlgBase* launcher = main->GetAiBotLauncher();
         EXPECT_EQ(launcher != nullptr, enabled);
@@ -204,6 +208,9 @@ TEST_F(AiBotDlgUiTest, TheMainWindowMakesTheLauncherOnlyWithTheFeatureKey) {
             EXPECT_FALSE(launcher->IsWindowVisible());
             EXPECT_EQ(::GetWindow(launcher->GetSafeHwnd(), GW_OWNER), main->GetSafeHwnd());
         }
+        // The launcher ends with its main window.
+        DuiSystem::RemoveDuiDialog(main);
+        EXPECT_EQ(DuiSystem::GetDuiDialogByName(L"dlg_aibot_float"), nullptr);
     }
     versions->m_setKeys.erase(L"aibot");
 }
