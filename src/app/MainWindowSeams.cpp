@@ -6,6 +6,7 @@
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "core/log/Log_File.h"
+#include "mainwnd/AiBotDlg.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/QXMainDlg.h"
 #include "mainwnd/ToolbarSplit.h"
@@ -99,6 +100,10 @@ void InstallMainWindowSeams() {
             return nullptr;
         }
         return dialog;
+    };
+    seams.createAiBotDialog = [](UINT templateId, CWnd* parent, int activate, int width,
+                                 int height) -> CDlgBase* {
+        return new CAiBotDlg(templateId, parent, activate, width, height);
     };
     seams.runMainDialog = [](CDlgBase* mainDialog) -> int {
         auto* dialog = dynamic_cast<CQXMainDlg*>(mainDialog);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "mainwnd/MainClock.h"
@@ -56,6 +57,15 @@ CString CQXMainDlg::LayoutOfMode(int mode) {
 CQXMainDlg::CQXMainDlg() : CQXDlg(kTemplateId, nullptr, TRUE) {}
 
 CQXMainDlg::~CQXMainDlg() {
+    // The launcher's window went with this one; its object goes too, unless
+    // the toolkit has let it go already.
+    for (int index = 0; m_pAiBotDlg != nullptr && index < DuiSystem::GetDuiDialogCount(); ++index) {
+        if (DuiSystem::GetDuiDialog(index) == m_pAiBotDlg) {
+            DuiSystem::RemoveDuiDialog(m_pAiBotDlg);
+            break;
+        }
+    }
+    m_pAiBotDlg = nullptr;
     // The clock posts only while it holds the published handle: withdrawn
     // before the window goes, no tick can reach it.
     CMainClock::Instance().WithdrawMainWindow(m_hWnd);
@@ -80,6 +90,9 @@ BOOL CQXMainDlg::PrepareMainWindow() {
     if (!Create(GetTemplateId(), AfxGetMainWnd())) {
         WriteLog(L"the main window could not be created", LogError);
         return FALSE;
+    }
+    if (CSingletonManager::GetInstance<CVersionControl>()->IsEnabled(L"aibot")) {
+        m_pAiBotDlg = DuiSystem::CreateAiBotFloatDialog(this);
     }
     return TRUE;
 }

@@ -75,8 +75,9 @@ public:
 
     // Loads the layout of the XML name, registers the dialog with the
     // toolkit and creates its (hidden) window under the application's main
-    // window.
+    // window, and with the feature key "aibot" the hidden AI-bot launcher.
     BOOL PrepareMainWindow();
+    CDlgBase* GetAiBotLauncher() const { return m_pAiBotDlg; }
     // The menu's mode switch: the new mode becomes the exit code and the
     // mode file's "next_mode", and the dialog closes with OK.
     void SwitchMode(int mode);
@@ -134,4 +135,5 @@ private:
     CControlBase* m_pMoreButton = nullptr;  // owned by the system-bar panel
 
     CQXMainHandler* m_pMainHandler = nullptr;  // owned by the toolkit's handler list
+    CDlgBase* m_pAiBotDlg = nullptr;        // registered with the toolkit, which ends it
 };

@@ -90,6 +90,11 @@ constexpr UINT WM_REFLECT_BASE = 0xBC00;
 constexpr UINT OCM_COMMAND = WM_REFLECT_BASE + 0x0111;
 constexpr UINT OCM_CTLCOLOREDIT = WM_REFLECT_BASE + WM_CTLCOLOREDIT;
 constexpr UINT OCM_CTLCOLORSTATIC = WM_REFLECT_BASE + WM_CTLCOLORSTATIC;
+constexpr UINT OCM_NOTIFY = WM_REFLECT_BASE + WM_NOTIFY;
+
+// A rich-edit message the edit class answers too: keeps the selection from
+// showing while the edit has the focus (wParam non-zero) or shows it again.
+constexpr UINT EM_HIDESELECTION = WM_USER + 63;
 
 // Scroll codes and scroll bars.
 constexpr WPARAM SB_LINEUP = 0;

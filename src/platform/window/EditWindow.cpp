@@ -36,6 +36,7 @@ struct EditState {
     bool caretOn = false;
     bool selecting = false;
     bool modified = false;
+    bool selectionHidden = false;  // EM_HIDESELECTION: focused, yet no selection shown
     wchar_t pendingHighSurrogate = 0;
     int goalX = -1;  // the x that Up and Down keep
 };
@@ -295,12 +296,9 @@ void OnImeComposition(HWND hwnd, EditState& state, LPARAM flags) {
     }
 }
 
-void OnPaint(HWND hwnd, EditState& state) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc) {
-        return;
-    }
+// The background and the text into a DC of the client area: the window's
+// own paint, or a WM_PRINTCLIENT for a picture of it elsewhere.
+void PaintClient(HWND hwnd, EditState& state, HDC dc) {
     RECT client;
     GetClientRect(hwnd, &client);
     const bool disabled = !IsWindowEnabled(hwnd);
@@ -327,7 +325,16 @@ void OnPaint(HWND hwnd, EditState& state) {
     }
     TextInputView::Colors colors;
     colors.text = GetTextColor(dc);
-    state.view.Paint(dc, colors, state.focused, state.focused && state.caretOn);
+    state.view.Paint(dc, colors, state.focused && !state.selectionHidden, state.focused && state.caretOn);
+}
+
+void OnPaint(HWND hwnd, EditState& state) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    if (!dc) {
+        return;
+    }
+    PaintClient(hwnd, state, dc);
     EndPaint(hwnd, &paint);
 }
 
@@ -458,6 +465,15 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         case WM_PAINT:
             OnPaint(hwnd, *state);
+            return 0;
+        case WM_PRINTCLIENT:
+            if (wParam != 0) {
+                PaintClient(hwnd, *state, reinterpret_cast<HDC>(wParam));
+            }
+            return 0;
+        case EM_HIDESELECTION:
+            state->selectionHidden = wParam != 0;
+            Repaint(hwnd);
             return 0;
         case WM_ENABLE:
             Repaint(hwnd);

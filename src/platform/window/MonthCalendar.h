@@ -42,8 +42,6 @@ constexpr UINT MCN_FIRST = 0U - 746U;
 constexpr UINT MCN_SELCHANGE = MCN_FIRST - 3;
 constexpr UINT MCN_SELECT = MCN_FIRST;
 
-constexpr UINT OCM_NOTIFY = WM_REFLECT_BASE + WM_NOTIFY;
-
 namespace platform {
 
 // The calendar's window procedure (MonthCalendarWindow.cpp).

@@ -2,6 +2,7 @@
 
 #include "platform/window/EditControl.h"
 #include "platform/window/MonthCalendar.h"
+#include "platform/window/RichEditControl.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -26,12 +27,16 @@ std::vector<WindowClassInfo> SystemClasses() {
     edit.proc = EditWindowProc;
     edit.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32513));  // the I-beam
 
+    WindowClassInfo richEdit = edit;
+    richEdit.name = MSFTEDIT_CLASS;
+    richEdit.proc = RichEditWindowProc;
+
     WindowClassInfo calendar;
     calendar.name = MONTHCAL_CLASSW;
     calendar.style = CS_DBLCLKS;
     calendar.proc = MonthCalendarWindowProc;
     calendar.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
-    return {dialog, toolTip, edit, calendar};
+    return {dialog, toolTip, edit, richEdit, calendar};
 }
 
 }  // namespace platform

@@ -337,6 +337,10 @@ public:
     const CString& GetSkin2() const { return m_strSkin2; }
     int GetTaskMsg() const { return m_nTaskMsg; }
     BOOL IsDragEnabled() const { return m_bDrag; }
+    // The animation flag: an animated control's running state on its
+    // dialog's animation tick; false until someone switches it on.
+    BOOL GetAnimation() const { return m_bAnimation; }
+    void SetAnimation(BOOL animation) { m_bAnimation = animation; }
     BOOL IsDropFileEnabled() const { return m_bDropFile; }
 
     // The control counter (process wide; reset only by tests).
@@ -374,6 +378,7 @@ protected:
     BOOL m_bMouseDown = FALSE;
     BOOL m_bDrag = FALSE;
     BOOL m_bDropFile = FALSE;
+    BOOL m_bAnimation = FALSE;
     int m_nShortcutKey = 0;
     int m_nShortcutFlag = 0;
     BOOL m_bUpdate = FALSE;

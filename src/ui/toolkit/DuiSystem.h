@@ -190,6 +190,11 @@ public:
                              const std::function<void(CDlgBase*)>& initialiser = {}, int userValue = 0,
                              const CString& createParam = CString());
     static void PrepareHiddenDialog(const CString& layout, const CString& name);
+    // The floating AI-bot launcher of the layout "dlg_aibot_float", made by
+    // the application's dialog builder with the owner dialog's template,
+    // registered, its window created under the owner, self-releasing and
+    // hidden. Null without a builder, an owner dialog or a window.
+    static CDlgBase* CreateAiBotFloatDialog(CDuiObject* owner);
     // Opens a menu (message 1044) under the control: at its "menupos" items
     // (count and items) when there are two or more, else at its bottom
     // middle. With a layout name the menu is loaded from it; without one an

@@ -162,6 +162,31 @@ void DuiSystem::PrepareHiddenDialog(const CString& layout, const CString& name) 
     }
 }
 
+CDlgBase* DuiSystem::CreateAiBotFloatDialog(CDuiObject* owner) {
+    auto* ownerDialog = dynamic_cast<CDlgBase*>(owner);
+    if (g_dialogBuilder == nullptr || ownerDialog == nullptr) {
+        LogEvent(DuiLogger::LevelError, L"CreateAiBotFloatDialog: no dialog builder or owner dialog");
+        return nullptr;
+    }
+    const CString layout = L"dlg_aibot_float";
+    CDlgBase* dialog =
+        g_dialogBuilder->CreateDuiDialog(ownerDialog->GetTemplateId(), ownerDialog, 1, layout, CString());
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    dialog->SetParent(owner);
+    dialog->SetXmlFile(Instance()->GetXmlFile(layout));
+    AddDuiDialog(dialog);
+    dialog->SetModeless(TRUE);
+    if (!dialog->Create(ownerDialog->GetTemplateId(), ownerDialog)) {
+        LogEvent(DuiLogger::LevelError, L"CreateAiBotFloatDialog: the launcher's window could not be made");
+        RemoveDuiDialog(dialog);
+        return nullptr;
+    }
+    dialog->ShowWindow(SW_HIDE);
+    return dialog;
+}
+
 CDlgBase* DuiSystem::GetPreparedDialog() {
     return Instance()->m_pPreparedDialog;
 }
