@@ -739,18 +739,20 @@ void CQXMainDlg::PostToNewsBody(WPARAM wParam, LPARAM lParam) {
 
 void CQXMainDlg::OpenOrder(WPARAM record, LPARAM mode) {
     auto* order = reinterpret_cast<SOrderRecord*>(record);
+    if (order == nullptr) {
+        return;
+    }
     if (GetControl(L"layout_lite") != nullptr) {
         DuiSystem::CreateDuiDialog(L"win_stock_order", nullptr, L"Win_Stock_order", FALSE);
         const HWND window = AppMainWindow();
-        if (order != nullptr &&
-            (window == nullptr || !::PostMessageW(window, WM_SHOW_LITE_ORDER, record, 0))) {
+        if (window == nullptr || !::PostMessageW(window, WM_SHOW_LITE_ORDER, record, 0)) {
             delete order;
         }
         return;
     }
     if (m_bBusy && mode != 1) {
         // Busy: the order waits its turn in the queue.
-        if (order != nullptr && !PostMessage(WM_SHOW_LITE_ORDER, record, 0)) {
+        if (!PostMessage(WM_SHOW_LITE_ORDER, record, 0)) {
             delete order;
         }
         return;

@@ -439,6 +439,12 @@ TEST_F(QXMainDlgMessagesUiTest, EveryRowOfBothTablesActsAndGoesOnOnlyWhereItShou
              EXPECT_EQ(g_checkConnect.quote, 1);
              EXPECT_EQ(g_checkConnect.quoteAddress, CString(L"(**.**.30.40:443)"));
          }},
+        // An index outside the list changes neither the record nor the log.
+        {1290,
+         [] { return std::pair<WPARAM, LPARAM>(0, 1); },
+         {},
+         [] { EXPECT_EQ(g_checkConnect.quote, 1); }},
+        {1290, [] { return std::pair<WPARAM, LPARAM>(0, static_cast<LPARAM>(-1)); }, {}},
         {1298, none, {L"post self 1279 0 0", L"post self 274 61536 0"}},
         {1305, [] { return std::pair<WPARAM, LPARAM>(Heap(new CString(L"a")), Heap(new std::string("b"))); },
          event(L"tp.html.callback.response 0 ptr ptr")},
@@ -577,6 +583,54 @@ TEST_F(QXMainDlgMessagesUiTest, EveryRowOfBothTablesActsAndGoesOnOnlyWhereItShou
         if (row.check) {
             row.check();
         }
+    }
+}
+
+TEST_F(QXMainDlgMessagesUiTest, TickGroupsAndPriceStepsFollowTheJumpPoints) {
+    g_vMarket03JumpPoints = {{L"TX", L"", {}}, {L"MTX", L"", {}}};
+    g_vMarket04JumpPoints = {{L"TXO", L"", {}}};
+    struct Group {
+        const wchar_t* type;  // what the quote plug-in answers
+        const wchar_t* code;
+        const wchar_t* group;
+    };
+    const Group groups[] = {
+        {L"0601", L"AU9999", L"06GD"},  {L"0601", L"2330", L"06"},    {L"010H", L"1101", L"010H"},
+        {L"0101", L"2330", L"01"},      {L"020G", L"6488", L"02"},    {L"020P", L"6488", L"020P"},
+        {L"0703", L"x", L"0703"},       {L"0705", L"x", L"07"},       {L"0803", L"x", L"0803"},
+        {L"0804", L"x", L"08"},         {L"0999", L"x", L"09"},       {L"0301", L"TXF*1", L"TX"},
+        {L"0301", L"MTXF1", L"MTX"},    {L"0301", L"ZZF1", L"Stock"}, {L"0307", L"TXF1", L"ETF"},
+        {L"0401", L"TXO18000", L"TXO"}, {L"0401", L"TEO1", L"Stock"}, {L"0501", L"x", L""},
+    };
+    static std::wstring s_type;
+    m_quote.QXDlg_GetStockMarketType = [](CString) { return CString(s_type.c_str()); };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(::testing::Message()
+                     << CStringA(g.type).GetString() << " " << CStringA(g.code).GetString());
+        s_type = g.type;
+        EXPECT_EQ(m_dialog->GetTickGroup(g.code), CString(g.group));
+    }
+
+    struct Step {
+        double price;
+        int tick;
+        bool up;
+        const wchar_t* text;
+    };
+    const Step steps[] = {
+        {10.00, 100, false, L"9.99"},  {10.00, 500, true, L"10.05"}, {10.05, 500, false, L"10.00"},
+        {10.03, 500, false, L"10.00"}, {10.03, 500, true, L"10.05"}, {523.0, 10000, true, L"524"},
+        {52.3, 1000, true, L"52.4"},   {52.3, 2500, true, L"52.50"}, {1.234, 50, true, L"1.235"},
+        {1.234, 10, false, L"1.233"},  {-1.5, 500, true, L"-1.45"},  {1.234, 5, true, L"1.2345"},
+        {0.0, 0, true, L"0.01"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message()
+                     << step.price << " tick " << step.tick << (step.up ? " up" : " down"));
+        const int tick = step.tick > 0 ? step.tick : 100;
+        EXPECT_EQ(
+            CQXMainDlg::FormatTickPrice(CQXMainDlg::NextPriceByTick(step.price, step.tick, step.up), tick),
+            CString(step.text));
     }
 }
 
