@@ -656,6 +656,27 @@ TEST_F(QXMainDlgMessagesUiTest, TheNewsBodyGetsItsPatchLineAndTheTradeQueryOpens
     EXPECT_EQ(DuiSystem::GetDuiDialogCount(), dialogs + 1);
 }
 
+TEST_F(QXMainDlgMessagesUiTest, ALiteWindowHandsTheOrderToTheApplicationsMainWindow) {
+    auto* lite = new CQXMainDlg;
+    lite->SetXmlContent(
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"dlg_main_lite\" width=\"300\" height=\"400\">"
+        L"<body><div name=\"layout_lite\" pos=\"0,0,-0,-0\"/></body></dlg>");
+    lite->SetRecreated(true);
+    lite->SetMode(2);
+    DuiSystem::AddDuiDialog(lite);
+    ASSERT_TRUE(lite->Create(CQXMainDlg::kTemplateId));
+    Drain();
+    g_log.clear();
+    // Busy or not, forced or not: the record goes to the application's main
+    // window (here the first main window), which owns it from then on.
+    lite->SendMessage(1238, 0, 0);
+    g_log.clear();
+    lite->SendMessage(1228, reinterpret_cast<WPARAM>(new SOrderRecord), 0);
+    Drain();
+    EXPECT_EQ(g_log, (std::vector<std::wstring>{L"quote 1228", L"trade 1228", L"post self 1230 ptr 0"}));
+    EXPECT_FALSE(lite->IsOrderWindowOpen());
+}
+
 TEST_F(QXMainDlgMessagesUiTest, TitlesWaitForTheirControlAndForgetOneThatWent) {
     // Never registered: nothing is titled, the message still goes on.
     Send(1207, reinterpret_cast<WPARAM>(L"2330"), 0);
