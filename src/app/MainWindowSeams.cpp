@@ -83,6 +83,13 @@ void InstallMainWindowSeams() {
                 current->m_bRestart = TRUE;
             }
         };
+        services.closeBillboard = [] {
+            CQXApp* current = App();
+            if (current != nullptr && current->m_pBillboardDlg != nullptr &&
+                current->m_pBillboardDlg->GetSafeHwnd() != nullptr) {
+                current->m_pBillboardDlg->PostMessage(WM_CLOSE, 0, 0);
+            }
+        };
         CQXMainDlg::SetServices(std::move(services));
         CMainClock::Hooks hooks;
         hooks.reloadProducts = [] { RefreshProductTree(nullptr); };

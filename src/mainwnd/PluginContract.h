@@ -10,7 +10,9 @@
 // message fits on 64-bit as it does on 32-bit. Such messages stay inside the
 // process; the receiver frees a heap argument once the post succeeded.
 
+#include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 class CControlBase;
 class CDuiEdit;
 class CDuiHandler;
+class CDuiObject;
 class CDuiPanel;
 class CSingletonManager;
 class CWnd;
@@ -45,11 +48,55 @@ struct _systemInfo {
 
 }  // namespace qxsystem
 
-// An account of the trade plug-in; the shell only passes these along.
+// An account of the trade plug-in. The shell reads the five texts (the
+// first is the market: "S" securities, "F" futures), the name and the text
+// under key 0 of the map (message 1274), and passes the rest along.
 struct CUserDetailInfo {
-    CString m_strBroker;
-    CString m_strAccount;
+    std::array<std::string, 5> m_texts;
     CString m_strName;
+    std::map<int, CString> m_mapText;
+};
+
+// One account as message 1274 hands it to a plug-in window: the account's
+// five texts, its name and its map text 0.
+struct SAccountListRecord {
+    std::array<std::string, 5> m_texts;
+    CString m_strName;
+    CString m_strText;
+};
+
+// The order record of the trade plug-in (messages 1228, 1230, 1242): 22
+// texts, the first "I" for the lite-mode order window, and the flag that
+// asks the main window to make room for the order bar.
+struct SOrderRecord {
+    std::array<std::string, 22> m_texts;
+    int m_nFlag = 0;
+};
+
+// The request of message 1275: the three texts the trade plug-in's
+// inventory query takes.
+struct SInventoryStockRequest {
+    std::string m_strFirst;
+    std::string m_strSecond;
+    std::string m_strThird;
+};
+
+// A heap argument of messages 1306, 1370 and 1383: whatever the sender
+// derives, the receiver deletes it through this base.
+class CMessageObject {
+public:
+    virtual ~CMessageObject() = default;
+};
+
+// Message 1372: a message box asked for by a plug-in; a width or height of
+// 0 keeps the box's own.
+struct SMessageBoxRequest {
+    CDuiObject* m_pParent = nullptr;
+    CString m_strText;
+    CString m_strTitle;
+    UINT m_nType = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
 };
 
 // The text list of message 1364: a heap object that the receiver deletes.

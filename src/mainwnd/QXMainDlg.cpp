@@ -28,19 +28,19 @@
 
 namespace {
 
-CQXMainDlg::Services& ServicesOf() {
-    static CQXMainDlg::Services services;
-    return services;
-}
-
 // The daily clearing times are read once per process, by the first main
 // window.
 bool g_bDailyTimesRead = false;
 
 }  // namespace
 
+CQXMainDlg::Services& CQXMainDlg::CurrentServices() {
+    static Services services;
+    return services;
+}
+
 void CQXMainDlg::SetServices(Services services) {
-    ServicesOf() = std::move(services);
+    CurrentServices() = std::move(services);
 }
 
 CString CQXMainDlg::LayoutOfMode(int mode) {
@@ -71,7 +71,7 @@ CQXMainDlg::~CQXMainDlg() {
     CMainClock::Instance().WithdrawMainWindow(m_hWnd);
     ReleaseMainHandler();
     if (m_nExitCode == kExitProgram) {
-        const Services& services = ServicesOf();
+        const Services& services = CurrentServices();
         CWnd* appMainWnd = AfxGetMainWnd();
         if (services.quote != nullptr && services.quote->QXDlg_Finish != nullptr) {
             services.quote->QXDlg_Finish(appMainWnd);
@@ -100,12 +100,14 @@ BOOL CQXMainDlg::PrepareMainWindow() {
 void CQXMainDlg::PrepareMainHandler() {
     CString settingsFile;
     settingsFile.Format(L"%s\\%s", GetAppFolder().GetString(), L"SYS\\SET\\QX.ini");
-    m_pMainHandler = new CQXMainHandler(settingsFile, ServicesOf().quote);
+    m_pMainHandler = new CQXMainHandler(settingsFile, CurrentServices().quote);
     DuiSystem::RegisterDuiHandler(this, m_pMainHandler, CString(), FALSE);
+    // The handler keeps a copy of the busy state the main window counts.
+    SetBusyMirror([handler = m_pMainHandler](bool busy) { handler->SetBusy(busy); });
 }
 
 BOOL CQXMainDlg::OnInitDialog() {
-    const Services& services = ServicesOf();
+    const Services& services = CurrentServices();
     CWnd* appMainWnd = AfxGetMainWnd();
     if (services.quote != nullptr) {
         if (!m_bRecreated && services.quote->QXDlg_Init != nullptr) {
@@ -150,7 +152,7 @@ void CQXMainDlg::ReadDailyTimes() {
 }
 
 void CQXMainDlg::WriteLogM(const CString& text) const {
-    const Services& services = ServicesOf();
+    const Services& services = CurrentServices();
     if (services.quote != nullptr && services.quote->QXDlg_WriteLog != nullptr) {
         services.quote->QXDlg_WriteLog(text, L'M', false);
         return;
@@ -160,7 +162,7 @@ void CQXMainDlg::WriteLogM(const CString& text) const {
 
 void CQXMainDlg::SwitchMode(int mode) {
     m_nExitCode = mode;
-    const Services& services = ServicesOf();
+    const Services& services = CurrentServices();
     if (services.modeFile) {
         CString text;
         text.Format(L"%d", mode);
@@ -185,91 +187,13 @@ void CQXMainDlg::OnTimer(UINT timerId) {
         // The base kills the one-shot timer first: the plug-in may run a
         // message loop, in which the timer must not come again.
         CQXDlg::OnTimer(timerId);
-        const Services& services = ServicesOf();
+        const Services& services = CurrentServices();
         if (services.quote != nullptr && services.quote->QXDlg_OnShowMainWndDone != nullptr) {
             services.quote->QXDlg_OnShowMainWndDone();
         }
         return;
     }
     CQXDlg::OnTimer(timerId);
-}
-
-LRESULT CQXMainDlg::OfferToChain(UINT message, WPARAM wParam, LPARAM lParam) {
-    const Services& services = ServicesOf();
-    if (services.quote != nullptr && services.trade != nullptr &&
-        OfferMessageToPlugins(*services.quote, *services.trade, message, wParam, lParam) != 0) {
-        return 1;
-    }
-    return CQXDlg::DefWindowProc(message, wParam, lParam);
-}
-
-LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (HandleMainHandlerMessage(message, wParam, lParam)) {
-        return 1;
-    }
-    switch (message) {
-        case WM_SERVER_TIME_SYNC: {
-            const auto* text = reinterpret_cast<const CString*>(wParam);
-            const Services& services = ServicesOf();
-            if (text != nullptr && services.timerQueue) {
-                CMainClock::Instance().Synchronise(*text, services.timerQueue());
-            }
-            return 1;
-        }
-        case WM_QUERY_SERVER_TIME:
-            if (auto* out = reinterpret_cast<std::int64_t*>(wParam)) {
-                *out = CMainClock::Instance().QueryServerTime();
-            }
-            return 1;
-        case WM_SHELL_CLOCK_TICK: {
-            // Posted by the clock: the arguments are this window's.
-            std::unique_ptr<CString> text(reinterpret_cast<CString*>(wParam));
-            std::unique_ptr<std::tm> time(reinterpret_cast<std::tm*>(lParam));
-            OfferToChain(message, wParam, lParam);
-            return 1;
-        }
-        case WM_TRADE_LOGIN_DONE: {
-            const Services& services = ServicesOf();
-            if (services.trade != nullptr && services.trade->m_hModule != nullptr &&
-                services.trade->PQTrade_OnLoginDone != nullptr) {
-                services.trade->PQTrade_OnLoginDone();
-            }
-            return 1;
-        }
-        case WM_LOGOUT:
-            if (DuiMessageBox(this, L"登出後程式將自動重啟\n並返回登入畫面\n確認是否登出?", L"訊息",
-                              MB_OKCANCEL) == IDOK) {
-                LogOutConfirmed();
-            }
-            return 1;
-        case WM_RESTART_APP:
-            if (ServicesOf().requestRestart) {
-                ServicesOf().requestRestart();
-            }
-            return 1;
-        case WM_TRADE_HOST_STATUS:
-        case WM_TRADE_HOST_STATUS_UPDATE: {
-            // The text is this window's once it arrived.
-            std::unique_ptr<wchar_t[]> address(reinterpret_cast<wchar_t*>(wParam));
-            g_checkConnect.trade = static_cast<int>(lParam);
-            SetTradeHostStatus(static_cast<BOOL>(lParam), address ? address.get() : L"",
-                               message == WM_TRADE_HOST_STATUS_UPDATE);
-            return 1;
-        }
-        case WM_ADD_PATCH_NODE:
-            // The progress windows (the billboard) take the line and free it.
-            DuiSystem::CallDuiHandler(0, L"AddPatchNode", message, wParam, lParam);
-            return 1;
-        case WM_END_PATCH_NODE:
-            DuiSystem::CallDuiHandler(0, L"EndPatchNode", message, wParam, lParam);
-            return 1;
-        case WM_FLASH_ORDER_CLEARED:
-            DuiSystem::CallDuiHandler(0, L"requery.report.history", 0, 0, 0);
-            return 1;
-        default:
-            break;
-    }
-    return OfferToChain(message, wParam, lParam);
 }
 
 // ---- System bar ---------------------------------------------------------------------------
@@ -451,7 +375,7 @@ void CQXMainDlg::SetTradeHostStatus(BOOL connected, LPCWSTR address, BOOL raiseU
         text->SetTitle(title);
     }
     g_checkConnect.tradeAddress = MaskTradeAddress(full);
-    const Services& services = ServicesOf();
+    const Services& services = CurrentServices();
     if (services.quote != nullptr && services.quote->QXDlg_SetRZBInfo != nullptr) {
         services.quote->QXDlg_SetRZBInfo(g_checkConnect);
     }

@@ -12,10 +12,13 @@
 #include "mainwnd/QXDlg.h"
 
 class CQXMainHandler;
+class CDuiEdit;
+class CDuiHandler;
 struct QuotePluginApi;
+struct SOrderRecord;
 struct TradePluginApi;
 
-// The application's window messages the main window takes itself.
+// The application's window messages the main window takes itself or sends.
 enum QXMainDlgMessage : UINT {
     WM_SERVER_TIME_SYNC = 1293,          // heap-less CString* "yyyymmddhhmmssmmm" (the sender's)
     WM_QUERY_SERVER_TIME = 1326,         // std::int64_t* (may be null)
@@ -26,6 +29,17 @@ enum QXMainDlgMessage : UINT {
     WM_TRADE_HOST_STATUS_UPDATE = 1427,  // as 1393, and the trade views query again
     WM_ADD_PATCH_NODE = 1184,            // heap CString* line (the receiving handler's) or null
     WM_END_PATCH_NODE = 1191,            // - : the quote host's connection work ended
+    WM_PLUGIN_BROADCAST = 1160,          // heap CString* (the record's text), to both plug-ins
+    WM_STOCK_TITLE_CHANGED = 1219,       // sent on by 1207 and 1402 as received
+    WM_SHOW_LITE_ORDER = 1230,           // heap SOrderRecord* to the plug-in that shows it
+    WM_PRODUCTS_RELOADED = 1240,         // 1243 as received, to every hosted view
+    WM_SHOW_ORDER_BAR = 1255,            // - : the order bar shows
+    WM_RESTORE_FULL_LAYOUT = 1265,       // - : the full layout takes the whole height
+    WM_CHANGE_FULL_LAYOUT = 1266,        // - : the full layout makes room for the order bar
+    WM_ALL_DIALOGS_NOTIFIED = 1269,      // - : to the application's main window after 1363
+    WM_TRADE_VALUE_REPLY = 1276,         // value, to the window named by 1414
+    WM_QUOTE_VALUE_REPLY = 1375,         // value, to the window named by 1374
+    WM_VIEW_REFRESH = 1190,              // 1194 as received with lParam 1, to every hosted view
 };
 
 // A system-bar button that did not fit, as the "more" menu lists it.
@@ -54,6 +68,8 @@ public:
         std::function<CString()> modeFile;
         // Sets the application's restart flag (message 1279).
         std::function<void()> requestRestart;
+        // Closes the update billboard when it is open (message 1281).
+        std::function<void()> closeBillboard;
     };
     static void SetServices(Services services);
 
@@ -105,26 +121,101 @@ public:
     // The layout name of a display mode.
     static CString LayoutOfMode(int mode);
 
+    // ---- Application messages ----------------------------------------------------------
+    // The busy state of messages 1238/1239 is mirrored to whoever needs it
+    // (the main handler): the hook runs with the new state each time it
+    // changes hands.
+    void SetBusyMirror(std::function<void(bool)> mirror) { m_busyMirror = std::move(mirror); }
+    bool IsBusy() const { return m_bBusy; }
+    // Whether the order bar was opened by 1228 and not closed by 1229.
+    bool IsOrderWindowOpen() const { return m_bOrderWindowOpen; }
+
+    // The tick group of a stock code: the jump-point entry its price steps
+    // follow (empty for a market without one).
+    CString GetTickGroup(const CString& code) const;
+    // One tick up or down from the edit's price (messages 1410 and 1411).
+    void StepPriceByTick(CDuiEdit* edit, const CString& code, bool up);
+    // The tick list of the code's group to the handler (message 1324).
+    void SendTickList(const CString& code, CDuiHandler* handler);
+    // The price pop-up of a stock ("S") or a future or option ("F") next to
+    // the anchor control of 1405/1409; runs modally.
+    void OpenPriceDialog(const CString& stock, const CString& kind);
+    // Shows the order bar with the record (handed on to the trade plug-in)
+    // or hides it.
+    void ShowOrderBar(BOOL show, SOrderRecord* record = nullptr);
+    // The member centre, modally; a new sign-in there restarts the program.
+    void OpenMemberCentre();
+
+    // The tick arithmetic of StepPriceByTick: the next price in units of
+    // 1/10000 and its text.
+    static int NextPriceByTick(double price, int tick, bool up);
+    static CString FormatTickPrice(int price, int tick);
+
 protected:
     BOOL OnInitDialog() override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    static Services& CurrentServices();
+    // The trade plug-in's block when it is loaded, else null.
+    static const TradePluginApi* LoadedTrade();
     // The first main window of the process reads the daily clearing times.
     void ReadDailyTimes();
     void WriteLogM(const CString& text) const;
     // The system bar's buttons that pass its right edge move into the
     // "more" menu.
     void LayoutSystemBar();
-    // Offers a message to the plug-ins and then the dialog base; 1 = taken.
+    // Offers a message to the plug-ins, the second table and then the
+    // dialog base; 1 = taken.
     LRESULT OfferToChain(UINT message, WPARAM wParam, LPARAM lParam);
     // The main handler: made and registered for this dialog (its OnInit
     // runs with the dialog's), and removed with the dialog.
     void PrepareMainHandler();
     void ReleaseMainHandler();
+    // Messages 1228 and 1229: the dialog's flag and the handler's copy.
+    void SetOrderWindowOpen(bool open);
     // The messages that go to the main handler (the product-tree reload and
     // its end); true when the message was one of them.
     bool HandleMainHandlerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The main window's own table; false for an id it does not list, so
+    // that the chain gets it. `chain` is set for rows that go on down the
+    // chain afterwards.
+    bool HandleMainMessages(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, bool& chain);
+    // The second table, asked after the plug-ins; 0 for an id it does not
+    // list.
+    LRESULT HandleSecondMessages(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Rows of the first table with more than one step.
+    void SetStockTitle(CControlBase* control, WPARAM text);
+    void FillAccountList(WPARAM list);
+    void SendInventoryStock(WPARAM request, LPARAM window);
+    void ShowErrorBoxAndRestart();
+    void StartPortfolioJob(UINT message, WPARAM request);
+    void SetEchoServerStatus(bool lastPair, WPARAM connected, LPARAM address);
+    void SetQuoteServerStatus(WPARAM connected, LPARAM index);
+    void RunModalAndRemove(WPARAM dialog, LPARAM handler);
+    void AskProductReload();
+    void SendCloudDown(WPARAM text, LPARAM window);
+    void RunTelegram(LPARAM request);
+    void LoadSplitPageOf(WPARAM control, LPARAM pages);
+    LRESULT ShowRequestedMessageBox(WPARAM request);
+    void AddToastTimer(WPARAM timerId, LPARAM interval);
+    void SetRZBInfo() const;
+
+    // Rows of the second table with more than one step.
+    void PostToHostedViews(UINT message, WPARAM wParam, LPARAM lParam) const;
+    void PostToNewsBody(WPARAM wParam, LPARAM lParam);
+    void OpenOrder(WPARAM record, LPARAM mode);
+    void SetBusy(bool busy);
+    void EndBusy();
+    void FinishProductReload(WPARAM wParam, LPARAM lParam);
+    void ShowOrderBarNow();
+    void SetFullLayoutBottom(int bottom);
+    void ShowTextBox(WPARAM dialog, LPARAM text, const wchar_t* title);
+    void OpenTradeQuery(WPARAM wParam, LPARAM table);
+    // A control registered by 1403/1404 that is still part of a dialog.
+    CControlBase* LiveControl(CControlBase* control) const;
+    void WriteLogE(const CString& text) const;
 
     bool m_bBusy = false;
     int m_nBusyCount = 0;
@@ -136,4 +227,13 @@ private:
 
     CQXMainHandler* m_pMainHandler = nullptr;  // owned by the toolkit's handler list
     CDlgBase* m_pAiBotDlg = nullptr;        // registered with the toolkit, which ends it
+    std::function<void(bool)> m_busyMirror;
+    bool m_bOrderWindowOpen = false;
+    bool m_bProductReloadAsked = false;  // 1334 started a reload that 1243 reports
+    bool m_bErrorBoxOpen = false;        // 1281's box is up
+    // Registered by 1403 and 1404, titled by 1207 and 1402; owned by their
+    // dialogs, so every use checks they are still there.
+    CControlBase* m_pStockTitleControl = nullptr;
+    CControlBase* m_pQuoteTitleControl = nullptr;
+    CControlBase* m_pAnchorControl = nullptr;  // parent object of the price pop-up
 };

@@ -10,8 +10,17 @@ void CQXMainDlg::ReleaseMainHandler() {
     // Registered handlers are global: one left behind would outlive its
     // window. During the toolkit's shut-down it is already gone, and the
     // removal finds nothing.
+    SetBusyMirror(nullptr);
     DuiSystem::RemoveDuiHandler(m_pMainHandler);
     m_pMainHandler = nullptr;
+}
+
+void CQXMainDlg::SetOrderWindowOpen(bool open) {
+    // The handler's order button asks its own copy of the flag.
+    m_bOrderWindowOpen = open;
+    if (m_pMainHandler != nullptr) {
+        m_pMainHandler->SetOrderWindowOpen(open);
+    }
 }
 
 bool CQXMainDlg::HandleMainHandlerMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -117,6 +117,8 @@ void StartPortfolioJob(CString* request, LPTIMECALLBACK proc) {
     job->window = ApplicationMainWindow();
     if (timeSetEvent(1, 1, proc, reinterpret_cast<DWORD_PTR>(job.get()), TIME_ONESHOT) != 0) {
         job.release();  // the timer thread's now
+    } else {
+        WriteLog(L"the portfolio job could not be started", LogError);
     }
 }
 
