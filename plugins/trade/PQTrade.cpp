@@ -5,17 +5,25 @@
 // Its login page (the panel handler "DuiHandlerTradeLogin" of the login
 // window) takes an account and a password and hands the account to the
 // shell's sign-in; with no trade server of its own it checks only that both
-// were given. It places no orders.
+// were given. It also fills the window's announcement list. It places no
+// orders.
 
+#include <map>
+#include <memory>
 #include <type_traits>
 
 #include "PluginView.h"
+#include "core/centres/SingletonManager.h"
 #include "mainwnd/PluginContract.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
 #include "platform/system/VersionInfo.h"
+#include "startup/RZB.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/DuiLoginAnnouncement.h"
+#include "ui/widgets/SliderPane.h"
 
 LUMORA_PRODUCT_VERSION(LUMORA_VERSION_TEXT)
 
@@ -47,12 +55,78 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
     return text != nullptr && CString(text).Find(prefix) == 0;
 }
 
+// Asks the login window for an announcement's detail: heap id / heap kind.
+constexpr UINT kOpenAnnouncementMessage = 1315;
+
+// A heap copy of a text, as the login window frees it (array delete).
+wchar_t* HeapText(const CString& text) {
+    auto* copy = new wchar_t[text.GetLength() + 1];
+    std::wmemcpy(copy, text.GetString(), text.GetLength() + 1);
+    return copy;
+}
+
+// Fills the login window's announcement list from the server record; a
+// click on a row asks the window for that announcement (message 1315 with
+// its id and kind).
+void FillAnnouncementList(CDuiObject* dialog) {
+    auto* list =
+        dynamic_cast<CDuiLoginAnnouncement*>(DuiSystem::FindControlByName(dialog, L"login.announcement"));
+    CSliderPane* pane = list != nullptr ? list->GetSliderPane() : nullptr;
+    if (pane == nullptr) {
+        return;
+    }
+    constexpr int kRowHeight = 28;
+    auto rows = std::make_shared<std::map<CControlBase*, AnnouncementListItem>>();
+    int top = 0;
+    for (const AnnouncementListItem& item :
+         CSingletonManager::GetInstance<RZB::_RZB>()->announcement_list) {
+        CControlBase* row = pane->AcquireItem();
+        if (row == nullptr) {
+            break;
+        }
+        CString pos;
+        pos.Format(L"0,%d,-0,%d", top, top + kRowHeight);
+        row->SetAttribute(L"pos", pos, FALSE);
+        row->OnPositionChange();
+        top += kRowHeight;
+        if (auto* title = dynamic_cast<CControlBaseFont*>(DuiSystem::FindControlByName(row, L"item.title"))) {
+            title->SetTitle(item.t);
+        }
+        if (auto* date = dynamic_cast<CControlBaseFont*>(DuiSystem::FindControlByName(row, L"item.date"))) {
+            date->SetTitle(item.sdt.Left(10));
+        }
+        (*rows)[row] = item;
+    }
+    pane->ItemClickFunc = [rows](CControlBase* row) {
+        const auto found = rows->find(row);
+        CWnd* window = State().mainWnd;
+        if (found == rows->end() || window == nullptr || window->GetSafeHwnd() == nullptr) {
+            return;
+        }
+        wchar_t* id = HeapText(found->second.id);
+        wchar_t* kind = HeapText(found->second.c);
+        if (!::PostMessageW(window->GetSafeHwnd(), kOpenAnnouncementMessage, reinterpret_cast<WPARAM>(id),
+                            reinterpret_cast<LPARAM>(kind))) {
+            delete[] id;
+            delete[] kind;
+        }
+    };
+}
+
 // The login page inside the shell's login window: "trade.login.account",
 // "trade.login.password" (a password edit), "trade.login.submit" and the
 // line "trade.login.message" for what the user must do next.
 class CTradeLoginPageHandler : public plugin::CPluginPanelHandler {
 public:
     CTradeLoginPageHandler() : CPluginPanelHandler(kPluginName, L"DuiHandlerTradeLogin") {}
+
+    void OnInit() override {
+        CPluginPanelHandler::OnInit();
+        auto* panel = dynamic_cast<CControlBase*>(GetDuiObject());
+        if (panel != nullptr) {
+            FillAnnouncementList(dynamic_cast<CDuiObject*>(panel->GetParentDialog(FALSE)));
+        }
+    }
 
     LRESULT OnDuiMessage(UINT controlId, const CString& controlName, UINT message, WPARAM wParam,
                          LPARAM lParam) override {
