@@ -159,6 +159,18 @@ TEST_F(TradeLoginDlgUiTest, TradeLoginRecordsTheAccountAndStartsTheMemberSignIn)
     EXPECT_EQ(g_checkConnect.trade, 1);
 }
 
+TEST_F(TradeLoginDlgUiTest, ASignInThatCannotStartFailsInsteadOfWaiting) {
+    CTradeLoginDlg* dialog = Open();
+    dialog->SetSignInProc(nullptr);
+    STradeLoginRecord login;
+    login.account = "A123456789";
+    dialog->PostMessage(CTradeLoginDlg::WM_TRADE_LOGIN, reinterpret_cast<WPARAM>(&login), 0);
+
+    EXPECT_EQ(dialog->RunModalLoop(), CTradeLoginDlg::kEndNo);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"登入失敗");
+}
+
 TEST_F(TradeLoginDlgUiTest, FirstLoginIsHandedToTheGlobalHandlersInsteadOfTheSignIn) {
     Record()->account_extra = L"kept";
     auto* handler = new testsupport::RecordingHandler;
