@@ -24,6 +24,8 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/DuiLoginAnnouncement.h"
+#include "ui/widgets/SliderPane.h"
 #endif
 #include "platform/mfc/Wnd.h"
 #include "platform/system/VersionInfo.h"
@@ -118,19 +120,43 @@ bool IsShown(CDlgBase* dialog) {
     return dialog != nullptr && dialog->GetSafeHwnd() != nullptr && ::IsWindowVisible(dialog->GetSafeHwnd());
 }
 
-// Clicks the close button of a shown announcement window; whether one was there.
-bool CloseAnnouncementWindow(platform::HeadlessDisplay& display) {
+// Clicks the close button of a shown announcement window, captured first
+// to the given file when one is named; whether one was there.
+bool CloseAnnouncementWindow(platform::HeadlessDisplay& display, const char* captureName) {
     for (int i = 0; i < DuiSystem::GetDuiDialogCount(); ++i) {
         CDlgBase* dialog = DuiSystem::GetDuiDialog(i);
         if (!IsShown(dialog)) {
             continue;
         }
         if (CControlBase* exit = dialog->GetControl(L"detail.exit")) {
+            const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR");
+            if (folder != nullptr && captureName != nullptr) {
+                platform::CaptureWindowToPng(dialog->GetSafeHwnd(), std::string(folder) + "/" + captureName);
+            }
             display.Click(ControlCentre(dialog, exit));
             return true;
         }
     }
     return false;
+}
+
+// Clicks a row of the login window's announcement list (rows of 28 pixels
+// from the top of the list); whether the list was there.
+bool OpenAnnouncementRow(platform::HeadlessDisplay& display, int row) {
+    auto* login = dynamic_cast<CDlgBase*>(AfxGetMainWnd());
+    if (!IsShown(login)) {
+        return false;
+    }
+    auto* list = dynamic_cast<CDuiLoginAnnouncement*>(login->GetControl(L"login.announcement"));
+    CControlBase* pane = list != nullptr ? list->GetSliderPane() : nullptr;
+    if (pane == nullptr) {
+        return false;
+    }
+    const RECT rect = pane->GetRect();
+    POINT point{rect.left + 40, rect.top + row * 28 + 14};
+    ::ClientToScreen(login->GetSafeHwnd(), &point);
+    display.Click(point);
+    return true;
 }
 
 // Answers a shown message box with OK; whether one was there.
@@ -173,6 +199,37 @@ bool SignIn(platform::HeadlessDisplay& display, const char* account, const char*
     return true;
 }
 
+// One step of the scripted sign-in. With LUMORA_E2E_LOGIN_OPEN_ROW the
+// script first opens that row of the announcement list and waits (at most
+// about ten seconds) for its detail window, which it captures to
+// "announcement_detail.png" and closes.
+void RunLoginScriptStep(platform::HeadlessDisplay& display, const char* account, const char* password) {
+    enum class Row { NotOpened, Waiting, Done };
+    static Row rowState = std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW") != nullptr ? Row::NotOpened : Row::Done;
+    static int waitingTicks = 0;
+    static bool signedIn = false;
+    const bool detailAwaited = rowState == Row::Waiting;
+    if (CloseAnnouncementWindow(display, detailAwaited ? "announcement_detail.png" : nullptr)) {
+        if (detailAwaited) {
+            rowState = Row::Done;
+        }
+        return;
+    }
+    if (AnswerMessageBox(display) || signedIn) {
+        return;
+    }
+    if (rowState == Row::NotOpened) {
+        if (OpenAnnouncementRow(display, std::atoi(std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW")))) {
+            rowState = Row::Waiting;
+        }
+        return;
+    }
+    if (detailAwaited && ++waitingTicks < 100) {
+        return;
+    }
+    signedIn = SignIn(display, account, password);
+}
+
 void CALLBACK LoginScriptTick(HWND, UINT, UINT_PTR timerId, DWORD) {
     // Input runs the message loop: a tick that comes meanwhile waits.
     static bool running = false;
@@ -182,15 +239,12 @@ void CALLBACK LoginScriptTick(HWND, UINT, UINT_PTR timerId, DWORD) {
     if (running || display == nullptr || account == nullptr || password == nullptr) {
         return;
     }
-    static bool signedIn = false;
     if (dynamic_cast<CQXMainDlg*>(AfxGetMainWnd()) != nullptr) {
         ::KillTimer(nullptr, timerId);
         return;
     }
     running = true;
-    if (!CloseAnnouncementWindow(*display) && !AnswerMessageBox(*display) && !signedIn) {
-        signedIn = SignIn(*display, account, password);
-    }
+    RunLoginScriptStep(*display, account, password);
     running = false;
 }
 

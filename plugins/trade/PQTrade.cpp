@@ -8,7 +8,6 @@
 // were given. It also fills the window's announcement list. It places no
 // orders.
 
-#include <map>
 #include <memory>
 #include <type_traits>
 
@@ -65,6 +64,35 @@ wchar_t* HeapText(const CString& text) {
     return copy;
 }
 
+// A row of the login window's announcement list: what a click asks for.
+struct SAnnouncementRow : SSliderItem {
+    using SSliderItem::SSliderItem;
+    CString id;
+    CString kind;
+};
+
+// Asks the login window for the detail of the clicked row.
+void OpenAnnouncementOfRow(CSliderPane* pane, CControlBase* panel) {
+    CWnd* window = State().mainWnd;
+    if (window == nullptr || window->GetSafeHwnd() == nullptr) {
+        return;
+    }
+    for (int i = 0; i < pane->GetItemCount(); ++i) {
+        auto* row = static_cast<SAnnouncementRow*>(pane->GetItem(i));
+        if (row == nullptr || row->pPanel != panel) {
+            continue;
+        }
+        wchar_t* id = HeapText(row->id);
+        wchar_t* kind = HeapText(row->kind);
+        if (!::PostMessageW(window->GetSafeHwnd(), kOpenAnnouncementMessage, reinterpret_cast<WPARAM>(id),
+                            reinterpret_cast<LPARAM>(kind))) {
+            delete[] id;
+            delete[] kind;
+        }
+        return;
+    }
+}
+
 // Fills the login window's announcement list from the server record; a
 // click on a row asks the window for that announcement (message 1315 with
 // its id and kind).
@@ -76,41 +104,31 @@ void FillAnnouncementList(CDuiObject* dialog) {
         return;
     }
     constexpr int kRowHeight = 28;
-    auto rows = std::make_shared<std::map<CControlBase*, AnnouncementListItem>>();
+    pane->CreateItemFunc = [](CControlBase* panel) { return std::make_unique<SAnnouncementRow>(panel); };
     int top = 0;
-    for (const AnnouncementListItem& item :
-         CSingletonManager::GetInstance<RZB::_RZB>()->announcement_list) {
-        CControlBase* row = pane->AcquireItem();
-        if (row == nullptr) {
+    for (const AnnouncementListItem& item : CSingletonManager::GetInstance<RZB::_RZB>()->announcement_list) {
+        CControlBase* panel = pane->AcquireItem();
+        if (panel == nullptr) {
             break;
         }
         CString pos;
         pos.Format(L"0,%d,-0,%d", top, top + kRowHeight);
-        row->SetAttribute(L"pos", pos, FALSE);
-        row->OnPositionChange();
+        panel->SetAttribute(L"pos", pos, FALSE);
+        panel->OnPositionChange();
         top += kRowHeight;
-        if (auto* title = dynamic_cast<CControlBaseFont*>(DuiSystem::FindControlByName(row, L"item.title"))) {
+        if (auto* title =
+                dynamic_cast<CControlBaseFont*>(DuiSystem::FindControlByName(panel, L"item.title"))) {
             title->SetTitle(item.t);
         }
-        if (auto* date = dynamic_cast<CControlBaseFont*>(DuiSystem::FindControlByName(row, L"item.date"))) {
+        if (auto* date = dynamic_cast<CControlBaseFont*>(DuiSystem::FindControlByName(panel, L"item.date"))) {
             date->SetTitle(item.sdt.Left(10));
         }
-        (*rows)[row] = item;
+        if (auto* row = static_cast<SAnnouncementRow*>(pane->GetItem(pane->GetItemCount() - 1))) {
+            row->id = item.id;
+            row->kind = item.c;
+        }
     }
-    pane->ItemClickFunc = [rows](CControlBase* row) {
-        const auto found = rows->find(row);
-        CWnd* window = State().mainWnd;
-        if (found == rows->end() || window == nullptr || window->GetSafeHwnd() == nullptr) {
-            return;
-        }
-        wchar_t* id = HeapText(found->second.id);
-        wchar_t* kind = HeapText(found->second.c);
-        if (!::PostMessageW(window->GetSafeHwnd(), kOpenAnnouncementMessage, reinterpret_cast<WPARAM>(id),
-                            reinterpret_cast<LPARAM>(kind))) {
-            delete[] id;
-            delete[] kind;
-        }
-    };
+    pane->ItemClickFunc = [pane](CControlBase* panel) { OpenAnnouncementOfRow(pane, panel); };
 }
 
 // The login page inside the shell's login window: "trade.login.account",

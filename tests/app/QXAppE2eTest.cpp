@@ -695,3 +695,25 @@ TEST_F(MainWindowE2eTest, AnUnknownAccountShowsTheFailureAndOpensNoMainWindow) {
     EXPECT_GT(PngSize(box).first, 0u);
     EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
 }
+
+TEST_F(MainWindowE2eTest, ARowOfTheAnnouncementListOpensItsDetailBeforeTheSignIn) {
+    AcceptAgreement();
+    // The list shows the simulator's announcements newest first after the
+    // pinned one: row 1 is announcement 103.
+    setenv("LUMORA_E2E_LOGIN_OPEN_ROW", "1", 1);
+    const long long mark = m_sim.Mark();
+    const int code = RunScript("close");
+    unsetenv("LUMORA_E2E_LOGIN_OPEN_ROW");
+    ASSERT_EQ(code, 0);
+
+    const auto details = m_sim.Events(R"({"type":"frame","server":"info","api":229})", mark);
+    ASSERT_EQ(details.size(), 1u);
+    const std::string request(details.front().at("text").as_string().c_str());
+    EXPECT_NE(request.find(R"("mbid":"103")"), std::string::npos) << request;
+    const fs::path shot = fs::path(m_runtime.Native("shots")) / "announcement_detail.png";
+    ASSERT_GT(PngSize(shot).first, 0u);
+    fs::copy_file(shot, fs::path(LUMORA_PROGRAM_DIR).parent_path() / "announcement_detail.png",
+                  fs::copy_options::overwrite_existing);
+    // The sign-in went on afterwards.
+    EXPECT_EQ(CountOf(Log(), L"[QXQuote] QXDlg_Init"), 1);
+}
