@@ -1,6 +1,7 @@
 // lumora: the desktop shell. The application object runs the whole life of
 // the program in its start-up sequence; the exit code is its ExitInstance's.
 #include "app/CrashReport.h"
+#include "app/LoginSeams.h"
 #include "app/MainWindowSeams.h"
 #include "app/PluginSeams.h"
 #include "app/QXApp.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     CQXApp::SetArguments(argc, argv);
     InstallPluginSeams();
     InstallMainWindowSeams();
+    InstallLoginSeams();
     return AfxWinMain(argc, argv);
 }

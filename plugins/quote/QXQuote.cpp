@@ -19,11 +19,15 @@
 
 #include "mainwnd/QXMainDlg.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/string/Encoding.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/containers/DuiMenu.h"
+#include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/DuiLoginAnnouncement.h"
+#include "ui/widgets/SliderPane.h"
 #endif
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
@@ -225,6 +229,159 @@ void CALLBACK ScriptStepWhenReady(HWND, UINT, UINT_PTR timerId, DWORD) {
     ::KillTimer(nullptr, timerId);
     RunMainWindowScriptStep();
 }
+
+// The test build also signs in the way a user does, by input on the
+// headless display: with LUMORA_E2E_LOGIN_ACCOUNT and
+// LUMORA_E2E_LOGIN_PASSWORD set, a UI-thread timer closes every
+// announcement window that shows, then captures the login window to
+// "$LUMORA_E2E_CAPTURE_DIR/login.png", types both fields and presses the
+// sign-in button. A message box that shows afterwards (a refused sign-in) is
+// captured to "login_box.png" and answered with OK. The timer ends with the
+// first main window.
+POINT ControlCentre(CDlgBase* dialog, CControlBase* control) {
+    const RECT rect = control->GetRect();
+    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ::ClientToScreen(dialog->GetSafeHwnd(), &point);
+    return point;
+}
+
+bool IsShown(CDlgBase* dialog) {
+    return dialog != nullptr && dialog->GetSafeHwnd() != nullptr && ::IsWindowVisible(dialog->GetSafeHwnd());
+}
+
+// Clicks the close button of a shown announcement window, captured first
+// to the given file when one is named; whether one was there.
+bool CloseAnnouncementWindow(platform::HeadlessDisplay& display, const char* captureName) {
+    for (int i = 0; i < DuiSystem::GetDuiDialogCount(); ++i) {
+        CDlgBase* dialog = DuiSystem::GetDuiDialog(i);
+        if (!IsShown(dialog)) {
+            continue;
+        }
+        if (CControlBase* exit = dialog->GetControl(L"detail.exit")) {
+            const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR");
+            if (folder != nullptr && captureName != nullptr) {
+                platform::CaptureWindowToPng(dialog->GetSafeHwnd(), std::string(folder) + "/" + captureName);
+            }
+            display.Click(ControlCentre(dialog, exit));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Clicks a row of the login window's announcement list (rows of 28 pixels
+// from the top of the list); whether the list was there.
+bool OpenAnnouncementRow(platform::HeadlessDisplay& display, int row) {
+    auto* login = dynamic_cast<CDlgBase*>(AfxGetMainWnd());
+    if (!IsShown(login)) {
+        return false;
+    }
+    auto* list = dynamic_cast<CDuiLoginAnnouncement*>(login->GetControl(L"login.announcement"));
+    CControlBase* pane = list != nullptr ? list->GetSliderPane() : nullptr;
+    if (pane == nullptr) {
+        return false;
+    }
+    const RECT rect = pane->GetRect();
+    POINT point{rect.left + 40, rect.top + row * 28 + 14};
+    ::ClientToScreen(login->GetSafeHwnd(), &point);
+    display.Click(point);
+    return true;
+}
+
+// Answers a shown message box with OK; whether one was there.
+bool AnswerMessageBox(platform::HeadlessDisplay& display) {
+    for (int i = 0; i < DuiSystem::GetDuiDialogCount(); ++i) {
+        CDlgBase* dialog = DuiSystem::GetDuiDialog(i);
+        CControlBase* ok = IsShown(dialog) ? dialog->GetControl(L"button.ok") : nullptr;
+        if (ok != nullptr && ok->IsControlVisible()) {
+            if (const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR")) {
+                platform::CaptureWindowToPng(dialog->GetSafeHwnd(), std::string(folder) + "/login_box.png");
+            }
+            display.Click(ControlCentre(dialog, ok));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Types the account and password into the login page and presses sign-in;
+// whether the page was there.
+bool SignIn(platform::HeadlessDisplay& display, const char* account, const char* password) {
+    auto* login = dynamic_cast<CDlgBase*>(AfxGetMainWnd());
+    if (!IsShown(login)) {
+        return false;
+    }
+    CControlBase* accountField = login->GetControl(L"trade.login.account");
+    CControlBase* passwordField = login->GetControl(L"trade.login.password");
+    CControlBase* submit = login->GetControl(L"trade.login.submit");
+    if (accountField == nullptr || passwordField == nullptr || submit == nullptr) {
+        return false;
+    }
+    if (const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR")) {
+        platform::CaptureWindowToPng(login->GetSafeHwnd(), std::string(folder) + "/login.png");
+    }
+    display.Click(ControlCentre(login, accountField));
+    display.TypeText(platform::FromUtf8(account));
+    display.Click(ControlCentre(login, passwordField));
+    display.TypeText(platform::FromUtf8(password));
+    display.Click(ControlCentre(login, submit));
+    return true;
+}
+
+// One step of the scripted sign-in. With LUMORA_E2E_LOGIN_OPEN_ROW the
+// script first opens that row of the announcement list and waits (at most
+// about ten seconds) for its detail window, which it captures to
+// "announcement_detail.png" and closes.
+void RunLoginScriptStep(platform::HeadlessDisplay& display, const char* account, const char* password) {
+    enum class Row { NotOpened, Waiting, Done };
+    static Row rowState = std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW") != nullptr ? Row::NotOpened : Row::Done;
+    static int waitingTicks = 0;
+    static bool signedIn = false;
+    const bool detailAwaited = rowState == Row::Waiting;
+    if (CloseAnnouncementWindow(display, detailAwaited ? "announcement_detail.png" : nullptr)) {
+        if (detailAwaited) {
+            rowState = Row::Done;
+        }
+        return;
+    }
+    if (AnswerMessageBox(display) || signedIn) {
+        return;
+    }
+    if (rowState == Row::NotOpened) {
+        if (OpenAnnouncementRow(display, std::atoi(std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW")))) {
+            rowState = Row::Waiting;
+        }
+        return;
+    }
+    if (detailAwaited && ++waitingTicks < 100) {
+        return;
+    }
+    signedIn = SignIn(display, account, password);
+}
+
+void CALLBACK LoginScriptTick(HWND, UINT, UINT_PTR timerId, DWORD) {
+    // Input runs the message loop: a tick that comes meanwhile waits.
+    static bool running = false;
+    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    const char* account = std::getenv("LUMORA_E2E_LOGIN_ACCOUNT");
+    const char* password = std::getenv("LUMORA_E2E_LOGIN_PASSWORD");
+    if (running || display == nullptr || account == nullptr || password == nullptr) {
+        return;
+    }
+    if (dynamic_cast<CQXMainDlg*>(AfxGetMainWnd()) != nullptr) {
+        ::KillTimer(nullptr, timerId);
+        return;
+    }
+    running = true;
+    RunLoginScriptStep(*display, account, password);
+    running = false;
+}
+
+void StartLoginScript() {
+    if (std::getenv("LUMORA_E2E_LOGIN_ACCOUNT") != nullptr) {
+        ::SetTimer(nullptr, 0, 100, &LoginScriptTick);
+    }
+}
 #endif
 
 }  // namespace
@@ -334,6 +491,9 @@ QUOTE_EXPORT int QXDlg_CreateDialog(UINT message, WPARAM, LPARAM) {
 QUOTE_EXPORT void QXDlg_SetSystemInfo(qxsystem::_systemInfo info) {
     plugin::LogCall(kPluginName, __func__, info.m_strAppVersion);
     State().systemInfo = info;
+#ifdef QXQUOTE_SCRIPTED_MAIN
+    StartLoginScript();
+#endif
 }
 
 QUOTE_EXPORT void QXDlg_SetAppMainWnd(CWnd* mainWnd) {

@@ -20,6 +20,7 @@
 #include "platform/thread/Thread.h"
 #include "platform/thread/WinThread.h"
 #include "platform/timer/MultimediaTimer.h"
+#include "startup/RZB.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -36,11 +37,33 @@ CString ReadModeText(const CString& file) {
 
 }  // namespace
 
+namespace {
+
+// The server's uid and the typed account name files: only a plain, bounded
+// text may, so that neither can lead a name out of its folder.
+bool IsPlainFileKey(const CString& key) {
+    constexpr int kMaxKeyLength = 64;
+    if (key.GetLength() > kMaxKeyLength) {
+        return false;
+    }
+    for (int i = 0; i < key.GetLength(); ++i) {
+        const wchar_t c = key[i];
+        const bool plain = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') ||
+                           c == L'_' || c == L'-';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 DisplayModeFileNames MakeDisplayModeFileNames(const CString& folder, const CString& userId,
                                               const CString& productId, const CString& loginId) {
-    CString userKey = userId;
+    CString userKey = IsPlainFileKey(userId) ? userId : CString();
     if (userKey.IsEmpty()) {
-        userKey.Format(L"W%s%s", productId, loginId);
+        userKey.Format(L"W%s%s", productId, IsPlainFileKey(loginId) ? loginId.GetString() : L"");
     }
     DisplayModeFileNames names;
     CString name;
@@ -149,7 +172,12 @@ BOOL CQXApp::RunLoginDialog() {
         seams.setRZBInfo();
     }
     const int result = login->RunModalLoop();
-    if (result == 1 && !g_startupServerRecord.m_strLoginId.IsEmpty()) {
+    const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+    if (result == 1 && !record->account.IsEmpty()) {
+        // The signed-in member names the per-user files from here on.
+        g_startupServerRecord.m_strLoginId = record->account;
+        g_startupServerRecord.m_strUserId = record->uid;
+        g_startupServerRecord.m_strMemberId = record->mem;
         m_pMainWnd = nullptr;
         m_pLoginDlg = nullptr;
         DuiSystem::RemoveDuiDialog(login);

@@ -99,6 +99,17 @@ struct SMessageBoxRequest {
     int m_nHeight = 0;
 };
 
+// The trade plug-in's sign-in record, posted to the login dialog as the
+// wParam of message 1395 once its trade server accepted the account. The
+// record stays the plug-in's and must live until the dialog has ended; the
+// shell reads these three members only. The texts are in the ANSI code page.
+struct STradeLoginRecord {
+    std::string account;
+    bool firstLogin = false;  // the account signs in for the first time
+    std::string secondText;   // becomes the server record's second account when not empty
+};
+constexpr UINT WM_TRADE_LOGIN_RECORD = 1395;
+
 // The text list of message 1364: a heap object that the receiver deletes.
 struct SStringListMessage {
     std::size_t count = 0;  // equals values.size()

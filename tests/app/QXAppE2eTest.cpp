@@ -176,6 +176,10 @@ private:
 
 const char kOldPeriod[] = "[UseTime]\nLoginTime=2026-12-14 09:00:00\nEndTime=2026-12-14 11:30:00\n";
 
+// An account of the simulator's member centre (sim/opsim/member_centre.py).
+const char kDemoAccount[] = "A123456789";
+const char kDemoPassword[] = "Secret#Pw12";
+
 class QXAppE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -190,6 +194,18 @@ protected:
         // Every run walks the update window against the simulator.
         ASSERT_TRUE(m_sim.Start()) << m_sim.Error();
         UseSimulator(m_sim);
+        // A run that reaches the login window signs in like a user does.
+        SignInAs(kDemoAccount, kDemoPassword);
+    }
+    void TearDown() override {
+        unsetenv("LUMORA_E2E_LOGIN_ACCOUNT");
+        unsetenv("LUMORA_E2E_LOGIN_PASSWORD");
+    }
+    // The account and password the scripted quote plug-in types into the
+    // login window.
+    static void SignInAs(const std::string& account, const std::string& password) {
+        setenv("LUMORA_E2E_LOGIN_ACCOUNT", account.c_str(), 1);
+        setenv("LUMORA_E2E_LOGIN_PASSWORD", password.c_str(), 1);
     }
     fs::path Program(const std::string& relative) const { return fs::path(m_folder.Path()) / relative; }
     void Append(const std::string& relative, const std::string& text) const {
@@ -670,4 +686,83 @@ TEST_F(MainWindowE2eTest, BillboardStandsWhileTheQuoteHostConnectsAndClosesAfter
     const fs::path kept = fs::path(LUMORA_PROGRAM_DIR).parent_path() / "screenshots";
     fs::create_directories(kept);
     fs::copy_file(shot, kept / "billboard_end.png", fs::copy_options::overwrite_existing);
+}
+
+TEST_F(MainWindowE2eTest, SignsInWithTheTypedAccountAndReachesTheMainWindow) {
+    AcceptAgreement();
+    const long long mark = m_sim.Mark();
+    ASSERT_EQ(RunScript("close"), 0);
+
+    const std::vector<std::wstring> lines = Log();
+    // The login window was shown with the trade plug-in's page and signed
+    // the member in before the first main window.
+    const int init = IndexOf(lines, L"[PQTrade] PQTrade_Init");
+    const int page = IndexOf(lines, L"[PQTrade] PQTrade_GetPanelHandler DuiHandlerTradeLogin");
+    const int main = IndexOf(lines, L"[QXQuote] QXDlg_Init");
+    ASSERT_GE(init, 0);
+    EXPECT_LT(init, page);
+    EXPECT_LT(page, main);
+    EXPECT_FALSE(Contains(lines, L"login dialog: not built yet, continuing"));
+    const auto signIns = m_sim.Events(R"({"type":"frame","server":"member","api":104})", mark);
+    const auto restSignIns = m_sim.Events(R"({"type":"http","path":"/v2/login"})", mark);
+    EXPECT_EQ(signIns.size() + restSignIns.size(), 1u);
+    // The password went nowhere: not to the log, not to a file of the program.
+    for (const std::wstring& line : lines) {
+        EXPECT_EQ(line.find(L"Secret#Pw12"), std::wstring::npos) << platform::ToUtf8(line);
+    }
+    std::string wide;  // the password as UTF-16LE, as the message log stores text
+    for (const char c : std::string(kDemoPassword)) {
+        wide += c;
+        wide += '\0';
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(m_folder.Path())) {
+        if (entry.is_regular_file() && entry.path().extension() != ".so") {
+            const std::string bytes = ReadText(entry.path());
+            EXPECT_EQ(bytes.find(kDemoPassword), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find(wide), std::string::npos) << entry.path();
+        }
+    }
+    // The login page as it showed, kept with the build.
+    const fs::path shot = fs::path(m_runtime.Native("shots")) / "login.png";
+    EXPECT_EQ(PngSize(shot), (std::pair<unsigned, unsigned>{720, 440}));
+    fs::copy_file(shot, fs::path(LUMORA_PROGRAM_DIR).parent_path() / "login_page.png",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_GT(PngSize(Shot(0)).first, 1000u);
+}
+
+TEST_F(MainWindowE2eTest, AnUnknownAccountShowsTheFailureAndOpensNoMainWindow) {
+    AcceptAgreement();
+    SignInAs("Z000000000", "whatever1");
+    ASSERT_EQ(RunScript("close"), 0);
+
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_GE(IndexOf(lines, L"[PQTrade] PQTrade_Init"), 0);
+    EXPECT_LT(IndexOf(lines, L"[QXQuote] QXDlg_Init"), 0);
+    EXPECT_FALSE(fs::exists(Shot(0)));
+    // The member centre's refusal was shown before the program ended.
+    const fs::path box = fs::path(m_runtime.Native("shots")) / "login_box.png";
+    EXPECT_GT(PngSize(box).first, 0u);
+    EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
+}
+
+TEST_F(MainWindowE2eTest, ARowOfTheAnnouncementListOpensItsDetailBeforeTheSignIn) {
+    AcceptAgreement();
+    // The list shows the simulator's announcements newest first after the
+    // pinned one: row 1 is announcement 103.
+    setenv("LUMORA_E2E_LOGIN_OPEN_ROW", "1", 1);
+    const long long mark = m_sim.Mark();
+    const int code = RunScript("close");
+    unsetenv("LUMORA_E2E_LOGIN_OPEN_ROW");
+    ASSERT_EQ(code, 0);
+
+    const auto details = m_sim.Events(R"({"type":"frame","server":"info","api":229})", mark);
+    ASSERT_EQ(details.size(), 1u);
+    const std::string request(details.front().at("text").as_string().c_str());
+    EXPECT_NE(request.find(R"("mbid":"103")"), std::string::npos) << request;
+    const fs::path shot = fs::path(m_runtime.Native("shots")) / "announcement_detail.png";
+    ASSERT_GT(PngSize(shot).first, 0u);
+    fs::copy_file(shot, fs::path(LUMORA_PROGRAM_DIR).parent_path() / "announcement_detail.png",
+                  fs::copy_options::overwrite_existing);
+    // The sign-in went on afterwards.
+    EXPECT_EQ(CountOf(Log(), L"[QXQuote] QXDlg_Init"), 1);
 }

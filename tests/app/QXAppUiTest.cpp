@@ -17,13 +17,16 @@
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "app/UsageTimeLog.h"
+#include "core/centres/SingletonManager.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/RgnDlgBase.h"
+#include "mainwnd/TradeLoginDlg.h"
 #include "platform/base/LastError.h"
 #include "platform/sync/KernelObject.h"
 #include "platform/sync/Mutex.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "platform/window/Window.h"
+#include "startup/RZB.h"
 #include "support/HeadlessTest.h"
 #include "support/ScratchFolder.h"
 #include "support/ToolkitProgramFolder.h"
@@ -375,6 +378,10 @@ TEST_F(MainLoopUiTest, DisplayModeFileNamesFollowTheUserKey) {
     const DisplayModeFileNames withoutUid = MakeDisplayModeFileNames(L"F", L"", L"ZEP", L"A1");
     EXPECT_EQ(withoutUid.current, CString(L"F\\WZEPZEPA1_dialog_mode.ini"));
     EXPECT_EQ(withoutUid.old, CString(L"F\\WZEPA1_dialog_mode.ini"));
+    // A uid or account that is not a plain key names no file.
+    const DisplayModeFileNames outside = MakeDisplayModeFileNames(L"F", L"..\\..\\x", L"ZEP", L"A1/..");
+    EXPECT_EQ(outside.current, CString(L"F\\WZEPWZEP_dialog_mode.ini"));
+    EXPECT_EQ(outside.old, CString(L"F\\WZEP_dialog_mode.ini"));
 }
 
 TEST_F(MainLoopUiTest, MessageFromThePumpPrecreatesTheMainDialogHidden) {
@@ -455,6 +462,61 @@ TEST_F(ClosingStageUiTest, RestartRelaunchesOnceAfterTheClosingDialogWithTheLock
     // A closing stage without a request starts nothing.
     app.RunClosingStage();
     EXPECT_EQ(app.relaunches, 1);
+}
+
+// ---- The login run ---------------------------------------------------------------
+
+class LoginRunUiTest : public QXAppUiTest {
+protected:
+    void SetUp() override {
+        QXAppUiTest::SetUp();
+        *Record() = RZB::_RZB();
+        GetStartupSeams().createLoginDialog = []() -> CDlgBase* { return new CTradeLoginDlg; };
+    }
+    void TearDown() override {
+        *Record() = RZB::_RZB();
+        g_startupServerRecord = StartupServerRecord();
+        QXAppUiTest::TearDown();
+    }
+    static std::shared_ptr<RZB::_RZB> Record() { return CSingletonManager::GetInstance<RZB::_RZB>(); }
+};
+
+TEST_F(LoginRunUiTest, GoesOnOnlyWhenTheWindowEndsWithOkAndAnAccountSignedIn) {
+    struct Case {
+        const char* name;
+        UINT message;  // what the login window gets while it runs
+        const wchar_t* account;
+        BOOL signedIn;
+    };
+    const Case cases[] = {
+        {"member sign-in refused", CTradeLoginDlg::WM_MEMBER_LOGIN_FAILED, L"A123456789", FALSE},
+        {"trade sign-in refused", CTradeLoginDlg::WM_TRADE_LOGIN_FAILED, L"A123456789", FALSE},
+        {"accepted without an account", CTradeLoginDlg::WM_MEMBER_LOGIN_DONE, L"", FALSE},
+        {"accepted", CTradeLoginDlg::WM_MEMBER_LOGIN_DONE, L"A123456789", TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record()->account = c.account;
+        Record()->uid = L"U0001";
+        Record()->mem = L"M0001";
+        g_startupServerRecord = StartupServerRecord();
+        // The probes' results go to the quote plug-in just before the window runs.
+        GetStartupSeams().setRZBInfo = [this, &c] {
+            m_app->m_pLoginDlg->PostMessage(c.message, 0, 0);
+            return 0;
+        };
+
+        EXPECT_EQ(m_app->RunLoginDialog(), c.signedIn);
+
+        if (c.signedIn) {
+            EXPECT_EQ(m_app->m_pLoginDlg, nullptr);
+            EXPECT_EQ(g_startupServerRecord.m_strLoginId, CString(c.account));
+            EXPECT_EQ(g_startupServerRecord.m_strUserId, CString(L"U0001"));
+            EXPECT_EQ(g_startupServerRecord.m_strMemberId, CString(L"M0001"));
+        } else {
+            EXPECT_TRUE(g_startupServerRecord.m_strLoginId.IsEmpty());
+        }
+    }
 }
 
 }  // namespace
