@@ -1,6 +1,7 @@
 // What of the behaviour-analysis client needs no server: the server
 // address setting, the session reply check, the machine key it sends and
-// the parts of the system profile read from settings.
+// the parts of the system profile read from settings, and the name of the
+// debug log.
 
 #include "net/BASocketManager.h"
 
@@ -11,6 +12,10 @@
 
 #include <boost/any.hpp>
 
+#include "core/centres/DebugManager.h"
+#include "core/centres/SingletonManager.h"
+#include "net/BehaviorAnalysis.h"
+#include "platform/base/Clock.h"
 #include "platform/string/Encoding.h"
 #include "support/NetProgramFolder.h"
 
@@ -134,6 +139,34 @@ TEST(BASocketManagerTest, SettingsOfTheProfileComeFromTheUserSettingsAndTheIniFi
     EXPECT_EQ(number(settings, L"TAAppendCount"), 2);
     EXPECT_EQ(number(settings, L"TAEven"), 0);
     EXPECT_EQ(number(settings, L"OrderTrigger"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BASocketManagerTest, DebugLogIsNamedOnlyByADate) {
+    NetProgramFolder folder;
+    CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = true;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    CString today;
+    today.Format(L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    const std::pair<const wchar_t*, CString> cases[] = {
+        {L"20261214", L"20261214"},
+        {L"..\\..\\SYS\\SET\\RZB", today},
+        {L"2026121", today},
+        {L"2026121x", today},
+    };
+    for (const auto& [date, name] : cases) {
+        SCOPED_TRACE(date);
+        {
+            CBASocketManager client(date);
+            EXPECT_EQ(client.GetJsonLogPath(), folder.Folder().Win(L"LOG\\") + name + L".json");
+        }
+        CSingletonManager::GetInstance<CBehaviorAnalysis>()->SetJsonLog(nullptr);
+    }
+    CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = false;
 }
 
 }  // namespace
