@@ -44,7 +44,9 @@ void TrimFrameText(std::string& text) {
         return;
     }
     const std::size_t last = text.find_last_not_of(blanks);
-    text = text.substr(first, last - first + 1);
+    // In place: a reply without blanks around it is not copied.
+    text.erase(last + 1);
+    text.erase(0, first);
 }
 
 int ReadFrameBody(CBaseSocket& socket, std::size_t length, std::size_t maxLength, std::string& body) {
