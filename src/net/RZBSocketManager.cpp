@@ -214,14 +214,22 @@ bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& 
         std::chrono::steady_clock::now() + std::chrono::milliseconds(manager->m_timings.sendAndWaitLimit);
     if (manager->BorrowConnection(request))
         return manager->ExchangeOnLentConnection(request, reply, deadline);
+    ++manager->m_nQueuedCallers;
     const int id = manager->Enqueue(request);
-    return manager->WaitForReply(id, request.type == RZBTCP_Request_KeepReply, reply);
+    const bool answered = manager->WaitForReply(id, request.type == RZBTCP_Request_KeepReply, reply);
+    --manager->m_nQueuedCallers;
+    return answered;
 }
 
 bool CRZBSocketManager::BorrowConnection(SRZBTCPRequest& request) {
     // Only requests whose reply the caller takes; heartbeats and stop
     // markers are the connection thread's.
     if (request.type != RZBTCP_Request_KeepReply)
+        return false;
+    // While other callers wait for queued requests, the connection thread
+    // keeps the connection: it goes from one request to the next without a
+    // pause, where lending would make it sleep and wake between them.
+    if (m_nQueuedCallers > 0)
         return false;
     std::lock_guard lock(m_queueLock);
     if (!m_bLendable || m_bLent || m_bLentExchangeFailed || m_bReplyOwed || !m_queue.empty() || !m_bRunning)

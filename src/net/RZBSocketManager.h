@@ -8,7 +8,7 @@
 // SendAndWait for a bounded time.
 //
 // A caller that finds the connection online and idle (nothing queued, no
-// exchange running) runs its exchange itself on the connection the
+// exchange running, no other caller waiting) runs its exchange itself on the connection the
 // connection thread lends it, which saves the two thread hand-offs of a
 // queued request; requests still go out one at a time in the order they
 // came. Should the caller's wait end before its reply has started, the
@@ -203,6 +203,7 @@ private:
     // Under m_queueLock: the connection may be lent (online, the connection
     // thread waiting for work), is lent, the lent exchange failed (the
     // connection must be dropped), and the request whose reply is owed.
+    std::atomic<int> m_nQueuedCallers{0};  // callers waiting for a queued request's reply
     bool m_bLendable = false;
     bool m_bLent = false;
     bool m_bLentExchangeFailed = false;
