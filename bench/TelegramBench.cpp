@@ -1,7 +1,8 @@
-// Telegram round trips through a TCP manager (queue, connection thread,
-// AES-256-ECB both ways, reply map, caller wake-up) against a raw TCP echo
-// of the same frame bytes, both on loopback in the same run; and the
-// throughput of telegrams queued by several callers at once.
+// Telegram round trips through a TCP manager (one caller at a time, so the
+// idle connection is lent to it: AES-256-ECB both ways, frame out, reply in)
+// against a raw TCP echo of the same frame bytes, both on loopback in the
+// same run; and the throughput of telegrams from several callers at once
+// (queue, connection thread, reply map, caller wake-up).
 //
 // Both servers run in this process (a small C++ framed-TCP echo server and a
 // plain byte echo), so neither side's speed is the simulator's. Per-iteration

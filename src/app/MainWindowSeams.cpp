@@ -5,11 +5,14 @@
 
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
+#include "core/centres/SingletonManager.h"
+#include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
 #include "mainwnd/AiBotDlg.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/QXMainDlg.h"
 #include "mainwnd/ToolbarSplit.h"
+#include "net/BASocketManager.h"
 #include "platform/string/Encoding.h"
 #include "startup/AlertCondition.h"
 #include "startup/ProductTree.h"
@@ -94,6 +97,7 @@ void InstallMainWindowSeams() {
         CMainClock::Hooks hooks;
         hooks.reloadProducts = [] { RefreshProductTree(nullptr); };
         hooks.writeLog = [](const CString& text) { WriteLogTag(text, L'M'); };
+        hooks.serverTimeSynchronised = StartBehaviorAnalysisOnServerTimeSync;
         CMainClock::Instance().SetHooks(hooks);
 
         auto* dialog = new CQXMainDlg;
@@ -153,4 +157,13 @@ void InstallMainWindowSeams() {
             app->m_quote.QXDlg_SaveLayoutSetting(layout);
         }
     };
+}
+
+void StartBehaviorAnalysisOnServerTimeSync(const CString& serverTimeText) {
+    if (g_pBASocketManager != nullptr ||
+        !CSingletonManager::GetInstance<CVersionControl>()->IsEnabled(L"behavioranalysis")) {
+        return;
+    }
+    g_pBASocketManager = new CBASocketManager(serverTimeText.Left(8));
+    StartBehaviorAnalysisClient();
 }

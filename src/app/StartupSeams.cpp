@@ -1,5 +1,6 @@
 #include "app/StartupSeams.h"
 
+#include "app/QXApp.h"
 #include "core/centres/SingletonManager.h"
 #include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
@@ -43,7 +44,19 @@ SBAClientInfo BehaviorClientInfo() {
     info.osVersion = FormatOsVersionText();
     info.vn = GetProductVersion(nullptr);
     info.pckey = MakeBehaviorMachineKey(record->computer_key);
+    info.ip = LastAdapterIpv4Address();
     return info;
+}
+
+// The loaded plug-ins' versions for the behaviour-analysis system profile.
+void BehaviorPluginVersions(JsonValueMap& metrics) {
+    const auto* app = dynamic_cast<const CQXApp*>(AfxGetApp());
+    if (app == nullptr)
+        return;
+    if (app->m_quote.m_hModule != nullptr)
+        metrics[L"_ap_ver_QXQuote"] = GetProductVersion(app->m_quote.m_hModule);
+    if (app->m_trade.m_hModule != nullptr)
+        metrics[L"_ap_ver_PQtrade"] = GetProductVersion(app->m_trade.m_hModule);
 }
 
 template <typename List>
@@ -83,6 +96,7 @@ StartupSeams MakeStartupSeams() {
     SetNetworkCheckSource(NetworkCheckTargets);
     SBAClientHooks hooks;
     hooks.clientInfo = BehaviorClientInfo;
+    hooks.collectMetrics = BehaviorPluginVersions;
     SetBAClientHooks(hooks);
     return seams;
 }

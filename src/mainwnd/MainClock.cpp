@@ -228,9 +228,11 @@ bool CMainClock::Synchronise(const CString& text, HANDLE queue) {
         return false;
     }
     std::string zone;
+    void (*synchronised)(const CString&) = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_fieldsMutex);
         zone = m_zone;
+        synchronised = m_hooks.serverTimeSynchronised;
     }
     const std::int64_t serverTime = mainclock::ZoneTimeToSeconds(sync, zone);
     if (serverTime < 0) {
@@ -249,11 +251,16 @@ bool CMainClock::Synchronise(const CString& text, HANDLE queue) {
         std::lock_guard<std::mutex> server(m_serverTimeMutex);
         m_serverTime = serverTime;
     }
-    std::lock_guard<std::mutex> timerLock(m_timerMutex);
-    m_hQueue = queue;
-    const DWORD firstDue = static_cast<DWORD>(1000 - sync.millisecond);
-    if (!CreateTimerQueueTimer(&m_hTimer, queue, &CMainClock::TimerCallback, this, firstDue, 1000, 0)) {
-        m_hTimer = nullptr;
+    {
+        std::lock_guard<std::mutex> timerLock(m_timerMutex);
+        m_hQueue = queue;
+        const DWORD firstDue = static_cast<DWORD>(1000 - sync.millisecond);
+        if (!CreateTimerQueueTimer(&m_hTimer, queue, &CMainClock::TimerCallback, this, firstDue, 1000, 0)) {
+            m_hTimer = nullptr;
+        }
+    }
+    if (synchronised != nullptr) {
+        synchronised(text);
     }
     return true;
 }

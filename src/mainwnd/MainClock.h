@@ -83,6 +83,9 @@ public:
         void (*clearFlashOrders)() = nullptr;
         // Writes a log line with level letter 'M' (any thread).
         void (*writeLog)(const CString& text) = nullptr;
+        // After every synchronisation that set the clock, with its text (the
+        // thread of message 1293, the UI thread).
+        void (*serverTimeSynchronised)(const CString& text) = nullptr;
     };
 
     static CMainClock& Instance();

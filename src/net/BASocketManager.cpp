@@ -1,7 +1,12 @@
 #include "net/BASocketManager.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -12,6 +17,7 @@
 
 #include "core/centres/DebugManager.h"
 #include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 #include "core/crypto/Base64.h"
 #include "core/crypto/CryptoHelper.h"
 #include "core/log/Log_File.h"
@@ -25,6 +31,7 @@
 #include "net/RZBTcpFrame.h"
 #include "net/SslSocket.h"
 #include "platform/base/Clock.h"
+#include "platform/base/LastError.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "platform/gdi/WinGdi.h"
@@ -33,6 +40,8 @@
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
+#include "platform/system/IpHelper.h"
+#include "platform/system/Registry.h"
 #include "platform/system/SystemFacts.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
@@ -659,6 +668,110 @@ CString CBASocketManager::BuildSessionJson(const CString& type, const CString& s
     return head + L"," + member.Mid(1);
 }
 
+// ---- System profile ----------------------------------------------------------------
+
+namespace {
+
+CString ProgramIniPath(const wchar_t* relative) {
+    return FormatCString(L"%s\\%s", GetAppFolder().GetString(), relative);
+}
+
+CString ReadIniText(const wchar_t* relative, const wchar_t* section, const wchar_t* key) {
+    wchar_t buffer[256] = {};
+    GetPrivateProfileStringW(section, key, L"", buffer, static_cast<DWORD>(std::size(buffer)),
+                             ProgramIniPath(relative));
+    return CString(buffer);
+}
+
+int ReadIniInt(const wchar_t* relative, const wchar_t* section, const wchar_t* key, int fallback) {
+    return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, ProgramIniPath(relative)));
+}
+
+// The ProgId of the user's choice for .html files; empty when it cannot be read.
+CString ReadDefaultBrowserProgId() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.html\\UserChoice",
+                      0, KEY_READ, &key) != ERROR_SUCCESS)
+        return CString();
+    wchar_t value[256] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    DWORD type = REG_NONE;
+    const LSTATUS status =
+        RegQueryValueExW(key, L"ProgId", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS && type == REG_SZ ? CString(value) : CString();
+}
+
+}  // namespace
+
+CString DefaultBrowserName(const CString& progId) {
+    if (progId == L"htmlfile")
+        return L"Internet Explorer";
+    for (const wchar_t* name : {L"Chrome", L"MSEdge", L"Firefox", L"Opera"}) {
+        if (progId.Find(name) >= 0)
+            return name;
+    }
+    return progId;
+}
+
+int BehaviorFontMode(int stored) {
+    return stored == 1 || stored == 2 ? stored : 0;
+}
+
+void CollectBehaviorSettings(JsonValueMap& settings) {
+    const auto user = CSingletonManager::GetInstance<CUserSetting>();
+    settings[L"menuMode"] = 0;
+    settings[L"fontMode"] = BehaviorFontMode(user->m_nFontMode);
+    settings[L"fontMode_Trade"] = BehaviorFontMode(user->m_nFontModeTrade);
+    settings[L"displayMode"] = 0;
+    settings[L"LargeNoteA"] = user->m_nLargeNoteA;
+    settings[L"LargeNoteB"] = user->m_nLargeNoteB;
+    settings[L"LargeNoteC"] = user->m_nLargeNoteC;
+    settings[L"LargeNoteD"] = user->m_nLargeNoteD;
+    settings[L"Best5IODiff"] = user->m_nBest5IODiff;
+    settings[L"Best5VolDiff"] = user->m_nBest5VolDiff;
+    settings[L"TAAppendCount"] = ReadIniInt(L"USER\\CHART\\CH_SET.ini", L"基本參數", L"分析圖數", 0) - 1;
+    settings[L"TAEven"] = ReadIniInt(L"USER\\CHART\\CH_PARAM_SETTING.Ini", L"EVENT", L"show_event", 1);
+    settings[L"TASelfFavorite"] = 0;
+    settings[L"OrderTrigger"] = ReadIniInt(L"USER\\SET\\OrderSetup.ini", L"STOCK", L"CLICK", 1);
+    settings[L"SoundAlert"] =
+        user->m_nSoundAlert1 != 0 || user->m_nSoundAlert2 != 0 || user->m_nSoundAlert3 != 0 ? 1 : 0;
+}
+
+CString LastAdapterIpv4Address() {
+    // The adapter list first with the small buffer, then with the size it asks for.
+    ULONG size = 648;
+    std::vector<std::uint8_t> buffer(size);
+    DWORD result = GetAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(buffer.data()), &size);
+    if (result == ERROR_BUFFER_OVERFLOW) {
+        buffer.assign(size, 0);
+        result = GetAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(buffer.data()), &size);
+    }
+    if (result != ERROR_SUCCESS)
+        return CString();
+    const IP_ADAPTER_INFO* last = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data());
+    while (last->Next != nullptr)
+        last = last->Next;
+    ifaddrs* addresses = nullptr;
+    if (getifaddrs(&addresses) != 0)
+        return CString();
+    CString text;
+    for (const ifaddrs* entry = addresses; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+            std::strcmp(entry->ifa_name, last->AdapterName) != 0)
+            continue;
+        char address[INET_ADDRSTRLEN] = {};
+        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &ipv4->sin_addr, address, sizeof(address)) != nullptr) {
+            text = CString(platform::FromUtf8(address).c_str());
+            break;
+        }
+    }
+    freeifaddrs(addresses);
+    return text;
+}
+
 void CBASocketManager::CollectBehaviorSystemProfile(JsonValueMap& out) const {
     const SBAClientInfo info = m_hooks.clientInfo ? m_hooks.clientInfo() : SBAClientInfo{};
     JsonValueMap metrics;
@@ -675,12 +788,30 @@ void CBASocketManager::CollectBehaviorSystemProfile(JsonValueMap& out) const {
     }
     metrics[L"_res"] =
         FormatScreenResolution(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), dpiX, dpiY);
+    metrics[L"_dpi"] = ReadIniText(L"USER\\SET\\USER_SET.Ini", L"SYS", L"DPI_AWARE");
+    metrics[L"_browser"] = DefaultBrowserName(ReadDefaultBrowserProgId());
+    CString cpuName;
+    CString cpuType;
+    DWORD cpuCount = 0;
+    DWORD cpuMegahertz = 0;
+    GetCpuInfo(cpuName, cpuType, cpuCount, cpuMegahertz);
+    metrics[L"_cpu"] = cpuName;
     MEMORYSTATUSEX memory;
     memory.dwLength = sizeof(memory);
-    if (GlobalMemoryStatusEx(&memory))
+    if (GlobalMemoryStatusEx(&memory)) {
+        constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
         metrics[L"_memory_total"] =
-            FormatCString(L"%.2f GB", static_cast<double>(memory.ullTotalPhys) / (1024.0 * 1024.0 * 1024.0));
+            FormatCString(L"%.2f GB", static_cast<double>(memory.ullTotalPhys) / kGigabyte);
+        metrics[L"_memory_available"] =
+            FormatCString(L"%.2f GB", static_cast<double>(memory.ullAvailPhys) / kGigabyte);
+    }
+    // The plug-ins' versions come from the host through collectMetrics.
+    metrics[L"_ap_ver_QXQuote"] = CString();
+    metrics[L"_ap_ver_PQtrade"] = CString();
     metrics[L"_ap_monitors"] = GetSystemMetrics(SM_CMONITORS);
+    JsonValueMap settings;
+    CollectBehaviorSettings(settings);
+    metrics[L"settings"] = settings;
     if (m_hooks.collectMetrics)
         m_hooks.collectMetrics(metrics);
     out[L"time"] = static_cast<long>(QueryServerTime());

@@ -169,6 +169,18 @@ CString MakeBehaviorMachineKey(const CString& machineKey);
 // "%d * %d (%d%)" of the primary screen's size and its scale percentage,
 // from the screen's pixels per inch (96 is 100%, 120 is 125%, 144 is 150%).
 CString FormatScreenResolution(int width, int height, int dpiX, int dpiY);
+// The default-browser text of the profile from the ProgId of the user's
+// choice for .html files: "htmlfile" is "Internet Explorer", a ProgId naming
+// Chrome, MSEdge, Firefox or Opera is that name, any other is itself.
+CString DefaultBrowserName(const CString& progId);
+// A stored font mode as the profile sends it: 1 or 2 as stored, else 0.
+int BehaviorFontMode(int stored);
+// The "settings" object of the system profile: the user settings and the
+// chart and order ini values of the program folder.
+void CollectBehaviorSettings(JsonValueMap& settings);
+// The IPv4 address of the last adapter of the adapter list; empty when it
+// has none or the list cannot be read.
+CString LastAdapterIpv4Address();
 // The running system's version as "major.minor.build".
 CString FormatOsVersionText();
 // "%4d%02d%02d%02d%02d%02d" of the local time.

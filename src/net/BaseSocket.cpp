@@ -143,6 +143,14 @@ int CBaseSocket::Receive(void* buffer, int length, int flags) {
     return ReceivePlain(buffer, length);
 }
 
+BOOL CBaseSocket::WaitForInput() {
+    if (m_socket < 0) {
+        SetSocketError(WSAENOTSOCK);
+        return FALSE;
+    }
+    return WaitForSocket(POLLIN, m_receiveTimeout) == WaitResult::Ready;
+}
+
 int CBaseSocket::SendPlain(const void* data, int length) {
     if (m_socket < 0) {
         SetSocketError(WSAENOTSOCK);
@@ -192,9 +200,23 @@ int CBaseSocket::ReceivePlain(void* buffer, int length) {
     }
 }
 
+void CBaseSocket::SetWaitLimit(std::chrono::steady_clock::time_point limit) {
+    m_waitLimit = limit;
+    m_bWaitLimitReached = false;
+}
+
+void CBaseSocket::ClearWaitLimit() {
+    m_waitLimit.reset();
+}
+
 CBaseSocket::WaitResult CBaseSocket::WaitForSocket(short events, DWORD milliseconds) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    bool limited = false;
+    if (m_waitLimit && *m_waitLimit < deadline) {
+        deadline = *m_waitLimit;
+        limited = true;
+    }
     pollfd entries[2] = {{m_socket, events, 0}, {m_cancel ? m_cancel->Descriptor() : -1, POLLIN, 0}};
     for (;;) {
         const auto left =
@@ -216,6 +238,8 @@ CBaseSocket::WaitResult CBaseSocket::WaitForSocket(short events, DWORD milliseco
         if (entries[0].revents != 0)
             return WaitResult::Ready;
         if (left <= 0) {
+            if (limited)
+                m_bWaitLimitReached = true;
             SetSocketError(WSAETIMEDOUT);
             return WaitResult::TimedOut;
         }

@@ -16,6 +16,9 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
+#include <optional>
+
 #include "platform/base/WinDef.h"
 
 class CNetCancel;
@@ -54,6 +57,11 @@ public:
     virtual void SetSocketFlag(int flag);
     virtual BOOL ConnectWithTimeout(const sockaddr* address, int addressLength);
     virtual BOOL Connect(LPCTSTR host, int port);
+    // Waits, up to the receive time-out, until a Receive would find
+    // something (data, the peer's close or an error). FALSE when the time
+    // passed or the stop signal came; the socket's error says which. For a
+    // read that most likely finds nothing yet, such as a reply's first.
+    virtual BOOL WaitForInput();
 
     // The bounds of a single wait while sending and receiving (the socket's
     // send and receive time-outs), and of a connect.
@@ -63,6 +71,13 @@ public:
     void SetConnectTimeout(DWORD milliseconds) { m_connectTimeout = milliseconds; }
     // The owner's stop signal (not owned; must outlive the socket's calls).
     void SetCancel(const CNetCancel* cancel) { m_cancel = cancel; }
+
+    // An absolute limit on every wait of the calls that follow, on top of
+    // their own time-outs, for a caller that must be back by a deadline of
+    // its own. WaitLimitReached tells whether a wait ended on it.
+    void SetWaitLimit(std::chrono::steady_clock::time_point limit);
+    void ClearWaitLimit();
+    bool WaitLimitReached() const { return m_bWaitLimitReached; }
 
     int GetSocketHandle() const { return m_socket; }
     int GetSocketLastError() const { return m_lastError; }
@@ -92,4 +107,6 @@ private:
     int m_lastError = 0;
     DWORD m_connectTimeout = kDefaultConnectTimeout;
     const CNetCancel* m_cancel = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> m_waitLimit;
+    bool m_bWaitLimitReached = false;
 };

@@ -7,16 +7,11 @@
 #include "platform/base/LastError.h"
 #include "platform/string/Encoding.h"
 
-namespace {
-
-// What the first failed read of a reply writes to standard output.
 void ReportReceiveFailure() {
     const std::string text = platform::ToCodePage(L"接受數據失敗：", 950);
     std::fprintf(stdout, "%s%lu\n", text.c_str(), static_cast<unsigned long>(GetLastError()));
     std::fflush(stdout);
 }
-
-}  // namespace
 
 int ReadFrameBytes(CBaseSocket& socket, std::uint8_t* out, std::size_t count, bool firstOfReply,
                    DWORD replyTimeout) {
@@ -49,7 +44,9 @@ void TrimFrameText(std::string& text) {
         return;
     }
     const std::size_t last = text.find_last_not_of(blanks);
-    text = text.substr(first, last - first + 1);
+    // In place: a reply without blanks around it is not copied.
+    text.erase(last + 1);
+    text.erase(0, first);
 }
 
 int ReadFrameBody(CBaseSocket& socket, std::size_t length, std::size_t maxLength, std::string& body) {

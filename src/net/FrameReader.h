@@ -22,5 +22,9 @@ int ReadFrameBytes(CBaseSocket& socket, std::uint8_t* out, std::size_t count, bo
 // above maxLength fails with 3 before anything is read.
 int ReadFrameBody(CBaseSocket& socket, std::size_t length, std::size_t maxLength, std::string& body);
 
+// What the first failed read of a reply writes to standard output: the
+// failure text and the thread's last error.
+void ReportReceiveFailure();
+
 // Removes white space from both ends.
 void TrimFrameText(std::string& text);

@@ -15,6 +15,11 @@ public:
     CNetBuffer();
 
     void Append(const void* data, std::size_t length);
+    // Drops every readable byte: the buffer starts over, keeping its storage.
+    void RetrieveAll() {
+        m_readIndex = kPrependSize;
+        m_writeIndex = kPrependSize;
+    }
 
     const std::uint8_t* Peek() const { return m_bytes.data() + m_readIndex; }
     std::size_t ReadableBytes() const { return m_writeIndex - m_readIndex; }

@@ -167,12 +167,16 @@ void CRZBSocketManager::RunIoContext() {
 
 // ---- Queue and reply map ----------------------------------------------------
 
+int CRZBSocketManager::NextRequestId() {
+    m_lastRequestId = m_lastRequestId < kMaxRequestId ? m_lastRequestId + 1 : 1;
+    return m_lastRequestId;
+}
+
 int CRZBSocketManager::Enqueue(SRZBTCPRequest& request) {
     int id = 0;
     {
         std::lock_guard lock(m_queueLock);
-        id = m_lastRequestId < kMaxRequestId ? m_lastRequestId + 1 : 1;
-        m_lastRequestId = id;
+        id = NextRequestId();
         request.id = id;
         m_queue.push_back(request);
     }
@@ -206,8 +210,93 @@ bool CRZBSocketManager::SendAndWait(CRZBSocketManager* manager, SRZBTCPRequest& 
         return false;
     }
     reply.code = RZBTCP_ErrorCode_Timeout;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(manager->m_timings.sendAndWaitLimit);
+    if (manager->BorrowConnection(request))
+        return manager->ExchangeOnLentConnection(request, reply, deadline);
+    ++manager->m_nQueuedCallers;
     const int id = manager->Enqueue(request);
-    return manager->WaitForReply(id, request.type == RZBTCP_Request_KeepReply, reply);
+    const bool answered = manager->WaitForReply(id, request.type == RZBTCP_Request_KeepReply, reply);
+    --manager->m_nQueuedCallers;
+    return answered;
+}
+
+bool CRZBSocketManager::BorrowConnection(SRZBTCPRequest& request) {
+    // Only requests whose reply the caller takes; heartbeats and stop
+    // markers are the connection thread's.
+    if (request.type != RZBTCP_Request_KeepReply)
+        return false;
+    // While other callers wait for queued requests, the connection thread
+    // keeps the connection: it goes from one request to the next without a
+    // pause, where lending would make it sleep and wake between them.
+    if (m_nQueuedCallers > 0)
+        return false;
+    std::lock_guard lock(m_queueLock);
+    if (!m_bLendable || m_bLent || m_bLentExchangeFailed || m_bReplyOwed || !m_queue.empty() || !m_bRunning)
+        return false;
+    request.id = NextRequestId();
+    m_bLent = true;
+    return true;
+}
+
+bool CRZBSocketManager::ExchangeOnLentConnection(const SRZBTCPRequest& request, SRZBTCPReply& reply,
+                                                 std::chrono::steady_clock::time_point deadline) {
+    const auto sent = std::chrono::steady_clock::now();
+    const LentOutcome outcome = RunLentExchange(request, reply, deadline);
+    ReturnConnection(outcome, request, sent + std::chrono::milliseconds(m_timings.replyTimeout));
+    if (outcome == LentOutcome::Answered || outcome == LentOutcome::Failed)
+        return true;  // the reply, whose code may be a transport error, as a queued request gets it
+    reply.code = RZBTCP_ErrorCode_Timeout;
+    return false;
+}
+
+CRZBSocketManager::LentOutcome CRZBSocketManager::RunLentExchange(
+    const SRZBTCPRequest& request, SRZBTCPReply& reply, std::chrono::steady_clock::time_point deadline) {
+    // While lent, the connection thread does not touch the connection object.
+    if (!m_pClient || !m_pClient->IsConnected()) {
+        reply.code = RZBTCP_ErrorCode_Connect;
+        reply.id = request.id;
+        return LentOutcome::Failed;
+    }
+    CBaseSocket* socket = m_pClient->GetSocket();
+    socket->SetWaitLimit(deadline);
+    LogExchange(L"Send", request.api, request.ver, request.data);
+    int code = SendRequestFrame(request);
+    std::string text;
+    const bool frameSent = code == RZBTCP_ErrorCode_Success;
+    if (frameSent)
+        code = m_pClient->ReceiveReply(text);
+    socket->ClearWaitLimit();
+    if (code != RZBTCP_ErrorCode_Success && socket->WaitLimitReached()) {
+        // The caller's time is up. Before the reply has begun the connection
+        // is sound and the reply is owed; in the middle of a frame it is not.
+        if (frameSent && !m_pClient->ReplyStarted())
+            return LentOutcome::ReplyOwed;
+        FinishExchange(request, code, text, reply);
+        return LentOutcome::TimedOut;
+    }
+    return FinishExchange(request, code, text, reply) ? LentOutcome::Answered : LentOutcome::Failed;
+}
+
+void CRZBSocketManager::ReturnConnection(LentOutcome outcome, const SRZBTCPRequest& request,
+                                         std::chrono::steady_clock::time_point firstByteDeadline) {
+    bool wake = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        m_bLent = false;
+        if (outcome == LentOutcome::Failed || outcome == LentOutcome::TimedOut)
+            m_bLentExchangeFailed = true;
+        if (outcome == LentOutcome::ReplyOwed) {
+            m_bReplyOwed = true;
+            m_owedRequest = request;
+            m_owedFirstByteDeadline = firstByteDeadline;
+        }
+        // The connection thread sleeps through a lent exchange that went
+        // well with nothing queued behind it: no wake-up for it then.
+        wake = m_bLentExchangeFailed || m_bReplyOwed || !m_queue.empty();
+    }
+    if (wake)
+        m_queueSignal.notify_one();
 }
 
 bool CRZBSocketManager::WaitForReply(int id, bool replyExpected, SRZBTCPReply& reply) {
@@ -341,7 +430,31 @@ void CRZBSocketManager::RunSendLoop() {
     m_bOnline = true;
     for (;;) {
         SRZBTCPRequest request;
-        Dequeue(request);
+        bool replyOwed = false;
+        {
+            // Waiting for work, the connection may be lent to a caller.
+            std::unique_lock lock(m_queueLock);
+            m_bLendable = true;
+            m_queueSignal.wait(lock, [this] {
+                return !m_bLent && (!m_queue.empty() || m_bLentExchangeFailed || m_bReplyOwed);
+            });
+            m_bLendable = false;
+            if (m_bLentExchangeFailed) {
+                m_bLentExchangeFailed = false;
+                break;
+            }
+            // An owed reply is read before the next request is sent.
+            replyOwed = m_bReplyOwed;
+            if (!replyOwed) {
+                request = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+        }
+        if (replyOwed) {
+            if (!ReadOwedReply())
+                break;
+            continue;
+        }
         if (request.type == RZBTCP_Request_Stop)
             break;
         SRZBTCPReply reply;
@@ -351,34 +464,67 @@ void CRZBSocketManager::RunSendLoop() {
         if (!answered)
             break;
     }
+    {
+        // Whatever a lent exchange left behind ends with this connection.
+        std::lock_guard lock(m_queueLock);
+        m_bLendable = false;
+        m_bLentExchangeFailed = false;
+        m_bReplyOwed = false;
+    }
     m_bOnline = false;
+}
+
+bool CRZBSocketManager::ReadOwedReply() {
+    SRZBTCPRequest request;
+    std::chrono::steady_clock::time_point firstByteDeadline;
+    {
+        std::lock_guard lock(m_queueLock);
+        request = m_owedRequest;
+        firstByteDeadline = m_owedFirstByteDeadline;
+        m_bReplyOwed = false;
+    }
+    // The first byte keeps the time it had left when the caller gave up.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(firstByteDeadline -
+                                                                            std::chrono::steady_clock::now());
+    m_pClient->SetReplyTimeout(static_cast<DWORD>(std::max<std::int64_t>(left.count(), 1)));
+    std::string text;
+    const int code = m_pClient->ReceiveReply(text);
+    m_pClient->SetReplyTimeout(m_timings.replyTimeout);
+    SRZBTCPReply reply;  // its caller has gone: dropped
+    return FinishExchange(request, code, text, reply);
+}
+
+int CRZBSocketManager::SendRequestFrame(const SRZBTCPRequest& request) {
+    const std::string plain = Utf8(request.data);
+    std::string payload;
+    const std::string& key = m_pClient->GetSessionKey();
+    if (CCryptoHelper::Instance().AesEcbEncrypt(payload, key.data(), key.size(), plain.data(),
+                                                plain.size()) != AesEcb_Success)
+        return RZBTCP_ErrorCode_Encrypt;
+    SRZBTCPRequestHeader header;
+    header.magic = m_pClient->GetMagic();
+    header.id = static_cast<std::uint32_t>(request.id);
+    header.reserved = request.reserved;
+    header.flag = request.flag;
+    header.api = static_cast<std::uint32_t>(request.api);
+    header.ver = static_cast<std::uint16_t>(request.ver);
+    header.length = static_cast<std::uint32_t>(payload.size());
+    return m_pClient->SendFrame(header, payload);
 }
 
 bool CRZBSocketManager::SendReceive(const SRZBTCPRequest& request, SRZBTCPReply& reply) {
     if (!m_pClient || !m_pClient->IsConnected())
         return false;
     LogExchange(L"Send", request.api, request.ver, request.data);
-    int code = RZBTCP_ErrorCode_Success;
     std::string text;
-    const std::string plain = Utf8(request.data);
-    std::string payload;
-    const std::string& key = m_pClient->GetSessionKey();
-    if (CCryptoHelper::Instance().AesEcbEncrypt(payload, key.data(), key.size(), plain.data(),
-                                                plain.size()) != AesEcb_Success) {
-        code = RZBTCP_ErrorCode_Encrypt;
-    } else {
-        SRZBTCPRequestHeader header;
-        header.magic = m_pClient->GetMagic();
-        header.id = static_cast<std::uint32_t>(request.id);
-        header.reserved = request.reserved;
-        header.flag = request.flag;
-        header.api = static_cast<std::uint32_t>(request.api);
-        header.ver = static_cast<std::uint16_t>(request.ver);
-        header.length = static_cast<std::uint32_t>(payload.size());
-        code = m_pClient->SendFrame(header, payload);
-        if (code == RZBTCP_ErrorCode_Success)
-            code = m_pClient->ReceiveReply(text);
-    }
+    int code = SendRequestFrame(request);
+    if (code == RZBTCP_ErrorCode_Success)
+        code = m_pClient->ReceiveReply(text);
+    return FinishExchange(request, code, text, reply);
+}
+
+bool CRZBSocketManager::FinishExchange(const SRZBTCPRequest& request, int code, const std::string& text,
+                                       SRZBTCPReply& reply) {
     reply.id = request.id;
     if (code == RZBTCP_ErrorCode_Success) {
         reply.code = RZBTCP_ErrorCode_Success;

@@ -7,11 +7,20 @@
 // runs the heartbeat timer. Callers fill an SRZBTCPRequest and block in
 // SendAndWait for a bounded time.
 //
+// A caller that finds the connection online and idle (nothing queued, no
+// exchange running, no other caller waiting) runs its exchange itself on the connection the
+// connection thread lends it, which saves the two thread hand-offs of a
+// queued request; requests still go out one at a time in the order they
+// came. Should the caller's wait end before its reply has started, the
+// connection thread reads and drops that reply as it would for a queued
+// request whose caller gave up.
+//
 // Threads: any number of callers (SendAndWait, EndNoRetry, the read-only
 // getters), the connection thread (the connection object and its socket are
-// its alone) and the io thread (heartbeat).
+// its own, except while lent to one caller) and the io thread (heartbeat).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -123,10 +132,31 @@ private:
     void FailQueuedRequests();
     void PauseBeforeNextAttempt();
 
+    // Under m_queueLock: the id after the last one.
+    int NextRequestId();
     void Dequeue(SRZBTCPRequest& request);
     void StoreReply(const SRZBTCPReply& reply);
     bool WaitForReply(int id, bool replyExpected, SRZBTCPReply& reply);
     void WithdrawRequest(int id, bool replyExpected);
+
+    // The exchange on a lent connection (see above).
+    enum class LentOutcome { Answered, Failed, TimedOut, ReplyOwed };
+    bool BorrowConnection(SRZBTCPRequest& request);
+    bool ExchangeOnLentConnection(const SRZBTCPRequest& request, SRZBTCPReply& reply,
+                                  std::chrono::steady_clock::time_point deadline);
+    LentOutcome RunLentExchange(const SRZBTCPRequest& request, SRZBTCPReply& reply,
+                                std::chrono::steady_clock::time_point deadline);
+    void ReturnConnection(LentOutcome outcome, const SRZBTCPRequest& request,
+                          std::chrono::steady_clock::time_point firstByteDeadline);
+    // The connection thread reads the reply a lent exchange left owed; false
+    // when that fails (the connection is then dropped).
+    bool ReadOwedReply();
+
+    // The steps of an exchange: encrypt and send the request frame (0 or the
+    // code), and turn the outcome into the reply and the log lines.
+    int SendRequestFrame(const SRZBTCPRequest& request);
+    bool FinishExchange(const SRZBTCPRequest& request, int code, const std::string& text,
+                        SRZBTCPReply& reply);
 
     // The handshake's JSON object, without "times" when times is empty (the heartbeat's).
     std::string MakeIdentityText(const std::string& times) const;
@@ -168,8 +198,18 @@ private:
     boost::asio::steady_timer m_heartbeatTimer;
 
     std::mutex m_queueLock;
-    std::condition_variable m_queueSignal;
+    std::condition_variable m_queueSignal;  // the connection thread waits on it
     std::deque<SRZBTCPRequest> m_queue;
+    // Under m_queueLock: the connection may be lent (online, the connection
+    // thread waiting for work), is lent, the lent exchange failed (the
+    // connection must be dropped), and the request whose reply is owed.
+    std::atomic<int> m_nQueuedCallers{0};  // callers waiting for a queued request's reply
+    bool m_bLendable = false;
+    bool m_bLent = false;
+    bool m_bLentExchangeFailed = false;
+    bool m_bReplyOwed = false;
+    SRZBTCPRequest m_owedRequest;
+    std::chrono::steady_clock::time_point m_owedFirstByteDeadline;
 
     std::mutex m_replyLock;
     std::map<int, SRZBTCPReply> m_replies;

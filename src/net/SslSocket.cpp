@@ -261,6 +261,12 @@ int CSslSocket::Receive(void* buffer, int length, int flags) {
     }
 }
 
+BOOL CSslSocket::WaitForInput() {
+    if (m_ssl != nullptr && SSL_pending(m_ssl) > 0)
+        return TRUE;
+    return CBaseSocket::WaitForInput();
+}
+
 void CSslSocket::Close() {
     if (m_ssl != nullptr) {
         if (m_secure) {

@@ -36,6 +36,8 @@ public:
     // Plaintext out of the TLS records; bytes of a record beyond the buffer
     // are kept for the next call. 0 when the peer closed, -1 on an error.
     int Receive(void* buffer, int length, int flags = 0) override;
+    // Decrypted bytes not yet handed out count as input.
+    BOOL WaitForInput() override;
     // Encrypts and sends the whole buffer; 0 before the handshake succeeded.
     int Send(const void* data, int length, int flags = 0) override;
     // The stream socket and the TLS settings (trusted store, CA file).

@@ -166,4 +166,31 @@ TEST(MainClockTest, DailyActionsRunWhenTheClockShowsTheirTime) {
     DeleteTimerQueueEx(queue, INVALID_HANDLE_VALUE);
 }
 
+std::vector<std::wstring>* g_syncTexts = nullptr;
+
+// The behaviour-analysis client starts from this hook: it hears of every
+// synchronisation that set the clock, with its text, and of no other.
+TEST(MainClockTest, EverySynchronisationThatSetTheClockIsReportedWithItsText) {
+    CMainClock& clock = CMainClock::Instance();
+    clock.SetTimeZone("Asia/Taipei");
+    std::vector<std::wstring> texts;
+    g_syncTexts = &texts;
+    CMainClock::Hooks hooks;
+    hooks.serverTimeSynchronised = [](const CString& text) { g_syncTexts->push_back(text.GetString()); };
+    clock.SetHooks(hooks);
+    const HANDLE queue = CreateTimerQueue();
+    ASSERT_NE(queue, nullptr);
+
+    EXPECT_FALSE(clock.Synchronise(L"2026121410000000", queue));
+    EXPECT_FALSE(clock.Synchronise(L"20261214100000000", nullptr));
+    ASSERT_TRUE(clock.Synchronise(L"20261214093005000", queue));
+    ASSERT_TRUE(clock.Synchronise(L"20261215000000000", queue));
+    clock.Stop();
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"20261214093005000", L"20261215000000000"}));
+
+    clock.SetHooks({});
+    g_syncTexts = nullptr;
+    DeleteTimerQueueEx(queue, INVALID_HANDLE_VALUE);
+}
+
 }  // namespace

@@ -133,6 +133,16 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
     EXPECT_EQ(profile.at("metrics").at("_hid"), "001A2B3C4D5E");
     EXPECT_EQ(profile.at("metrics").at("_res"), "1920 * 1080 (100%)");  // the headless screen
     EXPECT_TRUE(profile.at("metrics").at("_ap_monitors").is_int64());
+    const auto& metrics = profile.at("metrics").as_object();
+    for (const char* key : {"_dpi", "_browser", "_cpu", "_memory_total", "_memory_available", "_ap_ver_QX",
+                            "_ap_ver_QXQuote", "_ap_ver_PQtrade"}) {
+        EXPECT_TRUE(metrics.contains(key) && metrics.at(key).is_string()) << key;
+    }
+    const auto& settings = metrics.at("settings").as_object();
+    EXPECT_EQ(settings.size(), 15u);
+    EXPECT_EQ(settings.at("TAEven"), 1);
+    EXPECT_EQ(settings.at("OrderTrigger"), 1);
+    EXPECT_TRUE(profile.at("ip").is_string());
 
     // Events taken while the client is not signed in are dropped.
     ASSERT_TRUE(m_client->WaitForSignIn(10000));

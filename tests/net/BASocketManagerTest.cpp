@@ -1,12 +1,22 @@
 // What of the behaviour-analysis client needs no server: the server
-// address setting, the session reply check and the machine key it sends.
+// address setting, the session reply check, the machine key it sends and
+// the parts of the system profile read from settings, and the name of the
+// debug log.
 
 #include "net/BASocketManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include <boost/any.hpp>
+
+#include "core/centres/DebugManager.h"
+#include "core/centres/SingletonManager.h"
+#include "net/BehaviorAnalysis.h"
+#include "platform/base/Clock.h"
+#include "platform/string/Encoding.h"
 #include "support/NetProgramFolder.h"
 
 namespace {
@@ -77,6 +87,86 @@ TEST(BASocketManagerTest, ScreenResolutionCarriesTheScalePercentage) {
         SCOPED_TRACE(c.dpiX);
         EXPECT_EQ(FormatScreenResolution(1920, 1080, c.dpiX, c.dpiY), c.text);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BASocketManagerTest, DefaultBrowserIsNamedByItsProgId) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"htmlfile", L"Internet Explorer"},
+        {L"ChromeHTML", L"Chrome"},
+        {L"MSEdgeHTM", L"MSEdge"},
+        {L"FirefoxURL-308046B0AF4A39CB", L"Firefox"},
+        {L"OperaStable", L"Opera"},
+        {L"SafariHTML", L"SafariHTML"},
+        {L"", L""},
+    };
+    for (const auto& [progId, name] : cases) {
+        SCOPED_TRACE(progId);
+        EXPECT_EQ(DefaultBrowserName(progId), name);
+    }
+}
+
+TEST(BASocketManagerTest, SettingsOfTheProfileComeFromTheUserSettingsAndTheIniFiles) {
+    for (const auto& [stored, sent] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}}) {
+        EXPECT_EQ(BehaviorFontMode(stored), sent) << stored;
+    }
+    NetProgramFolder folder;
+    auto number = [](const JsonValueMap& map, const wchar_t* key) {
+        return boost::any_cast<int>(map.at(key));
+    };
+    // Without the ini files: the defaults.
+    JsonValueMap defaults;
+    CollectBehaviorSettings(defaults);
+    EXPECT_EQ(number(defaults, L"TAAppendCount"), -1);
+    EXPECT_EQ(number(defaults, L"TAEven"), 1);
+    EXPECT_EQ(number(defaults, L"OrderTrigger"), 1);
+    EXPECT_EQ(number(defaults, L"menuMode"), 0);
+    EXPECT_EQ(number(defaults, L"TASelfFavorite"), 0);
+    EXPECT_EQ(defaults.size(), 15u);
+
+    // The chart file is in the ANSI code page, its section and key in Chinese.
+    folder.Folder().MakeFolder("USER/CHART");
+    folder.Folder().MakeFolder("USER/SET");
+    folder.Folder().WriteFile("USER/CHART/CH_SET.ini",
+                              platform::ToCodePage(L"[基本參數]\r\n分析圖數=3\r\n", 950));
+    folder.Folder().WriteFile("USER/CHART/CH_PARAM_SETTING.Ini", "[EVENT]\r\nshow_event=0\r\n");
+    folder.Folder().WriteFile("USER/SET/OrderSetup.ini", "[STOCK]\r\nCLICK=2\r\n");
+    JsonValueMap settings;
+    CollectBehaviorSettings(settings);
+    EXPECT_EQ(number(settings, L"TAAppendCount"), 2);
+    EXPECT_EQ(number(settings, L"TAEven"), 0);
+    EXPECT_EQ(number(settings, L"OrderTrigger"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BASocketManagerTest, DebugLogIsNamedOnlyByADate) {
+    NetProgramFolder folder;
+    CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = true;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    CString today;
+    today.Format(L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    const std::pair<const wchar_t*, CString> cases[] = {
+        {L"20261214", L"20261214"},
+        {L"..\\..\\SYS\\SET\\RZB", today},
+        {L"2026121", today},
+        {L"2026121x", today},
+    };
+    for (const auto& [date, name] : cases) {
+        SCOPED_TRACE(date);
+        {
+            CBASocketManager client(date);
+            EXPECT_EQ(client.GetJsonLogPath(), folder.Folder().Win(L"LOG\\") + name + L".json");
+        }
+        CSingletonManager::GetInstance<CBehaviorAnalysis>()->SetJsonLog(nullptr);
+    }
+    CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = false;
 }
 
 }  // namespace

@@ -337,6 +337,31 @@ TEST_F(RZBTcpManagerNetTest, SlowReplyEndsTheWaitWithCode9ButKeepsTheConnection)
     EXPECT_TRUE(manager->IsOnline());
 }
 
+TEST_F(RZBTcpManagerNetTest, ReplyStalledMidFrameEndsTheWaitWithCode9AndCostsTheConnection) {
+    SRZBManagerTimings timings = FastTimings();
+    timings.sendAndWaitLimit = 300;
+    CRZBTcpManager* manager = MakeInfoManager(timings);
+    for (int i = 0; i < 300 && !manager->IsOnline(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(manager->IsOnline());
+    ASSERT_GE(Sim().AddFault(R"({"server":"info","api":9001,"kind":"split_header","bytes":5,"ms":1500})"), 0);
+    const long long mark = Sim().Mark();
+
+    // Five header bytes, then silence past the caller's bound: the stream
+    // is in the middle of a frame, so the connection cannot carry on.
+    const auto started = Clock::now();
+    const SCall stalled = Call(manager, kEchoApi, R"({"stalled":1})");
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1200));
+    EXPECT_FALSE(stalled.returned);
+    EXPECT_EQ(stalled.reply.code, 9);
+
+    const SCall next = CallUntilAnswered(manager, kEchoApi, R"({"mine":1})");
+    EXPECT_TRUE(next.returned);
+    EXPECT_EQ(next.reply.code, 0);
+    EXPECT_EQ(Utf8(next.reply.data), R"({"mine":1})");
+    EXPECT_EQ(Sim().Events(R"({"type":"connect","server":"info"})", mark).size(), 1u);
+}
+
 TEST_F(RZBTcpManagerNetTest, RequestWhoseCallerGaveUpIsNeverSent) {
     SRZBManagerTimings timings = FastTimings();
     timings.sendAndWaitLimit = 400;

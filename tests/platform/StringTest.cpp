@@ -231,6 +231,12 @@ TEST(Encoding, Utf8RoundTripAndInvalidInputIsReplaced) {
     const std::wstring text = L"台股 €𝄞";
     EXPECT_EQ(platform::FromUtf8(platform::ToUtf8(text)), text);
     EXPECT_TRUE(platform::IsValidUtf8(platform::ToUtf8(text)));
+    // An ASCII start, then the rest; a lone surrogate becomes the replacement.
+    EXPECT_EQ(platform::ToUtf8(L"{\"a\":1}"), "{\"a\":1}");
+    EXPECT_EQ(platform::ToUtf8(std::wstring(L"ab台") + static_cast<wchar_t>(0xD800) + L"c"),
+              "ab\xe5\x8f\xb0\xef\xbf\xbd"
+              "c");
+    EXPECT_EQ(platform::ToUtf8(L""), "");
     struct Case {
         std::string bytes;
         std::wstring expected;

@@ -28,6 +28,25 @@ CipherContext NewCipherContext() {
     return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
 }
 
+// The ciphers, looked up once: naming them at every call makes the library
+// search its providers under a lock each time, a good part of what a small
+// message costs. Kept for the life of the process (the library's own clean-up
+// at exit may run before static destructors).
+const EVP_CIPHER* FetchedCipher(const char* name, const EVP_CIPHER* fallback) {
+    EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    return fetched != nullptr ? fetched : fallback;
+}
+
+const EVP_CIPHER* AesEcbCipher() {
+    static const EVP_CIPHER* cipher = FetchedCipher("AES-256-ECB", EVP_aes_256_ecb());
+    return cipher;
+}
+
+const EVP_CIPHER* AesGcmCipher() {
+    static const EVP_CIPHER* cipher = FetchedCipher("AES-256-GCM", EVP_aes_256_gcm());
+    return cipher;
+}
+
 bool IsDecimalDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -208,8 +227,7 @@ int CCryptoHelper::RunAesEcb(bool encrypt, std::string& out, const char* key, st
     // 4. AES-256-ECB; a new context pads with PKCS#7. ECB takes no
     // initialisation vector.
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key);
-    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) !=
-        1) {
+    if (EVP_CipherInit_ex(context.get(), AesEcbCipher(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1) {
         return AesEcb_InitFailed;
     }
     // 5. Update over the whole input (at most 8 MiB, so it fits an int).
@@ -261,7 +279,7 @@ int CCryptoHelper::AesGcmEncrypt(const std::string& plaintext, const std::vector
         return GcmFailure("Failed to create EVP context");
     }
     // The default GCM nonce length is the 12 bytes used here.
-    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1) {
+    if (EVP_EncryptInit_ex(context.get(), AesGcmCipher(), nullptr, key.data(), nonce) != 1) {
         return GcmFailure("Failed to initialize AES-256-GCM");
     }
     int length = 0;
@@ -300,7 +318,7 @@ int CCryptoHelper::AesGcmDecrypt(std::string& out, const std::vector<std::uint8_
     if (!context) {
         return GcmFailure("Failed to create EVP context");
     }
-    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1) {
+    if (EVP_DecryptInit_ex(context.get(), AesGcmCipher(), nullptr, key.data(), nonce) != 1) {
         return GcmFailure("Failed to initialize AES-256-GCM");
     }
     std::string plaintext;

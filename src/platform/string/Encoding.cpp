@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -222,10 +223,21 @@ std::wstring IconvToWide(std::string_view bytes, const std::string& name) {
 }  // namespace
 
 std::string ToUtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        AppendUtf8(out, static_cast<char32_t>(c));
+    // Most texts (JSON bodies, names, paths) start with, or are all, ASCII:
+    // those characters are stored straight into a string of their number.
+    std::string out(text.size(), '\0');
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<std::uint32_t>(text[ascii]) < 0x80) {
+        out[ascii] = static_cast<char>(text[ascii]);
+        ++ascii;
+    }
+    if (ascii == text.size()) {
+        return out;
+    }
+    out.resize(ascii);
+    out.reserve(ascii + (text.size() - ascii) * 3);
+    for (std::size_t i = ascii; i < text.size(); ++i) {
+        AppendUtf8(out, static_cast<char32_t>(text[i]));
     }
     return out;
 }
