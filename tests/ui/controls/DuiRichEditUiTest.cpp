@@ -65,6 +65,55 @@ TEST_F(DuiRichEditUiTest, KeysTypedInTheDialogReachTheTextServices) {
     EXPECT_EQ(Text(rich), L"bU!2");
 }
 
+TEST_F(DuiRichEditUiTest, ComposedChineseShowsInlineThenIsTypedOnce) {
+    CDuiRichEdit* rich = LoadRich(L"maxchar=\"6\" title=\"買進\"");
+    SetFocus(m_hwnd);
+    auto inkRight = [&] {
+        test::PixelCanvas canvas(400, 100);
+        Paint(rich, canvas);
+        return canvas.BoundsOfNot(0xFFFFFFFFu).right;
+    };
+    const LONG plain = inkRight();
+
+    Display().Compose(L"ㄊㄞˊ");
+    EXPECT_EQ(Text(rich), L"買進");
+    EXPECT_GT(inkRight(), plain);  // drawn after the text, not yet part of it
+    Display().CommitComposition(L"台積電");
+    EXPECT_EQ(Text(rich), L"買進台積電");
+    const LONG committed = inkRight();
+
+    // A composition given up leaves nothing behind.
+    Display().Compose(L"ㄅ");
+    Display().Compose(L"");
+    EXPECT_EQ(Text(rich), L"買進台積電");
+    EXPECT_EQ(inkRight(), committed);
+
+    // Text no key gave (an input method's commit without pre-edit) is typed;
+    // a key's own character only once; a result is cut to the room left.
+    Display().TypeText(L"é");
+    Type('A');
+    EXPECT_EQ(Text(rich), L"買進台積電é");
+    rich->SendTextMessage(WM_KEYDOWN, VK_BACK, 0, nullptr);
+    Type('A');
+    EXPECT_EQ(Text(rich), L"買進台積電a");
+    rich->SendTextMessage(WM_KEYDOWN, VK_BACK, 0, nullptr);
+    Display().CommitComposition(L"台積");
+    EXPECT_EQ(Text(rich), L"買進台積電台");
+}
+
+TEST_F(DuiRichEditUiTest, TextReachesOnlyTheFocusedEnabledRichEdit) {
+    CDuiRichEdit* rich = LoadRich(L"title=\"x\"");
+    SetFocus(m_hwnd);
+    rich->SetDisable(TRUE);
+    Display().CommitComposition(L"台積電");
+    Display().TypeText(L"é");
+    EXPECT_EQ(Text(rich), L"x");
+    rich->SetDisable(FALSE);
+    m_dialog->SetFocusControl(nullptr);
+    Display().CommitComposition(L"台積電");
+    EXPECT_EQ(Text(rich), L"x");
+}
+
 TEST_F(DuiRichEditUiTest, EnterFollowsTheWantReturnFlags) {
     struct Case {
         const wchar_t* attributes;
