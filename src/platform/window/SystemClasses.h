@@ -1,7 +1,7 @@
 #pragma once
 // The window classes every process has: the dialog class "#32770", the
 // tooltip control "tooltips_class32", the edit class "Edit" and the month
-// calendar "SysMonthCal32".
+// calendar "SysMonthCal32" and the date-time picker "SysDateTimePick32".
 
 #include <vector>
 

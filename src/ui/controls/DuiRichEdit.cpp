@@ -208,6 +208,12 @@ COLORREF CDuiRichEdit::GetTextColorRef() {
     return RGB(static_cast<BYTE>(argb >> 16), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb));
 }
 
+int CDuiRichEdit::Load(DuiXmlNode element) {
+    const int result = CDuiPanel::Load(element);
+    OnInit();
+    return result;
+}
+
 int CDuiRichEdit::OnInit() {
     CreateTextHost();
     if (m_pTwh != nullptr) {

@@ -27,6 +27,9 @@ public:
     LPCTSTR GetClassName() override { return L"richedit"; }
     LPCTSTR GetBaseClassName() override { return L"div"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    // The panel's loading, then the initialisation that makes the text
+    // services (a panel's loading alone never initialises).
+    int Load(DuiXmlNode element) override;
     int OnInit() override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL HitTestRightImage(CPoint point) override;

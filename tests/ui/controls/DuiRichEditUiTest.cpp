@@ -8,6 +8,7 @@
 
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+#include "support/ContainerDialogTest.h"
 #include "support/ControlWindowTest.h"
 #include "support/PixelCanvas.h"
 #include "ui/controls/DuiRichEdit.h"
@@ -196,6 +197,24 @@ TEST_F(DuiRichEditUiTest, DisablingLeavesTheTextInTheAutomaticColour) {
     rich->SetDisable(TRUE);
     rich->SetDisable(FALSE);
     EXPECT_EQ(redPixels(), 0);
+}
+
+class DuiRichEditDialogUiTest : public testsupport::ContainerDialogTest {};
+
+TEST_F(DuiRichEditDialogUiTest, TheDialogHandsKeysAndComposedTextToItsFocusedRichEdit) {
+    ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+        <richedit name="r" pos="10,10,310,60" title="買進"/></body></dlg>)"),
+              nullptr);
+    auto* rich = FindAs<CDuiRichEdit>(L"r");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_NE(rich->GetHost(), nullptr);  // made when the layout loads it
+    m_dialog->SetFocusControl(rich);
+    SetFocus(m_dialog->GetSafeHwnd());
+    Display().Compose(L"ㄊㄞˊ");
+    Display().CommitComposition(L"台積電");
+    Display().PressKey('A');
+    Display().TypeText(L"é");
+    EXPECT_EQ(std::wstring(rich->GetText().GetString()), L"買進台積電aé");
 }
 
 }  // namespace
