@@ -1,6 +1,7 @@
 #include "support/ControlWindowTest.h"
 
 #include "platform/gdi/DC.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -12,6 +13,14 @@ void ControlWindowTest::SetUp() {
     m_folder.MakeFolder("Log");
     m_window.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
         if (m_dialog == nullptr) {
+            return std::nullopt;
+        }
+        if (message == WM_CHAR || message == WM_IME_STARTCOMPOSITION || message == WM_IME_COMPOSITION ||
+            message == WM_IME_ENDCOMPOSITION) {
+            // Typed and composed text go to the focus control, as the dialog does.
+            if (m_dialog->focus != nullptr && m_dialog->focus->OnControlTextInput(message, wParam, lParam)) {
+                return 0;
+            }
             return std::nullopt;
         }
         const CPoint point(lParam);

@@ -3,7 +3,11 @@
 // a title with the month and arrows to the months before and after, the
 // weekday names, and six weeks of days. A click on a day selects it (days of
 // the months around switch to their month) and raises MCN_SELCHANGE then
-// MCN_SELECT; the pointer is captured from press to release.
+// MCN_SELECT; the pointer is captured from press to release and the press
+// takes the keyboard focus. Keys: the arrows move the selection by a day or a
+// week, Page Up and Page Down by a month, Home and End to the first and last
+// day of the month (each raising MCN_SELCHANGE); Enter raises MCN_SELECT for
+// the selected day. Escape is left to the window that shows the calendar.
 //
 // Notifications go to the parent as WM_NOTIFY, offered to the calendar
 // itself first as OCM_NOTIFY (a non-zero answer keeps them from the parent),

@@ -1,4 +1,5 @@
 // The month calendar's window procedure.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -247,6 +248,78 @@ bool IsValidDate(const SYSTEMTIME& date) {
            date.wDay <= DaysInMonth(date.wYear, date.wMonth);
 }
 
+// The same day `months` months on, moved back to the month's last day when
+// that month is shorter.
+SYSTEMTIME AddMonths(const SYSTEMTIME& date, int months) {
+    int year = date.wYear;
+    int month = date.wMonth + months;
+    while (month < 1) {
+        month += 12;
+        --year;
+    }
+    while (month > 12) {
+        month -= 12;
+        ++year;
+    }
+    SYSTEMTIME moved = date;
+    moved.wYear = static_cast<WORD>(year);
+    moved.wMonth = static_cast<WORD>(month);
+    moved.wDay = static_cast<WORD>(std::min<int>(date.wDay, DaysInMonth(year, month)));
+    moved.wDayOfWeek = static_cast<WORD>(DayOfWeek(year, month, moved.wDay));
+    return moved;
+}
+
+// The day a navigation key moves the selection to; false for other keys.
+bool DayForKey(const SYSTEMTIME& selected, UINT key, SYSTEMTIME* day) {
+    switch (key) {
+        case VK_LEFT:
+            *day = AddDays(selected, -1);
+            return true;
+        case VK_RIGHT:
+            *day = AddDays(selected, 1);
+            return true;
+        case VK_UP:
+            *day = AddDays(selected, -7);
+            return true;
+        case VK_DOWN:
+            *day = AddDays(selected, 7);
+            return true;
+        case VK_PRIOR:
+            *day = AddMonths(selected, -1);
+            return true;
+        case VK_NEXT:
+            *day = AddMonths(selected, 1);
+            return true;
+        case VK_HOME:
+            *day = AddDays(selected, 1 - selected.wDay);
+            return true;
+        case VK_END:
+            *day = AddDays(selected, DaysInMonth(selected.wYear, selected.wMonth) - selected.wDay);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Arrows move by a day or a week, the page keys by a month, Home and End to
+// the month's first and last day, each a selection change; Enter picks the
+// selected day.
+bool OnKey(HWND hwnd, CalendarState& state, UINT key) {
+    if (key == VK_RETURN) {
+        Notify(hwnd, MCN_SELECT, state.selected);
+        return true;
+    }
+    SYSTEMTIME day;
+    if (!DayForKey(state.selected, key, &day)) {
+        return false;
+    }
+    state.selected = day;
+    ShowMonthOf(state, day.wYear, day.wMonth);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    Notify(hwnd, MCN_SELCHANGE, day);
+    return true;
+}
+
 }  // namespace
 
 LRESULT MonthCalendarWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -288,7 +361,16 @@ LRESULT MonthCalendarWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(state->font);
+        case WM_KEYDOWN:
+            if (OnKey(hwnd, *state, static_cast<UINT>(wParam))) {
+                return 0;
+            }
+            break;
         case WM_LBUTTONDOWN:
+            // Like the system's calendar, a press takes the keyboard focus.
+            if (GetFocus() != hwnd) {
+                SetFocus(hwnd);
+            }
             OnPress(hwnd, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
         case WM_LBUTTONUP:

@@ -1,5 +1,6 @@
 #include "platform/window/SystemClasses.h"
 
+#include "platform/window/DateTimePicker.h"
 #include "platform/window/EditControl.h"
 #include "platform/window/MonthCalendar.h"
 #include "platform/window/RichEditControl.h"
@@ -36,7 +37,13 @@ std::vector<WindowClassInfo> SystemClasses() {
     calendar.style = CS_DBLCLKS;
     calendar.proc = MonthCalendarWindowProc;
     calendar.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
-    return {dialog, toolTip, edit, richEdit, calendar};
+
+    WindowClassInfo picker;
+    picker.name = DATETIMEPICK_CLASSW;
+    picker.style = CS_DBLCLKS;
+    picker.proc = DateTimePickerWindowProc;
+    picker.cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
+    return {dialog, toolTip, edit, richEdit, calendar, picker};
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // The window classes every process has: the dialog class "#32770", the
 // tooltip control "tooltips_class32", the edit class "Edit", the rich edit
-// "RICHEDIT50W" and the month calendar "SysMonthCal32".
+// "RICHEDIT50W", the month calendar "SysMonthCal32" and the date-time picker
+// "SysDateTimePick32".
 
 #include <vector>
 

@@ -189,6 +189,7 @@ private:
     LPARAM m_langOptions = IMF_AUTOFONT | IMF_DUALFONT;
     bool m_focused = false;
     bool m_active = false;
+    wchar_t m_pendingHighSurrogate = 0;
 };
 
 void WindowlessTextServices::OnKeyDown(UINT key) {
@@ -278,7 +279,20 @@ void WindowlessTextServices::OnChar(wchar_t character) {
     if ((character < 0x20 && character != L'\t') || character == 0x7F) {
         return;
     }
-    Edited(m_engine.ReplaceSelection(std::wstring(1, character)));
+    std::wstring text(1, character);
+    if (character >= 0xD800 && character <= 0xDBFF) {
+        // The first half of a pair waits for the second.
+        m_pendingHighSurrogate = character;
+        return;
+    }
+    if (character >= 0xDC00 && character <= 0xDFFF) {
+        if (!m_pendingHighSurrogate) {
+            return;
+        }
+        text = {m_pendingHighSurrogate, character};
+    }
+    m_pendingHighSurrogate = 0;
+    Edited(m_engine.ReplaceSelection(text));
 }
 
 void WindowlessTextServices::OnImeComposition(LPARAM flags) {
@@ -411,8 +425,17 @@ HRESULT WindowlessTextServices::TxSendMessage(UINT message, WPARAM wParam, LPARA
         case WM_PASTE:
             OnChar(0x16);
             break;
+        case WM_IME_STARTCOMPOSITION:
+            break;
         case WM_IME_COMPOSITION:
             OnImeComposition(lParam);
+            break;
+        case WM_IME_ENDCOMPOSITION:
+            // Ended without a result: the composition shown goes away.
+            if (!m_view.Composition().empty()) {
+                m_view.SetComposition({});
+                CaretMoved();
+            }
             break;
         default:
             if (result) {

@@ -208,6 +208,12 @@ COLORREF CDuiRichEdit::GetTextColorRef() {
     return RGB(static_cast<BYTE>(argb >> 16), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb));
 }
 
+int CDuiRichEdit::Load(DuiXmlNode element) {
+    const int result = CDuiPanel::Load(element);
+    OnInit();
+    return result;
+}
+
 int CDuiRichEdit::OnInit() {
     CreateTextHost();
     if (m_pTwh != nullptr) {
@@ -524,18 +530,44 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {
     if (key >= 112 && key <= 127) {
         SendTextMessage(WM_KEYDOWN, key, flags, nullptr);
         if (key == 116 && m_hWnd != nullptr) {
+            m_bForwardingKey = true;
             ::SendMessageW(m_hWnd, WM_CHAR, key, 0);
+            m_bForwardingKey = false;
         }
         return FALSE;
     }
     // 4-5.
     SendTextMessage(WM_KEYDOWN, key, flags, nullptr);
+    DropKeyTranslation();
     LRESULT answer = 1;
     const wchar_t character = CharacterOfKey(key, shift, answer);
     if (character == 0) {
         return static_cast<BOOL>(answer);
     }
     SendTextMessage(WM_CHAR, character, flags, nullptr);
+    return TRUE;
+}
+
+void CDuiRichEdit::DropKeyTranslation() {
+    // The translation is queued first, ahead of everything else.
+    MSG next;
+    if (m_hWnd != nullptr && ::PeekMessageW(&next, m_hWnd, 0, 0, PM_NOREMOVE) && next.message == WM_CHAR) {
+        ::PeekMessageW(&next, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+    }
+}
+
+BOOL CDuiRichEdit::OnControlTextInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_pTwh == nullptr || m_bIsDisable || m_bForwardingKey || !IsFocusControl()) {
+        return FALSE;
+    }
+    if (message == WM_CHAR) {
+        // Control characters come from keys, which arrive as key presses.
+        const auto character = static_cast<wchar_t>(wParam);
+        if (character < 0x20 || character == 0x7F) {
+            return FALSE;
+        }
+    }
+    SendTextMessage(message, wParam, lParam, nullptr);
     return TRUE;
 }
 

@@ -27,6 +27,9 @@ public:
     LPCTSTR GetClassName() override { return L"richedit"; }
     LPCTSTR GetBaseClassName() override { return L"div"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    // The panel's loading, then the initialisation that makes the text
+    // services (a panel's loading alone never initialises).
+    int Load(DuiXmlNode element) override;
     int OnInit() override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL HitTestRightImage(CPoint point) override;
@@ -38,6 +41,9 @@ public:
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT flags, CPoint point) override;
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
+    // Composed text: the input method's messages and characters that no key
+    // of this control gave.
+    BOOL OnControlTextInput(UINT message, WPARAM wParam, LPARAM lParam) override;
     void SetTitleText(const CString& title) override;
 
     virtual HRESULT SendTextMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -67,6 +73,9 @@ private:
     // re-rendering and answers TRUE.
     BOOL RepaintOnStateChange(int imageState, int controlState);
     DWORD StyleBits() const;
+    // Drops the character the window's message loop translated from the key
+    // just taken: that key's character was already typed from its code.
+    void DropKeyTranslation();
 
     Gdiplus::Image* m_pLeftImage = nullptr;
     SIZE m_sizeLeftImage{0, 0};
@@ -100,4 +109,5 @@ private:
     int m_nEndChar = -1;
     DWORD m_dwStyle = ES_MULTILINE;
     bool m_bInited = false;
+    bool m_bForwardingKey = false;  // while F5 goes to the window as a character
 };

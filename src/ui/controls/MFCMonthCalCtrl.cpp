@@ -85,6 +85,22 @@ BOOL CMFCMonthCalCtrl::OnChildNotify(const NMHDR& header) {
     }
     // A picked day goes into the field: the owner takes the calendar's
     // selection when the event carries its own id and a point in the calendar.
-    NotifyOwnerOf(kDayPickedEvent, m_nOwnerControlId, PointerInOwnerWindow());
+    NotifyOwnerOf(kDayPickedEvent, m_nOwnerControlId, PickPointInOwnerWindow());
     return TRUE;
+}
+
+POINT CMFCMonthCalCtrl::PickPointInOwnerWindow() const {
+    // A day picked with Enter has no pointer on it: the calendar's middle
+    // stands for the place of the pick then.
+    RECT place{0, 0, 0, 0};
+    ::GetWindowRect(m_hWnd, &place);
+    POINT pointer{0, 0};
+    ::GetCursorPos(&pointer);
+    POINT point = ::PtInRect(&place, pointer)
+                      ? pointer
+                      : POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    if (HWND parent = ::GetParent(m_hWnd)) {
+        ::ScreenToClient(parent, &point);
+    }
+    return point;
 }

@@ -17,8 +17,8 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Rect.h"
-#include "platform/window/WinUser.h"
 #include "platform/string/String.h"
+#include "platform/window/WinUser.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiPosItem.h"
 
@@ -71,8 +71,8 @@ public:
     virtual HWND GetDialogHWND() = 0;
     virtual CControlBase* GetFocusControl() = 0;
     virtual void SetFocusControl(CControlBase* control) = 0;
-    virtual void ShowTooltip(CControlBase* control, const CString& text, const CRect& rect, BOOL useControlWidth,
-                             int width) = 0;
+    virtual void ShowTooltip(CControlBase* control, const CString& text, const CRect& rect,
+                             BOOL useControlWidth, int width) = 0;
     virtual void ClearTooltip() = 0;
     virtual void SetTooltipOwnerId(int id) = 0;
     virtual int GetTooltipOwnerId() = 0;
@@ -225,6 +225,11 @@ public:
     virtual BOOL OnControlScrollStep(UINT, UINT, CPoint) { return FALSE; }
     virtual BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier);
     virtual BOOL OnControlKeyUp(UINT, UINT, UINT) { return FALSE; }
+    // Text the dialog's window received for its focus control: WM_CHAR and
+    // the input method's WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION and
+    // WM_IME_ENDCOMPOSITION. Only a control that edits text without a window
+    // of its own takes them (TRUE); the rest leave them to the window.
+    virtual BOOL OnControlTextInput(UINT, WPARAM, LPARAM) { return FALSE; }
     // Switches on one optional event by its "duimsg" name; false for an
     // unknown name.
     virtual BOOL EnableEvent(const CString& name);
@@ -294,7 +299,8 @@ public:
     HWND GetHWND();
     HWND GetControlHWND() const { return m_hWnd; }
     void ClientToScreen(POINT& point);
-    void ShowTooltip(CControlBase* control, const CString& text, const CRect& rect, BOOL useControlWidth, int width);
+    void ShowTooltip(CControlBase* control, const CString& text, const CRect& rect, BOOL useControlWidth,
+                     int width);
     void ClearTooltip();
     void SetTooltipOwnerId(int id);
     int GetTooltipOwnerId();

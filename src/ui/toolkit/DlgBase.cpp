@@ -10,6 +10,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "platform/thread/Thread.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -334,6 +335,17 @@ BOOL CDlgBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
         case WM_SYSCOMMAND:
             *result = Default();
             return TRUE;
+        case WM_CHAR:
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+            // A windowless text control takes typed and composed text
+            // itself; otherwise the default processing runs.
+            if (m_pFocusControl != nullptr && m_pFocusControl->OnControlTextInput(message, wParam, lParam)) {
+                *result = 0;
+                return TRUE;
+            }
+            break;
         default:
             break;
     }

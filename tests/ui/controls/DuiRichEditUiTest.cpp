@@ -8,6 +8,7 @@
 
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+#include "support/ContainerDialogTest.h"
 #include "support/ControlWindowTest.h"
 #include "support/PixelCanvas.h"
 #include "ui/controls/DuiRichEdit.h"
@@ -63,6 +64,55 @@ TEST_F(DuiRichEditUiTest, KeysTypedInTheDialogReachTheTextServices) {
     Type(VK_LEFT);
     Type(VK_DELETE);
     EXPECT_EQ(Text(rich), L"bU!2");
+}
+
+TEST_F(DuiRichEditUiTest, ComposedChineseShowsInlineThenIsTypedOnce) {
+    CDuiRichEdit* rich = LoadRich(L"maxchar=\"6\" title=\"買進\"");
+    SetFocus(m_hwnd);
+    auto inkRight = [&] {
+        test::PixelCanvas canvas(400, 100);
+        Paint(rich, canvas);
+        return canvas.BoundsOfNot(0xFFFFFFFFu).right;
+    };
+    const LONG plain = inkRight();
+
+    Display().Compose(L"ㄊㄞˊ");
+    EXPECT_EQ(Text(rich), L"買進");
+    EXPECT_GT(inkRight(), plain);  // drawn after the text, not yet part of it
+    Display().CommitComposition(L"台積電");
+    EXPECT_EQ(Text(rich), L"買進台積電");
+    const LONG committed = inkRight();
+
+    // A composition given up leaves nothing behind.
+    Display().Compose(L"ㄅ");
+    Display().Compose(L"");
+    EXPECT_EQ(Text(rich), L"買進台積電");
+    EXPECT_EQ(inkRight(), committed);
+
+    // Text no key gave (an input method's commit without pre-edit) is typed;
+    // a key's own character only once; a result is cut to the room left.
+    Display().TypeText(L"é");
+    Type('A');
+    EXPECT_EQ(Text(rich), L"買進台積電é");
+    rich->SendTextMessage(WM_KEYDOWN, VK_BACK, 0, nullptr);
+    Type('A');
+    EXPECT_EQ(Text(rich), L"買進台積電a");
+    rich->SendTextMessage(WM_KEYDOWN, VK_BACK, 0, nullptr);
+    Display().CommitComposition(L"台積");
+    EXPECT_EQ(Text(rich), L"買進台積電台");
+}
+
+TEST_F(DuiRichEditUiTest, TextReachesOnlyTheFocusedEnabledRichEdit) {
+    CDuiRichEdit* rich = LoadRich(L"title=\"x\"");
+    SetFocus(m_hwnd);
+    rich->SetDisable(TRUE);
+    Display().CommitComposition(L"台積電");
+    Display().TypeText(L"é");
+    EXPECT_EQ(Text(rich), L"x");
+    rich->SetDisable(FALSE);
+    m_dialog->SetFocusControl(nullptr);
+    Display().CommitComposition(L"台積電");
+    EXPECT_EQ(Text(rich), L"x");
 }
 
 TEST_F(DuiRichEditUiTest, EnterFollowsTheWantReturnFlags) {
@@ -147,6 +197,24 @@ TEST_F(DuiRichEditUiTest, DisablingLeavesTheTextInTheAutomaticColour) {
     rich->SetDisable(TRUE);
     rich->SetDisable(FALSE);
     EXPECT_EQ(redPixels(), 0);
+}
+
+class DuiRichEditDialogUiTest : public testsupport::ContainerDialogTest {};
+
+TEST_F(DuiRichEditDialogUiTest, TheDialogHandsKeysAndComposedTextToItsFocusedRichEdit) {
+    ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+        <richedit name="r" pos="10,10,310,60" title="買進"/></body></dlg>)"),
+              nullptr);
+    auto* rich = FindAs<CDuiRichEdit>(L"r");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_NE(rich->GetHost(), nullptr);  // made when the layout loads it
+    m_dialog->SetFocusControl(rich);
+    SetFocus(m_dialog->GetSafeHwnd());
+    Display().Compose(L"ㄊㄞˊ");
+    Display().CommitComposition(L"台積電");
+    Display().PressKey('A');
+    Display().TypeText(L"é");
+    EXPECT_EQ(std::wstring(rich->GetText().GetString()), L"買進台積電aé");
 }
 
 }  // namespace

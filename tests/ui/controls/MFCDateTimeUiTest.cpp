@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/Clock.h"
+#include "platform/window/Input.h"
 #include "platform/window/MonthCalendar.h"
 #include "platform/window/Window.h"
 #include "support/ControlWindowTest.h"
@@ -129,6 +130,29 @@ TEST_F(MFCDateTimeUiTest, ADayPickedFromTheCalendarByClicksBecomesTheDate) {
     EXPECT_EQ(Title(date), L"2024-04-01");
 
     EXPECT_TRUE(Display().CaptureToPng(m_hwnd, "Calendar.png"));
+}
+
+TEST_F(MFCDateTimeUiTest, KeysInTheCalendarMoveTheDayAndEnterTakesIt) {
+    CMFCDateTime* date = LoadDate(L"readonly=\"false\" datetime=\"2024-03-05\"");
+    Display().Click(Screen(50, 25));
+    ASSERT_NE(date->GetCalendar(), nullptr);
+    SYSTEMTIME march{};
+    march.wYear = 2024;
+    march.wMonth = 3;
+    march.wDay = 5;
+    date->GetCalendar()->SetCurSel(march);
+    // A press on the month's name only gives the calendar the keyboard.
+    const CRect place = date->GetCalendarRect();
+    Display().AdvanceTime(1000);
+    Display().Click(POINT{kLeft + place.CenterPoint().x, kTop + place.top + 12});
+    EXPECT_EQ(GetFocus(), date->GetCalendar()->GetSafeHwnd());
+    Display().PressKey(VK_DOWN);
+    Display().PressKey(VK_RIGHT);
+    EXPECT_EQ(Title(date), L"2024-03-05");  // moving picks nothing
+    // Enter picks, wherever the pointer is.
+    Display().MoveMouse(POINT{kLeft + 390, kTop + 290});
+    Display().PressKey(VK_RETURN);
+    EXPECT_EQ(Title(date), L"2024-03-13");
 }
 
 TEST(MonthCalendarDatesTest, WeekdaysMonthLengthsAndDayArithmetic) {
