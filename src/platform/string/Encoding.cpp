@@ -262,20 +262,24 @@ std::wstring FromUtf8(std::string_view bytes) {
     return longText;
 }
 
+bool SkipUtf8Sequence(std::string_view bytes, std::size_t& i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+        return true;
+    }
+    if (IsPlainThreeByteSequence(bytes, i)) {
+        i += 3;
+        return true;
+    }
+    bool valid = true;
+    DecodeUtf8(bytes, i, valid);
+    return valid;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
-    bool valid = true;
     while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (IsPlainThreeByteSequence(bytes, i)) {
-            i += 3;
-            continue;
-        }
-        DecodeUtf8(bytes, i, valid);
-        if (!valid) {
+        if (!SkipUtf8Sequence(bytes, i)) {
             return false;
         }
     }

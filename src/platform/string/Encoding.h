@@ -16,6 +16,9 @@ std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view bytes);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+// Moves i past the UTF-8 sequence that starts at bytes[i]. False when that
+// sequence is not valid (i then stands past its bad bytes).
+bool SkipUtf8Sequence(std::string_view bytes, std::size_t& i);
 
 std::u16string ToUtf16(std::wstring_view text);
 std::wstring FromUtf16(std::u16string_view units);
