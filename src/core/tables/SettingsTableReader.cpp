@@ -92,7 +92,9 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
     while (i < text.size()) {
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            if (!platform::SkipUtf8Sequence(text, i)) {
+            if (platform::IsPlainThreeByteSequence(text, i)) {
+                i += 3;
+            } else if (!platform::SkipUtf8Sequence(text, i)) {
                 scan.validUtf8 = false;
                 return scan;
             }
