@@ -19,6 +19,12 @@ public:
 
     using CQueryBase::CQueryBase;
     CColorData ParseRecord(FieldQueue& fields) override;
+    // The same, from the views of one line (how the manager reads the file).
+    CColorData ParseLine(LineFields& fields);
+
+private:
+    template <typename Fields>
+    CColorData ReadRecord(Fields& fields);
 };
 
 }  // namespace dbquery

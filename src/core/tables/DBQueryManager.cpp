@@ -36,11 +36,11 @@ std::string MakeTablePath(const std::string& fileName) {
     return platform::ToUtf8((GetAppFolder() + L"\\SYS\\UPDATE\\").View()) + fileName;
 }
 
-TableLineCheck CheckTableLine(std::string_view line, std::size_t fieldCount, std::size_t neededFields) {
+TableLineCheck CheckTableLine(std::string_view line, bool validUtf8, std::size_t fieldCount, std::size_t neededFields) {
     if (line.empty() || line == "\r") {
         return TableLineCheck::Empty;
     }
-    if (!platform::IsValidUtf8(line)) {
+    if (!validUtf8) {
         return TableLineCheck::InvalidUtf8;
     }
     if (fieldCount < neededFields) {

@@ -62,7 +62,7 @@ std::string MakeTablePath(const std::string& fileName);
 // The line checks before a record is read. A line that fails one is skipped:
 // an empty line silently, the others with a warning naming the file and line.
 enum class TableLineCheck { Usable, Empty, InvalidUtf8, TooFewFields };
-TableLineCheck CheckTableLine(std::string_view line, std::size_t fieldCount, std::size_t neededFields);
+TableLineCheck CheckTableLine(std::string_view line, bool validUtf8, std::size_t fieldCount, std::size_t neededFields);
 void LogSkippedTableLine(const std::string& fileName, int lineNumber, TableLineCheck reason);
 
 template <typename TQuery>
@@ -101,8 +101,8 @@ template <typename TQuery>
 void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
     const std::string text = ReadEncryptedFile(MakeTablePath(query->m_strFileName));
     const std::string_view rest(text);
-    if constexpr (requires(TQuery & table) { table.ReserveForLines(std::size_t{}); }) {
-        query->ReserveForLines(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+    if constexpr (requires(TQuery & table) { table.BeginLoad(std::size_t{}); }) {
+        query->BeginLoad(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
     }
     FieldQueue fields;
     std::vector<std::string_view> pieces;
@@ -124,19 +124,26 @@ void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
 template <typename TQuery>
 void CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view line, int lineNumber, FieldQueue& fields,
                                      std::vector<std::string_view>& pieces) {
-    SplitTableLine(line, '|', pieces);
-    const TableLineCheck check = CheckTableLine(line, pieces.size(), TQuery::kLineFields);
+    const TableLineScan scan = ScanTableLine(line, '|', pieces);
+    const TableLineCheck check = CheckTableLine(line, scan.validUtf8, pieces.size(), TQuery::kLineFields);
     if (check != TableLineCheck::Usable) {
         LogSkippedTableLine(query.m_strFileName, lineNumber, check);
         return;
     }
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
-    ClearFields(fields);  // what an earlier record left unread
-    const bool mayHoldEscapes = line.find('\\') != std::string_view::npos;
-    for (const std::string_view piece : pieces) {
-        PushField(fields, piece, mayHoldEscapes);
-    }
-    typename TQuery::Record record = query.ParseRecord(fields);
+    const bool mayHoldEscapes = scan.hasBackslash;
+    typename TQuery::Record record = [&] {
+        if constexpr (requires(LineFields& lineFields) { query.ParseLine(lineFields); }) {
+            LineFields lineFields(pieces, mayHoldEscapes);
+            return query.ParseLine(lineFields);
+        } else {
+            ClearFields(fields);  // what an earlier record left unread
+            for (const std::string_view piece : pieces) {
+                PushField(fields, piece, mayHoldEscapes);
+            }
+            return query.ParseRecord(fields);
+        }
+    }();
     // Keys usually ascend, so the end is the place to look first; the first
     // line with a key wins either way.
     query.try_emplace(query.end(), key, std::move(record));

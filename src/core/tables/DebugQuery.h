@@ -21,6 +21,10 @@ public:
     // Also enters the name in the name map unless it is there already, so
     // the first line with a name wins, even when that line's key repeats.
     CDebugData ParseRecord(FieldQueue& fields) override;
+    // The same, from the views of one line (how the manager reads the file),
+    // between a BeginLoad and the end of that load.
+    CDebugData ParseLine(LineFields& fields);
+    void BeginLoad(std::size_t lineCount);
 
     // The value of the first line with that name (case-sensitive); empty
     // when no line names it.
@@ -28,6 +32,13 @@ public:
 
     // Switch name to value text; survives reloads of the records.
     std::map<CString, CString> m_mapNames;
+
+private:
+    // Where the next name of the load in progress is tried first.
+    std::map<CString, CString>::iterator m_itNameHint = m_mapNames.end();
+
+    template <typename Fields>
+    CDebugData ReadRecord(Fields& fields);
 };
 
 }  // namespace dbquery

@@ -23,7 +23,8 @@ CFunctionDicQuery::CFunctionDicQuery(std::string fileName)
 
 CFunctionDicQuery::~CFunctionDicQuery() = default;
 
-CFunctionDicData CFunctionDicQuery::ParseRecord(FieldQueue& fields) {
+template <typename Fields>
+CFunctionDicData CFunctionDicQuery::ReadRecord(Fields& fields) {
     PopField(fields);  // the key
     CFunctionDicData record;
     record.m_strName = PopFieldString(fields);
@@ -34,7 +35,8 @@ CFunctionDicData CFunctionDicQuery::ParseRecord(FieldQueue& fields) {
     return record;
 }
 
-CFunctionDicItem CFunctionDicQuery::ParseItem(FieldQueue& fields) {
+template <typename Fields>
+CFunctionDicItem CFunctionDicQuery::ParseItem(Fields& fields) {
     CFunctionDicItem item;
     item.m_strName = PopFieldString(fields);
     item.m_strText = PopFieldString(fields);
@@ -48,7 +50,15 @@ CFunctionDicItem CFunctionDicQuery::ParseItem(FieldQueue& fields) {
     return item;
 }
 
-void CFunctionDicQuery::ReserveForLines(std::size_t lineCount) {
+CFunctionDicData CFunctionDicQuery::ParseRecord(FieldQueue& fields) {
+    return ReadRecord(fields);
+}
+
+CFunctionDicData CFunctionDicQuery::ParseLine(LineFields& fields) {
+    return ReadRecord(fields);
+}
+
+void CFunctionDicQuery::BeginLoad(std::size_t lineCount) {
     m_pLinkIds->m_setUsed.reserve(m_pLinkIds->m_setUsed.size() + lineCount * kItemCount);
 }
 

@@ -41,13 +41,15 @@ public:
     ~CFunctionDicQuery() override;
 
     CFunctionDicData ParseRecord(FieldQueue& fields) override;
+    // The same, from the views of one line (how the manager reads the file).
+    CFunctionDicData ParseLine(LineFields& fields);
 
     // A new link id: a freed one when there is one, else the next unused.
     int AllocLinkId();
 
     // Before a file of that many lines is read: room for their link ids, so
     // that the pool does not grow step by step.
-    void ReserveForLines(std::size_t lineCount);
+    void BeginLoad(std::size_t lineCount);
 
     // Builds the item's window-open descriptor for the function id from the
     // parameter text and stores it in the item. Returns 0.
@@ -61,7 +63,10 @@ private:
         std::unordered_set<int> m_setUsed;
     };
 
-    CFunctionDicItem ParseItem(FieldQueue& fields);
+    template <typename Fields>
+    CFunctionDicData ReadRecord(Fields& fields);
+    template <typename Fields>
+    CFunctionDicItem ParseItem(Fields& fields);
 
     std::unique_ptr<LinkIdPool> m_pLinkIds;
 };

@@ -16,6 +16,12 @@ public:
 
     using CQueryBase::CQueryBase;
     CParamData ParseRecord(FieldQueue& fields) override;
+    // The same, from the views of one line (how the manager reads the file).
+    CParamData ParseLine(LineFields& fields);
+
+private:
+    template <typename Fields>
+    CParamData ReadRecord(Fields& fields);
 };
 
 }  // namespace dbquery

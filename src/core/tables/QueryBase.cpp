@@ -61,6 +61,24 @@ void DropFrontField(FieldQueue& fields) {
     fields.pop_front();
 }
 
+// A field's text split at every delimiter, empty pieces kept, each piece
+// converted on its own.
+std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
+    std::vector<CString> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(delimiter, start);
+        pieces.emplace_back(
+            platform::FromUtf8(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return pieces;
+}
+
 }  // namespace
 
 std::string PopField(FieldQueue& fields) {
@@ -86,21 +104,41 @@ int PopFieldNumber(FieldQueue& fields) {
 }
 
 std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter) {
-    const std::string_view text = FrontField(fields);
-    std::vector<CString> pieces;
-    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(delimiter, start);
-        pieces.emplace_back(
-            platform::FromUtf8(text.substr(start, end == std::string_view::npos ? end : end - start)));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
+    std::vector<CString> pieces = SplitFieldToStrings(FrontField(fields), delimiter);
     DropFrontField(fields);
     return pieces;
+}
+
+std::string_view LineFields::Next() {
+    if (m_nNext >= m_pieces.size()) {
+        throw std::out_of_range("settings table line has too few fields");
+    }
+    const std::string_view piece = m_pieces[m_nNext++];
+    if (!m_bMayHoldEscapes || piece.find('\\') == std::string_view::npos) {
+        return piece;
+    }
+    UnescapeTextInto(piece, m_strUnescaped);
+    return m_strUnescaped;
+}
+
+std::string PopField(LineFields& fields) {
+    return std::string(fields.Next());
+}
+
+CString PopFieldString(LineFields& fields) {
+    return CString(platform::FromUtf8(fields.Next()));
+}
+
+bool PopFieldBool(LineFields& fields) {
+    return PopFieldNumber(fields) > 0;
+}
+
+int PopFieldNumber(LineFields& fields) {
+    return TableAtoi(fields.Next());
+}
+
+std::vector<CString> PopFieldList(LineFields& fields, char delimiter) {
+    return SplitFieldToStrings(fields.Next(), delimiter);
 }
 
 void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes) {

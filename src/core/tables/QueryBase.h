@@ -51,6 +51,32 @@ int PopFieldNumber(FieldQueue& fields);
 // splitting the text, without the whole text in between.
 std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter);
 
+// The fields of one line as views into the decrypted text, for a table that
+// reads its record with the same readers as from the queue (each table's
+// ParseLine): nothing is copied or boxed, and a field is unescaped only
+// when its line holds a backslash. The pieces must outlive the reader.
+class LineFields {
+public:
+    LineFields(const std::vector<std::string_view>& pieces, bool mayHoldEscapes)
+        : m_pieces(pieces), m_bMayHoldEscapes(mayHoldEscapes) {}
+
+    // The next field with its escapes replaced; valid until the next call.
+    // Throws when the line has no field left.
+    std::string_view Next();
+
+private:
+    const std::vector<std::string_view>& m_pieces;
+    std::size_t m_nNext = 0;
+    bool m_bMayHoldEscapes;
+    std::string m_strUnescaped;
+};
+
+std::string PopField(LineFields& fields);
+CString PopFieldString(LineFields& fields);
+bool PopFieldBool(LineFields& fields);
+int PopFieldNumber(LineFields& fields);
+std::vector<CString> PopFieldList(LineFields& fields, char delimiter);
+
 // Filling the queue: appends one field with its escapes replaced (a caller
 // that knows the piece holds no backslash passes false), and takes
 // off whatever fields a record left. The boxes of fields taken off are kept

@@ -79,18 +79,39 @@ std::vector<std::string> SplitTableText(const std::string& text, char delimiter)
 }
 
 void SplitTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
-    // Fields are short: a plain scan beats a search call per field.
+    ScanTableLine(text, delimiter, pieces);
+}
+
+TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
+    // Fields are short: a plain scan beats a search call per field, and the
+    // same pass checks the encoding.
     pieces.clear();
+    TableLineScan scan;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == delimiter) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (platform::IsPlainThreeByteSequence(text, i)) {
+                i += 3;
+            } else if (!platform::SkipUtf8Sequence(text, i)) {
+                scan.validUtf8 = false;
+                return scan;
+            }
+            continue;
+        }
+        if (c == delimiter) {
             pieces.push_back(text.substr(start, i - start));
             start = i + 1;
+        } else if (c == '\\') {
+            scan.hasBackslash = true;
         }
+        ++i;
     }
     if (start < text.size()) {
         pieces.push_back(text.substr(start));
     }
+    return scan;
 }
 
 int TableAtoi(std::string_view field) {

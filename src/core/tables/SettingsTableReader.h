@@ -33,6 +33,16 @@ std::vector<std::string> SplitTableText(const std::string& text, char delimiter)
 // The same split into views of text, reusing pieces' storage.
 void SplitTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
 
+// What one pass over a table line finds besides its fields.
+struct TableLineScan {
+    bool validUtf8 = true;
+    bool hasBackslash = false;  // a field may hold escapes
+};
+// SplitTableLine that also checks the line's UTF-8 and looks for escapes,
+// in the same pass (the delimiter is an ASCII character). The pieces are
+// complete only when the line is valid.
+TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
+
 // A number field read like the C library's atoi: leading blanks, an optional
 // sign, decimal digits up to the first other character; 0 without digits.
 // Out-of-range values are held at the int range.

@@ -18,6 +18,12 @@ public:
 
     using CQueryBase::CQueryBase;
     CSwitchData ParseRecord(FieldQueue& fields) override;
+    // The same, from the views of one line (how the manager reads the file).
+    CSwitchData ParseLine(LineFields& fields);
+
+private:
+    template <typename Fields>
+    CSwitchData ReadRecord(Fields& fields);
 };
 
 }  // namespace dbquery

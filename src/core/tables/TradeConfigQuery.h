@@ -19,6 +19,12 @@ public:
 
     using CQueryBase::CQueryBase;
     CTradeConfigData ParseRecord(FieldQueue& fields) override;
+    // The same, from the views of one line (how the manager reads the file).
+    CTradeConfigData ParseLine(LineFields& fields);
+
+private:
+    template <typename Fields>
+    CTradeConfigData ReadRecord(Fields& fields);
 };
 
 }  // namespace dbquery

@@ -2,7 +2,8 @@
 
 namespace dbquery {
 
-CUpdateInstructionData CUpdateInstructionQuery::ParseRecord(FieldQueue& fields) {
+template <typename Fields>
+CUpdateInstructionData CUpdateInstructionQuery::ReadRecord(Fields& fields) {
     PopField(fields);  // the key
     CUpdateInstructionData record;
     record.m_strField1 = PopFieldString(fields);
@@ -11,6 +12,14 @@ CUpdateInstructionData CUpdateInstructionQuery::ParseRecord(FieldQueue& fields) 
     record.m_listField4 = PopFieldList(fields, ';');
     record.m_strField5 = PopFieldString(fields);
     return record;
+}
+
+CUpdateInstructionData CUpdateInstructionQuery::ParseRecord(FieldQueue& fields) {
+    return ReadRecord(fields);
+}
+
+CUpdateInstructionData CUpdateInstructionQuery::ParseLine(LineFields& fields) {
+    return ReadRecord(fields);
 }
 
 }  // namespace dbquery

@@ -22,6 +22,12 @@ public:
 
     using CQueryBase::CQueryBase;
     CUpdateInstructionData ParseRecord(FieldQueue& fields) override;
+    // The same, from the views of one line (how the manager reads the file).
+    CUpdateInstructionData ParseLine(LineFields& fields);
+
+private:
+    template <typename Fields>
+    CUpdateInstructionData ReadRecord(Fields& fields);
 };
 
 }  // namespace dbquery

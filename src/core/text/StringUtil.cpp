@@ -65,44 +65,45 @@ std::string UnescapeText(const std::string& text) {
 }
 
 void UnescapeTextInto(std::string_view text, std::string& out) {
-    if (text.find('\\') == std::string_view::npos) {
-        out.assign(text);  // most fields hold no escape
-        return;
-    }
     out.clear();
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\\' || i + 1 == text.size()) {
-            out += c;
-            continue;
+    std::size_t start = 0;  // the first character not yet copied
+    for (;;) {
+        const std::size_t slash = text.find('\\', start);
+        if (slash == std::string_view::npos || slash + 1 == text.size()) {
+            out.append(text.substr(start));  // most fields hold no escape
+            return;
         }
-        switch (text[i + 1]) {
+        out.append(text.substr(start, slash - start));
+        char replacement = 0;
+        switch (text[slash + 1]) {
             case '"':
-                out += '"';
+                replacement = '"';
                 break;
             case '\'':
-                out += '\'';
+                replacement = '\'';
                 break;
             case '\\':
-                out += '\\';
+                replacement = '\\';
                 break;
             case 'n':
-                out += '\n';
+                replacement = '\n';
                 break;
             case 'r':
-                out += '\r';
+                replacement = '\r';
                 break;
             case 't':
-                out += '\t';
+                replacement = '\t';
                 break;
             default:
                 // Not an escape: keep the backslash; the next character is read
                 // as an ordinary one and may start an escape itself.
-                out += c;
+                out += '\\';
+                start = slash + 1;
                 continue;
         }
-        ++i;
+        out += replacement;
+        start = slash + 2;
     }
 }
 

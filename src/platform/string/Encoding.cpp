@@ -36,18 +36,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// The common case of CJK text: a lead byte E1..EC or EE..EF and two
-// continuation bytes is always a valid character (E0 and ED need their own
-// range checks and take the general path).
-bool IsPlainThreeByteSequence(std::string_view bytes, std::size_t i) {
-    if (i + 2 >= bytes.size()) {
-        return false;
-    }
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    return b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80 &&
-           (static_cast<unsigned char>(bytes[i + 2]) & 0xC0) == 0x80;
-}
-
 char32_t ThreeByteCodePoint(std::string_view bytes, std::size_t i) {
     return (static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) & 0x0F) << 12) |
            (static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 1]) & 0x3F) << 6) |
@@ -274,20 +262,24 @@ std::wstring FromUtf8(std::string_view bytes) {
     return longText;
 }
 
+bool SkipUtf8Sequence(std::string_view bytes, std::size_t& i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+        return true;
+    }
+    if (IsPlainThreeByteSequence(bytes, i)) {
+        i += 3;
+        return true;
+    }
+    bool valid = true;
+    DecodeUtf8(bytes, i, valid);
+    return valid;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
-    bool valid = true;
     while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (IsPlainThreeByteSequence(bytes, i)) {
-            i += 3;
-            continue;
-        }
-        DecodeUtf8(bytes, i, valid);
-        if (!valid) {
+        if (!SkipUtf8Sequence(bytes, i)) {
             return false;
         }
     }

@@ -16,6 +16,20 @@ std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view bytes);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+// The common case of CJK text: a lead byte E1..EC or EE..EF and two
+// continuation bytes is always a valid character (E0 and ED need their own
+// range checks and take the general path).
+inline bool IsPlainThreeByteSequence(std::string_view bytes, std::size_t i) {
+    if (i + 2 >= bytes.size()) {
+        return false;
+    }
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    return b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80 &&
+           (static_cast<unsigned char>(bytes[i + 2]) & 0xC0) == 0x80;
+}
+// Moves i past the UTF-8 sequence that starts at bytes[i]. False when that
+// sequence is not valid (i then stands past its bad bytes).
+bool SkipUtf8Sequence(std::string_view bytes, std::size_t& i);
 
 std::u16string ToUtf16(std::wstring_view text);
 std::wstring FromUtf16(std::u16string_view units);
