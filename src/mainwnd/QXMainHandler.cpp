@@ -51,7 +51,7 @@ struct LayoutTimer {
 constexpr LayoutTimer kLayoutTimers[] = {
     {L"RESTORE_FULL_LAYOUT", WM_RESTORE_FULL_LAYOUT},
     {L"CHANGE_FULL_LAYOUT", WM_CHANGE_FULL_LAYOUT},
-    {L"SHOW_ORDER_LAYOUT", WM_SHOW_ORDER_LAYOUT},
+    {L"SHOW_ORDER_LAYOUT", WM_SHOW_ORDER_BAR},
 };
 
 CDlgBase* DialogOf(CDuiObject* object) {
@@ -277,7 +277,7 @@ LRESULT CQXMainHandler::OnOrderButton(bool toggle) {
         return 1;
     }
     auto record = std::make_unique<SOrderRecord>();
-    record->texts[0] = "I";
+    record->m_texts[0] = "I";
     window->PostMessage(WM_CHANGE_FULL_LAYOUT, 0, 0);
     if (window->PostMessage(WM_OPEN_ORDER_WINDOW, reinterpret_cast<WPARAM>(record.get()), 1)) {
         record.release();  // the main window's now

@@ -12,26 +12,17 @@
 #include <memory>
 #include <string>
 
+#include "mainwnd/PluginContract.h"
+#include "mainwnd/QXMainDlg.h"
 #include "platform/string/String.h"
 #include "ui/toolkit/DuiHandler.h"
 
 struct QuotePluginApi;
 
-// The order record of the trade plug-in: 22 texts and the flag the main
-// window tests. The handler makes a zeroed one whose first text is "I" for
-// the lite-mode order window; the rest is the trade plug-in's.
-struct SOrderRecord {
-    std::array<std::string, 22> texts;
-    int flag = 0;
-};
-
 // Messages the handler posts or that reach it through the main window.
 enum QXMainHandlerMessage : UINT {
     WM_OPEN_ORDER_WINDOW = 1228,     // heap SOrderRecord* / 1 from the handler
     WM_CLOSE_ORDER_WINDOW = 1229,    // -
-    WM_SHOW_ORDER_LAYOUT = 1255,     // -
-    WM_RESTORE_FULL_LAYOUT = 1265,   // -
-    WM_CHANGE_FULL_LAYOUT = 1266,    // -
     WM_PORTFOLIO_DOWNLOADED = 1347,  // heap CStringA* result, to the application's main window
     WM_PORTFOLIO_UPLOADED = 1348,    // heap CStringA* result, to the application's main window
     WM_AA_TREE_RELOADED = 1349,      // success flag

@@ -66,12 +66,12 @@ int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_OPEN_ORDER_WINDOW: {
             // The order window takes the record.
             std::unique_ptr<SOrderRecord> record(reinterpret_cast<SOrderRecord*>(wParam));
-            Record(L"1228 " + std::wstring(record->texts[0].begin(), record->texts[0].end()) + L" " +
+            Record(L"1228 " + std::wstring(record->m_texts[0].begin(), record->m_texts[0].end()) + L" " +
                    std::to_wstring(lParam));
             return 1;
         }
         case WM_CLOSE_ORDER_WINDOW:
-        case WM_SHOW_ORDER_LAYOUT:
+        case WM_SHOW_ORDER_BAR:
         case WM_RESTORE_FULL_LAYOUT:
         case WM_CHANGE_FULL_LAYOUT:
         case WM_RELOAD_AA_TREE_QUOTE:
