@@ -603,8 +603,10 @@ TEST_F(MainWindowE2eTest, ReachesTheMainWindowAndEndsWhenItCloses) {
     // saving the page's.
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SaveLayoutSetting"), 2);
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_LoadLayoutSetting"), 1);
-    EXPECT_LT(IndexOf(lines, L"[QXQuote] QXDlg_LoadLayoutSetting"),
-              IndexOf(lines, L"[QXQuote] QXDlg_OnShowMainWndDone"));
+    // The stored page is restored once the billboard has closed, that is
+    // after the quote host reported the end of its connection work.
+    EXPECT_LT(IndexOf(lines, L"[QXQuote] quote host connected"),
+              IndexOf(lines, L"[QXQuote] QXDlg_LoadLayoutSetting"));
     // The program's end finishes both plug-ins once, while the toolkit and
     // the plug-ins are still there.
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);

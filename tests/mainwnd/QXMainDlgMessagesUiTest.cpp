@@ -568,9 +568,10 @@ TEST_F(QXMainDlgMessagesUiTest, EveryRowOfBothTablesActsAndGoesOnOnlyWhereItShou
          {1134u, 1152u, 1153u, 1154u, 1232u, 1258u, 1259u, 1303u, 1309u, 1310u, 1311u, 1320u, 1327u}) {
         rows.push_back({id, asSent, plus(chain(id), {L"post view " + std::to_wstring(id) + L" 7 9"})});
     }
-    // Ids that no table lists reach the plug-ins unchanged.
-    rows.push_back({1188, asSent, chain(1188), {}, kAnyResult});
-    rows.push_back({1349, asSent, chain(1349), {}, kAnyResult});
+    // The product-tree reload and its end are the main handler's: they
+    // never reach the plug-ins (a reload without a callback keeps none).
+    rows.push_back({1188, [] { return std::pair<WPARAM, LPARAM>(0, 0); }, {}});
+    rows.push_back({1349, [] { return std::pair<WPARAM, LPARAM>(1, 0); }, {}});
 
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "id " << row.id);
