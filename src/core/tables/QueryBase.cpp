@@ -64,17 +64,19 @@ void DropFrontField(FieldQueue& fields) {
 // A field's text split at every delimiter, empty pieces kept, each piece
 // converted on its own.
 std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
+    // Lists are short: plain scans beat a search call per piece.
+    std::size_t count = 1;
+    for (const char c : text) {
+        count += c == delimiter ? 1 : 0;
+    }
     std::vector<CString> pieces;
-    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
+    pieces.reserve(count);
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(delimiter, start);
-        pieces.emplace_back(
-            platform::FromUtf8(text.substr(start, end == std::string_view::npos ? end : end - start)));
-        if (end == std::string_view::npos) {
-            break;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == delimiter) {
+            pieces.emplace_back(platform::FromUtf8(text.substr(start, i - start)));
+            start = i + 1;
         }
-        start = end + 1;
     }
     return pieces;
 }

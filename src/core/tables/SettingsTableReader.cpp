@@ -42,9 +42,10 @@ std::string ReadEncryptedFile(const std::string& path) {
         if (!file.is_open()) {
             return std::string();
         }
-        const std::string cipherText = ReadWholeFile(file);
+        std::string text = ReadWholeFile(file);
         const SettingsTableKey key = ReadSettingsTableKey(GetSystemSettingPath());
-        return AesCbcDecrypt(cipherText, key.key, key.iv);
+        AesCbcDecryptInPlace(text, key.key, key.iv);
+        return text;
     } catch (const std::exception&) {
         WriteLog(
             FormatCString(L"Read ini file failed file:%s", CString(platform::FromUtf8(path)).GetString()),
@@ -55,13 +56,30 @@ std::string ReadEncryptedFile(const std::string& path) {
 
 std::string AesCbcDecrypt(const std::string& cipherText, const SettingsTableKeyBytes& key,
                           const SettingsTableKeyBytes& iv) {
+    std::string text = cipherText;
+    AesCbcDecryptInPlace(text, key, iv);
+    return text;
+}
+
+void AesCbcDecryptInPlace(std::string& text, const SettingsTableKeyBytes& key, const SettingsTableKeyBytes& iv) {
+    constexpr std::size_t kBlock = CryptoPP::AES::BLOCKSIZE;
+    if (text.empty() || text.size() % kBlock != 0) {
+        throw CryptoPP::InvalidCiphertext("settings table: not a whole number of blocks");
+    }
     CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption decryption(key.data(), key.size(), iv.data());
-    std::string plainText;
-    plainText.reserve(cipherText.size());
-    CryptoPP::StringSource source(
-        cipherText, true,
-        new CryptoPP::StreamTransformationFilter(decryption, new CryptoPP::StringSink(plainText)));
-    return plainText;
+    auto* bytes = reinterpret_cast<CryptoPP::byte*>(text.data());
+    decryption.ProcessData(bytes, bytes, text.size());
+    // PKCS#7: the last byte says how many bytes of padding, each of that value.
+    const std::size_t padding = bytes[text.size() - 1];
+    if (padding == 0 || padding > kBlock) {
+        throw CryptoPP::InvalidCiphertext("settings table: bad padding");
+    }
+    for (std::size_t i = text.size() - padding; i < text.size(); ++i) {
+        if (bytes[i] != padding) {
+            throw CryptoPP::InvalidCiphertext("settings table: bad padding");
+        }
+    }
+    text.resize(text.size() - padding);
 }
 
 std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBytes& key,

@@ -24,6 +24,8 @@ std::string ReadEncryptedFile(const std::string& path);
 // for a length that is not a whole number of blocks or for bad padding.
 std::string AesCbcDecrypt(const std::string& cipherText, const SettingsTableKeyBytes& key,
                           const SettingsTableKeyBytes& iv);
+// The same over the text itself, which ends as the plain text.
+void AesCbcDecryptInPlace(std::string& text, const SettingsTableKeyBytes& key, const SettingsTableKeyBytes& iv);
 std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBytes& key,
                           const SettingsTableKeyBytes& iv);
 
