@@ -131,15 +131,14 @@ void CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view line, int l
         return;
     }
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
-    const bool mayHoldEscapes = scan.hasBackslash;
     typename TQuery::Record record = [&] {
         if constexpr (requires(LineFields& lineFields) { query.ParseLine(lineFields); }) {
-            LineFields lineFields(pieces, mayHoldEscapes);
+            LineFields lineFields(pieces, scan.escapedPieces);
             return query.ParseLine(lineFields);
         } else {
             ClearFields(fields);  // what an earlier record left unread
-            for (const std::string_view piece : pieces) {
-                PushField(fields, piece, mayHoldEscapes);
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                PushField(fields, pieces[i], (scan.escapedPieces & TableLineScan::PieceBit(i)) != 0);
             }
             return query.ParseRecord(fields);
         }

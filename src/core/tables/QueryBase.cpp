@@ -115,8 +115,9 @@ std::string_view LineFields::Next() {
     if (m_nNext >= m_pieces.size()) {
         throw std::out_of_range("settings table line has too few fields");
     }
-    const std::string_view piece = m_pieces[m_nNext++];
-    if (!m_bMayHoldEscapes || piece.find('\\') == std::string_view::npos) {
+    const std::size_t index = m_nNext++;
+    const std::string_view piece = m_pieces[index];
+    if ((m_nEscapedPieces & TableLineScan::PieceBit(index)) == 0) {
         return piece;
     }
     UnescapeTextInto(piece, m_strUnescaped);

@@ -3,6 +3,7 @@
 // records as an ordered map from the integer key. Each table class turns
 // the fields of one line into its record in ParseRecord.
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -54,11 +55,13 @@ std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter);
 // The fields of one line as views into the decrypted text, for a table that
 // reads its record with the same readers as from the queue (each table's
 // ParseLine): nothing is copied or boxed, and a field is unescaped only
-// when its line holds a backslash. The pieces must outlive the reader.
+// when it holds a backslash. The pieces must outlive the reader.
 class LineFields {
 public:
-    LineFields(const std::vector<std::string_view>& pieces, bool mayHoldEscapes)
-        : m_pieces(pieces), m_bMayHoldEscapes(mayHoldEscapes) {}
+    // escapedPieces: bit i set when piece i may hold escapes (pieces past
+    // the 63rd share the last bit), as the line's scan found.
+    LineFields(const std::vector<std::string_view>& pieces, std::uint64_t escapedPieces)
+        : m_pieces(pieces), m_nEscapedPieces(escapedPieces) {}
 
     // The next field with its escapes replaced; valid until the next call.
     // Throws when the line has no field left.
@@ -67,7 +70,7 @@ public:
 private:
     const std::vector<std::string_view>& m_pieces;
     std::size_t m_nNext = 0;
-    bool m_bMayHoldEscapes;
+    std::uint64_t m_nEscapedPieces;
     std::string m_strUnescaped;
 };
 

@@ -122,7 +122,7 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
             pieces.push_back(text.substr(start, i - start));
             start = i + 1;
         } else if (c == '\\') {
-            scan.hasBackslash = true;
+            scan.escapedPieces |= TableLineScan::PieceBit(pieces.size());
         }
         ++i;
     }

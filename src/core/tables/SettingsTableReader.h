@@ -3,6 +3,7 @@
 // ciphertext (CBC, PKCS#7 padding) of UTF-8 text; lines end at LF, fields are
 // separated by "|" and the first field is the record's integer key.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,11 @@ void SplitTableLine(std::string_view text, char delimiter, std::vector<std::stri
 // What one pass over a table line finds besides its fields.
 struct TableLineScan {
     bool validUtf8 = true;
-    bool hasBackslash = false;  // a field may hold escapes
+    // Bit i: piece i holds a backslash, so it may hold escapes (pieces past
+    // the 63rd share the last bit).
+    std::uint64_t escapedPieces = 0;
+
+    static std::uint64_t PieceBit(std::size_t index) { return std::uint64_t{1} << (index < 63 ? index : 63); }
 };
 // SplitTableLine that also checks the line's UTF-8 and looks for escapes,
 // in the same pass (the delimiter is an ASCII character). The pieces are
