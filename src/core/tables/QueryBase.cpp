@@ -64,19 +64,19 @@ void DropFrontField(FieldQueue& fields) {
 // A field's text split at every delimiter, empty pieces kept, each piece
 // converted on its own.
 std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
-    // Lists are short: plain scans beat a search call per piece.
-    std::size_t count = 1;
-    for (const char c : text) {
-        count += c == delimiter ? 1 : 0;
-    }
-    std::vector<CString> pieces;
-    pieces.reserve(count);
+    // The pieces are found first, so that the list is made at its size.
+    thread_local std::vector<std::string_view> views;
+    views.clear();
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == delimiter) {
-            pieces.emplace_back(platform::FromUtf8(text.substr(start, i - start)));
-            start = i + 1;
-        }
+    for (std::size_t end = text.find(delimiter); end != std::string_view::npos; end = text.find(delimiter, start)) {
+        views.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    views.push_back(text.substr(start));
+    std::vector<CString> pieces;
+    pieces.reserve(views.size());
+    for (const std::string_view piece : views) {
+        pieces.emplace_back(platform::FromUtf8(piece));
     }
     return pieces;
 }
