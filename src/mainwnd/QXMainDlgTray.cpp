@@ -92,6 +92,12 @@ LRESULT CQXMainDlg::OnTrayNotify(WPARAM, LPARAM lParam) {
                 m_pMainHandler->OnCloseCheck();
             }
             ShowTrayMenu();
+            // Handing the menu its handler points the handler at the menu;
+            // the main handler stays this window's, or it would follow a
+            // menu that is gone once it closes.
+            if (m_pMainHandler != nullptr) {
+                m_pMainHandler->SetDuiObject(this);
+            }
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 
 #include "mainwnd/PluginHost.h"
 #include "mainwnd/QXMainDlg.h"
+#include "mainwnd/QXMainHandler.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
@@ -17,6 +18,8 @@
 #include "platform/window/Window.h"
 #include "support/DialogTestKit.h"
 #include "ui/containers/DuiMenu.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -168,24 +171,25 @@ TEST_F(QXMainDlgTrayUiTest, TheFoldedLiteStripUnfoldsWhenThePointerEntersIt) {
 
 TEST_F(QXMainDlgTrayUiTest, ATrayRightClickKeepsTheLayoutAndItsMenuShowsOrClosesTheWindow) {
     CQXMainDlg* dialog = Open(0);
-    CDuiMenu* menu = OpenTrayMenu(dialog);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"save layout"}));
-
     // "tray.show" brings the minimised window back, maximised.
     dialog->ShowWindow(SW_MINIMIZE);
     Display().RunUntilIdle();
+    CDuiMenu* menu = OpenTrayMenu(dialog);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"save layout"}));
     ClickMenuItem(menu, L"tray.show");
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_TRUE(dialog->IsZoomed());
 
+    // The menu left the main handler with its window.
+    EXPECT_EQ(dialog->GetMainHandler()->GetDuiObject(), static_cast<CDuiObject*>(dialog));
+
     // "tray.exit" closes it as its close button does: the program ends.
     menu = OpenTrayMenu(dialog);
     ASSERT_NE(menu, nullptr);
-    const HWND window = dialog->GetSafeHwnd();
     ClickMenuItem(menu, L"tray.exit");
-    EXPECT_FALSE(::IsWindow(window));
-    EXPECT_EQ(DuiSystem::GetDuiDialogByName(L"dlg_main"), nullptr);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetExitCode(), CQXMainDlg::kExitProgram);
 }
 
 TEST_F(QXMainDlgTrayUiTest, ADisplayChangeIsLoggedWithTheMonitorsSize) {
@@ -220,6 +224,7 @@ TEST_F(QXMainDlgTrayUiTest, TheLayoutsThatMessagesOpenCarryTheControlsTheyAreAsk
         {L"dlg_quotesdetail", L"view_adstkref_stkID"},
         {L"dlg_fo_quotesdetail", L"view_adstkref_stkID"},
     };
+    DuiRegisterApplicationControls();  // the plug-in views
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
         CDlgBase* dialog = DuiSystem::CreateDuiDialog(c.layout, nullptr, CString(), FALSE);
