@@ -51,7 +51,9 @@ void CQXMainDlg::ShowAiBotLauncher(bool show) {
 }
 
 void CQXMainDlg::PlaceAiBotLauncher() {
-    if (auto* launcher = dynamic_cast<CAiBotDlg*>(m_pAiBotDlg)) {
+    // A hidden launcher stays where it is, and so does its companion.
+    auto* launcher = dynamic_cast<CAiBotDlg*>(m_pAiBotDlg);
+    if (launcher != nullptr && launcher->GetSafeHwnd() != nullptr && launcher->IsWindowVisible()) {
         launcher->PlaceInsideOwner();
     }
 }

@@ -424,14 +424,31 @@ TEST_F(AiBotLauncherBroadcastUiTest, BroadcastsOfKindTwoShowAndHideTheLauncherBu
         EXPECT_FALSE(launcher->IsWindowVisible());
         Broadcast(2, 1);
         EXPECT_EQ(launcher->IsWindowVisible() != FALSE, mode != 2);
-        if (mode != 2) {
+        const auto expectInside = [&] {
             CRect area = main->GetControl(L"layout_full")->GetRect();
             main->ClientToScreen(&area);
             CRect placed;
             launcher->GetWindowRect(&placed);
             EXPECT_TRUE(area.PtInRect(placed.TopLeft()) && placed.right <= area.right &&
                         placed.bottom <= area.bottom)
-                << placed.left << "," << placed.top << " not inside " << area.left << "," << area.top;
+                << placed.left << "," << placed.top << " not inside " << area.left << "," << area.top << ","
+                << area.right << "," << area.bottom;
+        };
+        if (mode != 2) {
+            expectInside();
+            // Moved by its frame, the main window takes it along when the
+            // move ends.
+            CRect area = main->GetControl(L"layout_full")->GetRect();
+            main->ClientToScreen(&area);
+            launcher->SetWindowPos(nullptr, area.right - 64, area.bottom - 64, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Display().RunUntilIdle();
+            const CRect before = WindowRect(launcher);
+            main->SetWindowPos(nullptr, 20, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            main->SendMessage(WM_EXITSIZEMOVE, 0, 0);
+            Display().RunUntilIdle();
+            EXPECT_NE(WindowRect(launcher), before);
+            expectInside();
         }
         Broadcast(2, 0);
         EXPECT_FALSE(launcher->IsWindowVisible());
