@@ -22,6 +22,9 @@ public:
     // Posts the open request to the application's main window; false, after
     // logging, when it could not be posted.
     static bool PostOpenRequest();
+    // Keeps the launcher inside its owner's "layout_full" area and brings
+    // the companion along.
+    void PlaceInsideOwner();
 
 protected:
     int OnCreate(LPCREATESTRUCT create) override;
@@ -37,9 +40,6 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point) override;
 
 private:
-    // Keeps the launcher inside its owner's "layout_full" area and brings
-    // the companion along.
-    void PlaceInsideOwner();
     void DrawLayered(HDC paintDc);
     static CDlgBase* FindCompanion();
 

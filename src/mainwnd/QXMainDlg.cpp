@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "core/centres/BroadCastCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
@@ -54,9 +55,12 @@ CString CQXMainDlg::LayoutOfMode(int mode) {
     }
 }
 
-CQXMainDlg::CQXMainDlg() : CQXDlg(kTemplateId, nullptr, TRUE) {}
+CQXMainDlg::CQXMainDlg() : CQXDlg(kTemplateId, nullptr, TRUE) {
+    CSingletonManager::GetInstance<CBroadCastCenter>()->AddObserver(&m_aiBotObserver);
+}
 
 CQXMainDlg::~CQXMainDlg() {
+    CSingletonManager::GetInstance<CBroadCastCenter>()->RemoveObserver(&m_aiBotObserver);
     // The launcher's window went with this one; its object goes too, unless
     // the toolkit has let it go already.
     for (int index = 0; m_pAiBotDlg != nullptr && index < DuiSystem::GetDuiDialogCount(); ++index) {
@@ -87,6 +91,7 @@ BOOL CQXMainDlg::PrepareMainWindow() {
     SetXmlFile(DuiSystem::Instance()->GetXmlFile(m_strXmlName));
     DuiSystem::AddDuiDialog(this);
     PrepareMainHandler();
+    DuiSystem::PrepareHiddenDialog(L"dlg_notifymsg", CString());
     if (!Create(GetTemplateId(), AfxGetMainWnd())) {
         WriteLog(L"the main window could not be created", LogError);
         return FALSE;
@@ -245,6 +250,7 @@ CString CQXMainDlg::BuildOverflowMenuXml(const std::vector<SystemBarOverflowEntr
 
 void CQXMainDlg::OnSize(UINT type, int cx, int cy) {
     CQXDlg::OnSize(type, cx, cy);
+    PlaceAiBotLauncher();
     LayoutSystemBar();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/centres/BroadCastCenter.h"
 #include "mainwnd/QXDlg.h"
 
 class CQXMainHandler;
@@ -94,6 +95,21 @@ public:
     // window, and with the feature key "aibot" the hidden AI-bot launcher.
     BOOL PrepareMainWindow();
     CDlgBase* GetAiBotLauncher() const { return m_pAiBotDlg; }
+    // Shows or hides the AI-bot launcher as the plug-ins broadcast it; never
+    // in lite mode, and nothing without the feature key or the launcher.
+    void ShowAiBotLauncher(bool show);
+
+    // ---- Tray icon and lite mode -----------------------------------------------------------
+    // The tray icon's callback (message 1028); lParam is the mouse message.
+    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    // An item of the tray menu "menu_tray": "tray.show" brings the window
+    // back, "tray.exit" closes it as its close button does. True when the
+    // item was one of them.
+    bool OnTrayMenuItem(const CString& itemName);
+    // Lite mode: whether the strip is folded to its narrow edge.
+    bool IsLiteCollapsed();
+    // Unfolds the lite strip to its full width at the work area's right edge.
+    void ExpandLite();
     // The menu's mode switch: the new mode becomes the exit code and the
     // mode file's "next_mode", and the dialog closes with OK.
     void SwitchMode(int mode);
@@ -153,9 +169,29 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnDisplayChange(UINT depth, int cx, int cy) override;
+    void OnExitSizeMove() override;
 
 private:
+    // Listens to the plug-ins' broadcasts of kind 2: the launcher shows or
+    // hides with the broadcast's value.
+    class CAIBotFloatObsr : public CObserver {
+    public:
+        explicit CAIBotFloatObsr(CQXMainDlg& owner) : m_owner(owner) {}
+        void OnBroadcast(const BroadcastMessage* message) override;
+        bool Accepts(int kind) override { return kind == 2; }
+
+    private:
+        CQXMainDlg& m_owner;
+    };
+
+    // The launcher, when there is one, moves back inside the window.
+    void PlaceAiBotLauncher();
+    // The tray's click: the window comes back (lite mode unfolds).
+    void RestoreFromTrayIcon();
     static Services& CurrentServices();
     // The trade plug-in's block when it is loaded, else null.
     static const TradePluginApi* LoadedTrade();
@@ -226,7 +262,9 @@ private:
     CControlBase* m_pMoreButton = nullptr;  // owned by the system-bar panel
 
     CQXMainHandler* m_pMainHandler = nullptr;  // owned by the toolkit's handler list
-    CDlgBase* m_pAiBotDlg = nullptr;        // registered with the toolkit, which ends it
+    CDlgBase* m_pAiBotDlg = nullptr;           // registered with the toolkit, which ends it
+    CAIBotFloatObsr m_aiBotObserver{*this};
+    bool m_bTrackingLeave = false;  // leave tracking is armed for the pointer
     std::function<void(bool)> m_busyMirror;
     bool m_bOrderWindowOpen = false;
     bool m_bProductReloadAsked = false;  // 1334 started a reload that 1243 reports

@@ -235,6 +235,12 @@ LRESULT CQXMainHandler::OnDuiMessage(UINT controlId, const CString& controlName,
     if (controlName.Find(L"menuitem_split.") == 0 && message == MSG_BUTTON_UP) {
         return ApplySplitItem(controlName);
     }
+    if (controlName.Find(L"tray.") == 0 && message == MSG_BUTTON_UP) {
+        auto* mainDialog = dynamic_cast<CQXMainDlg*>(DialogOf(GetDuiObject()));
+        if (mainDialog != nullptr && mainDialog->OnTrayMenuItem(controlName)) {
+            return 1;
+        }
+    }
     if (controlName == L"Reconnect.TCPRZBGetAATree") {
         return OnReconnectProductTree(lParam);
     }

@@ -17,6 +17,7 @@
 #include "app/MainWindowSeams.h"
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
+#include "core/centres/BroadCastCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
@@ -379,6 +380,84 @@ TEST_F(AiBotDlgUiTest, PictureOfTheLauncherOverTheMainWindow) {
     EXPECT_GT(opaque, 64 * 64 / 2);
     const std::string dir = std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path().string();
     EXPECT_TRUE(picture.WritePng(dir + "/ai_bot_launcher_over_main.png"));
+}
+
+}  // namespace
+
+namespace {
+
+class AiBotLauncherBroadcastUiTest : public AiBotDlgUiTest {
+protected:
+    // What a plug-in does: every observer that wants the kind hears it.
+    void Broadcast(int kind, DWORD value) {
+        const auto center = CSingletonManager::GetInstance<CBroadCastCenter>();
+        BroadcastMessage message{kind, value};
+        for (CObserver* observer : std::vector<CObserver*>(center->m_vecObservers)) {
+            if (observer->Accepts(kind)) {
+                observer->OnBroadcast(&message);
+            }
+        }
+        Display().RunUntilIdle();
+    }
+};
+
+TEST_F(AiBotLauncherBroadcastUiTest, BroadcastsOfKindTwoShowAndHideTheLauncherButNeverInLiteMode) {
+    auto versions = CSingletonManager::GetInstance<CVersionControl>();
+    versions->m_setKeys.insert(L"aibot");
+    const auto center = CSingletonManager::GetInstance<CBroadCastCenter>();
+    const std::size_t observersBefore = center->m_vecObservers.size();
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        auto* main = new CQXMainDlg;
+        main->SetMode(mode);
+        main->SetRecreated(true);
+        main->SetXmlName(CQXMainDlg::LayoutOfMode(mode));
+        ASSERT_TRUE(main->PrepareMainWindow());
+        main->ShowWindow(SW_SHOW);
+        main->SetWindowPos(nullptr, 300, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Display().RunUntilIdle();
+        EXPECT_EQ(center->m_vecObservers.size(), observersBefore + 1);
+        CDlgBase* launcher = main->GetAiBotLauncher();
+        ASSERT_NE(launcher, nullptr);
+
+        Broadcast(1, 1);  // another kind
+        EXPECT_FALSE(launcher->IsWindowVisible());
+        Broadcast(2, 1);
+        EXPECT_EQ(launcher->IsWindowVisible() != FALSE, mode != 2);
+        const auto expectInside = [&] {
+            CRect area = main->GetControl(L"layout_full")->GetRect();
+            main->ClientToScreen(&area);
+            CRect placed;
+            launcher->GetWindowRect(&placed);
+            EXPECT_TRUE(area.PtInRect(placed.TopLeft()) && placed.right <= area.right &&
+                        placed.bottom <= area.bottom)
+                << placed.left << "," << placed.top << " not inside " << area.left << "," << area.top << ","
+                << area.right << "," << area.bottom;
+        };
+        if (mode != 2) {
+            expectInside();
+            // Moved by its frame, the main window takes it along when the
+            // move ends.
+            CRect area = main->GetControl(L"layout_full")->GetRect();
+            main->ClientToScreen(&area);
+            launcher->SetWindowPos(nullptr, area.right - 64, area.bottom - 64, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Display().RunUntilIdle();
+            const CRect before = WindowRect(launcher);
+            main->SetWindowPos(nullptr, 20, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            main->SendMessage(WM_EXITSIZEMOVE, 0, 0);
+            Display().RunUntilIdle();
+            EXPECT_NE(WindowRect(launcher), before);
+            expectInside();
+        }
+        Broadcast(2, 0);
+        EXPECT_FALSE(launcher->IsWindowVisible());
+        DuiSystem::RemoveDuiDialog(main);
+        // The observer went with its window: a later broadcast reaches nothing.
+        EXPECT_EQ(center->m_vecObservers.size(), observersBefore);
+        Broadcast(2, 1);
+    }
+    versions->m_setKeys.erase(L"aibot");
 }
 
 }  // namespace
