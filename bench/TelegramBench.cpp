@@ -4,10 +4,13 @@
 // same run; and the throughput of telegrams from several callers at once
 // (queue, connection thread, reply map, caller wake-up).
 //
-// Both servers run in this process (a small C++ framed-TCP echo server and a
-// plain byte echo), so neither side's speed is the simulator's. Per-iteration
-// times give the median and p99 counters; the ratio of the medians is
-// printed at the end.
+// Both servers run in this process, so neither side's speed is the
+// simulator's. The echo server reads what has arrived and writes it back.
+// The framed server is as lean: one read takes the request, whose payload
+// it decrypts under the session key, and one write returns the same text
+// encrypted under that key behind a reply header, the cipher work of the
+// operator's server. Per-iteration times give the median and p99 counters;
+// the ratio of the medians is printed at the end.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -142,41 +145,69 @@ private:
         }
     }
 
+    // As lean as the echo: one read takes whatever has arrived (a whole
+    // request, as a rule), every complete frame in it is answered with one
+    // write, and a frame cut across reads is completed by the next read. The
+    // work per request is what the operator's server does: decrypt the
+    // payload under the session key and encrypt the answer (here the same
+    // text) under it.
     static void ServeFramed(int fd) {
         CCryptoHelper& crypto = CCryptoHelper::Instance();
         std::string key;
-        char header[20];
-        std::string body;
+        std::vector<char> inbound(65536);
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t wanted = 0;  // the size of a frame cut across reads
         std::string plain;
         std::string payload;
-        while (ReadExactly(fd, header, sizeof(header))) {
-            body.resize(BigEndian(header + 16));
-            if (!body.empty() && !ReadExactly(fd, body.data(), body.size()))
-                return;
-            const std::uint32_t api = BigEndian(header + 10);
-            if (api == 1) {
-                const boost::json::object identity = boost::json::parse(body).as_object();
-                auto text = [&identity](const char* name) {
-                    return std::string(identity.at(name).as_string());
-                };
-                if (crypto.MakeSessionKey(key, text("pid"), text("ver"), text("os"), text("times"),
-                                          text("app")) != 0)
-                    return;
-                plain = R"({"code":"00000","message":"OK"})";
-            } else if (crypto.AesEcbDecrypt(plain, key.data(), key.size(), body.data(), body.size()) != 0) {
-                return;
+        std::string frame;
+        for (;;) {
+            if (begin > 0) {
+                std::memmove(inbound.data(), inbound.data() + begin, end - begin);
+                end -= begin;
+                begin = 0;
             }
-            if (crypto.AesEcbEncrypt(payload, key.data(), key.size(), plain.data(), plain.size()) != 0)
+            const std::size_t room = std::max(wanted, end + 4096);
+            if (inbound.size() < room)
+                inbound.resize(room);
+            const ssize_t n = recv(fd, inbound.data() + end, inbound.size() - end, 0);
+            if (n <= 0)
                 return;
-            char reply[14] = {};
-            std::memcpy(reply, kMagic.data(), 4);
-            std::memcpy(reply + 4, header + 4, 4);
-            reply[9] = 3;
-            PutBigEndian(reply + 10, static_cast<std::uint32_t>(payload.size()));
-            std::string frame(reply, sizeof(reply));
-            frame += payload;
-            if (!WriteAll(fd, frame.data(), frame.size()))
-                return;
+            end += static_cast<std::size_t>(n);
+            while (end - begin >= 20) {
+                const char* header = inbound.data() + begin;
+                const std::size_t length = BigEndian(header + 16);
+                wanted = 20 + length;
+                if (end - begin < wanted)
+                    break;
+                wanted = 0;
+                const char* body = header + 20;
+                if (BigEndian(header + 10) == 1) {
+                    const boost::json::object identity =
+                        boost::json::parse(std::string_view(body, length)).as_object();
+                    auto text = [&identity](const char* name) {
+                        return std::string(identity.at(name).as_string());
+                    };
+                    if (crypto.MakeSessionKey(key, text("pid"), text("ver"), text("os"), text("times"),
+                                              text("app")) != 0)
+                        return;
+                    plain = R"({"code":"00000","message":"OK"})";
+                } else if (crypto.AesEcbDecrypt(plain, key.data(), key.size(), body, length) != 0) {
+                    return;
+                }
+                if (crypto.AesEcbEncrypt(payload, key.data(), key.size(), plain.data(), plain.size()) != 0)
+                    return;
+                char reply[14] = {};
+                std::memcpy(reply, kMagic.data(), 4);
+                std::memcpy(reply + 4, header + 4, 4);
+                reply[9] = 3;
+                PutBigEndian(reply + 10, static_cast<std::uint32_t>(payload.size()));
+                frame.assign(reply, sizeof(reply));
+                frame += payload;
+                begin += 20 + length;
+                if (!WriteAll(fd, frame.data(), frame.size()))
+                    return;
+            }
         }
     }
 
@@ -229,16 +260,18 @@ struct SLatency {
 };
 SLatency g_telegramLatency;
 SLatency g_rawLatency;
+SLatency g_inTurnTelegramLatency;
+SLatency g_inTurnRawLatency;
 
-SLatency Summarise(std::vector<double>& samples, benchmark::State& state) {
+SLatency Summarise(std::vector<double>& samples, benchmark::State& state, const std::string& prefix = "") {
     SLatency latency;
     if (samples.empty())
         return latency;
     std::sort(samples.begin(), samples.end());
     latency.medianUs = samples[samples.size() / 2];
     latency.p99Us = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    state.counters["median_us"] = latency.medianUs;
-    state.counters["p99_us"] = latency.p99Us;
+    state.counters[prefix + "median_us"] = latency.medianUs;
+    state.counters[prefix + "p99_us"] = latency.p99Us;
     return latency;
 }
 
@@ -268,26 +301,39 @@ void BM_TelegramRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_TelegramRoundTrip)->UseRealTime();
 
-void BM_RawEchoRoundTrip(benchmark::State& state) {
-    CLoopbackServer server(CLoopbackServer::Mode::RawEcho);
-    const std::string frame = TelegramFrameBytes();
+// A client socket of the echo server, or -1.
+int ConnectLoopback(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        state.SkipWithError("no connection");
         close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Echo(int fd, const std::string& frame, std::string& back) {
+    return WriteAll(fd, frame.data(), frame.size()) && ReadExactly(fd, back.data(), back.size());
+}
+
+void BM_RawEchoRoundTrip(benchmark::State& state) {
+    CLoopbackServer server(CLoopbackServer::Mode::RawEcho);
+    const std::string frame = TelegramFrameBytes();
+    const int fd = ConnectLoopback(server.Port());
+    if (fd < 0) {
+        state.SkipWithError("no connection");
         return;
     }
     std::string back(frame.size(), '\0');
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = Clock::now();
-        if (!WriteAll(fd, frame.data(), frame.size()) || !ReadExactly(fd, back.data(), back.size())) {
+        if (!Echo(fd, frame, back)) {
             state.SkipWithError("echo failed");
             break;
         }
@@ -297,6 +343,46 @@ void BM_RawEchoRoundTrip(benchmark::State& state) {
     g_rawLatency = Summarise(samples, state);
 }
 BENCHMARK(BM_RawEchoRoundTrip)->UseRealTime();
+
+// The two round trips in turn, one of each per iteration (which goes first
+// alternates), so that both meet the same load of a busy machine: run one
+// after the other, a change of load between the two runs moves the ratio
+// far more than the code does.
+void BM_TelegramAndEchoInTurn(benchmark::State& state) {
+    CLoopbackServer framedServer(CLoopbackServer::Mode::Framed);
+    CLoopbackServer echoServer(CLoopbackServer::Mode::RawEcho);
+    auto manager = StartManager(framedServer.Port());
+    const CString text(platform::FromUtf8(RequestText()).c_str());
+    const std::string frame = TelegramFrameBytes();
+    const int fd = ConnectLoopback(echoServer.Port());
+    if (fd < 0 || !Telegram(manager.get(), text)) {
+        state.SkipWithError("no connection");
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    std::string back(frame.size(), '\0');
+    std::vector<double> telegramSamples;
+    std::vector<double> echoSamples;
+    bool telegramFirst = true;
+    for (auto _ : state) {
+        for (int step = 0; step < 2; ++step) {
+            const bool telegram = (step == 0) == telegramFirst;
+            const auto start = Clock::now();
+            if (telegram ? !Telegram(manager.get(), text) : !Echo(fd, frame, back)) {
+                state.SkipWithError("round trip failed");
+                break;
+            }
+            (telegram ? telegramSamples : echoSamples).push_back(MicrosecondsSince(start));
+        }
+        telegramFirst = !telegramFirst;
+    }
+    close(fd);
+    manager->Stop();
+    g_inTurnTelegramLatency = Summarise(telegramSamples, state);
+    g_inTurnRawLatency = Summarise(echoSamples, state, "echo_");
+}
+BENCHMARK(BM_TelegramAndEchoInTurn)->UseRealTime();
 
 // Callers queue telegrams at the same time; the connection sends them one
 // after another. Items are telegrams answered.
@@ -331,6 +417,14 @@ void BM_QueuedTelegramThroughput(benchmark::State& state) {
 }
 BENCHMARK(BM_QueuedTelegramThroughput)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void PrintRatio(const char* what, const SLatency& telegram, const SLatency& raw) {
+    if (telegram.medianUs <= 0 || raw.medianUs <= 0)
+        return;
+    std::printf("%s: median %.2fx (%.1f us / %.1f us), p99 %.2fx (%.1f us / %.1f us)\n", what,
+                telegram.medianUs / raw.medianUs, telegram.medianUs, raw.medianUs, telegram.p99Us / raw.p99Us,
+                telegram.p99Us, raw.p99Us);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -339,13 +433,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_telegramLatency.medianUs > 0 && g_rawLatency.medianUs > 0) {
-        std::printf(
-            "telegram / raw echo round trip: median %.2fx (%.1f us / %.1f us), p99 %.2fx (%.1f us / %.1f "
-            "us)\n",
-            g_telegramLatency.medianUs / g_rawLatency.medianUs, g_telegramLatency.medianUs,
-            g_rawLatency.medianUs, g_telegramLatency.p99Us / g_rawLatency.p99Us, g_telegramLatency.p99Us,
-            g_rawLatency.p99Us);
-    }
+    PrintRatio("telegram / raw echo round trip, separate runs", g_telegramLatency, g_rawLatency);
+    PrintRatio("telegram / raw echo round trip, in turn", g_inTurnTelegramLatency, g_inTurnRawLatency);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <utility>
 
 #include <boost/asio/post.hpp>
 #include <boost/json/parse.hpp>
@@ -34,8 +36,14 @@ std::string Utf8(const CString& text) {
     return platform::ToUtf8(text.View());
 }
 
+// The text up to its first NUL character, as the program has always taken
+// it; moved into the CString without a second copy.
 CString FromUtf8Text(const std::string& text) {
-    return CString(platform::FromUtf8(text).c_str());
+    std::wstring wide = platform::FromUtf8(text);
+    const std::size_t nul = wide.find(L'\0');
+    if (nul != std::wstring::npos)
+        wide.resize(nul);
+    return CString(std::move(wide));
 }
 
 // A JSON string member "key":"value". The identity texts are the program's

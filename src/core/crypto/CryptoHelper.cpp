@@ -1,5 +1,6 @@
 #include "core/crypto/CryptoHelper.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -45,6 +46,88 @@ const EVP_CIPHER* AesEcbCipher() {
 const EVP_CIPHER* AesGcmCipher() {
     static const EVP_CIPHER* cipher = FetchedCipher("AES-256-GCM", EVP_aes_256_gcm());
     return cipher;
+}
+
+// A thread's AES-256-ECB contexts, each holding the key schedule of one key
+// and direction. Expanding a key costs more than encrypting a typical
+// telegram, and a connection keeps its session key for its whole life, so a
+// context is set up once per key and only restarted for each message. A few
+// keys are kept: a thread may serve more than one connection (a caller that
+// borrows the information and the member-centre connections in turn).
+class EcbContextCache {
+public:
+    EcbContextCache() = default;
+    EcbContextCache(const EcbContextCache&) = delete;
+    EcbContextCache& operator=(const EcbContextCache&) = delete;
+    ~EcbContextCache() {
+        for (Entry& entry : m_entries) {
+            OPENSSL_cleanse(entry.key, sizeof(entry.key));
+        }
+    }
+
+    // A context for the key and direction, ready for a new message (no bytes
+    // of an earlier message left in it), or an AesEcbResult code.
+    int Acquire(bool encrypt, const char* key, EVP_CIPHER_CTX*& context) {
+        const int direction = encrypt ? 1 : 0;
+        Entry* entry = Find(key);
+        if (entry == nullptr) {
+            entry = &m_entries[m_next];
+            m_next = (m_next + 1) % kEntryCount;
+            for (CipherContext& slot : entry->contexts) {
+                slot.reset();
+            }
+            std::memcpy(entry->key, key, CCryptoHelper::kKeyLength);
+            entry->used = true;
+        }
+        CipherContext& slot = entry->contexts[direction];
+        if (!slot) {
+            CipherContext created = NewCipherContext();
+            if (!created) {
+                return AesEcb_NoContext;
+            }
+            // Padding is on (PKCS#7) from here on; ECB takes no
+            // initialisation vector.
+            if (EVP_CipherInit_ex(created.get(), AesEcbCipher(), nullptr,
+                                  reinterpret_cast<const unsigned char*>(key), nullptr, direction) != 1) {
+                return AesEcb_InitFailed;
+            }
+            slot = std::move(created);
+        } else if (EVP_CipherInit_ex(slot.get(), nullptr, nullptr, nullptr, nullptr, direction) != 1) {
+            // Restarting keeps the key schedule and drops any partial block
+            // an earlier failed message left behind.
+            slot.reset();
+            return AesEcb_InitFailed;
+        }
+        context = slot.get();
+        return AesEcb_Success;
+    }
+
+private:
+    static constexpr std::size_t kEntryCount = 4;
+
+    struct Entry {
+        bool used = false;
+        char key[CCryptoHelper::kKeyLength] = {};
+        CipherContext contexts[2] = {CipherContext(nullptr, &EVP_CIPHER_CTX_free),
+                                     CipherContext(nullptr, &EVP_CIPHER_CTX_free)};
+    };
+
+    Entry* Find(const char* key) {
+        for (Entry& entry : m_entries) {
+            if (entry.used && std::memcmp(entry.key, key, CCryptoHelper::kKeyLength) == 0) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    Entry m_entries[kEntryCount];
+    std::size_t m_next = 0;
+};
+
+EcbContextCache& ThreadEcbContexts() {
+    thread_local EcbContextCache cache;
+    return cache;
 }
 
 bool IsDecimalDigit(char c) {
@@ -208,10 +291,12 @@ int CCryptoHelper::RunAesEcb(bool encrypt, std::string& out, const char* key, st
     if (key == nullptr || keyLength != kKeyLength) {
         return AesEcb_BadKey;
     }
-    // 2. Cipher context.
-    CipherContext context = NewCipherContext();
-    if (!context) {
-        return AesEcb_NoContext;
+    // 2. Cipher context of this thread for the key, set up with the key on
+    // first use (AES-256-ECB, PKCS#7 padding, no initialisation vector).
+    EVP_CIPHER_CTX* context = nullptr;
+    const int contextResult = ThreadEcbContexts().Acquire(encrypt, key, context);
+    if (contextResult != AesEcb_Success) {
+        return contextResult;
     }
     // 3. Scratch buffer of the pool. Only the part the cipher can write is
     // cleared: a 1 MiB class serves a 20 KiB message.
@@ -224,26 +309,20 @@ int CCryptoHelper::RunAesEcb(bool encrypt, std::string& out, const char* key, st
         return AesEcb_NoBuffer;
     }
     std::memset(buffer.Data(), 0, std::min(inputLength + kAesBlockLength, buffer.Size()));
-    // 4. AES-256-ECB; a new context pads with PKCS#7. ECB takes no
-    // initialisation vector.
-    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key);
-    if (EVP_CipherInit_ex(context.get(), AesEcbCipher(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1) {
-        return AesEcb_InitFailed;
-    }
-    // 5. Update over the whole input (at most 8 MiB, so it fits an int).
+    // 4. Update over the whole input (at most 8 MiB, so it fits an int).
     int updateLength = 0;
-    if (EVP_CipherUpdate(context.get(), buffer.Data(), &updateLength,
-                         reinterpret_cast<const unsigned char*>(input), static_cast<int>(inputLength)) != 1) {
+    if (EVP_CipherUpdate(context, buffer.Data(), &updateLength, reinterpret_cast<const unsigned char*>(input),
+                         static_cast<int>(inputLength)) != 1) {
         return AesEcb_UpdateFailed;
     }
-    // 6. Final step. When decrypting it checks the padding, which is how a
+    // 5. Final step. When decrypting it checks the padding, which is how a
     // wrong key or a cut message shows: that is a failure, never a success
     // with the garbage of the update step.
     int finalLength = 0;
-    if (EVP_CipherFinal_ex(context.get(), buffer.Data() + updateLength, &finalLength) != 1) {
+    if (EVP_CipherFinal_ex(context, buffer.Data() + updateLength, &finalLength) != 1) {
         return AesEcb_FinalFailed;
     }
-    // 7. Output.
+    // 6. Output.
     try {
         out.assign(reinterpret_cast<const char*>(buffer.Data()),
                    static_cast<std::size_t>(updateLength) + static_cast<std::size_t>(finalLength));

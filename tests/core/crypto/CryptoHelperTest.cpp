@@ -254,6 +254,52 @@ TEST(CryptoHelper, EcbDecryptFailsOnAWrongKeyOrBrokenPadding) {
     }
 }
 
+// A thread keeps its cipher set-up per key: messages under several keys in
+// turn (more keys than it keeps), and failed messages between them, must
+// leave every later message exactly as a thread seeing its first message
+// makes it.
+TEST(CryptoHelper, EcbKeysTakenInTurnOnOneThreadGiveTheirOwnResults) {
+    const std::string plain = R"({"code":"00000"})";
+    const std::string knownCipher = "b8fcd8cf7b462e593e067529f38e63e68aa36241fde8df054dc325c6c695b89e";
+    std::vector<std::string> keys = {kSessionKey};
+    for (char c : std::string("ghijklm")) {
+        keys.push_back(std::string(31, c) + "0");
+    }
+    // Each key's cipher text made on a thread of its own.
+    std::vector<std::string> fresh(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        std::thread([&, k] {
+            Helper().AesEcbEncrypt(fresh[k], keys[k].data(), keys[k].size(), plain.data(), plain.size());
+        }).join();
+    }
+    ASSERT_EQ(knownCipher, ToHex(fresh[0]));
+
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", key " + std::to_string(k));
+            const std::string& key = keys[k];
+            std::string cipher;
+            ASSERT_EQ(0, Helper().AesEcbEncrypt(cipher, key.data(), key.size(), plain.data(), plain.size()));
+            EXPECT_EQ(ToHex(fresh[k]), ToHex(cipher));
+            // Failures under this key: another key's text (bad padding) and
+            // a cut block left in the decryption.
+            const std::string& other = fresh[(k + 1) % keys.size()];
+            std::string out = "unchanged";
+            EXPECT_EQ(AesEcb_FinalFailed,
+                      Helper().AesEcbDecrypt(out, key.data(), key.size(), other.data(), other.size()));
+            EXPECT_EQ(AesEcb_FinalFailed,
+                      Helper().AesEcbDecrypt(out, key.data(), key.size(), cipher.data(), cipher.size() - 5));
+            EXPECT_EQ("unchanged", out);
+            ASSERT_EQ(0, Helper().AesEcbDecrypt(out, key.data(), key.size(), cipher.data(), cipher.size()));
+            EXPECT_EQ(plain, out);
+            // The known key between the others still gives the known text.
+            ASSERT_EQ(0, Helper().AesEcbEncrypt(cipher, kSessionKey.data(), kSessionKey.size(), plain.data(),
+                                                plain.size()));
+            EXPECT_EQ(knownCipher, ToHex(cipher));
+        }
+    }
+}
+
 TEST(CryptoHelper, EcbRefusesInputBeyondTheLargestBuffer) {
     constexpr std::size_t kLargest = 8u * 1024 * 1024;
     const std::string tooLarge(kLargest - 15, 'x');
