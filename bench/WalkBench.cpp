@@ -17,14 +17,18 @@
 //
 // Run: build/bench/WalkBench [runs]   (default 3)
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +113,40 @@ public:
             return {};
         return value->is_string() ? std::string(value->as_string().c_str())
                                   : std::to_string(value->to_number<long long>());
+    }
+
+    // One control command (a JSON line); the reply object, empty on failure.
+    boost::json::object Command(const std::string& line) const {
+        const int channel = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(Text("control_port").c_str())));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string reply;
+        if (channel >= 0 && connect(channel, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            write(channel, (line + "\n").data(), line.size() + 1) == static_cast<ssize_t>(line.size() + 1)) {
+            char chunk[4096];
+            ssize_t got = 0;
+            while (reply.find('\n') == std::string::npos && (got = read(channel, chunk, sizeof chunk)) > 0)
+                reply.append(chunk, static_cast<std::size_t>(got));
+        }
+        if (channel >= 0)
+            close(channel);
+        boost::system::error_code error;
+        const boost::json::value value = boost::json::parse(reply.substr(0, reply.find('\n')), error);
+        return !error && value.is_object() ? value.as_object() : boost::json::object();
+    }
+    long long Mark() const {
+        const boost::json::object reply = Command(R"({"cmd":"mark"})");
+        const boost::json::value* seq = reply.if_contains("seq");
+        return seq != nullptr && seq->is_int64() ? seq->as_int64() : 0;
+    }
+    // Heartbeat frames (telegram 2) received since the mark.
+    std::size_t Heartbeats(long long since) const {
+        const boost::json::object reply = Command(
+            R"({"cmd":"events","where":{"type":"frame","api":2},"since":)" + std::to_string(since) + "}");
+        const boost::json::value* list = reply.if_contains("events");
+        return list != nullptr && list->is_array() ? list->as_array().size() : 0;
     }
 
 private:
@@ -243,11 +281,15 @@ Walk RunWalk(const Simulator& sim, const std::string& script, const std::string&
     int status = 0;
     walk.ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     walk.end = MonotonicNanoseconds();
+    // Other lines of the program's output are not marks.
     std::istringstream lines(output);
-    std::string name;
-    Mark mark;
-    while (lines >> name >> mark.ns >> mark.rssKb >> mark.hwmKb)
-        walk.marks.emplace(name, mark);  // the first of each name
+    std::string line;
+    while (std::getline(lines, line)) {
+        char name[64];
+        Mark mark;
+        if (std::sscanf(line.c_str(), "%63s %lld %ld %ld", name, &mark.ns, &mark.rssKb, &mark.hwmKb) == 4)
+            walk.marks.emplace(name, mark);  // the first of each name
+    }
     return walk;
 }
 
@@ -277,7 +319,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         const Walk walk = RunWalk(sim, "close", {});
         if (!walk.ok || walk.marks.count("main_window_shown") == 0 || walk.marks.count("step_0") == 0) {
-            std::fprintf(stderr, "walk %d failed\n", i);
+            std::fprintf(stderr, "walk %d failed (%s, %zu marks)\n", i,
+                         walk.ok ? "ended with 0" : "did not end with 0", walk.marks.size());
             return 1;
         }
         shown.push_back(Ms(walk.start, walk.marks.at("main_window_shown").ns));
@@ -287,7 +330,9 @@ int main(int argc, char** argv) {
                     ready.back(), total.back());
     }
     // Steps 0 and 1 bracket the first half hour, 1 and 2 the second.
+    const long long mark = sim.Mark();
     const Walk memory = RunWalk(sim, "hold:1800,hold:1800,close", "10");
+    const std::size_t heartbeats = sim.Heartbeats(mark);
     if (!memory.ok || memory.marks.count("step_2") == 0) {
         std::fprintf(stderr, "the memory walk failed\n");
         return 1;
@@ -305,5 +350,7 @@ int main(int argc, char** argv) {
         "after half an hour of heartbeats: VmRSS %.1f MB; after an hour: VmRSS %.1f MB, VmHWM %.1f MB "
         "(second half-hour growth %+ld kB)\n",
         half.rssKb / 1024.0, hour.rssKb / 1024.0, hour.hwmKb / 1024.0, hour.rssKb - half.rssKb);
+    std::printf("heartbeats the simulator received in that run: %zu (an hour of both connections: 720)\n",
+                heartbeats);
     return 0;
 }

@@ -798,24 +798,6 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
-// The strings members of a JSON reply text that the simulator issued as
-// secrets of the signed-in member.
-std::vector<std::string> SecretsOfReply(const std::string& text) {
-    std::vector<std::string> secrets;
-    boost::system::error_code error;
-    const boost::json::value reply = boost::json::parse(text, error);
-    if (error || !reply.is_object()) {
-        return secrets;
-    }
-    for (const char* key : {"token", "vornel_token"}) {
-        if (const boost::json::value* value = reply.as_object().if_contains(key);
-            value && value->is_string()) {
-            secrets.emplace_back(value->as_string().c_str());
-        }
-    }
-    return secrets;
-}
-
 // Every file under the folder holding the bytes, as UTF-8/ASCII or as the
 // UTF-16LE that the message log stores; the libraries aside.
 std::vector<std::string> FilesHolding(const fs::path& folder, const std::string& secret) {
@@ -846,7 +828,6 @@ TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
     setenv("LUMORA_E2E_CAPTURE_DIR", m_runtime.Native("shots").c_str(), 1);
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans of lumora come here
     const std::vector<pid_t> before = ChildrenOf(getpid());
-    const long long mark = m_sim.Mark();
 
     const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
     unsetenv("LUMORA_E2E_ACCEPT_AGREEMENT");
@@ -922,11 +903,10 @@ TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
     // No secret of the member anywhere in the program folder (logs
     // included): not the password, not a token the member centre issued.
     std::vector<std::string> secrets = {kDemoPassword};
-    for (const auto& reply : m_sim.Events(R"({"type":"reply","server":"member"})", mark)) {
-        if (const boost::json::value* text = reply.if_contains("text"); text && text->is_string()) {
-            for (std::string& secret : SecretsOfReply(text->as_string().c_str())) {
-                secrets.push_back(std::move(secret));
-            }
+    const boost::json::object issued = m_sim.Command(R"({"cmd":"member","issued":true})");
+    if (const boost::json::value* tokens = issued.if_contains("tokens"); tokens && tokens->is_array()) {
+        for (const boost::json::value& token : tokens->as_array()) {
+            secrets.emplace_back(token.as_string().c_str());
         }
     }
     EXPECT_GE(secrets.size(), 2u) << "the member centre issued no token";
