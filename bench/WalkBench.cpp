@@ -143,8 +143,9 @@ public:
     }
     // Heartbeat frames (telegram 2) received since the mark.
     std::size_t Heartbeats(long long since) const {
-        const boost::json::object reply = Command(
-            R"({"cmd":"events","where":{"type":"frame","api":2},"since":)" + std::to_string(since) + "}");
+        const boost::json::object reply =
+            Command(R"({"cmd":"events","where":{"type":"frame","api":2},"limit":1000000,"since":)" +
+                    std::to_string(since) + "}");
         const boost::json::value* list = reply.if_contains("events");
         return list != nullptr && list->is_array() ? list->as_array().size() : 0;
     }
@@ -350,7 +351,9 @@ int main(int argc, char** argv) {
         "after half an hour of heartbeats: VmRSS %.1f MB; after an hour: VmRSS %.1f MB, VmHWM %.1f MB "
         "(second half-hour growth %+ld kB)\n",
         half.rssKb / 1024.0, hour.rssKb / 1024.0, hour.hwmKb / 1024.0, hour.rssKb - half.rssKb);
-    std::printf("heartbeats the simulator received in that run: %zu (an hour of both connections: 720)\n",
-                heartbeats);
+    std::printf(
+        "heartbeats the simulator received in that run, from the update window on: %zu (an hour of both "
+        "connections: 720)\n",
+        heartbeats);
     return 0;
 }
