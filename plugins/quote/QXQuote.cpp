@@ -14,6 +14,9 @@
 #include "core/tables/OpenUIBaseInfo.h"
 #include "mainwnd/PluginContract.h"
 #ifdef QXQUOTE_SCRIPTED_MAIN
+#include <time.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -168,18 +171,51 @@ bool SwitchModeByMenu(CQXMainDlg* dialog, int mode) {
     return true;
 }
 
+// With LUMORA_E2E_REPORT set, the test build prints a line to standard
+// output at each mark of the walk: "<mark> <monotonic ns> <VmRSS kB>
+// <VmHWM kB>" (bench/WalkBench.cpp reads them).
+void ReportMark(const char* mark) {
+    if (std::getenv("LUMORA_E2E_REPORT") == nullptr) {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long rss = 0;
+    long hwm = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), status) != nullptr) {
+            std::sscanf(line, "VmRSS: %ld", &rss);
+            std::sscanf(line, "VmHWM: %ld", &hwm);
+        }
+        std::fclose(status);
+    }
+    std::printf("%s %lld %ld %ld\n", mark, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                rss, hwm);
+    std::fflush(stdout);
+}
+
+void RunMainWindowScriptStep();
+
+void CALLBACK HoldEnded(HWND, UINT, UINT_PTR timerId, DWORD) {
+    ::KillTimer(nullptr, timerId);
+    RunMainWindowScriptStep();
+}
+
 // The test build drives the main window the way a user would end a session:
 // each time a main window has been shown it is captured to
 // "$LUMORA_E2E_CAPTURE_DIR/main_<pass>.png", then the next step of
 // LUMORA_E2E_MAIN_SCRIPT (comma-separated: a display mode to switch to,
-// "menu:" and a mode to switch to through the main menu by clicks, or
-// "close") runs; without a step left the window is closed.
+// "menu:" and a mode to switch to through the main menu by clicks, "hold:"
+// and milliseconds to leave the window as it is, or "close") runs; without
+// a step left the window is closed.
 void RunMainWindowScriptStep() {
     static int pass = 0;
     auto* dialog = dynamic_cast<CQXMainDlg*>(AfxGetMainWnd());
     if (dialog == nullptr) {
         return;
     }
+    ReportMark(("step_" + std::to_string(pass)).c_str());
     if (const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR")) {
         platform::CaptureWindowToPng(dialog->GetSafeHwnd(),
                                      std::string(folder) + "/main_" + std::to_string(pass) + ".png");
@@ -198,6 +234,10 @@ void RunMainWindowScriptStep() {
     steps.push_back(step);
     step = pass < static_cast<int>(steps.size()) ? steps[pass] : std::string();
     ++pass;
+    if (step.rfind("hold:", 0) == 0) {
+        ::SetTimer(nullptr, 0, static_cast<UINT>(std::atoi(step.c_str() + 5)), &HoldEnded);
+        return;
+    }
     if (step.rfind("menu:", 0) == 0) {
         if (SwitchModeByMenu(dialog, std::atoi(step.c_str() + 5))) {
             return;
@@ -237,7 +277,8 @@ void CALLBACK ScriptStepWhenReady(HWND, UINT, UINT_PTR timerId, DWORD) {
 // "$LUMORA_E2E_CAPTURE_DIR/login.png", types both fields and presses the
 // sign-in button. A message box that shows afterwards (a refused sign-in) is
 // captured to "login_box.png" and answered with OK. The timer ends with the
-// first main window.
+// first main window; it runs from the plug-in's load, so it also sees the
+// agreement (see AcceptAgreement).
 POINT ControlCentre(CDlgBase* dialog, CControlBase* control) {
     const RECT rect = control->GetRect();
     POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -328,6 +369,24 @@ bool SignIn(platform::HeadlessDisplay& display, const char* account, const char*
     return true;
 }
 
+// With LUMORA_E2E_ACCEPT_AGREEMENT set, the risk-disclosure agreement is
+// accepted the way a user does: its accept button is clicked once the
+// window shows it usable. Whether the agreement was there.
+bool AcceptAgreement(platform::HeadlessDisplay& display) {
+    if (std::getenv("LUMORA_E2E_ACCEPT_AGREEMENT") == nullptr) {
+        return false;
+    }
+    CDlgBase* agreement = DuiSystem::GetDuiDialogByName(L"dlg_license");
+    if (!IsShown(agreement)) {
+        return false;
+    }
+    CControlBase* accept = agreement->GetControl(L"license.ok");
+    if (accept != nullptr && !accept->GetDisable()) {
+        display.Click(ControlCentre(agreement, accept));
+    }
+    return true;
+}
+
 // One step of the scripted sign-in. With LUMORA_E2E_LOGIN_OPEN_ROW the
 // script first opens that row of the announcement list and waits (at most
 // about ten seconds) for its detail window, which it captures to
@@ -337,6 +396,9 @@ void RunLoginScriptStep(platform::HeadlessDisplay& display, const char* account,
     static Row rowState = std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW") != nullptr ? Row::NotOpened : Row::Done;
     static int waitingTicks = 0;
     static bool signedIn = false;
+    if (AcceptAgreement(display)) {
+        return;
+    }
     const bool detailAwaited = rowState == Row::Waiting;
     if (CloseAnnouncementWindow(display, detailAwaited ? "announcement_detail.png" : nullptr)) {
         if (detailAwaited) {
@@ -377,8 +439,12 @@ void CALLBACK LoginScriptTick(HWND, UINT, UINT_PTR timerId, DWORD) {
     running = false;
 }
 
+// Started at the plug-in's load (it is then there before the agreement);
+// once per process.
 void StartLoginScript() {
-    if (std::getenv("LUMORA_E2E_LOGIN_ACCOUNT") != nullptr) {
+    static bool started = false;
+    if (!started && std::getenv("LUMORA_E2E_LOGIN_ACCOUNT") != nullptr) {
+        started = true;
         ::SetTimer(nullptr, 0, 100, &LoginScriptTick);
     }
 }
@@ -454,6 +520,9 @@ QUOTE_EXPORT void QXDlg_OnTimer(unsigned int timerId) {
 QUOTE_EXPORT void QXDlg_SetDlgBuilder(IDuiDialogBuilder* builder) {
     plugin::LogCall(kPluginName, __func__);
     State().builder = builder;
+#ifdef QXQUOTE_SCRIPTED_MAIN
+    StartLoginScript();
+#endif
 }
 
 QUOTE_EXPORT bool QXDlg_SaveLayoutSetting(CDuiPanel*) {
@@ -520,6 +589,7 @@ QUOTE_EXPORT void QXDlg_OnShowMainWndDone() {
     plugin::LogCall(kPluginName, __func__);
     StartQuoteConnection();
 #ifdef QXQUOTE_SCRIPTED_MAIN
+    ReportMark("main_window_shown");
     ::SetTimer(nullptr, 0, 50, &ScriptStepWhenReady);
 #endif
 }

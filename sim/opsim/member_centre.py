@@ -30,6 +30,7 @@ Control (until `reset`):
     {"cmd":"member","add":{"account":..,"password":..,"mobile":..,"mem":..}}
     {"cmd":"member","defaults":true}               everything as shipped
     {"cmd":"member_otp","mobile":"0912345678"}     -> {"code": the last code issued}
+    {"cmd":"member","issued":true}                 -> {"tokens": every token issued so far}
 
 Framed faults (close, no_reply, delay, ...) apply to these telegrams by
 "api" as to any other.
@@ -111,6 +112,8 @@ class MemberStore:
                 for name in ("account", "password", "mobile", "mem", "uid"):
                     member[name] = str(member.get(name, ""))
                 self.members.append(member)
+            if command.get("issued"):
+                return {"tokens": list(self.tokens_issued)}
         return {}
 
     def last_otp(self, command):

@@ -42,6 +42,7 @@
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
+#include "platform/window/Paint.h"
 #include "startup/ConnectEnvironment.h"
 #include "startup/MemberTelegrams.h"
 #include "startup/PatchFileList.h"
@@ -247,6 +248,9 @@ BOOL CQXApp::PreTranslateMessage(MSG* msg) {
     if (msg != nullptr && msg->message == WM_PAINT && ExitAfterFirstPaintRequested()) {
         ExitAfterUpdateWindowPaint(*msg);
     }
+    if (msg != nullptr && msg->message == WM_PAINT && CaptureStagePaint(*msg)) {
+        return TRUE;
+    }
     return CWinApp::PreTranslateMessage(msg);
 }
 
@@ -266,6 +270,31 @@ void CQXApp::ExitAfterUpdateWindowPaint(const MSG& msg) {
     std::printf("first paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     std::fflush(stdout);
     std::_Exit(0);
+}
+
+bool CQXApp::CaptureStagePaint(const MSG& msg) {
+    static const char* const folder = std::getenv("LUMORA_E2E_CAPTURE_DIR");
+    if (folder == nullptr) {
+        return false;
+    }
+    CWnd* window = CWnd::FromHandlePermanent(msg.hwnd);
+    const char* name = nullptr;
+    if (auto* dialog = dynamic_cast<CDlgBase*>(window)) {
+        if (dialog->GetName() == L"dlg_patch") {
+            name = "update.png";
+        } else if (dialog->GetName() == L"dlg_license") {
+            name = "agreement.png";
+        }
+    } else if (dynamic_cast<CloseDlg*>(window) != nullptr) {
+        name = "closing.png";
+    }
+    if (name == nullptr) {
+        return false;
+    }
+    // Drawn first, so that the picture shows this paint.
+    ::DispatchMessageW(&msg);
+    platform::CaptureWindowToPng(msg.hwnd, std::string(folder) + "/" + name);
+    return true;
 }
 
 void CQXApp::InitCentres() {

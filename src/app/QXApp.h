@@ -86,6 +86,13 @@ public:
     // monotonic clock) and ends the process at once. Unset, nothing changes.
     static bool ExitAfterFirstPaintRequested();
     static void ExitAfterUpdateWindowPaint(const MSG& msg);
+    // Pictures of the walk (the e2e test and the headless demo): with
+    // LUMORA_E2E_CAPTURE_DIR set, every paint of the update window, the
+    // agreement and the closing dialog is captured after it was drawn to
+    // "update.png", "agreement.png" and "closing.png" in that folder (the
+    // last paint wins); true when it dispatched the paint itself. Unset,
+    // nothing changes.
+    static bool CaptureStagePaint(const MSG& msg);
     // Points the toolkit object at the main package, registers the dialog
     // builder and the application's control classes; always TRUE.
     BOOL InitDuiSystem();

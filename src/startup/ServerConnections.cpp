@@ -1,6 +1,7 @@
 #include "startup/ServerConnections.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <random>
 #include <vector>
@@ -50,6 +51,21 @@ std::vector<SRZBServerEntry> ToServerEntries(const CArray<RZB::_ip_port>& list) 
     for (const RZB::_ip_port& server : list)
         entries.push_back(SRZBServerEntry{server.ip, server.port, server.sl});
     return entries;
+}
+
+// Memory measurements compress an hour of heartbeats into seconds: with
+// LUMORA_E2E_HEARTBEAT_MS set (bench/WalkBench.cpp, never in use), both
+// managers beat at that period instead of the program's. Unset or not a
+// positive number, the program's period stays.
+void ApplyHeartbeatOverride(CRZBSocketManager& manager) {
+    const char* text = std::getenv("LUMORA_E2E_HEARTBEAT_MS");
+    const long period = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    if (period <= 0 || period > 10000) {
+        return;
+    }
+    SRZBManagerTimings timings;
+    timings.heartbeatInterval = static_cast<DWORD>(period);
+    manager.SetTimings(timings);
 }
 
 // The slot is emptied first, so no caller finds a manager being deleted.
@@ -125,6 +141,7 @@ bool CreateInfoServerManager() {
         return false;
     StopAndDelete(g_pRZBTcpManager);  // a manager of an earlier call
     g_pRZBTcpManager = manager;
+    ApplyHeartbeatOverride(*manager);
     manager->Start();
     return true;
 }
@@ -140,6 +157,7 @@ bool CreateMemberServerManager() {
         return false;
     StopAndDelete(g_pKELTOTcpManager);  // a manager of an earlier call
     g_pKELTOTcpManager = manager;
+    ApplyHeartbeatOverride(*manager);
     manager->Start();
     return true;
 }

@@ -5,8 +5,11 @@
 
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +23,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <boost/json.hpp>
 
 #include "platform/string/Encoding.h"
 #include "platform/sync/KernelObject.h"
@@ -767,4 +772,146 @@ TEST_F(MainWindowE2eTest, ARowOfTheAnnouncementListOpensItsDetailBeforeTheSignIn
                   fs::copy_options::overwrite_existing);
     // The sign-in went on afterwards.
     EXPECT_EQ(CountOf(Log(), L"[QXQuote] QXDlg_Init"), 1);
+}
+
+// ---- The whole walk, as a newcomer sees it ---------------------------------------------
+
+// The process ids of this process's children, read from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "status");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("PPid:", 0) == 0) {
+                if (std::atoi(line.c_str() + 5) == parent) {
+                    children.push_back(std::atoi(name.c_str()));
+                }
+                break;
+            }
+        }
+    }
+    return children;
+}
+
+// Every file under the folder holding the bytes, as UTF-8/ASCII or as the
+// UTF-16LE that the message log stores; the libraries aside.
+std::vector<std::string> FilesHolding(const fs::path& folder, const std::string& secret) {
+    std::string wide;
+    for (const char c : secret) {
+        wide += c;
+        wide += '\0';
+    }
+    std::vector<std::string> holders;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().extension() != ".so") {
+            const std::string bytes = ReadText(entry.path());
+            if (bytes.find(secret) != std::string::npos || bytes.find(wide) != std::string::npos) {
+                holders.push_back(entry.path().string());
+            }
+        }
+    }
+    return holders;
+}
+
+TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
+    // A first start: no agreement accepted yet. The scripted plug-in clicks
+    // its accept button, types the sign-in, switches the main window to
+    // lite mode through its menu and closes it.
+    m_runtime.MakeFolder("shots");
+    setenv("LUMORA_E2E_ACCEPT_AGREEMENT", "1", 1);
+    setenv("LUMORA_E2E_MAIN_SCRIPT", "menu:2,close", 1);
+    setenv("LUMORA_E2E_CAPTURE_DIR", m_runtime.Native("shots").c_str(), 1);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans of lumora come here
+    const std::vector<pid_t> before = ChildrenOf(getpid());
+
+    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
+    unsetenv("LUMORA_E2E_ACCEPT_AGREEMENT");
+    unsetenv("LUMORA_E2E_MAIN_SCRIPT");
+    unsetenv("LUMORA_E2E_CAPTURE_DIR");
+    ASSERT_GT(pid, 0);
+    // The whole walk has its bound; a program that does not end within it
+    // hangs on something.
+    int status = 0;
+    const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ASSERT_GE(exited, 0);
+    pollfd wait{exited, POLLIN, 0};
+    const bool ended = poll(&wait, 1, 90000) == 1 && waitpid(pid, &status, 0) == pid;
+    close(exited);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    // Nothing the program started outlives it: a helper it leaves behind
+    // must notice the end and go within a short bound.
+    std::vector<pid_t> left;
+    for (const pid_t child : ChildrenOf(getpid())) {
+        if (std::find(before.begin(), before.end(), child) != before.end()) {
+            continue;
+        }
+        const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        pollfd childEnd{handle, POLLIN, 0};
+        if (handle < 0 || poll(&childEnd, 1, 5000) != 1) {
+            left.push_back(child);
+            kill(child, SIGKILL);
+        }
+        if (handle >= 0) {
+            close(handle);
+        }
+        waitpid(child, nullptr, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(ended) << "lumora did not end within 90 s";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(left.empty()) << left.size() << " process(es) of lumora left";
+
+    // Every stage came in order, the agreement shown and accepted here.
+    const std::vector<std::wstring> lines = Log();
+    const int agreement = IndexOf(lines, L"Step 24: risk-disclosure agreement");
+    const int login = IndexOf(lines, L"Step 31: login");
+    const int closing = IndexOf(lines, L"Step 32: closing dialog");
+    ASSERT_GE(agreement, 0);
+    EXPECT_LT(agreement, login);
+    EXPECT_LT(login, closing);
+    EXPECT_FALSE(Contains(lines, L"agreement accepted before, not shown"));
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] main menu opened"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
+    EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
+
+    // The files the walk writes: the update's files, the accepted
+    // agreement's stamp, the user's settings and the last display mode.
+    EXPECT_TRUE(fs::exists(Program("SYS/SET/a.ui")));
+    EXPECT_TRUE(fs::exists(Program("DAT/TREE/b.tree")));
+    EXPECT_NE(ReadText(Program("USER/UPDATE/UpdateNote.ini")).find("licenseCheck="), std::string::npos);
+    EXPECT_TRUE(fs::exists(Program("USER/SET/USER_SET.Ini")));
+    const std::string modes = ModeFileText();
+    EXPECT_NE(modes.find("mode=2"), std::string::npos) << modes;
+
+    // A picture of each stage, at its window's size.
+    const fs::path shots(m_runtime.Native("shots"));
+    for (const char* name : {"update.png", "agreement.png", "login.png", "main_0.png", "closing.png"}) {
+        EXPECT_GT(PngSize(shots / name).first, 0u) << name;
+    }
+    EXPECT_GT(PngSize(shots / "main_0.png").first, 1000u);
+    EXPECT_EQ(PngSize(shots / "main_1.png").first, 360u);  // lite mode
+
+    // No secret of the member anywhere in the program folder (logs
+    // included): not the password, not a token the member centre issued.
+    std::vector<std::string> secrets = {kDemoPassword};
+    const boost::json::object issued = m_sim.Command(R"({"cmd":"member","issued":true})");
+    if (const boost::json::value* tokens = issued.if_contains("tokens"); tokens && tokens->is_array()) {
+        for (const boost::json::value& token : tokens->as_array()) {
+            secrets.emplace_back(token.as_string().c_str());
+        }
+    }
+    EXPECT_GE(secrets.size(), 2u) << "the member centre issued no token";
+    for (const std::string& secret : secrets) {
+        EXPECT_TRUE(FilesHolding(m_folder.Path(), secret).empty())
+            << secret << " found in " << FilesHolding(m_folder.Path(), secret).front();
+    }
 }
