@@ -112,10 +112,16 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
         if (static_cast<unsigned char>(c) >= 0x80) {
             if (platform::IsPlainThreeByteSequence(text, i)) {
                 i += 3;
-            } else if (!platform::SkipUtf8Sequence(text, i)) {
+                continue;
+            }
+            // The position goes by address only here, so that the loop
+            // keeps its own in a register.
+            std::size_t at = i;
+            if (!platform::SkipUtf8Sequence(text, at)) {
                 scan.validUtf8 = false;
                 return scan;
             }
+            i = at;
             continue;
         }
         if (c == delimiter) {

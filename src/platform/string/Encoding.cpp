@@ -252,7 +252,11 @@ std::wstring FromUtf8(std::string_view bytes) {
             buffer[written++] = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
             i += 3;
         } else {
-            buffer[written++] = static_cast<wchar_t>(DecodeUtf8(bytes, i, valid));
+            // The position goes by address only here, so that the loop
+            // keeps its own in a register.
+            std::size_t at = i;
+            buffer[written++] = static_cast<wchar_t>(DecodeUtf8(bytes, at, valid));
+            i = at;
         }
     }
     if (buffer == shortBuffer) {
