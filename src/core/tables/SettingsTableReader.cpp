@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -100,6 +101,19 @@ void SplitTableLine(std::string_view text, char delimiter, std::vector<std::stri
     ScanTableLine(text, delimiter, pieces);
 }
 
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether any of the eight bytes of word equals b.
+inline bool HasByte(std::uint64_t word, char b) {
+    const std::uint64_t v = word ^ (kEveryByte * static_cast<unsigned char>(b));
+    return ((v - kEveryByte) & ~v & kHighBits) != 0;
+}
+
+}  // namespace
+
 TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
     // Fields are short: a plain scan beats a search call per field, and the
     // same pass checks the encoding.
@@ -131,6 +145,16 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
             scan.escapedPieces |= TableLineScan::PieceBit(pieces.size());
         }
         ++i;
+        // Inside a run of plain ASCII (names, numbers, paths), skip eight
+        // bytes at a time while none is special.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & kHighBits) != 0 || HasByte(word, delimiter) || HasByte(word, '\\')) {
+                break;
+            }
+            i += 8;
+        }
     }
     if (start < text.size()) {
         pieces.push_back(text.substr(start));
