@@ -44,6 +44,10 @@ void AlphaCornerFade(HDC destination, HDC source, int xOffset, int yOffset, int 
 // bottom-up; null for an empty rectangle. The caller deletes it.
 HBITMAP CreateDib32(const RECT& rect);
 
+// Shows a layered window's picture, drawn in `memory` at the window's size
+// with an alpha per pixel, where the window stands on the screen.
+BOOL UpdateLayeredWindowFrom(HWND hwnd, HDC screen, HDC memory);
+
 // The average of the blue, green and red bytes over width x height pixels of
 // the bitmap, as a COLORREF; false when the pixels cannot be read.
 BOOL GetAverageColor(HDC dc, CBitmap& bitmap, SIZE size, COLORREF& color);
