@@ -59,9 +59,16 @@ inline bool IsValidDate(const SYSTEMTIME& date) {
            date.wDay <= DaysInMonth(date.wYear, date.wMonth);
 }
 
-// Offers a filled-in notification to the control itself, then, unless the
-// control took it or is gone, to its parent.
-inline void OfferNotification(HWND hwnd, const NMHDR& header, LPARAM lParam) {
+// Fills in the header of a notification from the control and offers it to
+// the control itself, then, unless the control took it or is gone, to its
+// parent.
+template <class Notification>
+void OfferNotification(HWND hwnd, UINT code, Notification& notification) {
+    NMHDR& header = notification.nmhdr;
+    header.hwndFrom = hwnd;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    header.code = code;
+    const auto lParam = reinterpret_cast<LPARAM>(&notification);
     if (SendMessageW(hwnd, OCM_NOTIFY, header.idFrom, lParam) != 0 || !IsWindow(hwnd)) {
         return;
     }

@@ -93,12 +93,9 @@ void Paint(HWND hwnd, const PickerState& state) {
 // Offers a notification to the picker itself, then to its parent.
 void Notify(HWND hwnd, UINT code, const SYSTEMTIME& date) {
     NMDATETIMECHANGE change;
-    change.nmhdr.hwndFrom = hwnd;
-    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    change.nmhdr.code = code;
     change.dwFlags = GDT_VALID;
     change.st = date;
-    calendar_controls::OfferNotification(hwnd, change.nmhdr, reinterpret_cast<LPARAM>(&change));
+    calendar_controls::OfferNotification(hwnd, code, change);
 }
 
 // The user took a day: the time of day stays; the change is always told.

@@ -192,12 +192,9 @@ void Paint(HWND hwnd, const CalendarState& state) {
 // Offers a notification to the calendar itself, then to its parent.
 void Notify(HWND hwnd, UINT code, const SYSTEMTIME& date) {
     NMSELCHANGE change;
-    change.nmhdr.hwndFrom = hwnd;
-    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    change.nmhdr.code = code;
     change.stSelStart = date;
     change.stSelEnd = date;
-    calendar_controls::OfferNotification(hwnd, change.nmhdr, reinterpret_cast<LPARAM>(&change));
+    calendar_controls::OfferNotification(hwnd, code, change);
 }
 
 void OnPress(HWND hwnd, CalendarState& state, POINT point) {
