@@ -76,21 +76,12 @@ void CAiBotDlg::DrawLayered(HDC paintDc) {
     if (client.IsRectEmpty()) {
         return;
     }
-    CDC& dc = *CDC::FromHandle(paintDc);
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    HBITMAP bitmap = CreateDib32(client);
-    if (memory.GetSafeHdc() == nullptr || bitmap == nullptr) {
-        if (bitmap != nullptr) {
-            DeleteObject(bitmap);
-        }
+    CLayeredCanvas canvas(*CDC::FromHandle(paintDc), client);
+    if (!canvas.Ready()) {
         return;
     }
-    HGDIOBJ previous = ::SelectObject(memory.GetSafeHdc(), bitmap);
-    DrawControl(memory, client);
-    UpdateLayeredWindowFrom(m_hWnd, paintDc, memory.GetSafeHdc());
-    ::SelectObject(memory.GetSafeHdc(), previous);
-    DeleteObject(bitmap);
+    DrawControl(canvas.Dc(), client);
+    UpdateLayeredWindowFrom(m_hWnd, paintDc, canvas.Dc().GetSafeHdc());
 }
 
 // ---- Pointer ------------------------------------------------------------------------------

@@ -235,16 +235,12 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
     if (client.IsRectEmpty()) {
         return;
     }
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    HBITMAP bitmap = CreateDib32(client);
-    if (memory.GetSafeHdc() == nullptr || bitmap == nullptr) {
-        if (bitmap != nullptr) {
-            DeleteObject(bitmap);
-        }
+    CLayeredCanvas canvas(dc, client);
+    if (!canvas.Ready()) {
         return;
     }
-    HGDIOBJ previous = ::SelectObject(memory.GetSafeHdc(), bitmap);
+    CDC& memory = canvas.Dc();
+    const HBITMAP bitmap = canvas.Bitmap();
 
     if (IsChildDialogAlive()) {
         // The companion paints the body.
@@ -283,9 +279,6 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
     m_bLayeredUpdate = TRUE;
     UpdateLayeredWindowFrom(m_hWnd, dc.GetSafeHdc(), memory.GetSafeHdc());
     m_bLayeredUpdate = FALSE;
-
-    ::SelectObject(memory.GetSafeHdc(), previous);
-    DeleteObject(bitmap);
 }
 
 // ---- Corner mask -------------------------------------------------------------------------------
