@@ -1,8 +1,6 @@
 // The date-time picker's window procedure.
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/base/Clock.h"

@@ -1,9 +1,7 @@
 // The month calendar's window procedure.
 #include <algorithm>
 #include <array>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/base/Clock.h"
