@@ -40,17 +40,16 @@
 
 #include <boost/json.hpp>
 
+#include "BenchProcess.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-long long MonotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
+using bench::Median;
+using bench::MonotonicNanoseconds;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -158,15 +157,12 @@ private:
 
 // A scratch copy of the program folder pointed at the simulator, with the
 // scripted quote plug-in, and a private runtime folder; removed at the end.
-class ScratchProgram {
+class ScratchProgram : public bench::ScratchProgram {
 public:
-    explicit ScratchProgram(const Simulator& sim) {
-        char pattern[] = "/tmp/lumora-walk-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+    explicit ScratchProgram(const Simulator& sim) : bench::ScratchProgram("/tmp/lumora-walk-bench-XXXXXX") {
+        if (!Ready())
             return;
-        m_root = pattern;
-        const fs::path program = m_root / "program";
-        fs::copy(LUMORA_PROGRAM_DIR, program, fs::copy_options::recursive);
+        const fs::path program = ProgramFolder();
         fs::remove_all(program / "Log");
         fs::copy_file(fs::path(LUMORA_SCRIPTED_PLUGIN_FOLDER) / "SYS/DLL/libQXQuote.so",
                       program / "SYS/DLL/libQXQuote.so", fs::copy_options::overwrite_existing);
@@ -181,20 +177,8 @@ public:
         else
             text.insert(at + 8, sim.Text("ca_file"));
         std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
-        fs::create_directories(m_root / "run");
-        chmod((m_root / "run").c_str(), 0700);
+        MakeRuntimeFolder();
     }
-    ~ScratchProgram() {
-        std::error_code ignored;
-        if (!m_root.empty())
-            fs::remove_all(m_root, ignored);
-    }
-    bool Ready() const { return !m_root.empty(); }
-    std::string Program() const { return (m_root / "program" / "lumora").string(); }
-    std::string RuntimeFolder() const { return (m_root / "run").string(); }
-
-private:
-    fs::path m_root;
 };
 
 struct Mark {
@@ -245,42 +229,11 @@ Walk RunWalk(const Simulator& sim, const std::string& script, const std::string&
                                             "LUMORA_E2E_LOGIN_PASSWORD=" + password};
     if (!heartbeatMs.empty())
         environment.push_back("LUMORA_E2E_HEARTBEAT_MS=" + heartbeatMs);
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("LUMORA_", 0) != 0 &&
-            text.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-            environment.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment)
-        envp.push_back(text.data());
-    envp.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return walk;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string program = scratch.Program();
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = 0;
-    walk.start = MonotonicNanoseconds();
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return walk;
-    }
+    bench::AddOwnEnvironment(environment);
     std::string output;
-    char chunk[256];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], chunk, sizeof(chunk))) > 0)
-        output.append(chunk, static_cast<std::size_t>(got));
-    close(pipeEnds[0]);
     int status = 0;
-    walk.ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ran = bench::RunProgram(scratch.Program(), environment, output, status, &walk.start);
+    walk.ok = ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     walk.end = MonotonicNanoseconds();
     // Other lines of the program's output are not marks.
     std::istringstream lines(output);
@@ -292,13 +245,6 @@ Walk RunWalk(const Simulator& sim, const std::string& script, const std::string&
             walk.marks.emplace(name, mark);  // the first of each name
     }
     return walk;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double Ms(long long from, long long to) {

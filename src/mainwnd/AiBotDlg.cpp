@@ -51,18 +51,7 @@ bool CAiBotDlg::PostOpenRequest() {
 int CAiBotDlg::OnCreate(LPCREATESTRUCT) {
     // Takes the place of the dialog base's creation step.
     ModifyStyleEx(0, WS_EX_LAYERED);
-    if (m_nWidth0 == 0 || m_nHeight0 == 0) {
-        for (const PendingControlValue& pending : m_vecPendingValues) {
-            if (!pending.strControlName.IsEmpty()) {
-                continue;
-            }
-            if (pending.strAttribute == L"width") {
-                m_nWidth0 = _wtoi(pending.strValue);
-            } else if (pending.strAttribute == L"height") {
-                m_nHeight0 = _wtoi(pending.strValue);
-            }
-        }
-    }
+    TakePendingDialogSize(m_nWidth0, m_nHeight0);
     SetWindowPos(nullptr, 0, 0, m_nWidth0, m_nHeight0, SWP_SHOWWINDOW);
     return 1;
 }
@@ -87,32 +76,12 @@ void CAiBotDlg::DrawLayered(HDC paintDc) {
     if (client.IsRectEmpty()) {
         return;
     }
-    CDC& dc = *CDC::FromHandle(paintDc);
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    HBITMAP bitmap = CreateDib32(client);
-    if (memory.GetSafeHdc() == nullptr || bitmap == nullptr) {
-        if (bitmap != nullptr) {
-            DeleteObject(bitmap);
-        }
+    CLayeredCanvas canvas(*CDC::FromHandle(paintDc), client);
+    if (!canvas.Ready()) {
         return;
     }
-    HGDIOBJ previous = ::SelectObject(memory.GetSafeHdc(), bitmap);
-    DrawControl(memory, client);
-
-    CRect window;
-    GetWindowRect(&window);
-    POINT destination{window.left, window.top};
-    SIZE size{window.Width(), window.Height()};
-    POINT source{0, 0};
-    BLENDFUNCTION blend{};
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    ::UpdateLayeredWindow(m_hWnd, paintDc, &destination, &size, memory.GetSafeHdc(), &source, 0, &blend,
-                          ULW_ALPHA);
-    ::SelectObject(memory.GetSafeHdc(), previous);
-    DeleteObject(bitmap);
+    DrawControl(canvas.Dc(), client);
+    UpdateLayeredWindowFrom(m_hWnd, paintDc, canvas.Dc().GetSafeHdc());
 }
 
 // ---- Pointer ------------------------------------------------------------------------------

@@ -69,18 +69,7 @@ HRESULT CRgnDlgBase::SetAttribute(const CString& name, const CString& value, BOO
 int CRgnDlgBase::OnCreate(LPCREATESTRUCT) {
     // Takes the place of the dialog base's creation step.
     ModifyStyleEx(0, WS_EX_NOACTIVATE | WS_EX_LAYERED);
-    if (m_nDlgWidth == 0 || m_nDlgHeight == 0) {
-        for (const PendingControlValue& pending : m_vecPendingValues) {
-            if (!pending.strControlName.IsEmpty()) {
-                continue;
-            }
-            if (pending.strAttribute == L"width") {
-                m_nDlgWidth = _wtoi(pending.strValue);
-            } else if (pending.strAttribute == L"height") {
-                m_nDlgHeight = _wtoi(pending.strValue);
-            }
-        }
-    }
+    TakePendingDialogSize(m_nDlgWidth, m_nDlgHeight);
     SetWindowPos(nullptr, 0, 0, m_nDlgWidth, m_nDlgHeight, SWP_SHOWWINDOW);
     return 1;
 }
@@ -243,21 +232,15 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
     }
     CRect client;
     GetClientRect(&client);
-    CRect window;
-    GetWindowRect(&window);
     if (client.IsRectEmpty()) {
         return;
     }
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    HBITMAP bitmap = CreateDib32(client);
-    if (memory.GetSafeHdc() == nullptr || bitmap == nullptr) {
-        if (bitmap != nullptr) {
-            DeleteObject(bitmap);
-        }
+    CLayeredCanvas canvas(dc, client);
+    if (!canvas.Ready()) {
         return;
     }
-    HGDIOBJ previous = ::SelectObject(memory.GetSafeHdc(), bitmap);
+    CDC& memory = canvas.Dc();
+    const HBITMAP bitmap = canvas.Bitmap();
 
     if (IsChildDialogAlive()) {
         // The companion paints the body.
@@ -293,20 +276,9 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
         }
     }
 
-    POINT destination{window.left, window.top};
-    SIZE size{window.Width(), window.Height()};
-    POINT source{0, 0};
-    BLENDFUNCTION blend{};
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
     m_bLayeredUpdate = TRUE;
-    ::UpdateLayeredWindow(m_hWnd, dc.GetSafeHdc(), &destination, &size, memory.GetSafeHdc(), &source, 0,
-                          &blend, ULW_ALPHA);
+    UpdateLayeredWindowFrom(m_hWnd, dc.GetSafeHdc(), memory.GetSafeHdc());
     m_bLayeredUpdate = FALSE;
-
-    ::SelectObject(memory.GetSafeHdc(), previous);
-    DeleteObject(bitmap);
 }
 
 // ---- Corner mask -------------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 #include "mainwnd/HtmlWebView.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
-#include "support/ContainerDialogTest.h"
+#include "support/WebControlDialogTest.h"
 #include "support/WebEngineX11.h"
 #include "ui/toolkit/DuiHandler.h"
 
@@ -39,17 +39,15 @@ public:
 constexpr int kLeft = 20;
 constexpr int kTop = 30;
 
-class DuiHtmlViewCtrlX11Test : public testsupport::ContainerDialogTest {
+class DuiHtmlViewCtrlX11Test : public testsupport::WebControlDialogTest {
 protected:
     void SetUp() override {
-        if (!WebEngineX11::Start()) {
-            GTEST_SKIP() << "Xvfb or the web engine is not available";
+        WebControlDialogTest::SetUp();
+        if (!Ready()) {
+            return;
         }
-        ContainerDialogTest::SetUp();
-        ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="320" crbk="FFFFFF"><body>
-            <htmlviewctrl name="html" pos="20,30,340,270"/>
-        </body></dlg>)"),
-                  nullptr);
+        OpenWebDialog(LR"(<htmlviewctrl name="html" pos="20,30,340,270"/>)");
+        ASSERT_FALSE(HasFatalFailure());
         auto* control = FindAs<CDuiHtmlViewCtrl>(L"html");
         ASSERT_NE(control, nullptr);
         m_view = control->GetHtmlView();
@@ -75,12 +73,7 @@ protected:
                                      "<body style='margin:0;background:#1e50c8'></body></html>");
     }
 
-    bool WaitFor(const std::function<bool()>& done) {
-        return WebEngineX11::WaitFor(done, [&] {
-            m_view->SendMessage(WM_TIMER, CHtmlView::kEngineTimerId);
-            Display().RunUntilIdle();
-        });
-    }
+    void TickEngine() override { m_view->SendMessage(WM_TIMER, CHtmlView::kEngineTimerId); }
     bool TitleIs(const std::wstring& title) {
         return WaitFor([&] { return std::wstring(m_view->GetLocationName().GetString()) == title; });
     }
@@ -98,7 +91,6 @@ protected:
         ASSERT_TRUE(Shows(0xc81e28));
     }
 
-    WebEngineX11 m_pages;
     GenLinkHandler m_handler;
     CHtmlWebView* m_view = nullptr;
     std::wstring m_first;

@@ -11,7 +11,7 @@
 #include "mainwnd/DuiWkeView.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
-#include "support/ContainerDialogTest.h"
+#include "support/WebControlDialogTest.h"
 #include "support/WebEngineX11.h"
 #include "ui/toolkit/DuiHandler.h"
 
@@ -43,17 +43,15 @@ constexpr int kLeft = 20;
 constexpr int kTop = 30;
 constexpr int kWidth = 320;
 
-class DuiWkeViewX11Test : public testsupport::ContainerDialogTest {
+class DuiWkeViewX11Test : public testsupport::WebControlDialogTest {
 protected:
     void SetUp() override {
-        if (!WebEngineX11::Start()) {
-            GTEST_SKIP() << "Xvfb or the web engine is not available";
+        WebControlDialogTest::SetUp();
+        if (!Ready()) {
+            return;
         }
-        ContainerDialogTest::SetUp();
-        ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="320" crbk="FFFFFF"><body>
-            <wkeview name="web" pos="20,30,340,270"/>
-        </body></dlg>)"),
-                  nullptr);
+        OpenWebDialog(LR"(<wkeview name="web" pos="20,30,340,270"/>)");
+        ASSERT_FALSE(HasFatalFailure());
         m_view = FindAs<CDuiWkeView>(L"web");
         ASSERT_NE(m_view, nullptr);
         ASSERT_TRUE(m_view->HasWebView());
@@ -73,12 +71,7 @@ protected:
                                      "<body style='margin:0;background:#1e50c8'></body></html>");
     }
 
-    bool WaitFor(const std::function<bool()>& done) {
-        return WebEngineX11::WaitFor(done, [&] {
-            ::SendMessageW(m_view->GetViewHwnd(), WM_TIMER, 0, 0);
-            Display().RunUntilIdle();
-        });
-    }
+    void TickEngine() override { ::SendMessageW(m_view->GetViewHwnd(), WM_TIMER, 0, 0); }
     std::uint32_t PixelAt(int x, int y) const {
         const std::uint32_t* pixels = m_view->GetRender().GetPixels();
         return pixels == nullptr ? 0xff000000u : pixels[y * kWidth + x] & 0xffffff;
@@ -90,7 +83,6 @@ protected:
         return WaitFor([&] { return m_events.Title() == title; });
     }
 
-    WebEngineX11 m_pages;
     PageEvents m_events;
     CDuiWkeView* m_view = nullptr;
     std::wstring m_first;

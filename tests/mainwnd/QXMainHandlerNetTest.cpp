@@ -19,21 +19,14 @@
 #include "platform/window/Message.h"
 #include "startup/ProductTree.h"
 #include "startup/ServerConnections.h"
+#include "support/FastTimings.h"
 #include "support/HeadlessTest.h"
 #include "support/StageNetFixture.h"
 #include "support/StartupState.h"
 
 namespace {
 
-SRZBManagerTimings FastTimings() {
-    SRZBManagerTimings timings;
-    timings.heartbeatInterval = 3600000;
-    timings.nextServerPause = 10;
-    timings.passPauseStep = 10;
-    timings.maxPassPause = 50;
-    timings.sendAndWaitLimit = 15000;
-    return timings;
-}
+using testsupport::FastTimings;
 
 class QXMainHandlerNetTest : public StageNetFixture {
 protected:

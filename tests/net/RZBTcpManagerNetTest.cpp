@@ -26,6 +26,7 @@
 #include "core/centres/SingletonManager.h"
 #include "core/log/Log_File.h"
 #include "net/KELTOTcpManager.h"
+#include "support/FastTimings.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
 
@@ -37,15 +38,7 @@ constexpr int kEchoApi = 9001;
 constexpr int kDelayApi = 9002;
 constexpr int kNeverApi = 9003;
 
-SRZBManagerTimings FastTimings() {
-    SRZBManagerTimings timings;
-    timings.heartbeatInterval = 3600000;  // no heartbeat unless a test asks for one
-    timings.nextServerPause = 10;
-    timings.passPauseStep = 10;
-    timings.maxPassPause = 50;
-    timings.sendAndWaitLimit = 15000;
-    return timings;
-}
+using testsupport::FastTimings;
 
 std::string Str(const boost::json::value* value) {
     return value != nullptr && value->is_string() ? std::string(value->as_string()) : std::string();

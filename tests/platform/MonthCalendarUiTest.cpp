@@ -11,6 +11,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/MonthCalendar.h"
 #include "platform/window/Window.h"
+#include "support/DateSamples.h"
 #include "support/HeadlessTest.h"
 
 using testsupport::HeadlessTest;
@@ -21,19 +22,8 @@ namespace {
 
 constexpr int kCalendarId = 7;
 
-SYSTEMTIME Date(int year, int month, int day) {
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = static_cast<WORD>(day);
-    return date;
-}
-
-std::wstring Text(const SYSTEMTIME& date) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%04d-%02d-%02d", date.wYear, date.wMonth, date.wDay);
-    return text;
-}
+using testsupport::Date;
+using testsupport::DateText;
 
 class MonthCalendarUiTest : public HeadlessTest {
 protected:
@@ -44,7 +34,7 @@ protected:
             if (message == WM_NOTIFY) {
                 const auto* change = reinterpret_cast<const NMSELCHANGE*>(lParam);
                 m_codes.push_back(change->nmhdr.code);
-                m_dates.push_back(Text(change->stSelStart));
+                m_dates.push_back(DateText(change->stSelStart));
             }
             return std::nullopt;
         });
@@ -56,7 +46,7 @@ protected:
     std::wstring Selected() const {
         SYSTEMTIME date{};
         SendMessageW(m_calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&date));
-        return Text(date);
+        return DateText(date);
     }
     void Start(const SYSTEMTIME& date) {
         SendMessageW(m_calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&date));
@@ -90,8 +80,8 @@ TEST_F(MonthCalendarUiTest, NavigationKeysMoveTheSelectionAndReportEachChange) {
     for (const Case& c : cases) {
         Start(c.start);
         Display().PressKey(c.key);
-        EXPECT_EQ(Selected(), c.selected) << Text(c.start) << " key " << c.key;
-        EXPECT_EQ(m_codes, std::vector<UINT>{MCN_SELCHANGE}) << Text(c.start) << " key " << c.key;
+        EXPECT_EQ(Selected(), c.selected) << DateText(c.start) << " key " << c.key;
+        EXPECT_EQ(m_codes, std::vector<UINT>{MCN_SELCHANGE}) << DateText(c.start) << " key " << c.key;
         EXPECT_EQ(m_dates, std::vector<std::wstring>{c.selected});
     }
 }

@@ -26,6 +26,7 @@
 #include "startup/MemberCenterWork.h"
 #include "startup/ServerConnections.h"
 #include "support/DialogTestKit.h"
+#include "support/FastTimings.h"
 #include "support/SimProcess.h"
 #include "support/StartupState.h"
 #include "ui/controls/DuiEdit.h"
@@ -45,15 +46,7 @@ std::wstring Wide(const std::string& text) {
     return platform::FromUtf8(text);
 }
 
-SRZBManagerTimings FastTimings() {
-    SRZBManagerTimings timings;
-    timings.heartbeatInterval = 3600000;
-    timings.nextServerPause = 10;
-    timings.passPauseStep = 10;
-    timings.maxPassPause = 50;
-    timings.sendAndWaitLimit = 15000;
-    return timings;
-}
+using testsupport::FastTimings;
 
 std::string Utf16Le(const std::string& utf8) {
     std::string bytes;

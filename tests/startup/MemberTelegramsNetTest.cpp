@@ -22,6 +22,7 @@
 #include "startup/MemberCenterWork.h"
 #include "startup/MemberLogin.h"
 #include "startup/ServerConnections.h"
+#include "support/FastTimings.h"
 #include "support/HeadlessTest.h"
 #include "support/StageNetFixture.h"
 
@@ -33,15 +34,7 @@ constexpr const wchar_t* kPasswordW = L"Secret#Pw12";
 constexpr const char* kMobile = "0912345678";
 constexpr const wchar_t* kMobileW = L"0912345678";
 
-SRZBManagerTimings FastTimings() {
-    SRZBManagerTimings timings;
-    timings.heartbeatInterval = 3600000;
-    timings.nextServerPause = 10;
-    timings.passPauseStep = 10;
-    timings.maxPassPause = 50;
-    timings.sendAndWaitLimit = 15000;
-    return timings;
-}
+using testsupport::FastTimings;
 
 std::string Str(const boost::json::object& object, const char* key) {
     const auto* value = object.if_contains(key);

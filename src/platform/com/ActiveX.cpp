@@ -37,6 +37,19 @@ bool ParseHex(const std::wstring& text, std::size_t from, std::size_t count, std
     return true;
 }
 
+// Opens an object's page view over the whole of the host window, once.
+HRESULT ActivatePageIn(CHtmlView& view, HWND host) {
+    if (view.m_hWnd != nullptr) {
+        return S_OK;
+    }
+    RECT client{};
+    ::GetClientRect(host, &client);
+    if (!view.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, client, CWnd::FromHandle(host), 0)) {
+        return E_FAIL;
+    }
+    return view.HasBrowser() ? S_OK : E_FAIL;
+}
+
 // The WebBrowser control: a page view filling the host window, its events
 // handed to the advised receiver.
 class CWebBrowserObject final : public IWebBrowser2, private CHtmlView {
@@ -46,17 +59,7 @@ public:
 
     DWORD GetMiscStatus() const override { return OLEMISC_SETCLIENTSITEFIRST; }
 
-    HRESULT InPlaceActivate(HWND host) override {
-        if (m_hWnd != nullptr) {
-            return S_OK;
-        }
-        RECT client{};
-        ::GetClientRect(host, &client);
-        if (!CHtmlView::Create(nullptr, L"", WS_CHILD | WS_VISIBLE, client, CWnd::FromHandle(host), 0)) {
-            return E_FAIL;
-        }
-        return HasBrowser() ? S_OK : E_FAIL;
-    }
+    HRESULT InPlaceActivate(HWND host) override { return ActivatePageIn(*this, host); }
 
     void SetObjectRects(int width, int height) override {
         if (m_hWnd != nullptr) {
@@ -114,17 +117,7 @@ public:
 
     DWORD GetMiscStatus() const override { return 0; }
 
-    HRESULT InPlaceActivate(HWND host) override {
-        if (m_hWnd != nullptr) {
-            return S_OK;
-        }
-        RECT client{};
-        ::GetClientRect(host, &client);
-        if (!CHtmlView::Create(nullptr, L"", WS_CHILD | WS_VISIBLE, client, CWnd::FromHandle(host), 0)) {
-            return E_FAIL;
-        }
-        return HasBrowser() ? S_OK : E_FAIL;
-    }
+    HRESULT InPlaceActivate(HWND host) override { return ActivatePageIn(*this, host); }
 
     void SetObjectRects(int width, int height) override {
         if (m_hWnd != nullptr) {

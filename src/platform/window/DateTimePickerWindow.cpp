@@ -1,13 +1,12 @@
 // The date-time picker's window procedure.
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/gdi/Rect.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/window/CalendarControlsInternal.h"
 #include "platform/window/DateTimePicker.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
@@ -18,6 +17,9 @@
 namespace platform {
 
 namespace {
+
+using calendar_controls::FillBox;
+using calendar_controls::IsValidDate;
 
 constexpr wchar_t kDefaultFormat[] = L"yyyy-MM-dd";
 constexpr int kDropDownWidth = 210;
@@ -35,19 +37,10 @@ struct PickerState {
     WNDPROC calendarProc = nullptr;
 };
 
-std::mutex g_lock;
-std::map<HWND, std::unique_ptr<PickerState>>
-    g_pickers;  // guarded by g_lock; each used by its window's thread
+calendar_controls::WindowStates<PickerState> g_pickers;
 
 PickerState* StateOf(HWND hwnd) {
-    std::lock_guard lock(g_lock);
-    auto it = g_pickers.find(hwnd);
-    return it == g_pickers.end() ? nullptr : it->second.get();
-}
-
-bool IsValidDate(const SYSTEMTIME& date) {
-    return date.wMonth >= 1 && date.wMonth <= 12 && date.wDay >= 1 &&
-           date.wDay <= DaysInMonth(date.wYear, date.wMonth);
+    return g_pickers.Find(hwnd);
 }
 
 std::wstring Digits(int value, int width) {
@@ -62,12 +55,6 @@ RECT ButtonRect(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     return RECT{std::max(client.left, client.right - kButtonWidth), client.top, client.right, client.bottom};
-}
-
-void FillBox(HDC dc, const RECT& rect, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
 }
 
 void Paint(HWND hwnd, const PickerState& state) {
@@ -104,18 +91,9 @@ void Paint(HWND hwnd, const PickerState& state) {
 // Offers a notification to the picker itself, then to its parent.
 void Notify(HWND hwnd, UINT code, const SYSTEMTIME& date) {
     NMDATETIMECHANGE change;
-    change.nmhdr.hwndFrom = hwnd;
-    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    change.nmhdr.code = code;
     change.dwFlags = GDT_VALID;
     change.st = date;
-    const auto lParam = reinterpret_cast<LPARAM>(&change);
-    if (SendMessageW(hwnd, OCM_NOTIFY, change.nmhdr.idFrom, lParam) != 0 || !IsWindow(hwnd)) {
-        return;
-    }
-    if (HWND parent = GetParent(hwnd)) {
-        SendMessageW(parent, WM_NOTIFY, change.nmhdr.idFrom, lParam);
-    }
+    calendar_controls::OfferNotification(hwnd, code, change);
 }
 
 // The user took a day: the time of day stays; the change is always told.
@@ -266,8 +244,7 @@ LRESULT DateTimePickerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_CREATE) {
         auto state = std::make_unique<PickerState>();
         GetLocalTime(&state->date);
-        std::lock_guard lock(g_lock);
-        g_pickers[hwnd] = std::move(state);
+        g_pickers.Add(hwnd, std::move(state));
         return 0;
     }
     PickerState* state = StateOf(hwnd);
@@ -279,13 +256,7 @@ LRESULT DateTimePickerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             CloseDropDown(hwnd, *state, false);
             break;
         case WM_NCDESTROY: {
-            std::unique_ptr<PickerState> gone;
-            {
-                std::lock_guard lock(g_lock);
-                auto it = g_pickers.find(hwnd);
-                gone = std::move(it->second);
-                g_pickers.erase(it);
-            }
+            const std::unique_ptr<PickerState> gone = g_pickers.Take(hwnd);
             return DefWindowProcW(hwnd, message, wParam, lParam);
         }
         case WM_ERASEBKGND:

@@ -1,14 +1,13 @@
 // The month calendar's window procedure.
 #include <algorithm>
 #include <array>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/gdi/Rect.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/window/CalendarControlsInternal.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/MonthCalendar.h"
@@ -67,6 +66,9 @@ SYSTEMTIME AddDays(const SYSTEMTIME& date, int days) {
 
 namespace {
 
+using calendar_controls::FillBox;
+using calendar_controls::IsValidDate;
+
 constexpr int kTitleHeight = 26;
 constexpr int kWeekdayHeight = 20;
 constexpr int kArrowWidth = 24;
@@ -81,14 +83,10 @@ struct CalendarState {
                                    RGB(255, 255, 255), RGB(255, 255, 255), RGB(128, 128, 128)};
 };
 
-std::mutex g_lock;
-std::map<HWND, std::unique_ptr<CalendarState>>
-    g_calendars;  // guarded by g_lock; each used by its window's thread
+calendar_controls::WindowStates<CalendarState> g_calendars;
 
 CalendarState* StateOf(HWND hwnd) {
-    std::lock_guard lock(g_lock);
-    auto it = g_calendars.find(hwnd);
-    return it == g_calendars.end() ? nullptr : it->second.get();
+    return g_calendars.Find(hwnd);
 }
 
 struct Grid {
@@ -135,12 +133,6 @@ void ShowMonthOf(CalendarState& state, int year, int month) {
     }
     state.year = year;
     state.month = month;
-}
-
-void FillBox(HDC dc, const RECT& rect, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
 }
 
 void Text(HDC dc, const std::wstring& text, RECT rect, COLORREF color) {
@@ -198,18 +190,9 @@ void Paint(HWND hwnd, const CalendarState& state) {
 // Offers a notification to the calendar itself, then to its parent.
 void Notify(HWND hwnd, UINT code, const SYSTEMTIME& date) {
     NMSELCHANGE change;
-    change.nmhdr.hwndFrom = hwnd;
-    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    change.nmhdr.code = code;
     change.stSelStart = date;
     change.stSelEnd = date;
-    const auto lParam = reinterpret_cast<LPARAM>(&change);
-    if (SendMessageW(hwnd, OCM_NOTIFY, change.nmhdr.idFrom, lParam) != 0 || !IsWindow(hwnd)) {
-        return;
-    }
-    if (HWND parent = GetParent(hwnd)) {
-        SendMessageW(parent, WM_NOTIFY, change.nmhdr.idFrom, lParam);
-    }
+    calendar_controls::OfferNotification(hwnd, code, change);
 }
 
 void OnPress(HWND hwnd, CalendarState& state, POINT point) {
@@ -241,11 +224,6 @@ void OnPress(HWND hwnd, CalendarState& state, POINT point) {
     if (IsWindow(hwnd)) {
         Notify(hwnd, MCN_SELECT, date);
     }
-}
-
-bool IsValidDate(const SYSTEMTIME& date) {
-    return date.wMonth >= 1 && date.wMonth <= 12 && date.wDay >= 1 &&
-           date.wDay <= DaysInMonth(date.wYear, date.wMonth);
 }
 
 // The same day `months` months on, moved back to the month's last day when
@@ -329,8 +307,7 @@ LRESULT MonthCalendarWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         state->selected.wHour = state->selected.wMinute = state->selected.wSecond = 0;
         state->selected.wMilliseconds = 0;
         ShowMonthOf(*state, state->selected.wYear, state->selected.wMonth);
-        std::lock_guard lock(g_lock);
-        g_calendars[hwnd] = std::move(state);
+        g_calendars.Add(hwnd, std::move(state));
         return 0;
     }
     CalendarState* state = StateOf(hwnd);
@@ -339,13 +316,7 @@ LRESULT MonthCalendarWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     switch (message) {
         case WM_NCDESTROY: {
-            std::unique_ptr<CalendarState> gone;
-            {
-                std::lock_guard lock(g_lock);
-                auto it = g_calendars.find(hwnd);
-                gone = std::move(it->second);
-                g_calendars.erase(it);
-            }
+            const std::unique_ptr<CalendarState> gone = g_calendars.Take(hwnd);
             return DefWindowProcW(hwnd, message, wParam, lParam);
         }
         case WM_ERASEBKGND:

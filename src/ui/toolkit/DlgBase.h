@@ -271,6 +271,9 @@ public:
     CDuiHandler* GetTrayHandler() const { return m_pTrayHandler; }
     const CString& GetTrayMenuName() const { return m_strTrayMenuXml; }
     const std::vector<PendingControlValue>& GetPendingValues() const { return m_vecPendingValues; }
+    // Where width or height is still zero, takes the layout's own "width"
+    // and "height" values that wait to be applied.
+    void TakePendingDialogSize(int& width, int& height) const;
 
     // ---- Background ------------------------------------------------------------
     void InitBackground();

@@ -209,6 +209,22 @@ void CDlgBase::InitBodyControls(const CRect& rcClient, DuiXmlNode body) {
     }
 }
 
+void CDlgBase::TakePendingDialogSize(int& width, int& height) const {
+    if (width != 0 && height != 0) {
+        return;
+    }
+    for (const PendingControlValue& pending : m_vecPendingValues) {
+        if (!pending.strControlName.IsEmpty()) {
+            continue;
+        }
+        if (pending.strAttribute == L"width") {
+            width = _wtoi(pending.strValue);
+        } else if (pending.strAttribute == L"height") {
+            height = _wtoi(pending.strValue);
+        }
+    }
+}
+
 void CDlgBase::ApplyDialogValues() {
     for (const PendingControlValue& pending : m_vecPendingValues) {
         if (!pending.strControlName.IsEmpty()) {

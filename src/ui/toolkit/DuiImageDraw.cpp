@@ -8,6 +8,7 @@
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -126,6 +127,19 @@ void AlphaCornerFade(HDC destination, HDC source, int xOffset, int yOffset, int 
             AlphaBlend(destination, x, y, 1, 1, source, x, y, 1, 1, ConstantAlpha(alpha));
         }
     }
+}
+
+BOOL UpdateLayeredWindowFrom(HWND hwnd, HDC screen, HDC memory) {
+    RECT window{};
+    ::GetWindowRect(hwnd, &window);
+    POINT destination{window.left, window.top};
+    SIZE size{window.right - window.left, window.bottom - window.top};
+    POINT source{0, 0};
+    BLENDFUNCTION blend{};
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = 255;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    return ::UpdateLayeredWindow(hwnd, screen, &destination, &size, memory, &source, 0, &blend, ULW_ALPHA);
 }
 
 HBITMAP CreateDib32(const RECT& rect) {

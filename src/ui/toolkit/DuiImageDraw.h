@@ -6,6 +6,7 @@
 // UI thread only.
 
 #include "platform/base/WinDef.h"
+#include "platform/gdi/DC.h"
 #include "platform/gdi/WinGdi.h"
 
 class CBitmap;
@@ -43,6 +44,45 @@ void AlphaCornerFade(HDC destination, HDC source, int xOffset, int yOffset, int 
 // A screen DIB section of the rectangle's size, 32 bits per pixel, rows
 // bottom-up; null for an empty rectangle. The caller deletes it.
 HBITMAP CreateDib32(const RECT& rect);
+
+// A memory DC compatible with `screen` holding a 32-bit DIB of the
+// rectangle's size, selected in while the canvas lives; not Ready() when
+// either could not be made. For a layered window's picture.
+class CLayeredCanvas {
+public:
+    CLayeredCanvas(CDC& screen, const RECT& rect) {
+        m_memory.CreateCompatibleDC(&screen);
+        m_bitmap = CreateDib32(rect);
+        if (m_memory.GetSafeHdc() != nullptr && m_bitmap != nullptr) {
+            m_previous = ::SelectObject(m_memory.GetSafeHdc(), m_bitmap);
+            m_ready = true;
+        }
+    }
+    ~CLayeredCanvas() {
+        if (m_ready) {
+            ::SelectObject(m_memory.GetSafeHdc(), m_previous);
+        }
+        if (m_bitmap != nullptr) {
+            DeleteObject(m_bitmap);
+        }
+    }
+    CLayeredCanvas(const CLayeredCanvas&) = delete;
+    CLayeredCanvas& operator=(const CLayeredCanvas&) = delete;
+
+    bool Ready() const { return m_ready; }
+    CDC& Dc() { return m_memory; }
+    HBITMAP Bitmap() const { return m_bitmap; }
+
+private:
+    CDC m_memory;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_previous = nullptr;
+    bool m_ready = false;
+};
+
+// Shows a layered window's picture, drawn in `memory` at the window's size
+// with an alpha per pixel, where the window stands on the screen.
+BOOL UpdateLayeredWindowFrom(HWND hwnd, HDC screen, HDC memory);
 
 // The average of the blue, green and red bytes over width x height pixels of
 // the bitmap, as a COLORREF; false when the pixels cannot be read.

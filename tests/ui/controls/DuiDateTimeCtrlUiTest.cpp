@@ -14,25 +14,15 @@
 #include "platform/window/Window.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
+#include "support/DateSamples.h"
 #include "ui/controls/DateTimeCtrlDui.h"
 #include "ui/controls/DuiDateTimeCtrl.h"
 #include "ui/toolkit/DlgBase.h"
 
 namespace {
 
-SYSTEMTIME Date(int year, int month, int day) {
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = static_cast<WORD>(day);
-    return date;
-}
-
-std::wstring Text(const SYSTEMTIME& date) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%04d-%02d-%02d", date.wYear, date.wMonth, date.wDay);
-    return text;
-}
+using testsupport::Date;
+using testsupport::DateText;
 
 bool IsInk(std::uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) < 0x80 && ((pixel >> 8) & 0xFF) < 0x80 && (pixel & 0xFF) < 0x80;
@@ -149,7 +139,7 @@ TEST_F(DuiDateTimeCtrlUiTest, ThePickerIsAChildOfTheDialogAtThePlaceWithItsFont)
 
     SYSTEMTIME today;
     GetLocalTime(&today);
-    EXPECT_EQ(Text(Shown()), Text(today));
+    EXPECT_EQ(DateText(Shown()), DateText(today));
     EXPECT_GT(TextInk(), 20);
 }
 
@@ -179,7 +169,7 @@ TEST_F(DuiDateTimeCtrlUiTest, ABlankPickerShowsTheFirstDayPickedFromItsCalendarB
     Display().RunUntilIdle();
     EXPECT_EQ(DropDown(), nullptr);
     EXPECT_FALSE(IsWindow(calendar));
-    EXPECT_EQ(Text(Shown()), L"2024-03-20");
+    EXPECT_EQ(DateText(Shown()), L"2024-03-20");
     EXPECT_FALSE(control->GetPicker()->IsBlank());
     EXPECT_GT(TextInk(), 20);
     EXPECT_TRUE(WritePicture("DateTimePicker"));
@@ -193,11 +183,11 @@ TEST_F(DuiDateTimeCtrlUiTest, TheKeyboardMovesTheDateAndWorksTheDropDown) {
     SetFocus(m_picker);
 
     Display().PressKey(VK_UP);
-    EXPECT_EQ(Text(Shown()), L"2024-02-29");
+    EXPECT_EQ(DateText(Shown()), L"2024-02-29");
     EXPECT_GT(TextInk(), 20);  // a date taken by a key ends the blank too
     Display().PressKey(VK_DOWN);
     Display().PressKey(VK_DOWN);
-    EXPECT_EQ(Text(Shown()), L"2024-02-27");
+    EXPECT_EQ(DateText(Shown()), L"2024-02-27");
 
     // F4 opens the drop-down with the focus in it; a week on and Enter.
     Display().PressKey(VK_F4);
@@ -207,7 +197,7 @@ TEST_F(DuiDateTimeCtrlUiTest, TheKeyboardMovesTheDateAndWorksTheDropDown) {
     Display().PressKey(VK_RETURN);
     Display().RunUntilIdle();
     EXPECT_EQ(DropDown(), nullptr);
-    EXPECT_EQ(Text(Shown()), L"2024-03-05");
+    EXPECT_EQ(DateText(Shown()), L"2024-03-05");
     EXPECT_EQ(GetFocus(), m_picker);
 
     // Alt+Down opens it; Escape closes it with nothing taken.
@@ -219,7 +209,7 @@ TEST_F(DuiDateTimeCtrlUiTest, TheKeyboardMovesTheDateAndWorksTheDropDown) {
     Display().PressKey(VK_ESCAPE);
     Display().RunUntilIdle();
     EXPECT_EQ(DropDown(), nullptr);
-    EXPECT_EQ(Text(Shown()), L"2024-03-05");
+    EXPECT_EQ(DateText(Shown()), L"2024-03-05");
 
     // The focus going elsewhere closes it too.
     Display().PressKey(VK_F4);
@@ -241,7 +231,7 @@ TEST_F(DuiDateTimeCtrlUiTest, KeysAreReportedAfterThePickerProcessedThemOnlyWhen
         SetFocus(m_picker);
         Display().PressKey(VK_UP);
         Display().PressKey('7');
-        EXPECT_EQ(Text(Shown()), L"2024-03-06") << c.attributes;
+        EXPECT_EQ(DateText(Shown()), L"2024-03-06") << c.attributes;
         const auto keys = KeyEvents();
         if (c.reported) {
             ASSERT_EQ(keys.size(), 2u);

@@ -10,7 +10,7 @@
 
 #include "platform/mfc/HtmlView.h"
 #include "platform/window/Window.h"
-#include "support/ContainerDialogTest.h"
+#include "support/WebControlDialogTest.h"
 #include "support/WebEngineX11.h"
 #include "ui/controls/DuiMediaPlayer.h"
 
@@ -38,17 +38,15 @@ std::string ToneWav() {
            u32(static_cast<std::uint32_t>(data.size())) + data;
 }
 
-class DuiMediaPlayerX11Test : public testsupport::ContainerDialogTest {
+class DuiMediaPlayerX11Test : public testsupport::WebControlDialogTest {
 protected:
     void SetUp() override {
-        if (!WebEngineX11::Start()) {
-            GTEST_SKIP() << "Xvfb or the web engine is not available";
+        WebControlDialogTest::SetUp();
+        if (!Ready()) {
+            return;
         }
-        ContainerDialogTest::SetUp();
-        ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="320" crbk="FFFFFF"><body>
-            <mediaplayer name="mp" pos="20,30,340,270"/>
-        </body></dlg>)"),
-                  nullptr);
+        OpenWebDialog(LR"(<mediaplayer name="mp" pos="20,30,340,270"/>)");
+        ASSERT_FALSE(HasFatalFailure());
         m_player = FindAs<CDuiMediaPlayer>(L"mp");
         ASSERT_NE(m_player, nullptr);
         ASSERT_NE(m_player->GetPlayer(), nullptr);
@@ -59,16 +57,11 @@ protected:
         HWND page = host != nullptr ? ::GetWindow(host, GW_CHILD) : nullptr;
         return dynamic_cast<CHtmlView*>(CWnd::FromHandlePermanent(page));
     }
-    bool WaitFor(const std::function<bool()>& done) {
-        return WebEngineX11::WaitFor(done, [&] {
-            if (CHtmlView* page = Page()) {
-                page->SendMessage(WM_TIMER, CHtmlView::kEngineTimerId);
-            }
-            Display().RunUntilIdle();
-        });
+    void TickEngine() override {
+        if (CHtmlView* page = Page()) {
+            page->SendMessage(WM_TIMER, CHtmlView::kEngineTimerId);
+        }
     }
-
-    WebEngineX11 m_pages;
     CDuiMediaPlayer* m_player = nullptr;
 };
 
