@@ -298,6 +298,23 @@ class FramedConnection:
     def _encrypt(self, key, plain: bytes) -> bytes:
         return channel_cipher.aes_ecb_encrypt(key, plain) if plain else b""
 
+    def _wrong_key_payload(self, key, plain: bytes) -> bytes:
+        """The reply under another key than the session's. About one cipher
+        text in 256 under a wrong key still decrypts to valid padding under
+        the right one; such a key is passed over, so that the client always
+        sees the fault."""
+        for candidate in [key] + [str(digit) * 32 for digit in range(1, 10)]:
+            if candidate == self.session_key:
+                continue
+            payload = self._encrypt(candidate, plain)
+            if not payload or not self.session_key:
+                return payload
+            try:
+                channel_cipher.aes_ecb_decrypt(self.session_key, payload)
+            except channel_cipher.CipherError:
+                return payload
+        return payload
+
     def _send_reply(self, header, reply) -> bool:
         """Sends the reply, bent by a fault when one is in force; False when
         the connection is to be closed."""
@@ -327,10 +344,7 @@ class FramedConnection:
             flag = int(params.get("flag", 5))
             payload = plain
         elif kind == "wrong_key":
-            other = params.get("key") or "0" * 32
-            if other == self.session_key:
-                other = "1" * 32
-            payload = self._encrypt(other, plain)
+            payload = self._wrong_key_payload(params.get("key") or "0" * 32, plain)
             flag = wire.FLAG_AES_ECB
         elif flag == wire.FLAG_AES_ECB:
             payload = self._encrypt(self.session_key, plain)
