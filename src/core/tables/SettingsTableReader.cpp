@@ -93,14 +93,6 @@ std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBy
     return cipherText;
 }
 
-std::vector<std::string> SplitTableText(const std::string& text, char delimiter) {
-    return SplitString(text, delimiter);
-}
-
-void SplitTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
-    ScanTableLine(text, delimiter, pieces);
-}
-
 namespace {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;

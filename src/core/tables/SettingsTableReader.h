@@ -30,12 +30,6 @@ void AesCbcDecryptInPlace(std::string& text, const SettingsTableKeyBytes& key, c
 std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBytes& key,
                           const SettingsTableKeyBytes& iv);
 
-// Lines at LF and fields at "|": a final piece without delimiter counts, a
-// delimiter at the very end adds no empty piece.
-std::vector<std::string> SplitTableText(const std::string& text, char delimiter);
-// The same split into views of text, reusing pieces' storage.
-void SplitTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
-
 // What one pass over a table line finds besides its fields.
 struct TableLineScan {
     bool validUtf8 = true;
@@ -45,8 +39,10 @@ struct TableLineScan {
 
     static std::uint64_t PieceBit(std::size_t index) { return std::uint64_t{1} << (index < 63 ? index : 63); }
 };
-// SplitTableLine that also checks the line's UTF-8 and looks for escapes,
-// in the same pass (the delimiter is an ASCII character). The pieces are
+// Lines at LF and fields at "|": a final piece without delimiter counts, a
+// delimiter at the very end adds no empty piece. The split into views of
+// text (reusing pieces' storage) also checks the line's UTF-8 and looks for
+// escapes, in the same pass (the delimiter is an ASCII character). The pieces are
 // complete only when the line is valid.
 TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
 
