@@ -64,20 +64,15 @@ void DropFrontField(FieldQueue& fields) {
 // A field's text split at every delimiter, empty pieces kept, each piece
 // converted on its own.
 std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
-    // The pieces are found first, so that the list is made at its size.
-    thread_local std::vector<std::string_view> views;
-    views.clear();
+    // Counted first, so that the list is made at its size.
+    std::vector<CString> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
     std::size_t start = 0;
     for (std::size_t end = text.find(delimiter); end != std::string_view::npos; end = text.find(delimiter, start)) {
-        views.push_back(text.substr(start, end - start));
+        pieces.emplace_back(platform::FromUtf8(text.substr(start, end - start)));
         start = end + 1;
     }
-    views.push_back(text.substr(start));
-    std::vector<CString> pieces;
-    pieces.reserve(views.size());
-    for (const std::string_view piece : views) {
-        pieces.emplace_back(platform::FromUtf8(piece));
-    }
+    pieces.emplace_back(platform::FromUtf8(text.substr(start)));
     return pieces;
 }
 

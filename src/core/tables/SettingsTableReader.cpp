@@ -1,5 +1,6 @@
 #include "core/tables/SettingsTableReader.h"
 
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -97,11 +98,13 @@ namespace {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+static_assert(std::endian::native == std::endian::little, "the line scan reads words as little-endian");
 
-// Whether any of the eight bytes of word equals b.
-inline bool HasByte(std::uint64_t word, char b) {
+// The high bit of each byte of word that equals b. Bits above the lowest one
+// can be false (a borrow runs upwards), the lowest one is always right.
+inline std::uint64_t BytesEqual(std::uint64_t word, char b) {
     const std::uint64_t v = word ^ (kEveryByte * static_cast<unsigned char>(b));
-    return ((v - kEveryByte) & ~v & kHighBits) != 0;
+    return (v - kEveryByte) & ~v & kHighBits;
 }
 
 }  // namespace
@@ -138,11 +141,14 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
         }
         ++i;
         // Inside a run of plain ASCII (names, numbers, paths), skip eight
-        // bytes at a time while none is special.
+        // bytes at a time while none is special, then straight to the first
+        // that is (bytes are read in little-endian order).
         while (i + 8 <= text.size()) {
             std::uint64_t word = 0;
             std::memcpy(&word, text.data() + i, sizeof word);
-            if ((word & kHighBits) != 0 || HasByte(word, delimiter) || HasByte(word, '\\')) {
+            const std::uint64_t special = (word & kHighBits) | BytesEqual(word, delimiter) | BytesEqual(word, '\\');
+            if (special != 0) {
+                i += static_cast<std::size_t>(std::countr_zero(special)) / 8;
                 break;
             }
             i += 8;
