@@ -227,12 +227,14 @@ void DisconnectPlugins() {
     CDuiMyView::ClearViewSources();
 }
 
-int OfferMessageToPlugins(const QuotePluginApi& quote, const TradePluginApi& trade, UINT message,
+int OfferMessageToPlugins(const QuotePluginApi* quote, const TradePluginApi* trade, UINT message,
                           WPARAM wParam, LPARAM lParam) {
-    if (quote.m_hModule != nullptr && quote.QXDlg_DefWindowProc(message, wParam, lParam) != 0) {
+    if (quote != nullptr && quote->QXDlg_DefWindowProc != nullptr &&
+        quote->QXDlg_DefWindowProc(message, wParam, lParam) != 0) {
         return 1;
     }
-    if (trade.m_hModule != nullptr && trade.PQTrade_DefWindowProc(message, wParam, lParam) != 0) {
+    if (trade != nullptr && trade->m_hModule != nullptr && trade->PQTrade_DefWindowProc != nullptr &&
+        trade->PQTrade_DefWindowProc(message, wParam, lParam) != 0) {
         return 1;
     }
     return 0;

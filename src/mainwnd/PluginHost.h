@@ -91,8 +91,8 @@ void DisconnectPlugins();
 
 // The main window's offer of a message it does not take itself: the quote
 // plug-in first, then the trade plug-in when it is loaded; nonzero when one
-// of them took it.
-int OfferMessageToPlugins(const QuotePluginApi& quote, const TradePluginApi& trade, UINT message,
+// of them took it. Either may be null (not there).
+int OfferMessageToPlugins(const QuotePluginApi* quote, const TradePluginApi* trade, UINT message,
                           WPARAM wParam, LPARAM lParam);
 
 // Frees both libraries at the end of the process and empties the blocks.

@@ -150,13 +150,7 @@ LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CQXMainDlg::OfferToChain(UINT message, WPARAM wParam, LPARAM lParam) {
     const Services& services = CurrentServices();
-    if (services.quote != nullptr && services.quote->QXDlg_DefWindowProc != nullptr &&
-        services.quote->QXDlg_DefWindowProc(message, wParam, lParam) != 0) {
-        return 1;
-    }
-    if (const TradePluginApi* trade = LoadedTrade();
-        trade != nullptr && trade->PQTrade_DefWindowProc != nullptr &&
-        trade->PQTrade_DefWindowProc(message, wParam, lParam) != 0) {
+    if (OfferMessageToPlugins(services.quote, services.trade, message, wParam, lParam) != 0) {
         return 1;
     }
     if (HandleSecondMessages(message, wParam, lParam) != 0) {

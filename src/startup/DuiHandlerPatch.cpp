@@ -147,12 +147,28 @@ std::shared_ptr<StageStatus> TakeStageBlock(DWORD_PTR user) {
     return block;
 }
 
-void ReportSuccess(StageStatus& block) {
-    block.Set(StageStatus::Done, 0, CString());
-}
+// What a stage that failed reports: its error type and the text to show.
+struct StageFailure {
+    int type = 0;
+    CString text;
+};
 
-void ReportFailure(StageStatus& block, int type, const CString& text) {
-    block.Set(StageStatus::Failed, type, text);
+// The body of every stage callback: takes the stage's block, runs the work
+// (true when it succeeded) and reports the outcome; on failure the stage's
+// own words (and log line) come from failure(). Nothing runs when the window
+// closed before the stage began.
+template <typename Work, typename Failure>
+void RunStage(DWORD_PTR user, Work work, Failure failure) {
+    const std::shared_ptr<StageStatus> block = TakeStageBlock(user);
+    if (!block) {
+        return;
+    }
+    if (work()) {
+        block->Set(StageStatus::Done, 0, CString());
+        return;
+    }
+    const StageFailure failed = failure();
+    block->Set(StageStatus::Failed, failed.type, failed.text);
 }
 
 CString WithConnectionError(const CString& text, const CString& connectionError) {
@@ -997,194 +1013,159 @@ void CDuiHandlerPatch::RunEndTimer() {
 // ---- The stage callbacks (one-shot timer threads) --------------------------------------
 
 void CALLBACK CDuiHandlerPatch::StageCreateInfoManagerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
-    if (CreateManagerWithAttempts(&CreateInfoServerManager)) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"%s\r\n初始化連線失敗 離開程式", MakePatchTimeText().GetString());
-    ReportFailure(*block, 0, text);
+    RunStage(
+        user, [] { return CreateManagerWithAttempts(&CreateInfoServerManager); },
+        [] {
+            CString text;
+            text.Format(L"%s\r\n初始化連線失敗 離開程式", MakePatchTimeText().GetString());
+            return StageFailure{0, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageCreateMemberManagerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR,
                                                              DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
-    if (CreateManagerWithAttempts(&CreateMemberServerManager)) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"%s\r\n初始化會員中心連線失敗 離開程式", MakePatchTimeText().GetString());
-    ReportFailure(*block, 0, text);
+    RunStage(
+        user, [] { return CreateManagerWithAttempts(&CreateMemberServerManager); },
+        [] {
+            CString text;
+            text.Format(L"%s\r\n初始化會員中心連線失敗 離開程式", MakePatchTimeText().GetString());
+            return StageFailure{0, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageServerInfoProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString code;
     CString connectionError;
-    if (RunStageWithRetry([&] { return TCPRZBGetServerInfo(code, connectionError); })) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"檔案更新伺服器連線發生錯誤 錯誤類型(%d) 錯誤代碼(%s)", PatchError_ServerInfo,
-                code.GetString());
-    PatchLog(WithConnectionError(text, connectionError), L'E');
-    ReportFailure(*block, PatchError_ServerInfo, text);
+    RunStage(
+        user, [&] { return RunStageWithRetry([&] { return TCPRZBGetServerInfo(code, connectionError); }); },
+        [&] {
+            CString text;
+            text.Format(L"檔案更新伺服器連線發生錯誤 錯誤類型(%d) 錯誤代碼(%s)", PatchError_ServerInfo,
+                        code.GetString());
+            PatchLog(WithConnectionError(text, connectionError), L'E');
+            return StageFailure{PatchError_ServerInfo, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageFileListProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString code;
     CString connectionError;
-    const bool done = UseRestTransport()
-                          ? HttpGetFileList(code)
-                          : RunStageWithRetry([&] { return TCPRZBGetFileList(code, connectionError); });
-    if (done) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"%s\r\n檔案更新伺服器連線發生錯誤 \n錯誤類型(%d) 錯誤代碼(%s)",
-                MakePatchTimeText().GetString(), PatchError_FileList, code.GetString());
-    PatchLog(WithConnectionError(text, connectionError), L'E');
-    ReportFailure(*block, PatchError_FileList, text);
+    RunStage(
+        user,
+        [&] {
+            return UseRestTransport() ? HttpGetFileList(code)
+                                      : RunStageWithRetry([&] { return TCPRZBGetFileList(code, connectionError); });
+        },
+        [&] {
+            CString text;
+            text.Format(L"%s\r\n檔案更新伺服器連線發生錯誤 \n錯誤類型(%d) 錯誤代碼(%s)",
+                        MakePatchTimeText().GetString(), PatchError_FileList, code.GetString());
+            PatchLog(WithConnectionError(text, connectionError), L'E');
+            return StageFailure{PatchError_FileList, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageAlertConditionProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString code;
     CString connectionError;
-    const bool done = UseRestTransport()
-                          ? HttpGetAlert(code, connectionError)
-                          : RunStageWithRetry([&] { return TCPRZBGetAlertCondition(code, connectionError); });
-    if (done) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"%s\r\n獲取警示設定條件失敗 \n錯誤代碼(%s) 連線錯誤代碼(%s)",
-                MakePatchTimeText().GetString(), code.GetString(), connectionError.GetString());
-    PatchLog(text, L'E');
-    ReportFailure(*block, 0, text);
+    RunStage(
+        user,
+        [&] {
+            return UseRestTransport()
+                       ? HttpGetAlert(code, connectionError)
+                       : RunStageWithRetry([&] { return TCPRZBGetAlertCondition(code, connectionError); });
+        },
+        [&] {
+            CString text;
+            text.Format(L"%s\r\n獲取警示設定條件失敗 \n錯誤代碼(%s) 連線錯誤代碼(%s)",
+                        MakePatchTimeText().GetString(), code.GetString(), connectionError.GetString());
+            PatchLog(text, L'E');
+            return StageFailure{0, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageAATreeProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString code;
     CString connectionError;
-    const bool done = UseRestTransport()
-                          ? HttpGetTree(code)
-                          : RunStageWithRetry([&] { return TCPRZBGetAATree(code, connectionError); });
-    if (done) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"%s\r\n檔案更新伺服器商品下載發生錯誤 \n錯誤類型(%d) 錯誤代碼(%s)",
-                MakePatchTimeText().GetString(), PatchError_ProductTree, code.GetString());
-    ReportFailure(*block, PatchError_ProductTree, WithConnectionError(text, connectionError));
+    RunStage(
+        user,
+        [&] {
+            return UseRestTransport() ? HttpGetTree(code)
+                                      : RunStageWithRetry([&] { return TCPRZBGetAATree(code, connectionError); });
+        },
+        [&] {
+            CString text;
+            text.Format(L"%s\r\n檔案更新伺服器商品下載發生錯誤 \n錯誤類型(%d) 錯誤代碼(%s)",
+                        MakePatchTimeText().GetString(), PatchError_ProductTree, code.GetString());
+            return StageFailure{PatchError_ProductTree, WithConnectionError(text, connectionError)};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageJumpPointProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString code;
     CString connectionError;
     CString failedKind;
-    bool done = true;
-    if (UseRestTransport()) {
-        struct Kind {
-            const wchar_t* kind;
-            const wchar_t* name;
-        };
-        static const Kind kKinds[] = {{L"S", L"證券"}, {L"F", L"期貨"}, {L"O", L"選擇權"}};
-        for (const Kind& kind : kKinds) {
-            if (!HttpGetJumpPoint(kind.kind, code)) {
-                failedKind = kind.name;
-                done = false;
-                break;
+    RunStage(
+        user,
+        [&] {
+            if (!UseRestTransport()) {
+                return RunStageWithRetry([&] { return TCPTPGetJumpPoint(L"S", code, connectionError); });
             }
-        }
-    } else {
-        done = RunStageWithRetry([&] { return TCPTPGetJumpPoint(L"S", code, connectionError); });
-    }
-    if (done) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"%s\r\n更新%s跳動點發生錯誤 \n錯誤類型(%d) 錯誤代碼(%s)", MakePatchTimeText().GetString(),
-                failedKind.GetString(), PatchError_JumpPoint, code.GetString());
-    text = WithConnectionError(text, connectionError);
-    PatchLog(text, L'E');
-    ReportFailure(*block, PatchError_JumpPoint, text);
+            struct Kind {
+                const wchar_t* kind;
+                const wchar_t* name;
+            };
+            static const Kind kKinds[] = {{L"S", L"證券"}, {L"F", L"期貨"}, {L"O", L"選擇權"}};
+            for (const Kind& kind : kKinds) {
+                if (!HttpGetJumpPoint(kind.kind, code)) {
+                    failedKind = kind.name;
+                    return false;
+                }
+            }
+            return true;
+        },
+        [&] {
+            CString text;
+            text.Format(L"%s\r\n更新%s跳動點發生錯誤 \n錯誤類型(%d) 錯誤代碼(%s)",
+                        MakePatchTimeText().GetString(), failedKind.GetString(), PatchError_JumpPoint,
+                        code.GetString());
+            text = WithConnectionError(text, connectionError);
+            PatchLog(text, L'E');
+            return StageFailure{PatchError_JumpPoint, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageAnnouncementProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString errorText;
-    if (RunStageWithRetry([&] { return TCPRZBGetAnnouncement(errorText); })) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString text;
-    text.Format(L"取得公告1發生錯誤 錯誤代碼(%s)", errorText.GetString());
-    PatchLog(WithConnectionError(text, errorText), L'E');
-    ReportFailure(*block, 0, text);
+    RunStage(
+        user, [&] { return RunStageWithRetry([&] { return TCPRZBGetAnnouncement(errorText); }); },
+        [&] {
+            CString text;
+            text.Format(L"取得公告1發生錯誤 錯誤代碼(%s)", errorText.GetString());
+            PatchLog(WithConnectionError(text, errorText), L'E');
+            return StageFailure{0, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageAnnouncementListProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString errorText;
-    if (RunStageWithRetry([&] { return TCPRZBGetAnnouncementList(errorText); })) {
-        ReportSuccess(*block);
-        return;
-    }
-    const CString text = L"取得公告2發生錯誤 錯誤代碼()";
-    PatchLog(WithConnectionError(text, errorText), L'E');
-    ReportFailure(*block, 0, text);
+    RunStage(
+        user, [&] { return RunStageWithRetry([&] { return TCPRZBGetAnnouncementList(errorText); }); },
+        [&] {
+            const CString text = L"取得公告2發生錯誤 錯誤代碼()";
+            PatchLog(WithConnectionError(text, errorText), L'E');
+            return StageFailure{0, text};
+        });
 }
 
 void CALLBACK CDuiHandlerPatch::StageTvChannelsProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    const auto block = TakeStageBlock(user);
-    if (!block) {
-        return;
-    }
     CString errorText;
-    if (RunStageWithRetry([&] { return TCPRZBGetTvChannels(errorText); })) {
-        ReportSuccess(*block);
-        return;
-    }
-    CString line;
-    line.Format(L"獲取TV影音頻道資訊失敗 錯誤代碼:%s", errorText.GetString());
-    PatchLog(line, L'E');
-    ReportFailure(*block, PatchError_TvChannels, CString());
+    RunStage(
+        user, [&] { return RunStageWithRetry([&] { return TCPRZBGetTvChannels(errorText); }); },
+        [&] {
+            CString line;
+            line.Format(L"獲取TV影音頻道資訊失敗 錯誤代碼:%s", errorText.GetString());
+            PatchLog(line, L'E');
+            return StageFailure{PatchError_TvChannels, CString()};
+        });
 }

@@ -226,15 +226,14 @@ TEST_F(PluginHostUiTest, ALibraryThatIsMissingElsewhereOrIncompleteIsRefusedWith
 TEST_F(PluginHostUiTest, MessagesAreOfferedToTheQuotePluginFirstThenTheTradePlugin) {
     LoadBoth();
     // Nobody takes 1500: both are asked, quote first.
-    EXPECT_EQ(OfferMessageToPlugins(m_quote, m_trade, 1500, 1, 2), 0);
+    EXPECT_EQ(OfferMessageToPlugins(&m_quote, &m_trade, 1500, 1, 2), 0);
     // The quote plug-in takes an open request and its descriptor with it; the
     // trade plug-in is not asked.
-    EXPECT_EQ(OfferMessageToPlugins(m_quote, m_trade, WM_OPEN_UI_MANAGER_EXECUTE, 1201,
+    EXPECT_EQ(OfferMessageToPlugins(&m_quote, &m_trade, WM_OPEN_UI_MANAGER_EXECUTE, 1201,
                                     reinterpret_cast<LPARAM>(new COpenUIBaseInfo)),
               1);
     // Without the trade plug-in only the quote plug-in is asked.
-    TradePluginApi absent;
-    EXPECT_EQ(OfferMessageToPlugins(m_quote, absent, 1501, 0, 0), 0);
+    EXPECT_EQ(OfferMessageToPlugins(&m_quote, nullptr, 1501, 0, 0), 0);
 
     const std::vector<std::wstring> expected = {
         L"[QXQuote] QXDlg_DefWindowProc 1500", L"[PQTrade] PQTrade_DefWindowProc 1500",
