@@ -271,6 +271,14 @@ TEST(Encoding, Utf8EdgesOfThreeByteRangesAndLongTexts) {
     EXPECT_FALSE(platform::IsValidUtf8(brokenTail));
     const std::string strayBytes(300, '\x80');  // more characters than lead bytes
     EXPECT_EQ(platform::FromUtf8(strayBytes), std::wstring(300, L'\uFFFD'));
+    // Runs of plain ASCII of every length up to two words, around another
+    // character and a bad byte.
+    for (std::size_t n = 0; n <= 17; ++n) {
+        const std::string run(n, 'q');
+        const std::wstring wide(n, L'q');
+        EXPECT_EQ(platform::FromUtf8(run + "\xe5\x8f\xb0" + run + "\xff" + run), wide + L"台" + wide + L"\uFFFD" + wide)
+            << n;
+    }
 }
 
 TEST(Encoding, Utf16SurrogatesAndLittleEndianBytes) {

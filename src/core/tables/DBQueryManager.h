@@ -46,10 +46,11 @@ private:
     std::shared_ptr<TQuery> FindQuery() const;
     template <typename TQuery>
     void LoadQuery(const std::shared_ptr<TQuery>& query);
-    // The queue and the pieces are the caller's, reused from line to line.
+    // Reads the first line of text; gives its length (without the LF). The
+    // queue and the pieces are the caller's, reused from line to line.
     template <typename TQuery>
-    void ParseQueryLine(TQuery& query, std::string_view line, int lineNumber, FieldQueue& fields,
-                        std::vector<std::string_view>& pieces);
+    std::size_t ParseQueryLine(TQuery& query, std::string_view text, int lineNumber, FieldQueue& fields,
+                               std::vector<std::string_view>& pieces);
 
     // Tables by the decorated name of their class, so that a plug-in built
     // with the same declarations meets the same table.
@@ -110,25 +111,21 @@ void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
     // Lines end at LF; a last line without one counts, a final LF adds none.
     std::size_t start = 0;
     while (start < rest.size()) {
-        std::size_t end = rest.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = rest.size();
-        }
-        ParseQueryLine(*query, rest.substr(start, end - start), ++lineNumber, fields, pieces);
-        start = end + 1;
+        start += ParseQueryLine(*query, rest.substr(start), ++lineNumber, fields, pieces) + 1;
     }
     ClearFields(fields);
     query->m_bLoaded = true;
 }
 
 template <typename TQuery>
-void CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view line, int lineNumber, FieldQueue& fields,
-                                     std::vector<std::string_view>& pieces) {
-    const TableLineScan scan = ScanTableLine(line, '|', pieces);
+std::size_t CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view text, int lineNumber, FieldQueue& fields,
+                                            std::vector<std::string_view>& pieces) {
+    const TableLineScan scan = ScanTableLine(text, '|', pieces);
+    const std::string_view line = text.substr(0, scan.length);
     const TableLineCheck check = CheckTableLine(line, scan.validUtf8, pieces.size(), TQuery::kLineFields);
     if (check != TableLineCheck::Usable) {
         LogSkippedTableLine(query.m_strFileName, lineNumber, check);
-        return;
+        return scan.length;
     }
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
     typename TQuery::Record record = [&] {
@@ -146,6 +143,7 @@ void CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view line, int l
     // Keys usually ascend, so the end is the place to look first; the first
     // line with a key wins either way.
     query.try_emplace(query.end(), key, std::move(record));
+    return scan.length;
 }
 
 }  // namespace dbquery

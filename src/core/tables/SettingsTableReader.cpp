@@ -1,5 +1,6 @@
 #include "core/tables/SettingsTableReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -111,7 +112,7 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char b) {
 
 TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
     // Fields are short: a plain scan beats a search call per field, and the
-    // same pass checks the encoding.
+    // same pass finds the line's end and checks the encoding.
     pieces.clear();
     TableLineScan scan;
     std::size_t start = 0;
@@ -128,10 +129,14 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
             std::size_t at = i;
             if (!platform::SkipUtf8Sequence(text, at)) {
                 scan.validUtf8 = false;
+                scan.length = std::min(text.find('\n', i), text.size());
                 return scan;
             }
             i = at;
             continue;
+        }
+        if (c == '\n') {
+            break;
         }
         if (c == delimiter) {
             pieces.push_back(text.substr(start, i - start));
@@ -146,7 +151,8 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
         while (i + 8 <= text.size()) {
             std::uint64_t word = 0;
             std::memcpy(&word, text.data() + i, sizeof word);
-            const std::uint64_t special = (word & kHighBits) | BytesEqual(word, delimiter) | BytesEqual(word, '\\');
+            const std::uint64_t special = (word & kHighBits) | BytesEqual(word, delimiter) |
+                                          BytesEqual(word, '\\') | BytesEqual(word, '\n');
             if (special != 0) {
                 i += static_cast<std::size_t>(std::countr_zero(special)) / 8;
                 break;
@@ -154,8 +160,9 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
             i += 8;
         }
     }
-    if (start < text.size()) {
-        pieces.push_back(text.substr(start));
+    scan.length = i;
+    if (start < i) {
+        pieces.push_back(text.substr(start, i - start));
     }
     return scan;
 }

@@ -32,6 +32,7 @@ std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBy
 
 // What one pass over a table line finds besides its fields.
 struct TableLineScan {
+    std::size_t length = 0;  // of the line, without its LF
     bool validUtf8 = true;
     // Bit i: piece i holds a backslash, so it may hold escapes (pieces past
     // the 63rd share the last bit).
@@ -39,11 +40,11 @@ struct TableLineScan {
 
     static std::uint64_t PieceBit(std::size_t index) { return std::uint64_t{1} << (index < 63 ? index : 63); }
 };
-// Lines at LF and fields at "|": a final piece without delimiter counts, a
-// delimiter at the very end adds no empty piece. The split into views of
-// text (reusing pieces' storage) also checks the line's UTF-8 and looks for
-// escapes, in the same pass (the delimiter is an ASCII character). The pieces are
-// complete only when the line is valid.
+// The first line of text (up to its LF or the end) split at the delimiter
+// (an ASCII character): a final piece without delimiter counts, a delimiter
+// at the very end adds no empty piece. The split into views of text (reusing
+// pieces' storage) also checks the line's UTF-8 and looks for escapes, in the
+// same pass. The pieces are complete only when the line is valid.
 TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
 
 // A number field read like the C library's atoi: leading blanks, an optional

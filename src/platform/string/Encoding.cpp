@@ -248,6 +248,19 @@ std::wstring FromUtf8(std::string_view bytes) {
         if (b < 0x80) {
             buffer[written++] = static_cast<wchar_t>(b);
             ++i;
+            // Runs of plain ASCII go eight bytes at a time.
+            while (i + 8 <= bytes.size()) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes.data() + i, sizeof word);
+                if ((word & 0x8080808080808080ull) != 0) {
+                    break;
+                }
+                for (std::size_t k = 0; k < 8; ++k) {
+                    buffer[written + k] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i + k]));
+                }
+                written += 8;
+                i += 8;
+            }
         } else if (IsPlainThreeByteSequence(bytes, i)) {
             buffer[written++] = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
             i += 3;

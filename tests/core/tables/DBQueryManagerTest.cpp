@@ -120,6 +120,22 @@ TEST_F(DBQueryManagerTest, LinesFieldsKeysAndEscapes) {
     }
 }
 
+TEST_F(DBQueryManagerTest, LongRunsOfPlainTextSplitWhereverTheSpecialCharactersFall) {
+    // Plain text is passed over a word at a time: a bar, a backslash, a line
+    // end and a non-ASCII character come at every offset within a word.
+    std::string text;
+    Records expected;
+    for (unsigned n = 0; n < 20; ++n) {
+        const std::string run(n, static_cast<char>('a' + n));
+        text += std::to_string(n + 1) + "|" + run + "|" + run + "\\t" + run + "|" + run + "\xe5\x8f\xb0" + run + "\n";
+        expected[n + 1] = {run, run + "\t" + run, run + "\xe5\x8f\xb0" + run};
+    }
+    // A bad byte late in a long line skips that line only.
+    text += "100|" + std::string(30, 'x') + "\xff" + std::string(9, 'y') + "\n101|" + std::string(17, 'z');
+    expected[101] = {std::string(17, 'z')};
+    EXPECT_EQ(LoadProbe(text), expected);
+}
+
 TEST_F(DBQueryManagerTest, FieldsARecordLeavesUnreadDoNotReachTheNextLine) {
     m_manager.Register<FirstFieldQuery>("first.ini");
     m_folder.WriteTable("first.ini", "1|a|left|over\n2|b\n3|\\n|x\n4|" + std::string(40, 'z') + "|y\n5|c");
