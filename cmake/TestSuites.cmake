@@ -1,21 +1,23 @@
 # Registers a GoogleTest executable with CTest as one test per test suite:
 # each suite runs in one process (--gtest_filter=Suite.*), which saves a
 # process start per test case; a failure still names the case in the output.
-# The suites are listed by the executable itself when CTest runs, and listed
-# again whenever the executable is newer than the list, so new suites need no
-# new configure run.
+# TestSuitesList.cmake says where it registers otherwise (whole-program cases
+# one by one, or shards). The suites are listed by the executable itself when
+# CTest runs, and listed again whenever the executable is newer than the
+# list, so new suites need no new configure run.
 #   lumora_add_test_suites(target label)
 set(LUMORA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
 
 function(lumora_add_test_suites target label)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
-  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_${LUMORA_TEST_SHARDS}.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(exe [==[$<TARGET_FILE:${target}>]==])
 set(list_file [==[${list_file}]==])
 if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\")
   execute_process(COMMAND [==[${CMAKE_COMMAND}]==] \"-DEXE=\${exe}\" \"-DOUT=\${list_file}\"
-    \"-DLABEL=${label}\" \"-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}\" -P [==[${LUMORA_TEST_SUITES_SCRIPT}]==]
+    \"-DLABEL=${label}\" \"-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}\" \"-DSHARDS=${LUMORA_TEST_SHARDS}\"
+    -P [==[${LUMORA_TEST_SUITES_SCRIPT}]==]
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     add_test([==[${label}.NOT_LISTED]==] \${exe} --gtest_list_tests)

@@ -1,9 +1,15 @@
 # Run by CTest (cmake -P): lists the suites of the GoogleTest executable EXE
 # and writes OUT, a CTest file with one test per suite, named and labelled
-# LABEL.Suite, run in WORKDIR on the headless display.
-# The whole-program suites (e2e) are the exception: each of their cases runs
-# the program for seconds, so each case is a test of its own, LABEL.Suite.Case,
-# and CTest spreads them over the cores.
+# LABEL.Suite, run in WORKDIR on the headless display. Two exceptions:
+# - the whole-program suites (e2e): each case runs the program for seconds,
+#   so each is a test of its own, LABEL.Suite.Case, spread over the cores;
+# - with SHARDS above 0, the unit and ui executables run as SHARDS tests,
+#   LABEL.shard<i>, each a GoogleTest shard of every suite: one process start
+#   per shard instead of per suite.
+# The tests that mostly wait (on the simulator or on the program's own
+# timers: net, e2e, sim) take one CTest processor slot, all others two, so
+# that "ctest -j <twice the cores>" overlaps the waiting without running more
+# busy tests than there are cores.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LUMORA_DISPLAY=headless ${EXE} --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
@@ -11,20 +17,36 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "listing the tests of ${EXE} failed: ${result}")
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
-set(content "")
+
 set(per_case FALSE)
-set(extra "")
+set(shards 0)
+set(properties " PROCESSORS 2")
 if(LABEL STREQUAL "e2e")
   set(per_case TRUE)
-  set(extra " TIMEOUT 600")
+  set(properties " PROCESSORS 1 TIMEOUT 600")
+elseif(LABEL STREQUAL "net")
+  set(properties " PROCESSORS 1")
+elseif(LABEL MATCHES "^(unit|ui)$" AND SHARDS GREATER 0)
+  set(shards ${SHARDS})
 endif()
 
-macro(lumora_emit_test name filter)
+set(content "")
+macro(lumora_emit_test name arguments environment)
   string(APPEND content
-    "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "add_test([==[${name}]==] [==[${EXE}]==] ${arguments})\n"
     "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${LABEL}]==]"
-    " WORKING_DIRECTORY [==[${WORKDIR}]==] ENVIRONMENT LUMORA_DISPLAY=headless${extra})\n")
+    " WORKING_DIRECTORY [==[${WORKDIR}]==] ENVIRONMENT [==[LUMORA_DISPLAY=headless${environment}]==]${properties})\n")
 endmacro()
+
+if(shards GREATER 0)
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    lumora_emit_test(${LABEL}.shard${index} ""
+      ";GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+  file(WRITE ${OUT} "${content}")
+  return()
+endif()
 
 set(suite "")
 foreach(line IN LISTS lines)
@@ -33,10 +55,11 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite ${CMAKE_MATCH_1})
     if(NOT per_case)
-      lumora_emit_test(${LABEL}.${suite} "${suite}.*")
+      lumora_emit_test(${LABEL}.${suite} "[==[--gtest_filter=${suite}.*]==]" "")
     endif()
   elseif(per_case AND suite AND line MATCHES "^  ([^ #][^ ]*)( .*)?$")
-    lumora_emit_test(${LABEL}.${suite}.${CMAKE_MATCH_1} "${suite}.${CMAKE_MATCH_1}")
+    set(case ${CMAKE_MATCH_1})
+    lumora_emit_test(${LABEL}.${suite}.${case} "[==[--gtest_filter=${suite}.${case}]==]" "")
   endif()
 endforeach()
 file(WRITE ${OUT} "${content}")

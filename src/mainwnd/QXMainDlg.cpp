@@ -133,6 +133,10 @@ BOOL CQXMainDlg::OnInitDialog() {
     return result;
 }
 
+void CQXMainDlg::ForgetDailyTimesForTesting() {
+    g_bDailyTimesRead = false;
+}
+
 void CQXMainDlg::ReadDailyTimes() {
     g_bDailyTimesRead = true;
     CString file;

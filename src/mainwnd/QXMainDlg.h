@@ -73,6 +73,9 @@ public:
         std::function<void()> closeBillboard;
     };
     static void SetServices(Services services);
+    // Lets the next first main window read the daily times again, as the
+    // first of a process does.
+    static void ForgetDailyTimesForTesting();
 
     static constexpr int kExitProgram = 3;
     static constexpr UINT kTemplateId = 102;

@@ -99,6 +99,7 @@ protected:
         services.timerQueue = [this] { return m_queue; };
         services.modeFile = [this] { return CString(m_folder.Native("dialog_mode.ini").c_str()); };
         CQXMainDlg::SetServices(services);
+        CQXMainDlg::ForgetDailyTimesForTesting();
     }
     void TearDown() override {
         CMainClock::Instance().Stop();

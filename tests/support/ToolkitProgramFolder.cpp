@@ -12,6 +12,9 @@
 #include "ui/toolkit/DuiSystem.h"
 
 ToolkitProgramFolder::ToolkitProgramFolder() {
+    // Whatever toolkit an earlier test of the process left goes first.
+    DuiSystem::Release();
+    DuiLogger::Destroy();
     SetAppFolderForTesting(CString(platform::FromUtf8(Path()).c_str()));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A scratch program folder for toolkit tests. While the object lives the
-// program folder points at it; when it goes, the toolkit object, the toolkit
-// log and the DPI are reset and the folder is removed.
+// program folder points at it; when it comes the toolkit object and the
+// toolkit log that an earlier test left go, and when it goes they go again,
+// the DPI is reset and the folder is removed.
 
 #include <string>
 #include <utility>

@@ -17,6 +17,11 @@ protected:
         m_folder.WriteTable("Param.ini", "5|0.8\n7|abc\n8|12.5\n9| -3e1x\n10|1E88E5\n");
         CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CParamQuery>();
     }
+    // The parameters are the process's: later tests find none.
+    void TearDown() override {
+        m_folder.WriteTable("Param.ini", "");
+        CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CParamQuery>();
+    }
 
     SettingsTableFolder m_folder;
     CParamCenter m_params;
