@@ -37,3 +37,15 @@ function(lumora_precompiled_warnings target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overflow>)
   endif()
 endfunction()
+
+# Unity builds: a target's sources compile in batches of eight files per
+# compiler run, so that the precompiled header is loaded, and the headers
+# past it parsed, once per batch instead of once per file: about half of a
+# whole build's time. Names local to a file must therefore differ from those
+# of the other files of its folder.
+option(LUMORA_UNITY_BUILD "Compile each large target's sources in batches" OFF)
+function(lumora_unity target)
+  if(LUMORA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
