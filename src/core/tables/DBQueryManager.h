@@ -102,8 +102,8 @@ template <typename TQuery>
 void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
     const std::string text = ReadEncryptedFile(MakeTablePath(query->m_strFileName));
     const std::string_view rest(text);
-    if constexpr (requires(TQuery & table) { table.BeginLoad(std::size_t{}); }) {
-        query->BeginLoad(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+    if constexpr (requires(TQuery & table) { table.BeginLoad(); }) {
+        query->BeginLoad();
     }
     FieldQueue fields;
     std::vector<std::string_view> pieces;

@@ -17,7 +17,7 @@ CDebugData CDebugQuery::ParseRecord(FieldQueue& fields) {
     return record;
 }
 
-void CDebugQuery::BeginLoad(std::size_t /*lineCount*/) {
+void CDebugQuery::BeginLoad() {
     m_itNameHint = m_mapNames.end();
 }
 

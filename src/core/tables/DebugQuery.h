@@ -24,7 +24,7 @@ public:
     // The same, from the views of one line (how the manager reads the file),
     // between a BeginLoad and the end of that load.
     CDebugData ParseLine(LineFields& fields);
-    void BeginLoad(std::size_t lineCount);
+    void BeginLoad();
 
     // The value of the first line with that name (case-sensitive); empty
     // when no line names it.

@@ -29,19 +29,20 @@ CFunctionDicData CFunctionDicQuery::ReadRecord(Fields& fields) {
     CFunctionDicData record;
     record.m_strName = PopFieldString(fields);
     record.m_items.reserve(kItemCount);
+    CString parameterText;
     for (std::size_t i = 0; i < kItemCount; ++i) {
-        record.m_items.push_back(ParseItem(fields));
+        record.m_items.push_back(ParseItem(fields, parameterText));
     }
     return record;
 }
 
 template <typename Fields>
-CFunctionDicItem CFunctionDicQuery::ParseItem(Fields& fields) {
+CFunctionDicItem CFunctionDicQuery::ParseItem(Fields& fields, CString& parameterText) {
     CFunctionDicItem item;
     item.m_strName = PopFieldString(fields);
     item.m_strText = PopFieldString(fields);
     item.m_nFunctionId = PopFieldNumber(fields);
-    const CString parameterText = PopFieldString(fields);
+    PopFieldStringInto(fields, parameterText);
     CreateOpenInfo(item.m_nFunctionId, parameterText, item);
     item.m_strLink = PopFieldString(fields);
     if (!item.m_strLink.IsEmpty()) {
@@ -58,10 +59,6 @@ CFunctionDicData CFunctionDicQuery::ParseLine(LineFields& fields) {
     return ReadRecord(fields);
 }
 
-void CFunctionDicQuery::BeginLoad(std::size_t lineCount) {
-    m_pLinkIds->m_setUsed.reserve(m_pLinkIds->m_setUsed.size() + lineCount * kItemCount);
-}
-
 int CFunctionDicQuery::AllocLinkId() {
     int id = 0;
     if (!m_pLinkIds->m_setFree.empty()) {
@@ -71,7 +68,16 @@ int CFunctionDicQuery::AllocLinkId() {
     } else {
         id = m_pLinkIds->m_nNextId++;
     }
-    m_pLinkIds->m_setUsed.insert(id);
+    std::vector<bool>& used = m_pLinkIds->m_setUsed;
+    const auto index = static_cast<std::size_t>(id);
+    if (index == used.size()) {
+        used.push_back(true);  // the usual case: the next id
+    } else {
+        if (index > used.size()) {
+            used.resize(index + 1);
+        }
+        used[index] = true;
+    }
     return id;
 }
 

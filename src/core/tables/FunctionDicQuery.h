@@ -47,10 +47,6 @@ public:
     // A new link id: a freed one when there is one, else the next unused.
     int AllocLinkId();
 
-    // Before a file of that many lines is read: room for their link ids, so
-    // that the pool does not grow step by step.
-    void BeginLoad(std::size_t lineCount);
-
     // Builds the item's window-open descriptor for the function id from the
     // parameter text and stores it in the item. Returns 0.
     static int CreateOpenInfo(int functionId, const CString& parameterText, CFunctionDicItem& item);
@@ -60,13 +56,16 @@ private:
     struct LinkIdPool {
         int m_nNextId = 0;
         std::unordered_set<int> m_setFree;
-        std::unordered_set<int> m_setUsed;
+        // The ids handed out, by id: they are dense from 0, so a bitmap
+        // holds the set without a node per id.
+        std::vector<bool> m_setUsed;
     };
 
     template <typename Fields>
     CFunctionDicData ReadRecord(Fields& fields);
+    // parameterText: the caller's, reused from item to item.
     template <typename Fields>
-    CFunctionDicItem ParseItem(Fields& fields);
+    CFunctionDicItem ParseItem(Fields& fields, CString& parameterText);
 
     std::unique_ptr<LinkIdPool> m_pLinkIds;
 };

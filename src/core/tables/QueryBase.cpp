@@ -61,19 +61,36 @@ void DropFrontField(FieldQueue& fields) {
     fields.pop_front();
 }
 
-// A field's text split at every delimiter, empty pieces kept, each piece
-// converted on its own.
+// A field's text split at every delimiter, empty pieces kept. The text is
+// decoded whole and then cut: the delimiter is ASCII, which no multi-byte
+// sequence holds, so this is the same as converting each piece on its own.
 std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
+    wchar_t shortBuffer[512];
+    std::wstring longBuffer;
+    wchar_t* buffer = shortBuffer;
+    if (text.size() > std::size(shortBuffer)) {
+        longBuffer.resize(text.size());
+        buffer = longBuffer.data();
+    }
+    const std::wstring_view wide(buffer, platform::FromUtf8Into(text, buffer));
+    const auto cut = static_cast<wchar_t>(static_cast<unsigned char>(delimiter));
     // Counted first, so that the list is made at its size.
     std::vector<CString> pieces;
-    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
+    pieces.reserve(static_cast<std::size_t>(std::count(wide.begin(), wide.end(), cut)) + 1);
     std::size_t start = 0;
-    for (std::size_t end = text.find(delimiter); end != std::string_view::npos; end = text.find(delimiter, start)) {
-        pieces.emplace_back(platform::FromUtf8(text.substr(start, end - start)));
-        start = end + 1;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] == cut) {
+            pieces.emplace_back(wide.substr(start, i - start));
+            start = i + 1;
+        }
     }
-    pieces.emplace_back(platform::FromUtf8(text.substr(start)));
+    pieces.emplace_back(wide.substr(start));
     return pieces;
+}
+
+void AssignFromUtf8(std::string_view bytes, CString& text) {
+    wchar_t* buffer = text.GetBufferSetLength(static_cast<int>(bytes.size()));
+    text.ReleaseBufferSetLength(static_cast<int>(platform::FromUtf8Into(bytes, buffer)));
 }
 
 }  // namespace
@@ -104,6 +121,11 @@ std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter) {
     std::vector<CString> pieces = SplitFieldToStrings(FrontField(fields), delimiter);
     DropFrontField(fields);
     return pieces;
+}
+
+void PopFieldStringInto(FieldQueue& fields, CString& text) {
+    AssignFromUtf8(FrontField(fields), text);
+    DropFrontField(fields);
 }
 
 std::string_view LineFields::Next() {
@@ -137,6 +159,10 @@ int PopFieldNumber(LineFields& fields) {
 
 std::vector<CString> PopFieldList(LineFields& fields, char delimiter) {
     return SplitFieldToStrings(fields.Next(), delimiter);
+}
+
+void PopFieldStringInto(LineFields& fields, CString& text) {
+    AssignFromUtf8(fields.Next(), text);
 }
 
 void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes) {

@@ -51,6 +51,9 @@ int PopFieldNumber(FieldQueue& fields);
 // each piece kept, empty ones too: the same as converting the field and then
 // splitting the text, without the whole text in between.
 std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter);
+// The same as PopFieldString, into text, whose storage is reused: for a
+// field only looked at while its record is read.
+void PopFieldStringInto(FieldQueue& fields, CString& text);
 
 // The fields of one line as views into the decrypted text, for a table that
 // reads its record with the same readers as from the queue (each table's
@@ -79,6 +82,7 @@ CString PopFieldString(LineFields& fields);
 bool PopFieldBool(LineFields& fields);
 int PopFieldNumber(LineFields& fields);
 std::vector<CString> PopFieldList(LineFields& fields, char delimiter);
+void PopFieldStringInto(LineFields& fields, CString& text);
 
 // Filling the queue: appends one field with its escapes replaced (a caller
 // that knows the piece holds no backslash passes false), and takes

@@ -98,41 +98,83 @@ std::string AesCbcEncrypt(const std::string& plainText, const SettingsTableKeyBy
 namespace {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::size_t kWord = sizeof(std::uint64_t);
 static_assert(std::endian::native == std::endian::little, "the line scan reads words as little-endian");
 
-// The high bit of each byte of word that equals b. Bits above the lowest one
-// can be false (a borrow runs upwards), the lowest one is always right.
+// The high bit of exactly those bytes of word that equal b.
 inline std::uint64_t BytesEqual(std::uint64_t word, char b) {
     const std::uint64_t v = word ^ (kEveryByte * static_cast<unsigned char>(b));
-    return (v - kEveryByte) & ~v & kHighBits;
+    return ~(((v & kLowBits) + kLowBits) | v | kLowBits);
+}
+
+// The bits of mask below bit (one high bit per byte).
+inline std::uint64_t BitsBelow(std::uint64_t mask, int bit) {
+    return mask & ((std::uint64_t{1} << bit) - 1);
 }
 
 }  // namespace
 
 TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces) {
-    // Fields are short: a plain scan beats a search call per field, and the
-    // same pass finds the line's end and checks the encoding.
+    // Fields are short and lines mix plain ASCII with CJK text. Eight bytes
+    // at a time, the plain bytes are passed over and the delimiters and
+    // backslashes before the first LF or non-ASCII byte taken from bit masks;
+    // non-ASCII text is checked sequence by sequence; the same pass finds the
+    // line's end.
     pieces.clear();
     TableLineScan scan;
-    std::size_t start = 0;
+    std::size_t start = 0;  // of the piece being read
     std::size_t i = 0;
-    while (i < text.size()) {
+    const std::size_t size = text.size();
+    for (;;) {
+        while (i + kWord <= size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, kWord);
+            const std::uint64_t stops = (word & kHighBits) | BytesEqual(word, '\n');
+            std::uint64_t cuts = BytesEqual(word, delimiter);
+            std::uint64_t slashes = BytesEqual(word, '\\');
+            if (stops != 0) {
+                const int stop = std::countr_zero(stops);
+                cuts = BitsBelow(cuts, stop);
+                slashes = BitsBelow(slashes, stop);
+            }
+            for (; slashes != 0; slashes &= slashes - 1) {
+                const int bit = std::countr_zero(slashes);
+                const auto piece = pieces.size() + static_cast<std::size_t>(std::popcount(BitsBelow(cuts, bit)));
+                scan.escapedPieces |= TableLineScan::PieceBit(piece);
+            }
+            for (; cuts != 0; cuts &= cuts - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(cuts)) / 8;
+                pieces.push_back(text.substr(start, at - start));
+                start = at + 1;
+            }
+            if (stops != 0) {
+                i += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+                break;
+            }
+            i += kWord;
+        }
+        if (i >= size) {
+            break;
+        }
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            if (platform::IsPlainThreeByteSequence(text, i)) {
+            // A run of CJK text is mostly plain three-byte sequences.
+            while (platform::IsPlainThreeByteSequence(text, i)) {
                 i += 3;
-                continue;
             }
-            // The position goes by address only here, so that the loop
-            // keeps its own in a register.
-            std::size_t at = i;
-            if (!platform::SkipUtf8Sequence(text, at)) {
-                scan.validUtf8 = false;
-                scan.length = std::min(text.find('\n', i), text.size());
-                return scan;
+            if (i < size && static_cast<unsigned char>(text[i]) >= 0x80) {
+                // The position goes by address only here, so that the loop
+                // keeps its own in a register.
+                std::size_t at = i;
+                if (!platform::SkipUtf8Sequence(text, at)) {
+                    scan.validUtf8 = false;
+                    scan.length = std::min(text.find('\n', i), size);
+                    return scan;
+                }
+                i = at;
             }
-            i = at;
             continue;
         }
         if (c == '\n') {
@@ -145,20 +187,6 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
             scan.escapedPieces |= TableLineScan::PieceBit(pieces.size());
         }
         ++i;
-        // Inside a run of plain ASCII (names, numbers, paths), skip eight
-        // bytes at a time while none is special, then straight to the first
-        // that is (bytes are read in little-endian order).
-        while (i + 8 <= text.size()) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + i, sizeof word);
-            const std::uint64_t special = (word & kHighBits) | BytesEqual(word, delimiter) |
-                                          BytesEqual(word, '\\') | BytesEqual(word, '\n');
-            if (special != 0) {
-                i += static_cast<std::size_t>(std::countr_zero(special)) / 8;
-                break;
-            }
-            i += 8;
-        }
     }
     scan.length = i;
     if (start < i) {

@@ -230,23 +230,14 @@ std::string ToUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring FromUtf8(std::string_view bytes) {
-    // Never more characters than bytes: decode into a buffer of that size
-    // (on the stack for short texts), then copy out exactly what was made.
-    wchar_t shortBuffer[256];
-    std::wstring longText;
-    wchar_t* buffer = shortBuffer;
-    if (bytes.size() > std::size(shortBuffer)) {
-        longText.resize(bytes.size());
-        buffer = longText.data();
-    }
+std::size_t FromUtf8Into(std::string_view bytes, wchar_t* out) {
     std::size_t written = 0;
     std::size_t i = 0;
     bool valid = true;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            buffer[written++] = static_cast<wchar_t>(b);
+            out[written++] = static_cast<wchar_t>(b);
             ++i;
             // Runs of plain ASCII go eight bytes at a time.
             while (i + 8 <= bytes.size()) {
@@ -256,27 +247,35 @@ std::wstring FromUtf8(std::string_view bytes) {
                     break;
                 }
                 for (std::size_t k = 0; k < 8; ++k) {
-                    buffer[written + k] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i + k]));
+                    out[written + k] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i + k]));
                 }
                 written += 8;
                 i += 8;
             }
         } else if (IsPlainThreeByteSequence(bytes, i)) {
-            buffer[written++] = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
+            out[written++] = static_cast<wchar_t>(ThreeByteCodePoint(bytes, i));
             i += 3;
         } else {
             // The position goes by address only here, so that the loop
             // keeps its own in a register.
             std::size_t at = i;
-            buffer[written++] = static_cast<wchar_t>(DecodeUtf8(bytes, at, valid));
+            out[written++] = static_cast<wchar_t>(DecodeUtf8(bytes, at, valid));
             i = at;
         }
     }
-    if (buffer == shortBuffer) {
-        return std::wstring(shortBuffer, written);
+    return written;
+}
+
+std::wstring FromUtf8(std::string_view bytes) {
+    // Never more characters than bytes: decode into a buffer of that size
+    // (on the stack for short texts), then copy out exactly what was made.
+    wchar_t shortBuffer[256];
+    if (bytes.size() <= std::size(shortBuffer)) {
+        return std::wstring(shortBuffer, FromUtf8Into(bytes, shortBuffer));
     }
-    longText.resize(written);
-    return longText;
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(FromUtf8Into(bytes, text.data()));
+    return text;
 }
 
 bool SkipUtf8Sequence(std::string_view bytes, std::size_t& i) {

@@ -14,6 +14,9 @@ namespace platform {
 
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view bytes);
+// The same into out, which has room for bytes.size() characters (never more
+// are made); gives how many were written.
+std::size_t FromUtf8Into(std::string_view bytes, wchar_t* out);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 // The common case of CJK text: a lead byte E1..EC or EE..EF and two
