@@ -72,11 +72,11 @@ std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) 
         longBuffer.resize(text.size());
         buffer = longBuffer.data();
     }
-    const std::wstring_view wide(buffer, platform::FromUtf8Into(text, buffer));
-    const auto cut = static_cast<wchar_t>(static_cast<unsigned char>(delimiter));
     // Counted first, so that the list is made at its size.
     std::vector<CString> pieces;
-    pieces.reserve(static_cast<std::size_t>(std::count(wide.begin(), wide.end(), cut)) + 1);
+    pieces.reserve(CountTableChar(text, delimiter) + 1);
+    const std::wstring_view wide(buffer, platform::FromUtf8Into(text, buffer));
+    const auto cut = static_cast<wchar_t>(static_cast<unsigned char>(delimiter));
     std::size_t start = 0;
     for (std::size_t i = 0; i < wide.size(); ++i) {
         if (wide[i] == cut) {

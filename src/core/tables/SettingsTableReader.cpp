@@ -109,7 +109,7 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char b) {
     return ~(((v & kLowBits) + kLowBits) | v | kLowBits);
 }
 
-// The bits of mask below bit (one high bit per byte).
+// The bits of mask below bit.
 inline std::uint64_t BitsBelow(std::uint64_t mask, int bit) {
     return mask & ((std::uint64_t{1} << bit) - 1);
 }
@@ -132,22 +132,22 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
             std::uint64_t word = 0;
             std::memcpy(&word, text.data() + i, kWord);
             const std::uint64_t stops = (word & kHighBits) | BytesEqual(word, '\n');
-            std::uint64_t cuts = BytesEqual(word, delimiter);
-            std::uint64_t slashes = BytesEqual(word, '\\');
+            const std::uint64_t cuts = BytesEqual(word, delimiter);
+            std::uint64_t marks = cuts | BytesEqual(word, '\\');
             if (stops != 0) {
-                const int stop = std::countr_zero(stops);
-                cuts = BitsBelow(cuts, stop);
-                slashes = BitsBelow(slashes, stop);
+                marks = BitsBelow(marks, std::countr_zero(stops));
             }
-            for (; slashes != 0; slashes &= slashes - 1) {
-                const int bit = std::countr_zero(slashes);
-                const auto piece = pieces.size() + static_cast<std::size_t>(std::popcount(BitsBelow(cuts, bit)));
-                scan.escapedPieces |= TableLineScan::PieceBit(piece);
-            }
-            for (; cuts != 0; cuts &= cuts - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(cuts)) / 8;
-                pieces.push_back(text.substr(start, at - start));
-                start = at + 1;
+            // In order: a delimiter ends a piece, a backslash marks the
+            // piece it stands in.
+            for (; marks != 0; marks &= marks - 1) {
+                const int bit = std::countr_zero(marks);
+                if ((cuts >> bit) & 1) {
+                    const std::size_t at = i + static_cast<std::size_t>(bit) / 8;
+                    pieces.push_back(text.substr(start, at - start));
+                    start = at + 1;
+                } else {
+                    scan.escapedPieces |= TableLineScan::PieceBit(pieces.size());
+                }
             }
             if (stops != 0) {
                 i += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
@@ -193,6 +193,22 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
         pieces.push_back(text.substr(start, i - start));
     }
     return scan;
+}
+
+std::size_t CountTableChar(std::string_view text, char c) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + kWord <= text.size(); i += kWord) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, kWord);
+        // One bit per matching byte, moved to the byte's lowest bit, summed
+        // into the top byte.
+        count += (((BytesEqual(word, c) >> 7) * kEveryByte) >> 56);
+    }
+    for (; i < text.size(); ++i) {
+        count += text[i] == c ? 1 : 0;
+    }
+    return count;
 }
 
 int TableAtoi(std::string_view field) {

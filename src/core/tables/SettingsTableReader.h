@@ -47,6 +47,9 @@ struct TableLineScan {
 // same pass. The pieces are complete only when the line is valid.
 TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
 
+// How many times the ASCII character occurs in text.
+std::size_t CountTableChar(std::string_view text, char c);
+
 // A number field read like the C library's atoi: leading blanks, an optional
 // sign, decimal digits up to the first other character; 0 without digits.
 // Out-of-range values are held at the int range.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -69,6 +70,8 @@ TEST(SettingsTableLineScanTest, FindsWhatAByteByByteReadingFinds) {
         const std::string text = RandomTableText(random);
         const ExpectedScan expected = ScanByHand(text, '|');
         const dbquery::TableLineScan scan = dbquery::ScanTableLine(text, '|', pieces);
+        ASSERT_EQ(dbquery::CountTableChar(text, '|'), static_cast<std::size_t>(std::count(text.begin(), text.end(), '|')))
+            << text;
         ASSERT_EQ(scan.length, expected.length) << text;
         ASSERT_EQ(scan.validUtf8, expected.validUtf8) << text;
         if (!expected.validUtf8) {
