@@ -7,6 +7,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/containers/DuiRowScroll.h"
 #include "ui/containers/DuiRowXml.h"
 #include "ui/containers/PopupPageNum.h"
 #include "ui/controls/DuiScrollHorizontal.h"
@@ -22,9 +23,6 @@ using namespace DuiRowXml;
 namespace {
 
 DuiControlRegistration<CDuiGridCtrl> g_gridSlot(DuiControlTable::Builtin);
-
-constexpr UINT kVerticalBarId = 1;
-constexpr UINT kHorizontalBarId = 2;
 
 GridImagePtr ShareImage(Gdiplus::Image* image) {
     return GridImagePtr(image, [](Gdiplus::Image* owned) { delete owned; });

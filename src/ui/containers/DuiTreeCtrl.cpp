@@ -9,6 +9,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/containers/DuiImageValue.h"
+#include "ui/containers/DuiRowScroll.h"
 #include "ui/containers/DuiRowXml.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
@@ -22,8 +23,6 @@ using namespace DuiRowXml;
 namespace {
 
 DuiControlRegistration<CDuiTreeCtrl> g_treeSlot(DuiControlTable::Builtin);
-
-constexpr UINT kVerticalBarId = 1;
 
 }  // namespace
 
