@@ -19,14 +19,6 @@ namespace {
 
 DuiControlRegistration<CDuiPanel> g_panelSlot(DuiControlTable::Builtin);
 
-// The layout name that is kept under the name of the page it stands for.
-constexpr wchar_t kTradeSplitLayout[] = L"layout_split_01_trade";
-constexpr wchar_t kTradeSplitStoredAs[] = L"layout_split_01";
-
-HRESULT LoadingResult(BOOL loading) {
-    return loading ? 1 : 0;
-}
-
 }  // namespace
 
 CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
