@@ -7,7 +7,6 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
-#include "ui/containers/DuiRowScroll.h"
 #include "ui/containers/DuiRowXml.h"
 #include "ui/containers/PopupPageNum.h"
 #include "ui/controls/DuiScrollHorizontal.h"

@@ -9,7 +9,6 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/containers/DuiImageValue.h"
-#include "ui/containers/DuiRowScroll.h"
 #include "ui/containers/DuiRowXml.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"

@@ -22,9 +22,9 @@ DuiControlRegistration<CDuiPanel> g_panelSlot(DuiControlTable::Builtin);
 }  // namespace
 
 CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
-    m_pVScroll = new CDuiScrollVertical(hWnd, this, 1, CRect(0, 0, 0, 0), TRUE);
+    m_pVScroll = new CDuiScrollVertical(hWnd, this, kVerticalBarId, CRect(0, 0, 0, 0), TRUE);
     AddControl(m_pVScroll);
-    m_pHScroll = new CDuiScrollHorizontal(hWnd, this, 2, CRect(0, 0, 0, 0), TRUE);
+    m_pHScroll = new CDuiScrollHorizontal(hWnd, this, kHorizontalBarId, CRect(0, 0, 0, 0), TRUE);
     AddControl(m_pHScroll);
     m_bDblClk = TRUE;
 }
