@@ -165,7 +165,7 @@ namespace {
 
 const QuotePluginApi* g_quote = nullptr;
 
-CDlgBase* DialogOf(CDuiObject* object) {
+CDlgBase* ParentDialogOf(CDuiObject* object) {
     auto* control = dynamic_cast<CControlBase*>(object);
     if (control == nullptr) {
         return nullptr;
@@ -183,7 +183,7 @@ CControlBase* FindInRowOrDialog(CDuiObject* object, const CString& name) {
             }
         }
     }
-    CDlgBase* dialog = DialogOf(object);
+    CDlgBase* dialog = ParentDialogOf(object);
     return dialog != nullptr ? dialog->GetControl(name) : nullptr;
 }
 
@@ -241,7 +241,7 @@ LRESULT CToolbarSplit::OnDuiMessage(UINT id, const CString& name, UINT message, 
         }
         return LoadSplit(name, page);
     }
-    CDlgBase* dialog = DialogOf(GetDuiObject());
+    CDlgBase* dialog = ParentDialogOf(GetDuiObject());
     if (name == L"toolbar.split.reset") {
         if (DuiMessageBox(GetDuiObject(), L"還原預設視窗大小", L"訊息通知", 1) == 1 && dialog != nullptr) {
             if (CControlBase* layout = dialog->GetControl(L"layout_full")) {
@@ -275,7 +275,7 @@ LRESULT CToolbarSplit::OnDuiMessage(UINT id, const CString& name, UINT message, 
 }
 
 LRESULT CToolbarSplit::LoadSplit(const CString& button, const CString& page) {
-    CDlgBase* dialog = DialogOf(GetDuiObject());
+    CDlgBase* dialog = ParentDialogOf(GetDuiObject());
     auto* panel = dialog != nullptr ? dynamic_cast<CDuiPanel*>(dialog->GetControl(L"layout_full")) : nullptr;
     if (panel == nullptr) {
         AfxMessageBox(L"ERROR: load split page failed.");

@@ -29,7 +29,9 @@
 #include "net/BehaviorAnalysis.h"
 #include "net/NetSettings.h"
 #include "net/RZBTcpFrame.h"
+#include "net/ServerTimeQuery.h"
 #include "net/SslSocket.h"
+#include "net/Utf8Bytes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/file/FileSystem.h"
@@ -60,8 +62,6 @@ constexpr std::uint16_t kVersion = 1;
 constexpr const char* kProofText = "BA";  // what the server decrypts from "valid"
 constexpr const wchar_t* kApp = L"com.vornel.qxzep";
 constexpr const wchar_t* kPid = L"ZEP";
-constexpr UINT kQueryServerTimeMessage = 1326;  // WM_QUERY_SERVER_TIME
-constexpr UINT kQueryServerTimeTimeout = 5000;
 constexpr DWORD kAddressLength = 2047;
 
 enum BAErrorCode {
@@ -107,10 +107,6 @@ const wchar_t* ErrorText(int code) {
 
 std::shared_ptr<CBehaviorAnalysis> Collector() {
     return CSingletonManager::GetInstance<CBehaviorAnalysis>();
-}
-
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
 }
 
 CString FromUtf8(const std::string& text) {
@@ -180,7 +176,7 @@ CString FormatOsVersionText() {
 CString MakeBehaviorMachineKey(const CString& machineKey) {
     if (machineKey.IsEmpty())
         return CString();
-    const std::string input = Utf8(CString(kApp)) + "\n" + Utf8(machineKey);
+    const std::string input = Utf8Bytes(CString(kApp)) + "\n" + Utf8Bytes(machineKey);
     std::string digest;
     CryptoPP::SHA256 hash;
     CryptoPP::StringSource source(
@@ -470,8 +466,9 @@ int CBASocketManager::BuildBAAuthJson(CString& out) {
     const SBAClientInfo info = m_hooks.clientInfo ? m_hooks.clientInfo() : SBAClientInfo{};
     const CString times = FormatLocalTimes();
     std::vector<std::uint8_t> key;
-    if (CCryptoHelper::Instance().MakeBehaviorKey(key, Utf8(info.mem), Utf8(kPid), Utf8(kApp), Utf8(info.vc),
-                                                  Utf8(info.hid), Utf8(times)) != 0)
+    if (CCryptoHelper::Instance().MakeBehaviorKey(key, Utf8Bytes(info.mem), Utf8Bytes(kPid), Utf8Bytes(kApp),
+                                                  Utf8Bytes(info.vc), Utf8Bytes(info.hid),
+                                                  Utf8Bytes(times)) != 0)
         return BA_Key;
     m_channelKey = key;
     std::vector<std::uint8_t> proof;
@@ -523,7 +520,7 @@ bool CBASocketManager::SendAuth() {
     std::string replyText;
     bool parseFailed = false;
     if (code == BA_Success) {
-        const std::string utf8 = Utf8(body);
+        const std::string utf8 = Utf8Bytes(body);
         Collector()->WriteJsonLog(utf8);
         Log(FormatCString(L"%s, Send api:1101 data:%s", kName, body.GetString()), LogDebug);
         if (!Connect()) {
@@ -576,7 +573,7 @@ bool CBASocketManager::SendSessionEnd() {
     JsonValueMap payload;
     payload[L"time"] = static_cast<long>(now);
     const CString text = BuildSessionJson(L"session_e", SessionKey(), payload);
-    Collector()->WriteJsonLog(Utf8(MaskedForLog(text)));
+    Collector()->WriteJsonLog(Utf8Bytes(MaskedForLog(text)));
     bool ended = false;
     if (now != 0) {
         SBAQueueItem reply;
@@ -599,8 +596,8 @@ bool CBASocketManager::SendReceiveMessage(const SBAQueueItem& item, SBAQueueItem
     static const wchar_t* const kName = L"CBASocketManager::SendReceiveMessage";
     const CString masked = MaskedForLog(item.text);
     Log(FormatCString(L"%s, Send api:1201 type:%d data:%s", kName, item.type, masked.GetString()), LogDebug);
-    const std::string utf8 = Utf8(item.text);
-    Collector()->WriteJsonLog(Utf8(masked));
+    const std::string utf8 = Utf8Bytes(item.text);
+    Collector()->WriteJsonLog(Utf8Bytes(masked));
     if (!Connect()) {
         Log(FormatCString(L"%s, error_msg = %s", kName, ErrorText(BA_Connect)), LogError);
         CloseConnection();

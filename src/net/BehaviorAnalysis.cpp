@@ -6,6 +6,7 @@
 #include "core/centres/DebugManager.h"
 #include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
+#include "net/ServerTimeQuery.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
@@ -16,8 +17,6 @@ namespace {
 
 // The main window's answer is the server clock, written as a 64-bit value
 // into the buffer that wParam points to.
-constexpr UINT kQueryServerTimeMessage = 1326;  // WM_QUERY_SERVER_TIME
-constexpr UINT kQueryServerTimeTimeout = 5000;  // ms
 
 const wchar_t* const kFeatureKey = L"behavioranalysis";
 

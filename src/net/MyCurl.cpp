@@ -12,9 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "core/system/AppFolder.h"
 #include "net/NetSettings.h"
-#include "platform/file/Path.h"
+#include "net/Utf8Bytes.h"
 #include "platform/string/Encoding.h"
 
 CMyCurl* g_pSharedCurl = nullptr;
@@ -31,10 +30,6 @@ std::mutex g_sharedSessionLock;
 
 void CleanUpCurl() {
     curl_global_cleanup();
-}
-
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
 }
 
 CString FromAnsiText(const std::string& text) {
@@ -57,14 +52,6 @@ std::string Escape(CURL* curl, const std::string& text) {
     std::string result(escaped);
     curl_free(escaped);
     return result;
-}
-
-// The CA file setting as a file-system path: an absolute path as it stands,
-// a relative one under the program folder.
-std::string CaFilePath(const CString& setting) {
-    if (setting[0] == L'/' || setting[0] == L'\\')
-        return platform::ResolvePath(setting);
-    return platform::ResolvePath(GetAppFolder() + L"\\" + setting);
 }
 
 // The result of a POST helper from its session.
@@ -411,12 +398,12 @@ std::string CMyCurl::GetErrorText() const {
 int CMyCurl::RequestJSON(const CString& url, const CString& body, int, int, CStringA& response,
                          CString& error) {
     CMyCurl session;
-    return PostJson(session, Utf8(url), Utf8(body), response, error);
+    return PostJson(session, Utf8Bytes(url), Utf8Bytes(body), response, error);
 }
 
 int CMyCurl::RequestJSON(int, const CString& url, const CString& body, int, int, CStringA& response,
                          CString& error) {
-    return RequestJSON(0, Utf8(url), Utf8(body), 0, 0, response, error);
+    return RequestJSON(0, Utf8Bytes(url), Utf8Bytes(body), 0, 0, response, error);
 }
 
 int CMyCurl::RequestJSON(int, const std::string& url, const std::string& body, int, int, CStringA& response,
@@ -431,7 +418,7 @@ int CMyCurl::RequestJSON(int, const std::string& url, const std::string& body, i
 
 int CMyCurl::GetFile(const CString& url, std::string& content, CString& error, int* fileTime) {
     CMyCurl session;
-    session.SetUrl(session.EscapeFileName(Utf8(url)));
+    session.SetUrl(session.EscapeFileName(Utf8Bytes(url)));
     if (!session.Get(std::string())) {
         error.Format(L"CMyCurl::GetFile =>(result code:%d) %s", static_cast<int>(session.GetLastResult()),
                      FromAnsiText(session.GetErrorText()).GetString());
@@ -448,7 +435,7 @@ int CMyCurl::RequestForm(const std::string& url, const CString& form, CStringA& 
     CMyCurl session;
     session.SetUrl(url);
     session.AddHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
-    const bool ok = session.Post(Utf8(form));
+    const bool ok = session.Post(Utf8Bytes(form));
     return FinishRequest(session, ok, response, error);
 }
 

@@ -2,7 +2,9 @@
 
 #include <cwctype>
 
+#include "core/system/AppFolder.h"
 #include "core/system/SystemSetting.h"
+#include "platform/file/Path.h"
 
 namespace {
 
@@ -43,4 +45,10 @@ SNetSettings ReadNetSettings() {
     settings.baPlain = ReadSystemSetting(path, kBATcpSettingSection, kBAPlainSetting) == L"1";
     settings.caFile = ReadSystemSetting(path, kNetSettingSection, kCaFileSetting);
     return settings;
+}
+
+std::string CaFilePath(const CString& setting) {
+    if (setting[0] == L'/' || setting[0] == L'\\')
+        return platform::ResolvePath(setting);
+    return platform::ResolvePath(GetAppFolder() + L"\\" + setting);
 }

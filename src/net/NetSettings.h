@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/string/String.h"
 
@@ -45,6 +46,10 @@ struct SNetSettings {
 
 // The settings in force; a missing or malformed value gives its default.
 SNetSettings ReadNetSettings();
+
+// The CA file setting as a file-system path: an absolute path as it stands,
+// a relative one under the program folder.
+std::string CaFilePath(const CString& setting);
 
 // 8 hexadecimal digits (blanks ignored) as a frame magic; false otherwise.
 bool ParseFrameMagic(const CString& text, FrameMagic& magic);

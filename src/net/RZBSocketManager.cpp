@@ -18,6 +18,7 @@
 #include "net/NetSettings.h"
 #include "net/RZBTcpClient.h"
 #include "net/SslSocket.h"
+#include "net/Utf8Bytes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/string/Encoding.h"
@@ -31,10 +32,6 @@ constexpr int kHandshakeApi = 1;
 constexpr int kHandshakeVer = 2;
 constexpr int kHeartbeatApi = 2;
 constexpr int kHeartbeatVer = 1;
-
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
 
 // The text up to its first NUL character, as the program has always taken
 // it; moved into the CString without a second copy.
@@ -503,7 +500,7 @@ bool CRZBSocketManager::ReadOwedReply() {
 }
 
 int CRZBSocketManager::SendRequestFrame(const SRZBTCPRequest& request) {
-    const std::string plain = Utf8(request.data);
+    const std::string plain = Utf8Bytes(request.data);
     std::string payload;
     const std::string& key = m_pClient->GetSessionKey();
     if (CCryptoHelper::Instance().AesEcbEncrypt(payload, key.data(), key.size(), plain.data(),
@@ -632,8 +629,8 @@ bool CRZBSocketManager::ShakeHands() {
         return false;
     const std::string times = MakeTimesText();
     std::string key;
-    int code = CCryptoHelper::Instance().MakeSessionKey(key, Utf8(m_pid), Utf8(m_ver), Utf8(m_os), times,
-                                                        Utf8(m_app));
+    int code = CCryptoHelper::Instance().MakeSessionKey(key, Utf8Bytes(m_pid), Utf8Bytes(m_ver),
+                                                        Utf8Bytes(m_os), times, Utf8Bytes(m_app));
     if (code == RZBTCP_ErrorCode_Success) {
         m_pClient->SetSessionKey(key);
         const std::string json = MakeIdentityText(times);
@@ -663,13 +660,13 @@ bool CRZBSocketManager::ShakeHands() {
 
 std::string CRZBSocketManager::MakeIdentityText(const std::string& times) const {
     std::string json = "{";
-    AppendMember(json, "pid", Utf8(m_pid));
-    AppendMember(json, "app", Utf8(m_app));
-    AppendMember(json, "ver", Utf8(m_ver));
-    AppendMember(json, "platform", Utf8(m_platform));
+    AppendMember(json, "pid", Utf8Bytes(m_pid));
+    AppendMember(json, "app", Utf8Bytes(m_app));
+    AppendMember(json, "ver", Utf8Bytes(m_ver));
+    AppendMember(json, "platform", Utf8Bytes(m_platform));
     AppendMember(json, "device", "PC");
-    AppendMember(json, "hid", Utf8(m_hid));
-    AppendMember(json, "os", Utf8(m_os));
+    AppendMember(json, "hid", Utf8Bytes(m_hid));
+    AppendMember(json, "os", Utf8Bytes(m_os));
     if (!times.empty())
         AppendMember(json, "times", times);
     json += '}';

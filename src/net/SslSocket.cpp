@@ -12,10 +12,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "core/system/AppFolder.h"
 #include "net/NetSettings.h"
 #include "platform/base/LastError.h"
-#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
 namespace {
@@ -90,14 +88,6 @@ int CodeOfVerifyResult(long result) {
 bool IsIpAddress(const std::string& host) {
     unsigned char address[16];
     return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
-}
-
-// The CA file setting: an absolute path as it stands, a relative one under
-// the program folder.
-std::string CaFilePath(const CString& setting) {
-    if (setting[0] == L'/' || setting[0] == L'\\')
-        return platform::ResolvePath(setting);
-    return platform::ResolvePath(GetAppFolder() + L"\\" + setting);
 }
 
 }  // namespace

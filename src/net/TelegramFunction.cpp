@@ -51,7 +51,7 @@ bool Exchange(int api, const CString& body, CString& reply) {
     return true;
 }
 
-CStringA Utf8(const CString& text) {
+CStringA Utf8A(const CString& text) {
     return CStringA(platform::ToUtf8(text.View()).c_str());
 }
 
@@ -182,7 +182,7 @@ int TCPSetMainForceCommonUse(utility::CStream& params, utility::CStream& results
                   reply))
         return FALSE;
     rapidjson::Document document;
-    if (!ParseObject(Utf8(reply), document)) {
+    if (!ParseObject(Utf8A(reply), document)) {
         LogFunctionError(L"TCPSetMainForceCommonUse Error Code:%s", kNotJson);
         return FALSE;
     }
@@ -223,7 +223,7 @@ int TCPGetMainForceCommonUse(utility::CStream& params, utility::CStream& results
     if (!Exchange(kGetMainForceCommonUseApi, MakeMainForceCommonUseBody(nullptr, L"00000000000000"), reply))
         return FALSE;
     std::vector<CString> list;
-    if (!ParseMainForceCommonUse(Utf8(reply), list))
+    if (!ParseMainForceCommonUse(Utf8A(reply), list))
         return FALSE;
     results.PushBack(std::move(list));
     return TRUE;

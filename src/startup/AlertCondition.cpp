@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kAlertApi = 206;
 constexpr int kAlertVersion = 2;
-constexpr const wchar_t* kNoVersion = L"00000000000000";
-constexpr DWORD kNoteValueLength = 2048;
 
 CString MemberText(const rapidjson::Value& object, const char* key) {
     CString text;

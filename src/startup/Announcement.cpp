@@ -17,6 +17,7 @@
 #include "startup/ClientIdentity.h"
 #include "startup/RZB.h"
 #include "startup/ServerInfo.h"
+#include "startup/ServerRecord.h"
 #include "startup/StageRequest.h"
 
 namespace {
@@ -26,11 +27,7 @@ constexpr int kAnnouncementListApi = 228;
 constexpr int kAnnouncementDetailApi = 229;
 constexpr int kTvChannelsApi = 235;
 constexpr DWORD kSettingLength = 2048;
-constexpr const wchar_t* kSection = L"Announcement";
-
-std::shared_ptr<RZB::_RZB> TheRecord() {
-    return CSingletonManager::GetInstance<RZB::_RZB>();
-}
+constexpr const wchar_t* kAnnouncementSection = L"Announcement";
 
 CString SettingsPath() {
     CString path;
@@ -43,7 +40,7 @@ CString SettingsPath() {
 void WriteSetting(const CString& key, const CString& value) {
     const CString path = SettingsPath();
     SHCreateDirectoryExW(nullptr, path.Left(path.ReverseFind(L'\\')), nullptr);
-    WritePrivateProfileStringW(kSection, key, value, path);
+    WritePrivateProfileStringW(kAnnouncementSection, key, value, path);
 }
 
 // The common request: the identity members, "t" and any extra members.
@@ -133,7 +130,7 @@ int StageResult(bool parsed, const CString& code) {
 // ---- Settings ----------------------------------------------------------------------
 
 void ReadAnnouncementSetting(CString& value, const CString& key) {
-    GetPrivateProfileStringW(kSection, key, L"", value.GetBuffer(kSettingLength), kSettingLength,
+    GetPrivateProfileStringW(kAnnouncementSection, key, L"", value.GetBuffer(kSettingLength), kSettingLength,
                              SettingsPath());
     value.ReleaseBuffer();
 }

@@ -2,21 +2,13 @@
 
 #include "core/centres/SingletonManager.h"
 #include "startup/RZB.h"
+#include "startup/StartupHandlers.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
-
-constexpr UINT kUnloggedMessage = 7;
-constexpr UINT kMessageClick = 2;
-
-void SetText(CDuiHandler& handler, const wchar_t* name, const CString& text) {
-    if (auto* control = dynamic_cast<CControlBaseFont*>(handler.FindControl(name))) {
-        control->SetTitle(text);
-    }
-}
 
 CString DateText(const CString& date) {
     CString text;
@@ -26,7 +18,7 @@ CString DateText(const CString& date) {
 
 void LogEvent(const wchar_t* className, UINT controlId, const CString& controlName, UINT message,
               WPARAM wParam, LPARAM lParam) {
-    if (message != kUnloggedMessage) {
+    if (message != MSG_MOUSE_MOVE) {
         DuiSystem::LogEvent(DuiLogger::LevelInfo,
                             L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", className,
                             static_cast<int>(controlId), controlName.GetString(), static_cast<int>(message),
@@ -36,7 +28,7 @@ void LogEvent(const wchar_t* className, UINT controlId, const CString& controlNa
 
 // "detail.exit" and "detail.close" end the window; whether it was one.
 bool EndOnExit(CDlgBase* dialog, const CString& controlName, UINT message) {
-    if (message != kMessageClick || (controlName != L"detail.exit" && controlName != L"detail.close")) {
+    if (message != MSG_BUTTON_UP || (controlName != L"detail.exit" && controlName != L"detail.close")) {
         return false;
     }
     if (dialog != nullptr) {
@@ -85,7 +77,7 @@ LRESULT CDuiHandlerAnnouncementDetail::OnDuiMessage(UINT controlId, const CStrin
     if (EndOnExit(m_pDialog, controlName, message)) {
         return 1;
     }
-    if (controlName == L"detail.more" && message == kMessageClick) {
+    if (controlName == L"detail.more" && message == MSG_BUTTON_UP) {
         // Only web addresses are opened; anything else is refused and logged.
         const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
         DuiSystem::OpenLink(record->pub_url);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const wchar_t* kEndTimerName = L"CDuiHandlerBillborad.EndPatch";
+constexpr const wchar_t* kBillboardEndTimer = L"CDuiHandlerBillborad.EndPatch";
 constexpr int kAllProgressBits = 7;
 
 }  // namespace
@@ -64,7 +64,8 @@ LRESULT CDuiHandlerBillborad::OnDuiMessage(UINT controlId, const CString& contro
         // A second end leaves the running timer: the window closes on its
         // first expiry.
         if (m_nEndTimerId == 0) {
-            m_nEndTimerId = static_cast<int>(DuiSystem::AddDuiTimer(kEndMilliseconds, kEndTimerName, TRUE));
+            m_nEndTimerId =
+                static_cast<int>(DuiSystem::AddDuiTimer(kEndMilliseconds, kBillboardEndTimer, TRUE));
         }
         AddPatchNote(L"結束");
         return 1;
@@ -82,7 +83,8 @@ LRESULT CDuiHandlerBillborad::OnDuiMessage(UINT controlId, const CString& contro
 }
 
 void CDuiHandlerBillborad::OnTimer(UINT timerId, const CString& timerName) {
-    if (m_nEndTimerId == 0 || timerId != static_cast<UINT>(m_nEndTimerId) || timerName != kEndTimerName) {
+    if (m_nEndTimerId == 0 || timerId != static_cast<UINT>(m_nEndTimerId) ||
+        timerName != kBillboardEndTimer) {
         return;
     }
     DuiSystem::RemoveDuiTimer(static_cast<UINT>(m_nEndTimerId));

@@ -6,6 +6,7 @@
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"
 #include "startup/RZB.h"
+#include "startup/StartupHandlers.h"
 #include "ui/controls/DuiScroll.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/controls/DuiText.h"
@@ -20,8 +21,6 @@ constexpr const wchar_t* kTimerName = L"CDuiHandlerLicense";
 constexpr const wchar_t* kNoteControl = L"license.note";
 constexpr const wchar_t* kAcceptControl = L"license.ok";
 constexpr const wchar_t* kExitControl = L"license.exit";
-constexpr UINT kBoxOkCancelError = 0x11;
-constexpr int kAnswerOk = 1;
 
 }  // namespace
 

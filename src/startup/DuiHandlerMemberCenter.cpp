@@ -11,6 +11,7 @@
 #include "startup/MemberCenterLogin.h"
 #include "startup/MemberCenterWork.h"
 #include "startup/RZB.h"
+#include "startup/StartupHandlers.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiLogger.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr UINT kUnloggedMessage = 7;
-constexpr UINT kMessageButtonDown = 1;
-constexpr const wchar_t* kTitle = L"訊息通知";
 constexpr const wchar_t* kMessageClass = L"LumoraMemberCenterMessages";
 
 // The message window of the page: what the device sign-in posts arrives
@@ -52,12 +50,6 @@ HWND CreateMessageWindow(CMessageHandler* handler) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
     }
     return hwnd;
-}
-
-void SetText(CDuiHandler& handler, const wchar_t* name, const CString& text) {
-    if (auto* control = dynamic_cast<CControlBaseFont*>(handler.FindControl(name))) {
-        control->SetTitle(text);
-    }
 }
 
 void Show(CDuiHandler& handler, const wchar_t* name) {
@@ -161,13 +153,13 @@ LRESULT DuiHandlerMemberCenter::OnDuiMessage(UINT controlId, const CString& cont
     if (const LRESULT result = CDuiHandler::OnDuiMessage(controlId, controlName, message, wParam, lParam)) {
         return result;
     }
-    if (message != kUnloggedMessage) {
+    if (message != MSG_MOUSE_MOVE) {
         DuiSystem::LogEvent(DuiLogger::LevelInfo,
                             L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                             L"DuiHandlerMemberCenter", static_cast<int>(controlId), controlName.GetString(),
                             static_cast<int>(message), static_cast<int>(wParam), static_cast<int>(lParam));
     }
-    if (message != kMessageButtonDown) {
+    if (message != MSG_BUTTON_DOWN) {
         return 0;
     }
     if (controlName == L"member.btn.deleteVerify") {
@@ -211,7 +203,7 @@ LRESULT DuiHandlerMemberCenter::OnPageMessage(UINT message, WPARAM wParam, LPARA
     if (message == WM_MEMBER_CENTER_DEVICE_SIGNED_IN) {
         FinishDeleteVerify(*text, *text);
     } else if (message == WM_MEMBER_CENTER_ERROR) {
-        DuiMessageBox(m_pDialog, *text, kTitle, MB_OK | MB_ICONERROR);
+        DuiMessageBox(m_pDialog, *text, kMessageBoxTitle, MB_OK | MB_ICONERROR);
     }
     return 1;
 }

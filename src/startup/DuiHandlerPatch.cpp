@@ -31,7 +31,9 @@
 #include "startup/ServerConnections.h"
 #include "startup/ServerFileName.h"
 #include "startup/ServerInfo.h"
+#include "startup/ServerRecord.h"
 #include "startup/StageRequest.h"
+#include "startup/StartupHandlers.h"
 #include "startup/UpdateHttp.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -47,11 +49,6 @@ constexpr const wchar_t* kTickTimerName = L"CDuiHandlerPatch";
 constexpr const wchar_t* kEndTimerName = L"CDuiHandlerPatch.EndPatch";
 constexpr const wchar_t* kProgressControl = L"Patch.progress";
 constexpr const wchar_t* kNoTimestamp = L"00000000000000";
-constexpr UINT kBoxError = 0x10;
-constexpr UINT kBoxOkCancelError = 0x11;
-constexpr UINT kBoxYesNo = 4;
-constexpr int kAnswerOk = 1;
-constexpr int kAnswerYes = 6;
 
 // The state numbers of the stage machine.
 enum PatchState : int {
@@ -109,10 +106,6 @@ int ProgressOfState(int state) {
         default:
             return 0;
     }
-}
-
-RZB::_RZB& Record() {
-    return *CSingletonManager::GetInstance<RZB::_RZB>();
 }
 
 CString UpdateNotePath() {
@@ -613,7 +606,7 @@ bool CDuiHandlerPatch::AskPostponeUpdate(const CString& text) {
 }
 
 void CDuiHandlerPatch::StateExecutableUpdate() {
-    RZB::_RZB& record = Record();
+    RZB::_RZB& record = *TheRecord();
     const CString name = UpdateExecutableName(record.url);
     if (!record.enforce) {
         m_nState = State_FileList;
@@ -682,7 +675,7 @@ void CDuiHandlerPatch::StateFileList() {
 }
 
 CString CDuiHandlerPatch::MaskedDownloadBase(int index) const {
-    const RZB::_RZB& record = Record();
+    const RZB::_RZB& record = *TheRecord();
     if (index < 0 || index >= record.cdn.GetSize()) {
         return CString();
     }
@@ -693,7 +686,7 @@ CString CDuiHandlerPatch::MaskedDownloadBase(int index) const {
 
 void CDuiHandlerPatch::AdvanceDownloadBase() {
     ++m_nDownloadBaseIndex;
-    if (m_nDownloadBaseIndex >= Record().cdn.GetSize()) {
+    if (m_nDownloadBaseIndex >= TheRecord()->cdn.GetSize()) {
         m_nDownloadBaseIndex = 0;
     }
 }
@@ -754,7 +747,7 @@ void CDuiHandlerPatch::StatePatchFile() {
     SplitUpdatePath(entry.name, folderPart, file);
     CString error;
     bool downloaded = false;
-    const RZB::_RZB& record = Record();
+    const RZB::_RZB& record = *TheRecord();
     if (record.cdn.IsEmpty() || m_nDownloadBaseIndex >= record.cdn.GetSize()) {
         error = L"no download base";
     } else {
@@ -817,7 +810,7 @@ void CDuiHandlerPatch::StateJumpPoint() {
     if (status == StageStatus::Done) {
         m_nRetryPrompts = 0;
         // The announcement stages run for this edition's product id.
-        m_nState = Record().pid == L"ZEP" ? State_Announcement : State_ProductTree;
+        m_nState = TheRecord()->pid == L"ZEP" ? State_Announcement : State_ProductTree;
         return;
     }
     m_nErrorType = PatchError_JumpPoint;
@@ -916,7 +909,7 @@ void CDuiHandlerPatch::StateTreeFile() {
     const CString file = slash >= 0 ? entry.fileName.Mid(slash + 1) : entry.fileName;
     CString folder;
     folder.Format(L"%s\\DAT\\TREE", GetAppFolder().GetString());
-    const RZB::_RZB& record = Record();
+    const RZB::_RZB& record = *TheRecord();
     CString error;
     bool downloaded = false;
     if (record.cdn.IsEmpty() || m_nDownloadBaseIndex >= record.cdn.GetSize()) {
@@ -966,7 +959,7 @@ void CDuiHandlerPatch::StateTvChannels() {
 }
 
 void CDuiHandlerPatch::StateRelaunch() {
-    const CString name = UpdateExecutableName(Record().url);
+    const CString name = UpdateExecutableName(TheRecord()->url);
     CString program;
     program.Format(L"%s\\%s", GetAppFolder().GetString(), name.GetString());
     // The new program is started by its path with no shell in between.

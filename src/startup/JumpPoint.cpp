@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kJumpPointApi = 208;
 constexpr int kJumpPointVersion = 4;
-constexpr const wchar_t* kNoVersion = L"00000000000000";
 constexpr const wchar_t* kVersionSection = L"StockJumpPointVerInfo";
 constexpr double kLowest = -99999.0;
 constexpr double kHighest = 999999.0;

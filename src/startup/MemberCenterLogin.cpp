@@ -8,6 +8,7 @@
 #include "platform/window/EditControl.h"
 #include "platform/window/Message.h"
 #include "startup/MemberCenterWork.h"
+#include "startup/StartupHandlers.h"
 #include "ui/controls/DuiEdit.h"
 #include "ui/controls/VornelEdit4Dui.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -16,15 +17,11 @@
 
 namespace {
 
-constexpr UINT kUnloggedMessage = 7;
-constexpr UINT kMessageButtonDown = 1;
-constexpr UINT kMessageClick = 2;
 constexpr UINT kCountdownElapse = 1000;
 // Without "VERIFY_TIMER" the request button would never come back: a code
 // may be asked for again after this long.
 constexpr int kDefaultCountdown = 60000;
 
-constexpr const wchar_t* kTitle = L"訊息通知";
 constexpr const wchar_t* kNoMobile = L"手機號碼不能為空";
 constexpr const wchar_t* kNoPassword = L"密碼不能為空";
 
@@ -71,13 +68,13 @@ LRESULT CDuiHandlerMemberLogin::OnDuiMessage(UINT controlId, const CString& cont
     if (const LRESULT result = CDuiHandler::OnDuiMessage(controlId, controlName, message, wParam, lParam)) {
         return result;
     }
-    if (message != kUnloggedMessage) {
+    if (message != MSG_MOUSE_MOVE) {
         DuiSystem::LogEvent(DuiLogger::LevelInfo,
                             L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
                             L"CDuiHandlerMemberLogin", static_cast<int>(controlId), controlName.GetString(),
                             static_cast<int>(message), static_cast<int>(wParam), static_cast<int>(lParam));
     }
-    if (controlName == L"member.btn.cancel" && message == kMessageClick) {
+    if (controlName == L"member.btn.cancel" && message == MSG_BUTTON_UP) {
         if (m_pDialog != nullptr) {
             m_pDialog->DoCancel();
         }
@@ -93,12 +90,12 @@ LRESULT CDuiHandlerMemberLogin::OnDuiMessage(UINT controlId, const CString& cont
                lParam == 1) {
         const CString mobile = FieldText(L"Login.edit.otpAcc");
         if (mobile.IsEmpty()) {
-            DuiMessageBox(m_pDialog, kNoMobile, kTitle, MB_OK | MB_ICONERROR);
+            DuiMessageBox(m_pDialog, kNoMobile, kMessageBoxTitle, MB_OK | MB_ICONERROR);
         } else if (m_bCodeRequestAllowed && m_pDialog != nullptr) {
             StartWork(&RequestOtpProc, std::make_unique<SMemberOtpRequest>(
                                            SMemberOtpRequest{mobile, m_pDialog->GetSafeHwnd()}));
         }
-    } else if (controlName == L"member.btn.login" && message == kMessageClick) {
+    } else if (controlName == L"member.btn.login" && message == MSG_BUTTON_UP) {
         SubmitLogin();
     }
     return 0;
@@ -108,12 +105,12 @@ void CDuiHandlerMemberLogin::SubmitLogin() {
     const bool otp = m_nMode == ModeOtp;
     const CString account = FieldText(otp ? L"Login.edit.otpAcc" : L"Login.edit.normalAcc");
     if (account.IsEmpty()) {
-        DuiMessageBox(m_pDialog, kNoMobile, kTitle, MB_OK);
+        DuiMessageBox(m_pDialog, kNoMobile, kMessageBoxTitle, MB_OK);
         return;
     }
     const CString secret = FieldText(otp ? L"Login.edit.OtpPwd" : L"Login.edit.normalPwd");
     if (secret.IsEmpty()) {
-        DuiMessageBox(m_pDialog, kNoPassword, kTitle, MB_OK);
+        DuiMessageBox(m_pDialog, kNoPassword, kMessageBoxTitle, MB_OK);
         return;
     }
     if (m_pDialog == nullptr) {
@@ -204,7 +201,7 @@ LRESULT CMemberCenterLoginDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM
         case WM_MEMBER_CENTER_ERROR: {
             std::unique_ptr<CString> text(reinterpret_cast<CString*>(wParam));
             if (text) {
-                DuiMessageBox(this, *text, kTitle, MB_OK | MB_ICONERROR);
+                DuiMessageBox(this, *text, kMessageBoxTitle, MB_OK | MB_ICONERROR);
             }
             return 1;
         }

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const wchar_t* kSection = L"LOGIN";
+constexpr const wchar_t* kLoginSection = L"LOGIN";
 constexpr const wchar_t* kWrongCodeText = L"簡訊驗證碼有誤，請重新輸入";
-constexpr DWORD kValueLength = 512;
+constexpr DWORD kLoginValueLength = 512;
 
 CString LoginFile() {
     CString path;
@@ -40,7 +40,8 @@ void ReportSignIn(const SMemberLoginRequest& request, bool accepted, const CStri
 
 CString ReadValue(const wchar_t* key) {
     CString value;
-    GetPrivateProfileStringW(kSection, key, L"", value.GetBuffer(kValueLength), kValueLength, LoginFile());
+    GetPrivateProfileStringW(kLoginSection, key, L"", value.GetBuffer(kLoginValueLength), kLoginValueLength,
+                             LoginFile());
     value.ReleaseBuffer();
     return value;
 }
@@ -93,17 +94,17 @@ void SaveMemberLogin(int way, const CString& first, const CString& second) {
     const CString file = LoginFile();
     CString wayText;
     wayText.Format(L"%d", way);
-    WritePrivateProfileStringW(kSection, L"LOGIN_WAY", wayText, file);
+    WritePrivateProfileStringW(kLoginSection, L"LOGIN_WAY", wayText, file);
     // Digests only: the file confirms a later match and gives nothing back.
     if (!first.IsEmpty()) {
         const std::string digest = MakeMemberDigest(first);
-        WritePrivateProfileStringW(kSection, L"LOGIN_MACC", CString(platform::FromUtf8(digest).c_str()),
+        WritePrivateProfileStringW(kLoginSection, L"LOGIN_MACC", CString(platform::FromUtf8(digest).c_str()),
                                    file);
     }
     if (!second.IsEmpty()) {
         const std::string digest = MakeMemberDigest(first + L'\x1f' + second);
-        WritePrivateProfileStringW(kSection, L"LOGIN_MACC_MM", CString(platform::FromUtf8(digest).c_str()),
-                                   file);
+        WritePrivateProfileStringW(kLoginSection, L"LOGIN_MACC_MM",
+                                   CString(platform::FromUtf8(digest).c_str()), file);
     }
 }
 

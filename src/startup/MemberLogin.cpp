@@ -21,6 +21,7 @@
 #include "startup/MemberTelegrams.h"
 #include "startup/RZB.h"
 #include "startup/ServerInfo.h"
+#include "startup/ServerRecord.h"
 #include "startup/StageRequest.h"
 
 namespace {
@@ -33,10 +34,6 @@ enum class LoginReplyKind {
     Plain,   // 141, 142: no challenge; the offline rights are added
     Device,  // 140: the server's message as it stands, the challenge handed back
 };
-
-std::shared_ptr<RZB::_RZB> TheRecord() {
-    return CSingletonManager::GetInstance<RZB::_RZB>();
-}
 
 CString Utf8Text(const rapidjson::Value& value) {
     return CString(platform::FromUtf8(std::string(value.GetString(), value.GetStringLength())).c_str());

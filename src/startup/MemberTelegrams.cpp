@@ -21,6 +21,7 @@
 #include "startup/MemberCache.h"
 #include "startup/MemberLogin.h"
 #include "startup/RZB.h"
+#include "startup/ServerRecord.h"
 #include "startup/StageRequest.h"
 #include "startup/UseTimeReport.h"
 
@@ -37,10 +38,6 @@ constexpr const wchar_t* kConnType = L"WIFI";
 std::mutex g_textsLock;
 CString g_versionName;
 CString g_ipAddress = L"127.0.0.1";
-
-std::shared_ptr<RZB::_RZB> TheRecord() {
-    return CSingletonManager::GetInstance<RZB::_RZB>();
-}
 
 CString MemberHid() {
     const SClientIdentity& identity = GetClientIdentity();

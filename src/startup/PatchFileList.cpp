@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kFileListApi = 203;
 constexpr int kFileListVersion = 2;
-constexpr DWORD kNoteValueLength = 2048;
 constexpr const wchar_t* kVerInfoSection = L"VerInfo";
 constexpr const wchar_t* kFileListSection = L"FileListInfo";
 

@@ -43,6 +43,10 @@ bool ParseFileList(const std::string& reply, CString& code);
 
 // USER\UPDATE\UpdateNote.ini: [VerInfo] vertimestamp, [FileListInfo] name=version.
 CString GetUpdateNotePath();
+// The version of an entry that has none recorded.
+inline constexpr const wchar_t* kNoVersion = L"00000000000000";
+// The longest value read from the note.
+inline constexpr DWORD kNoteValueLength = 2048;
 CString ReadVerTimestamp();
 void WriteVerTimestamp(const CString& version);
 CString ReadFileListVersion(const CString& name);

@@ -27,8 +27,7 @@ namespace {
 
 constexpr int kTreeApi = 207;
 constexpr int kTreeVersion = 2;
-constexpr const wchar_t* kNoVersion = L"00000000000000";
-constexpr const wchar_t* kSection = L"AATreeVerInfo";
+constexpr const wchar_t* kTreeVersionSection = L"AATreeVerInfo";
 constexpr const wchar_t* kTimestampKey = L"AATreetimestamp";
 constexpr DWORD kSectionLength = 2048;
 
@@ -36,7 +35,7 @@ void WriteTreeNote(const CString& key, const CString& value) {
     CString folder;
     folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
     SHCreateDirectoryExW(nullptr, folder, nullptr);
-    WritePrivateProfileStringW(kSection, key, value, GetUpdateNotePath());
+    WritePrivateProfileStringW(kTreeVersionSection, key, value, GetUpdateNotePath());
 }
 
 CString TreeFolder() {
@@ -126,7 +125,8 @@ void WriteAATreeTimestamp(const CString& timestamp) {
 
 CString ReadAATreeFileVersion(const CString& fileName) {
     CString value;
-    GetPrivateProfileStringW(kSection, fileName, L"", value.GetBuffer(2048), 2048, GetUpdateNotePath());
+    GetPrivateProfileStringW(kTreeVersionSection, fileName, L"", value.GetBuffer(2048), 2048,
+                             GetUpdateNotePath());
     value.ReleaseBuffer();
     return value;
 }
@@ -134,7 +134,7 @@ CString ReadAATreeFileVersion(const CString& fileName) {
 std::vector<std::pair<CString, CString>> ReadAATreeVersions() {
     std::vector<wchar_t> buffer(kSectionLength, L'\0');
     const DWORD length =
-        GetPrivateProfileSectionW(kSection, buffer.data(), kSectionLength, GetUpdateNotePath());
+        GetPrivateProfileSectionW(kTreeVersionSection, buffer.data(), kSectionLength, GetUpdateNotePath());
     std::vector<std::pair<CString, CString>> pairs;
     const wchar_t* cursor = buffer.data();
     const wchar_t* end = buffer.data() + std::min<DWORD>(length, kSectionLength);

@@ -23,6 +23,7 @@
 #include "startup/ConnectEnvironment.h"
 #include "startup/RZB.h"
 #include "startup/ServerConnections.h"
+#include "startup/ServerRecord.h"
 #include "startup/StageRequest.h"
 #include "startup/StartupSettings.h"
 
@@ -37,10 +38,6 @@ constexpr const wchar_t* kServerInfoCache = L"101.ini";
 constexpr const wchar_t* kBackupSection = L"RZB";
 
 using Record = RZB::_RZB;
-
-std::shared_ptr<Record> TheRecord() {
-    return CSingletonManager::GetInstance<Record>();
-}
 
 CString FromUtf8Text(const char* text, std::size_t length) {
     return CString(platform::FromUtf8(std::string_view(text, length)).c_str());

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr const wchar_t* kSection = L"UseTime";
+constexpr const wchar_t* kUseTimeSection = L"UseTime";
 constexpr const wchar_t* kPostJson = L"PostJson";
-constexpr DWORD kValueLength = 2047;
+constexpr DWORD kUseTimeValueLength = 2047;
 
 std::atomic<UINT> g_uploadTimeout{20000};
 
@@ -94,8 +94,8 @@ std::string PostReport(const CString& url, const CString& body) {
 }  // namespace
 
 CString ReadUseTime(const CString& key) {
-    std::vector<WCHAR> buffer(kValueLength + 1, L'\0');
-    GetPrivateProfileStringW(kSection, key, L"", buffer.data(), kValueLength, UseTimeFile());
+    std::vector<WCHAR> buffer(kUseTimeValueLength + 1, L'\0');
+    GetPrivateProfileStringW(kUseTimeSection, key, L"", buffer.data(), kUseTimeValueLength, UseTimeFile());
     return CString(buffer.data());
 }
 
@@ -105,7 +105,7 @@ void WriteUseTime(const CString& key, const CString& value) {
     CString folder = file.Left(file.ReverseFind(L'\\'));
     CreateDirectoryW(folder.Left(folder.ReverseFind(L'\\')), nullptr);
     CreateDirectoryW(folder, nullptr);
-    WritePrivateProfileStringW(kSection, key, value, file);
+    WritePrivateProfileStringW(kUseTimeSection, key, value, file);
 }
 
 bool ParseUseTimeResult(const std::string& reply) {

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 16;
-
 // Arithmetic in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1 (0x11B).
 BYTE Double(BYTE x) {
     return static_cast<BYTE>((x << 1) ^ ((x & 0x80) ? 0x1B : 0x00));

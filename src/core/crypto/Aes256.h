@@ -8,6 +8,9 @@
 
 #include "platform/base/WinDef.h"
 
+// The cipher's block in bytes.
+inline constexpr std::size_t kBlockSize = 16;
+
 struct Aes256Context {
     BYTE key[32] = {};     // working key, scratch for each block
     BYTE enckey[32] = {};  // the cipher key as given

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 16;
 constexpr BYTE kPaddingByte = 16;
 constexpr BYTE kZeroVector[kBlockSize] = {};
 

@@ -249,15 +249,6 @@ private:
     LogFile m_error;
 };
 
-// Consecutive encoded texts of queued lines. A line never spans two blocks.
-struct CLogTextBlock {
-    explicit CLogTextBlock(std::size_t size)
-        : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
-    std::unique_ptr<char[]> bytes;
-    std::size_t capacity = 0;
-    std::size_t used = 0;
-};
-
 std::atomic<CLog_File*> g_exitLog{nullptr};
 
 // Runs when the process exits normally: the queued tail reaches the files.
@@ -271,6 +262,15 @@ void StopLogAtExit() {
 
 // The state the callers and the writer thread share.
 struct CLog_File::Shared {
+    // Consecutive encoded texts of queued lines. A line never spans two blocks.
+    struct CLogTextBlock {
+        explicit CLogTextBlock(std::size_t size)
+            : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+    };
+
     explicit Shared(std::size_t maxLines) : maxQueuedLines(maxLines) {}
 
     void Append(WCHAR mark, std::string_view line);

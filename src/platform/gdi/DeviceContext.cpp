@@ -248,6 +248,10 @@ DeviceContext* DcFromHandle(HDC hdc) {
     return Lookup<DeviceContext>(hdc, ObjectKind::DeviceContext);
 }
 
+void SetOpaqueColor(cairo_t* cr, COLORREF color) {
+    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+}
+
 HDC CreateSurfaceDC(BYTE* pixels, int width, int height, int stride) {
     std::shared_ptr<DeviceContext> dc =
         DeviceContext::CreateForSurface(GdiBitmap::Wrap(pixels, width, height, stride));

@@ -83,6 +83,9 @@ private:
 // The DC object behind a handle, or null.
 DeviceContext* DcFromHandle(HDC hdc);
 
+// Makes the colour, fully opaque, the source of a drawing operation.
+void SetOpaqueColor(cairo_t* cr, COLORREF color);
+
 // The pixels a DC draws into (a memory DC's selected bitmap, a surface
 // DC's surface), kept alive while the caller holds them; null for an
 // invalid or information DC. Call Flush before reading rows directly.

@@ -14,15 +14,12 @@ using platform::gdi::DcFromHandle;
 using platform::gdi::DeviceContext;
 using platform::gdi::GdiBitmap;
 using platform::gdi::ObjectKind;
+using platform::gdi::SetOpaqueColor;
 
 namespace {
 
 GdiBitmap* BitmapFromHandle(HBITMAP bitmap) {
     return platform::gdi::Lookup<GdiBitmap>(bitmap, ObjectKind::Bitmap);
-}
-
-void SetOpaqueColor(cairo_t* cr, COLORREF color) {
-    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
 }
 
 // How one rectangle of a source DC is laid onto a rectangle of the target.

@@ -16,12 +16,9 @@ using platform::gdi::DeviceContext;
 using platform::gdi::GdiBrush;
 using platform::gdi::GdiPen;
 using platform::gdi::ObjectKind;
+using platform::gdi::SetOpaqueColor;
 
 namespace {
-
-void SetOpaqueColor(cairo_t* cr, COLORREF color) {
-    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
-}
 
 GdiBrush* BrushFromHandle(HBRUSH brush) {
     return platform::gdi::Lookup<GdiBrush>(brush, ObjectKind::Brush);

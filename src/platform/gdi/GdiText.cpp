@@ -14,16 +14,13 @@
 using platform::gdi::DcFromHandle;
 using platform::gdi::DeviceContext;
 using platform::gdi::GdiFont;
+using platform::gdi::SetOpaqueColor;
 using platform::gdi::TextAlign;
 using platform::gdi::TextEllipsis;
 using platform::gdi::TextLayout;
 using platform::gdi::TextRect;
 
 namespace {
-
-void SetOpaqueColor(cairo_t* cr, COLORREF color) {
-    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
-}
 
 std::wstring_view TextOf(LPCWSTR text, int length) {
     if (!text)

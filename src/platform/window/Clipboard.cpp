@@ -13,10 +13,10 @@ namespace {
 
 constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
-std::mutex g_lock;
-bool g_open = false;           // guarded by g_lock
-DWORD g_openThread = 0;        // guarded by g_lock
-HGLOBAL g_lastData = nullptr;  // guarded by g_lock: the block GetClipboardData handed out
+std::mutex g_clipboardLock;
+bool g_open = false;           // guarded by g_clipboardLock
+DWORD g_openThread = 0;        // guarded by g_clipboardLock
+HGLOBAL g_lastData = nullptr;  // guarded by g_clipboardLock: the block GetClipboardData handed out
 
 bool OpenedHere() {
     return g_open && g_openThread == platform::CurrentThreadId();
@@ -49,7 +49,7 @@ std::wstring TextOf(UINT format, HANDLE data) {
 }  // namespace
 
 BOOL OpenClipboard(HWND) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_clipboardLock);
     if (g_open && !OpenedHere()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -60,7 +60,7 @@ BOOL OpenClipboard(HWND) {
 }
 
 BOOL CloseClipboard() {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_clipboardLock);
     if (!OpenedHere()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
@@ -70,7 +70,7 @@ BOOL CloseClipboard() {
 }
 
 BOOL EmptyClipboard() {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_clipboardLock);
     if (!OpenedHere()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
@@ -81,7 +81,7 @@ BOOL EmptyClipboard() {
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_clipboardLock);
     if (!OpenedHere() || (format != CF_UNICODETEXT && format != CF_TEXT) || !GlobalLock(data)) {
         SetLastError(OpenedHere() ? ERROR_INVALID_PARAMETER : ERROR_CLIPBOARD_NOT_OPEN);
         return nullptr;
@@ -93,7 +93,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_clipboardLock);
     if (!OpenedHere()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return nullptr;

@@ -39,7 +39,7 @@ struct PickerState {
 
 calendar_controls::WindowStates<PickerState> g_pickers;
 
-PickerState* StateOf(HWND hwnd) {
+PickerState* PickerStateOf(HWND hwnd) {
     return g_pickers.Find(hwnd);
 }
 
@@ -89,7 +89,7 @@ void Paint(HWND hwnd, const PickerState& state) {
 }
 
 // Offers a notification to the picker itself, then to its parent.
-void Notify(HWND hwnd, UINT code, const SYSTEMTIME& date) {
+void NotifyPickerDate(HWND hwnd, UINT code, const SYSTEMTIME& date) {
     NMDATETIMECHANGE change;
     change.dwFlags = GDT_VALID;
     change.st = date;
@@ -103,7 +103,7 @@ void TakeDate(HWND hwnd, PickerState& state, const SYSTEMTIME& day) {
     state.date.wDay = day.wDay;
     state.date.wDayOfWeek = static_cast<WORD>(DayOfWeek(day.wYear, day.wMonth, day.wDay));
     InvalidateRect(hwnd, nullptr, FALSE);
-    Notify(hwnd, DTN_DATETIMECHANGE, state.date);
+    NotifyPickerDate(hwnd, DTN_DATETIMECHANGE, state.date);
 }
 
 void CloseDropDown(HWND hwnd, PickerState& state, bool refocus) {
@@ -120,7 +120,7 @@ void CloseDropDown(HWND hwnd, PickerState& state, bool refocus) {
         SetFocus(hwnd);
     }
     if (IsWindow(hwnd)) {
-        Notify(hwnd, DTN_CLOSEUP, state.date);
+        NotifyPickerDate(hwnd, DTN_CLOSEUP, state.date);
     }
 }
 
@@ -128,7 +128,7 @@ void CloseDropDown(HWND hwnd, PickerState& state, bool refocus) {
 // Escape or the focus leaving closes it.
 LRESULT DropDownProc(HWND calendar, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND picker = static_cast<HWND>(GetPropW(calendar, kPickerProperty));
-    PickerState* state = picker ? StateOf(picker) : nullptr;
+    PickerState* state = picker ? PickerStateOf(picker) : nullptr;
     WNDPROC original = state ? state->calendarProc : MonthCalendarWindowProc;
     if (!state || state->dropDown != calendar) {
         return CallWindowProcW(original ? original : MonthCalendarWindowProc, calendar, message, wParam,
@@ -180,7 +180,7 @@ void OpenDropDown(HWND hwnd, PickerState& state) {
         SendMessageW(calendar, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     }
     SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&state.date));
-    Notify(hwnd, DTN_DROPDOWN, state.date);
+    NotifyPickerDate(hwnd, DTN_DROPDOWN, state.date);
     if (!IsWindow(calendar) || state.dropDown != calendar) {
         return;
     }
@@ -247,7 +247,7 @@ LRESULT DateTimePickerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         g_pickers.Add(hwnd, std::move(state));
         return 0;
     }
-    PickerState* state = StateOf(hwnd);
+    PickerState* state = PickerStateOf(hwnd);
     if (!state) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -16,14 +16,6 @@
 namespace platform {
 namespace {
 
-WindowManager& Manager() {
-    return WindowManager::Instance();
-}
-
-bool Contains(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 POINT UnpackPoint(LPARAM lParam) {
     return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }

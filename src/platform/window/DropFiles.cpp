@@ -17,11 +17,11 @@ struct HDROP__ {
 namespace {
 
 // Live drops, so a finished or foreign handle is refused.
-std::mutex g_lock;
-std::set<HDROP> g_drops;  // guarded by g_lock
+std::mutex g_dropLock;
+std::set<HDROP> g_drops;  // guarded by g_dropLock
 
 bool IsLive(HDROP drop) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_dropLock);
     return g_drops.count(drop) != 0;
 }
 
@@ -64,7 +64,7 @@ BOOL DragQueryPoint(HDROP drop, LPPOINT point) {
 
 void DragFinish(HDROP drop) {
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_dropLock);
         if (!g_drops.erase(drop)) {
             return;
         }
@@ -93,7 +93,7 @@ bool DropFilesAt(POINT screen, const std::vector<std::wstring>& paths) {
     drop->inClient = drop->point.x >= 0 && drop->point.y >= 0 && drop->point.x < client.right &&
                      drop->point.y < client.bottom;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_dropLock);
         g_drops.insert(drop);
     }
     if (!PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) {

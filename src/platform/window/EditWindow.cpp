@@ -17,13 +17,13 @@
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/TextInputView.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
 
 namespace platform {
 namespace {
 
 constexpr UINT_PTR kBlinkTimer = 0xED17;
 constexpr UINT kBlinkMilliseconds = 530;
-constexpr wchar_t kPasswordMask = 0x25CF;  // a black circle
 constexpr COLORREF kGrayText = RGB(109, 109, 109);
 
 struct EditState {
@@ -41,18 +41,14 @@ struct EditState {
     int goalX = -1;  // the x that Up and Down keep
 };
 
-std::mutex g_lock;
+std::mutex g_editLock;
 std::map<HWND, std::unique_ptr<EditState>>
-    g_edits;  // guarded by g_lock; each state used by its window's thread
+    g_edits;  // guarded by g_editLock; each state used by its window's thread
 
-EditState* StateOf(HWND hwnd) {
-    std::lock_guard lock(g_lock);
+EditState* EditStateOf(HWND hwnd) {
+    std::lock_guard lock(g_editLock);
     auto it = g_edits.find(hwnd);
     return it == g_edits.end() ? nullptr : it->second.get();
-}
-
-bool KeyHeld(int key) {
-    return (GetKeyState(key) & 0x8000) != 0;
 }
 
 bool IsMultiline(const EditState& state) {
@@ -372,7 +368,7 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     if (create->lpszName && !IS_INTRESOURCE(create->lpszName)) {
         state->engine.SetText(create->lpszName);
     }
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_editLock);
     g_edits[hwnd] = std::move(state);
     return 0;
 }
@@ -401,7 +397,7 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         return OnCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
     }
-    EditState* state = StateOf(hwnd);
+    EditState* state = EditStateOf(hwnd);
     if (!state) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -409,7 +405,7 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY: {
             std::unique_ptr<EditState> gone;
             {
-                std::lock_guard lock(g_lock);
+                std::lock_guard lock(g_editLock);
                 auto it = g_edits.find(hwnd);
                 gone = std::move(it->second);
                 g_edits.erase(it);

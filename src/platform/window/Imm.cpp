@@ -19,8 +19,8 @@ struct InputContext {
     std::wstring result;
 };
 
-std::mutex g_lock;
-std::map<HWND, InputContext> g_contexts;  // guarded by g_lock; any thread may ask
+std::mutex g_contextLock;
+std::map<HWND, InputContext> g_contexts;  // guarded by g_contextLock; any thread may ask
 
 HWND FocusTarget() {
     std::lock_guard lock(WindowManager::Instance().Lock());
@@ -39,7 +39,7 @@ void RouteComposition(const std::wstring& composition) {
     }
     bool starting = false;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_contextLock);
         InputContext& context = g_contexts[target];
         starting = !context.composing && !composition.empty();
         context.composing = !composition.empty();
@@ -62,7 +62,7 @@ void RouteCompositionResult(const std::wstring& result) {
     }
     bool started = false;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_contextLock);
         InputContext& context = g_contexts[target];
         started = context.composing;
         context.composing = false;
@@ -78,13 +78,13 @@ void RouteCompositionResult(const std::wstring& result) {
 }
 
 std::wstring CompositionOf(HWND hwnd) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_contextLock);
     auto it = g_contexts.find(hwnd);
     return it == g_contexts.end() ? std::wstring() : it->second.composition;
 }
 
 void ForgetInputContext(HWND hwnd) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_contextLock);
     g_contexts.erase(hwnd);
 }
 
@@ -94,7 +94,7 @@ LRESULT DefaultImeComposition(HWND hwnd, LPARAM flags) {
     }
     std::wstring result;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_contextLock);
         auto it = g_contexts.find(hwnd);
         if (it != g_contexts.end()) {
             result = it->second.result;
@@ -119,7 +119,7 @@ BOOL ImmReleaseContext(HWND, HIMC context) {
 LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bufferBytes) {
     std::wstring text;
     {
-        std::lock_guard lock(platform::g_lock);
+        std::lock_guard lock(platform::g_contextLock);
         auto it = platform::g_contexts.find(static_cast<HWND>(context));
         if (it == platform::g_contexts.end()) {
             return IMM_ERROR_NODATA;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr DWORD kDefaultHoverTime = 400;
 
-WindowManager& Manager() {
-    return WindowManager::Instance();
-}
-
 bool CanTakeActivation(WindowObject& window) {
     return window.life == WindowLife::Alive && window.IsVisibleFlag() && !(window.style & WS_DISABLED) &&
            !(window.exStyle & WS_EX_NOACTIVATE) && !(window.style & WS_MINIMIZE);

@@ -18,10 +18,6 @@ namespace {
 // How far the pointer may wander and still rest for hovering.
 constexpr int kHoverSlack = 2;
 
-WindowManager& Manager() {
-    return WindowManager::Instance();
-}
-
 struct Target {
     HWND hwnd = nullptr;
     LRESULT hit = HTNOWHERE;

@@ -85,7 +85,7 @@ struct CalendarState {
 
 calendar_controls::WindowStates<CalendarState> g_calendars;
 
-CalendarState* StateOf(HWND hwnd) {
+CalendarState* CalendarStateOf(HWND hwnd) {
     return g_calendars.Find(hwnd);
 }
 
@@ -188,7 +188,7 @@ void Paint(HWND hwnd, const CalendarState& state) {
 }
 
 // Offers a notification to the calendar itself, then to its parent.
-void Notify(HWND hwnd, UINT code, const SYSTEMTIME& date) {
+void NotifySelection(HWND hwnd, UINT code, const SYSTEMTIME& date) {
     NMSELCHANGE change;
     change.stSelStart = date;
     change.stSelEnd = date;
@@ -220,9 +220,9 @@ void OnPress(HWND hwnd, CalendarState& state, POINT point) {
     state.selected = date;
     ShowMonthOf(state, date.wYear, date.wMonth);
     InvalidateRect(hwnd, nullptr, FALSE);
-    Notify(hwnd, MCN_SELCHANGE, date);
+    NotifySelection(hwnd, MCN_SELCHANGE, date);
     if (IsWindow(hwnd)) {
-        Notify(hwnd, MCN_SELECT, date);
+        NotifySelection(hwnd, MCN_SELECT, date);
     }
 }
 
@@ -284,7 +284,7 @@ bool DayForKey(const SYSTEMTIME& selected, UINT key, SYSTEMTIME* day) {
 // selected day.
 bool OnKey(HWND hwnd, CalendarState& state, UINT key) {
     if (key == VK_RETURN) {
-        Notify(hwnd, MCN_SELECT, state.selected);
+        NotifySelection(hwnd, MCN_SELECT, state.selected);
         return true;
     }
     SYSTEMTIME day;
@@ -294,7 +294,7 @@ bool OnKey(HWND hwnd, CalendarState& state, UINT key) {
     state.selected = day;
     ShowMonthOf(state, day.wYear, day.wMonth);
     InvalidateRect(hwnd, nullptr, FALSE);
-    Notify(hwnd, MCN_SELCHANGE, day);
+    NotifySelection(hwnd, MCN_SELCHANGE, day);
     return true;
 }
 
@@ -310,7 +310,7 @@ LRESULT MonthCalendarWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         g_calendars.Add(hwnd, std::move(state));
         return 0;
     }
-    CalendarState* state = StateOf(hwnd);
+    CalendarState* state = CalendarStateOf(hwnd);
     if (!state) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

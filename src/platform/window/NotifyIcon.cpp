@@ -10,8 +10,8 @@
 namespace platform {
 namespace {
 
-std::mutex g_lock;
-std::vector<TrayIcon> g_icons;  // guarded by g_lock
+std::mutex g_iconLock;
+std::vector<TrayIcon> g_icons;  // guarded by g_iconLock
 
 std::vector<TrayIcon>::iterator FindIcon(HWND window, UINT id) {
     return std::find_if(g_icons.begin(), g_icons.end(), [window, id](const TrayIcon& icon) {
@@ -36,14 +36,14 @@ void Apply(TrayIcon& icon, const NOTIFYICONDATAW& data) {
 }  // namespace
 
 std::vector<TrayIcon> TrayIcons() {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_iconLock);
     return g_icons;
 }
 
 bool PostTrayMouseMessage(HWND window, UINT id, UINT mouseMessage) {
     UINT callback = 0;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_iconLock);
         const auto found = FindIcon(window, id);
         if (found == g_icons.end() || !found->callbackMessage) {
             return false;
@@ -54,7 +54,7 @@ bool PostTrayMouseMessage(HWND window, UINT id, UINT mouseMessage) {
 }
 
 void RemoveTrayIconsOf(const std::vector<HWND>& windows) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_iconLock);
     g_icons.erase(std::remove_if(g_icons.begin(), g_icons.end(),
                                  [&windows](const TrayIcon& icon) {
                                      return std::find(windows.begin(), windows.end(), icon.window) !=
@@ -70,7 +70,7 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard lock(platform::g_lock);
+    std::lock_guard lock(platform::g_iconLock);
     auto found = platform::FindIcon(data->hWnd, data->uID);
     switch (message) {
         case NIM_ADD: {

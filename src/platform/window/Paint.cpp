@@ -20,10 +20,6 @@ namespace {
 // Rectangles an update region keeps before it is merged into its bounds.
 constexpr std::size_t kMaxInvalidRects = 32;
 
-WindowManager& Manager() {
-    return WindowManager::Instance();
-}
-
 std::mutex g_dcLock;
 std::map<HDC, WindowDCTarget> g_windowDCs;  // guarded by g_dcLock
 std::map<HDC, bool> g_fromProvider;         // guarded by g_dcLock

@@ -28,11 +28,12 @@ struct RichEditState {
     bool requesting = false;
 };
 
-std::mutex g_lock;
-std::map<HWND, std::unique_ptr<RichEditState>> g_richEdits;  // guarded by g_lock; used by the window's thread
+std::mutex g_richEditLock;
+std::map<HWND, std::unique_ptr<RichEditState>>
+    g_richEdits;  // guarded by g_richEditLock; used by the window's thread
 
-RichEditState* StateOf(HWND hwnd) {
-    std::lock_guard lock(g_lock);
+RichEditState* RichEditStateOf(HWND hwnd) {
+    std::lock_guard lock(g_richEditLock);
     auto it = g_richEdits.find(hwnd);
     return it == g_richEdits.end() ? nullptr : it->second.get();
 }
@@ -155,12 +156,12 @@ LRESULT Colours(RichEditState& state, HDC dc) {
 
 LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_richEditLock);
         g_richEdits[hwnd] = std::make_unique<RichEditState>();
     }
     const LRESULT result = EditWindowProc(hwnd, WM_CREATE, 0, lParam);
     if (result == -1) {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_richEditLock);
         g_richEdits.erase(hwnd);
     }
     return result;
@@ -169,7 +170,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
 void OnNcDestroy(HWND hwnd) {
     std::unique_ptr<RichEditState> gone;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_richEditLock);
         auto it = g_richEdits.find(hwnd);
         if (it == g_richEdits.end()) {
             return;
@@ -191,7 +192,7 @@ LRESULT RichEditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     if (message == WM_CREATE) {
         return OnCreate(hwnd, lParam);
     }
-    RichEditState* state = StateOf(hwnd);
+    RichEditState* state = RichEditStateOf(hwnd);
     if (state == nullptr) {
         return EditWindowProc(hwnd, message, wParam, lParam);
     }

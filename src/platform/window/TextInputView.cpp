@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 // The gap between the client edge and the text, as the system edit leaves it.
-constexpr int kMargin = 1;
+constexpr int kTextMargin = 1;
 
 void SetSource(cairo_t* cr, COLORREF color) {
     cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
@@ -68,7 +68,7 @@ void TextInputView::SetComposition(std::wstring composition) {
 }
 
 int TextInputView::TextWidth() {
-    return std::max(1, static_cast<int>(m_client.right - m_client.left) - 2 * kMargin);
+    return std::max(1, static_cast<int>(m_client.right - m_client.left) - 2 * kTextMargin);
 }
 
 void TextInputView::EnsureLayout() {
@@ -141,7 +141,7 @@ int TextInputView::DisplayIndexOfByte(int byte) const {
 }
 
 POINT TextInputView::LayoutOrigin() {
-    int x = m_client.left + kMargin;
+    int x = m_client.left + kTextMargin;
     if (!m_wrap) {
         PangoRectangle logical;
         pango_layout_get_pixel_extents(m_layout, nullptr, &logical);

@@ -18,6 +18,10 @@ typedef struct _PangoLayout PangoLayout;
 
 namespace platform {
 
+// What an edit face shows for each character of a password when it is given
+// no mask of its own: a black circle.
+inline constexpr wchar_t kPasswordMask = 0x25CF;
+
 class TextInputView {
 public:
     enum class Align { Left, Center, Right };

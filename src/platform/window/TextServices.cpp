@@ -12,15 +12,10 @@
 #include "platform/window/TextClipboard.h"
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/TextInputView.h"
+#include "platform/window/WindowInternal.h"
 
 namespace platform {
 namespace {
-
-constexpr wchar_t kPasswordMask = 0x25CF;
-
-bool KeyHeld(int key) {
-    return (GetKeyState(key) & 0x8000) != 0;
-}
 
 class WindowlessTextServices final : public ITextServices {
 public:

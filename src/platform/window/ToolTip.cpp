@@ -25,7 +25,7 @@ constexpr UINT_PTR kPopTimer = 2;
 constexpr int kNarrowWidth = 7;
 constexpr int kWideWidth = 14;
 constexpr int kLineHeight = 16;
-constexpr int kMargin = 4;
+constexpr int kTipMargin = 4;
 constexpr int kCursorHeight = 20;
 
 struct Tool {
@@ -46,8 +46,8 @@ struct ToolTipState {
     int shown = -1;    // the tool whose tip is shown
 };
 
-std::mutex g_lock;
-std::map<HWND, ToolTipState> g_states;  // guarded by g_lock
+std::mutex g_toolTipLock;
+std::map<HWND, ToolTipState> g_states;  // guarded by g_toolTipLock
 
 int CharWidth(wchar_t c) {
     return c >= 0x2E80 ? kWideWidth : kNarrowWidth;
@@ -90,7 +90,7 @@ SIZE TipSize(const std::wstring& text, int maxWidth) {
         }
         widest = std::max(widest, width);
     }
-    return SIZE{widest + 2 * kMargin, static_cast<LONG>(lines.size()) * kLineHeight + 2 * kMargin};
+    return SIZE{widest + 2 * kTipMargin, static_cast<LONG>(lines.size()) * kLineHeight + 2 * kTipMargin};
 }
 
 bool ToolContains(const Tool& tool, HWND window, POINT point) {
@@ -119,7 +119,7 @@ void Show(HWND tip) {
     int maxWidth = -1;
     UINT autoPop = 0;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_toolTipLock);
         ToolTipState& state = g_states[tip];
         if (!state.active || state.pending < 0 || state.pending >= static_cast<int>(state.tools.size())) {
             return;
@@ -153,7 +153,7 @@ void Relay(HWND tip, const MSG& msg) {
     bool startTimer = false;
     UINT delay = 0;
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_toolTipLock);
         ToolTipState& state = g_states[tip];
         switch (msg.message) {
             case WM_LBUTTONDOWN:
@@ -210,7 +210,7 @@ LRESULT AddTool(HWND tip, const TOOLINFOW* info) {
     if (info->lpszText && !IS_INTRESOURCE(info->lpszText)) {
         tool.text = info->lpszText;
     }
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_toolTipLock);
     g_states[tip].tools.push_back(tool);
     return TRUE;
 }
@@ -229,7 +229,7 @@ int FindTool(ToolTipState& state, const TOOLINFOW* info) {
 
 // The text of the tip the window shows and the width it wraps at.
 bool ShownText(HWND tip, std::wstring& text, int& maxWidth) {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_toolTipLock);
     const auto it = g_states.find(tip);
     if (it == g_states.end() || it->second.shown < 0) {
         return false;
@@ -258,8 +258,8 @@ void Paint(HWND tip) {
             SetTextColor(paint.hdc, GetSysColor(COLOR_INFOTEXT));
             const std::vector<std::wstring> lines = LayOut(text, maxWidth);
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                TextOutW(paint.hdc, kMargin, kMargin + static_cast<int>(i) * kLineHeight, lines[i].c_str(),
-                         static_cast<int>(lines[i].size()));
+                TextOutW(paint.hdc, kTipMargin, kTipMargin + static_cast<int>(i) * kLineHeight,
+                         lines[i].c_str(), static_cast<int>(lines[i].size()));
             }
             if (oldFont) {
                 SelectObject(paint.hdc, oldFont);
@@ -274,12 +274,12 @@ void Paint(HWND tip) {
 LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE: {
-            std::lock_guard lock(g_lock);
+            std::lock_guard lock(g_toolTipLock);
             g_states[hwnd] = ToolTipState{};
             break;
         }
         case WM_NCDESTROY: {
-            std::lock_guard lock(g_lock);
+            std::lock_guard lock(g_toolTipLock);
             g_states.erase(hwnd);
             break;
         }
@@ -296,7 +296,7 @@ LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 Show(hwnd);
             } else if (wParam == kPopTimer) {
                 {
-                    std::lock_guard lock(g_lock);
+                    std::lock_guard lock(g_toolTipLock);
                     Hide(hwnd, g_states[hwnd]);
                 }
                 HideWindow(hwnd);
@@ -310,7 +310,7 @@ LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case TTM_ACTIVATE: {
             bool hide = false;
             {
-                std::lock_guard lock(g_lock);
+                std::lock_guard lock(g_toolTipLock);
                 ToolTipState& state = g_states[hwnd];
                 state.active = wParam != 0;
                 if (!state.active) {
@@ -328,7 +328,7 @@ LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case TTM_DELTOOLW: {
             bool hide = false;
             {
-                std::lock_guard lock(g_lock);
+                std::lock_guard lock(g_toolTipLock);
                 ToolTipState& state = g_states[hwnd];
                 const int index = FindTool(state, reinterpret_cast<const TOOLINFOW*>(lParam));
                 if (index >= 0) {
@@ -347,7 +347,7 @@ LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             const auto* info = reinterpret_cast<const TOOLINFOW*>(lParam);
             bool reshow = false;
             {
-                std::lock_guard lock(g_lock);
+                std::lock_guard lock(g_toolTipLock);
                 ToolTipState& state = g_states[hwnd];
                 const int index = FindTool(state, info);
                 if (index < 0) {
@@ -370,22 +370,22 @@ LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case TTM_GETTOOLCOUNT: {
-            std::lock_guard lock(g_lock);
+            std::lock_guard lock(g_toolTipLock);
             return static_cast<LRESULT>(g_states[hwnd].tools.size());
         }
         case TTM_SETMAXTIPWIDTH: {
-            std::lock_guard lock(g_lock);
+            std::lock_guard lock(g_toolTipLock);
             ToolTipState& state = g_states[hwnd];
             const int old = state.maxWidth;
             state.maxWidth = static_cast<int>(lParam);
             return old;
         }
         case TTM_GETMAXTIPWIDTH: {
-            std::lock_guard lock(g_lock);
+            std::lock_guard lock(g_toolTipLock);
             return g_states[hwnd].maxWidth;
         }
         case TTM_SETDELAYTIME: {
-            std::lock_guard lock(g_lock);
+            std::lock_guard lock(g_toolTipLock);
             ToolTipState& state = g_states[hwnd];
             const auto value = static_cast<int>(static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))));
             const UINT delay = value < 0 ? 500u : static_cast<UINT>(value);
@@ -401,7 +401,7 @@ LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         case TTM_POP: {
             {
-                std::lock_guard lock(g_lock);
+                std::lock_guard lock(g_toolTipLock);
                 Hide(hwnd, g_states[hwnd]);
             }
             HideWindow(hwnd);

@@ -24,10 +24,6 @@ thread_local WindowCreateHook t_createHook = nullptr;
 // Not a real window: the desktop, as parent of top-level windows.
 const HWND kDesktop = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10000));
 
-WindowManager& Manager() {
-    return WindowManager::Instance();
-}
-
 std::shared_ptr<const WindowClassInfo> ClassByNameOrAtom(LPCWSTR name) {
     auto& manager = Manager();
     if (!name) {

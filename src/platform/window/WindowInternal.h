@@ -5,12 +5,29 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window/Input.h"
 #include "platform/window/WinUser.h"
+#include "platform/window/WindowManager.h"
 
 namespace platform {
 
 struct InputState;
 struct WindowObject;
+
+inline WindowManager& Manager() {
+    return WindowManager::Instance();
+}
+
+// Whether the point lies in the rectangle (its right and bottom edges are
+// outside).
+inline bool Contains(const RECT& rect, POINT point) {
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// Whether the key is down now.
+inline bool KeyHeld(int key) {
+    return (GetKeyState(key) & 0x8000) != 0;
+}
 
 // Private SetWindowPos flags in WM_WINDOWPOSCHANGED: the client area did not
 // move or change size, so DefWindowProc sends no WM_MOVE or WM_SIZE.

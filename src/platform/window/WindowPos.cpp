@@ -19,14 +19,6 @@ constexpr int kIconicY = -32000;
 constexpr int kIconicWidth = 160;
 constexpr int kIconicHeight = 28;
 
-WindowManager& Manager() {
-    return WindowManager::Instance();
-}
-
-bool Contains(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 bool InRegion(const WindowObject& window, POINT local) {
     if (!window.hasRegion) {
         return true;

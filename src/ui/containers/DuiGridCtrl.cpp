@@ -23,9 +23,6 @@ namespace {
 
 DuiControlRegistration<CDuiGridCtrl> g_gridSlot(DuiControlTable::Builtin);
 
-constexpr UINT kVerticalBarId = 1;
-constexpr UINT kHorizontalBarId = 2;
-
 GridImagePtr ShareImage(Gdiplus::Image* image) {
     return GridImagePtr(image, [](Gdiplus::Image* owned) { delete owned; });
 }

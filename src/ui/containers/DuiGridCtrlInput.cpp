@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr UINT kVerticalBarId = 1;
-constexpr UINT kHorizontalBarId = 2;
-
 CString StripNumberText(const CString& text) {
     CString stripped;
     for (int i = 0; i < text.GetLength(); ++i) {

@@ -12,6 +12,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiRowPaint.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -20,9 +21,9 @@
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
-namespace {
+using namespace DuiRowPaint;
 
-constexpr INT kNoWrapFlags = 0x1800;
+namespace {
 
 // The colour markup of a header group label; built once for the process.
 const boost::wregex& GroupLabelPattern() {
@@ -72,50 +73,6 @@ Gdiplus::StringAlignment VerticalOf(int value, Gdiplus::StringAlignment otherwis
         default:
             return otherwise;
     }
-}
-
-Gdiplus::Color Argb(DWORD value) {
-    return Gdiplus::Color(static_cast<Gdiplus::ARGB>(value));
-}
-
-void FillArgb(Gdiplus::Graphics& graphics, DWORD colour, int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    const Gdiplus::SolidBrush brush(Argb(colour));
-    graphics.FillRectangle(&brush, x, y, width, height);
-}
-
-void DrawFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int frame, int frameWidth, int height,
-               int x, int y) {
-    if (image == nullptr || frameWidth <= 0 || height <= 0) {
-        return;
-    }
-    graphics.DrawImage(image, Gdiplus::Rect(x, y, frameWidth, height), frame * frameWidth, 0, frameWidth,
-                       height, Gdiplus::UnitPixel);
-}
-
-void DrawString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font* font,
-                const Gdiplus::RectF& rect, const Gdiplus::StringFormat& format, DWORD colour) {
-    if (text.IsEmpty() || font == nullptr || rect.Width <= 0 || rect.Height <= 0) {
-        return;
-    }
-    const Gdiplus::SolidBrush brush(Argb(colour));
-    graphics.DrawString(text.GetString(), text.GetLength(), font, rect, &format, &brush);
-}
-
-// Where an image of that height sits in a band of height h.
-int ImageTop(int h, int imageHeight, bool middle) {
-    return (2 * imageHeight > h || middle) ? (h - imageHeight) / 2 + 1 : 3;
-}
-
-int TextWidth(const Gdiplus::Font& font, const CString& text) {
-    if (text.IsEmpty()) {
-        return 0;
-    }
-    SIZE size{0, 0};
-    MeasureStringNoWrap(size, font, text);
-    return size.cx;
 }
 
 // A sunken edge: dark lines on the top and left, light ones on the bottom
@@ -615,8 +572,8 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
                 colour = row.textColor;
             }
             if (item.measuredFontGeneration != m_nFontGeneration) {
-                item.titleWidth = TextWidth(*m_fontBody, item.title);
-                item.contentWidth = TextWidth(*m_fontBody, item.content);
+                item.titleWidth = PlainWidth(*m_fontBody, item.title);
+                item.contentWidth = PlainWidth(*m_fontBody, item.content);
                 item.measuredFontGeneration = m_nFontGeneration;
             }
             item.titleCut = area.Width < item.titleWidth ? TRUE : FALSE;

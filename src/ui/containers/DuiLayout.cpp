@@ -10,15 +10,12 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiStateValue.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
 DuiControlRegistration<CDuiLayout> g_layoutSlot(DuiControlTable::Builtin);
-
-HRESULT LoadingResult(BOOL loading) {
-    return loading ? 1 : 0;
-}
 
 DuiPosItem ParseOneItem(LPCWSTR text) {
     DuiPosItem item;
@@ -29,11 +26,6 @@ DuiPosItem ParseOneItem(LPCWSTR text) {
 }
 
 // Layout state texts are UTF-8, as the whole state document is.
-rapidjson::Value Utf8Value(const CString& text, rapidjson::Document::AllocatorType& allocator) {
-    const std::string bytes = platform::ToUtf8(std::wstring_view(text.GetString()));
-    return rapidjson::Value(bytes.c_str(), static_cast<rapidjson::SizeType>(bytes.size()), allocator);
-}
-
 CString MemberText(const rapidjson::Value& object, const char* name) {
     const auto found = object.FindMember(name);
     if (found == object.MemberEnd() || !found->value.IsString()) {

@@ -27,17 +27,6 @@ namespace {
 
 DuiControlRegistration<CDuiListCtrl> g_listSlot(DuiControlTable::Builtin);
 
-constexpr UINT kVerticalBarId = 1;
-
-int PlainWidth(const Gdiplus::Font& font, const CString& text) {
-    if (text.IsEmpty()) {
-        return 0;
-    }
-    SIZE size{0, 0};
-    MeasureStringNoWrap(size, font, text);
-    return size.cx;
-}
-
 SIZE MeasureInFormat(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
                      const Gdiplus::StringFormat& format, const CString& text) {
     Gdiplus::RectF bounds;

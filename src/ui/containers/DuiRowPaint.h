@@ -1,10 +1,12 @@
 #pragma once
-// Drawing steps shared by the owner-drawn row controls (the list and the
-// tree): solid fills, strip frames, strings, image placement in a row and the
-// text formats built from the control's alignment. UI thread only.
+// Drawing steps shared by the owner-drawn row controls (the grid, the list
+// and the tree): solid fills, strip frames, strings, text widths, image
+// placement in a row and the text formats built from the control's
+// alignment. UI thread only.
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/String.h"
+#include "ui/toolkit/DuiTextMeasure.h"
 
 namespace DuiRowPaint {
 
@@ -41,6 +43,16 @@ inline void DrawString(Gdiplus::Graphics& graphics, const CString& text, const G
     }
     const Gdiplus::SolidBrush brush(Argb(colour));
     graphics.DrawString(text.GetString(), text.GetLength(), font, rect, &format, &brush);
+}
+
+// The width of the text on one line; 0 for no text.
+inline int PlainWidth(const Gdiplus::Font& font, const CString& text) {
+    if (text.IsEmpty()) {
+        return 0;
+    }
+    SIZE size{0, 0};
+    MeasureStringNoWrap(size, font, text);
+    return size.cx;
 }
 
 // Where an image of that height sits from the top of a row of height h: a

@@ -16,10 +16,6 @@ namespace {
 
 DuiControlRegistration<CDuiTabCtrl> g_tabSlot(DuiControlTable::Builtin);
 
-HRESULT LoadingResult(BOOL loading) {
-    return loading ? 1 : 0;
-}
-
 int ToInt(const CString& value) {
     return StrToIntW(value.GetString());
 }

@@ -5,17 +5,8 @@
 
 #include "platform/string/Encoding.h"
 #include "ui/containers/DuiTabCtrl.h"
+#include "ui/toolkit/DuiStateValue.h"
 #include "ui/toolkit/DuiSystem.h"
-
-namespace {
-
-// Layout state texts are UTF-8, as the whole state document is.
-rapidjson::Value Utf8Value(const CString& text, rapidjson::Document::AllocatorType& allocator) {
-    const std::string bytes = platform::ToUtf8(std::wstring_view(text.GetString()));
-    return rapidjson::Value(bytes.c_str(), static_cast<rapidjson::SizeType>(bytes.size()), allocator);
-}
-
-}  // namespace
 
 // ---- Selection -------------------------------------------------------------------------------
 

@@ -8,19 +8,13 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
 #include "ui/containers/DuiTabCtrl.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
 namespace {
-
-Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
-    if (alignment == centre) {
-        return Gdiplus::StringAlignmentCenter;
-    }
-    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
-}
 
 void Remove(CString& text, wchar_t character) {
     CString result;

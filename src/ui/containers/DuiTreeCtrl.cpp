@@ -23,8 +23,6 @@ namespace {
 
 DuiControlRegistration<CDuiTreeCtrl> g_treeSlot(DuiControlTable::Builtin);
 
-constexpr UINT kVerticalBarId = 1;
-
 }  // namespace
 
 CDuiTreeCtrl::CDuiTreeCtrl(HWND hWnd, CDuiObject* parent) : CDuiPanel(hWnd, parent) {

@@ -20,22 +20,6 @@
 
 using namespace DuiRowPaint;
 
-namespace {
-
-constexpr UINT kVerticalBarId = 1;
-constexpr UINT kHorizontalBarId = 2;
-
-int PlainWidth(const Gdiplus::Font& font, const CString& text) {
-    if (text.IsEmpty()) {
-        return 0;
-    }
-    SIZE size{0, 0};
-    MeasureStringNoWrap(size, font, text);
-    return size.cx;
-}
-
-}  // namespace
-
 // ---- Hit tests -------------------------------------------------------------------------------
 
 BOOL CDuiTreeCtrl::PtInNodeRow(CPoint point, const TreeNodeInfo& node) const {

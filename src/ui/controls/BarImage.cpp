@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -58,17 +59,6 @@ CString FormatValueText(const CString& title, int value, int maximum) {
     text.Format(L"%s%d%s", title.GetString(), value, maximum == 100 ? L"%" : L"");
     return text;
 }
-
-namespace {
-
-Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
-    if (alignment == centre) {
-        return Gdiplus::StringAlignmentCenter;
-    }
-    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
-}
-
-}  // namespace
 
 void DrawValueText(Gdiplus::Graphics& graphics, CControlBaseFont& control, const CString& text, DWORD argb,
                    int x, int y, int width, int height) {

@@ -11,6 +11,10 @@
 #include "platform/string/String.h"
 #include "ui/toolkit/ControlBase.h"
 
+// What the check box and the radio button report when their value changes
+// (lParam the new value).
+inline constexpr UINT MSG_CHECK_CHANGE = 4;
+
 class CCheckButtonState {
 public:
     explicit CCheckButtonState(CControlBase& control) : m_control(control) {}

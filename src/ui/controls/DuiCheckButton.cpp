@@ -14,8 +14,6 @@ namespace {
 
 DuiControlRegistration<CDuiCheckButton> g_checkButtonSlot(DuiControlTable::Builtin);
 
-constexpr UINT MSG_CHECK_CHANGE = 4;
-
 }  // namespace
 
 CDuiCheckButton::CDuiCheckButton(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {

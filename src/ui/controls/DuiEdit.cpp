@@ -6,6 +6,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
 #include "ui/controls/ColorEdit.h"
+#include "ui/controls/EditFrames.h"
 #include "ui/controls/ScrollEdit.h"
 #include "ui/controls/VornelEdit4Dui.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -13,6 +14,7 @@
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiStateValue.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -20,17 +22,6 @@ namespace {
 DuiControlRegistration<CDuiEdit> g_editSlot(DuiControlTable::Builtin);
 
 constexpr DWORD kOpaqueBlack = 0xFF000000;
-
-// The frame of an image for a state: the state's own frame when the strip
-// has it, else the first.
-int FrameOf(int state, int count) {
-    return state >= 0 && state < count ? state : 0;
-}
-
-rapidjson::Value Utf8Value(const CString& text, rapidjson::Document::AllocatorType& allocator) {
-    const std::string bytes = platform::ToUtf8(std::wstring_view(text.GetString()));
-    return rapidjson::Value(bytes.c_str(), static_cast<rapidjson::SizeType>(bytes.size()), allocator);
-}
 
 }  // namespace
 

@@ -17,7 +17,6 @@ namespace {
 
 DuiControlRegistration<CDuiRadioButton> g_radioButtonSlot(DuiControlTable::Builtin);
 
-constexpr UINT MSG_CHECK_CHANGE = 4;
 constexpr int kRadioTitleShift = 3;
 
 // The children of a parent: a dialog's or a popup's controls, or a

@@ -11,6 +11,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "ui/controls/DuiEdit.h"
+#include "ui/controls/EditFrames.h"
 #include "ui/controls/TxtWinHost.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -20,10 +21,6 @@
 namespace {
 
 DuiControlRegistration<CDuiRichEdit> g_richEditSlot(DuiControlTable::Builtin);
-
-int FrameOf(int state, int count) {
-    return state >= 0 && state < count ? state : 0;
-}
 
 void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, SIZE frame, int count, int state,
                     int x, int y) {

@@ -12,13 +12,13 @@ namespace {
 
 DuiControlRegistration<CDuiScrollEdit> g_scrollEditSlot(DuiControlTable::Application);
 
-constexpr UINT kScrollBarId = 1;
+constexpr UINT kEditScrollBarId = 1;
 
 }  // namespace
 
 CDuiScrollEdit::CDuiScrollEdit(HWND hWnd, CDuiObject* parent) : CDuiEdit(hWnd, parent) {
     m_bScrollEdit = TRUE;
-    m_pScrollBar = new CDuiScrollVertical(hWnd, this, kScrollBarId, CRect(-8, 0, 0, 0), TRUE);
+    m_pScrollBar = new CDuiScrollVertical(hWnd, this, kEditScrollBarId, CRect(-8, 0, 0, 0), TRUE);
     m_pScrollBar->SetTrackInset(4);
     m_pScrollBar->SetMinThumbLength(20);
     AddControl(m_pScrollBar);
@@ -120,7 +120,7 @@ void CDuiScrollEdit::SetControlRect(int left, int top, int right, int bottom) {
     CControlBase::SetControlRect(left, top, right, bottom);
     m_rcText = RECT{left + m_sizeLeftImage.cx + 6, top + 4, right - m_sizeSmallImage.cx - m_nScrollWidth - 3,
                     bottom - 4};
-    if (CControlBase* bar = GetControlById(kScrollBarId)) {
+    if (CControlBase* bar = GetControlById(kEditScrollBarId)) {
         bar->SetControlRect(right - m_nScrollWidth, m_rcText.top, right, m_rcText.bottom);
     }
     // 3-4.
@@ -179,7 +179,7 @@ BOOL CDuiScrollEdit::OnControlScroll(BOOL, UINT code, CPoint, UINT) {
 }
 
 LRESULT CDuiScrollEdit::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == MSG_SCROLL_CHANGE && id == kScrollBarId) {
+    if (message == MSG_SCROLL_CHANGE && id == kEditScrollBarId) {
         // 1.
         if (!HasLiveEdit()) {
             return 1;

@@ -8,6 +8,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/controls/DuiScrollVertical.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawString.h"
@@ -19,7 +20,7 @@ namespace {
 
 DuiControlRegistration<CDuiText> g_textSlot(DuiControlTable::Builtin);
 
-constexpr UINT kScrollBarId = 1;
+constexpr UINT kTextScrollBarId = 1;
 constexpr INT kWrappingFlags = 0x4800;    // no clipping, trailing spaces measured
 constexpr INT kSingleLineFlags = 0x5800;  // and no wrapping
 constexpr int kAdaptiveMinimumSize = 12;
@@ -47,13 +48,6 @@ std::vector<CDuiText::Segment> ParseMarkup(const CString& title) {
     return segments;
 }
 
-Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
-    if (alignment == centre) {
-        return Gdiplus::StringAlignmentCenter;
-    }
-    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
-}
-
 Gdiplus::Color ArgbOf(CColor color) {
     return Gdiplus::Color(color.GetColor());
 }
@@ -69,7 +63,7 @@ float MeasureWidth(Gdiplus::Graphics& graphics, const CString& text, const Gdipl
 
 CDuiText::CDuiText(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
     m_nImagePicCount = 1;
-    m_pScrollV = new CDuiScrollVertical(hWnd, this, kScrollBarId, CRect(-8, 0, 0, 0), TRUE);
+    m_pScrollV = new CDuiScrollVertical(hWnd, this, kTextScrollBarId, CRect(-8, 0, 0, 0), TRUE);
     AddControl(m_pScrollV);
 }
 
@@ -403,7 +397,7 @@ LRESULT CDuiText::OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lP
 }
 
 LRESULT CDuiText::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (id == kScrollBarId && message == MSG_SCROLL_CHANGE) {
+    if (id == kTextScrollBarId && message == MSG_SCROLL_CHANGE) {
         UpdateControl(TRUE);
     }
     return CControlBase::OnControlEvent(id, message, wParam, lParam);

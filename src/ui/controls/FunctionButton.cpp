@@ -12,6 +12,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -41,13 +42,6 @@ bool ReadLayoutFile(const CString& name, std::string& bytes) {
 
 CString DecodeUtf8(const char* bytes, std::size_t length) {
     return CString(platform::FromUtf8(std::string_view(bytes, length)).c_str());
-}
-
-Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
-    if (alignment == centre) {
-        return Gdiplus::StringAlignmentCenter;
-    }
-    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
 }
 
 }  // namespace

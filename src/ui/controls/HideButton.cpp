@@ -1,6 +1,7 @@
 #include "ui/controls/HideButton.h"
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -10,13 +11,6 @@
 namespace {
 
 DuiControlRegistration<CHideButton> g_hideButtonSlot(DuiControlTable::Builtin);
-
-Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
-    if (alignment == centre) {
-        return Gdiplus::StringAlignmentCenter;
-    }
-    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
-}
 
 constexpr int kGap = 10;  // between the hint and the title
 

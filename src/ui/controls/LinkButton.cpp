@@ -4,6 +4,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/system/OpenUrl.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -14,13 +15,6 @@
 namespace {
 
 DuiControlRegistration<CLinkButton> g_linkButtonSlot(DuiControlTable::Builtin);
-
-Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
-    if (alignment == centre) {
-        return Gdiplus::StringAlignmentCenter;
-    }
-    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
-}
 
 }  // namespace
 

@@ -4,19 +4,13 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 
 namespace {
 
 DuiControlRegistration<CTextButton> g_textButtonSlot(DuiControlTable::Builtin);
-
-Gdiplus::StringAlignment ToStringAlignment(int alignment, int centre, int far) {
-    if (alignment == centre) {
-        return Gdiplus::StringAlignmentCenter;
-    }
-    return alignment == far ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
-}
 
 }  // namespace
 

@@ -4,18 +4,13 @@
 
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 
 #include "ui/toolkit/DuiTaskQueue.h"
 
 namespace {
-
-// After a nested message loop: whether the dialog still owns its window, or
-// ended and went while the loop ran.
-bool OwnsWindow(const CDlgBase* dialog, HWND hwnd) {
-    return hwnd != nullptr && ::IsWindow(hwnd) && CWnd::FromHandlePermanent(hwnd) == dialog;
-}
 
 // Nothing on this desktop announces a task bar that hides itself, so a
 // maximised window never has to leave it a row of pixels.

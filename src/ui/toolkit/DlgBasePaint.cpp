@@ -10,6 +10,7 @@
 #include "platform/window/Paint.h"
 #include "ui/controls/DuiPicture.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DlgSkin.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -31,11 +32,6 @@ constexpr WPARAM kSkinFileWanted = 1002;
 
 COLORREF FromRgbValue(int rgb) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-bool HasPictureExtension(const CString& path) {
-    const CString extension = path.Right(3).MakeLower();
-    return extension == L"bmp" || extension == L"jpg" || extension == L"png";
 }
 
 }  // namespace

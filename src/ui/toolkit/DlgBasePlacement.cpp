@@ -8,6 +8,7 @@
 #include "core/text/StringUtil.h"
 #include "platform/window/Metrics.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -62,12 +63,6 @@ PlacementFrame FrameOf(HWND hwnd) {
         ::GetWindowRect(owner, &frame.reference);
     }
     return frame;
-}
-
-// After a nested message loop: whether the dialog still owns its window, or
-// ended and went while the loop ran.
-bool OwnsWindow(const CDlgBase* dialog, HWND hwnd) {
-    return hwnd != nullptr && ::IsWindow(hwnd) && CWnd::FromHandlePermanent(hwnd) == dialog;
 }
 
 // Gravities 1 and 2: kept on the work area horizontally and below its top.

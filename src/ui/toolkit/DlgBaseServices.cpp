@@ -11,6 +11,7 @@
 #include "platform/window/Metrics.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiIpcMessage.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -23,11 +24,6 @@ constexpr int kDragThreshold = 3;
 // Tray clicks reach the handlers as events of this virtual control.
 constexpr UINT kTrayIconId = 800;
 constexpr wchar_t kTrayIconName[] = L"tray.icon";
-
-bool HasPictureExtension(const CString& path) {
-    const CString extension = path.Right(3).MakeLower();
-    return extension == L"bmp" || extension == L"jpg" || extension == L"png";
-}
 
 }  // namespace
 

@@ -64,6 +64,10 @@ public:
     void RestoreDuiHandler(CDuiHandler* previous) { m_pDuiHandler = previous; }
 
 protected:
+    // What SetAttribute answers for a name it took: 1 while the layout
+    // loads, 0 when the attribute is set later.
+    static HRESULT LoadingResult(BOOL loading) { return loading ? 1 : 0; }
+
     CDuiObject* m_pParent = nullptr;
     int m_uID;                                 // from the object counter, replaced by "id"
     CString m_strName;                         // "name"

@@ -19,20 +19,12 @@ namespace {
 
 DuiControlRegistration<CDuiPanel> g_panelSlot(DuiControlTable::Builtin);
 
-// The layout name that is kept under the name of the page it stands for.
-constexpr wchar_t kTradeSplitLayout[] = L"layout_split_01_trade";
-constexpr wchar_t kTradeSplitStoredAs[] = L"layout_split_01";
-
-HRESULT LoadingResult(BOOL loading) {
-    return loading ? 1 : 0;
-}
-
 }  // namespace
 
 CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
-    m_pVScroll = new CDuiScrollVertical(hWnd, this, 1, CRect(0, 0, 0, 0), TRUE);
+    m_pVScroll = new CDuiScrollVertical(hWnd, this, kVerticalBarId, CRect(0, 0, 0, 0), TRUE);
     AddControl(m_pVScroll);
-    m_pHScroll = new CDuiScrollHorizontal(hWnd, this, 2, CRect(0, 0, 0, 0), TRUE);
+    m_pHScroll = new CDuiScrollHorizontal(hWnd, this, kHorizontalBarId, CRect(0, 0, 0, 0), TRUE);
     AddControl(m_pHScroll);
     m_bDblClk = TRUE;
 }

@@ -176,6 +176,13 @@ protected:
     // the area controls.
     void ClearSplitPageContent();
 
+    // The child ids of the two scroll bars.
+    static constexpr UINT kVerticalBarId = 1;
+    static constexpr UINT kHorizontalBarId = 2;
+    // The layout name that is kept under the name of the page it stands for.
+    static constexpr wchar_t kTradeSplitLayout[] = L"layout_split_01_trade";
+    static constexpr wchar_t kTradeSplitStoredAs[] = L"layout_split_01";
+
     XDuiPanel m_xDuiPanel{this};
     BOOL m_bChildrenLoaded = FALSE;
     CString m_strXmlFile;

@@ -35,10 +35,6 @@ const CString& DragDropTrigger() {
 // What the split-tab handler is told with the layout, and after a new page.
 constexpr int kSplitTabPanelNotify = 5;
 
-// The layout name that is kept under the name of the page it stands for.
-constexpr wchar_t kTradeSplitLayout[] = L"layout_split_01_trade";
-constexpr wchar_t kTradeSplitStoredAs[] = L"layout_split_01";
-
 // The split-tab handler comes from a plug-in, so the toolkit has no
 // declaration of its class to cast to. Its dynamic type is compared by name,
 // exactly (a class derived from it is not it), which also holds across

@@ -7,15 +7,7 @@
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiPanel.h"
-
-namespace {
-
-rapidjson::Value Utf8Value(const CString& text, rapidjson::Document::AllocatorType& allocator) {
-    const std::string bytes = platform::ToUtf8(std::wstring_view(text.GetString()));
-    return rapidjson::Value(bytes.c_str(), static_cast<rapidjson::SizeType>(bytes.size()), allocator);
-}
-
-}  // namespace
+#include "ui/toolkit/DuiStateValue.h"
 
 void CDuiPanel::SaveState(rapidjson::Value& value, rapidjson::Document::AllocatorType& allocator) {
     if (!IsControlVisible()) {

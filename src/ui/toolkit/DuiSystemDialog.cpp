@@ -15,6 +15,7 @@
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiSystemInternal.h"
 #include "ui/toolkit/IDuiDialogBuilder.h"
 
 namespace {
@@ -30,15 +31,6 @@ void EraseFirst(std::vector<T*>& list, T* item) {
     if (found != list.end()) {
         list.erase(found);
     }
-}
-
-bool IsFile(const CString& path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool IsAbsolute(const CString& path) {
-    return !path.IsEmpty() && (path[0] == L'/' || path[0] == L'\\');
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiSystemInternal.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
 namespace {
@@ -19,16 +20,6 @@ namespace {
 // ring of strings, would otherwise be replaced without end.
 constexpr int kMaxSubstitutions = 64;
 constexpr int kMaxSubstitutedLength = 65536;
-
-bool IsFile(const CString& path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// A path that names its file without the current folder.
-bool IsAbsolute(const CString& path) {
-    return !path.IsEmpty() && (path[0] == L'/' || path[0] == L'\\');
-}
 
 // The length of the text once every reference is replaced by the value,
 // counted before replacing: one replacement of a value that holds many

@@ -13,6 +13,7 @@
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiSystemInternal.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/IDuiLoadCallback.h"
 
@@ -61,16 +62,6 @@ bool DuiSystem::ReadDiskFile(const CString& path, std::vector<BYTE>& bytes) {
 }
 
 namespace {
-
-bool IsFile(const CString& path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// A path that names its file without the current folder.
-bool IsAbsolute(const CString& path) {
-    return !path.IsEmpty() && (path[0] == L'/' || path[0] == L'\\');
-}
 
 // The DPI suffix of the style for "dpiAware" mode 3.
 const wchar_t* DpiStyleSuffix(int dpiX) {

@@ -18,7 +18,7 @@ constexpr const wchar_t* kShadowClass = L"DuskenShadowWnd";
 constexpr int kLimit = 20;
 
 bool g_initialized = false;
-HINSTANCE g_instance = nullptr;
+HINSTANCE g_shadowInstance = nullptr;
 
 // Parent window -> its shadow. UI thread only.
 std::map<HWND, CWndShadow*>& Shadows() {
@@ -185,7 +185,7 @@ BOOL CWndShadow::Initialize(HINSTANCE instance) {
     if (g_initialized) {
         return FALSE;
     }
-    g_instance = instance;
+    g_shadowInstance = instance;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -208,8 +208,9 @@ void CWndShadow::Create(HWND parent) {
     }
     Shadows()[parent] = this;
     m_hParent = parent;
-    m_hWnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, L"", WS_POPUP | WS_BORDER | WS_SYSMENU,
-                             0, 0, 0, 0, parent, nullptr, g_instance, nullptr);
+    m_hWnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, L"",
+                             WS_POPUP | WS_BORDER | WS_SYSMENU, 0, 0, 0, 0, parent, nullptr, g_shadowInstance,
+                             nullptr);
     const LONG style = GetWindowLongW(parent, GWL_STYLE);
     if (!(style & WS_VISIBLE)) {
         m_Status = SS_ENABLED;

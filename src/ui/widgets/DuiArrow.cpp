@@ -9,10 +9,6 @@ namespace {
 
 DuiControlRegistration<CDuiArrow> g_arrowSlot(DuiControlTable::Application);
 
-HRESULT LoadingResult(BOOL loading) {
-    return loading ? 1 : 0;
-}
-
 // Main-axis inset and half-depth of each size.
 struct ArrowSize {
     float inset;

@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiFontInfo.h"
@@ -14,16 +15,6 @@ DuiControlRegistration<CDuiFlashOrderQuoteDetailItem> g_flashOrderRowSlot(DuiCon
 
 constexpr int kNoWrapFlags = 0x5800;  // no wrap, no clip, trailing spaces measured
 constexpr int kWrapFlags = 0x4800;    // no clip, trailing spaces measured
-
-Gdiplus::StringAlignment HorizontalAlignment(int align) {
-    return align == 0x4000 ? Gdiplus::StringAlignmentCenter
-                           : (align == 0x8000 ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear);
-}
-
-Gdiplus::StringAlignment VerticalAlignment(int align) {
-    return align == 0x1000 ? Gdiplus::StringAlignmentCenter
-                           : (align == 0x2000 ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear);
-}
 
 Gdiplus::RectF ZoneRect(int left, int right, int height) {
     return Gdiplus::RectF(static_cast<float>(left), 0.0f, static_cast<float>(right - left),
@@ -117,8 +108,8 @@ void CDuiFlashOrderQuoteDetailItem::DrawControl(CDC& dc, CRect) {
         }
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::StringFormat format(m_nSingleLine != 0 ? kNoWrapFlags : kWrapFlags);
-        format.SetAlignment(HorizontalAlignment(m_uAlignment));
-        format.SetLineAlignment(VerticalAlignment(m_uVAlignment));
+        format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
+        format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
         if (m_bEllipsis) {
             format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
         }

@@ -6,6 +6,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/DuiArrow.h"
+#include "ui/widgets/WidgetColorText.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ DuiControlRegistration<CDuiOptComboBox> g_optComboBoxSlot(DuiControlTable::Appli
 constexpr const wchar_t* kBackgroundName = L"opt_combo.bk";
 constexpr const wchar_t* kComboName = L"opt_combo.combo";
 constexpr const wchar_t* kArrowName = L"opt_combo.arrow";
-
-CString ArgbText(Gdiplus::ARGB colour) {
-    CString text;
-    text.Format(L"%08X", static_cast<unsigned>(colour));
-    return text;
-}
 
 CControlBase* MakePart(const wchar_t* tag, HWND hWnd, CDuiObject* parent, const wchar_t* name,
                        const wchar_t* pos,

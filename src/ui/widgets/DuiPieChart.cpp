@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
@@ -17,8 +18,6 @@
 namespace {
 
 DuiControlRegistration<CDuiPieChart> g_pieChartSlot(DuiControlTable::Application);
-
-constexpr double kPi = 3.14159265358979323846;
 
 int IndexOf(const CString& value, std::initializer_list<const wchar_t*> names) {
     int index = 0;
@@ -255,7 +254,7 @@ void CDuiPieChart::DrawHint(Gdiplus::Graphics& graphics, int x, int y, int d, co
     // The anchor: the middle of the ring at the slice's middle angle.
     const int cx = x + d / 2;
     const int cy = y + d / 2;
-    const double angle = (slice.fStartAngle + slice.fSweepAngle / 2.0) * kPi / 180.0;
+    const double angle = (slice.fStartAngle + slice.fSweepAngle / 2.0) * std::numbers::pi / 180.0;
     const int radius = ((d / 2) + (inner.Height() / 2)) / 2;
     const int anchorX = static_cast<int>(std::cos(angle) * radius + cx);
     const int anchorY = static_cast<int>(std::sin(angle) * radius + cy);
@@ -312,7 +311,8 @@ BOOL CDuiPieChart::OnControlMouseMove(UINT, CPoint point) {
         const int inner = GetInnerRect(x, y, d).Width() / 2;
         const int distance = dx * dx + dy * dy;
         if (inner * inner <= distance && distance <= outer * outer) {
-            double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / kPi;
+            double angle =
+                std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / std::numbers::pi;
             if (angle < 0.0) {
                 angle += 360.0;
             }

@@ -7,6 +7,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/WidgetColorText.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ CControlBase* MakePart(const wchar_t* tag, HWND hWnd, CDuiObject* parent, const 
         part->SetPosText(pos);
     }
     return part;
-}
-
-CString ArgbText(Gdiplus::ARGB colour) {
-    CString text;
-    text.Format(L"%08X", static_cast<unsigned>(colour));
-    return text;
 }
 
 // Six hexadecimal digits RRGGBB, two per component even below 16.

@@ -10,10 +10,6 @@ namespace {
 
 DuiControlRegistration<CDuiStackPanel> g_stackPanelSlot(DuiControlTable::Application);
 
-HRESULT LoadingResult(BOOL loading) {
-    return loading ? 1 : 0;
-}
-
 bool IsScrollBar(CControlBase* child) {
     return child->GetID() == 1 || child->GetID() == 2;
 }

@@ -11,8 +11,9 @@ namespace {
 
 DuiControlRegistration<CDuiStyledPageSwitchButton> g_pageSwitchSlot(DuiControlTable::Application);
 
-const wchar_t* const kTypeWords[] = {L"border-left", L"border-right", L"border-up", L"border-down",
-                                     L"solid-left",  L"solid-right",  L"solid-up",  L"solid-down"};
+const wchar_t* const kPageSwitchButtonTypeWords[] = {L"border-left", L"border-right", L"border-up",
+                                                     L"border-down", L"solid-left",   L"solid-right",
+                                                     L"solid-up",    L"solid-down"};
 const wchar_t* const kDirectionWords[] = {L"left", L"right", L"up", L"down"};
 
 // A square of side min(w, h) / 2 - 3 centred in the left-hand square of the frame.
@@ -40,7 +41,7 @@ HRESULT CDuiStyledPageSwitchButton::SetAttribute(const CString& name, const CStr
         return hr;
     }
     if (name == L"btn-type") {
-        return SetStyledTypeWord(m_nStyledType, value, kTypeWords);
+        return SetStyledTypeWord(m_nStyledType, value, kPageSwitchButtonTypeWords);
     }
     return E_FAIL;
 }

@@ -9,8 +9,8 @@ namespace {
 
 DuiControlRegistration<CDuiStyledRoundButton> g_roundButtonSlot(DuiControlTable::Application);
 
-const wchar_t* const kTypeWords[] = {L"solid-blue",  L"border-blue", L"solid-gray",
-                                     L"border-gray", L"solid-red",   L"custom"};
+const wchar_t* const kRoundButtonTypeWords[] = {L"solid-blue",  L"border-blue", L"solid-gray",
+                                                L"border-gray", L"solid-red",   L"custom"};
 
 struct RoundPreset {
     const wchar_t* text[4];
@@ -49,7 +49,7 @@ HRESULT CDuiStyledRoundButton::SetAttribute(const CString& name, const CString& 
         return hr;
     }
     if (name == L"btn-type") {
-        return SetStyledTypeWord(m_nStyledType, value, kTypeWords);
+        return SetStyledTypeWord(m_nStyledType, value, kRoundButtonTypeWords);
     }
     if (name == L"radius") {
         m_nRadius = _wtoi(value.GetString());

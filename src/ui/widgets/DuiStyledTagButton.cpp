@@ -10,7 +10,7 @@ namespace {
 
 DuiControlRegistration<CDuiStyledTagButton> g_tagButtonSlot(DuiControlTable::Application);
 
-const wchar_t* const kTypeWords[] = {L"blue", L"yellow", L"calendar", L"custom"};
+const wchar_t* const kTagButtonTypeWords[] = {L"blue", L"yellow", L"calendar", L"custom"};
 
 }  // namespace
 
@@ -29,7 +29,7 @@ HRESULT CDuiStyledTagButton::SetAttribute(const CString& name, const CString& va
         return hr;
     }
     if (name == L"btn-type") {
-        return SetStyledTypeWord(m_nStyledType, value, kTypeWords);
+        return SetStyledTypeWord(m_nStyledType, value, kTagButtonTypeWords);
     }
     return m_textColors.SetAttribute(name, value);
 }

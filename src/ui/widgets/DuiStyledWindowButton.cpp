@@ -19,29 +19,29 @@ constexpr int kSettingSplit = 11;
 constexpr int kFirstPrimary = 20;
 
 // The "btn-type" words in code order, from code 1.
-const wchar_t* const kTypeWords[] = {L"split01",
-                                     L"split02",
-                                     L"split03",
-                                     L"split04",
-                                     L"split05",
-                                     L"split06",
-                                     L"split07",
-                                     L"split08",
-                                     L"split09",
-                                     L"split10",
-                                     L"mode-setting",
-                                     L"exit",
-                                     L"minimize",
-                                     L"origin-size",
-                                     L"maximize",
-                                     L"more",
-                                     L"less",
-                                     L"setting",
-                                     L"skin",
-                                     L"exit-primary",
-                                     L"minimize-primary",
-                                     L"origin-size-primary",
-                                     L"maximize-primary"};
+const wchar_t* const kWindowButtonTypeWords[] = {L"split01",
+                                                 L"split02",
+                                                 L"split03",
+                                                 L"split04",
+                                                 L"split05",
+                                                 L"split06",
+                                                 L"split07",
+                                                 L"split08",
+                                                 L"split09",
+                                                 L"split10",
+                                                 L"mode-setting",
+                                                 L"exit",
+                                                 L"minimize",
+                                                 L"origin-size",
+                                                 L"maximize",
+                                                 L"more",
+                                                 L"less",
+                                                 L"setting",
+                                                 L"skin",
+                                                 L"exit-primary",
+                                                 L"minimize-primary",
+                                                 L"origin-size-primary",
+                                                 L"maximize-primary"};
 
 // The codes of the caption types, with the primary variants folded onto them.
 enum CaptionType { Exit = 12, Minimize, OriginSize, Maximize, More, Less, Setting, Skin };
@@ -65,7 +65,7 @@ HRESULT CDuiStyledWindowButton::SetAttribute(const CString& name, const CString&
         return hr;
     }
     if (name == L"btn-type") {
-        return SetStyledTypeWord(m_nStyledType, value, kTypeWords, 1);
+        return SetStyledTypeWord(m_nStyledType, value, kWindowButtonTypeWords, 1);
     }
     return E_FAIL;
 }

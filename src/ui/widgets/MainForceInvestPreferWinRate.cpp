@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawShape.h"
@@ -25,16 +26,6 @@ DuiControlRegistration<CMainForceInvestPreferWinRate> g_winRateSlot(DuiControlTa
 
 constexpr float kLeftMargin = 53.0f;
 constexpr float kTopMargin = 6.0f;
-
-Gdiplus::StringAlignment HorizontalAlignment(int align) {
-    return align == 0x4000 ? Gdiplus::StringAlignmentCenter
-                           : (align == 0x8000 ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear);
-}
-
-Gdiplus::StringAlignment VerticalAlignment(int align) {
-    return align == 0x1000 ? Gdiplus::StringAlignmentCenter
-                           : (align == 0x2000 ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear);
-}
 
 }  // namespace
 
@@ -105,8 +96,8 @@ void CMainForceInvestPreferWinRate::DrawControl(CDC& dc, CRect) {
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         const std::unique_ptr<Gdiplus::Font> font = MakeWidgetFont(m_strFont, m_nFontWidth, m_fontStyle);
         Gdiplus::StringFormat format;
-        format.SetAlignment(HorizontalAlignment(m_uAlignment));
-        format.SetLineAlignment(VerticalAlignment(m_uVAlignment));
+        format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
+        format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
         Gdiplus::SolidBrush grey{Gdiplus::Color(ParseHexColor(L"a3aeb2"))};
         Gdiplus::SolidBrush white{Gdiplus::Color(ParseHexColor(L"ffffff"))};
         Gdiplus::Pen pen(Gdiplus::Color(0xFF596166), 1.0f);

@@ -21,8 +21,6 @@ namespace {
 
 DuiControlRegistration<CSliderCyclePanel> g_cyclePanelSlot(DuiControlTable::Application);
 
-constexpr UINT kVerticalBarId = 1;
-
 // What any control draws within: the slots are moved by the viewport.
 const CRect kEverywhere(INT_MIN / 4, INT_MIN / 4, INT_MAX / 4, INT_MAX / 4);
 

@@ -20,10 +20,6 @@ namespace {
 DuiControlRegistration<CSliderPane> g_sliderPaneSlot(DuiControlTable::Application);
 DuiControlRegistration<CObjectPane> g_objectPaneSlot(DuiControlTable::Application);
 
-HRESULT LoadingResult(BOOL loading) {
-    return loading ? 1 : 0;
-}
-
 CString Substituted(const CString& value) {
     CString text = value;
     ParseDuiString(text);

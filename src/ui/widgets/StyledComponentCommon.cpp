@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/toolkit/DuiDrawShape.h"
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// One arc of a path, all in floats.
-void Arc(Gdiplus::GraphicsPath& path, Gdiplus::REAL x, Gdiplus::REAL y, Gdiplus::REAL width,
-         Gdiplus::REAL height, Gdiplus::REAL start, Gdiplus::REAL sweep) {
-    path.AddArc(x, y, width, height, start, sweep);
-}
-
-}  // namespace
+#include "ui/widgets/StyledComponentPath.h"
 
 CStyledComponentCommon::CStyledComponentCommon(const CString& name, StyledLayoutFunction layout)
     : CStyledComponent(name, std::move(layout)) {}
@@ -124,7 +114,7 @@ void CStyledComponentCommon::DrawGear(Gdiplus::Graphics& graphics, const Gdiplus
     const Gdiplus::REAL cy = top + radius;
     pen.SetWidth(3.0f);
     for (int i = 1; i <= 8; ++i) {
-        const double angle = i * 45.0 * kPi / 180.0;
+        const double angle = i * 45.0 * std::numbers::pi / 180.0;
         const auto c = static_cast<Gdiplus::REAL>(std::cos(angle));
         const auto sn = static_cast<Gdiplus::REAL>(std::sin(angle));
         const Gdiplus::REAL x1 = cx + radius * c;

@@ -4,6 +4,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/toolkit/DuiDrawShape.h"
+#include "ui/widgets/StyledComponentPath.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ void RotatePath(Gdiplus::GraphicsPath& path, Gdiplus::REAL degrees, const Gdiplu
     Gdiplus::Matrix matrix;
     matrix.RotateAt(degrees, centre);
     path.Transform(&matrix);
-}
-
-// One arc of a path, all in floats.
-void Arc(Gdiplus::GraphicsPath& path, Gdiplus::REAL x, Gdiplus::REAL y, Gdiplus::REAL width,
-         Gdiplus::REAL height, Gdiplus::REAL start, Gdiplus::REAL sweep) {
-    path.AddArc(x, y, width, height, start, sweep);
 }
 
 }  // namespace
