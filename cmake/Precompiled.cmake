@@ -43,7 +43,7 @@ endfunction()
 # past it parsed, once per batch instead of once per file: about half of a
 # whole build's time. Names local to a file must therefore differ from those
 # of the other files of its folder.
-option(LUMORA_UNITY_BUILD "Compile each large target's sources in batches" OFF)
+option(LUMORA_UNITY_BUILD "Compile each large target's sources in batches" ON)
 function(lumora_unity target)
   if(LUMORA_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
