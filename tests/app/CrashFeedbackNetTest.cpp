@@ -8,10 +8,11 @@
 
 #include <string>
 
-#include "platform/window/Message.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Message.h"
 #include "support/DialogTestKit.h"
 #include "support/HeadlessTest.h"
+#include "support/JsonFields.h"
 #include "support/SimProcess.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-std::string Str(const boost::json::object& o, const char* name) {
-    const auto* v = o.if_contains(name);
-    return v != nullptr && v->is_string() ? std::string(v->as_string()) : std::string();
-}
+using testsupport::Str;
 
 const char* kLayout = R"(<?xml version="1.0" encoding="utf-8"?>
 <dlg name="win_crash_feedback" title="feedback" width="520" height="420">

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/JsonFields.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
 
@@ -29,14 +30,11 @@ extern char** environ;
 
 namespace {
 
+using testsupport::Str;
+
 namespace fs = std::filesystem;
 
 const char* kLldbPython = "/usr/lib/llvm-14/lib/python3.11/dist-packages";
-
-std::string Str(const boost::json::object& o, const char* name) {
-    const auto* v = o.if_contains(name);
-    return v != nullptr && v->is_string() ? std::string(v->as_string()) : std::string();
-}
 
 std::vector<std::string> DumpsIn(const std::string& folder) {
     std::vector<std::string> names;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr long long kServerTime = 1765700000;
+constexpr long long kReportedServerTime = 1765700000;
 
 class MainWindowSeamsNetTest : public testsupport::HeadlessTest {
 protected:
@@ -42,7 +42,7 @@ protected:
             std::map<std::string, std::string>{{"NET/CA_FILE", s_sim->CaFile()}});
         m_folder->Folder().WriteFile("SYS/SET/RZB.ini", "[SYS]\r\nBehaviorAnalysis=127.0.0.1:" +
                                                             std::to_string(s_sim->BaTlsPort()) + "\r\n");
-        m_mainWindow = std::make_unique<ServerTimeMainWindow>(kServerTime);
+        m_mainWindow = std::make_unique<ServerTimeMainWindow>(kReportedServerTime);
         CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = true;
         SBAClientHooks hooks;
         hooks.clientInfo = [] {
@@ -51,7 +51,7 @@ protected:
             info.mem = L"M0042";
             return info;
         };
-        hooks.queryServerTime = [] { return kServerTime; };
+        hooks.queryServerTime = [] { return kReportedServerTime; };
         hooks.timerInterval = 50;
         SetBAClientHooks(hooks);
     }

@@ -540,8 +540,6 @@ TEST_F(QXAppE2eTest, AQuotePlugInWithoutAnExportEndsTheStartUp) {
     }
 }
 
-}  // namespace
-
 // ---- The main window ----------------------------------------------------------------
 
 // The width and height in a PNG file's header; {0, 0} when it is not one.
@@ -915,3 +913,5 @@ TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
             << secret << " found in " << FilesHolding(m_folder.Path(), secret).front();
     }
 }
+
+}  // namespace

@@ -41,7 +41,7 @@ bool Near(std::uint32_t pixel, std::uint32_t rgb) {
     return true;
 }
 
-constexpr wchar_t kLayout[] =
+constexpr wchar_t kRichEditLayout[] =
     LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
         <richeditctrl name="box" pos="20,20,220,40" width="200"/>
     </body></dlg>)";
@@ -56,7 +56,7 @@ protected:
         WriteTable("color.ini",
                    "1|F0E6C8|202020|文字 Text/Default\n2|1E2A3C|FFFFFF|背景 Background/Background_1\n");
         WriteTable("Param.ini", "8|3\n");
-        ASSERT_NE(OpenDialog(kLayout), nullptr);
+        ASSERT_NE(OpenDialog(kRichEditLayout), nullptr);
         m_dialog->SetDuiHandler(&m_handler);
         m_box = FindAs<CAIBotRichEditCtrl>(L"box");
         ASSERT_NE(m_box, nullptr);

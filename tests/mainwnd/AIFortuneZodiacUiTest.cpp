@@ -9,22 +9,24 @@
 #include <filesystem>
 
 #include "mainwnd/AIFortuneZodiac.h"
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
+using testsupport::kBlue;
+using testsupport::kRed;
+
 namespace {
 
 // The wheel's 5 ms timer runs at the system's shortest period, 10 ms.
 constexpr int kTickMs = 10;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
 // A 200 x 200 wheel whose upper half is red and lower half blue, at
 // (50, 50)-(250, 250) of a white dialog; a small halo in the middle.
-constexpr wchar_t kLayout[] =
+constexpr wchar_t kWheelLayout[] =
     LR"(<dlg width="300" height="300" crbk="FFFFFF"><body>
         <ai-zodiac name="wheel" pos="50,50,250,250" image="halves.png" mode="extrude" halo-size="40"/>
     </body></dlg>)";
@@ -35,7 +37,7 @@ protected:
         ContainerDialogTest::SetUp();
         WriteFile("halves.png",
                   test::AsString(test::MakePng(200, 200, [](int, int y) { return y < 100 ? kRed : kBlue; })));
-        ASSERT_NE(OpenDialog(kLayout), nullptr);
+        ASSERT_NE(OpenDialog(kWheelLayout), nullptr);
         m_dialog->SetDuiHandler(&m_handler);
         m_wheel = FindAs<CAIFortuneZodiac>(L"wheel");
         ASSERT_NE(m_wheel, nullptr);

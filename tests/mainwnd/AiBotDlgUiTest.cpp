@@ -29,10 +29,13 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessTest.h"
+#include "support/PluginStandIns.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
+
+using testsupport::PluginDefWindowProc;
 
 // What reached the quote plug-in's message procedure as open requests.
 struct OpenRequest {
@@ -43,7 +46,7 @@ struct OpenRequest {
 };
 std::vector<OpenRequest> g_requests;
 
-int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+int QuoteOpenUiDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_OPEN_UI_MANAGER_EXECUTE) {
         return 0;
     }
@@ -58,10 +61,6 @@ int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     g_requests.push_back(request);
     return 1;
-}
-
-int TradeDefWindowProc(UINT, WPARAM, LPARAM) {
-    return 0;
 }
 
 // A main window whose "layout_full" area is its client less 36 pixels
@@ -92,9 +91,9 @@ protected:
         InstallMainWindowSeams();
 
         m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);  // loaded, never freed
-        m_quote.QXDlg_DefWindowProc = &QuoteDefWindowProc;
+        m_quote.QXDlg_DefWindowProc = &QuoteOpenUiDefWindowProc;
         m_trade.m_hModule = reinterpret_cast<HMODULE>(&m_trade);
-        m_trade.PQTrade_DefWindowProc = &TradeDefWindowProc;
+        m_trade.PQTrade_DefWindowProc = &PluginDefWindowProc;
         CQXMainDlg::Services services;
         services.quote = &m_quote;
         services.trade = &m_trade;

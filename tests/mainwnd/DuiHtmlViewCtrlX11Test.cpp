@@ -36,8 +36,8 @@ public:
     std::vector<HtmlGenLinkInfo> gens;
 };
 
-constexpr int kLeft = 20;
-constexpr int kTop = 30;
+constexpr int kHtmlViewLeft = 20;
+constexpr int kHtmlViewTop = 30;
 
 class DuiHtmlViewCtrlX11Test : public testsupport::WebControlDialogTest {
 protected:
@@ -106,7 +106,8 @@ TEST_F(DuiHtmlViewCtrlX11Test, ShowsAProgramFolderPageWithItsTitleAndAddress) {
     EXPECT_EQ(PixelAt(250, 50), 0xffffffu);
     EXPECT_GT(testsupport::CountDarkPixels(m_view->GetPixels(), 320, 0, 100, 140, 160), 40);
     // The dialog shows the page where the control is.
-    EXPECT_TRUE(WaitFor([&] { return (Picture().Pixel(kLeft + 50, kTop + 50) & 0xffffff) == 0xc81e28; }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return (Picture().Pixel(kHtmlViewLeft + 50, kHtmlViewTop + 50) & 0xffffff) == 0xc81e28; }));
 }
 
 TEST_F(DuiHtmlViewCtrlX11Test, GoesBackAndForwardThroughHistory) {
@@ -126,14 +127,14 @@ TEST_F(DuiHtmlViewCtrlX11Test, GoesBackAndForwardThroughHistory) {
 
 TEST_F(DuiHtmlViewCtrlX11Test, ClicksAndKeysReachThePageButReloadKeysDoNot) {
     LoadFirst();
-    Click(kLeft + 150, kTop + 120);
+    Click(kHtmlViewLeft + 150, kHtmlViewTop + 120);
     ASSERT_TRUE(TitleIs(L"down 150,120"));
     Display().PressKey(VK_F5);
     Display().PressKey('K');
     EXPECT_TRUE(TitleIs(L"down 150,120 kd:k kp:k"))
         << platform::ToUtf8(m_view->GetLocationName().GetString());
     // The right button shows no menu and does not reach the page.
-    Display().Click(Screen(kLeft + 200, kTop + 200), platform::MouseButton::Right);
+    Display().Click(Screen(kHtmlViewLeft + 200, kHtmlViewTop + 200), platform::MouseButton::Right);
     Display().PressKey('M');
     EXPECT_TRUE(TitleIs(L"down 150,120 kd:k kp:k kd:m kp:m"));
     EXPECT_TRUE(m_handler.names.empty());
@@ -141,7 +142,7 @@ TEST_F(DuiHtmlViewCtrlX11Test, ClicksAndKeysReachThePageButReloadKeysDoNot) {
 
 TEST_F(DuiHtmlViewCtrlX11Test, APseudoLinkReachesTheParentsHandlerWithItsFields) {
     LoadFirst();
-    Click(kLeft + 50, kTop + 50);
+    Click(kHtmlViewLeft + 50, kHtmlViewTop + 50);
     ASSERT_TRUE(WaitFor([&] { return !m_handler.gens.empty(); }));
     ASSERT_EQ(m_handler.names, std::vector<std::wstring>{L"tp.html.link.gen"});
     const HtmlGenLinkInfo& gen = m_handler.gens[0];
@@ -174,10 +175,10 @@ TEST_F(DuiHtmlViewCtrlX11Test, APseudoLinkOfAPageFromElsewhereIsBlocked) {
         m_handler.names.clear();
         m_view->Navigate2(c.address.c_str());
         ASSERT_TRUE(TitleIs(L"links"));
-        Click(kLeft + 50, kTop + 25);
+        Click(kHtmlViewLeft + 50, kHtmlViewTop + 25);
         // Input is handled in order: once the second click arrived, the
         // first link's navigation was decided.
-        Click(kLeft + 50, kTop + 75);
+        Click(kHtmlViewLeft + 50, kHtmlViewTop + 75);
         ASSERT_TRUE(TitleIs(L"links clicked b"));
         EXPECT_EQ(m_handler.names.size(), c.notified);
     }
@@ -191,7 +192,7 @@ TEST_F(DuiHtmlViewCtrlX11Test, AScriptClosingItsWindowLeavesTheViewOpen) {
         "</script></body>");
     m_view->Navigate2(closing.c_str());
     ASSERT_TRUE(TitleIs(L"open"));
-    Click(kLeft + 50, kTop + 50);
+    Click(kHtmlViewLeft + 50, kHtmlViewTop + 50);
     ASSERT_TRUE(TitleIs(L"asked"));
     EXPECT_TRUE(::IsWindow(m_view->GetSafeHwnd()));
     ASSERT_TRUE(m_view->HasBrowser());

@@ -39,9 +39,9 @@ public:
     std::vector<std::wstring> urls;
 };
 
-constexpr int kLeft = 20;
-constexpr int kTop = 30;
-constexpr int kWidth = 320;
+constexpr int kWkeViewLeft = 20;
+constexpr int kWkeViewTop = 30;
+constexpr int kWkeViewWidth = 320;
 
 class DuiWkeViewX11Test : public testsupport::WebControlDialogTest {
 protected:
@@ -74,7 +74,7 @@ protected:
     void TickEngine() override { ::SendMessageW(m_view->GetViewHwnd(), WM_TIMER, 0, 0); }
     std::uint32_t PixelAt(int x, int y) const {
         const std::uint32_t* pixels = m_view->GetRender().GetPixels();
-        return pixels == nullptr ? 0xff000000u : pixels[y * kWidth + x] & 0xffffff;
+        return pixels == nullptr ? 0xff000000u : pixels[y * kWkeViewWidth + x] & 0xffffff;
     }
     bool Shows(std::uint32_t colour) {
         return WaitFor([&] { return PixelAt(50, 50) == colour; });
@@ -95,12 +95,12 @@ TEST_F(DuiWkeViewX11Test, APagePaintsIntoTheControlAndReportsTitleAndAddress) {
     ASSERT_TRUE(Shows(0xc81e28));
     ASSERT_FALSE(m_events.urls.empty());
     EXPECT_EQ(m_events.urls.back(), L"file://" + m_first);
-    EXPECT_EQ(m_view->GetRender().GetWidth(), kWidth);
+    EXPECT_EQ(m_view->GetRender().GetWidth(), kWkeViewWidth);
     const std::uint32_t* raw = m_view->GetRender().GetPixels();
-    const std::vector<std::uint32_t> pixels(raw, raw + kWidth * 240);
-    testsupport::WritePng("wke-view-in-dialog", pixels, kWidth, 240);
+    const std::vector<std::uint32_t> pixels(raw, raw + kWkeViewWidth * 240);
+    testsupport::WritePng("wke-view-in-dialog", pixels, kWkeViewWidth, 240);
     EXPECT_EQ(PixelAt(250, 50), 0xffffffu);
-    EXPECT_GT(testsupport::CountDarkPixels(pixels, kWidth, 0, 100, 140, 160), 40);
+    EXPECT_GT(testsupport::CountDarkPixels(pixels, kWkeViewWidth, 0, 100, 140, 160), 40);
 }
 
 TEST_F(DuiWkeViewX11Test, GoesBackAndForwardThroughHistory) {
@@ -123,7 +123,7 @@ TEST_F(DuiWkeViewX11Test, ClicksAndKeysOnTheViewReachThePage) {
     m_view->LoadFile(m_first.c_str());
     ASSERT_TRUE(TitleIs(L"第一頁"));
     ASSERT_TRUE(Shows(0xc81e28));
-    Click(kLeft + 30, kTop + 40);
+    Click(kWkeViewLeft + 30, kWkeViewTop + 40);
     ASSERT_TRUE(TitleIs(L"down 30,40")) << platform::ToUtf8(m_events.Title());
     Display().PressKey('K');
     EXPECT_TRUE(TitleIs(L"down 30,40 kp:k")) << platform::ToUtf8(m_events.Title());

@@ -26,7 +26,7 @@ struct Seen {
     HtmlGenLinkInfo gen;
 };
 
-class RecordingHandler : public CDuiHandler {
+class WebViewEventRecorder : public CDuiHandler {
 public:
     LRESULT OnDuiMessage(UINT controlId, const CString& name, UINT message, WPARAM wParam,
                          LPARAM lParam) override {
@@ -76,7 +76,7 @@ protected:
 
     std::wstring m_folder;  // the program folder, ending in "/"
     std::wstring m_page;
-    RecordingHandler m_handler;
+    WebViewEventRecorder m_handler;
     CDuiObject m_parent;
     CHtmlWebView m_view;
 };

@@ -13,14 +13,13 @@
 #include "mainwnd/QXDlg.h"
 #include "net/BehaviorAnalysis.h"
 #include "platform/window/Input.h"
+#include "support/InlineLayout.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
-CString Inline(const std::wstring& layout) {
-    return CString(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>") + layout.c_str();
-}
+using testsupport::Inline;
 
 // A panel handler that records its start.
 class StartedHandler : public testsupport::RecordingHandler {

@@ -54,14 +54,14 @@ bool Recorded(UINT message) {
     return message == WM_POWERBROADCAST || (message >= 1100 && message < 1500);
 }
 
-int QuoteDefWindowProc(UINT message, WPARAM, LPARAM) {
+int QuoteLoggingDefWindowProc(UINT message, WPARAM, LPARAM) {
     if (Recorded(message)) {
         Log(L"quote " + std::to_wstring(message));
     }
     // The quote plug-in says it took 1160: the trade plug-in still sees it.
     return message == WM_PLUGIN_BROADCAST ? 1 : 0;
 }
-int TradeDefWindowProc(UINT message, WPARAM, LPARAM) {
+int TradeLoggingDefWindowProc(UINT message, WPARAM, LPARAM) {
     if (Recorded(message)) {
         Log(L"trade " + std::to_wstring(message));
     }
@@ -71,7 +71,7 @@ int QuoteSetRZBInfo(checkconnect::_checkConnect&) {
     Log(L"call QXDlg_SetRZBInfo");
     return 0;
 }
-void QuoteWriteLog(CString text, wchar_t level, bool) {
+void QuoteLoggingWriteLog(CString text, wchar_t level, bool) {
     Log(std::wstring(L"log ") + level + L" " + text.GetString());
 }
 CString QuoteMarketType(CString code) {
@@ -142,7 +142,7 @@ public:
     std::string text = "reply";
 };
 
-const wchar_t kLayout[] =
+const wchar_t kMessageTargetsLayout[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
     L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/>"
@@ -165,14 +165,14 @@ protected:
         g_log.clear();
         g_checkConnect = {};
         m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);
-        m_quote.QXDlg_DefWindowProc = &QuoteDefWindowProc;
+        m_quote.QXDlg_DefWindowProc = &QuoteLoggingDefWindowProc;
         m_quote.QXDlg_SetRZBInfo = &QuoteSetRZBInfo;
-        m_quote.QXDlg_WriteLog = &QuoteWriteLog;
+        m_quote.QXDlg_WriteLog = &QuoteLoggingWriteLog;
         m_quote.QXDlg_GetStockMarketType = &QuoteMarketType;
         m_quote.QXDlg_ControlFUZZYVIew = &QuoteFuzzyView;
         m_quote.QXDlg_GetAllStockProfile = &QuoteAllStockProfile;
         m_trade.m_hModule = reinterpret_cast<HMODULE>(&m_trade);
-        m_trade.PQTrade_DefWindowProc = &TradeDefWindowProc;
+        m_trade.PQTrade_DefWindowProc = &TradeLoggingDefWindowProc;
         m_trade.PQTrade_OnLoginDone = &TradeOnLoginDone;
         m_trade.PQTrade_GetAccount = &TradeGetAccount;
         m_trade.PQTrade_SendInventoryStock = &TradeSendInventoryStock;
@@ -186,7 +186,7 @@ protected:
         CQXMainDlg::SetServices(services);
 
         m_dialog = new CQXMainDlg;
-        m_dialog->SetXmlContent(kLayout);
+        m_dialog->SetXmlContent(kMessageTargetsLayout);
         // Not the process's first main window: the daily times stay unread.
         m_dialog->SetRecreated(true);
         m_dialog->SetBusyMirror([](bool busy) { Log(L"call busy " + std::to_wstring(busy)); });

@@ -17,6 +17,7 @@
 #include "platform/window/Metrics.h"
 #include "platform/window/Window.h"
 #include "support/DialogTestKit.h"
+#include "support/PluginStandIns.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiHandler.h"
@@ -24,25 +25,17 @@
 
 namespace {
 
-std::vector<std::wstring> g_calls;
-
-bool QuoteSaveLayout(CDuiPanel*) {
-    g_calls.push_back(L"save layout");
-    return true;
-}
-void QuoteWriteLog(CString text, wchar_t level, bool) {
-    g_calls.push_back(std::wstring(L"log ") + level + L" " + text.GetString());
-}
-int PluginDefWindowProc(UINT, WPARAM, LPARAM) {
-    return 0;
-}
+using testsupport::g_pluginCalls;
+using testsupport::PluginDefWindowProc;
+using testsupport::QuoteSaveLayout;
+using testsupport::QuoteWriteLog;
 
 class QXMainDlgTrayUiTest : public testsupport::DialogUiTest {
 protected:
     void SetUp() override {
         DialogUiTest::SetUp();
         Display().SetScreen(1280, 800);
-        g_calls.clear();
+        g_pluginCalls.clear();
         m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);
         m_quote.QXDlg_SaveLayoutSetting = &QuoteSaveLayout;
         m_quote.QXDlg_WriteLog = &QuoteWriteLog;
@@ -176,7 +169,7 @@ TEST_F(QXMainDlgTrayUiTest, ATrayRightClickKeepsTheLayoutAndItsMenuShowsOrCloses
     Display().RunUntilIdle();
     CDuiMenu* menu = OpenTrayMenu(dialog);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"save layout"}));
+    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"save layout"}));
     ClickMenuItem(menu, L"tray.show");
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_TRUE(dialog->IsZoomed());
@@ -194,10 +187,10 @@ TEST_F(QXMainDlgTrayUiTest, ATrayRightClickKeepsTheLayoutAndItsMenuShowsOrCloses
 
 TEST_F(QXMainDlgTrayUiTest, ADisplayChangeIsLoggedWithTheMonitorsSize) {
     CQXMainDlg* dialog = Open(0);
-    g_calls.clear();
+    g_pluginCalls.clear();
     Display().SetScreen(1600, 900);
     dialog->SendMessage(WM_DISPLAYCHANGE, 32, MAKELPARAM(1600, 900));
-    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"log M 螢幕解析改變(1600 x 900)"}));
+    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"log M 螢幕解析改變(1600 x 900)"}));
 }
 
 TEST_F(QXMainDlgTrayUiTest, TheMainWindowPreparesItsNoticeHidden) {

@@ -21,54 +21,47 @@
 #include "platform/string/Encoding.h"
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
+#include "support/PluginStandIns.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
-// What the fake plug-ins were asked, in order.
-std::vector<std::wstring> g_calls;
-
-void Record(const std::wstring& call) {
-    g_calls.push_back(call);
-}
+using testsupport::g_pluginCalls;
+using testsupport::PluginDefWindowProc;
+using testsupport::QuoteWriteLog;
+using testsupport::RecordPluginCall;
 
 void QuoteInit(CWnd*) {
-    Record(L"QXDlg_Init");
+    RecordPluginCall(L"QXDlg_Init");
 }
 void QuoteSetAppMainWnd(CWnd*) {
-    Record(L"QXDlg_SetAppMainWnd");
+    RecordPluginCall(L"QXDlg_SetAppMainWnd");
 }
 void QuoteFinish(CWnd*) {
-    Record(L"QXDlg_Finish");
-}
-void QuoteWriteLog(CString text, wchar_t level, bool) {
-    Record(std::wstring(L"log ") + level + L" " + text.GetString());
+    RecordPluginCall(L"QXDlg_Finish");
 }
 void QuoteShowDone() {
-    Record(L"QXDlg_OnShowMainWndDone");
+    RecordPluginCall(L"QXDlg_OnShowMainWndDone");
 }
-int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+int QuoteClockDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SHELL_CLOCK_TICK) {
         const auto* text = reinterpret_cast<const CString*>(wParam);
         const auto* time = reinterpret_cast<const std::tm*>(lParam);
-        Record(L"tick " + std::wstring(text->GetString()) + L" " + std::to_wstring(time->tm_sec));
+        RecordPluginCall(L"tick " + std::wstring(text->GetString()) + L" " + std::to_wstring(time->tm_sec));
         return 1;
     }
     return 0;
 }
 void TradeSetDlgWnd(CWnd*) {
-    Record(L"PQTrade_SetDlgWnd");
+    RecordPluginCall(L"PQTrade_SetDlgWnd");
 }
 void TradeFinish(CWnd*) {
-    Record(L"PQTrade_Finish");
-}
-int TradeDefWindowProc(UINT, WPARAM, LPARAM) {
-    return 0;
+    RecordPluginCall(L"PQTrade_Finish");
 }
 
-const wchar_t kLayout[] =
+const wchar_t kStatusOnlyLayout[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
     L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/>"
@@ -80,18 +73,18 @@ protected:
         HeadlessTest::SetUp();
         Display().SetScreen(1280, 800);
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        g_calls.clear();
+        g_pluginCalls.clear();
         m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);  // loaded, never freed
         m_quote.QXDlg_Init = &QuoteInit;
         m_quote.QXDlg_SetAppMainWnd = &QuoteSetAppMainWnd;
         m_quote.QXDlg_Finish = &QuoteFinish;
         m_quote.QXDlg_WriteLog = &QuoteWriteLog;
         m_quote.QXDlg_OnShowMainWndDone = &QuoteShowDone;
-        m_quote.QXDlg_DefWindowProc = &QuoteDefWindowProc;
+        m_quote.QXDlg_DefWindowProc = &QuoteClockDefWindowProc;
         m_trade.m_hModule = reinterpret_cast<HMODULE>(&m_trade);
         m_trade.PQTrade_SetDlgWnd = &TradeSetDlgWnd;
         m_trade.PQTrade_Finish = &TradeFinish;
-        m_trade.PQTrade_DefWindowProc = &TradeDefWindowProc;
+        m_trade.PQTrade_DefWindowProc = &PluginDefWindowProc;
         m_queue = CreateTimerQueue();
         CQXMainDlg::Services services;
         services.quote = &m_quote;
@@ -112,7 +105,7 @@ protected:
     CQXMainDlg* Open(bool recreated) {
         auto* dialog = new CQXMainDlg;
         dialog->SetRecreated(recreated);
-        dialog->SetXmlContent(kLayout);
+        dialog->SetXmlContent(kStatusOnlyLayout);
         DuiSystem::AddDuiDialog(dialog);
         EXPECT_TRUE(dialog->Create(CQXMainDlg::kTemplateId));
         Display().RunUntilIdle();
@@ -120,7 +113,7 @@ protected:
     }
     int CountOf(const std::wstring& call) const {
         int count = 0;
-        for (const std::wstring& c : g_calls) {
+        for (const std::wstring& c : g_pluginCalls) {
             count += c == call ? 1 : 0;
         }
         return count;
@@ -138,10 +131,10 @@ TEST_F(QXMainDlgUiTest, DailyTimesAreReadOnceWithTheirFallbacks) {
     CQXMainDlg* first = Open(false);
     Open(false);  // a second first-pass window does not read them again
 
-    ASSERT_GE(g_calls.size(), 4u);
-    EXPECT_EQ(g_calls[0], L"QXDlg_Init");
-    EXPECT_EQ(g_calls[1], L"PQTrade_SetDlgWnd");
-    EXPECT_EQ(g_calls[2], L"log M 參數ClearTime:2575 Random_CT:180");
+    ASSERT_GE(g_pluginCalls.size(), 4u);
+    EXPECT_EQ(g_pluginCalls[0], L"QXDlg_Init");
+    EXPECT_EQ(g_pluginCalls[1], L"PQTrade_SetDlgWnd");
+    EXPECT_EQ(g_pluginCalls[2], L"log M 參數ClearTime:2575 Random_CT:180");
     // 08:20 plus an offset below 180 seconds, minutes carried.
     const DailyTimes times = CMainClock::Instance().GetDailyTimes();
     const int reload =
@@ -151,11 +144,11 @@ TEST_F(QXMainDlgUiTest, DailyTimesAreReadOnceWithTheirFallbacks) {
     CString line;
     line.Format(L"log M 清盤斷線時間:%02d:%02d:%02d", times.productReload.hour, times.productReload.minute,
                 times.productReload.second);
-    EXPECT_EQ(g_calls[3], line.GetString());
+    EXPECT_EQ(g_pluginCalls[3], line.GetString());
     const int flash = times.flashClear.hour * 3600 + times.flashClear.minute * 60 + times.flashClear.second;
     EXPECT_EQ(flash - 60, reload - (8 * 3600 + 20 * 60));  // the same offset on 00:01
     int logLines = 0;
-    for (const std::wstring& call : g_calls) {
+    for (const std::wstring& call : g_pluginCalls) {
         logLines += call.rfind(L"log M ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(logLines, 3);
@@ -200,17 +193,17 @@ TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
     EXPECT_EQ(again, server);
     dialog->SendMessage(WM_QUERY_SERVER_TIME, 0, 0);  // no answer wanted
 
-    g_calls.clear();
+    g_pluginCalls.clear();
     CMainClock::Instance().Tick();
     Display().RunUntilIdle();
-    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"tick 09:30:06 6"}));
+    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"tick 09:30:06 6"}));
 
     // The window goes: the clock's next ticks reach nothing.
     DuiSystem::RemoveDuiDialog(dialog);
-    g_calls.clear();
+    g_pluginCalls.clear();
     CMainClock::Instance().Tick();
     Display().RunUntilIdle();
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_pluginCalls.empty());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "startup/ProductTree.h"
 #include "startup/RZB.h"
 #include "support/DialogTestKit.h"
+#include "support/PluginStandIns.h"
 #include "ui/containers/DuiLayout.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -36,38 +37,34 @@
 
 namespace {
 
+using testsupport::g_pluginCalls;
+using testsupport::PluginDefWindowProc;
+using testsupport::QuoteSaveLayout;
+using testsupport::RecordPluginCall;
+
 namespace fs = std::filesystem;
 
-// What the fake plug-ins were told, in order (UI thread), and the log lines
-// the reload jobs wrote (their threads).
-std::vector<std::wstring> g_calls;
+// The log lines the reload jobs wrote (their threads); what the stand-in
+// plug-ins were told goes to g_pluginCalls (UI thread).
 std::atomic<int> g_jobLogLines{0};
 
-void Record(const std::wstring& call) {
-    g_calls.push_back(call);
-}
-
-bool QuoteSaveLayout(CDuiPanel*) {
-    Record(L"save layout");
-    return true;
-}
 bool QuoteLoadLayout(CDuiPanel*) {
-    Record(L"load layout");
+    RecordPluginCall(L"load layout");
     return true;
 }
 void QuoteOnTimer(unsigned int timer) {
-    Record(L"timer " + std::to_wstring(timer));
+    RecordPluginCall(L"timer " + std::to_wstring(timer));
 }
-void QuoteWriteLog(CString, wchar_t, bool) {
+void QuoteJobWriteLog(CString, wchar_t, bool) {
     ++g_jobLogLines;  // only the reload jobs write here in these tests
 }
-int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+int QuoteOrderDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_OPEN_ORDER_WINDOW: {
             // The order window takes the record.
             std::unique_ptr<SOrderRecord> record(reinterpret_cast<SOrderRecord*>(wParam));
-            Record(L"1228 " + std::wstring(record->m_texts[0].begin(), record->m_texts[0].end()) + L" " +
-                   std::to_wstring(lParam));
+            RecordPluginCall(L"1228 " + std::wstring(record->m_texts[0].begin(), record->m_texts[0].end()) +
+                             L" " + std::to_wstring(lParam));
             return 1;
         }
         case WM_CLOSE_ORDER_WINDOW:
@@ -76,14 +73,11 @@ int QuoteDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CHANGE_FULL_LAYOUT:
         case WM_RELOAD_AA_TREE_QUOTE:
         case WM_RELOAD_AA_TREE_ORDER:
-            Record(std::to_wstring(message));
+            RecordPluginCall(std::to_wstring(message));
             return 1;
         default:
             return 0;
     }
-}
-int TradeDefWindowProc(UINT, WPARAM, LPARAM) {
-    return 0;
 }
 
 // Counts the reload ends that reach the window.
@@ -102,16 +96,16 @@ class QXMainHandlerUiTest : public testsupport::DialogUiTest {
 protected:
     void SetUp() override {
         DialogUiTest::SetUp();
-        g_calls.clear();
+        g_pluginCalls.clear();
         g_jobLogLines = 0;
         m_quote.m_hModule = reinterpret_cast<HMODULE>(&m_quote);
         m_quote.QXDlg_SaveLayoutSetting = &QuoteSaveLayout;
         m_quote.QXDlg_LoadLayoutSetting = &QuoteLoadLayout;
         m_quote.QXDlg_OnTimer = &QuoteOnTimer;
-        m_quote.QXDlg_WriteLog = &QuoteWriteLog;
-        m_quote.QXDlg_DefWindowProc = &QuoteDefWindowProc;
+        m_quote.QXDlg_WriteLog = &QuoteJobWriteLog;
+        m_quote.QXDlg_DefWindowProc = &QuoteOrderDefWindowProc;
         m_trade.m_hModule = reinterpret_cast<HMODULE>(&m_trade);
-        m_trade.PQTrade_DefWindowProc = &TradeDefWindowProc;
+        m_trade.PQTrade_DefWindowProc = &PluginDefWindowProc;
         CQXMainDlg::Services services;
         services.quote = &m_quote;
         services.trade = &m_trade;
@@ -216,13 +210,13 @@ TEST_F(QXMainHandlerUiTest, MainMenuOpensUnderItsButtonAndAModeItemSwitchesMode)
         SCOPED_TRACE(c.item);
         CQXMainDlg* dialog = Open(c.from);
         ASSERT_NE(dialog->GetMainHandler(), nullptr);
-        g_calls.clear();
+        g_pluginCalls.clear();
         CDuiMenu* menu = OpenMainMenu(dialog);
         ASSERT_NE(menu, nullptr);
         // Opening the menu saved the views' layout first (no split row in
         // lite mode: nothing to save there).
         if (c.from != 2) {
-            EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"save layout"}));
+            EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"save layout"}));
         }
         CControlBase* item = menu->GetControl(c.item);
         ASSERT_NE(item, nullptr);
@@ -246,20 +240,20 @@ TEST_F(QXMainHandlerUiTest, OrderButtonOpensTheOrderWindowAndThenClosesIt) {
     CControlBase* button = dialog->GetControl(L"statusbar_btn_order");
 
     ClickControl(button);
-    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"1266", L"1228 I 1"}));
+    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"1266", L"1228 I 1"}));
     EXPECT_TRUE(dialog->GetMainHandler()->IsOrderWindowOpen());
 
-    g_calls.clear();
+    g_pluginCalls.clear();
     Display().AdvanceTime(1000);  // a second click, not a double click
     ClickControl(button);
-    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"1265", L"1229"}));
+    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"1265", L"1229"}));
     EXPECT_FALSE(dialog->GetMainHandler()->IsOrderWindowOpen());
 
     // The order bar's own close button only closes.
-    g_calls.clear();
+    g_pluginCalls.clear();
     dialog->GetMainHandler()->OnDuiMessage(0, L"order.main.close", MSG_MOUSE_LDOWN, 0, 0);
     Display().RunUntilIdle();
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_pluginCalls.empty());
 }
 
 TEST_F(QXMainHandlerUiTest, ASecondReloadReplacesTheKeptCallbackAndOnlyTheNewestIsCalled) {
@@ -293,7 +287,7 @@ TEST_F(QXMainHandlerUiTest, ASecondReloadReplacesTheKeptCallbackAndOnlyTheNewest
     EXPECT_EQ(g_jobLogLines.load(), 2);
     // Each reload told the plug-ins, the quote side before the order side.
     std::vector<std::wstring> reloads;
-    for (const std::wstring& call : g_calls) {
+    for (const std::wstring& call : g_pluginCalls) {
         if (call == L"1176" || call == L"1304") {
             reloads.push_back(call);
         }
@@ -385,17 +379,17 @@ TEST_F(QXMainHandlerUiTest, NamedTimersReachThePlugInOrPostTheirLayoutMessageOnc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timer);
-        g_calls.clear();
+        g_pluginCalls.clear();
         const UINT id = DuiSystem::AddDuiTimer(60000, c.timer, 1);
         handler->OnTimer(id, c.timer);
         Display().RunUntilIdle();
-        EXPECT_EQ(g_calls, (std::vector<std::wstring>{c.call}));
+        EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{c.call}));
         DuiSystem::RemoveDuiTimerByName(c.timer);
     }
-    g_calls.clear();
+    g_pluginCalls.clear();
     handler->OnTimer(1, L"SOMETHING_ELSE");
     Display().RunUntilIdle();
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_pluginCalls.empty());
 }
 
 TEST_F(QXMainHandlerUiTest, SplitItemsApplyTheirPageAndTheChosenButtonIsKeptPerUser) {
@@ -403,10 +397,10 @@ TEST_F(QXMainHandlerUiTest, SplitItemsApplyTheirPageAndTheChosenButtonIsKeptPerU
     CQXMainDlg* single = Open(1);
     auto* layout = dynamic_cast<CDuiPanel*>(single->GetControl(L"layout_full"));
     ASSERT_NE(layout, nullptr);
-    g_calls.clear();
+    g_pluginCalls.clear();
     EXPECT_EQ(single->GetMainHandler()->OnDuiMessage(0, L"menuitem_split.5", MSG_BUTTON_UP, 0, 0), 1);
     EXPECT_EQ(std::wstring(layout->GetLayoutFile().GetString()), L"layout_split_05");
-    EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"save layout", L"load layout"}));
+    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"save layout", L"load layout"}));
     auto* splitButton = dynamic_cast<CControlBaseFont*>(single->GetBaseControl(L"dlg.split.btn"));
     ASSERT_NE(splitButton, nullptr);
     EXPECT_EQ(std::wstring(splitButton->GetSkinName().GetString()), L"IDB_PC_NAVI_ICON_STYLE05");

@@ -17,14 +17,13 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "support/InlineLayout.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
-CString Inline(const std::wstring& layout) {
-    return CString(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>") + layout.c_str();
-}
+using testsupport::Inline;
 
 std::uint32_t Alpha(std::uint32_t pixel) {
     return pixel >> 24;

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr long long kServerTime = 1765700000;
+constexpr long long kStartServerTime = 1765700000;
 
 class BASocketManagerNetTest : public testsupport::HeadlessTest {
 protected:
@@ -45,9 +45,9 @@ protected:
         HeadlessTest::SetUp();
         ASSERT_TRUE(s_sim->Reset());
         UseChannel(true);
-        m_mainWindow = std::make_unique<ServerTimeMainWindow>(kServerTime);
+        m_mainWindow = std::make_unique<ServerTimeMainWindow>(kStartServerTime);
         CSingletonManager::GetInstance<CDebugManager>()->m_bBehaviorJsonLog = true;
-        m_serverTime = kServerTime;
+        m_serverTime = kStartServerTime;
         SBAClientHooks hooks;
         hooks.clientInfo = [] {
             SBAClientInfo info;
@@ -109,7 +109,7 @@ protected:
     static SimProcess* s_sim;
     std::unique_ptr<NetProgramFolder> m_folder;
     std::unique_ptr<ServerTimeMainWindow> m_mainWindow;
-    std::atomic<long long> m_serverTime{kServerTime};
+    std::atomic<long long> m_serverTime{kStartServerTime};
     std::unique_ptr<CBASocketManager> m_client;
     FeatureKeyScope m_switch{L"behavioranalysis", true};
 };
@@ -128,7 +128,7 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
     EXPECT_EQ(begin.at("session_key"), auth->at("session_key"));
     EXPECT_EQ(begin.at("uid"), "A123");
     const auto& profile = begin.at("log").as_object();
-    EXPECT_EQ(profile.at("time"), kServerTime);
+    EXPECT_EQ(profile.at("time"), kStartServerTime);
     EXPECT_EQ(profile.at("pckey"), "5f2b9c");
     EXPECT_EQ(profile.at("metrics").at("_hid"), "001A2B3C4D5E");
     EXPECT_EQ(profile.at("metrics").at("_res"), "1920 * 1080 (100%)");  // the headless screen
@@ -205,14 +205,14 @@ TEST_F(BASocketManagerNetTest, SessionEndsPastTheDeadlineAndTheNextSignInFollows
     const long long mark = s_sim->Mark();
     StartClient();
     ASSERT_FALSE(Message("session_b", mark).empty());
-    m_serverTime = kServerTime + 6;
+    m_serverTime = kStartServerTime + 6;
     const boost::json::object end = Message("session_e", mark);
     ASSERT_FALSE(end.empty());
-    EXPECT_EQ(end.at("log").at("time"), kServerTime + 6);
+    EXPECT_EQ(end.at("log").at("time"), kStartServerTime + 6);
     // The identifiers go with the session: the next message is refused and
     // the client signs in again.
     const long long afterEnd = s_sim->Mark();
-    m_serverTime = kServerTime;
+    m_serverTime = kStartServerTime;
     Collector()->AddBehaviorKey(L"0pc_v1203");
     EXPECT_TRUE(s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", afterEnd).has_value());
 }

@@ -40,8 +40,6 @@ protected:
     CBehaviorAnalysis m_collector;
 };
 
-}  // namespace
-
 TEST(BehaviorAnalysisKeysTest, ViewAndWindowNamesMapToTheirKeys) {
     FeatureKeyScope wclosing(L"wclosing", false);
     FeatureKeyScope diagnosis(L"diagnosis", false);
@@ -243,3 +241,5 @@ TEST_F(BehaviorAnalysisTest, QuotesAndBackslashesInFieldsAreEscaped) {
               L"{\"wnd\":\"1\",\"key\":\"pc_v1101\",\"time\":1700000000,\"extra\":\"say \\\"hi\\\"\\\\\"}"
               L"]}}");
 }
+
+}  // namespace

@@ -14,19 +14,16 @@
 #include <vector>
 
 #include "platform/string/Encoding.h"
+#include "support/EncodedText.h"
+#include "support/JsonFields.h"
 #include "support/NetProgramFolder.h"
 #include "support/ScratchFolder.h"
 #include "support/SimProcess.h"
 
 namespace {
 
-std::string Str(const boost::json::value* value) {
-    return value != nullptr && value->is_string() ? std::string(value->as_string()) : std::string();
-}
-
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
+using testsupport::Str;
+using testsupport::Utf8;
 
 std::string Text(const CStringA& text) {
     return std::string(text.GetString(), static_cast<std::size_t>(text.GetLength()));

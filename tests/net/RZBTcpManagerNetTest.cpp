@@ -27,10 +27,13 @@
 #include "core/log/Log_File.h"
 #include "net/KELTOTcpManager.h"
 #include "support/FastTimings.h"
+#include "support/JsonFields.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
 
 namespace {
+
+using testsupport::Str;
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,10 +42,6 @@ constexpr int kDelayApi = 9002;
 constexpr int kNeverApi = 9003;
 
 using testsupport::FastTimings;
-
-std::string Str(const boost::json::value* value) {
-    return value != nullptr && value->is_string() ? std::string(value->as_string()) : std::string();
-}
 
 long long Int(const boost::json::value* value) {
     return value != nullptr && value->is_int64() ? value->as_int64() : -1;

@@ -9,30 +9,21 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiRegion.h"
 #include "platform/gdi/WinGdi.h"
+#include "support/ColourProbes.h"
 #include "support/PixelCanvas.h"
 
 using test::PixelCanvas;
+using testsupport::Channel;
+using testsupport::ExpectNear;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // Pixel word of an opaque COLORREF.
-constexpr std::uint32_t Opaque(COLORREF color) {
+constexpr std::uint32_t PixelOf(COLORREF color) {
     return platform::gdi::ColorRefToArgb(color);
-}
-
-int Channel(std::uint32_t pixel, int shift) {
-    return static_cast<int>((pixel >> shift) & 0xFF);
-}
-
-void ExpectNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
-    for (int shift : {0, 8, 16, 24}) {
-        EXPECT_NEAR(Channel(actual, shift), Channel(expected, shift), tolerance)
-            << std::hex << "actual " << actual << " expected " << expected << " channel shift " << std::dec
-            << shift;
-    }
 }
 
 BITMAPINFO Info32(int width, int height) {
@@ -67,7 +58,7 @@ TEST(GdiTest, FillRectAndFillSolidRectPaintOpaqueColourInsideOnly) {
 
     CDC* dc = CDC::FromHandle(canvas.Dc());
     dc->FillSolidRect(20, 0, 5, 4, RGB(0, 128, 255));
-    EXPECT_EQ(canvas.At(22, 2), Opaque(RGB(0, 128, 255)));
+    EXPECT_EQ(canvas.At(22, 2), PixelOf(RGB(0, 128, 255)));
     EXPECT_EQ(dc->GetBkColor(), RGB(0, 128, 255)) << "FillSolidRect leaves the background colour set";
     EXPECT_EQ(GetPixel(canvas.Dc(), 22, 2), RGB(0, 128, 255));
 }
@@ -227,9 +218,9 @@ TEST(GdiTest, GetDibitsWithoutBufferReportsSize) {
 }
 
 TEST(GdiTest, AlphaBlendWithConstantAlphaMixesOpaqueColours) {
-    PixelCanvas source(4, 4, Opaque(RGB(200, 100, 50)));
+    PixelCanvas source(4, 4, PixelOf(RGB(200, 100, 50)));
     for (BYTE alpha : {BYTE{0}, BYTE{1}, BYTE{64}, BYTE{128}, BYTE{200}, BYTE{255}}) {
-        PixelCanvas target(4, 4, Opaque(RGB(0, 0, 255)));
+        PixelCanvas target(4, 4, PixelOf(RGB(0, 0, 255)));
         BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
         ASSERT_TRUE(AlphaBlend(target.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 4, 4, blend));
         auto mix = [alpha](int s, int d) {
@@ -243,7 +234,7 @@ TEST(GdiTest, AlphaBlendWithConstantAlphaMixesOpaqueColours) {
 TEST(GdiTest, AlphaBlendConstantAlphaIgnoresSourceAlphaBytes) {
     // Without AC_SRC_ALPHA the source's alpha bytes do not count.
     PixelCanvas source(2, 2, 0x00204060u);
-    PixelCanvas target(2, 2, Opaque(RGB(255, 255, 255)));
+    PixelCanvas target(2, 2, PixelOf(RGB(255, 255, 255)));
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, 0};
     ASSERT_TRUE(AlphaBlend(target.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 2, 2, blend));
     ExpectNear(target.At(0, 0), 0xFF204060u);
@@ -388,11 +379,11 @@ TEST(GdiTest, ClipRegionLimitsFills) {
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     FillRect(canvas.Dc(), &all, blue);
     EXPECT_EQ(canvas.At(0, 0), kWhite);
-    EXPECT_EQ(canvas.At(20, 20), Opaque(RGB(0, 0, 255)));
-    EXPECT_EQ(canvas.At(20, 0), Opaque(RGB(0, 0, 255)));
+    EXPECT_EQ(canvas.At(20, 20), PixelOf(RGB(0, 0, 255)));
+    EXPECT_EQ(canvas.At(20, 0), PixelOf(RGB(0, 0, 255)));
     SelectClipRgn(canvas.Dc(), nullptr);
     FillRect(canvas.Dc(), &all, blue);
-    EXPECT_EQ(canvas.At(0, 0), Opaque(RGB(0, 0, 255)));
+    EXPECT_EQ(canvas.At(0, 0), PixelOf(RGB(0, 0, 255)));
     DeleteObject(blue);
 }
 
@@ -404,15 +395,15 @@ TEST(GdiTest, ShapesUseSelectedPenAndBrush) {
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     ASSERT_TRUE(Rectangle(dc, 2, 2, 12, 12));
-    EXPECT_EQ(canvas.At(2, 5), Opaque(RGB(255, 0, 0)));
-    EXPECT_EQ(canvas.At(11, 5), Opaque(RGB(255, 0, 0)));
+    EXPECT_EQ(canvas.At(2, 5), PixelOf(RGB(255, 0, 0)));
+    EXPECT_EQ(canvas.At(11, 5), PixelOf(RGB(255, 0, 0)));
     EXPECT_EQ(canvas.At(12, 5), kWhite);
-    EXPECT_EQ(canvas.At(6, 6), Opaque(RGB(0, 255, 0)));
+    EXPECT_EQ(canvas.At(6, 6), PixelOf(RGB(0, 255, 0)));
 
     MoveToEx(dc, 15, 20, nullptr);
     LineTo(dc, 25, 20);
-    EXPECT_EQ(canvas.At(15, 20), Opaque(RGB(255, 0, 0)));
-    EXPECT_EQ(canvas.At(24, 20), Opaque(RGB(255, 0, 0)));
+    EXPECT_EQ(canvas.At(15, 20), PixelOf(RGB(255, 0, 0)));
+    EXPECT_EQ(canvas.At(24, 20), PixelOf(RGB(255, 0, 0)));
     EXPECT_EQ(canvas.At(25, 20), kWhite) << "LineTo leaves out the last pixel";
 
     POINT triangle[] = {{15, 2}, {28, 2}, {21, 12}};
@@ -537,7 +528,7 @@ TEST(GdiTest, DrawTextPrefixAndOpaqueBackground) {
     EXPECT_EQ(measured.right, plain.right) << "&& shows one ampersand";
 
     DrawTextW(dc, L"Text", -1, &box, DT_SINGLELINE);
-    EXPECT_EQ(canvas.At(1, 1), Opaque(RGB(255, 255, 0))) << "OPAQUE fills behind the run";
+    EXPECT_EQ(canvas.At(1, 1), PixelOf(RGB(255, 255, 0))) << "OPAQUE fills behind the run";
     EXPECT_EQ(canvas.At(110, 1), kWhite) << "only behind the run";
 }
 

@@ -11,25 +11,16 @@
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/PixelCanvas.h"
 
 using namespace Gdiplus;
 using test::PixelCanvas;
+using testsupport::Channel;
+using testsupport::ExpectNear;
+using testsupport::kWhite;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-int Channel(std::uint32_t pixel, int shift) {
-    return static_cast<int>((pixel >> shift) & 0xFF);
-}
-
-void ExpectNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
-    for (int shift : {0, 8, 16, 24}) {
-        EXPECT_NEAR(Channel(actual, shift), Channel(expected, shift), tolerance)
-            << std::hex << "actual " << actual << " expected " << expected;
-    }
-}
 
 // ---- Made-up image files --------------------------------------------------
 

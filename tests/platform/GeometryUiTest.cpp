@@ -13,6 +13,7 @@
 
 using testsupport::HeadlessTest;
 using testsupport::MessageLog;
+using testsupport::Same;
 using testsupport::TestWindow;
 
 namespace {
@@ -23,10 +24,6 @@ RECT WindowRect(HWND hwnd) {
     RECT rect;
     GetWindowRect(hwnd, &rect);
     return rect;
-}
-
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 std::vector<HWND> TopLevelOrder() {

@@ -32,8 +32,6 @@ protected:
     platform::UrlOpenerSpawner m_previous = nullptr;
 };
 
-}  // namespace
-
 TEST_F(OpenUrlTest, OnlyHttpAndHttpsAddressesAreOpenable) {
     struct Case {
         const wchar_t* url;
@@ -72,3 +70,5 @@ TEST_F(OpenUrlTest, OpenerGetsTheAddressAsOneArgumentAndRefusalsStartNothing) {
     EXPECT_FALSE(platform::OpenUrl(L"https://example.com/"));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
+
+}  // namespace

@@ -14,20 +14,17 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "support/ColourProbes.h"
 #include "support/HeadlessTest.h"
 
 using testsupport::HeadlessTest;
+using testsupport::kBlue;
+using testsupport::kRed;
 using testsupport::MessageLog;
+using testsupport::Same;
 using testsupport::TestWindow;
 
 namespace {
-
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
-
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // A window that paints one colour over its update rectangle and remembers
 // what BeginPaint said.

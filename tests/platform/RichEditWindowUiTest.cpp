@@ -23,9 +23,9 @@ using testsupport::TestWindow;
 
 namespace {
 
-constexpr int kEditId = 43;
+constexpr int kRichEditId = 43;
 constexpr COLORREF kText = RGB(250, 240, 40);
-constexpr COLORREF kBack = RGB(20, 30, 120);
+constexpr COLORREF kEditBack = RGB(20, 30, 120);
 
 class RichEditWindowUiTest : public HeadlessTest {
 protected:
@@ -35,15 +35,15 @@ protected:
         m_window.SetHandler([this](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
             if (message == WM_NOTIFY) {
                 const auto* request = reinterpret_cast<const REQRESIZE*>(lParam);
-                if (request->nmhdr.code == EN_REQUESTRESIZE && request->nmhdr.idFrom == kEditId) {
+                if (request->nmhdr.code == EN_REQUESTRESIZE && request->nmhdr.idFrom == kRichEditId) {
                     m_requests.push_back(request->rc);
                 }
             }
             return std::nullopt;
         });
-        m_edit = CreateWindowExW(0, MSFTEDIT_CLASS, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
-                                 10, 10, 200, 100, m_parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
+        m_edit = CreateWindowExW(
+            0, MSFTEDIT_CLASS, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 10, 10, 200, 100,
+            m_parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRichEditId)), nullptr, nullptr);
         ASSERT_NE(m_edit, nullptr);
     }
     void SetFormat(LONG twips, COLORREF colour) {
@@ -105,7 +105,7 @@ TEST_F(RichEditWindowUiTest, TheFormatHoldsForTheWholeTextAndIsReadBack) {
 
 TEST_F(RichEditWindowUiTest, WmPrintDrawsTheBackgroundAndTheTextIntoAnyDC) {
     SetFormat(24 * 15, kText);
-    EXPECT_EQ(SendMessageW(m_edit, EM_SETBKGNDCOLOR, 0, kBack),
+    EXPECT_EQ(SendMessageW(m_edit, EM_SETBKGNDCOLOR, 0, kEditBack),
               static_cast<LRESULT>(GetSysColor(COLOR_WINDOW)));
     SetWindowTextW(m_edit, L"██");
     HDC screen = GetDC(nullptr);
@@ -113,7 +113,7 @@ TEST_F(RichEditWindowUiTest, WmPrintDrawsTheBackgroundAndTheTextIntoAnyDC) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
     HGDIOBJ previous = SelectObject(memory, bitmap);
     SendMessageW(m_edit, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    EXPECT_EQ(GetPixel(memory, 190, 90), kBack);
+    EXPECT_EQ(GetPixel(memory, 190, 90), kEditBack);
     int text = 0;
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 60; ++x) {

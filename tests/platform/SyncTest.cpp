@@ -25,13 +25,14 @@
 #include "platform/sync/SrwLock.h"
 #include "platform/sync/WaitableObject.h"
 #include "platform/thread/Thread.h"
+#include "support/WaitGuard.h"
 
 extern char** environ;
 
 namespace {
 
-// Only bounds a wait that the test expects to end; never reached when it passes.
-constexpr DWORD kGuardMs = 30000;
+using testsupport::kGuardMs;
+
 constexpr DWORD kMappingSize = 41768;
 constexpr char kHelperVariable[] = "LUMORA_SYNC_TEST_HELPER";
 

@@ -9,11 +9,11 @@
 #include "platform/sync/WaitableObject.h"
 #include "platform/thread/Thread.h"
 #include "platform/thread/WinThread.h"
+#include "support/WaitGuard.h"
 
 namespace {
 
-// Only bounds a wait that the test expects to end; never reached when it passes.
-constexpr DWORD kGuardMs = 30000;
+using testsupport::kGuardMs;
 
 struct Gate {
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -11,11 +11,11 @@
 #include "platform/thread/Thread.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "platform/timer/TimerQueue.h"
+#include "support/WaitGuard.h"
 
 namespace {
 
-// Only bounds a wait that the test expects to end; never reached when it passes.
-constexpr DWORD kGuardMs = 30000;
+using testsupport::kGuardMs;
 
 // What a callback saw; fired is an auto-reset event set after each call.
 struct Probe {

@@ -68,8 +68,8 @@ struct Events {
     bool allowNavigation = true;
 };
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kEngineViewWidth = 320;
+constexpr int kEngineViewHeight = 240;
 
 class WkeEngineX11Test : public testing::Test {
 protected:
@@ -139,7 +139,7 @@ protected:
 
         m_view = l.create();
         ASSERT_NE(m_view, nullptr);
-        l.resize(m_view, kWidth, kHeight);
+        l.resize(m_view, kEngineViewWidth, kEngineViewHeight);
         l.onTitle(
             m_view, [](wkeWebView, void* p, const wkeString t) { Of(p).titles.push_back(s_library.text(t)); },
             &m_events);
@@ -198,11 +198,11 @@ protected:
     // The page's pixels once the engine has drawn something other than the
     // blank start.
     std::vector<std::uint32_t> Paint(std::uint32_t expectAt50) {
-        std::vector<std::uint32_t> pixels(kWidth * kHeight);
+        std::vector<std::uint32_t> pixels(kEngineViewWidth * kEngineViewHeight);
         WaitFor([&] {
             s_library.setDirty(m_view, true);
             s_library.paint(m_view, pixels.data(), 0);
-            return (pixels[50 * kWidth + 50] & 0xffffff) == expectAt50;
+            return (pixels[50 * kEngineViewWidth + 50] & 0xffffff) == expectAt50;
         });
         return pixels;
     }
@@ -224,17 +224,18 @@ TEST_F(WkeEngineX11Test, LoadsAPageAndPaintsItIntoTheBuffer) {
 
     const std::vector<std::uint32_t> pixels = Paint(0xc81e28);
     const std::vector<std::uint8_t> png =
-        test::MakePng(kWidth, kHeight, [&](int x, int y) { return 0xff000000u | pixels[y * kWidth + x]; });
+        test::MakePng(kEngineViewWidth, kEngineViewHeight,
+                      [&](int x, int y) { return 0xff000000u | pixels[y * kEngineViewWidth + x]; });
     std::ofstream(fs::path(LUMORA_PROGRAM_DIR).parent_path() / "wke-first-page.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 
-    EXPECT_EQ(pixels[50 * kWidth + 50] & 0xffffff, 0xc81e28u);
-    EXPECT_EQ(pixels[50 * kWidth + 250] & 0xffffff, 0xffffffu);
+    EXPECT_EQ(pixels[50 * kEngineViewWidth + 50] & 0xffffff, 0xc81e28u);
+    EXPECT_EQ(pixels[50 * kEngineViewWidth + 250] & 0xffffff, 0xffffffu);
     // The Chinese line below the block draws dark glyph pixels.
     int dark = 0;
     for (int y = 100; y < 160; ++y) {
         for (int x = 0; x < 140; ++x) {
-            dark += (pixels[y * kWidth + x] & 0xff) < 0x60 ? 1 : 0;
+            dark += (pixels[y * kEngineViewWidth + x] & 0xff) < 0x60 ? 1 : 0;
         }
     }
     EXPECT_GT(dark, 40);

@@ -3,10 +3,7 @@
 // injected with XTest reaches the window procedure of its child button.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -24,10 +21,13 @@
 
 namespace {
 
-constexpr int kLeft = 120;
-constexpr int kTop = 90;
-constexpr int kWidth = 240;
-constexpr int kHeight = 160;
+using testsupport::Pump;
+using testsupport::PumpUntil;
+
+constexpr int kWindowLeft = 120;
+constexpr int kWindowTop = 90;
+constexpr int kWindowWidth = 240;
+constexpr int kWindowHeight = 160;
 constexpr RECT kButton{150, 110, 220, 140};  // client coordinates of the child
 
 int g_buttonDowns = 0;
@@ -45,7 +45,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
-        const RECT all{0, 0, kWidth, kHeight};
+        const RECT all{0, 0, kWindowWidth, kWindowHeight};
         const RECT band{10, 10, 110, 60};
         const RECT block{30, 80, 90, 150};
         HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
@@ -109,35 +109,14 @@ void RegisterClasses() {
 
 HWND CreatePicture(HWND* button) {
     RegisterClasses();
-    const HWND hwnd = CreateWindowExW(0, L"X11TestPicture", L"X11 test", WS_POPUP, kLeft, kTop, kWidth, kHeight,
-                                      nullptr, nullptr, nullptr, nullptr);
+    const HWND hwnd = CreateWindowExW(0, L"X11TestPicture", L"X11 test", WS_POPUP, kWindowLeft, kWindowTop,
+                                      kWindowWidth, kWindowHeight, nullptr, nullptr, nullptr, nullptr);
     *button = CreateWindowExW(0, L"X11TestButton", L"", WS_CHILD | WS_VISIBLE, kButton.left, kButton.top,
                               kButton.right - kButton.left, kButton.bottom - kButton.top, hwnd, nullptr, nullptr,
                               nullptr);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     return hwnd;
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// Handles messages until `done` holds; generous bound for loaded machines.
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Pump();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
 }
 
 using testsupport::ChannelDistance;
@@ -156,8 +135,8 @@ TEST(X11DisplayX11Test, WindowShowsAsRenderedHeadlessAndTakesInjectedClicks) {
     HWND hwnd = CreatePicture(&button);
     const platform::Surface expected = platform::CaptureWindow(hwnd);
     DestroyWindow(hwnd);
-    ASSERT_EQ(expected.Width(), kWidth);
-    ASSERT_EQ(expected.Height(), kHeight);
+    ASSERT_EQ(expected.Width(), kWindowWidth);
+    ASSERT_EQ(expected.Height(), kWindowHeight);
 
     std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(server.Name().c_str());
     ASSERT_TRUE(opened);
@@ -174,11 +153,12 @@ TEST(X11DisplayX11Test, WindowShowsAsRenderedHeadlessAndTakesInjectedClicks) {
     // A screenshot of the X screen where the window is.
     ::Display* viewer = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(viewer, nullptr);
-    XImage* shot = XGetImage(viewer, DefaultRootWindow(viewer), kLeft, kTop, kWidth, kHeight, AllPlanes, ZPixmap);
+    XImage* shot = XGetImage(viewer, DefaultRootWindow(viewer), kWindowLeft, kWindowTop, kWindowWidth,
+                             kWindowHeight, AllPlanes, ZPixmap);
     ASSERT_NE(shot, nullptr);
     int different = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
             const auto seen = static_cast<std::uint32_t>(XGetPixel(shot, x, y));
             if (ChannelDistance(seen, expected.Pixel(x, y)) > 8) {
                 ++different;
@@ -186,14 +166,15 @@ TEST(X11DisplayX11Test, WindowShowsAsRenderedHeadlessAndTakesInjectedClicks) {
         }
     }
     XDestroyImage(shot);
-    EXPECT_LE(different, kWidth * kHeight / 100) << "pixels differing from the headless rendering";
+    EXPECT_LE(different, kWindowWidth * kWindowHeight / 100)
+        << "pixels differing from the headless rendering";
     // Probes: the red band and the child button.
     EXPECT_EQ(expected.Pixel(50, 30) & 0xFFFFFF, 0xC81E28u);
     EXPECT_EQ(expected.Pixel(kButton.left + 5, kButton.top + 5) & 0xFFFFFF, 0x283CDCu);
 
     // A click injected at the button's centre reaches its procedure.
-    const int clickX = kLeft + (kButton.left + kButton.right) / 2;
-    const int clickY = kTop + (kButton.top + kButton.bottom) / 2;
+    const int clickX = kWindowLeft + (kButton.left + kButton.right) / 2;
+    const int clickY = kWindowTop + (kButton.top + kButton.bottom) / 2;
     XTestFakeMotionEvent(viewer, -1, clickX, clickY, 0);
     XTestFakeButtonEvent(viewer, 1, True, 0);
     XTestFakeButtonEvent(viewer, 1, False, 0);
@@ -233,12 +214,12 @@ TEST(X11DisplayX11Test, MovesInABurstKeepTheirPlaceBetweenButtonEvents) {
     // over a button event.
     Pump();
     g_pictureMouse.clear();
-    XTestFakeMotionEvent(viewer, -1, kLeft + 20, kTop + 20, 0);
+    XTestFakeMotionEvent(viewer, -1, kWindowLeft + 20, kWindowTop + 20, 0);
     XTestFakeButtonEvent(viewer, 1, True, 0);
-    XTestFakeMotionEvent(viewer, -1, kLeft + 40, kTop + 30, 0);
-    XTestFakeMotionEvent(viewer, -1, kLeft + 60, kTop + 40, 0);
+    XTestFakeMotionEvent(viewer, -1, kWindowLeft + 40, kWindowTop + 30, 0);
+    XTestFakeMotionEvent(viewer, -1, kWindowLeft + 60, kWindowTop + 40, 0);
     XTestFakeButtonEvent(viewer, 1, False, 0);
-    XTestFakeMotionEvent(viewer, -1, kLeft + 70, kTop + 45, 0);
+    XTestFakeMotionEvent(viewer, -1, kWindowLeft + 70, kWindowTop + 45, 0);
     XSync(viewer, False);
     EXPECT_TRUE(PumpUntil([] { return !g_pictureMouse.empty() && g_pictureMouse.back() == "move 70,45"; }));
     // The middle move merges with the next one when both were read together.

@@ -18,6 +18,7 @@
 #include "startup/ClientIdentity.h"
 #include "startup/ServerConnections.h"
 #include "support/DialogTestKit.h"
+#include "support/EncodedText.h"
 #include "support/SimProcess.h"
 #include "support/StartupState.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -28,9 +29,7 @@
 
 namespace {
 
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
+using testsupport::Utf8;
 
 class AnnouncementWindowsNetTest : public testsupport::DialogUiTest {
 protected:

@@ -26,6 +26,7 @@
 #include "startup/MemberCenterWork.h"
 #include "startup/ServerConnections.h"
 #include "support/DialogTestKit.h"
+#include "support/EncodedText.h"
 #include "support/FastTimings.h"
 #include "support/SimProcess.h"
 #include "support/StartupState.h"
@@ -35,27 +36,14 @@
 
 namespace {
 
-constexpr const char* kAccount = "A123456789";
-constexpr const char* kPassword = "Secret#Pw12";
-constexpr const char* kMobile = "0912345678";
+using testsupport::Utf16Le;
+using testsupport::Utf8;
 
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
 std::wstring Wide(const std::string& text) {
     return platform::FromUtf8(text);
 }
 
 using testsupport::FastTimings;
-
-std::string Utf16Le(const std::string& utf8) {
-    std::string bytes;
-    for (const wchar_t ch : platform::FromUtf8(utf8)) {
-        bytes.push_back(static_cast<char>(ch & 0xff));
-        bytes.push_back(static_cast<char>((ch >> 8) & 0xff));
-    }
-    return bytes;
-}
 
 class MemberCenterLoginNetTest : public testsupport::DialogUiTest {
 protected:
@@ -168,7 +156,8 @@ protected:
         }
     }
     std::string LastOtp() {
-        const auto reply = s_sim->Command(std::string(R"({"cmd":"member_otp","mobile":")") + kMobile + "\"}");
+        const auto reply =
+            s_sim->Command(std::string(R"({"cmd":"member_otp","mobile":")") + kSimMemberMobile + "\"}");
         const auto* code = reply.if_contains("code");
         return code != nullptr && code->is_string() ? std::string(code->as_string()) : std::string();
     }
@@ -219,7 +208,7 @@ TEST_F(MemberCenterLoginNetTest, PasswordSignInByTypingWithTheEyeAndTheServersRe
     // Each empty field is named before anything is sent.
     const long long start = s_sim->Mark();
     Display().Click(Centre(dialog, L"member.btn.login"));
-    Type(dialog, L"Login.edit.normalAcc", kAccount);
+    Type(dialog, L"Login.edit.normalAcc", kSimMemberAccount);
     Display().Click(Centre(dialog, L"member.btn.login"));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, L"手機號碼不能為空");
@@ -249,7 +238,7 @@ TEST_F(MemberCenterLoginNetTest, PasswordSignInByTypingWithTheEyeAndTheServersRe
     Display().KeyDown(VK_CONTROL);
     Display().PressKey('A');
     Display().KeyUp(VK_CONTROL);
-    Display().TypeText(Wide(kPassword));
+    Display().TypeText(Wide(kSimMemberPassword));
     Display().PressKey(VK_TAB);
     Display().Click(Centre(dialog, L"member.btn.login"));
     PumpUntil([&] { return !Open(); });
@@ -258,7 +247,7 @@ TEST_F(MemberCenterLoginNetTest, PasswordSignInByTypingWithTheEyeAndTheServersRe
     EXPECT_NE(record.find("LOGIN_WAY=0"), std::string::npos) << record;
     EXPECT_TRUE(MatchMemberLogin(L"A123456789", L"Secret#Pw12"));
     EXPECT_FALSE(StartupState::Record().token.IsEmpty());
-    ExpectNoSecretInAnyFile({kPassword, "wrong#Pw", Utf8(StartupState::Record().token)});
+    ExpectNoSecretInAnyFile({kSimMemberPassword, "wrong#Pw", Utf8(StartupState::Record().token)});
 }
 
 TEST_F(MemberCenterLoginNetTest, SmsSignInWithTheCountdownAndANetworkFailure) {
@@ -273,7 +262,7 @@ TEST_F(MemberCenterLoginNetTest, SmsSignInWithTheCountdownAndANetworkFailure) {
     EXPECT_EQ(boxes[0].text, L"手機號碼不能為空");
 
     const long long start = s_sim->Mark();
-    Type(dialog, L"Login.edit.otpAcc", kMobile);
+    Type(dialog, L"Login.edit.otpAcc", kSimMemberMobile);
     Display().Click(SmallImage(dialog, L"Login.edit.otpAcc"));
     PumpUntil([&] { return !m_handler->IsCodeRequestAllowed(); });
     EXPECT_EQ(Text(dialog, L"Login.text.count"), "驗證碼已發送，3秒後可重新取得");
@@ -320,7 +309,7 @@ TEST_F(MemberCenterLoginNetTest, WithoutAVerifyTimerTheCodeButtonComesBackAfterA
     CMemberCenterLoginDlg* dialog = OpenLogin(L"dlg_memberOtp", CDuiHandlerMemberLogin::ModeOtp);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(m_handler->GetCountdownLength(), 0);
-    Type(dialog, L"Login.edit.otpAcc", kMobile);
+    Type(dialog, L"Login.edit.otpAcc", kSimMemberMobile);
     Display().Click(SmallImage(dialog, L"Login.edit.otpAcc"));
     PumpUntil([&] { return !m_handler->IsCodeRequestAllowed(); });
     EXPECT_EQ(Text(dialog, L"Login.text.count"), "驗證碼已發送，60秒後可重新取得");
@@ -370,8 +359,8 @@ TEST_F(MemberCenterPageNetTest, ThePageShowsTheSignInWayAndItsButtons) {
         std::vector<const wchar_t*> shown;
     };
     const std::vector<Case> cases = {
-        {0, kAccount, "一般登入", {L"member.btn.modifyPwd", L"member.btn.deleteVerify"}},
-        {1, kMobile, "簡訊登入", {L"member.btn.changeNums", L"member.btn.deleteVerify"}},
+        {0, kSimMemberAccount, "一般登入", {L"member.btn.modifyPwd", L"member.btn.deleteVerify"}},
+        {1, kSimMemberMobile, "簡訊登入", {L"member.btn.changeNums", L"member.btn.deleteVerify"}},
         {-1, "未認證", "免費試用", {L"member.btn.pwdLogin", L"member.btn.otpLogin"}},
     };
     const wchar_t* const buttons[] = {L"member.btn.modifyPwd", L"member.btn.deleteVerify",

@@ -13,14 +13,13 @@
 #include "platform/string/Encoding.h"
 #include "startup/MemberCache.h"
 #include "startup/MemberTelegrams.h"
+#include "support/EncodedText.h"
 #include "support/ScratchFolder.h"
 #include "support/StartupState.h"
 
 namespace {
 
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
+using testsupport::Utf8;
 
 CStringA Reply(const char* text) {
     return CStringA(text);

@@ -22,21 +22,24 @@
 #include "startup/MemberCenterWork.h"
 #include "startup/MemberLogin.h"
 #include "startup/ServerConnections.h"
+#include "support/EncodedText.h"
 #include "support/FastTimings.h"
 #include "support/HeadlessTest.h"
+#include "support/SimProcess.h"
 #include "support/StageNetFixture.h"
 
 namespace {
 
-constexpr const char* kAccount = "A123456789";
+using testsupport::Utf16Le;
+
+// The simulator's member as wide text.
 constexpr const wchar_t* kAccountW = L"A123456789";
 constexpr const wchar_t* kPasswordW = L"Secret#Pw12";
-constexpr const char* kMobile = "0912345678";
 constexpr const wchar_t* kMobileW = L"0912345678";
 
 using testsupport::FastTimings;
 
-std::string Str(const boost::json::object& object, const char* key) {
+std::string StrOrNone(const boost::json::object& object, const char* key) {
     const auto* value = object.if_contains(key);
     return value != nullptr && value->is_string() ? std::string(value->as_string()) : std::string("<none>");
 }
@@ -87,7 +90,8 @@ protected:
         return boost::json::parse(frame->at("text").as_string()).as_object();
     }
     std::string LastOtp() {
-        const auto reply = Sim().Command(std::string(R"({"cmd":"member_otp","mobile":")") + kMobile + "\"}");
+        const auto reply =
+            Sim().Command(std::string(R"({"cmd":"member_otp","mobile":")") + kSimMemberMobile + "\"}");
         const auto* code = reply.if_contains("code");
         return code != nullptr && code->is_string() ? std::string(code->as_string()) : std::string();
     }
@@ -118,12 +122,12 @@ TEST_F(MemberTelegramsNetTest, PasswordSignIn) {
         }
         EXPECT_EQ(StartupState::Record().token.IsEmpty(), !test.accepted);
         const boost::json::object body = MemberBody(139, mark);
-        EXPECT_EQ(Str(body, "type"), "MOB");
-        EXPECT_EQ(Str(body, "acc"), Utf8(test.account));
-        EXPECT_EQ(Str(body, "upw"), Utf8(HashPassword(test.password)));
-        EXPECT_EQ(Str(body, "hid"),
+        EXPECT_EQ(StrOrNone(body, "type"), "MOB");
+        EXPECT_EQ(StrOrNone(body, "acc"), Utf8(test.account));
+        EXPECT_EQ(StrOrNone(body, "upw"), Utf8(HashPassword(test.password)));
+        EXPECT_EQ(StrOrNone(body, "hid"),
                   "001A2B3C4D5E4C4C454400374A108031B2C04F4E4C32");  // hid + product UUID without "-"
-        EXPECT_EQ(Str(body, "gsn"), "00000000000000");
+        EXPECT_EQ(StrOrNone(body, "gsn"), "00000000000000");
     }
     EXPECT_TRUE(Folder().Exists("USER/SET/139.ini"));
     EXPECT_TRUE(Folder().Exists("USER/SET/139u.ini"));
@@ -151,11 +155,11 @@ TEST_F(MemberTelegramsNetTest, AccountSignInAnswersTheKeyChallenge) {
     ASSERT_TRUE(challenge.has_value());
     const auto challengeJson = boost::json::parse(challenge->at("text").as_string()).as_object();
     const boost::json::object answer = MemberBody(138, mark);
-    EXPECT_EQ(Str(answer, "kid"), Str(challengeJson, "kid"));
-    EXPECT_EQ(Str(answer, "ktime"), Str(challengeJson, "ktime"));
-    EXPECT_EQ(Str(answer, "ak").size(), 32u);
-    EXPECT_EQ(Str(answer, "acc"), kAccount);
-    EXPECT_EQ(Str(answer, "type"), "SEC");
+    EXPECT_EQ(StrOrNone(answer, "kid"), StrOrNone(challengeJson, "kid"));
+    EXPECT_EQ(StrOrNone(answer, "ktime"), StrOrNone(challengeJson, "ktime"));
+    EXPECT_EQ(StrOrNone(answer, "ak").size(), 32u);
+    EXPECT_EQ(StrOrNone(answer, "acc"), kSimMemberAccount);
+    EXPECT_EQ(StrOrNone(answer, "type"), "SEC");
     // A challenge answer is not cached: only what 104 itself granted would be.
     EXPECT_FALSE(Folder().Exists("USER/SET/104.ini"));
 }
@@ -254,8 +258,8 @@ TEST_F(MemberTelegramsNetTest, UsageTimeReportKeepsNoToken) {
     EXPECT_EQ(TCPMemberUseTimeLog(L"2026-12-14 09:00:00", L"2026-12-14 10:00:00", CString(), &kept), 1);
     EXPECT_TRUE(kept.IsEmpty());
     const boost::json::object body = MemberBody(127, mark);
-    EXPECT_EQ(Str(body, "vornel_token"), "VT-secret-77");
-    EXPECT_EQ(Str(body, "sdt"), "2026-12-14 09:00:00");
+    EXPECT_EQ(StrOrNone(body, "vornel_token"), "VT-secret-77");
+    EXPECT_EQ(StrOrNone(body, "sdt"), "2026-12-14 09:00:00");
 
     ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":127})"), 0);
     const long long closed = Sim().Mark();
@@ -266,8 +270,8 @@ TEST_F(MemberTelegramsNetTest, UsageTimeReportKeepsNoToken) {
     // The kept body goes again with its own times and the member's token back.
     const long long resend = Sim().Mark();
     EXPECT_EQ(TCPMemberUseTimeLog(CString(), CString(), kept), 1);
-    EXPECT_EQ(Str(MemberBody(127, resend), "edt"), "2026-12-14 12:00:00");
-    EXPECT_EQ(Str(MemberBody(127, resend), "vornel_token"), "VT-secret-77");
+    EXPECT_EQ(StrOrNone(MemberBody(127, resend), "edt"), "2026-12-14 12:00:00");
+    EXPECT_EQ(StrOrNone(MemberBody(127, resend), "vornel_token"), "VT-secret-77");
 }
 
 TEST_F(MemberTelegramsNetTest, Portfolio) {
@@ -277,12 +281,12 @@ TEST_F(MemberTelegramsNetTest, Portfolio) {
     std::string reply;
     ASSERT_TRUE(TCPMemberSetPortfolio(L",\"data\":\"2330,2317\"}", reply));
     const boost::json::object written = MemberBody(106, mark);
-    EXPECT_EQ(Str(written, "platform"), "IOS");
-    EXPECT_EQ(Str(written, "device"), "PHONE");
-    EXPECT_EQ(Str(written, "data"), "2330,2317");
+    EXPECT_EQ(StrOrNone(written, "platform"), "IOS");
+    EXPECT_EQ(StrOrNone(written, "device"), "PHONE");
+    EXPECT_EQ(StrOrNone(written, "data"), "2330,2317");
     ASSERT_TRUE(TCPMemberGetPortfolio(L"G1", reply));
-    EXPECT_EQ(Str(boost::json::parse(reply).as_object(), "data"), "2330,2317");
-    EXPECT_EQ(Str(MemberBody(105, mark), "gsn"), "G1");
+    EXPECT_EQ(StrOrNone(boost::json::parse(reply).as_object(), "data"), "2330,2317");
+    EXPECT_EQ(StrOrNone(MemberBody(105, mark), "gsn"), "G1");
 
     ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":105})"), 0);
     EXPECT_FALSE(TCPMemberGetPortfolio(L"G1", reply));
@@ -345,10 +349,10 @@ TEST_F(MemberLoginRetryNetTest, RestSignIn) {
     const long long mark = Sim().Mark();
     EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_DONE, std::string()));
     const boost::json::object body = RestBody("/v2/login", mark);
-    EXPECT_EQ(Str(body, "type"), "SEC");
-    EXPECT_EQ(Str(body, "uid"), kAccount);
-    EXPECT_EQ(Str(body, "acc"), kAccount);
-    EXPECT_EQ(Str(body, "conn_type"), "NET");
+    EXPECT_EQ(StrOrNone(body, "type"), "SEC");
+    EXPECT_EQ(StrOrNone(body, "uid"), kSimMemberAccount);
+    EXPECT_EQ(StrOrNone(body, "acc"), kSimMemberAccount);
+    EXPECT_EQ(StrOrNone(body, "conn_type"), "NET");
 
     // A failed transfer fails as an unreadable reply.
     ASSERT_GE(Sim().AddFault(R"({"kind":"status","server":"https","path":"/v2/login","status":500})"), 0);
@@ -390,7 +394,7 @@ TEST_F(MemberCenterWorkNetTest, PasswordSignIn) {
     PasswordLoginProc(1, 0, Login(kAccountW, kPasswordW), 0, 0);
     Posted posted = Take();
     EXPECT_EQ(posted.message, WM_MEMBER_CENTER_SIGNED_IN);
-    EXPECT_EQ(posted.account, kAccount);
+    EXPECT_EQ(posted.account, kSimMemberAccount);
     EXPECT_EQ(posted.secret, "Secret#Pw12");
     PasswordLoginProc(1, 0, Login(kAccountW, L"nope"), 0, 0);
     posted = Take();
@@ -418,7 +422,7 @@ TEST_F(MemberCenterWorkNetTest, SmsCodeRequestAndSignIn) {
     OtpLoginProc(1, 0, Login(kMobileW, CString(platform::FromUtf8(LastOtp()).c_str())), 0, 0);
     posted = Take();
     EXPECT_EQ(posted.message, WM_MEMBER_CENTER_SIGNED_IN);
-    EXPECT_EQ(posted.account, kMobile);
+    EXPECT_EQ(posted.account, kSimMemberMobile);
 
     RequestOtpProc(1, 0, reinterpret_cast<DWORD_PTR>(new SMemberOtpRequest{L"0999999999", m_hwnd}), 0, 0);
     EXPECT_EQ(Take().error, "登入失敗\n錯誤代碼為：80004\n錯誤訊息為：門號未註冊");
@@ -453,7 +457,7 @@ TEST_F(MemberCenterWorkNetTest, LoginRecordKeepsDigestsOnly) {
     const std::string file = Folder().ReadFile("USER/SET/VRXLogin.ini");
     EXPECT_NE(file.find("LOGIN_WAY=0"), std::string::npos);
     EXPECT_EQ(file.find("Secret"), std::string::npos);
-    EXPECT_EQ(file.find(kAccount), std::string::npos);
+    EXPECT_EQ(file.find(kSimMemberAccount), std::string::npos);
     EXPECT_TRUE(MatchMemberLogin(kAccountW, kPasswordW));
     EXPECT_FALSE(MatchMemberLogin(kAccountW, L"Secret#Pw1"));
     EXPECT_FALSE(MatchMemberLogin(L"B223344556", kPasswordW));
@@ -474,16 +478,6 @@ std::vector<std::pair<std::string, std::string>> ReadAllFiles(const std::string&
                                                               std::istreambuf_iterator<char>()));
     }
     return files;
-}
-
-std::string Utf16Le(const std::string& utf8) {
-    const std::wstring wide = platform::FromUtf8(utf8);
-    std::string bytes;
-    for (const wchar_t ch : wide) {
-        bytes.push_back(static_cast<char>(ch & 0xff));
-        bytes.push_back(static_cast<char>((ch >> 8) & 0xff));
-    }
-    return bytes;
 }
 
 // The sign-ins of a session, run with the log at its most verbose, in a

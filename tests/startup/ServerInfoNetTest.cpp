@@ -23,20 +23,21 @@
 #include "startup/ConnectEnvironment.h"
 #include "startup/ServerConnections.h"
 #include "startup/StageRequest.h"
+#include "support/EncodedText.h"
+#include "support/JsonFields.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
 #include "support/StartupState.h"
 
 namespace {
 
+using testsupport::Str;
+using testsupport::Utf8;
+
 constexpr const char* kHid = "001A2B3C4D5E";
 constexpr const char* kUuid = "4C4C4544-0037-4A10-8031-B2C04F4E4C32";
 constexpr const char* kDisclaimer =
     "投資一定有風險，請詳閱公開說明書。Invest at your own risk & read the prospectus.";
-
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
 
 boost::json::array Addresses(const CArray<RZB::_ip_port>& list) {
     boost::json::array out;
@@ -97,11 +98,6 @@ boost::json::object DumpRecord(const RZB::_RZB& record) {
 
 boost::json::value Address(int port, int sl, int extra = 0) {
     return {{"ip", "127.0.0.1"}, {"port", port}, {"sl", sl}, {"extra", extra}};
-}
-
-std::string Str(const boost::json::object& object, const char* key) {
-    const auto* value = object.if_contains(key);
-    return value != nullptr && value->is_string() ? std::string(value->as_string()) : std::string();
 }
 
 class ServerInfoNetTest : public ::testing::Test {

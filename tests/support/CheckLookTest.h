@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 
 namespace testsupport {
 
-inline constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 inline constexpr int kCell = 16;
 // One colour per look: 0 unchecked, 1 hover, 2 checked, 3 disabled,
 // 4 checked hover, 5 checked disabled.

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the headless window tests: a fixture with a manual clock
-// and a clean display, a recording window class, and message names for
-// readable sequences.
+// and a clean display, a recording window class, message names for readable
+// sequences, and a comparison of rectangles.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,11 @@ namespace testsupport {
 
 // The name of a window message ("WM_CREATE"), or its number in hex.
 std::string MessageName(UINT message);
+
+// Whether two rectangles have the same edges.
+inline bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 // Messages recorded by TestWindow instances, in the order they arrived.
 struct MessageRecord {

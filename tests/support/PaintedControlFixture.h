@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "support/ToolkitProgramFolder.h"
 
 namespace testsupport {
+
+// The grey the canvases start with, which none of the painted colours is.
+inline constexpr std::uint32_t kBack = 0xFF808080u;
 
 class PaintedControlTest : public ::testing::Test {
 protected:

@@ -20,6 +20,11 @@
 
 #include <boost/json/value.hpp>
 
+// The member that the simulator's member centre knows.
+inline constexpr const char* kSimMemberAccount = "A123456789";
+inline constexpr const char* kSimMemberPassword = "Secret#Pw12";
+inline constexpr const char* kSimMemberMobile = "0912345678";
+
 class SimProcess {
 public:
     SimProcess();

@@ -1,8 +1,10 @@
 #pragma once
 // A private Xvfb for the tests of the X11 display backend: started on a free
-// display number that the server chooses, stopped when the object goes.
+// display number that the server chooses, stopped when the object goes; and
+// the message pumping of those tests.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <sys/types.h>
@@ -33,5 +35,11 @@ private:
 // The largest difference of the red, green and blue channels of two
 // 0x??RRGGBB pixels.
 int ChannelDistance(std::uint32_t a, std::uint32_t b);
+
+// Handles the calling thread's queued messages.
+void Pump();
+// Handles messages until `done` holds; false after 30 s, a generous bound
+// for loaded machines.
+bool PumpUntil(const std::function<bool()>& done);
 
 }  // namespace testsupport

@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-Bytes FromHex(const std::string& hex) {
+Bytes BytesFromHex(const std::string& hex) {
     Bytes bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
         bytes.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -74,10 +74,10 @@ TEST(Aes256Test, MatchesPublishedKnownAnswers) {
          "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
     };
     for (const auto& c : cases) {
-        const Bytes key = FromHex(c.key);
-        const Bytes iv = FromHex(c.iv);
-        const Bytes plain = FromHex(c.plain);
-        const Bytes cipher = FromHex(c.cipher);
+        const Bytes key = BytesFromHex(c.key);
+        const Bytes iv = BytesFromHex(c.iv);
+        const Bytes plain = BytesFromHex(c.plain);
+        const Bytes cipher = BytesFromHex(c.cipher);
         EXPECT_EQ(Encrypt(key, iv, plain), cipher) << c.name;
         EXPECT_EQ(Decrypt(key, iv, cipher), plain) << c.name;
         EXPECT_EQ(OpenSslCbc(key, iv, plain, true), cipher) << c.name;
@@ -106,9 +106,9 @@ TEST(Aes256Test, AgreesWithOpenSslOnRandomKeysAndData) {
 }
 
 TEST(Aes256Test, WorksInPlaceAndLeavesTheVectorAlone) {
-    const Bytes key = FromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-    const Bytes iv = FromHex("000102030405060708090a0b0c0d0e0f");
-    const Bytes plain = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+    const Bytes key = BytesFromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    const Bytes iv = BytesFromHex("000102030405060708090a0b0c0d0e0f");
+    const Bytes plain = BytesFromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
     Aes256Context context;
     Aes256Init(context, key.data());
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string FromHex(const std::string& hex) {
+std::string StringFromHex(const std::string& hex) {
     std::string bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
@@ -232,7 +232,8 @@ TEST(CryptoHelper, EcbRefusesMissingInputAndBadKeys) {
 }
 
 TEST(CryptoHelper, EcbDecryptFailsOnAWrongKeyOrBrokenPadding) {
-    const std::string cipher = FromHex("b8fcd8cf7b462e593e067529f38e63e68aa36241fde8df054dc325c6c695b89e");
+    const std::string cipher =
+        StringFromHex("b8fcd8cf7b462e593e067529f38e63e68aa36241fde8df054dc325c6c695b89e");
     struct Case {
         const char* name;
         std::string key;
@@ -328,8 +329,8 @@ TEST(CryptoHelper, EcbHandlesTheLargestBuffer) {
 
 TEST(CryptoHelper, GcmDecryptsAnIndependentMessage) {
     // Nonce 000102..0b, key 00..1f, plaintext "hello behaviour", no additional data.
-    const std::string message =
-        FromHex("000102030405060708090a0b2f67ba77aac5a07ee520e1e2de9c0aedcfa4d4c58bf7b2c6f145424f4c1aa9");
+    const std::string message = StringFromHex(
+        "000102030405060708090a0b2f67ba77aac5a07ee520e1e2de9c0aedcfa4d4c58bf7b2c6f145424f4c1aa9");
     std::string plain;
     ASSERT_EQ(0, Helper().AesGcmDecrypt(plain, GcmKey(), message));
     EXPECT_EQ("hello behaviour", plain);

@@ -9,17 +9,16 @@
 #include "core/crypto/Base64.h"
 #include "core/crypto/TextCipherKey.h"
 #include "platform/string/Encoding.h"
+#include "support/EncodedText.h"
 
 namespace {
+
+using testsupport::Utf8;
 
 class TextCipherTest : public ::testing::Test {
 protected:
     void TearDown() override { SetTextCipherKey(DefaultTextCipherKey()); }
 };
-
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
 
 TEST_F(TextCipherTest, PadsToWholeBlocksWithAtLeastOnePaddingByte) {
     struct Case {

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "platform/string/Encoding.h"
+#include "support/EncodedText.h"
 
 namespace {
 
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
+using testsupport::Utf8;
 
 TEST(JsonTextTest, WritesMembersInKeyOrderAndLeavesOutOtherTypes) {
     struct Case {

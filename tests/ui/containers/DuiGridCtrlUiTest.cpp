@@ -24,11 +24,10 @@
 using test::PixelCanvas;
 using testsupport::Bluish;
 using testsupport::Greenish;
+using testsupport::kWhite;
 using testsupport::Reddish;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 bool Dark(std::uint32_t p) {
     return ((p >> 16) & 0xFF) < 0x90 && ((p >> 8) & 0xFF) < 0x90 && (p & 0xFF) < 0x90;

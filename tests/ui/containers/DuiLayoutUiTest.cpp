@@ -7,15 +7,15 @@
 
 #include <string>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include "support/CompactJson.h"
 #include "support/ContainerDialogTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/containers/DuiLayout.h"
 #include "ui/toolkit/DuiPanel.h"
 
 namespace {
+
+using testsupport::Compact;
 
 constexpr std::uint32_t kSplitColour = 0xFFC03030u;
 
@@ -42,13 +42,6 @@ const std::wstring kNested =
 
 CRect PanelRect(CDuiLayout* layout, size_t index) {
     return CRect(layout->GetDivs().at(index).panel->GetRect());
-}
-
-std::string Compact(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return buffer.GetString();
 }
 
 class DuiLayoutUiTest : public testsupport::ContainerDialogTest {

@@ -19,11 +19,10 @@
 using test::PixelCanvas;
 using testsupport::Bluish;
 using testsupport::Greenish;
+using testsupport::kWhite;
 using testsupport::Reddish;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 class DuiListCtrlUiTest : public testsupport::ControlWindowTest {
 protected:

@@ -8,9 +8,8 @@
 
 #include <string>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include "support/ColourProbes.h"
+#include "support/CompactJson.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
@@ -19,6 +18,8 @@
 
 namespace {
 
+using testsupport::Compact;
+using testsupport::Opaque;
 using testsupport::RecordedEvent;
 
 // Quotes and orders are custom tabs of theme "1" (selected fill #006D9D);
@@ -39,17 +40,6 @@ const std::wstring kTabs =
     <tab name="quotes" title="Again"/>
   </tabctrl>
 </body></dlg>)";
-
-std::string Compact(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return buffer.GetString();
-}
-
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
 
 class DuiTabCtrlUiTest : public testsupport::ContainerDialogTest {
 protected:

@@ -10,7 +10,7 @@
 
 namespace {
 
-const wchar_t* const kLayout =
+const wchar_t* const kTreeDialogLayout =
     LR"(<dlg width="300" height="200"><body>
   <div name="holder" pos="0,0,300,200">
     <treectrl name="t" pos="0,0,300,200" row-height="30" header-height="30" img-toggle="skins\toggle.png">
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(DuiTreeCtrlDialogUiTest, ClicksThroughTheWindowCollapseAndExpand) {
-    ASSERT_NE(OpenDialog(kLayout), nullptr);
+    ASSERT_NE(OpenDialog(kTreeDialogLayout), nullptr);
     auto* tree = FindAs<CDuiTreeCtrl>(L"t");
     ASSERT_NE(tree, nullptr);
     Picture();
@@ -51,7 +51,7 @@ TEST_F(DuiTreeCtrlDialogUiTest, ClicksThroughTheWindowCollapseAndExpand) {
 }
 
 TEST_F(DuiTreeCtrlDialogUiTest, HostedControlsGoWithTheTreeAndTheDialogForgetsThem) {
-    ASSERT_NE(OpenDialog(kLayout), nullptr);
+    ASSERT_NE(OpenDialog(kTreeDialogLayout), nullptr);
     auto* holder = Find(L"holder");
     auto* tree = FindAs<CDuiTreeCtrl>(L"t");
     CControlBase* buy = Find(L"buy");

@@ -22,12 +22,11 @@
 using test::PixelCanvas;
 using testsupport::Bluish;
 using testsupport::Greenish;
+using testsupport::kWhite;
 using testsupport::Reddish;
 using testsupport::Yellowish;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 class DuiTreeCtrlUiTest : public testsupport::ControlWindowTest {
 protected:

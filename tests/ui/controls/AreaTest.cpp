@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/controls/Area.h"
 
 using test::PixelCanvas;
+using testsupport::kRed;
+using testsupport::kWhite;
 using testsupport::Near;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
 
 class AreaTest : public testsupport::PaintedControlTest {
 protected:

@@ -14,6 +14,7 @@
 #include "platform/string/Encoding.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
+#include "support/SheetLayout.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/controls/HideButton.h"
 #include "ui/controls/LinkButton.h"
@@ -21,15 +22,16 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::kPaper;
+using testsupport::kSheetCellHeight;
+using testsupport::kSheetCellWidth;
+using testsupport::kSheetHeaderHeight;
+using testsupport::kSheetLabelWidth;
+using testsupport::SheetCellRect;
 
 namespace {
 
-constexpr int kLabelWidth = 110;
-constexpr int kHeaderHeight = 24;
-constexpr int kCellWidth = 150;
-constexpr int kCellHeight = 56;
-constexpr int kColumns = 5;
-constexpr std::uint32_t kPaper = 0xFFF4F4F4u;
+constexpr int kButtonStates = 5;
 
 // A 4-frame strip of 24 x 24 skins: border and face per state.
 test::Bytes SkinStrip() {
@@ -69,15 +71,15 @@ enum class Drive {
     PressTitle
 };
 
-struct Row {
+struct ButtonRow {
     const wchar_t* label;
     const wchar_t* tag;
     const wchar_t* attributes;
-    Drive columns[kColumns];
+    Drive columns[kButtonStates];
 };
 
-const std::vector<Row>& Rows() {
-    static const std::vector<Row> rows = {
+const std::vector<ButtonRow>& ButtonRows() {
+    static const std::vector<ButtonRow> rows = {
         {L"button",
          L"button",
          LR"(title="確定" image="skin.png" img_frame_side="3" crtext="FF203040")",
@@ -118,14 +120,8 @@ const std::vector<Row>& Rows() {
     return rows;
 }
 
-const wchar_t* const kColumnNames[kColumns] = {L"normal", L"hover", L"pressed", L"disabled",
-                                               L"fade half way"};
-
-RECT CellRect(int row, int column) {
-    const int left = kLabelWidth + column * kCellWidth + 10;
-    const int top = kHeaderHeight + row * kCellHeight + 10;
-    return RECT{left, top, left + kCellWidth - 20, top + kCellHeight - 20};
-}
+const wchar_t* const kButtonStateNames[kButtonStates] = {L"normal", L"hover", L"pressed", L"disabled",
+                                                         L"fade half way"};
 
 class ButtonSheetUiTest : public testsupport::ControlWindowTest {
 protected:
@@ -192,11 +188,11 @@ protected:
 };
 
 TEST_F(ButtonSheetUiTest, EveryButtonInItsStates) {
-    const std::vector<Row>& rows = Rows();
+    const std::vector<ButtonRow>& rows = ButtonRows();
     std::wstring layout = L"<layout>";
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            RECT cell = CellRect(static_cast<int>(r), c);
+        for (int c = 0; c < kButtonStates; ++c) {
+            RECT cell = SheetCellRect(static_cast<int>(r), c);
             if (std::wstring(rows[r].tag) == L"tagbtn") {
                 cell.bottom = cell.top + 24;  // the pill is 20 high
             }
@@ -207,32 +203,33 @@ TEST_F(ButtonSheetUiTest, EveryButtonInItsStates) {
         }
     }
     layout += L"</layout>";
-    m_dialog->SetRect(0, 0, kLabelWidth + kColumns * kCellWidth, kHeaderHeight + 9 * kCellHeight);
+    m_dialog->SetRect(0, 0, kSheetLabelWidth + kButtonStates * kSheetCellWidth,
+                      kSheetHeaderHeight + 9 * kSheetCellHeight);
     m_dialog->LoadLayout(layout.c_str());
 
-    const int width = kLabelWidth + kColumns * kCellWidth;
-    const int height = kHeaderHeight + static_cast<int>(rows.size()) * kCellHeight;
+    const int width = kSheetLabelWidth + kButtonStates * kSheetCellWidth;
+    const int height = kSheetHeaderHeight + static_cast<int>(rows.size()) * kSheetCellHeight;
     PixelCanvas sheet(width, height, kPaper);
     {
         Gdiplus::Graphics graphics(sheet.Dc());
         const Gdiplus::Font font(L"微軟正黑體", 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
         const Gdiplus::SolidBrush ink(Gdiplus::Color(0xFF505050u));
         const Gdiplus::Pen grid(Gdiplus::Color(0xFFC8C8C8u), 1.0f);
-        for (int c = 0; c < kColumns; ++c) {
-            graphics.DrawString(kColumnNames[c], -1, &font,
-                                Gdiplus::PointF(static_cast<float>(kLabelWidth + c * kCellWidth + 10), 4.0f),
-                                &ink);
+        for (int c = 0; c < kButtonStates; ++c) {
+            graphics.DrawString(
+                kButtonStateNames[c], -1, &font,
+                Gdiplus::PointF(static_cast<float>(kSheetLabelWidth + c * kSheetCellWidth + 10), 4.0f), &ink);
         }
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const int top = kHeaderHeight + static_cast<int>(r) * kCellHeight;
+            const int top = kSheetHeaderHeight + static_cast<int>(r) * kSheetCellHeight;
             graphics.DrawString(rows[r].label, -1, &font, Gdiplus::PointF(6.0f, top + 20.0f), &ink);
             graphics.DrawLine(&grid, 0, top, width, top);
         }
     }
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const RECT cell = CellRect(static_cast<int>(r), c);
+        for (int c = 0; c < kButtonStates; ++c) {
+            const RECT cell = SheetCellRect(static_cast<int>(r), c);
             CControlBase* control = m_dialog->Find(CString(L"r") + std::to_wstring(r).c_str() + L"c" +
                                                    std::to_wstring(c).c_str());
             ASSERT_NE(control, nullptr) << r << "," << c;
@@ -248,10 +245,10 @@ TEST_F(ButtonSheetUiTest, EveryButtonInItsStates) {
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
         int distinct = 0;
-        for (int c = 0; c < kColumns; ++c) {
-            const RECT cell = CellRect(static_cast<int>(r), c);
+        for (int c = 0; c < kButtonStates; ++c) {
+            const RECT cell = SheetCellRect(static_cast<int>(r), c);
             EXPECT_GT(sheet.CountNot(cell, kPaper), 20) << platform::ToUtf8(rows[r].label) << " column " << c;
-            const RECT first = CellRect(static_cast<int>(r), 0);
+            const RECT first = SheetCellRect(static_cast<int>(r), 0);
             int differences = 0;
             for (int y = 0; y < cell.bottom - cell.top; ++y) {
                 for (int x = 0; x < cell.right - cell.left; ++x) {

@@ -16,6 +16,7 @@
 #include "platform/string/Encoding.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
+#include "support/SheetLayout.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/controls/DuiSlider.h"
 #include "ui/controls/HideButton.h"
@@ -24,23 +25,24 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::kPaper;
+using testsupport::kSheetCellHeight;
+using testsupport::kSheetCellWidth;
+using testsupport::kSheetHeaderHeight;
+using testsupport::kSheetLabelWidth;
+using testsupport::SheetCellRect;
 
 namespace {
 
-constexpr int kLabelWidth = 110;
-constexpr int kHeaderHeight = 24;
-constexpr int kCellWidth = 150;
-constexpr int kCellHeight = 56;
-constexpr int kColumns = 4;
-constexpr std::uint32_t kPaper = 0xFFF4F4F4u;
-const wchar_t* const kColumnNames[kColumns] = {L"normal", L"hover", L"pressed", L"disabled"};
+constexpr int kControlStates = 4;
+const wchar_t* const kControlStateNames[kControlStates] = {L"normal", L"hover", L"pressed", L"disabled"};
 
 // Check and radio looks: 0 unchecked, 1 hover, 2 checked, 3 disabled,
 // 4 checked hover, 5 checked disabled.
 constexpr std::uint32_t kLooks[6] = {0xFFFFFFFFu, 0xFFCFE2FAu, 0xFF2F7FD0u,
                                      0xFFD0D0D0u, 0xFF5FA0E8u, 0xFF9AB0C8u};
-constexpr std::uint32_t kThumb[4] = {0xFF505050u, 0xFFE0A020u, 0xFFE04020u, 0xFF20E020u};
-constexpr std::uint32_t kFore = 0xFF30A050u;
+constexpr std::uint32_t kThumbFrames[4] = {0xFF505050u, 0xFFE0A020u, 0xFFE04020u, 0xFF20E020u};
+constexpr std::uint32_t kForeImageColour = 0xFF30A050u;
 constexpr std::uint32_t kSwatch = 0xFF3070C0u;
 
 test::Bytes CheckStrip() {
@@ -61,12 +63,6 @@ test::Bytes ButtonStrip() {
     });
 }
 
-RECT CellRect(int row, int column) {
-    const int left = kLabelWidth + column * kCellWidth + 10;
-    const int top = kHeaderHeight + row * kCellHeight + 10;
-    return RECT{left, top, left + kCellWidth - 20, top + kCellHeight - 20};
-}
-
 bool Near(std::uint32_t pixel, std::uint32_t expected, int tolerance = 4) {
     for (int shift : {0, 8, 16}) {
         const int a = static_cast<int>((pixel >> shift) & 0xFF);
@@ -81,7 +77,7 @@ bool Near(std::uint32_t pixel, std::uint32_t expected, int tolerance = 4) {
 // A probe: what a state of the row must show in its cell.
 using Probe = std::function<void(const PixelCanvas&, const RECT& cell, int column)>;
 
-struct Row {
+struct ControlRow {
     const wchar_t* label;
     const wchar_t* tag;
     const wchar_t* attributes;
@@ -92,7 +88,7 @@ struct Row {
     POINT mouse{-1, -1};
 };
 
-Probe LookProbe(const int (&looks)[kColumns]) {
+Probe LookProbe(const int (&looks)[kControlStates]) {
     return [looks](const PixelCanvas& sheet, const RECT& cell, int column) {
         // The 16 x 16 cell is centred vertically at the control's left.
         const std::uint32_t pixel = sheet.At(cell.left + 8, cell.top + 18);
@@ -100,10 +96,10 @@ Probe LookProbe(const int (&looks)[kColumns]) {
     };
 }
 
-const std::vector<Row>& Rows() {
-    static const int checkLooks[kColumns] = {0, 1, 1, 3};
-    static const int radioLooks[kColumns] = {2, 4, 4, 5};
-    static const std::vector<Row> rows = {
+const std::vector<ControlRow>& ControlRows() {
+    static const int checkLooks[kControlStates] = {0, 1, 1, 3};
+    static const int radioLooks[kControlStates] = {2, 4, 4, 5};
+    static const std::vector<ControlRow> rows = {
         {L"button",
          L"button",
          LR"(title="確定" image="skin.png" img_frame_side="3" crtext="FF203040")",
@@ -145,16 +141,17 @@ const std::vector<Row>& Rows() {
          LR"(img-back="back.png" img-fore="fore.png" img-thumb="thumb.png" value="50" thumb-top="14" slider-height="6")",
          true,
          [](const PixelCanvas& sheet, const RECT& cell, int column) {
-             const std::uint32_t thumb[kColumns] = {kThumb[0], kThumb[1], kThumb[2], kThumb[0]};
+             const std::uint32_t thumb[kControlStates] = {kThumbFrames[0], kThumbFrames[1], kThumbFrames[2],
+                                                          kThumbFrames[0]};
              EXPECT_EQ(sheet.At(cell.left + 65, cell.top + 5), thumb[column]);
-             EXPECT_EQ(sheet.At(cell.left + 20, cell.top + 16), kFore);
+             EXPECT_EQ(sheet.At(cell.left + 20, cell.top + 16), kForeImageColour);
          },
          POINT{65, 5}},
         {L"progress", L"progress", LR"(img-back="back.png" img-fore="fore.png" value="60" show-text="true")",
          false,
          [](const PixelCanvas& sheet, const RECT& cell, int) {
-             EXPECT_EQ(sheet.At(cell.left + 2, cell.top + 2), kFore);    // 60% of 130 = 78 filled
-             EXPECT_NE(sheet.At(cell.left + 120, cell.top + 2), kFore);  // the rest is back
+             EXPECT_EQ(sheet.At(cell.left + 2, cell.top + 2), kForeImageColour);    // 60% of 130 = 78 filled
+             EXPECT_NE(sheet.At(cell.left + 120, cell.top + 2), kForeImageColour);  // the rest is back
          }},
         {L"scrollv",
          L"scrollv",
@@ -202,9 +199,9 @@ protected:
         m_folder.Write("skin.png", test::AsString(ButtonStrip()));
         m_folder.Write("check.png", test::AsString(CheckStrip()));
         m_folder.Write("back.png", test::AsString(test::MakeSolidPng(20, 6, 0xFFC8C8C8u)));
-        m_folder.Write("fore.png", test::AsString(test::MakeSolidPng(20, 6, kFore)));
-        m_folder.Write("thumb.png",
-                       test::AsString(test::MakePng(40, 10, [](int x, int) { return kThumb[x / 10]; })));
+        m_folder.Write("fore.png", test::AsString(test::MakeSolidPng(20, 6, kForeImageColour)));
+        m_folder.Write("thumb.png", test::AsString(test::MakePng(
+                                        40, 10, [](int x, int) { return kThumbFrames[x / 10]; })));
         m_folder.Write("arrow.png", test::AsString(test::MakeSolidPng(56, 14, 0xFF3060C0u)));
         m_folder.Write("scrollv.png", test::AsString(test::MakeSolidPng(48, 36, 0xFF808080u)));
         // Twelve glyphs of 10 x 16, each a block of its own shade.
@@ -222,7 +219,7 @@ protected:
         DuiSystem::Release();
     }
 
-    static CPoint MousePoint(CControlBase* control, const Row& row, const RECT& cell) {
+    static CPoint MousePoint(CControlBase* control, const ControlRow& row, const RECT& cell) {
         CPoint point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
         if (row.mouse.x >= 0) {
             point = CPoint(cell.left + row.mouse.x, cell.top + row.mouse.y);
@@ -238,7 +235,7 @@ protected:
 
     // Puts the control into the state of the column through its mouse
     // dispatch, as the dialog hands input on.
-    static void Apply(CControlBase* control, const Row& row, int column, const RECT& cell) {
+    static void Apply(CControlBase* control, const ControlRow& row, int column, const RECT& cell) {
         const CPoint point = MousePoint(control, row, cell);
         switch (column) {
             case 1:
@@ -258,11 +255,11 @@ protected:
 };
 
 TEST_F(ControlGalleryUiTest, EveryBasicControlInItsFourLooks) {
-    const std::vector<Row>& rows = Rows();
+    const std::vector<ControlRow>& rows = ControlRows();
     std::wstring layout = L"<layout>";
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const RECT cell = CellRect(static_cast<int>(r), c);
+        for (int c = 0; c < kControlStates; ++c) {
+            const RECT cell = SheetCellRect(static_cast<int>(r), c);
             std::wstring attributes = rows[r].attributes;
             std::wstring closing = L"/>";
             const std::size_t children = attributes.find(L'>');
@@ -277,8 +274,8 @@ TEST_F(ControlGalleryUiTest, EveryBasicControlInItsFourLooks) {
         }
     }
     layout += L"</layout>";
-    const int width = kLabelWidth + kColumns * kCellWidth;
-    const int height = kHeaderHeight + static_cast<int>(rows.size()) * kCellHeight;
+    const int width = kSheetLabelWidth + kControlStates * kSheetCellWidth;
+    const int height = kSheetHeaderHeight + static_cast<int>(rows.size()) * kSheetCellHeight;
     m_dialog->SetRect(0, 0, width, height);
     m_dialog->LoadLayout(layout.c_str());
 
@@ -288,20 +285,20 @@ TEST_F(ControlGalleryUiTest, EveryBasicControlInItsFourLooks) {
         const Gdiplus::Font font(L"微軟正黑體", 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
         const Gdiplus::SolidBrush ink(Gdiplus::Color(0xFF505050u));
         const Gdiplus::Pen grid(Gdiplus::Color(0xFFC8C8C8u), 1.0f);
-        for (int c = 0; c < kColumns; ++c) {
-            graphics.DrawString(kColumnNames[c], -1, &font,
-                                Gdiplus::PointF(static_cast<float>(kLabelWidth + c * kCellWidth + 10), 4.0f),
-                                &ink);
+        for (int c = 0; c < kControlStates; ++c) {
+            graphics.DrawString(
+                kControlStateNames[c], -1, &font,
+                Gdiplus::PointF(static_cast<float>(kSheetLabelWidth + c * kSheetCellWidth + 10), 4.0f), &ink);
         }
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const int top = kHeaderHeight + static_cast<int>(r) * kCellHeight;
+            const int top = kSheetHeaderHeight + static_cast<int>(r) * kSheetCellHeight;
             graphics.DrawString(rows[r].label, -1, &font, Gdiplus::PointF(6.0f, top + 20.0f), &ink);
             graphics.DrawLine(&grid, 0, top, width, top);
         }
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const RECT cell = CellRect(static_cast<int>(r), c);
+        for (int c = 0; c < kControlStates; ++c) {
+            const RECT cell = SheetCellRect(static_cast<int>(r), c);
             CControlBase* control = m_dialog->Find(CString(L"r") + std::to_wstring(r).c_str() + L"c" +
                                                    std::to_wstring(c).c_str());
             ASSERT_NE(control, nullptr) << platform::ToUtf8(rows[r].label) << " " << c;
@@ -317,10 +314,10 @@ TEST_F(ControlGalleryUiTest, EveryBasicControlInItsFourLooks) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(platform::ToUtf8(rows[r].label));
         int distinct = 0;
-        const RECT first = CellRect(static_cast<int>(r), 0);
-        for (int c = 0; c < kColumns; ++c) {
-            SCOPED_TRACE(platform::ToUtf8(kColumnNames[c]));
-            const RECT cell = CellRect(static_cast<int>(r), c);
+        const RECT first = SheetCellRect(static_cast<int>(r), 0);
+        for (int c = 0; c < kControlStates; ++c) {
+            SCOPED_TRACE(platform::ToUtf8(kControlStateNames[c]));
+            const RECT cell = SheetCellRect(static_cast<int>(r), c);
             EXPECT_GT(sheet.CountNot(cell, kPaper), 20);
             int differences = 0;
             for (int y = 0; y < cell.bottom - cell.top; ++y) {

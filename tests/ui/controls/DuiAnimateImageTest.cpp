@@ -7,13 +7,13 @@
 
 using test::Bytes;
 using test::PixelCanvas;
+using testsupport::kBack;
 
 namespace {
 
-constexpr std::uint32_t kBack = 0xFF808080u;
-constexpr std::uint32_t kRed = test::kGifColors[0];
-constexpr std::uint32_t kGreen = test::kGifColors[1];
-constexpr std::uint32_t kBlue = test::kGifColors[2];
+constexpr std::uint32_t kGifRed = test::kGifColors[0];
+constexpr std::uint32_t kGifGreen = test::kGifColors[1];
+constexpr std::uint32_t kGifBlue = test::kGifColors[2];
 
 // The parts of a GIF made by test::MakeGif: header with screen descriptor
 // and 4-colour table, then per frame its graphic control extension and its
@@ -151,15 +151,15 @@ TEST_F(DuiAnimateImageTest, TimerTicksAdvanceTheFrameByItsDelay) {
     WriteTrafficGif();
     CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"lights.gif\" run=\"1\"");
     ASSERT_TRUE(image->IsRunning());
-    EXPECT_EQ(Shown(image), kRed);
+    EXPECT_EQ(Shown(image), kGifRed);
     EXPECT_EQ(TicksToAdvance(image), 4);  // delay 10
     EXPECT_EQ(image->GetCurrentIndex(), 1);
-    EXPECT_EQ(Shown(image), kGreen);
+    EXPECT_EQ(Shown(image), kGifGreen);
     EXPECT_EQ(TicksToAdvance(image), 1);  // delay 0
-    EXPECT_EQ(Shown(image), kBlue);
+    EXPECT_EQ(Shown(image), kGifBlue);
     EXPECT_EQ(TicksToAdvance(image), 7);  // delay 20, then back to the first frame
     EXPECT_EQ(image->GetCurrentIndex(), 0);
-    EXPECT_EQ(Shown(image), kRed);
+    EXPECT_EQ(Shown(image), kGifRed);
 }
 
 TEST_F(DuiAnimateImageTest, AFrameTickRepaintsFromTheCache) {
@@ -171,7 +171,7 @@ TEST_F(DuiAnimateImageTest, AFrameTickRepaintsFromTheCache) {
     ASSERT_EQ(Dialog().repaints.size(), 1u);
     EXPECT_EQ(Dialog().repaints[0], CRect(0, 0, 20, 10));
     EXPECT_TRUE(image->GetUpdate());  // the rendered frames stay current
-    EXPECT_EQ(Shown(image), kGreen);
+    EXPECT_EQ(Shown(image), kGifGreen);
 }
 
 TEST_F(DuiAnimateImageTest, RunStartsOnlyWithOneAndNotWhileDisabled) {
@@ -206,7 +206,7 @@ TEST_F(DuiAnimateImageTest, HiddenControlDoesNotTick) {
 
 TEST_F(DuiAnimateImageTest, ImageStripCyclesItsCells) {
     WriteFile("strip.png", test::AsString(test::MakePng(30, 10, [](int x, int) {
-                  return x < 10 ? kRed : (x < 20 ? kGreen : kBlue);
+                  return x < 10 ? kGifRed : (x < 20 ? kGifGreen : kGifBlue);
               })));
     CDuiAnimateImage* image =
         LoadAnimation(L"image=\"strip.png\" maxindex=\"3\" timer-count=\"2\" run=\"1\" align=\"center\"");
@@ -216,10 +216,10 @@ TEST_F(DuiAnimateImageTest, ImageStripCyclesItsCells) {
     PixelCanvas canvas(20, 10, kBack);
     Paint(image, canvas);
     EXPECT_EQ(canvas.At(4, 5), kBack);  // a 10-pixel cell centred in 20
-    EXPECT_EQ(canvas.At(5, 5), kRed);
-    EXPECT_EQ(canvas.At(14, 5), kRed);
+    EXPECT_EQ(canvas.At(5, 5), kGifRed);
+    EXPECT_EQ(canvas.At(14, 5), kGifRed);
     EXPECT_EQ(canvas.At(15, 5), kBack);
-    const std::uint32_t order[] = {kGreen, kBlue, kRed};
+    const std::uint32_t order[] = {kGifGreen, kGifBlue, kGifRed};
     for (std::uint32_t color : order) {
         EXPECT_EQ(TicksToAdvance(image), 2);
         EXPECT_EQ(Shown(image), color);
@@ -228,7 +228,7 @@ TEST_F(DuiAnimateImageTest, ImageStripCyclesItsCells) {
 
 TEST_F(DuiAnimateImageTest, MaxIndexIsBoundedByTheGifAndNeedsAnImage) {
     WriteTrafficGif();
-    WriteFile("strip.png", test::AsString(test::MakeSolidPng(40, 10, kRed)));
+    WriteFile("strip.png", test::AsString(test::MakeSolidPng(40, 10, kGifRed)));
     CDuiAnimateImage* bare = LoadAnimation(L"img-gif=\"lights.gif\"");
     EXPECT_EQ(bare->SetAttribute(L"maxindex", L"2", TRUE), E_FAIL);  // no control image
     EXPECT_EQ(bare->GetMaxIndex(), 3);
@@ -256,9 +256,9 @@ TEST_F(DuiAnimateImageTest, ExtensionsInsideAFrameStayWithIt) {
     EXPECT_EQ(image->GetFrames()[1].delay, 5);
     EXPECT_NE(image->GetFrames()[0].image, nullptr);
     EXPECT_NE(image->GetFrames()[1].image, nullptr);
-    EXPECT_EQ(Shown(image), kRed);
+    EXPECT_EQ(Shown(image), kGifRed);
     TicksToAdvance(image);
-    EXPECT_EQ(Shown(image), kGreen);
+    EXPECT_EQ(Shown(image), kGifGreen);
 }
 
 TEST_F(DuiAnimateImageTest, GifWithoutGlobalTableAfterOneWithIt) {
@@ -271,7 +271,7 @@ TEST_F(DuiAnimateImageTest, GifWithoutGlobalTableAfterOneWithIt) {
     ASSERT_EQ(image->GetFrames().size(), 2u);
     EXPECT_EQ(image->GetMaxIndex(), 2);
     EXPECT_EQ(image->GetFrames()[0].delay, 3);
-    EXPECT_EQ(Shown(image), kBlue);
+    EXPECT_EQ(Shown(image), kGifBlue);
 }
 
 TEST_F(DuiAnimateImageTest, FramesKeepTheirPlaceOnTheScreen) {
@@ -286,8 +286,8 @@ TEST_F(DuiAnimateImageTest, FramesKeepTheirPlaceOnTheScreen) {
     EXPECT_EQ(patch.height, 4);
     PixelCanvas canvas(20, 10, kBack);
     Paint(image, canvas);
-    EXPECT_EQ(canvas.At(10, 2), kRed);
-    EXPECT_EQ(canvas.At(14, 5), kRed);
+    EXPECT_EQ(canvas.At(10, 2), kGifRed);
+    EXPECT_EQ(canvas.At(14, 5), kGifRed);
     const RECT bounds = canvas.BoundsOfNot(kBack);
     EXPECT_EQ(bounds.left, 10);
     EXPECT_EQ(bounds.top, 2);
@@ -311,7 +311,7 @@ TEST_F(DuiAnimateImageTest, FramesKeepTheirPlaceOnTheScreen) {
 
 TEST_F(DuiAnimateImageTest, StillPicturesAndDamagedGifs) {
     WriteGif("single.gif", {{1, 7}});
-    WriteFile("still.png", test::AsString(test::MakeSolidPng(20, 10, kBlue)));
+    WriteFile("still.png", test::AsString(test::MakeSolidPng(20, 10, kGifBlue)));
     Bytes broken = test::MakeGif(20, 10, {{0, 10}, {1, 10}});
     broken.resize(40);  // cut inside the first frame's image descriptor
     WriteFile("broken.gif", test::AsString(broken));
@@ -324,8 +324,8 @@ TEST_F(DuiAnimateImageTest, StillPicturesAndDamagedGifs) {
         std::uint32_t shown;
     };
     const Case cases[] = {
-        {L"single.gif", 1, false, kGreen},  // one frame: a still control image
-        {L"still.png", 1, false, kBlue},
+        {L"single.gif", 1, false, kGifGreen},  // one frame: a still control image
+        {L"still.png", 1, false, kGifBlue},
         {L"broken.gif", E_FAIL, false, kBack},
         {L"notes.txt.gif", E_FAIL, false, kBack},
         {L"missing.gif", E_FAIL, false, kBack},

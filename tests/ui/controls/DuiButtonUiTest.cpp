@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/Input.h"
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/controls/DuiButton.h"
@@ -13,14 +14,14 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kRed;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
 constexpr std::uint32_t kGrey = 0xFF808080u;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kMagenta = 0xFFFF00FFu;
 
 // Four 20 x 10 frames: normal red, hover green, pressed blue, disabled grey.

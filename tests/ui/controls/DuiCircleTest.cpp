@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/controls/DuiCircle.h"
 
 using test::PixelCanvas;
+using testsupport::kBack;
+using testsupport::kGreen;
+using testsupport::kRed;
 using testsupport::Near;
 
 namespace {
-
-constexpr std::uint32_t kBack = 0xFF808080u;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
 
 class DuiCircleTest : public testsupport::PaintedControlTest {
 protected:

@@ -6,10 +6,10 @@
 #include "ui/controls/DuiImageString.h"
 
 using test::PixelCanvas;
+using testsupport::kBack;
 
 namespace {
 
-constexpr std::uint32_t kBack = 0xFF808080u;
 constexpr int kGlyphWidth = 4;
 constexpr int kGlyphHeight = 6;
 constexpr const wchar_t* kMask = L"0123456789.-";

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/controls/DuiLine.h"
 
 using test::PixelCanvas;
+using testsupport::kBack;
+using testsupport::kRed;
 
 namespace {
-
-constexpr std::uint32_t kBack = 0xFF808080u;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
 
 class DuiLineTest : public testsupport::PaintedControlTest {
 protected:

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/controls/DuiPicture.h"
 
 using test::PixelCanvas;
+using testsupport::kBack;
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kRed;
+using testsupport::kYellow;
 using testsupport::Near;
 
 namespace {
-
-constexpr std::uint32_t kBack = 0xFF808080u;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
-constexpr std::uint32_t kYellow = 0xFFFFFF00u;
 
 class DuiPictureTest : public testsupport::PaintedControlTest {
 protected:

@@ -7,26 +7,27 @@
 #include <string>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/controls/BarImage.h"
 #include "ui/controls/DuiProgress.h"
 
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kBack = 0xFFC0C0C0u;
-constexpr std::uint32_t kFore = 0xFF20A040u;
+constexpr std::uint32_t kProgressBack = 0xFFC0C0C0u;
+constexpr std::uint32_t kProgressFore = 0xFF20A040u;
 constexpr RECT kBar{50, 40, 250, 60};
 
 class ProgressUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
         ControlWindowTest::SetUp();
-        m_folder.Write("back.png", test::AsString(test::MakeSolidPng(20, 20, kBack)));
-        m_folder.Write("fore.png", test::AsString(test::MakeSolidPng(20, 20, kFore)));
+        m_folder.Write("back.png", test::AsString(test::MakeSolidPng(20, 20, kProgressBack)));
+        m_folder.Write("fore.png", test::AsString(test::MakeSolidPng(20, 20, kProgressFore)));
     }
     CDuiProgress* LoadProgress(const std::wstring& attributes) {
         ClearLayout();
@@ -40,7 +41,7 @@ protected:
         m_canvas.Fill(kWhite);
         Paint(progress, m_canvas);
         return m_canvas.Count(RECT{kBar.left, 50, kBar.right, 51},
-                              [](std::uint32_t p) { return p == kFore; });
+                              [](std::uint32_t p) { return p == kProgressFore; });
     }
 
     PixelCanvas m_canvas{400, 300, kWhite};

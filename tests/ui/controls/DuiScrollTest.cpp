@@ -63,8 +63,6 @@ protected:
     void TearDown() override { DuiSystem::Release(); }
 };
 
-}  // namespace
-
 TEST_F(DuiScrollTest, PageThumbAndActiveFlagFollowBarSizeAndRange) {
     struct Case {
         int height, maximum, arrow;
@@ -347,3 +345,5 @@ TEST_F(DuiScrollTest, FactoryMakesBothBarsByTagButNoPlainBar) {
     EXPECT_EQ(bar->GetScrollRowRange(), 20);
     EXPECT_TRUE(bar->IsScrollActive());
 }
+
+}  // namespace

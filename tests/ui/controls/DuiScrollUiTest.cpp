@@ -74,7 +74,7 @@ public:
     std::vector<Reported> reported;
 };
 
-constexpr const wchar_t* kLayout =
+constexpr const wchar_t* kScrollBarsLayout =
     LR"(<layout>
     <scrollv name="v" maxrange="1000" rowrange="20" image="skins\scrollv.png"
              upimg="skins\arrow.png" downimg="skins\arrow.png" pos="300,20,312,320"/>
@@ -150,7 +150,7 @@ protected:
         ASSERT_NE(m_hwnd, nullptr);
         m_dialog = std::make_unique<CapturingDialog>(m_hwnd);
         m_dialog->SetRect(0, 0, 500, 500);
-        ASSERT_EQ(m_dialog->LoadLayout(kLayout), 3);
+        ASSERT_EQ(m_dialog->LoadLayout(kScrollBarsLayout), 3);
         m_vertical = dynamic_cast<CDuiScrollVertical*>(m_dialog->Find(L"v"));
         m_horizontal = dynamic_cast<CDuiScrollHorizontal*>(m_dialog->Find(L"h"));
         ASSERT_NE(m_vertical, nullptr);
@@ -180,8 +180,6 @@ protected:
     CDuiScrollVertical* m_vertical = nullptr;
     CDuiScrollHorizontal* m_horizontal = nullptr;
 };
-
-}  // namespace
 
 // The vertical bar: 300 high with 14-pixel arrows, maximum 1000: page 300,
 // track 272, a 100-pixel thumb from y 34, 172 pixels of travel.
@@ -286,3 +284,5 @@ TEST_F(DuiScrollUiTest, AnInactiveBarIgnoresTheMouseAndHidesItsArrows) {
     EXPECT_TRUE(m_dialog->reported.empty());
     EXPECT_TRUE(m_dialog->Captors().empty());
 }
+
+}  // namespace

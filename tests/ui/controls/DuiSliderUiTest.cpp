@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/controls/DuiSlider.h"
 
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kBack = 0xFFC0C0C0u;
-constexpr std::uint32_t kFore = 0xFF2060E0u;
+constexpr std::uint32_t kSliderBack = 0xFFC0C0C0u;
+constexpr std::uint32_t kSliderFore = 0xFF2060E0u;
 // One thumb colour per state row: normal, over, dragging, unused.
-constexpr std::uint32_t kThumb[4] = {0xFF303030u, 0xFFE0A020u, 0xFFE02020u, 0xFF20E020u};
+constexpr std::uint32_t kSliderThumb[4] = {0xFF303030u, 0xFFE0A020u, 0xFFE02020u, 0xFF20E020u};
 
 // A slider of 200 x 30 at (100, 20); the thumb is 10 x 10 at the top, the
 // bar 6 high at 12 below it.
@@ -35,10 +36,10 @@ class SliderUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
         ControlWindowTest::SetUp();
-        m_folder.Write("back.png", test::AsString(test::MakeSolidPng(20, 6, kBack)));
-        m_folder.Write("fore.png", test::AsString(test::MakeSolidPng(20, 6, kFore)));
-        m_folder.Write("thumb.png",
-                       test::AsString(test::MakePng(40, 10, [](int x, int) { return kThumb[x / 10]; })));
+        m_folder.Write("back.png", test::AsString(test::MakeSolidPng(20, 6, kSliderBack)));
+        m_folder.Write("fore.png", test::AsString(test::MakeSolidPng(20, 6, kSliderFore)));
+        m_folder.Write("thumb.png", test::AsString(test::MakePng(
+                                        40, 10, [](int x, int) { return kSliderThumb[x / 10]; })));
     }
     CDuiSlider* LoadSlider(const wchar_t* layout = kSlider) {
         return dynamic_cast<CDuiSlider*>(Load(layout, L"s"));
@@ -94,7 +95,7 @@ TEST_F(SliderUiTest, ThumbStatesFollowTheMouse) {
         EXPECT_EQ(slider->GetValue(), step.value);
         PaintSlider(slider);
         const CRect rect = slider->GetThumbRect();
-        EXPECT_EQ(m_canvas.At(rect.left + 5, rect.top + 5), kThumb[step.state]);
+        EXPECT_EQ(m_canvas.At(rect.left + 5, rect.top + 5), kSliderThumb[step.state]);
     }
     EXPECT_EQ(Reported(), (std::vector<WPARAM>{2, 50, 100, 0, 25}));
 }
@@ -113,8 +114,8 @@ TEST_F(SliderUiTest, ClickOnTheBarSetsTheValueOnce) {
 
     PaintSlider(slider);
     // The fore bar reaches W x value / maximum = 50; the back bar the rest.
-    EXPECT_EQ(m_canvas.At(kSliderLeft + 20, kSliderTop + 14), kFore);
-    EXPECT_EQ(m_canvas.At(kSliderLeft + 120, kSliderTop + 14), kBack);
+    EXPECT_EQ(m_canvas.At(kSliderLeft + 20, kSliderTop + 14), kSliderFore);
+    EXPECT_EQ(m_canvas.At(kSliderLeft + 120, kSliderTop + 14), kSliderBack);
     EXPECT_EQ(m_canvas.At(kSliderLeft + 120, kSliderTop + 5), kWhite);  // above the bar: background
 }
 
@@ -157,7 +158,7 @@ TEST_F(SliderUiTest, MaximumOrWidthOfZeroDividesByNothing) {
         EXPECT_LE(slider->GetValue(), 5);
         PaintSlider(slider);
         // No fore part at all.
-        EXPECT_EQ(m_canvas.Count(RECT{0, 0, 400, 300}, [](std::uint32_t p) { return p == kFore; }), 0);
+        EXPECT_EQ(m_canvas.Count(RECT{0, 0, 400, 300}, [](std::uint32_t p) { return p == kSliderFore; }), 0);
         ClearLayout();
     }
 }

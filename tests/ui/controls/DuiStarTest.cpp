@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "support/ColourProbes.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/controls/DuiStar.h"
 
 using test::PixelCanvas;
+using testsupport::kBack;
+using testsupport::kYellow;
 
 namespace {
-
-constexpr std::uint32_t kBack = 0xFF808080u;
-constexpr std::uint32_t kYellow = 0xFFFFFF00u;
 
 class DuiStarTest : public testsupport::PaintedControlTest {
 protected:

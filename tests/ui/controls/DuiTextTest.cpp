@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/MadeUpImages.h"
 #include "support/PixelCanvas.h"
 #include "support/ToolkitProgramFolder.h"
@@ -21,10 +22,10 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kScrollBlue = 0xFF2050E0u;
 
 int Red(std::uint32_t p) {
@@ -123,8 +124,6 @@ protected:
     ToolkitProgramFolder m_folder;
     TextHost m_host;
 };
-
-}  // namespace
 
 TEST_F(DuiTextTest, MarkupSplitsTheTitleIntoColouredSegments) {
     struct Case {
@@ -402,3 +401,5 @@ TEST_F(DuiTextTest, HoverColourReplacesTheTextColourWhileThePointerIsOver) {
     text->OnLButtonUp(0, CPoint(300, 30));
     EXPECT_EQ(text->GetHoverState(), 0);
 }
+
+}  // namespace

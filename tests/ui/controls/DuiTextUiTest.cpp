@@ -16,6 +16,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "support/ColourProbes.h"
 #include "support/ControlTestDoubles.h"
 #include "support/HeadlessTest.h"
 #include "support/MadeUpImages.h"
@@ -25,10 +26,14 @@
 #include "ui/controls/DuiText.h"
 #include "ui/toolkit/DuiSystem.h"
 
+using testsupport::Blue;
+using testsupport::Green;
+using testsupport::Red;
+
 namespace {
 
-constexpr std::uint32_t kThumb = 0xFF9AA7BDu;
-constexpr COLORREF kPaper = RGB(246, 246, 246);
+constexpr std::uint32_t kScrollThumb = 0xFF9AA7BDu;
+constexpr COLORREF kDialogPaper = RGB(246, 246, 246);
 
 // A dialog double that keeps a captured control and turns repaint requests
 // into window invalidation, marking the asking control for re-rendering.
@@ -50,7 +55,7 @@ public:
 // Cells of a bar image: the state column (vertical) or row (horizontal)
 // picks the colour; the caps get rounded ends.
 std::uint32_t BarCell(int state, int along, int across) {
-    const std::uint32_t colours[] = {0xFFE4E7ECu, kThumb, 0xFF7486A6u, 0xFF4F6287u};
+    const std::uint32_t colours[] = {0xFFE4E7ECu, kScrollThumb, 0xFF7486A6u, 0xFF4F6287u};
     const bool corner = (along < 2 || along > 9) && (across < 2 || across > 9);
     return corner ? 0x00000000u : colours[state];
 }
@@ -92,7 +97,7 @@ test::Bytes ArrowImage(int direction) {
 
 // The labels name their face: the toolkit's default face is the user's
 // general font, which no plug-in sets here.
-constexpr const wchar_t* kLayout =
+constexpr const wchar_t* kLabelsLayout =
     LR"(<layout>
   <text fontname="微軟正黑體" name="quote" fontwidth="18" pos="10,10,500,36"
         title="hidden &lt;#D03030&gt;▲ 2330 台積電 +1.5%  &lt;#208040&gt;▼ 2317 鴻海 -0.8%"/>
@@ -140,7 +145,7 @@ protected:
         ASSERT_NE(m_hwnd, nullptr);
         m_dialog = std::make_unique<PaintingDialog>(m_hwnd);
         m_dialog->SetRect(0, 0, 520, 300);
-        ASSERT_EQ(m_dialog->LoadLayout(kLayout), 7);
+        ASSERT_EQ(m_dialog->LoadLayout(kLabelsLayout), 7);
         ::InvalidateRect(m_hwnd, nullptr, FALSE);
         Display().RunUntilIdle();
     }
@@ -159,7 +164,7 @@ protected:
                 dc.Attach(paint.hdc);
                 RECT client;
                 GetClientRect(hwnd, &client);
-                dc.FillSolidRect(&client, kPaper);
+                dc.FillSolidRect(&client, kDialogPaper);
                 for (CControlBase* control : m_dialog->Controls()) {
                     control->SetUpdate(FALSE);  // the background under every control was just repainted
                     control->Draw(dc, CRect(client));
@@ -210,18 +215,6 @@ protected:
     std::unique_ptr<PaintingDialog> m_dialog;
 };
 
-int Red(std::uint32_t p) {
-    return (p >> 16) & 0xFF;
-}
-int Green(std::uint32_t p) {
-    return (p >> 8) & 0xFF;
-}
-int Blue(std::uint32_t p) {
-    return p & 0xFF;
-}
-
-}  // namespace
-
 TEST_F(DuiTextUiTest, WheelScrollsTheTallLabelAndTheWindowIsKeptForALook) {
     CDuiText* news = Text(L"news");
     std::wstring lines;
@@ -266,11 +259,13 @@ TEST_F(DuiTextUiTest, WheelScrollsTheTallLabelAndTheWindowIsKeptForALook) {
     EXPECT_GT(CountIn(shot, RECT{10, 10, 500, 36}, greenish), 20) << "second segment";
     EXPECT_GT(CountIn(shot, RECT{10, 44, 500, 70}, orange), 20) << "the mask";
     EXPECT_EQ(shot.Pixel(195, 170), 0xFFFFF4D0u) << "back colour";
-    EXPECT_GT(CountIn(shot, RECT{420, 80, 432, 280}, [](std::uint32_t p) { return p == kThumb; }), 100)
+    EXPECT_GT(CountIn(shot, RECT{420, 80, 432, 280}, [](std::uint32_t p) { return p == kScrollThumb; }), 100)
         << "standalone vertical thumb";
-    EXPECT_GT(CountIn(shot, RECT{10, 190, 400, 202}, [](std::uint32_t p) { return p == kThumb; }), 100)
+    EXPECT_GT(CountIn(shot, RECT{10, 190, 400, 202}, [](std::uint32_t p) { return p == kScrollThumb; }), 100)
         << "horizontal thumb";
-    EXPECT_GT(CountIn(shot, RECT{390, 80, 400, 176}, [](std::uint32_t p) { return p == kThumb; }), 50)
+    EXPECT_GT(CountIn(shot, RECT{390, 80, 400, 176}, [](std::uint32_t p) { return p == kScrollThumb; }), 50)
         << "the label's own thumb";
     EXPECT_GT(CountIn(shot, RECT{10, 215, 400, 240}, blueish), 20) << "hover colour";
 }
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/ControlTestDoubles.h"
 #include "support/ControlWindowTest.h"
 #include "support/HeadlessTest.h"
@@ -21,10 +22,10 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kLine = 0xFFFFE7A0u;
 
 bool IsBadgeRed(std::uint32_t p) {

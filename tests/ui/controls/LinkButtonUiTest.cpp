@@ -7,23 +7,24 @@
 #include <vector>
 
 #include "platform/system/OpenUrl.h"
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "ui/controls/HideButton.h"
 #include "ui/controls/LinkButton.h"
 
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-bool Reddish(std::uint32_t p) {
+// Looser than the shared colour probes: thin anti-aliased strokes of text.
+bool ReddishText(std::uint32_t p) {
     return ((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60;
 }
-bool Bluish(std::uint32_t p) {
+bool BluishText(std::uint32_t p) {
     return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60;
 }
-bool Greenish(std::uint32_t p) {
+bool GreenishText(std::uint32_t p) {
     return ((p >> 8) & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
 }
 
@@ -66,7 +67,7 @@ TEST_F(LinkButtonUiTest, ClickOpensTheAddressThenReportsTheClick) {
     EXPECT_TRUE(MessagesOf(L"l").empty());
 
     Paint(link, m_canvas);
-    EXPECT_GT(m_canvas.Count(RECT{10, 10, 210, 40}, Bluish), 10);
+    EXPECT_GT(m_canvas.Count(RECT{10, 10, 210, 40}, BluishText), 10);
     const CRect text = link->GetTextRect();
     EXPECT_EQ(text.left, 10);
     EXPECT_GT(text.Width(), 20);
@@ -76,8 +77,8 @@ TEST_F(LinkButtonUiTest, ClickOpensTheAddressThenReportsTheClick) {
     EXPECT_EQ(link->GetButtonState(), 1);
     m_canvas.Fill(kWhite);
     Paint(link, m_canvas);
-    EXPECT_GT(m_canvas.Count(RECT{10, 10, 210, 40}, Reddish), 10);
-    EXPECT_EQ(m_canvas.Count(RECT{10, 10, 210, 40}, Bluish), 0);
+    EXPECT_GT(m_canvas.Count(RECT{10, 10, 210, 40}, ReddishText), 10);
+    EXPECT_EQ(m_canvas.Count(RECT{10, 10, 210, 40}, BluishText), 0);
 
     m_handler.events.clear();
     Display().Click(Screen(text.left + 5, text.CenterPoint().y));
@@ -143,14 +144,14 @@ TEST_F(LinkButtonUiTest, HideButtonRevealsItsTitleOnlyUnderThePointer) {
     EXPECT_TRUE(hide->IsRevealed());
     EXPECT_EQ(hide->GetShownFrame(), 1);
     Paint(hide, m_canvas);
-    EXPECT_GT(m_canvas.Count(titleArea, Greenish), 5);
+    EXPECT_GT(m_canvas.Count(titleArea, GreenishText), 5);
 
     // Over the title: the hover colour.
     Display().MoveMouse(Screen(title.left + 3, title.CenterPoint().y));
     m_canvas.Fill(kWhite);
     Paint(hide, m_canvas);
-    EXPECT_GT(m_canvas.Count(titleArea, Reddish), 5);
-    EXPECT_EQ(m_canvas.Count(titleArea, Greenish), 0);
+    EXPECT_GT(m_canvas.Count(titleArea, ReddishText), 5);
+    EXPECT_EQ(m_canvas.Count(titleArea, GreenishText), 0);
 
     Display().Click(Screen(title.left + 3, title.CenterPoint().y));
     EXPECT_EQ(MessagesOf(L"h"), (std::vector<UINT>{1, 2}));

@@ -12,8 +12,10 @@
 #include "platform/string/Encoding.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintedControlFixture.h"
+#include "support/SheetLayout.h"
 
 using test::PixelCanvas;
+using testsupport::kPaper;
 
 namespace {
 
@@ -21,7 +23,6 @@ constexpr int kCellWidth = 210;
 constexpr int kCellHeight = 120;
 constexpr int kColumns = 4;
 constexpr int kLabelHeight = 18;
-constexpr std::uint32_t kPaper = 0xFFF4F4F4u;
 
 // One cell: its label and a layout whose positions are relative to the
 // cell's drawing area ("{x}" and "{y}" are replaced by offsets).

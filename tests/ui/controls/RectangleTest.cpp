@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/string/Encoding.h"
+#include "support/ColourProbes.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/controls/Rectangle.h"
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kRed;
 using testsupport::Near;
 
 namespace {
-
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
 
 class RectangleTest : public testsupport::PaintedControlTest {
 protected:

@@ -14,6 +14,7 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Window.h"
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/controls/SelectBox.h"
@@ -23,16 +24,13 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
+using testsupport::Channel;
+using testsupport::kWhite;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kOutline = 0xFFFF00FFu;
 const std::uint32_t kSwatches[5] = {0xFFC00000u, 0xFF00C000u, 0xFF0000C0u, 0xFFC0C000u, 0xFF00C0C0u};
-
-int Channel(std::uint32_t pixel, int shift) {
-    return static_cast<int>((pixel >> shift) & 0xFF);
-}
 
 // Half-black over the swatch, as the default hover tint gives.
 bool IsTinted(std::uint32_t pixel, std::uint32_t swatch) {

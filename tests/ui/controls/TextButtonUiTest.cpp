@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "ui/controls/BkClrTxtButton.h"
 #include "ui/controls/HashTagButton.h"
@@ -12,10 +13,9 @@
 #include "ui/toolkit/DuiTextMeasure.h"
 
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 // Pixels of the rectangle whose colour is close to the given one (anti-aliased
 // text edges are left out).

@@ -56,17 +56,16 @@ protected:
     std::unique_ptr<TestDialog> m_dialog;
 };
 
-constexpr const wchar_t* kLayout = LR"(<layout>
+constexpr const wchar_t* kPanelLayout =
+    LR"(<layout>
     <div name="panel" pos="0,0,400,300" duimsg="mousemove">
         <button name="buy" tip="Buy now" pos="10,10,110,40" cursor="hand"/>
         <button name="sell" pos="10,60,110,90"/>
         <button name="save" shortcut="CTRL+S" pos="200,200,210,210"/>
     </div></layout>)";
 
-}  // namespace
-
 TEST_F(ControlBaseUiTest, ClickReachesTheHandlerAndTheHotChildFollowsTheMouse) {
-    ASSERT_EQ(m_dialog->LoadLayout(kLayout), 1);
+    ASSERT_EQ(m_dialog->LoadLayout(kPanelLayout), 1);
     CControlBase* panel = m_dialog->Find(L"panel");
     Display().MoveMouse(Screen(20, 20));
     EXPECT_EQ(panel->GetHotChild(), m_dialog->Find(L"buy"));
@@ -84,7 +83,7 @@ TEST_F(ControlBaseUiTest, ClickReachesTheHandlerAndTheHotChildFollowsTheMouse) {
 }
 
 TEST_F(ControlBaseUiTest, APressCapturesTheMouseUntilRelease) {
-    m_dialog->LoadLayout(kLayout);
+    m_dialog->LoadLayout(kPanelLayout);
     CControlBase* panel = m_dialog->Find(L"panel");
     Display().MoveMouse(Screen(20, 20));
     Display().PressButton(Screen(20, 20));
@@ -131,7 +130,7 @@ TEST_F(ControlBaseUiTest, DraggableControlFollowsTheMouseAndRepaints) {
 }
 
 TEST_F(ControlBaseUiTest, InjectedCtrlShiftKeyDoesNotFireACtrlShortcut) {
-    m_dialog->LoadLayout(kLayout);
+    m_dialog->LoadLayout(kPanelLayout);
     auto clicks = [this] {
         int n = 0;
         for (const auto& e : m_handler.events) {
@@ -148,3 +147,5 @@ TEST_F(ControlBaseUiTest, InjectedCtrlShiftKeyDoesNotFireACtrlShortcut) {
     Display().KeyUp(VK_CONTROL);
     EXPECT_EQ(clicks(), 1);
 }
+
+}  // namespace

@@ -38,9 +38,9 @@ public:
 };
 
 // A page area that takes dropped items as split pages.
-class PageArea : public CControlBase {
+class TrackingPageArea : public CControlBase {
 public:
-    PageArea(HWND hwnd, CDuiObject* parent, CRect rc)
+    TrackingPageArea(HWND hwnd, CDuiObject* parent, CRect rc)
         : CControlBase(hwnd, parent, 0, rc.left, rc.top, rc.right, rc.bottom) {
         m_strName = L"layout_full";
     }
@@ -85,7 +85,7 @@ protected:
         ASSERT_NE(m_dialog, nullptr);
         const HWND hwnd = m_dialog->GetSafeHwnd();
         m_button = new DraggedButton(hwnd, m_dialog, CRect(10, 10, 60, 40));
-        m_page = new PageArea(hwnd, m_dialog, CRect(100, 50, 390, 290));
+        m_page = new TrackingPageArea(hwnd, m_dialog, CRect(100, 50, 390, 290));
         m_dialog->GetBodyControls().push_back(m_button);  // the dialog deletes its body controls
         m_dialog->GetBodyControls().push_back(m_page);
         m_dialog->ShowWindow(SW_SHOW);
@@ -108,11 +108,9 @@ protected:
     ToolkitProgramFolder m_folder;
     CDlgBase* m_dialog = nullptr;
     DraggedButton* m_button = nullptr;
-    PageArea* m_page = nullptr;
+    TrackingPageArea* m_page = nullptr;
     VisibleRectHandler* m_handler = nullptr;
 };
-
-}  // namespace
 
 TEST_F(DlgBaseDragUiTest, ButtonDroppedOnThePageAreaLoadsItAsASplitPage) {
     Display().MoveMouse(Screen(20, 20));
@@ -228,3 +226,5 @@ TEST_F(DlgBaseDragUiTest, ButtonDroppedOnADropTargetPanelDocksItsView) {
     EXPECT_EQ(panel->GetTitle(), CString(L"報價"));
     EXPECT_FALSE(ItemWindowOpened());
 }
+
+}  // namespace

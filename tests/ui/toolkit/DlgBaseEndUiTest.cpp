@@ -86,8 +86,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(DlgBaseEndUiTest, ModalResultIsTheEndCode) {
     struct Case {
         void (CDlgBase::*end)();
@@ -393,8 +391,6 @@ TEST_F(DlgBaseEndUiTest, RunTaskWithoutTaskIsNothing) {
     EXPECT_EQ(dialog->SendMessage(MSG_DLG_RUN_TASK, 0, 0), 0);
     EXPECT_TRUE(Registered(dialog));
 }
-
-namespace {
 
 TEST_F(DlgBaseEndUiTest, HandlerMessageBoxPlacesItsText) {
     boxReplies = {DUI_DIALOG_NO};

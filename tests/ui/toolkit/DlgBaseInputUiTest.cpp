@@ -182,8 +182,6 @@ constexpr const wchar_t* kOverlapBody =
     <button name="mute" pos="320,40,390,90" response="0"/>)";
 constexpr const wchar_t* kTitleBase = LR"(<button name="title" pos="0,0,400,30"/>)";
 
-}  // namespace
-
 TEST_F(DlgBaseInputUiTest, HotControlIsTheLastResponsiveBodyControlUnlessABaseControlIsThere) {
     CDlgBase* dialog = Make(kOverlapBody, kTitleBase);
     ASSERT_NE(dialog, nullptr);
@@ -601,3 +599,5 @@ TEST_F(DlgBaseInputUiTest, DoubleClickOnTheCaptionMaximises) {
     Display().DoubleClick(Screen(dialog, 200, 15));
     EXPECT_TRUE(IsZoomed(dialog->GetSafeHwnd()));
 }
+
+}  // namespace

@@ -15,19 +15,16 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "support/ColourProbes.h"
+#include "support/InlineLayout.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
 
+using testsupport::Inline;
+using testsupport::Rgb;
+
 namespace {
-
-CString Inline(const std::wstring& dlg) {
-    return CString(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>") + dlg.c_str();
-}
-
-std::uint32_t Rgb(std::uint32_t pixel) {
-    return pixel & 0xFFFFFF;
-}
 
 // A dialog with its frame and painting reachable from the tests.
 class OpenDialog : public CDlgBase {

@@ -65,8 +65,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(DlgBasePlacementUiTest, GravityNextToTheParentControl) {
     // Owner (100, 200, 900, 800); the opening control (10, 20, 110, 50) in it.
     CDlgBase* owner = MakeOwner(100, 200);
@@ -285,3 +283,5 @@ TEST_F(DlgBasePlacementUiTest, OpenDialogAskedAgainShowsItsMessage) {
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_EQ(DuiSystem::GetDuiDialogCount(), count);
 }
+
+}  // namespace

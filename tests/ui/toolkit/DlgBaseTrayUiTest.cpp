@@ -124,8 +124,6 @@ protected:
     RecordingHandler m_menuHandler;
 };
 
-}  // namespace
-
 TEST_F(DlgBaseTrayUiTest, ClickReachesTheHandlersLaterOnTheDialogsThread) {
     CDlgBase* main = Build("0");
     ASSERT_NE(main, nullptr);
@@ -222,3 +220,5 @@ TEST_F(DlgBaseTrayUiTest, TrayMenuThatCannotLoadLeavesNoWindow) {
     // The named menu replaces "menu_tray" even when it cannot be found.
     EXPECT_EQ(main->GetTrayMenuName(), CString(L"menu_missing"));
 }
+
+}  // namespace

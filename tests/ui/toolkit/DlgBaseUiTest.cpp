@@ -15,23 +15,20 @@
 #include "core/centres/VersionControl.h"
 #include "platform/window/NotifyIcon.h"
 #include "platform/window/Window.h"
+#include "support/InlineLayout.h"
+#include "support/ResourceIndex.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/IDuiDialogBuilder.h"
 
+using testsupport::Index;
 using testsupport::RecordingHandler;
 
 namespace {
 
-std::string Index(const std::string& entries) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + entries + "</root>\n";
-}
-
-CString Inline(const wchar_t* dlg) {
-    return CString(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>") + dlg;
-}
+using testsupport::Inline;
 
 class DlgBaseUiTest : public testsupport::HeadlessTest {
 protected:

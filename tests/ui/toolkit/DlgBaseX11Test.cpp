@@ -11,11 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -41,12 +38,15 @@
 
 namespace {
 
+using testsupport::Pump;
+using testsupport::PumpUntil;
+
 // Where the dialog is put on the screen, and its layout: a background
 // colour and two filled controls that take clicks.
-constexpr int kLeft = 150;
-constexpr int kTop = 110;
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kDialogLeft = 150;
+constexpr int kDialogTop = 110;
+constexpr int kDialogWidth = 320;
+constexpr int kDialogHeight = 200;
 constexpr RECT kApply{20, 20, 120, 60};
 constexpr RECT kQuote{180, 120, 300, 180};
 
@@ -112,34 +112,14 @@ void StopToolkit() {
     }
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// Handles messages until `done` holds; a generous bound for loaded machines.
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Pump();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // Opens the dialog modeless and puts it at the test's place.
 CDlgBase* OpenDialog() {
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(kLayout, nullptr, L"", FALSE);
     if (dialog == nullptr) {
         return nullptr;
     }
-    SetWindowPos(dialog->GetSafeHwnd(), nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dialog->GetSafeHwnd(), nullptr, kDialogLeft, kDialogTop, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateWindow(dialog->GetSafeHwnd());
     Pump();
     return dialog;
@@ -244,8 +224,8 @@ protected:
 
 TEST_F(DlgBaseX11Test, DialogShowsOnTheScreenAsRenderedHeadless) {
     const platform::Surface expected = RenderReference();
-    ASSERT_EQ(expected.Width(), kWidth);
-    ASSERT_EQ(expected.Height(), kHeight);
+    ASSERT_EQ(expected.Width(), kDialogWidth);
+    ASSERT_EQ(expected.Height(), kDialogHeight);
     // The reference is the dialog: background colour and both buttons.
     EXPECT_EQ(expected.Pixel(5, 5) & 0xFFFFFF, 0x336699u);
     EXPECT_EQ(expected.Pixel(kApply.left + 3, kApply.top + 3) & 0xFFFFFF, 0xE0C020u);
@@ -268,13 +248,13 @@ TEST_F(DlgBaseX11Test, DialogShowsOnTheScreenAsRenderedHeadless) {
     XTranslateCoordinates(m_viewer, x11->NativeWindow(hwnd), DefaultRootWindow(m_viewer), 0, 0, &x, &y, &child);
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_viewer, x11->NativeWindow(hwnd), &attributes);
-    EXPECT_EQ(x, kLeft);
-    EXPECT_EQ(y, kTop);
-    EXPECT_EQ(attributes.width, kWidth);
-    EXPECT_EQ(attributes.height, kHeight);
+    EXPECT_EQ(x, kDialogLeft);
+    EXPECT_EQ(y, kDialogTop);
+    EXPECT_EQ(attributes.width, kDialogWidth);
+    EXPECT_EQ(attributes.height, kDialogHeight);
 
     // The screen shows the reference picture once the pushes are through.
-    const RECT onScreen{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
+    const RECT onScreen{kDialogLeft, kDialogTop, kDialogLeft + kDialogWidth, kDialogTop + kDialogHeight};
     platform::Surface seen;
     int different = -1;
     PumpUntil([&] {
@@ -294,13 +274,14 @@ TEST_F(DlgBaseX11Test, DialogShowsOnTheScreenAsRenderedHeadless) {
     XSetWindowAttributes cover{};
     cover.override_redirect = True;
     cover.background_pixel = 0x00FF00;
-    const ::Window other = XCreateWindow(m_viewer, DefaultRootWindow(m_viewer), kLeft + 10, kTop + 10, 200, 150, 0,
-                                         CopyFromParent, InputOutput, nullptr, CWOverrideRedirect | CWBackPixel,
-                                         &cover);
+    const ::Window other =
+        XCreateWindow(m_viewer, DefaultRootWindow(m_viewer), kDialogLeft + 10, kDialogTop + 10, 200, 150, 0,
+                      CopyFromParent, InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &cover);
     XMapRaised(m_viewer, other);
     XSync(m_viewer, False);
     ASSERT_TRUE(PumpUntil([&] {
-        const platform::Surface spot = Screenshot(m_viewer, RECT{kLeft + 50, kTop + 50, kLeft + 51, kTop + 51});
+        const platform::Surface spot =
+            Screenshot(m_viewer, RECT{kDialogLeft + 50, kDialogTop + 50, kDialogLeft + 51, kDialogTop + 51});
         return (spot.Pixel(0, 0) & 0xFFFFFF) == 0x00FF00u;
     })) << "the covering window never showed";
     XDestroyWindow(m_viewer, other);
@@ -325,8 +306,8 @@ TEST_F(DlgBaseX11Test, InjectedClickReachesTheDialogHandler) {
     ASSERT_TRUE(PumpUntil([&] { return x11->IsShownOnScreen(hwnd); })) << "the dialog was never mapped and pushed";
     // Input goes to the window the server knows at that place: wait until
     // the screen shows the button there.
-    const int clickX = kLeft + (kApply.left + kApply.right) / 2;
-    const int clickY = kTop + (kApply.top + kApply.bottom) / 2;
+    const int clickX = kDialogLeft + (kApply.left + kApply.right) / 2;
+    const int clickY = kDialogTop + (kApply.top + kApply.bottom) / 2;
     ASSERT_TRUE(PumpUntil([&] {
         const platform::Surface spot = Screenshot(m_viewer, RECT{clickX, clickY, clickX + 1, clickY + 1});
         return (spot.Pixel(0, 0) & 0xFFFFFF) == 0xE0C020u;

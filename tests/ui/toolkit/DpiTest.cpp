@@ -80,7 +80,7 @@ TEST_F(DpiTest, DisplayDpiUnlessValuesAreGiven) {
     EXPECT_EQ(Current(), std::make_pair(120, 168));
 }
 
-std::string Index(const std::string& entries) {
+std::string DpiResourceIndex(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + entries + "\n</root>\n";
 }
 
@@ -100,8 +100,9 @@ TEST_F(DpiTest, AwareModesOnDisplaysOfSeveralDpis) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + " at " + std::to_string(c.display));
         ToolkitProgramFolder folder;
-        folder.Write("xml/resource.xml",
-                     Index(std::string(R"(<res type="cfg" name="dpiAware" value=")") + c.mode + R"("/>)"));
+        folder.Write(
+            "xml/resource.xml",
+            DpiResourceIndex(std::string(R"(<res type="cfg" name="dpiAware" value=")") + c.mode + R"("/>)"));
         Display(c.display, c.display);
         InitDpi(96, 96);
         DuiSystem* ui = new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");

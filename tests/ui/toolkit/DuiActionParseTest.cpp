@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "platform/string/Encoding.h"
+#include "support/EncodedText.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiActionParse.h"
 
 namespace {
 
-std::string Utf8(const CString& text) {
-    return platform::ToUtf8(text.View());
-}
+using testsupport::Utf8;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "core/tables/ColorQuery.h"
 #include "core/tables/DBQueryManager.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/PixelCanvas.h"
 #include "support/SettingsTableFolder.h"
 #include "ui/toolkit/DuiDrawShape.h"
@@ -18,12 +19,11 @@
 using Gdiplus::PointF;
 using Gdiplus::RectF;
 using test::PixelCanvas;
+using testsupport::kBlue;
+using testsupport::kRed;
+using testsupport::kWhite;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
 // A white canvas with a Graphics on it and red paint.
 struct Sheet {

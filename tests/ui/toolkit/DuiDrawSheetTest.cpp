@@ -17,6 +17,7 @@
 #include "platform/string/Encoding.h"
 #include "support/MadeUpImages.h"
 #include "support/PixelCanvas.h"
+#include "support/SheetLayout.h"
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiDrawString.h"
 #include "ui/toolkit/DuiDrawUtil.h"
@@ -28,6 +29,7 @@ using Gdiplus::Color;
 using Gdiplus::PointF;
 using Gdiplus::RectF;
 using test::PixelCanvas;
+using testsupport::kPaper;
 
 namespace {
 
@@ -35,7 +37,6 @@ constexpr int kCellWidth = 220;
 constexpr int kCellHeight = 130;
 constexpr int kColumns = 5;
 constexpr int kLabelHeight = 18;
-constexpr std::uint32_t kPaper = 0xFFF4F4F4u;
 
 // One cell: its label and what it draws into the area below the label
 // (origin at the area's top-left corner).

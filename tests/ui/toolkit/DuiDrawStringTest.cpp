@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/PixelCanvas.h"
 #include "ui/toolkit/DuiDrawString.h"
 
 using Gdiplus::PointF;
 using Gdiplus::RectF;
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 TEST(DuiDrawStringTest, CentredStringSitsAroundThePoint) {
     PixelCanvas canvas(200, 80, kWhite);

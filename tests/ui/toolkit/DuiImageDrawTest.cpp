@@ -8,16 +8,16 @@
 
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/MadeUpImages.h"
 #include "support/PixelCanvas.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
 
 using test::PixelCanvas;
+using testsupport::kWhite;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 std::unique_ptr<Gdiplus::Image> LoadPng(const test::Bytes& png) {
     Gdiplus::Image* image = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/MadeUpImages.h"
 #include "support/PixelCanvas.h"
 #include "support/ScratchFolder.h"
@@ -20,11 +21,10 @@
 
 using test::Bytes;
 using test::PixelCanvas;
+using testsupport::kBlue;
+using testsupport::kRed;
 
 namespace {
-
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
 std::unique_ptr<Gdiplus::Image> Hold(Gdiplus::Image* image) {
     return std::unique_ptr<Gdiplus::Image>(image);

@@ -209,8 +209,6 @@ protected:
     std::unique_ptr<ServerTimeMainWindow> m_mainWindow;
 };
 
-}  // namespace
-
 TEST(DuiSplitPageDocumentTest, PlainAndTabbedPagesHaveTheirElementsAndAttributesInOrder) {
     DuiXmlDocument document;
     BuildSplitPageDocument(document, L"view_quotes", L"報價", false);
@@ -447,3 +445,5 @@ TEST_F(DuiPanelSplitPageUiTest, TheDialogKeepsNoPointerIntoTheReplacedContent) {
     Display().RunUntilIdle();
     EXPECT_NE(Find(L"special.row"), nullptr);
 }
+
+}  // namespace

@@ -6,10 +6,9 @@
 
 #include <string>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include "support/CompactJson.h"
 #include "support/ControlTestDoubles.h"
+#include "support/ResourceIndex.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
@@ -17,22 +16,13 @@
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
+using testsupport::Compact;
+using testsupport::Index;
 using testsupport::RecordingHandler;
 using testsupport::TestDialog;
 using testsupport::TestPanel;
 
 namespace {
-
-std::string Index(const std::string& entries) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + entries + "</root>\n";
-}
-
-std::string Json(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return buffer.GetString();
-}
 
 // A handler with a state of its own.
 class StateHandler : public CDuiHandler {
@@ -41,7 +31,7 @@ public:
         value.SetObject();
         value.AddMember("rows", rows, allocator);
     }
-    void LoadState(const rapidjson::Value& value) override { loaded = Json(value); }
+    void LoadState(const rapidjson::Value& value) override { loaded = Compact(value); }
     int rows = 3;
     std::string loaded;
 };
@@ -272,11 +262,11 @@ TEST_F(DuiPanelTest, LayoutStateRoundTrip) {
     document.SetObject();
     panel->SaveState(document, document.GetAllocator());
     // The hidden panel saves nothing; names and strings are UTF-8.
-    EXPECT_EQ(Json(document),
+    EXPECT_EQ(Compact(document),
               "{\"P\":{\"xml\":\"layout_split_01\",\"報價\":{\"xml\":\"\",\"handler\":{\"rows\":3}}}}");
 
     rapidjson::Document restored;
-    restored.Parse(Json(document).c_str());
+    restored.Parse(Compact(document).c_str());
     handler->rows = 0;
     panel->LoadState(restored);
     EXPECT_EQ(handler->loaded, "{\"rows\":3}");
@@ -295,7 +285,7 @@ TEST_F(DuiPanelTest, LayoutStateRoundTrip) {
     rapidjson::Document empty;
     empty.SetObject();
     panel->SaveState(empty, empty.GetAllocator());
-    EXPECT_EQ(Json(empty), "{}");
+    EXPECT_EQ(Compact(empty), "{}");
 }
 
 TEST_F(DuiPanelTest, HandlerNeedsAToolkitDialog) {

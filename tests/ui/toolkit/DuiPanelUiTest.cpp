@@ -16,6 +16,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "support/ColourProbes.h"
 #include "support/ControlTestDoubles.h"
 #include "support/DialogTestKit.h"
 #include "support/HeadlessTest.h"
@@ -27,6 +28,7 @@
 #include "ui/toolkit/DuiSystem.h"
 
 using testsupport::RecordingHandler;
+using testsupport::Rgb;
 
 namespace {
 
@@ -34,13 +36,9 @@ std::string PicturePath(const char* name) {
     return (std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path() / name).string();
 }
 
-std::uint32_t Rgb(std::uint32_t pixel) {
-    return pixel & 0xFFFFFF;
-}
-
-constexpr std::uint32_t kBlue = 0x3050C0;
-constexpr std::uint32_t kGreen = 0x30A050;
-constexpr std::uint32_t kRed = 0xD04040;
+constexpr std::uint32_t kRow0Rgb = 0x3050C0;
+constexpr std::uint32_t kRow1Rgb = 0x30A050;
+constexpr std::uint32_t kRow2Rgb = 0xD04040;
 
 // A dialog whose panels get a recording handler by name, as the
 // application's dialog asks the plug-ins for one.
@@ -122,8 +120,8 @@ TEST_F(DuiPanelUiTest, WheelScrollsTheContentAndClicksFollowIt) {
     EXPECT_EQ(panel->GetDuiHandler(), dialog->last);
     RecordingHandler& handler = *dialog->last;
 
-    EXPECT_EQ(Pixel(dialog, 100, 100), kBlue);
-    EXPECT_EQ(Pixel(dialog, 100, 215), kBlue);
+    EXPECT_EQ(Pixel(dialog, 100, 100), kRow0Rgb);
+    EXPECT_EQ(Pixel(dialog, 100, 215), kRow0Rgb);
     EXPECT_TRUE(panel->GetVScrollBar()->IsControlVisible());
 
     // Five notches down: five rows of 40 on the bar's range of 600.
@@ -140,8 +138,8 @@ TEST_F(DuiPanelUiTest, WheelScrollsTheContentAndClicksFollowIt) {
     }
     EXPECT_EQ(moves, (std::vector<WPARAM>{40, 80, 120, 160, 200}));
     // Window y 80 shows content y 213 (the first row), y 95 content 228.
-    EXPECT_EQ(Pixel(dialog, 100, 80), kBlue);
-    EXPECT_EQ(Pixel(dialog, 100, 95), kGreen);
+    EXPECT_EQ(Pixel(dialog, 100, 80), kRow0Rgb);
+    EXPECT_EQ(Pixel(dialog, 100, 95), kRow1Rgb);
     // Outside the panel nothing moved.
     EXPECT_EQ(Pixel(dialog, 10, 100), 0xF0F0F0u);
     ASSERT_TRUE(Display().CaptureToPng(dialog->GetSafeHwnd(), PicturePath("ScrolledPanel.png")));
@@ -152,7 +150,7 @@ TEST_F(DuiPanelUiTest, WheelScrollsTheContentAndClicksFollowIt) {
         Display().Wheel(Screen(dialog, 100, 100), -120);
     }
     EXPECT_EQ(panel->GetScrollOffsetY(), 400);
-    EXPECT_EQ(Pixel(dialog, 150, 40), kRed);  // content y 440
+    EXPECT_EQ(Pixel(dialog, 150, 40), kRow2Rgb);  // content y 440
     handler.events.clear();
     Display().MoveMouse(Screen(dialog, 50, 85));  // content y 485... the button is 470 .. 500
     Display().Click(Screen(dialog, 50, 85));
@@ -188,8 +186,9 @@ TEST_F(DuiPanelUiTest, PressOnTheBarPagesTheContent) {
     EXPECT_TRUE(reported);
     // The content follows: window y 20 shows content y offset.
     const int contentY = panel->GetScrollOffsetY();
-    EXPECT_EQ(Pixel(dialog, 100, 20), contentY < 200 ? kBlue : (contentY < 400 ? kGreen : kRed));
-    EXPECT_EQ(Pixel(dialog, 100, 219), contentY + 199 < 200 ? kBlue : (contentY + 199 < 400 ? kGreen : kRed));
+    EXPECT_EQ(Pixel(dialog, 100, 20), contentY < 200 ? kRow0Rgb : (contentY < 400 ? kRow1Rgb : kRow2Rgb));
+    EXPECT_EQ(Pixel(dialog, 100, 219),
+              contentY + 199 < 200 ? kRow0Rgb : (contentY + 199 < 400 ? kRow1Rgb : kRow2Rgb));
 }
 
 TEST_F(DuiPanelUiTest, PanelDeletedThroughItsHostLeavesTheDialogClean) {

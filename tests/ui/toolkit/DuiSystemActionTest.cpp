@@ -56,8 +56,6 @@ protected:
     platform::UrlOpenerSpawner m_previousOpener = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DuiSystemActionTest, RunValueStartsTheProgramOfTheProgramFolderWithItsArguments) {
     WriteProgram(m_folder, "Bin/Report");
     // "Report.exe" names the executable "Report"; "&" waits for it to end.
@@ -105,3 +103,5 @@ TEST_F(DuiSystemActionTest, OnlyWebLinksReachTheOpener) {
     EXPECT_NE(log.find("refused file:///etc/passwd"), std::string::npos) << log;
     EXPECT_NE(log.find("refused C:\\Windows\\notepad.exe"), std::string::npos) << log;
 }
+
+}  // namespace

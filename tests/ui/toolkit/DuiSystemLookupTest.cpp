@@ -12,15 +12,16 @@
 #include "core/centres/SingletonManager.h"
 #include "core/centres/UserSetting.h"
 #include "platform/string/Encoding.h"
+#include "support/ResourceIndex.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
 namespace {
 
-constexpr LANGID kTraditionalChinese = 1028;
+using testsupport::kTraditionalChinese;
 
-std::string Index(const std::string& entries) {
+std::string IndexWithLog(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
            "<res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>\n"
            "<res type=\"cfg\" name=\"logFileSize\" value=\"1024\"/>\n" +
@@ -32,7 +33,7 @@ protected:
     void SetUp() override { m_folder.MakeFolder("Log"); }
 
     DuiSystem* Build(const std::string& entries, LANGID language = kTraditionalChinese) {
-        m_folder.Write("xml/resource.xml", Index(entries));
+        m_folder.Write("xml/resource.xml", IndexWithLog(entries));
         return new DuiSystem(nullptr, nullptr, language, L"", 1116, 102, L"");
     }
     DuiSystem* BuildZip(const ToolkitProgramFolder::Members& members) {
@@ -207,7 +208,7 @@ TEST_F(DuiSystemLookupTest, LanguageZeroFollowsTheSession) {
 
 TEST_F(DuiSystemLookupTest, LayoutsComeFromDiskBeforeTheZip) {
     DuiSystem* ui = BuildZip({
-        {"xml/resource.xml", Index(R"(<res type="xml" name="dlg_main" file="dlg_main.xml"/>
+        {"xml/resource.xml", IndexWithLog(R"(<res type="xml" name="dlg_main" file="dlg_main.xml"/>
                                       <res type="xml" name="dlg_pair" file="xml\dlg_pair.xml"/>)")},
         {"XML/DLG_MAIN.XML", "<dlg title=\"zip\"/>"},
         {"xml/dlg_pair.xml", "<dlg title=\"zip pair\"/>"},
@@ -258,7 +259,7 @@ TEST_F(DuiSystemLookupTest, RelativeNamesNeverComeFromTheCurrentFolder) {
 
 TEST_F(DuiSystemLookupTest, FileDataFromDiskBeforeTheZip) {
     DuiSystem* ui = BuildZip({
-        {"xml/resource.xml", Index("")},
+        {"xml/resource.xml", IndexWithLog("")},
         {"skins/Logo.png", "zip logo"},
         {"Skins/only_in_skins.png", "skins member"},
         {"both.png", "zip both"},

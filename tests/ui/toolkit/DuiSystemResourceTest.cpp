@@ -10,6 +10,7 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/centres/VersionControl.h"
+#include "support/ResourceIndex.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
-constexpr LANGID kTraditionalChinese = 1028;
+using testsupport::Index;
+using testsupport::kTraditionalChinese;
+
 constexpr LANGID kEnglish = 1033;
 
 class RecordingCallback : public IDuiLoadCallback {
@@ -25,10 +28,6 @@ public:
     void OnLoadValue(const CString& name, const CString& value) override { values[name] = value; }
     std::map<CString, CString> values;
 };
-
-std::string Index(const std::string& entries) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + entries + "</root>\n";
-}
 
 class DuiSystemResourceTest : public ::testing::Test {
 protected:

@@ -36,8 +36,6 @@ protected:
     CDuiTaskQueue m_queue;
 };
 
-}  // namespace
-
 TEST_F(DuiTaskQueueTest, SmallerPriorityValuesRunFirstAndEqualOnesInArrivalOrder) {
     ASSERT_TRUE(m_queue.Start(THREAD_PRIORITY_NORMAL));
     auto* last = new RecordingTask(m_journal, "d", kNormal);
@@ -148,3 +146,5 @@ TEST(DuiBaseTaskTest, LastOfSeveralHoldersOnAnyThreadDeletesTheTaskOnce) {
     EXPECT_EQ(task->Release(), 0);
     EXPECT_EQ(journal.Entries(), std::vector<std::string>{"shared:deleted"});
 }
+
+}  // namespace

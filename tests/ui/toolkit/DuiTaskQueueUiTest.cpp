@@ -87,8 +87,6 @@ protected:
     platform::UrlOpenerSpawner m_previousOpener = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DuiTaskQueueUiTest, PostedTaskStillRunsOnTheWindowThreadAfterTheQueueStopped) {
     CDuiTaskQueue queue;
     ASSERT_TRUE(queue.Start(THREAD_PRIORITY_NORMAL));
@@ -138,12 +136,10 @@ TEST_F(DuiTaskQueueUiTest, QueuedClickOpensItsLinkOnTheUiThreadAndOtherEventsDoN
     EXPECT_NE(log.find("refused to start tool.exe elevated"), std::string::npos) << log;
 }
 
-namespace {
-
 // A global handler that records the events it is given.
-class RecordingHandler : public CDuiHandler {
+class EventTextRecorder : public CDuiHandler {
 public:
-    explicit RecordingHandler(std::vector<std::wstring>* events) : m_events(events) {}
+    explicit EventTextRecorder(std::vector<std::wstring>* events) : m_events(events) {}
     LRESULT OnDuiMessage(UINT controlId, const CString& controlName, UINT message, WPARAM, LPARAM) override {
         m_events->push_back(std::to_wstring(controlId) + L":" + controlName.GetString() + L":" +
                             std::to_wstring(message));
@@ -154,14 +150,12 @@ private:
     std::vector<std::wstring>* m_events;
 };
 
-}  // namespace
-
 TEST_F(DuiTaskQueueUiTest, EventOfADialogClosedBeforeItRanGoesToTheGlobalHandlers) {
     ToolkitProgramFolder folder;
     folder.Write("xml/resource.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n");
     DuiSystem* toolkit = new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");  // dialogs on template 102
     std::vector<std::wstring> events;
-    DuiSystem::AddDuiHandler(new RecordingHandler(&events));
+    DuiSystem::AddDuiHandler(new EventTextRecorder(&events));
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(
         LR"(<?xml version="1.0" encoding="utf-8"?><dlg width="200" height="100"><body><imgbtn name="order" id="31" pos="10,10,60,40"/></body></dlg>)",
         nullptr, L"", FALSE);
@@ -178,3 +172,5 @@ TEST_F(DuiTaskQueueUiTest, EventOfADialogClosedBeforeItRanGoesToTheGlobalHandler
 
     EXPECT_NE(std::find(events.begin(), events.end(), L"31:order:" + std::to_wstring(MSG_BUTTON_UP)), events.end());
 }
+
+}  // namespace

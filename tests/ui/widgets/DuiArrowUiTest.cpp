@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "support/PaintedControlFixture.h"
@@ -16,13 +17,10 @@
 
 namespace {
 
+using testsupport::kWhite;
+using testsupport::Opaque;
 using testsupport::RecordedEvent;
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kInk = 0xFF2050C0u;
 
 // Four filled big arrows of 50 x 50 (up, down, left, right), one open

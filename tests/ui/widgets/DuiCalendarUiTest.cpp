@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/window/Input.h"
+#include "support/ColourProbes.h"
 #include "support/StyledWidgetsKit.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/widgets/DuiCalendarADate.h"
@@ -25,11 +26,11 @@ using boost::gregorian::date;
 using testsupport::kBand;
 using testsupport::kHover;
 using testsupport::kMark;
+using testsupport::kWhite;
 using testsupport::NearColor;
 using testsupport::TokenColor;
 
 constexpr int kSize = 45;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 class CalendarUiTest : public testsupport::StyledWidgetTest {
 protected:

@@ -8,17 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "ui/widgets/DuiFlashOrderQuoteDetailItem.h"
 
 namespace {
 
+using testsupport::Opaque;
 using testsupport::RecordedEvent;
-
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
 
 // Two rows of 301 x 30 on a dark dialog: one with every colour set and a
 // 2-pixel line, one bare.

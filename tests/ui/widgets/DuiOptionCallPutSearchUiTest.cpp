@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/widgets/DuiOptionCallPutSearch.h"
 
-namespace {
+using testsupport::Opaque;
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
+namespace {
 
 std::uint32_t StripPixel(Gdiplus::Bitmap* strip, int x, int y) {
     Gdiplus::Color colour;

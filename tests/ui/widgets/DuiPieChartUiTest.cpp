@@ -9,19 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/widgets/DuiPieChart.h"
 
+using testsupport::Opaque;
+
 namespace {
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
-
-constexpr DWORD kRed = 0xFFD02020;
-constexpr DWORD kGreen = 0xFF20A040;
-constexpr DWORD kBlue = 0xFF2050C0;
+constexpr DWORD kSliceRed = 0xFFD02020;
+constexpr DWORD kSliceGreen = 0xFF20A040;
+constexpr DWORD kSliceBlue = 0xFF2050C0;
 
 const wchar_t* const kCharts =
     LR"(<dlg width="400" height="200" crbk="FFFFFF"><body>)"
@@ -58,7 +57,7 @@ protected:
 };
 
 std::vector<PieSliceInfo> ThreeSlices(float a, float b, float c) {
-    return {{kRed, a, L"Red", L"A"}, {kGreen, b, L"Green", L"B"}, {kBlue, c, L"Blue", L"C"}};
+    return {{kSliceRed, a, L"Red", L"A"}, {kSliceGreen, b, L"Green", L"B"}, {kSliceBlue, c, L"Blue", L"C"}};
 }
 
 TEST_F(DuiPieChartUiTest, SlicesAreLaidOutClockwiseByShare) {
@@ -89,10 +88,10 @@ TEST_F(DuiPieChartUiTest, SlicesAreLaidOutClockwiseByShare) {
 TEST_F(DuiPieChartUiTest, SectorsShowTheirColoursAtTheirAngles) {
     Chart(L"pie", ThreeSlices(1, 1, 2), true);
     // Centre (50, 50), radius 50, hole 50 wide: the ring runs 25..50.
-    EXPECT_EQ(AtAngle(50, 50, 45, 37), kRed);
-    EXPECT_EQ(AtAngle(50, 50, 135, 37), kGreen);
-    EXPECT_EQ(AtAngle(50, 50, 270, 37), kBlue);
-    EXPECT_EQ(AtAngle(50, 50, 200, 37), kBlue);
+    EXPECT_EQ(AtAngle(50, 50, 45, 37), kSliceRed);
+    EXPECT_EQ(AtAngle(50, 50, 135, 37), kSliceGreen);
+    EXPECT_EQ(AtAngle(50, 50, 270, 37), kSliceBlue);
+    EXPECT_EQ(AtAngle(50, 50, 200, 37), kSliceBlue);
     EXPECT_EQ(Opaque(Picture().Pixel(50, 50)), 0xFF000000u);  // the hole
     EXPECT_TRUE(WritePicture("DuiPieChart"));
 }
@@ -145,7 +144,7 @@ TEST_F(DuiPieChartUiTest, HoveringDimsTheOthersAndOpensTheHintInwards) {
     EXPECT_NE(AtAngle(50, 50, 135, 37), greenBefore);
     // Anchor (76, 76): the box lies up and to the left of it, white.
     EXPECT_EQ(Opaque(Picture().Pixel(74, 58)), 0xFFFFFFFFu);
-    EXPECT_EQ(AtAngle(50, 50, 45, 46), kRed);  // beyond the anchor: the slice
+    EXPECT_EQ(AtAngle(50, 50, 45, 46), kSliceRed);  // beyond the anchor: the slice
     EXPECT_TRUE(WritePicture("DuiPieChartHover"));
     // Moving within the slice changes nothing; leaving it clears the hover.
     Move(86, 71);
@@ -156,19 +155,20 @@ TEST_F(DuiPieChartUiTest, HoveringDimsTheOthersAndOpensTheHintInwards) {
 }
 
 TEST_F(DuiPieChartUiTest, ChartsWithoutUsableDataDrawNothingOutside) {
-    Chart(L"one", {{kGreen, 100.0f, L"", L""}}, false);
+    Chart(L"one", {{kSliceGreen, 100.0f, L"", L""}}, false);
     Chart(L"zeros", ThreeSlices(0, 0, 0), true);
     Chart(L"negative", ThreeSlices(-2, -1, 0), true);
     const platform::Surface picture = Picture();
     // One value of 100 %: the whole disc.
-    EXPECT_EQ(Opaque(picture.Pixel(170 + 25, 25)), kGreen);
-    EXPECT_EQ(Opaque(picture.Pixel(170 + 10, 25)), kGreen);
+    EXPECT_EQ(Opaque(picture.Pixel(170 + 25, 25)), kSliceGreen);
+    EXPECT_EQ(Opaque(picture.Pixel(170 + 10, 25)), kSliceGreen);
     // Empty, all-zero and all-negative charts show no slice colour anywhere.
     for (int left : {110, 230, 290}) {
         for (int y = 0; y < 51; y += 5) {
             for (int x = left; x < left + 51; x += 5) {
                 const std::uint32_t pixel = Opaque(picture.Pixel(x, y));
-                EXPECT_TRUE(pixel != kRed && pixel != kGreen && pixel != kBlue) << x << "," << y;
+                EXPECT_TRUE(pixel != kSliceRed && pixel != kSliceGreen && pixel != kSliceBlue)
+                    << x << "," << y;
             }
         }
     }

@@ -7,17 +7,16 @@
 
 #include <string>
 
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
 #include "ui/widgets/DuiStackItemPanel.h"
 #include "ui/widgets/DuiStackPanel.h"
 
-namespace {
+using testsupport::Opaque;
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
+namespace {
 
 class DuiStackPanelUiTest : public testsupport::ContainerDialogTest {
 protected:

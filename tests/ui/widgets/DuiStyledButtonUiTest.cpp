@@ -9,6 +9,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/window/Input.h"
+#include "support/ColourProbes.h"
 #include "support/StyledWidgetsKit.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -21,10 +22,9 @@
 
 namespace {
 
+using testsupport::kWhite;
 using testsupport::NearColor;
 using testsupport::TokenColor;
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 class StyledButtonUiTest : public testsupport::StyledWidgetTest {
 protected:

@@ -9,21 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/widgets/DuiTradeStrategyBuySellHistory.h"
 
-namespace {
+using testsupport::Opaque;
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
+namespace {
 
 constexpr std::uint32_t kBackground = 0xFF0B0F12;
 constexpr std::uint32_t kGrid = 0xFF1A2125;
 
 // A chart of 540 x 200 on a dark dialog.
-const wchar_t* const kChart =
+const wchar_t* const kBuySellChart =
     LR"(<dlg width="560" height="220" crbk="0B0F12"><body>)"
     LR"(<tradestrategy_buysell_history name="chart" pos="0,0,540,200"/>)"
     LR"(</body></dlg>)";
@@ -32,7 +31,7 @@ class DuiTradeStrategyBuySellHistoryUiTest : public testsupport::ContainerDialog
 protected:
     void SetUp() override {
         ContainerDialogTest::SetUp();
-        ASSERT_NE(OpenDialog(kChart), nullptr);
+        ASSERT_NE(OpenDialog(kBuySellChart), nullptr);
         m_chart = FindAs<CDuiTradeStrategyBuySellHistory>(L"chart");
         ASSERT_NE(m_chart, nullptr);
     }

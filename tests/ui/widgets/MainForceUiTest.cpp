@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
@@ -15,20 +16,12 @@
 #include "ui/widgets/MainForce5DaysTitle.h"
 #include "ui/widgets/MainForceInvestPreferWinRate.h"
 
-namespace {
+using testsupport::Blue;
+using testsupport::Green;
+using testsupport::Opaque;
+using testsupport::Red;
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
-int Red(std::uint32_t p) {
-    return static_cast<int>((p >> 16) & 0xFF);
-}
-int Green(std::uint32_t p) {
-    return static_cast<int>((p >> 8) & 0xFF);
-}
-int Blue(std::uint32_t p) {
-    return static_cast<int>(p & 0xFF);
-}
+namespace {
 
 class MainForceUiTest : public testsupport::ContainerDialogTest {
 protected:
@@ -82,7 +75,7 @@ TEST_F(MainForceUiTest, TheTitleStripFollowsThePanelAcross) {
 }
 
 // A chart 400 x 250 on a dark dialog.
-const wchar_t* const kChart =
+const wchar_t* const kWinRateChart =
     LR"(<dlg width="420" height="270" crbk="102030"><body>)"
     LR"(<main_force_invest_prefer_win_rate name="chart" pos="0,0,400,250"/>)"
     LR"(</body></dlg>)";
@@ -91,7 +84,7 @@ class WinRateUiTest : public MainForceUiTest {
 protected:
     void SetUp() override {
         MainForceUiTest::SetUp();
-        ASSERT_NE(OpenDialog(kChart), nullptr);
+        ASSERT_NE(OpenDialog(kWinRateChart), nullptr);
         m_chart = FindAs<CMainForceInvestPreferWinRate>(L"chart");
         ASSERT_NE(m_chart, nullptr);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintedControlFixture.h"
@@ -20,17 +21,11 @@
 #include "ui/widgets/SliderCyclePanel.h"
 
 using test::PixelCanvas;
+using testsupport::Bluish;
+using testsupport::Greenish;
+using testsupport::kWhite;
 
 namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-bool Bluish(std::uint32_t p) {
-    return (p & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60;
-}
-bool Greenish(std::uint32_t p) {
-    return ((p >> 8) & 0xFF) > 0xB0 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-}
 
 class SliderCyclePanelUiTest : public testsupport::ControlWindowTest {
 protected:

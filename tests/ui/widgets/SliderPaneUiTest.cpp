@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/widgets/SliderPane.h"
 
-namespace {
+using testsupport::Opaque;
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
+namespace {
 
 // The owner's record: remembers its number.
 struct NumberedItem : SSliderItem {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
 #include "support/PixelCanvas.h"
 #include "ui/widgets/StyledComponent.h"
 #include "ui/widgets/StyledComponentArrow.h"
@@ -25,9 +26,8 @@
 namespace {
 
 using test::PixelCanvas;
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
+using testsupport::kRed;
+using testsupport::kWhite;
 
 // Draws one state of a component into a 40 x 30 frame at the canvas origin.
 struct Sheet {

@@ -11,16 +11,15 @@
 #include "core/centres/SingletonManager.h"
 #include "core/tables/ColorQuery.h"
 #include "core/tables/DBQueryManager.h"
+#include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/SettingsTableFolder.h"
 #include "ui/widgets/DuiFlashOrderQuoteDetailItem.h"
 #include "ui/widgets/DuiPieChart.h"
 
-namespace {
+using testsupport::Opaque;
 
-std::uint32_t Opaque(std::uint32_t pixel) {
-    return pixel | 0xFF000000u;
-}
+namespace {
 
 // Colours as RRGGBBAA: standard theme, then light theme.
 const char kColours[] =
