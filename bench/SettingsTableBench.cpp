@@ -5,8 +5,9 @@
 // decryption followed by a split into per-line vectors of std::string
 // fields. Both baselines and the ratios are printed after the run; the
 // ratio to the second is the one held to 3x. Every benchmark runs five
-// times and the ratios use the least CPU time of each, which keeps them
-// steady on a busy machine.
+// times, the repetitions of all of them interleaved in random order, and the
+// ratios use the least CPU time of each, which keeps them steady on a busy
+// machine.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -297,6 +298,14 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The repetitions of all benchmarks run in random order, so that a drift
+    // of the machine's speed meets the tables and their baselines alike (a
+    // later flag on the command line still wins).
+    std::vector<char*> arguments(argv, argv + argc + 1);  // with the closing null
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = static_cast<int>(arguments.size()) - 1;
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

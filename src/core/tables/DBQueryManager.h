@@ -46,11 +46,15 @@ private:
     std::shared_ptr<TQuery> FindQuery() const;
     template <typename TQuery>
     void LoadQuery(const std::shared_ptr<TQuery>& query);
-    // Reads the first line of text; gives its length (without the LF). The
-    // queue and the pieces are the caller's, reused from line to line.
+    // What reading a file reuses from line to line.
+    struct LineBuffers {
+        FieldQueue fields;
+        std::vector<std::string_view> pieces;
+        std::string unescaped;
+    };
+    // Reads the first line of text; gives its length (without the LF).
     template <typename TQuery>
-    std::size_t ParseQueryLine(TQuery& query, std::string_view text, int lineNumber, FieldQueue& fields,
-                               std::vector<std::string_view>& pieces);
+    std::size_t ParseQueryLine(TQuery& query, std::string_view text, int lineNumber, LineBuffers& buffers);
 
     // Tables by the decorated name of their class, so that a plug-in built
     // with the same declarations meets the same table.
@@ -105,21 +109,21 @@ void CDBQueryManager::LoadQuery(const std::shared_ptr<TQuery>& query) {
     if constexpr (requires(TQuery & table) { table.BeginLoad(); }) {
         query->BeginLoad();
     }
-    FieldQueue fields;
-    std::vector<std::string_view> pieces;
+    LineBuffers buffers;
     int lineNumber = 0;
     // Lines end at LF; a last line without one counts, a final LF adds none.
     std::size_t start = 0;
     while (start < rest.size()) {
-        start += ParseQueryLine(*query, rest.substr(start), ++lineNumber, fields, pieces) + 1;
+        start += ParseQueryLine(*query, rest.substr(start), ++lineNumber, buffers) + 1;
     }
-    ClearFields(fields);
+    ClearFields(buffers.fields);
     query->m_bLoaded = true;
 }
 
 template <typename TQuery>
-std::size_t CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view text, int lineNumber, FieldQueue& fields,
-                                            std::vector<std::string_view>& pieces) {
+std::size_t CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view text, int lineNumber,
+                                            LineBuffers& buffers) {
+    std::vector<std::string_view>& pieces = buffers.pieces;
     const TableLineScan scan = ScanTableLine(text, '|', pieces);
     const std::string_view line = text.substr(0, scan.length);
     const TableLineCheck check = CheckTableLine(line, scan.validUtf8, pieces.size(), TQuery::kLineFields);
@@ -130,9 +134,10 @@ std::size_t CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view text
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
     typename TQuery::Record record = [&] {
         if constexpr (requires(LineFields& lineFields) { query.ParseLine(lineFields); }) {
-            LineFields lineFields(pieces, scan.escapedPieces);
+            LineFields lineFields(pieces, scan.escapedPieces, buffers.unescaped);
             return query.ParseLine(lineFields);
         } else {
+            FieldQueue& fields = buffers.fields;
             ClearFields(fields);  // what an earlier record left unread
             for (std::size_t i = 0; i < pieces.size(); ++i) {
                 PushField(fields, pieces[i], (scan.escapedPieces & TableLineScan::PieceBit(i)) != 0);

@@ -62,9 +62,11 @@ void PopFieldStringInto(FieldQueue& fields, CString& text);
 class LineFields {
 public:
     // escapedPieces: bit i set when piece i may hold escapes (pieces past
-    // the 63rd share the last bit), as the line's scan found.
-    LineFields(const std::vector<std::string_view>& pieces, std::uint64_t escapedPieces)
-        : m_pieces(pieces), m_nEscapedPieces(escapedPieces) {}
+    // the 63rd share the last bit), as the line's scan found. unescaped:
+    // where a field with escapes is written, the caller's, reused from line
+    // to line.
+    LineFields(const std::vector<std::string_view>& pieces, std::uint64_t escapedPieces, std::string& unescaped)
+        : m_pieces(pieces), m_nEscapedPieces(escapedPieces), m_strUnescaped(unescaped) {}
 
     // The next field with its escapes replaced; valid until the next call.
     // Throws when the line has no field left.
@@ -74,7 +76,7 @@ private:
     const std::vector<std::string_view>& m_pieces;
     std::size_t m_nNext = 0;
     std::uint64_t m_nEscapedPieces;
-    std::string m_strUnescaped;
+    std::string& m_strUnescaped;
 };
 
 std::string PopField(LineFields& fields);
