@@ -61,9 +61,55 @@ void DropFrontField(FieldQueue& fields) {
     fields.pop_front();
 }
 
+// Decodes a field of a line that the line's scan found to be valid UTF-8:
+// every sequence is whole and well formed, so only its lead byte is looked
+// at. Writes at most text.size() characters, whatever the bytes; a sequence
+// that would run past the end (unchecked text) ends the decoding.
+std::size_t DecodeCheckedUtf8(std::string_view text, wchar_t* out) {
+    std::size_t written = 0;
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    const auto byte = [&](std::size_t at) { return static_cast<char32_t>(static_cast<unsigned char>(text[at])); };
+    while (i < size) {
+        const char32_t lead = byte(i);
+        if (lead < 0x80) {
+            out[written++] = static_cast<wchar_t>(lead);
+            ++i;
+        } else if (lead >= 0xE0 && lead < 0xF0 && i + 3 <= size) {
+            out[written++] = static_cast<wchar_t>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));
+            i += 3;
+        } else if (lead < 0xE0 && i + 2 <= size) {
+            out[written++] = static_cast<wchar_t>(((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F));
+            i += 2;
+        } else if (lead >= 0xF0 && i + 4 <= size) {
+            out[written++] = static_cast<wchar_t>(((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) |
+                                                  ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F));
+            i += 4;
+        } else {
+            break;
+        }
+    }
+    return written;
+}
+
+// Fields of a checked line are decoded with DecodeCheckedUtf8, those of the
+// queue (of any origin) with the full converter.
+using FieldDecoder = std::size_t (*)(std::string_view, wchar_t*);
+
+CString DecodeCheckedField(std::string_view text) {
+    wchar_t shortBuffer[256];
+    if (text.size() <= std::size(shortBuffer)) {
+        return CString(std::wstring_view(shortBuffer, DecodeCheckedUtf8(text, shortBuffer)));
+    }
+    std::wstring decoded(text.size(), L'\0');
+    decoded.resize(DecodeCheckedUtf8(text, decoded.data()));
+    return CString(std::move(decoded));
+}
+
 // A field's text split at every delimiter, empty pieces kept. The text is
 // decoded whole and then cut: the delimiter is ASCII, which no multi-byte
 // sequence holds, so this is the same as converting each piece on its own.
+template <FieldDecoder decode>
 std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
     wchar_t shortBuffer[512];
     std::wstring longBuffer;
@@ -75,7 +121,7 @@ std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) 
     // Counted first, so that the list is made at its size.
     std::vector<CString> pieces;
     pieces.reserve(CountTableChar(text, delimiter) + 1);
-    const std::wstring_view wide(buffer, platform::FromUtf8Into(text, buffer));
+    const std::wstring_view wide(buffer, decode(text, buffer));
     const auto cut = static_cast<wchar_t>(static_cast<unsigned char>(delimiter));
     std::size_t start = 0;
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -88,9 +134,10 @@ std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) 
     return pieces;
 }
 
+template <FieldDecoder decode>
 void AssignFromUtf8(std::string_view bytes, CString& text) {
     wchar_t* buffer = text.GetBufferSetLength(static_cast<int>(bytes.size()));
-    text.ReleaseBufferSetLength(static_cast<int>(platform::FromUtf8Into(bytes, buffer)));
+    text.ReleaseBufferSetLength(static_cast<int>(decode(bytes, buffer)));
 }
 
 }  // namespace
@@ -118,13 +165,13 @@ int PopFieldNumber(FieldQueue& fields) {
 }
 
 std::vector<CString> PopFieldList(FieldQueue& fields, char delimiter) {
-    std::vector<CString> pieces = SplitFieldToStrings(FrontField(fields), delimiter);
+    std::vector<CString> pieces = SplitFieldToStrings<platform::FromUtf8Into>(FrontField(fields), delimiter);
     DropFrontField(fields);
     return pieces;
 }
 
 void PopFieldStringInto(FieldQueue& fields, CString& text) {
-    AssignFromUtf8(FrontField(fields), text);
+    AssignFromUtf8<platform::FromUtf8Into>(FrontField(fields), text);
     DropFrontField(fields);
 }
 
@@ -146,7 +193,7 @@ std::string PopField(LineFields& fields) {
 }
 
 CString PopFieldString(LineFields& fields) {
-    return CString(platform::FromUtf8(fields.Next()));
+    return DecodeCheckedField(fields.Next());
 }
 
 bool PopFieldBool(LineFields& fields) {
@@ -158,11 +205,11 @@ int PopFieldNumber(LineFields& fields) {
 }
 
 std::vector<CString> PopFieldList(LineFields& fields, char delimiter) {
-    return SplitFieldToStrings(fields.Next(), delimiter);
+    return SplitFieldToStrings<DecodeCheckedUtf8>(fields.Next(), delimiter);
 }
 
 void PopFieldStringInto(LineFields& fields, CString& text) {
-    AssignFromUtf8(fields.Next(), text);
+    AssignFromUtf8<DecodeCheckedUtf8>(fields.Next(), text);
 }
 
 void PushField(FieldQueue& fields, std::string_view piece, bool mayHoldEscapes) {

@@ -17,6 +17,7 @@
 #include "core/tables/SwitchQuery.h"
 #include "core/tables/TradeConfigQuery.h"
 #include "core/tables/UpdateInstructionQuery.h"
+#include "platform/string/Encoding.h"
 #include "support/SettingsTableFolder.h"
 
 namespace {
@@ -141,6 +142,50 @@ TEST_F(SettingsTableRecordsTest, FunctionDictionaryItemsAndLinkIds) {
     // Ids continue across a reload.
     m_manager.ReloadQuery<dbquery::CFunctionDicQuery>();
     EXPECT_EQ(table->at(1).m_items[0].m_nLinkValue, 7);
+}
+
+// Characters of one to four bytes, and three-byte ones whose lead needs a
+// range check (E0, ED), as the converter reads them.
+const std::string kEveryLength =
+    "a\xc3\xa9\xd0\xb6\xe5\x8f\xb0\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\xe0\xa4\x85\xed\x9f\xbf";
+
+TEST_F(SettingsTableRecordsTest, TextAndListFieldsDecodeCharactersOfEveryLength) {
+    const std::string& c = kEveryLength;
+    m_folder.WriteTable("update_instruction.ini",
+                        "9|" + c + "|x" + c + "|" + c + ";" + c + "|a\\\\b;" + c + "|" + c + "\n");
+    const CString wide(platform::FromUtf8(c));
+    const auto table = m_manager.GetQuery<dbquery::CUpdateInstructionQuery>();
+    ASSERT_EQ(table->size(), 1u);
+    const dbquery::CUpdateInstructionData& record = table->at(9);
+    EXPECT_EQ(record.m_strField1, wide);
+    EXPECT_EQ(record.m_strField2, CString(L"x") + wide);
+    EXPECT_EQ(record.m_listField3, (std::vector<CString>{wide, wide}));
+    EXPECT_EQ(record.m_listField4, (std::vector<CString>{CString(L"a\\b"), wide}));
+    EXPECT_EQ(record.m_strField5, wide);
+}
+
+std::vector<CString> g_parameterTexts;
+
+TEST_F(SettingsTableRecordsTest, EachItemGetsItsOwnParameterText) {
+    // The parameter texts pass through one buffer: a long one, then shorter
+    // ones, an empty one and one with escapes.
+    std::string line = "1|group";
+    for (const std::string& parameters : {"1;" + kEveryLength + ";" + kEveryLength, std::string("2"), std::string(),
+                                          kEveryLength, std::string("a\\tb")}) {
+        line += "|item|text|1201|" + parameters + "|";
+    }
+    m_folder.WriteTable("function_dic.ini", line + "link\n");
+    g_parameterTexts.clear();
+    SetOpenUIInfoBuilder([](int, const CString& parameterText) -> std::shared_ptr<COpenUIBaseInfo> {
+        g_parameterTexts.push_back(parameterText);
+        return nullptr;
+    });
+    const auto table = m_manager.GetQuery<dbquery::CFunctionDicQuery>();
+    SetOpenUIInfoBuilder(nullptr);
+    ASSERT_EQ(table->size(), 1u);
+    const CString wide(platform::FromUtf8(kEveryLength));
+    EXPECT_EQ(g_parameterTexts, (std::vector<CString>{CString(L"1;") + wide + L";" + wide, CString(L"2"), CString(),
+                                                      wide, CString(L"a\tb")}));
 }
 
 }  // namespace
