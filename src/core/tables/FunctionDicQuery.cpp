@@ -70,14 +70,10 @@ int CFunctionDicQuery::AllocLinkId() {
     }
     std::vector<bool>& used = m_pLinkIds->m_setUsed;
     const auto index = static_cast<std::size_t>(id);
-    if (index == used.size()) {
-        used.push_back(true);  // the usual case: the next id
-    } else {
-        if (index > used.size()) {
-            used.resize(index + 1);
-        }
-        used[index] = true;
+    if (index >= used.size()) {
+        used.resize(index + 1);  // grows by doubling
     }
+    used[index] = true;
     return id;
 }
 

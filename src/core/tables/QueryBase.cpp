@@ -96,21 +96,10 @@ std::size_t DecodeCheckedUtf8(std::string_view text, wchar_t* out) {
 // queue (of any origin) with the full converter.
 using FieldDecoder = std::size_t (*)(std::string_view, wchar_t*);
 
-CString DecodeCheckedField(std::string_view text) {
-    wchar_t shortBuffer[256];
-    if (text.size() <= std::size(shortBuffer)) {
-        return CString(std::wstring_view(shortBuffer, DecodeCheckedUtf8(text, shortBuffer)));
-    }
-    std::wstring decoded(text.size(), L'\0');
-    decoded.resize(DecodeCheckedUtf8(text, decoded.data()));
-    return CString(std::move(decoded));
-}
-
-// A field's text split at every delimiter, empty pieces kept. The text is
-// decoded whole and then cut: the delimiter is ASCII, which no multi-byte
-// sequence holds, so this is the same as converting each piece on its own.
-template <FieldDecoder decode>
-std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
+// Gives use the decoded text: never more characters than bytes, so decoded
+// into a buffer of that size, on the stack for short texts.
+template <FieldDecoder decode, typename Use>
+auto WithDecoded(std::string_view text, Use use) {
     wchar_t shortBuffer[512];
     std::wstring longBuffer;
     wchar_t* buffer = shortBuffer;
@@ -118,19 +107,32 @@ std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) 
         longBuffer.resize(text.size());
         buffer = longBuffer.data();
     }
+    return use(std::wstring_view(buffer, decode(text, buffer)));
+}
+
+CString DecodeCheckedField(std::string_view text) {
+    return WithDecoded<DecodeCheckedUtf8>(text, [](std::wstring_view decoded) { return CString(decoded); });
+}
+
+// A field's text split at every delimiter, empty pieces kept. The text is
+// decoded whole and then cut: the delimiter is ASCII, which no multi-byte
+// sequence holds, so this is the same as converting each piece on its own.
+template <FieldDecoder decode>
+std::vector<CString> SplitFieldToStrings(std::string_view text, char delimiter) {
     // Counted first, so that the list is made at its size.
     std::vector<CString> pieces;
     pieces.reserve(CountTableChar(text, delimiter) + 1);
-    const std::wstring_view wide(buffer, decode(text, buffer));
-    const auto cut = static_cast<wchar_t>(static_cast<unsigned char>(delimiter));
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        if (wide[i] == cut) {
-            pieces.emplace_back(wide.substr(start, i - start));
-            start = i + 1;
+    WithDecoded<decode>(text, [&](std::wstring_view wide) {
+        const auto cut = static_cast<wchar_t>(static_cast<unsigned char>(delimiter));
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            if (wide[i] == cut) {
+                pieces.emplace_back(wide.substr(start, i - start));
+                start = i + 1;
+            }
         }
-    }
-    pieces.emplace_back(wide.substr(start));
+        pieces.emplace_back(wide.substr(start));
+    });
     return pieces;
 }
 
