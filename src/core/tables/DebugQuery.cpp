@@ -25,8 +25,11 @@ CDebugData CDebugQuery::ParseLine(LineFields& fields) {
     CDebugData record = ReadRecord(fields);
     // Files list their names mostly in order, so the next name usually
     // belongs right after the last one entered: two comparisons instead of
-    // a search from the root.
-    m_itNameHint = std::next(m_mapNames.try_emplace(m_itNameHint, record.m_strName, record.m_strValue));
+    // a search from the root. The entry is made apart (in an empty map,
+    // without a comparison) and then moved in, because entering it in place
+    // checks the hint twice; a name already present drops the new entry.
+    m_mapNewName.try_emplace(m_mapNewName.end(), record.m_strName, record.m_strValue);
+    m_itNameHint = std::next(m_mapNames.insert(m_itNameHint, m_mapNewName.extract(m_mapNewName.begin())));
     return record;
 }
 
