@@ -28,8 +28,9 @@ CDebugData CDebugQuery::ParseLine(LineFields& fields) {
     // a search from the root. The entry is made apart (in an empty map,
     // without a comparison) and then moved in, because entering it in place
     // checks the hint twice; a name already present drops the new entry.
-    m_mapNewName.try_emplace(m_mapNewName.end(), record.m_strName, record.m_strValue);
-    m_itNameHint = std::next(m_mapNames.insert(m_itNameHint, m_mapNewName.extract(m_mapNewName.begin())));
+    std::map<CString, CString> entry;
+    entry.try_emplace(record.m_strName, record.m_strValue);
+    m_itNameHint = std::next(m_mapNames.insert(m_itNameHint, entry.extract(entry.begin())));
     return record;
 }
 

@@ -36,8 +36,6 @@ public:
 private:
     // Where the next name of the load in progress is tried first.
     std::map<CString, CString>::iterator m_itNameHint = m_mapNames.end();
-    // Where the entry of each line is made before it joins the name map.
-    std::map<CString, CString> m_mapNewName;
 
     template <typename Fields>
     CDebugData ReadRecord(Fields& fields);
