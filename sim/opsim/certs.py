@@ -3,7 +3,9 @@
 One test CA signs a server certificate for 127.0.0.1 and localhost and a
 "wrong host" certificate for a name the clients never ask for. A second,
 unrelated CA signs an "untrusted" certificate with the right names, so that a
-client can be shown to check the chain and the host separately.
+client can be shown to check the chain and the host separately. The test CA
+also signs a "revoked" certificate with the right names and a CRL (crl.pem)
+that lists it as revoked, so that a client that reads the CRL refuses it.
 """
 
 import datetime
@@ -30,6 +32,9 @@ class TestPki:
     wrong_host_key: str
     untrusted_cert: str
     untrusted_key: str
+    revoked_cert: str
+    revoked_key: str
+    crl_file: str
 
 
 def _name(common_name):
@@ -88,6 +93,25 @@ def _make_leaf(ca_key, ca_cert, common_name, dns_names, ip_addresses):
     return key, builder.sign(ca_key, hashes.SHA256())
 
 
+def _make_crl(ca_key, ca_cert, revoked):
+    """The CA's CRL listing the given certificates as revoked."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    builder = (x509.CertificateRevocationListBuilder()
+               .issuer_name(ca_cert.subject)
+               .last_update(now - datetime.timedelta(hours=1))
+               .next_update(now + datetime.timedelta(days=30))
+               .add_extension(x509.CRLNumber(1), critical=False)
+               .add_extension(x509.AuthorityKeyIdentifier.from_issuer_public_key(
+                   ca_key.public_key()), critical=False))
+    for cert in revoked:
+        builder = builder.add_revoked_certificate(
+            x509.RevokedCertificateBuilder()
+            .serial_number(cert.serial_number)
+            .revocation_date(now - datetime.timedelta(minutes=30))
+            .build())
+    return builder.sign(ca_key, hashes.SHA256())
+
+
 def _write_cert(path, cert):
     with open(path, "wb") as handle:
         handle.write(cert.public_bytes(serialization.Encoding.PEM))
@@ -113,6 +137,9 @@ def make_test_pki(directory: str) -> TestPki:
         wrong_host_key=os.path.join(directory, "wrong_host.key"),
         untrusted_cert=os.path.join(directory, "untrusted.pem"),
         untrusted_key=os.path.join(directory, "untrusted.key"),
+        revoked_cert=os.path.join(directory, "revoked.pem"),
+        revoked_key=os.path.join(directory, "revoked.key"),
+        crl_file=os.path.join(directory, "crl.pem"),
     )
     ca_key, ca_cert = _make_ca("Lumora Sim Test CA")
     server_key, server_cert = _make_leaf(ca_key, ca_cert, "localhost", ["localhost"],
@@ -128,6 +155,13 @@ def make_test_pki(directory: str) -> TestPki:
     _write_key(paths.wrong_host_key, wrong_key)
     _write_cert(paths.untrusted_cert, untrusted_cert)
     _write_key(paths.untrusted_key, untrusted_key)
+    revoked_key, revoked_cert = _make_leaf(ca_key, ca_cert, "localhost", ["localhost"],
+                                           ["127.0.0.1"])
+    _write_cert(paths.revoked_cert, revoked_cert)
+    _write_key(paths.revoked_key, revoked_key)
+    with open(paths.crl_file, "wb") as handle:
+        handle.write(_make_crl(ca_key, ca_cert, [revoked_cert])
+                     .public_bytes(serialization.Encoding.PEM))
     return paths
 
 
@@ -138,6 +172,7 @@ class TlsContexts:
     NORMAL = "normal"
     WRONG_HOST = "wrong_host_cert"
     UNTRUSTED = "untrusted_cert"
+    REVOKED = "revoked_cert"
     CLIENT_CERT_REQUEST = "client_cert_request"
     CLIENT_CERT_REQUIRE = "client_cert_require"
 
@@ -147,6 +182,7 @@ class TlsContexts:
             self.NORMAL: self._make(pki.server_cert, pki.server_key),
             self.WRONG_HOST: self._make(pki.wrong_host_cert, pki.wrong_host_key),
             self.UNTRUSTED: self._make(pki.untrusted_cert, pki.untrusted_key),
+            self.REVOKED: self._make(pki.revoked_cert, pki.revoked_key),
             self.CLIENT_CERT_REQUEST: self._make(pki.server_cert, pki.server_key,
                                                  ssl.CERT_OPTIONAL),
             self.CLIENT_CERT_REQUIRE: self._make(pki.server_cert, pki.server_key,
