@@ -80,6 +80,15 @@ int CodeOfVerifyResult(long result) {
         case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
         case X509_V_ERR_CERT_UNTRUSTED:
             return CERT_E_UNTRUSTEDROOT;
+        case X509_V_ERR_CERT_REVOKED:
+            return CRYPT_E_REVOKED;
+        case X509_V_ERR_UNABLE_TO_GET_CRL:
+        case X509_V_ERR_CRL_HAS_EXPIRED:
+        case X509_V_ERR_CRL_NOT_YET_VALID:
+        case X509_V_ERR_CRL_SIGNATURE_FAILURE:
+        case X509_V_ERR_UNABLE_TO_DECRYPT_CRL_SIGNATURE:
+        case X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER:
+            return CRYPT_E_NO_REVOCATION_CHECK;
         default:
             return TRUST_E_FAIL;
     }
@@ -91,6 +100,29 @@ bool IsIpAddress(const std::string& host) {
 }
 
 }  // namespace
+
+bool ApplyRevocationChecks(SSL_CTX* context, const CString& crlFileSetting, std::string& error) {
+    if (crlFileSetting.IsEmpty())
+        return true;
+    const std::string path = CaFilePath(crlFileSetting);
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    X509_LOOKUP* lookup = store != nullptr ? X509_STORE_add_lookup(store, X509_LOOKUP_file()) : nullptr;
+    if (lookup == nullptr) {
+        error = "no certificate store";
+        return false;
+    }
+    ERR_set_mark();
+    int loaded = X509_load_crl_file(lookup, path.c_str(), X509_FILETYPE_PEM);
+    if (loaded <= 0)
+        loaded = X509_load_crl_file(lookup, path.c_str(), X509_FILETYPE_ASN1);
+    ERR_pop_to_mark();
+    if (loaded <= 0) {
+        error = "CRL file unreadable or empty: " + path;
+        return false;
+    }
+    X509_STORE_set_flags(store, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    return true;
+}
 
 CSslSocket::CSslSocket() = default;
 
@@ -113,10 +145,16 @@ BOOL CSslSocket::Create(UINT localPort, int socketType, LPCTSTR localAddress) {
     SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_client_cert_cb(m_context, RefuseClientCertificate);
     SSL_CTX_set_default_verify_paths(m_context);
-    const CString caFile = ReadNetSettings().caFile;
-    if (!caFile.IsEmpty() &&
-        SSL_CTX_load_verify_locations(m_context, CaFilePath(caFile).c_str(), nullptr) != 1) {
+    const SNetSettings settings = ReadNetSettings();
+    if (!settings.caFile.IsEmpty() &&
+        SSL_CTX_load_verify_locations(m_context, CaFilePath(settings.caFile).c_str(), nullptr) != 1) {
         SetTlsFailure(static_cast<int>(ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    std::string revocationError;
+    if (!ApplyRevocationChecks(m_context, settings.crlFile, revocationError)) {
+        SetTlsFailure(static_cast<int>(ERROR_FILE_NOT_FOUND));
+        m_tlsErrorText = revocationError;
         return FALSE;
     }
     return TRUE;
