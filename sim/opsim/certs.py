@@ -5,7 +5,9 @@ One test CA signs a server certificate for 127.0.0.1 and localhost and a
 unrelated CA signs an "untrusted" certificate with the right names, so that a
 client can be shown to check the chain and the host separately. The test CA
 also signs a "revoked" certificate with the right names and a CRL (crl.pem)
-that lists it as revoked, so that a client that reads the CRL refuses it.
+that lists it as revoked, so that a client that reads the CRL refuses it,
+and two OCSP responses for the server certificate (good and revoked) that
+the stapling listeners (ocsp_stapling.py) staple.
 """
 
 import datetime
@@ -15,6 +17,7 @@ import ssl
 from dataclasses import dataclass
 
 from cryptography import x509
+from cryptography.x509 import ocsp
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
@@ -35,6 +38,8 @@ class TestPki:
     revoked_cert: str
     revoked_key: str
     crl_file: str
+    ocsp_good: str
+    ocsp_revoked: str
 
 
 def _name(common_name):
@@ -112,6 +117,20 @@ def _make_crl(ca_key, ca_cert, revoked):
     return builder.sign(ca_key, hashes.SHA256())
 
 
+def _make_ocsp_response(ca_key, ca_cert, cert, revoked):
+    """The CA's OCSP response (DER) for the certificate: good or revoked."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    builder = ocsp.OCSPResponseBuilder().add_response(
+        cert=cert, issuer=ca_cert, algorithm=hashes.SHA1(),
+        cert_status=ocsp.OCSPCertStatus.REVOKED if revoked else ocsp.OCSPCertStatus.GOOD,
+        this_update=now - datetime.timedelta(hours=1),
+        next_update=now + datetime.timedelta(days=1),
+        revocation_time=now - datetime.timedelta(minutes=30) if revoked else None,
+        revocation_reason=x509.ReasonFlags.key_compromise if revoked else None)
+    builder = builder.responder_id(ocsp.OCSPResponderEncoding.HASH, ca_cert)
+    return builder.sign(ca_key, hashes.SHA256()).public_bytes(serialization.Encoding.DER)
+
+
 def _write_cert(path, cert):
     with open(path, "wb") as handle:
         handle.write(cert.public_bytes(serialization.Encoding.PEM))
@@ -140,6 +159,8 @@ def make_test_pki(directory: str) -> TestPki:
         revoked_cert=os.path.join(directory, "revoked.pem"),
         revoked_key=os.path.join(directory, "revoked.key"),
         crl_file=os.path.join(directory, "crl.pem"),
+        ocsp_good=os.path.join(directory, "ocsp_good.der"),
+        ocsp_revoked=os.path.join(directory, "ocsp_revoked.der"),
     )
     ca_key, ca_cert = _make_ca("Lumora Sim Test CA")
     server_key, server_cert = _make_leaf(ca_key, ca_cert, "localhost", ["localhost"],
@@ -162,6 +183,9 @@ def make_test_pki(directory: str) -> TestPki:
     with open(paths.crl_file, "wb") as handle:
         handle.write(_make_crl(ca_key, ca_cert, [revoked_cert])
                      .public_bytes(serialization.Encoding.PEM))
+    for path, revoked in ((paths.ocsp_good, False), (paths.ocsp_revoked, True)):
+        with open(path, "wb") as handle:
+            handle.write(_make_ocsp_response(ca_key, ca_cert, server_cert, revoked))
     return paths
 
 

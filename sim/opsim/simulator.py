@@ -29,6 +29,7 @@ from . import server_info, stage_data
 from .settings import SimSettings
 from .telegrams import TelegramRegistry, install_generic_handlers
 from . import behavior_server, crash_reports, member_centre, plugin_telegrams, probe_targets, usage_time
+from . import ocsp_stapling
 
 DEFAULT_IDLE_TIMEOUT_S = 120.0
 
@@ -114,6 +115,12 @@ class Simulator:
             server.connection_class = probe_targets.EchoConnection
             server.start()
             self._tcp_servers.append(server)
+        for mode in ocsp_stapling.MODES:
+            server = FramedTcpServer(mode, False, None, self.runtime)
+            server.connection_class = ocsp_stapling.StaplingConnection
+            server.stapling_context = ocsp_stapling.make_context(self.pki, mode, self.runtime.events)
+            server.start()
+            self._tcp_servers.append(server)
         self._https = HttpsServer(self.runtime, self.routes, self.files_dir)
         self._https.start()
         self._http = HttpsServer(self.runtime, self.routes, self.files_dir, tls=False)
@@ -154,6 +161,8 @@ class Simulator:
             "echo_port": self._tcp_port("echo", False),
             "echo_wrong_port": self._tcp_port("echo_wrong", False),
             "echo_close_port": self._tcp_port("echo_close", False),
+            "ocsp_good_port": self._tcp_port("ocsp_good", False),
+            "ocsp_revoked_port": self._tcp_port("ocsp_revoked", False),
             "https_port": https_port,
             "http_port": self._http.port,
             "control_port": self._control.port,

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <openssl/err.h>
+#include <openssl/ocsp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <poll.h>
@@ -99,9 +100,64 @@ bool IsIpAddress(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
+// Where the stapled-status check leaves its verdict for the socket (an int
+// behind the connection's ex data; absent on the HTTP session's connections).
+int StapleVerdictIndex() {
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+// The status the server stapled for its certificate, when it stapled one:
+// none, or one without usable information, lets the handshake go on; one
+// that does not verify against the trusted store, or that says the
+// certificate is revoked, ends it.
+int CheckStapledStatus(SSL* ssl, void*) {
+    const unsigned char* data = nullptr;
+    const long length = SSL_get_tlsext_status_ocsp_resp(ssl, &data);
+    if (data == nullptr || length <= 0)
+        return 1;
+    int verdict = 0;  // the socket's error for a refusal
+    OCSP_RESPONSE* response = d2i_OCSP_RESPONSE(nullptr, &data, length);
+    if (response == nullptr) {
+        verdict = TRUST_E_FAIL;
+    } else if (OCSP_response_status(response) == OCSP_RESPONSE_STATUS_SUCCESSFUL) {
+        OCSP_BASICRESP* basic = OCSP_response_get1_basic(response);
+        STACK_OF(X509)* chain = SSL_get0_verified_chain(ssl);
+        X509_STORE* store = SSL_CTX_get_cert_store(SSL_get_SSL_CTX(ssl));
+        if (basic == nullptr || chain == nullptr || sk_X509_num(chain) < 1 ||
+            OCSP_basic_verify(basic, chain, store, 0) <= 0) {
+            verdict = TRUST_E_FAIL;
+        } else {
+            X509* leaf = sk_X509_value(chain, 0);
+            X509* issuer = sk_X509_num(chain) > 1 ? sk_X509_value(chain, 1) : leaf;
+            OCSP_CERTID* id = OCSP_cert_to_id(nullptr, leaf, issuer);
+            int status = V_OCSP_CERTSTATUS_UNKNOWN;
+            int reason = 0;
+            ASN1_GENERALIZEDTIME* revokedAt = nullptr;
+            ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
+            ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
+            if (id != nullptr &&
+                OCSP_resp_find_status(basic, id, &status, &reason, &revokedAt, &thisUpdate, &nextUpdate) == 1 &&
+                status == V_OCSP_CERTSTATUS_REVOKED)
+                verdict = CRYPT_E_REVOKED;
+            OCSP_CERTID_free(id);
+        }
+        OCSP_BASICRESP_free(basic);
+    }
+    OCSP_RESPONSE_free(response);
+    if (verdict == 0)
+        return 1;
+    if (auto* kept = static_cast<int*>(SSL_get_ex_data(ssl, StapleVerdictIndex())))
+        *kept = verdict;
+    return 0;
+}
+
 }  // namespace
 
 bool ApplyRevocationChecks(SSL_CTX* context, const CString& crlFileSetting, std::string& error) {
+    // A status the server staples is checked whatever the settings say.
+    SSL_CTX_set_tlsext_status_type(context, TLSEXT_STATUSTYPE_ocsp);
+    SSL_CTX_set_tlsext_status_cb(context, CheckStapledStatus);
     if (crlFileSetting.IsEmpty())
         return true;
     const std::string path = CaFilePath(crlFileSetting);
@@ -177,6 +233,8 @@ bool CSslSocket::ClientHandshake(const std::string& host) {
         SetTlsFailure(SEC_E_INTERNAL_ERROR);
         return false;
     }
+    m_stapleVerdict = 0;
+    SSL_set_ex_data(m_ssl, StapleVerdictIndex(), &m_stapleVerdict);
     if (IsIpAddress(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), host.c_str());
     } else {
@@ -197,6 +255,12 @@ bool CSslSocket::ClientHandshake(const std::string& host) {
         const long verify = SSL_get_verify_result(m_ssl);
         if (verify != X509_V_OK) {
             SetTlsFailure(CodeOfVerifyResult(verify));
+            return false;
+        }
+        if (m_stapleVerdict != 0) {
+            SetTlsFailure(m_stapleVerdict);
+            m_tlsErrorText = m_stapleVerdict == CRYPT_E_REVOKED ? "stapled status: certificate revoked"
+                                                                : "stapled status does not verify";
             return false;
         }
         if (!WaitForTls(result, deadline))

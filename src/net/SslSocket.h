@@ -5,7 +5,8 @@
 // name the host that was connected to. No client certificate is ever
 // presented: a server that asks for one is refused. Revocation is checked
 // against the CRL file of the settings ([NET] CRL_FILE) when one is set (see
-// ApplyRevocationChecks); a revoked certificate fails with CRYPT_E_REVOKED.
+// ApplyRevocationChecks), and a stapled OCSP response when the server sends
+// one; a revoked certificate fails with CRYPT_E_REVOKED.
 //
 // Failures keep these codes as the socket's last error, next to the socket
 // errors of CBaseSocket:
@@ -34,9 +35,13 @@ struct ssl_st;
 // against them: a revoked certificate, or one that no list covers, fails the
 // handshake. Without the setting nothing is checked: no revocation source is
 // reachable from every network the program runs in.
-// Loads the file named by the setting (empty: nothing to do) and turns the
-// chain-wide check on. False, with a description, when the file cannot be
-// read or holds no list.
+// A status the server staples (OCSP) is checked whenever it sends one: a
+// revoked certificate, or a stapled response that does not verify against
+// the trusted store, fails the handshake; no staple, or one that says
+// nothing about the certificate, changes nothing.
+// Asks for the stapled status, and loads the CRL file named by the setting
+// (empty: none) and turns the chain-wide check on. False, with a
+// description, when the file cannot be read or holds no list.
 bool ApplyRevocationChecks(ssl_ctx_st* context, const CString& crlFileSetting, std::string& error);
 
 class CSslSocket : public CBaseSocket {
@@ -74,5 +79,6 @@ private:
     ssl_ctx_st* m_context = nullptr;
     ssl_st* m_ssl = nullptr;
     bool m_secure = false;
+    int m_stapleVerdict = 0;  // set by the stapled-status check when it refuses
     std::string m_tlsErrorText;
 };

@@ -463,3 +463,27 @@ TEST_F(MyCurlNetTest, ARevokedCertificateIsRefusedWhenTheCrlFileIsSet) {
             << Utf8(error);
     }
 }
+
+TEST_F(MyCurlNetTest, AStapledStatusIsCheckedWhenTheServerSendsOne) {
+    struct SCase {
+        const char* name;
+        int port;
+        bool ok;
+    };
+    const SCase cases[] = {
+        {"ocsp_good", Sim().OcspGoodPort(), true},
+        {"ocsp_revoked", Sim().OcspRevokedPort(), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long mark = Sim().Mark();
+        CMyCurl session;
+        const bool ok = session.Get("https://127.0.0.1:" + std::to_string(c.port) + "/status");
+        EXPECT_EQ(ok, c.ok) << session.GetErrorText();
+        if (c.ok) {
+            EXPECT_EQ(session.GetResponse(), "ok");
+        }
+        EXPECT_TRUE(Sim().WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + ""}", mark)
+                        .has_value());
+    }
+}

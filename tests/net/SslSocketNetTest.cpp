@@ -123,6 +123,36 @@ TEST_F(SslSocketNetTest, RevocationIsCheckedOverTheChainWhenTheCrlFileIsSet) {
     }
 }
 
+TEST_F(SslSocketNetTest, AStapledStatusIsCheckedWhenTheServerSendsOne) {
+    struct SCase {
+        const char* name;
+        int port;
+        bool ok;
+    };
+    const SCase cases[] = {
+        {"ocsp_good", Sim().OcspGoodPort(), true},
+        {"ocsp_revoked", Sim().OcspRevokedPort(), false},
+        {"nothing stapled", Sim().InfoTlsPort(), true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long mark = Sim().Mark();
+        CSslSocket socket;
+        ASSERT_TRUE(socket.Create());
+        EXPECT_EQ(socket.Connect(L"127.0.0.1", c.port) != FALSE, c.ok)
+            << socket.GetSocketLastError() << " " << socket.GetTlsErrorText();
+        if (!c.ok) {
+            EXPECT_EQ(socket.GetSocketLastError(), CRYPT_E_REVOKED) << socket.GetTlsErrorText();
+        }
+        if (c.port != Sim().InfoTlsPort()) {
+            // The status was asked for and stapled.
+            EXPECT_TRUE(Sim().WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + ""}", mark)
+                            .has_value());
+        }
+        socket.Close();
+    }
+}
+
 TEST_F(SslSocketNetTest, ACrlFileThatCannotBeReadRefusesEveryConnection) {
     // A chain no list covers fails as unchecked; a missing file fails the set-up.
     ScratchFolder other;

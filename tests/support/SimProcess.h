@@ -54,6 +54,10 @@ public:
     int HttpsPort() const { return Port("https_port"); }
     // The same routes over plain HTTP: the target of "redirect" faults.
     int HttpPort() const { return Port("http_port"); }
+    // TLS listeners that staple a good / a revoked OCSP status for their
+    // certificate (a request that starts like HTTP gets "200 ok").
+    int OcspGoodPort() const { return Port("ocsp_good_port"); }
+    int OcspRevokedPort() const { return Port("ocsp_revoked_port"); }
     int ControlPort() const { return Port("control_port"); }
     int ClosedPort() const { return Port("closed_port"); }
     std::string CaFile() const;
