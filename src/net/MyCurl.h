@@ -4,7 +4,9 @@
 // consumes, a GET with retries and randomised back-off, a POST of a body or
 // of URL-encoded fields, a multipart POST, and the response of the last
 // transfer. TLS peer and host verification stay on (the system's store plus
-// the CA file of the settings, [NET] CA_FILE; TLS 1.2 or later).
+// the CA file of the settings, [NET] CA_FILE; TLS 1.2 or later), with the
+// revocation checks of ApplyRevocationChecks (SslSocket.h): the lists of
+// [NET] CRL_FILE over the whole chain, and a stapled OCSP status.
 //
 // Redirects are followed to https addresses only: a redirect to any other
 // scheme fails the transfer (CURLE_UNSUPPORTED_PROTOCOL) before anything is
