@@ -358,8 +358,6 @@ TEST_F(MyCurlNetTest, CertificateChecksStayOn) {
     }
 }
 
-}  // namespace
-
 TEST_F(MyCurlNetTest, RedirectsAreFollowedToHttpsOnly) {
     // Another https address is followed, as every redirect was.
     ASSERT_GE(Sim().AddFault(R"({"kind":"redirect","server":"https","path":"/v1/moved","location":")" +
@@ -483,7 +481,9 @@ TEST_F(MyCurlNetTest, AStapledStatusIsCheckedWhenTheServerSendsOne) {
         if (c.ok) {
             EXPECT_EQ(session.GetResponse(), "ok");
         }
-        EXPECT_TRUE(Sim().WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + ""}", mark)
+        EXPECT_TRUE(Sim().WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + "\"}", mark)
                         .has_value());
     }
 }
+
+}  // namespace
