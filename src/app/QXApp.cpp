@@ -43,8 +43,8 @@
 #include "platform/thread/WinThread.h"
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
-#include "platform/window/Metrics.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/Metrics.h"
 #include "platform/window/Paint.h"
 #include "startup/ConnectEnvironment.h"
 #include "startup/MemberTelegrams.h"
@@ -186,9 +186,10 @@ void CQXApp::CheckUpdateNotes() {
         return;
     }
     // Every version and the agreement's acceptance live there: say why they are gone.
-    WriteLog(L"USER\\UPDATE\\UpdateNote.ini is larger than 64 MB: it is neither read nor written "
-             L"(every file is fetched again, nothing is recorded, the agreement shows again)",
-             LogError);
+    WriteLog(
+        L"USER\\UPDATE\\UpdateNote.ini is larger than 64 MB: it is neither read nor written "
+        L"(every file is fetched again, nothing is recorded, the agreement shows again)",
+        LogError);
     ::MessageBoxW(nullptr,
                   L"更新紀錄檔 USER\\UPDATE\\UpdateNote.ini 過大(超過 64 MB)，無法讀寫。\n"
                   L"請刪除此檔案後重新啟動程式。",

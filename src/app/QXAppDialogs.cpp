@@ -112,8 +112,9 @@ void CQXApp::ReportBrokenLayout(const CString& layout) {
 }
 
 int CQXApp::RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running) {
-    CDlgBase* dialog =
-        IsDialogLayoutReadable(layout) ? DuiSystem::CreateDuiDialog(layout, nullptr, CString(), TRUE) : nullptr;
+    CDlgBase* dialog = IsDialogLayoutReadable(layout)
+                           ? DuiSystem::CreateDuiDialog(layout, nullptr, CString(), TRUE)
+                           : nullptr;
     if (dialog == nullptr) {
         delete handler;
         ReportBrokenLayout(layout);

@@ -137,7 +137,8 @@ int CheckStapledStatus(SSL* ssl, void*) {
             ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
             ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
             if (id != nullptr &&
-                OCSP_resp_find_status(basic, id, &status, &reason, &revokedAt, &thisUpdate, &nextUpdate) == 1 &&
+                OCSP_resp_find_status(basic, id, &status, &reason, &revokedAt, &thisUpdate, &nextUpdate) ==
+                    1 &&
                 status == V_OCSP_CERTSTATUS_REVOKED)
                 verdict = CRYPT_E_REVOKED;
             OCSP_CERTID_free(id);

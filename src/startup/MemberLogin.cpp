@@ -220,8 +220,8 @@ bool HttpLogin(const CString& account, const CString& secondAccount, CString& er
     CString code;
     CString ktime;
     CString kid;
-    const bool accepted =
-        ParseMemberLogin(CStringA(response.c_str(), static_cast<int>(response.size())), error, code, ktime, kid);
+    const bool accepted = ParseMemberLogin(CStringA(response.c_str(), static_cast<int>(response.size())),
+                                           error, code, ktime, kid);
     if (!accepted && !response.empty()) {
         WriteLog(code.IsEmpty() ? CString(L"HttpLogin: v2/login refused: reply unreadable or incomplete")
                                 : L"HttpLogin: v2/login refused: code " + CodeForLog(code),

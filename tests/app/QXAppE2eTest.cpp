@@ -363,9 +363,7 @@ TEST_F(QXAppE2eTest, AStartUpWindowItsPackageCannotMakeIsReportedAndEndsWithAFai
 
 TEST_F(QXAppE2eTest, AnUpdateNoteFileOverTheIniBoundIsReported) {
     fs::create_directories(Program("USER/UPDATE"));
-    {
-        std::ofstream(Program("USER/UPDATE/UpdateNote.ini"), std::ios::binary) << "[VerInfo]\n";
-    }
+    { std::ofstream(Program("USER/UPDATE/UpdateNote.ini"), std::ios::binary) << "[VerInfo]\n"; }
     // Sparse: 64 MB and one byte without writing them.
     fs::resize_file(Program("USER/UPDATE/UpdateNote.ini"), (std::uintmax_t{64} << 20) + 1);
 
@@ -378,10 +376,12 @@ TEST_F(QXAppE2eTest, AnUpdateNoteFileOverTheIniBoundIsReported) {
     waitpid(pid, nullptr, 0);
     ASSERT_TRUE(reached);
     const std::string errors = ReadText(errorsPath);
-    EXPECT_TRUE(Contains(Log(), L"USER\\UPDATE\\UpdateNote.ini is larger than 64 MB: it is neither read nor "
-                                L"written (every file is fetched again, nothing is recorded, the agreement "
-                                L"shows again)"));
-    EXPECT_NE(errors.find("MessageBox [訊息通知] 更新紀錄檔 USER\\UPDATE\\UpdateNote.ini 過大"), std::string::npos)
+    EXPECT_TRUE(Contains(Log(),
+                         L"USER\\UPDATE\\UpdateNote.ini is larger than 64 MB: it is neither read nor "
+                         L"written (every file is fetched again, nothing is recorded, the agreement "
+                         L"shows again)"));
+    EXPECT_NE(errors.find("MessageBox [訊息通知] 更新紀錄檔 USER\\UPDATE\\UpdateNote.ini 過大"),
+              std::string::npos)
         << errors;
 }
 
@@ -390,9 +390,8 @@ TEST_F(QXAppE2eTest, UnfinishedDownloadsOfAnEarlierRunAreRemovedAtTheNextStart) 
     const char* unfinished[] = {"SYS/SET/a.ui..download-Ab12Cd", "DAT/quote/b.dat..download-x9Y8z7",
                                 "lumora..download-000000"};
     // Other names, and links, stay whatever they look like.
-    const char* others[] = {"SYS/SET/a.ui.Ab12Cd",           "USER/notes..download-Ab12C",
-                            "DAT/x..download-Ab12Cd.bak",    "DAT/..download-Ab12Cd",
-                            "DAT/y..download-Ab12C!"};
+    const char* others[] = {"SYS/SET/a.ui.Ab12Cd", "USER/notes..download-Ab12C", "DAT/x..download-Ab12Cd.bak",
+                            "DAT/..download-Ab12Cd", "DAT/y..download-Ab12C!"};
     for (const char* name : unfinished) {
         Append(name, "half a file");
     }

@@ -373,8 +373,9 @@ TEST_F(MyCurlNetTest, RedirectsAreFollowedToHttpsOnly) {
     for (const char* status : {"301", "302", "307", "308"}) {
         SCOPED_TRACE(status);
         const long long mark = Sim().Mark();
-        ASSERT_GE(Sim().AddFault(std::string(R"({"kind":"redirect","server":"https","path":"/sim/echo","status":)") +
-                                 status + "}"),
+        ASSERT_GE(Sim().AddFault(
+                      std::string(R"({"kind":"redirect","server":"https","path":"/sim/echo","status":)") +
+                      status + "}"),
                   0);
         response = "untouched";
         EXPECT_EQ(CMyCurl::RequestJSON(Wide(Url("/sim/echo")), L"{\"pw\":\"secret\"}", 0, 0, response, error),
@@ -423,7 +424,8 @@ TEST_F(MyCurlNetTest, BodiesAreBoundedByTheirDecodedSize) {
 
 TEST_F(MyCurlNetTest, TheReplyBoundOfTheSettingsIsTheDefault) {
     m_folder->WriteSettings({{"NET/CA_FILE", Sim().CaFile()}, {"RZBTCP/MAX_REPLY_LENGTH", "65536"}});
-    ASSERT_GE(Sim().AddFault(R"({"kind":"gzip_bomb","server":"https","path":"/sim/echo","inflated":65537})"), 0);
+    ASSERT_GE(Sim().AddFault(R"({"kind":"gzip_bomb","server":"https","path":"/sim/echo","inflated":65537})"),
+              0);
     CStringA response = "untouched";
     CString error;
     EXPECT_EQ(CMyCurl::RequestJSON(Wide(Url("/sim/echo")), L"{}", 0, 0, response, error), 899);
@@ -451,9 +453,9 @@ TEST_F(MyCurlNetTest, ARevokedCertificateIsRefusedWhenTheCrlFileIsSet) {
         if (c.revoked) {
             ASSERT_GE(Sim().AddFault(R"({"kind":"revoked_cert","server":"https","connections":1})"), 0);
         }
-        const std::string crl = std::string(c.crlFile) == "sim" ? Sim().CrlFile()
+        const std::string crl = std::string(c.crlFile) == "sim"       ? Sim().CrlFile()
                                 : std::string(c.crlFile) == "missing" ? missing
-                                                                       : std::string();
+                                                                      : std::string();
         m_folder->WriteSettings({{"NET/CA_FILE", Sim().CaFile()}, {"NET/CRL_FILE", crl}});
         CStringA response;
         CString error;
@@ -481,7 +483,8 @@ TEST_F(MyCurlNetTest, AStapledStatusIsCheckedWhenTheServerSendsOne) {
         if (c.ok) {
             EXPECT_EQ(session.GetResponse(), "ok");
         }
-        EXPECT_TRUE(Sim().WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + "\"}", mark)
+        EXPECT_TRUE(Sim()
+                        .WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + "\"}", mark)
                         .has_value());
     }
 }

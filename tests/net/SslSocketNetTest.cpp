@@ -146,7 +146,8 @@ TEST_F(SslSocketNetTest, AStapledStatusIsCheckedWhenTheServerSendsOne) {
         }
         if (c.port != Sim().InfoTlsPort()) {
             // The status was asked for and stapled.
-            EXPECT_TRUE(Sim().WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + "\"}", mark)
+            EXPECT_TRUE(Sim()
+                            .WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + "\"}", mark)
                             .has_value());
         }
         socket.Close();

@@ -370,7 +370,8 @@ TEST_F(MemberLoginRetryNetTest, RestSignInRefusesHostileAnswersAndLogsWhy) {
     const SCase cases[] = {
         {"307 to plain http", R"({"kind":"redirect","server":"https","path":"/v2/login"})", kAccountW,
          L"HttpLogin: v2/login failed: CMyCurl::RequestJSON => "},
-        {"gzip past the reply bound", R"({"kind":"gzip_bomb","server":"https","path":"/v2/login"})", kAccountW,
+        {"gzip past the reply bound", R"({"kind":"gzip_bomb","server":"https","path":"/v2/login"})",
+         kAccountW,
          L"HttpLogin: v2/login failed: CMyCurl::RequestJSON => response larger than 16777216 bytes"},
         {"certificate of an unknown CA", R"({"kind":"untrusted_cert","server":"https","connections":1})",
          kAccountW, L"HttpLogin: v2/login failed: CMyCurl::RequestJSON => "},

@@ -214,8 +214,8 @@ TEST_F(PatchFileListNetTest, FailedDownloadKeepsTheOldFileAndVersion) {
         StartupState::Record().cdn[0] = cdn;
         if (c.plainBase) {
             // The same folder served in clear.
-            StartupState::Record().cdn[0] = CString(platform::FromUtf8(
-                "http://127.0.0.1:" + std::to_string(Sim().HttpPort()) + "/files/"));
+            StartupState::Record().cdn[0] = CString(
+                platform::FromUtf8("http://127.0.0.1:" + std::to_string(Sim().HttpPort()) + "/files/"));
         }
         rlimit saved{};
         if (c.limitWrites) {
