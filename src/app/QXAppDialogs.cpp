@@ -95,7 +95,9 @@ static bool IsDialogLayoutReadable(const CString& layout) {
     }
     const CString file = ui->ResolveDialogXml(layout);
     DuiXmlDocument document;
-    return !file.IsEmpty() && ui->LoadXmlFile(document, file) && document.Child(L"dlg").IsValid();
+    const bool loaded = file.Left(5) == L"<?xml" ? static_cast<bool>(document.LoadText(file))
+                                                 : !file.IsEmpty() && ui->LoadXmlFile(document, file);
+    return loaded && document.Child(L"dlg").IsValid();
 }
 
 void CQXApp::ReportBrokenLayout(const CString& layout) {
