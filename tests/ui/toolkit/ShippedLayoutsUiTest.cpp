@@ -25,9 +25,11 @@
 
 #include "core/centres/ColorCenter.h"
 #include "core/centres/SingletonManager.h"
+#include "core/centres/UserSetting.h"
 #include "core/tables/ColorQuery.h"
 #include "core/tables/DBQueryManager.h"
 #include "platform/display/Surface.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
 #include "support/HeadlessTest.h"
 #include "support/SettingsTableFolder.h"
@@ -163,6 +165,10 @@ protected:
         CSingletonManager::GetInstance<dbquery::CDBQueryManager>()->ReloadQuery<dbquery::CColorQuery>();
         CColorCenter& centre = GetColorCenter();
         centre.Load();
+        // The quote plug-in names the general face that "font.default" uses.
+        auto settings = CSingletonManager::GetInstance<CUserSetting>();
+        m_savedFont = settings->m_strGeneralFont;
+        settings->m_strGeneralFont = L"微軟正黑體";
         m_savedTheme = centre.m_nTheme;
         centre.m_nTheme = GetParam();
         m_pictures = fs::path(LUMORA_PROGRAM_DIR).parent_path() / "shipped_layouts" /
@@ -174,6 +180,7 @@ protected:
         DuiSystem::ClearDialogsAndHandlers();
         DuiSystem::Release();
         GetColorCenter().m_nTheme = m_savedTheme;
+        CSingletonManager::GetInstance<CUserSetting>()->m_strGeneralFont = m_savedFont;
         HeadlessTest::TearDown();
         m_tables.reset();
     }
@@ -320,7 +327,8 @@ protected:
         } else if (root == L"menu") {
             CDlgBase* owner = OpenOwner();
             ASSERT_NE(owner, nullptr);
-            auto* menu = new CDuiMenu();
+            auto* menu = new CDuiMenu(DuiSystem::GetDefaultFont(CString()), 14, 0);
+            menu->SetAutoClose(FALSE);
             ASSERT_TRUE(menu->LoadXmlFile(name, owner, 40, 40, 1044, CString())) << layout;
             menu->ShowWindow(SW_SHOW);
             Display().RunUntilIdle();
@@ -364,6 +372,7 @@ protected:
     std::unique_ptr<SettingsTableFolder> m_tables;
     fs::path m_pictures;
     int m_savedTheme = CColorCenter::kStandardTheme;
+    CString m_savedFont;
 };
 
 TEST_P(ShippedLayoutsUiTest, UpdatePackageLayoutsFindTheirResourcesAndRead) {
@@ -372,6 +381,41 @@ TEST_P(ShippedLayoutsUiTest, UpdatePackageLayoutsFindTheirResourcesAndRead) {
 
 TEST_P(ShippedLayoutsUiTest, MainPackageLayoutsFindTheirResourcesAndRead) {
     CheckPackage(L"QX.ui");
+}
+
+// The pictures controls take when a layout names none, and the caption
+// buttons, load in this theme.
+TEST_P(ShippedLayoutsUiTest, TheControlsDefaultPicturesAreInTheMainPackage) {
+    OpenPackage(L"QX.ui");
+    const wchar_t* const names[] = {
+        L"IDB_SCROLL_V_NORMAL",
+        L"IDB_SCROLL_H_NORMAL",
+        L"IDB_SCROLL_ARROW_UP",
+        L"IDB_SCROLL_ARROW_DOWN",
+        L"IDB_SCROLL_ARROW_L",
+        L"IDB_SCROLL_ARROW_R",
+        L"IDB_SCROLL_V_LIGHT",
+        L"IDB_SCROLL_ARROW_UP_LIGHT",
+        L"IDB_SCROLL_ARROW_DOWN_LIGHT",
+        L"IDB_ICON_CLOSE",
+        L"IDB_BT_SEARCH",
+        L"IDB_MOVE_PREVIOUS",
+        L"IDB_MOVE_BEHIND",
+        L"IDB_TAB_EDIT",
+        L"IDB_TAB_ICON_CLOSE",
+        L"IDB_TAB_ADD",
+        L"IDB_MENU_BACK",
+        L"IDB_BT_MIN",
+        L"IDB_BT_MAX",
+        L"IDB_BT_CLOSE",
+    };
+    for (const wchar_t* name : names) {
+        const CString file = DuiSystem::Instance()->GetSkin(name);
+        Gdiplus::Image* image = nullptr;
+        EXPECT_TRUE(DuiSystem::Instance()->LoadImageFile(file, FALSE, image)) << Utf8(name);
+        delete image;
+    }
+    ExpectNoMisses("the default pictures");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShippedLayoutsUiTest,
