@@ -4,7 +4,8 @@ the caption buttons of the windows, as RGBA PNGs for both themes into
 res/ui/QX/skins and skins_Light (the caption buttons also into
 res/ui/Patch):
 
-- caption buttons: close, minimise, maximise (btn_close, bt_min, bt_max);
+- caption buttons: close, minimise, maximise and the skin chooser's
+  (btn_close, bt_min, bt_max, bt_skin);
 - scroll bars: the vertical and horizontal bar grids and their arrows
   (scroll_v_normal, scroll_h_normal, scroll_arrow_*), and the lighter bar
   of the announcement list with its arrows (scroll_v_light, *_light);
@@ -288,11 +289,20 @@ def menu_back(theme, size=16):
     return canvas
 
 
+def palette(size):
+    """A painter's palette: a ring with three paint dots."""
+    c = size / 2
+    dots = [(c - 2.6, c - 1.8), (c + 0.2, c - 3.2), (c + 2.8, c - 1.2)]
+    return any_of(ring(c, c + 0.5, size * 0.34, 1.3),
+                  *[lambda x, y, dx=dx, dy=dy: (x - dx) ** 2 + (y - dy) ** 2 <= 1.1 ** 2 for dx, dy in dots])
+
+
 def pictures(theme):
     return {
         "btn_close.png": caption_button(theme, cross, close=True),
         "bt_min.png": caption_button(theme, minus),
         "bt_max.png": caption_button(theme, square),
+        "bt_skin.png": caption_button(theme, palette),
         "scroll_v_normal.png": scroll_grid(theme["scroll"], 10, True),
         "scroll_h_normal.png": scroll_grid(theme["scroll"], 10, False),
         "scroll_arrow_up.png": arrow_button(theme["arrow"], 10, 14, "up"),
