@@ -68,16 +68,15 @@ CString MakeViewLayout(const CString& pluginTitle, const CString& type, const CS
     CString layout;
     layout.Format(
         L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        L"<dlg name=\"plugin_view\" width=\"%d\" height=\"%d\" appwin=\"0\" resize=\"0\" crbk=\"key:背景 "
-        L"Background/Background_1\">"
+        L"<dlg name=\"plugin_view\" width=\"%d\" height=\"%d\" appwin=\"0\" resize=\"0\" crbk=\"202830\">"
         L"<body>"
-        L"<text name=\"view.title\" pos=\"8,6,-8,30\" title=\"%s\" crtext=\"key:文字 Text/Primary\" "
+        L"<text name=\"view.title\" pos=\"8,6,-8,30\" title=\"%s\" crtext=\"FFFFFFFF\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"16\"/>"
-        L"<text name=\"view.type\" pos=\"8,34,-8,56\" title=\"%s\" crtext=\"key:文字 Text/Secondary\" "
+        L"<text name=\"view.type\" pos=\"8,34,-8,56\" title=\"%s\" crtext=\"FFC0C8D0\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"13\"/>"
-        L"<text name=\"view.param\" pos=\"8,58,-8,80\" title=\"%s\" crtext=\"key:文字 Text/Secondary\" "
+        L"<text name=\"view.param\" pos=\"8,58,-8,80\" title=\"%s\" crtext=\"FFC0C8D0\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"13\"/>"
-        L"<text name=\"view.server\" pos=\"8,82,-8,104\" title=\"%s\" crtext=\"key:文字 Text/Secondary\" "
+        L"<text name=\"view.server\" pos=\"8,82,-8,104\" title=\"%s\" crtext=\"FFC0C8D0\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"13\"/>"
         L"</body></dlg>",
         static_cast<int>(kViewWidth), static_cast<int>(kViewHeight),
