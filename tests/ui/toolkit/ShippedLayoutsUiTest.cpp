@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "platform/display/Surface.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "support/HeadlessTest.h"
 #include "support/SettingsTableFolder.h"
 #include "support/ToolkitProgramFolder.h"
@@ -381,6 +384,81 @@ TEST_P(ShippedLayoutsUiTest, UpdatePackageLayoutsFindTheirResourcesAndRead) {
 
 TEST_P(ShippedLayoutsUiTest, MainPackageLayoutsFindTheirResourcesAndRead) {
     CheckPackage(L"QX.ui");
+}
+
+// The visible top-level windows.
+std::vector<HWND> ShippedVisibleWindows() {
+    std::vector<HWND> windows;
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM list) -> BOOL {
+            if (::IsWindowVisible(hwnd)) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// The system bar of the main window: "會員" opens the member centre, "說明"
+// the about box (both modal: ended here from inside their runs), "設定" the
+// skin chooser.
+TEST_P(ShippedLayoutsUiTest, TheSystemBarOpensTheMemberCentreTheAboutBoxAndTheSkinChooser) {
+    OpenPackage(L"QX.ui");
+    CDlgBase* main = DuiSystem::CreateDuiDialog(L"dlg_main", nullptr, L"", FALSE);
+    ASSERT_NE(main, nullptr);
+    main->ShowWindow(SW_SHOW);
+    Display().RunUntilIdle();
+    const auto centre = [main](const wchar_t* name) {
+        CControlBase* control = DuiSystem::FindControlByName(main, name);
+        EXPECT_NE(control, nullptr) << Utf8(name);
+        CPoint point = control != nullptr ? CRect(control->GetRect()).CenterPoint() : CPoint();
+        main->ClientToScreen(&point);
+        return POINT{point.x, point.y};
+    };
+
+    // The modal window is ended by the first message its run dispatches.
+    struct Watch {
+        const wchar_t* name = nullptr;
+        std::vector<std::string> seen;
+    };
+    static Watch watch;
+    platform::SetMessageFilter([](MSG*) -> BOOL {
+        if (watch.name != nullptr) {
+            if (CDlgBase* dialog = DuiSystem::GetDuiDialogByName(watch.name);
+                dialog && dialog->GetSafeHwnd()) {
+                watch.seen.push_back(Utf8(watch.name));
+                watch.name = nullptr;
+                dialog->DoClose();
+            }
+        }
+        return FALSE;
+    });
+    struct Case {
+        const wchar_t* button;
+        const wchar_t* opens;
+    };
+    for (const Case& c :
+         {Case{L"systembar_member", L"win_memberCenter"}, Case{L"systembar_help", L"dlg_about"}}) {
+        watch = Watch{c.opens, {}};
+        Display().Click(centre(c.button));
+        Display().RunUntilIdle();
+        EXPECT_EQ(watch.seen, std::vector<std::string>{Utf8(c.opens)}) << Utf8(c.button);
+    }
+    watch = Watch{};
+    platform::SetMessageFilter(m_savedFilter);
+
+    const std::vector<HWND> before = ShippedVisibleWindows();
+    Display().Click(centre(L"button.skin"));
+    Display().RunUntilIdle();
+    const std::vector<HWND> after = ShippedVisibleWindows();
+    ASSERT_EQ(after.size(), before.size() + 1) << "the skin chooser opens";
+    for (HWND window : after) {
+        if (std::find(before.begin(), before.end(), window) == before.end()) {
+            EXPECT_NE(dynamic_cast<CDlgSkin*>(CWnd::FromHandlePermanent(window)), nullptr);
+        }
+    }
+    ExpectNoMisses("the system bar");
 }
 
 // The pictures controls take when a layout names none, and the caption
