@@ -28,6 +28,10 @@ union _XEvent;
 
 namespace platform {
 
+namespace gdi {
+class GdiIcon;
+}
+
 class X11Display final : public IDisplay {
 public:
     // Connects to `displayName` (null: DISPLAY); null when the server cannot
@@ -63,6 +67,10 @@ public:
     bool IsShownOnScreen(HWND hwnd) const;
 
 private:
+    // An X cursor of the picture and hot spot of one of the program's own
+    // cursors; 0 when it cannot be made. Called under m_lock.
+    unsigned long MakePictureCursor(const gdi::GdiIcon& picture);
+
     struct TopLevel {
         unsigned long xid = 0;
         DWORD thread = 0;
@@ -118,6 +126,9 @@ private:
     std::map<unsigned long, std::unique_ptr<PreeditState>> m_preedits;  // guarded by m_lock
     std::map<std::uintptr_t, unsigned long> m_cursors;  // guarded by m_lock
     unsigned long m_currentCursor = 0;             // guarded by m_lock
+    // The X cursor made from the picture of the cursor in force, when it is
+    // one of the program's own (made anew each time: handles are reused).
+    unsigned long m_pictureCursor = 0;          // guarded by m_lock
     unsigned long m_grabbed = 0;                // guarded by m_lock
     HWND m_foreground = nullptr;             // guarded by m_lock
     std::optional<std::wstring> m_clipboard; // guarded by m_lock; what we own
