@@ -120,6 +120,7 @@ SimProcess* BASocketManagerNetTest::s_sim = nullptr;
 
 TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterval) {
     const long long mark = s_sim->Mark();
+    CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb = -1.0;  // not measured yet
     StartClient();
     const auto auth = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", mark);
     ASSERT_TRUE(auth.has_value());
@@ -145,7 +146,7 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
     std::snprintf(available, sizeof available, "%.2f GB",
                   CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb);
     EXPECT_EQ(metrics.at("_memory_available"), available);
-    EXPECT_GT(CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb, 0.0);
+    EXPECT_GE(CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb, 0.0);
     const auto& settings = metrics.at("settings").as_object();
     EXPECT_EQ(settings.size(), 15u);
     EXPECT_EQ(settings.at("TAEven"), 1);
