@@ -88,10 +88,11 @@ TEST(X11CursorX11Test, PictureCursorShowsWithItsHotSpotAndGivesWayToASystemCurso
     ASSERT_NE(own, nullptr);
     SetCursor(own);
     ShownCursor shown;
-    EXPECT_TRUE(PumpUntil([&] {
+    const bool ownShown = PumpUntil([&] {
         shown = Shown(viewer);
         return shown.width == 24 && shown.height == 20;
-    })) << shown.width << " x " << shown.height;
+    });
+    EXPECT_TRUE(ownShown) << shown.width << " x " << shown.height;
     EXPECT_EQ(shown.hotX, 3u);
     EXPECT_EQ(shown.hotY, 4u);
     EXPECT_EQ(shown.probe, 0xFFE08020u);

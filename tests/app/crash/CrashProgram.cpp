@@ -39,7 +39,7 @@ __attribute__((noinline)) void LumoraCrashOnWorkerThread() {
 // down, so no call can reuse the frame before it.
 volatile unsigned long g_lumoraDepth = ~0ul;
 __attribute__((noinline, no_sanitize("address"))) unsigned long LumoraOverflowStack(unsigned long depth,
-                                                                                   volatile char* previous) {
+                                                                                    volatile char* previous) {
     volatile char frame[4096];
     frame[0] = static_cast<char>(previous != nullptr ? previous[0] + 1 : 0);
     if (depth == 0)
