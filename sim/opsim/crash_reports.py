@@ -20,7 +20,6 @@ import urllib.parse
 from .https_server import json_reply
 
 EXCEPTION_PATH = "/exception"
-EX_PREFIX = "/ex"
 UPLOAD_PATH = "/upload"
 FEEDBACK_PATH = "/feedback"
 
@@ -90,9 +89,6 @@ class CrashReportStore:
 def install(sim):
     store = CrashReportStore(sim.runtime.events)
     sim.crash_reports = store
-    # At the root, and under "/ex", the exception server that the server
-    # information names.
-    for prefix in ("", EX_PREFIX):
-        sim.routes[prefix + EXCEPTION_PATH] = store.exception
-        sim.routes[prefix + UPLOAD_PATH] = store.upload
-        sim.routes[prefix + FEEDBACK_PATH] = store.feedback_post
+    sim.routes[EXCEPTION_PATH] = store.exception
+    sim.routes[UPLOAD_PATH] = store.upload
+    sim.routes[FEEDBACK_PATH] = store.feedback_post

@@ -64,10 +64,6 @@ class CrashReportsTest(support.SimTestCase, unittest.TestCase):
                          {"id": "ZEP", "st": "LoginID: a\n\nErrorCode", "os": "Linux & more"})
         self.post("/feedback", b"MD5=abc&feedback=it%20froze", "application/x-www-form-urlencoded")
         self.assertEqual(self.sim.crash_reports.feedback[-1], {"MD5": "abc", "feedback": "it froze"})
-        # The same server under "/ex", where the server information points.
-        status, reply = self.post("/ex/exception", b"id=ZEP", "application/x-www-form-urlencoded")
-        self.assertEqual((status, reply["code"]), (200, "0000"))
-        self.assertEqual(self.sim.crash_reports.exceptions[-1], {"id": "ZEP"})
 
 
 if __name__ == "__main__":

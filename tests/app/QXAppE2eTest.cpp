@@ -946,7 +946,7 @@ TEST_F(MainWindowE2eTest, AFailedSignInStopsThePendingDumpCheckInTheMiddleOfItsU
     ASSERT_FALSE(ReadText(Program("SYS/DMP/dmp.list")).empty());
 
     // At the next start the upload is never answered, and the sign-in fails.
-    ASSERT_GE(m_sim.AddFault(R"({"kind":"no_reply","server":"https","path":"/ex/upload","times":0})"), 0);
+    ASSERT_GE(m_sim.AddFault(R"({"kind":"no_reply","server":"https","path":"/upload","times":0})"), 0);
     SignInAs("Z000000000", "whatever1");
     const long long mark = m_sim.Mark();
     ASSERT_EQ(RunScript("close"), 0);
@@ -956,7 +956,7 @@ TEST_F(MainWindowE2eTest, AFailedSignInStopsThePendingDumpCheckInTheMiddleOfItsU
     const int stopped = IndexOf(lines, L"pending-dump check: stopped, the rest waits for the next start");
     ASSERT_GE(stopped, 0);
     EXPECT_LT(stopped, IndexOf(lines, L"Step 32: closing dialog"));
-    EXPECT_FALSE(m_sim.Events(R"({"type":"http_gone","path":"/ex/upload"})", mark).empty());
+    EXPECT_FALSE(m_sim.Events(R"({"type":"http_gone","path":"/upload"})", mark).empty());
 }
 
 TEST_F(MainWindowE2eTest, AnUnknownAccountShowsTheFailureAndOpensNoMainWindow) {
