@@ -24,6 +24,7 @@
 #include "app/CrashFeedback.h"
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
+#include "app/UsageTimeLog.h"
 #include "core/centres/SingletonManager.h"
 #include "core/crypto/Aes256.h"
 #include "core/crypto/Md5.h"
@@ -38,6 +39,7 @@
 #include "platform/system/CrashHandler.h"
 #include "platform/system/MachineIdentity.h"
 #include "platform/system/MiniDump.h"
+#include "platform/thread/Thread.h"
 #include "startup/RZB.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -503,8 +505,15 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
     rapidjson::Document doc;
     doc.Parse(LoadDumpList(folder, key).c_str());
     std::vector<std::string> removed, sent;
+    bool stopped = false;
     if (!doc.HasParseError() && doc.IsObject()) {
         for (auto& member : doc.GetObject()) {
+            // Asked to stop (the sign-in failed, the program ends): what was
+            // learnt so far is kept, the rest waits for the next start.
+            if (platform::StopRequested()) {
+                stopped = true;
+                break;
+            }
             const std::string name = member.name.GetString();
             if (!member.value.IsArray())
                 continue;
@@ -549,9 +558,13 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
                     record.status = "LoginID: " + loginid + "\n\n" + exceptionText;
                     record.crashInfo = {os, "", "", "", qx, quote, pqtrade};
                     std::printf("Send: %s \n      %s\n", record.md5.c_str(), record.path.c_str());
+                    // A stop request aborts the transfer in flight.
                     if (IsUsableExceptionBase(exceptionBase) && UploadCrashDump(exceptionBase, record)) {
                         sent.push_back(name);
                     }
+                    stopped = platform::StopRequested();
+                    if (stopped)
+                        break;
                 }
             }
             if (date < cutoff)
@@ -576,7 +589,7 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
     }
     for (const std::string& name : removed)
         now.RemoveMember(name.c_str());
-    if (CleanupDumps(folder, cutoff, now))
+    if (!stopped && CleanupDumps(folder, cutoff, now))
         changed = true;
     if (changed) {
         rapidjson::StringBuffer text;
@@ -584,6 +597,8 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
         now.Accept(writer);
         SaveUnlocked(folder, key, text.GetString());
     }
+    if (stopped)
+        std::printf("Check DmpList stopped\n");
     std::printf("\nEnd Send CrashDump...\n");
     std::printf("End Check DmpList...\n");
     std::fflush(stdout);
@@ -640,8 +655,10 @@ std::string ExceptionBase() {
 void RefreshCrashNote() {
     crashreport::CrashNote note;
     note.exceptionBase = ExceptionBase();
-    note.loginId = platform::ToUtf8(g_startupServerRecord.m_strLoginId.GetString());
-    note.memberId = platform::ToUtf8(g_startupServerRecord.m_strMemberId.GetString());
+    if (auto rzb = CSingletonManager::GetInstance<RZB::_RZB>()) {
+        note.loginId = platform::ToUtf8(rzb->account.GetString());
+        note.memberId = platform::ToUtf8(rzb->mem.GetString());
+    }
     note.mac = MacText();
     {
         std::lock_guard<std::mutex> lock(g_noteLock);
@@ -659,6 +676,10 @@ void FillCrashSeams(StartupSeams& seams) {
             WriteLog(line, LogError);
             return;
         }
+        // At a crash the open usage period is closed at the crash time, in
+        // parallel with the report.
+        if (!platform::SetCrashCompanion([] { CrashUsageLogProc(0, 0, 0, 0, 0); }))
+            WriteLog(L"crash filter: the usage-time flush cannot be armed", LogError);
         RefreshCrashNote();
     };
     seams.checkDumpList = [](const void* table) {
@@ -672,5 +693,7 @@ void FillCrashSeams(StartupSeams& seams) {
         std::tm today{};
         localtime_r(&now, &today);
         crashreport::CheckDumpList(ProgramFolder(), ExceptionBase(), today);
+        if (platform::StopRequested())
+            WriteLog(L"pending-dump check: stopped, the rest waits for the next start", LogWarning);
     };
 }

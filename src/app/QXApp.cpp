@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CloseDlg.h"
+#include "app/CrashReport.h"
 #include "app/DuiMessageBox.h"
 #include "app/StartupSeams.h"
 #include "app/UsageTimeLog.h"
@@ -74,6 +75,9 @@ namespace {
 constexpr UINT kDefaultGetFileTimeout = 20000;
 constexpr UINT kShortestGetFileTimeout = 10000;
 constexpr UINT kLongestGetFileTimeout = 180000;
+// Beyond the stop request's own wait: a transfer notices the request at its
+// next progress call, at most about a second apart.
+constexpr DWORD kDumpCheckStopGraceMilliseconds = 2000;
 
 void LogStep(int step, const wchar_t* what) {
     CString line;
@@ -591,6 +595,8 @@ void CQXApp::RunLoginAndMainWindow() {
         return;
     }
     EndNoRetryAllManagers();
+    // Crash reports name the signed-in member from now on.
+    RefreshCrashNote();
     ScheduleUsageLogStart();
     RunMainDialogLoop();
 }
@@ -603,8 +609,10 @@ void CQXApp::EndDumpCheckThread() {
     const HANDLE thread = m_pDumpCheckThread->m_hThread;
     if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && GetExitCodeThread(thread, &exitCode) &&
         exitCode == STILL_ACTIVE) {
-        // A thread is asked to stop and waited for a bounded time.
+        // A thread is asked to stop and waited for a bounded time; a transfer
+        // in flight notices within about a second more.
         TerminateThread(thread, 0xFFFFFFFF);
+        WaitForSingleObject(thread, kDumpCheckStopGraceMilliseconds);
     }
     // The thread object goes only once its thread has ended; one that did
     // not end in time keeps its object for the rest of the process.

@@ -45,6 +45,7 @@
 #include "platform/system/IpHelper.h"
 #include "platform/system/Registry.h"
 #include "platform/system/SystemFacts.h"
+#include "platform/thread/SignalStack.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Paint.h"
@@ -233,7 +234,10 @@ void CBASocketManager::Start() {
     m_bStarted = true;
     m_senderThread = std::thread(&CBASocketManager::SenderThread, this);
     StartTimer();
-    m_ioThread = std::thread([this] { m_ioContext.run(); });
+    m_ioThread = std::thread([this] {
+        platform::EnsureThreadSignalStack();
+        m_ioContext.run();
+    });
 }
 
 void CBASocketManager::Stop() {
@@ -276,6 +280,7 @@ void CBASocketManager::Enqueue(const SBAQueueItem& item) {
 }
 
 void CBASocketManager::SenderThread() {
+    platform::EnsureThreadSignalStack();
     LoadServerAddress();
     if (m_strHost.IsEmpty() || m_nPort <= 0) {
         Log(L"CBASocketManager::SenderThread, no server address", LogError);
@@ -799,8 +804,9 @@ void CBASocketManager::CollectBehaviorSystemProfile(JsonValueMap& out) const {
         constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
         metrics[L"_memory_total"] =
             FormatCString(L"%.2f GB", static_cast<double>(memory.ullTotalPhys) / kGigabyte);
-        metrics[L"_memory_available"] =
-            FormatCString(L"%.2f GB", static_cast<double>(memory.ullAvailPhys) / kGigabyte);
+        const double available = static_cast<double>(memory.ullAvailPhys) / kGigabyte;
+        metrics[L"_memory_available"] = FormatCString(L"%.2f GB", available);
+        CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb = available;
     }
     // The plug-ins' versions come from the host through collectMetrics.
     metrics[L"_ap_ver_QXQuote"] = CString();

@@ -22,6 +22,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/SignalStack.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ void CRZBSocketManager::StartHeartbeatTimer() {
 }
 
 void CRZBSocketManager::RunIoContext() {
+    platform::EnsureThreadSignalStack();
     m_ioContext.run();
 }
 
@@ -347,6 +349,7 @@ void CRZBSocketManager::WithdrawRequest(int id, bool replyExpected) {
 // ---- Connection thread -----------------------------------------------------
 
 void CRZBSocketManager::ConnectionThread() {
+    platform::EnsureThreadSignalStack();
     while (m_bRunning) {
         if (NextServer() && CreateConnection()) {
             ConnectCurrentServer();
@@ -355,9 +358,11 @@ void CRZBSocketManager::ConnectionThread() {
         }
         CloseConnection();
         LogMark(L"Disconnect.", L'M');
-        if (m_passCount >= m_maxPasses)
-            RunNoRetry();
-        FailQueuedRequests();
+        // Requests queued after EndNoRetry ended the mode were never tried:
+        // they wait for the next connection instead of failing with it.
+        const bool noRetryEnded = m_passCount >= m_maxPasses && RunNoRetry();
+        if (!noRetryEnded)
+            FailQueuedRequests();
         PauseBeforeNextAttempt();
     }
 }
@@ -553,16 +558,31 @@ void CRZBSocketManager::CloseConnection() {
     m_pClient.reset();
 }
 
-void CRZBSocketManager::RunNoRetry() {
-    if (m_bNoRetryDisabled || !m_bRunning)
-        return;
-    m_bNoRetryActive = true;
+bool CRZBSocketManager::RunNoRetry() {
+    {
+        // The flags change under the queue lock, so that EndNoRetry queues
+        // its marker exactly when the mode runs and the marker is never left
+        // behind for the next connection.
+        std::lock_guard lock(m_queueLock);
+        if (m_bNoRetryDisabled || !m_bRunning)
+            return false;
+        m_bNoRetryActive = true;
+    }
     LogMark(L"No retry start.", L'E');
-    while (m_bRunning && !m_bNoRetryDisabled) {
+    bool endedForGood = false;
+    for (;;) {
         SRZBTCPRequest request;
-        Dequeue(request);
-        if (request.type == RZBTCP_Request_Stop)
-            break;
+        {
+            std::unique_lock lock(m_queueLock);
+            m_queueSignal.wait(lock, [this] { return !m_queue.empty(); });
+            request = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (request.type == RZBTCP_Request_Stop) {
+                m_bNoRetryActive = false;
+                endedForGood = m_bNoRetryDisabled && m_bRunning;
+                break;
+            }
+        }
         if (request.type == RZBTCP_Request_KeepReply) {
             SRZBTCPReply reply;
             reply.code = RZBTCP_ErrorCode_StopRetryConnect;
@@ -574,7 +594,7 @@ void CRZBSocketManager::RunNoRetry() {
         }
     }
     LogMark(L"No retry end.", L'E');
-    m_bNoRetryActive = false;
+    return endedForGood;
 }
 
 void CRZBSocketManager::FailQueuedRequests() {
@@ -607,12 +627,18 @@ void CRZBSocketManager::PauseBeforeNextAttempt() {
 }
 
 void CRZBSocketManager::EndNoRetry() {
-    m_bNoRetryDisabled = true;
-    if (m_bNoRetryActive) {
+    {
+        std::lock_guard lock(m_queueLock);
+        // One marker, and only while the mode runs: it ends the mode, never
+        // a connection made after it.
+        if (m_bNoRetryDisabled.exchange(true) || !m_bNoRetryActive)
+            return;
         SRZBTCPRequest marker;
         marker.type = RZBTCP_Request_Stop;
-        Enqueue(marker);
+        marker.id = NextRequestId();
+        m_queue.push_back(std::move(marker));
     }
+    m_queueSignal.notify_one();
 }
 
 void CRZBSocketManager::GetCurrentServer(CString& host, int& port, int& secondPort) const {

@@ -128,7 +128,8 @@ private:
     void RunSendLoop();
     bool SendReceive(const SRZBTCPRequest& request, SRZBTCPReply& reply);
     void CloseConnection();
-    void RunNoRetry();
+    // True when EndNoRetry ended the mode (not Stop).
+    bool RunNoRetry();
     void FailQueuedRequests();
     void PauseBeforeNextAttempt();
 

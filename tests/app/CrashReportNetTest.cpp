@@ -4,6 +4,7 @@
 // The dump is checked with an independent reader (lldb) when it is installed.
 
 #include "app/CrashReport.h"
+#include "app/UsageTimeLog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "support/JsonFields.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
@@ -189,6 +191,42 @@ TEST_F(CrashReportNetTest, CrashLeavesReadableDumpListEntryAndReports) {
     }
     if (!haveLldb)
         GTEST_SKIP() << "lldb-14 is not installed; the dump was not read back";
+}
+
+TEST_F(CrashReportNetTest, StackOverflowOnAThreadOfOursLeavesADump) {
+    for (const char* how : {"overflow-thread", "overflow-timer"}) {
+        SCOPED_TRACE(how);
+        UseExceptionServer(Sim().RestBase());
+        const long long mark = Sim().Mark();
+        const int status = Crash(how);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        const auto dumps = DumpsIn(DumpFolder());
+        ASSERT_EQ(dumps.size(), 1u);
+        std::string exceptionText;
+        EXPECT_TRUE(crashreport::GetDumpExceptionCode(DumpFolder() + "/" + dumps[0], exceptionText));
+        EXPECT_TRUE(Sim().WaitEvent(R"({"type":"crash_upload"})", mark).has_value());
+    }
+}
+
+TEST_F(CrashReportNetTest, CrashClosesTheOpenUsagePeriodAtTheCrashTime) {
+    // A period opened at sign-in whose last full hour was recorded; no
+    // member centre to send it to, so it stays for the next start with the
+    // crash time as its end.
+    SetUsageRecordFolder(m_folder->Folder().Win(L""));
+    WriteUsageRecord(L"LoginTime", L"2026-12-15 09:12:00");
+    WriteUsageRecord(L"EndTime", L"2026-12-15 10:00:00");
+    SYSTEMTIME before{};
+    GetLocalTime(&before);
+    ASSERT_TRUE(WIFSIGNALED(Crash("null")));
+    SYSTEMTIME after{};
+    GetLocalTime(&after);
+    const CString end = ReadUsageRecord(L"EndTime");
+    SetUsageRecordFolder(CString());
+    before.wMilliseconds = 0;
+    EXPECT_GE(end, FormatUsageTime(before));
+    EXPECT_LE(end, FormatUsageTime(after));
+    EXPECT_EQ(DumpsIn(DumpFolder()).size(), 1u);
 }
 
 TEST_F(CrashReportNetTest, TwoThreadsCrashingLeaveOneDump) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "core/centres/DebugManager.h"
 #include "core/centres/SingletonManager.h"
+#include "core/system/SystemInfo.h"
 #include "net/BehaviorAnalysis.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
@@ -118,6 +120,7 @@ SimProcess* BASocketManagerNetTest::s_sim = nullptr;
 
 TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterval) {
     const long long mark = s_sim->Mark();
+    CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb = -1.0;  // not measured yet
     StartClient();
     const auto auth = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", mark);
     ASSERT_TRUE(auth.has_value());
@@ -138,6 +141,12 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
                             "_ap_ver_QXQuote", "_ap_ver_PQtrade"}) {
         EXPECT_TRUE(metrics.contains(key) && metrics.at(key).is_string()) << key;
     }
+    // The available memory of the profile is kept in the system description.
+    char available[32];
+    std::snprintf(available, sizeof available, "%.2f GB",
+                  CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb);
+    EXPECT_EQ(metrics.at("_memory_available"), available);
+    EXPECT_GE(CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb, 0.0);
     const auto& settings = metrics.at("settings").as_object();
     EXPECT_EQ(settings.size(), 15u);
     EXPECT_EQ(settings.at("TAEven"), 1);

@@ -465,6 +465,29 @@ TEST_F(RZBTcpManagerNetTest, NoRetryModeAfterThreePassesUntilEndNoRetry) {
     EXPECT_EQ(Utf8(after.reply.data), R"({"back":1})");
 }
 
+TEST_F(RZBTcpManagerNetTest, RequestRightAfterEndNoRetryWaitsForTheReconnection) {
+    // A request queued just after the mode was ended was never tried: it is
+    // sent on the next connection, not failed with the mode's end, and the
+    // connection then stays up.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_GE(Sim().AddFault(R"({"kind":"close_on_accept","server":"info","times":3})"), 0);
+        CRZBTcpManager* manager = MakeInfoManager();
+        SCall call;
+        for (int i = 0; i < 100 && call.reply.code != 10; ++i)
+            call = Call(manager, kEchoApi, "{}");
+        ASSERT_EQ(call.reply.code, 10);
+        manager->EndNoRetry();
+        const SCall first = Call(manager, kEchoApi, R"({"first":1})");
+        ASSERT_TRUE(first.returned);
+        EXPECT_EQ(first.reply.code, 0);
+        EXPECT_EQ(Utf8(first.reply.data), R"({"first":1})");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Call(manager, kEchoApi, "{}").reply.code, 0);
+        manager->Stop();
+    }
+}
+
 TEST_F(RZBTcpManagerNetTest, AfterEndNoRetryTheModeNeverReturns) {
     CRZBTcpManager* manager = MakeManager({{L"127.0.0.1", Sim().ClosedPort(), 0}});
     manager->EndNoRetry();
