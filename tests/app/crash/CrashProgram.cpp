@@ -1,7 +1,8 @@
 // A program that crashes on purpose, to check the crash handling end to end:
 // "null" writes through a null pointer, "abort" aborts, "throw"
 // leaves an exception uncaught, "thread" crashes on a
-// second thread, "both" on two threads at once. It runs the crash helper mode like the shell does.
+// second thread, "both" on two threads at once, "identity" after the start-up's
+// client identity and pending-dump check. It runs the crash helper mode like the shell does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,10 @@
 #include <thread>
 
 #include "app/CrashReport.h"
+#include "app/QXApp.h"
+#include "app/StartupSeams.h"
 #include "platform/system/CrashHandler.h"
+#include "startup/ClientIdentity.h"
 
 extern "C" {
 // Named and kept out of line so that a backtrace shows them.
@@ -50,6 +54,16 @@ int main(int argc, char** argv) {
         std::thread second(LumoraCrashOnWorkerThread);
         first.join();
         second.join();
+    }
+    if (how == "identity") {
+        // What the start-up has done before a crash: the client identity is
+        // recorded and the pending-dump check has refreshed the report's note.
+        InitClientIdentity();
+        StartupSeams seams;
+        FillCrashSeams(seams);
+        const CrashInfoTable table{};
+        seams.checkDumpList(&table);
+        LumoraCrashByNullWrite(nullptr);
     }
     if (how == "thread") {
         std::thread worker(LumoraCrashOnWorkerThread);
