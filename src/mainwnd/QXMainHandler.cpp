@@ -126,11 +126,20 @@ void StartPortfolioJob(CString* request, LPTIMECALLBACK proc) {
 
 struct TreeReloadJob {
     HWND window = nullptr;
+    PFN_QXDlg_WriteLog writeLog = nullptr;  // the quote plug-in's log, when it has one
 };
 
 // Two reloads asked for in quick succession share the tree list: they run
 // one after the other.
 std::mutex g_treeReloadLock;
+
+void WriteQuoteLog(PFN_QXDlg_WriteLog writeLog, const CString& text) {
+    if (writeLog != nullptr) {
+        writeLog(text, L'M', false);
+        return;
+    }
+    WriteLogTag(text, L'M');
+}
 
 void CALLBACK TreeReloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     std::unique_ptr<TreeReloadJob> job(reinterpret_cast<TreeReloadJob*>(user));
@@ -150,7 +159,7 @@ void CALLBACK TreeReloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     }
     CString line;
     line.Format(L"更新多筆下單商品%s", posted ? L"成功" : L"失敗");
-    WriteProductTreeLog(line, L'M');
+    WriteQuoteLog(job->writeLog, line);
     if (window != nullptr) {
         ::PostMessageW(window, WM_AA_TREE_RELOADED, reloaded ? 1 : 0, 0);
     }
@@ -289,6 +298,7 @@ LRESULT CQXMainHandler::OnReconnectProductTree(LPARAM lParam) {
     }
     auto job = std::make_unique<TreeReloadJob>();
     job->window = ApplicationMainWindow();
+    job->writeLog = m_pQuote != nullptr ? m_pQuote->QXDlg_WriteLog : nullptr;
     if (timeSetEvent(1, 1, &TreeReloadProc, reinterpret_cast<DWORD_PTR>(job.get()), TIME_ONESHOT) != 0) {
         job.release();  // the timer thread's now
     }

@@ -236,6 +236,7 @@ TEST_F(CrashReportNetTest, OldDumpsAreDatedByTheirUtcWriteTime) {
         std::time_t written;
         bool kept;
     } files[] = {{"20261211_003000.dmp", before, false}, {"20261211_103000.dmp", after, true}};
+    fs::create_directories(DumpFolder());
     for (const auto& f : files) {
         m_folder->Folder().WriteFile(std::string("SYS/DMP/") + f.name, "MDMP");
         const utimbuf times{f.written, f.written};
