@@ -30,6 +30,7 @@
 #include "core/crypto/Md5.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
+#include "core/system/ComputerKey.h"
 #include "net/MyCurl.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -37,7 +38,6 @@
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/system/CrashHandler.h"
-#include "platform/system/MachineIdentity.h"
 #include "platform/system/MiniDump.h"
 #include "platform/thread/Thread.h"
 #include "startup/RZB.h"
@@ -131,7 +131,7 @@ std::string UrlEncode(const std::string& value) {
     return out;
 }
 
-// Deletes dumps older than the cutoff (their local date) and all but the
+// Deletes dumps older than the cutoff (their date in UTC) and all but the
 // newest 30 of the rest, removing their members from the list.
 bool CleanupDumps(const std::string& folder, const std::string& cutoff, rapidjson::Document& list) {
     struct Found {
@@ -154,9 +154,9 @@ bool CleanupDumps(const std::string& folder, const std::string& cutoff, rapidjso
         struct stat st {};
         if (stat(item.path().c_str(), &st) != 0)
             continue;
-        std::tm local{};
-        localtime_r(&st.st_mtime, &local);
-        if (DumpDate(local) < cutoff) {
+        std::tm written{};
+        gmtime_r(&st.st_mtime, &written);
+        if (DumpDate(written) < cutoff) {
             remove(name);
         } else {
             kept.push_back({name, st.st_mtime});
@@ -627,17 +627,11 @@ std::string ProgramFolder() {
     return platform::ResolvePath(GetAppFolder());
 }
 
+// The hardware id the start-up stages recorded: the adapter's address as
+// twelve digits, or the [IDENTITY] HID setting that replaces it; empty
+// before the stages ran.
 std::string MacText() {
-    const auto adapters = platform::ListNetworkAdapters();
-    if (adapters.empty())
-        return std::string();
-    std::string text;
-    char part[4];
-    for (DWORD i = 0; i < adapters[0].addressLength; ++i) {
-        std::snprintf(part, sizeof part, i == 0 ? "%02X" : "-%02X", adapters[0].address[i]);
-        text += part;
-    }
-    return text;
+    return platform::ToUtf8(g_strHardwareId.GetString());
 }
 
 // The exception server: the first entry of the server configuration's list

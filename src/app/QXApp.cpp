@@ -631,17 +631,8 @@ void CQXApp::RunClosingStage() {
     LogStep(33, L"toolkit release");
     DuiSystem::Release();
     LogStep(34, L"relaunch");
-    if (!GetUpdatedProgramPath().empty()) {
-        // The exit-time update downloaded a new program: it takes this one's
-        // place, a requested restart included.
-        ReleaseInstanceLock();
-        if (StartUpdatedProgram()) {
-            WriteLog(L"started the updated program", LogInfo);
-        } else {
-            WriteLog(L"the updated program could not be started", LogError);
-        }
-        m_bRestart = FALSE;
-    } else if (m_bRestart) {
+    // An executable the exit-time update installed runs only on a restart.
+    if (m_bRestart) {
         // The new process must not take this one for a running instance.
         ReleaseInstanceLock();
         if (Relaunch()) {

@@ -250,7 +250,7 @@ bool CRZBSocketManager::ExchangeOnLentConnection(const SRZBTCPRequest& request, 
                                                  std::chrono::steady_clock::time_point deadline) {
     const auto sent = std::chrono::steady_clock::now();
     const LentOutcome outcome = RunLentExchange(request, reply, deadline);
-    ReturnConnection(outcome, request, sent + std::chrono::milliseconds(m_timings.replyTimeout));
+    ReturnConnection(outcome, request, sent + std::chrono::milliseconds(m_timings.ioTimeout));
     if (outcome == LentOutcome::Answered || outcome == LentOutcome::Failed)
         return true;  // the reply, whose code may be a transport error, as a queued request gets it
     reply.code = RZBTCP_ErrorCode_Timeout;
@@ -412,7 +412,6 @@ bool CRZBSocketManager::CreateConnection() {
     }
     m_pClient =
         std::make_unique<CRZBTcpClient>(std::move(socket), settings.frameMagic, settings.maxReplyLength);
-    m_pClient->SetReplyTimeout(m_timings.replyTimeout);
     return true;
 }
 
@@ -499,7 +498,7 @@ bool CRZBSocketManager::ReadOwedReply() {
     m_pClient->SetReplyTimeout(static_cast<DWORD>(std::max<std::int64_t>(left.count(), 1)));
     std::string text;
     const int code = m_pClient->ReceiveReply(text);
-    m_pClient->SetReplyTimeout(m_timings.replyTimeout);
+    m_pClient->SetReplyTimeout(0);
     SRZBTCPReply reply;  // its caller has gone: dropped
     return FinishExchange(request, code, text, reply);
 }

@@ -3,7 +3,8 @@
 // leaves an exception uncaught, "thread" crashes on a
 // second thread, "both" on two threads at once, "overflow-thread" and
 // "overflow-timer" run out of stack on a thread and on a timer thread of the
-// platform layer. It runs the crash helper mode like the shell does.
+// platform layer, "identity" crashes after the start-up's client identity and
+// pending-dump check. It runs the crash helper mode like the shell does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +15,13 @@
 #include <unistd.h>
 
 #include "app/CrashReport.h"
+#include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "platform/sync/WaitableObject.h"
 #include "platform/system/CrashHandler.h"
 #include "platform/thread/Thread.h"
 #include "platform/timer/MultimediaTimer.h"
+#include "startup/ClientIdentity.h"
 
 extern "C" {
 // Named and kept out of line so that a backtrace shows them.
@@ -89,6 +92,16 @@ int main(int argc, char** argv) {
         timeSetEvent(1, 1, OverflowOnTimerThread, 0, TIME_ONESHOT);
         for (;;)
             pause();
+    }
+    if (how == "identity") {
+        // What the start-up has done before a crash: the client identity is
+        // recorded and the pending-dump check has refreshed the report's note.
+        InitClientIdentity();
+        StartupSeams seams;
+        FillCrashSeams(seams);
+        const CrashInfoTable table{};
+        seams.checkDumpList(&table);
+        LumoraCrashByNullWrite(nullptr);
     }
     if (how == "thread") {
         std::thread worker(LumoraCrashOnWorkerThread);
