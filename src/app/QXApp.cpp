@@ -334,6 +334,11 @@ void CQXApp::InitCentres() {
     registry->m_spRZB = CSingletonManager::GetInstance<RZB::_RZB>();
     // The function dictionary builds the per-function window-open descriptors.
     SetOpenUIInfoBuilder(&MakeOpenUIInfo);
+    // The plug-ins choose the theme; the scripted walk, whose plug-ins do
+    // not, may ask for the light one for all its windows.
+    if (const char* theme = std::getenv("LUMORA_E2E_THEME"); theme != nullptr && std::atoi(theme) == 2) {
+        GetColorCenter().m_nTheme = CColorCenter::kLightTheme;
+    }
 }
 
 BOOL CQXApp::InitInstance() {
