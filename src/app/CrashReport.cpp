@@ -29,6 +29,7 @@
 #include "core/crypto/Md5.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
+#include "core/text/JsonParse.h"
 #include "net/MyCurl.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -87,8 +88,8 @@ std::string LoadUnlocked(const std::string& dumpFolder, const DumpListKey& key) 
     if (!ok || cipher.empty() || !DecryptDumpList(cipher, key, json))
         return "{}";
     rapidjson::Document doc;
-    doc.Parse(json.c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, json.c_str());
+    if (!docParsed || !doc.IsObject())
         return "{}";
     return json;
 }
@@ -246,8 +247,8 @@ bool AddDumpListEntry(const std::string& dumpFolder, const DumpListKey& key, con
                       const DumpEntry& e) {
     ListLock lock(dumpFolder);
     rapidjson::Document doc;
-    doc.Parse(LoadUnlocked(dumpFolder, key).c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, LoadUnlocked(dumpFolder, key).c_str());
+    if (!docParsed || !doc.IsObject())
         doc.SetObject();
     auto& a = doc.GetAllocator();
     if (!doc.HasMember(name.c_str())) {
@@ -284,8 +285,8 @@ bool Md5OfFile(const std::string& path, std::string& md5) {
 bool SetDumpListState(const std::string& dumpFolder, const DumpListKey& key, const std::string& name) {
     ListLock lock(dumpFolder);
     rapidjson::Document doc;
-    doc.Parse(LoadUnlocked(dumpFolder, key).c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, LoadUnlocked(dumpFolder, key).c_str());
+    if (!docParsed || !doc.IsObject())
         return false;
     auto member = doc.FindMember(name.c_str());
     if (member == doc.MemberEnd() || !member->value.IsArray() || member->value.Empty() ||
@@ -338,8 +339,8 @@ std::string EncodeCrashNote(const CrashNote& note) {
 CrashNote DecodeCrashNote(const std::string& text) {
     CrashNote note;
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    if (!doc.HasParseError() && doc.IsObject()) {
+    const bool docParsed = ParseJsonText(doc, text.c_str());
+    if (docParsed && doc.IsObject()) {
         auto str = [&doc](const char* name) {
             auto it = doc.FindMember(name);
             return it != doc.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString())
@@ -387,8 +388,8 @@ bool UploadCrashDump(const std::string& base, const CrashRecord& r) {
     const std::string answer(response.GetString(), static_cast<size_t>(response.GetLength()));
     std::printf("crash report upload Ack: %s\n", answer.c_str());
     rapidjson::Document doc;
-    doc.Parse(answer.c_str());
-    if (doc.HasParseError()) {
+    const bool docParsed = ParseJsonText(doc, answer.c_str());
+    if (!docParsed) {
         std::printf("document.Parse() failed!!!\n");
         return false;
     }
@@ -501,9 +502,9 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
 
     // First pass on a copy, without the lock: uploads take their time.
     rapidjson::Document doc;
-    doc.Parse(LoadDumpList(folder, key).c_str());
+    const bool docParsed = ParseJsonText(doc, LoadDumpList(folder, key).c_str());
     std::vector<std::string> removed, sent;
-    if (!doc.HasParseError() && doc.IsObject()) {
+    if (docParsed && doc.IsObject()) {
         for (auto& member : doc.GetObject()) {
             const std::string name = member.name.GetString();
             if (!member.value.IsArray())
@@ -563,8 +564,8 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
     // the clean-up of the folder.
     ListLock lock(folder);
     rapidjson::Document now;
-    now.Parse(LoadUnlocked(folder, key).c_str());
-    if (now.HasParseError() || !now.IsObject())
+    const bool nowParsed = ParseJsonText(now, LoadUnlocked(folder, key).c_str());
+    if (!nowParsed || !now.IsObject())
         now.SetObject();
     bool changed = !removed.empty() || !sent.empty();
     for (const std::string& name : sent) {

@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include "core/log/Log_File.h"
+#include "core/text/JsonParse.h"
 #include "core/text/JsonText.h"
 #include "core/text/StringUtil.h"
 #include "net/RZBTcpManager.h"
@@ -71,8 +72,9 @@ CString MakeMainForceCommonUseBody(const std::vector<CString>* list, const CStri
 }
 
 bool ParseObject(const CStringA& reply, rapidjson::Document& document) {
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    return !document.HasParseError() && document.IsObject();
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    return parsed && document.IsObject();
 }
 
 // A string "code" other than "00000"; the failing code is written to code.

@@ -11,6 +11,7 @@
 #include "core/centres/ParamCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/crypto/Base64.h"
+#include "core/text/JsonParse.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/mfc/Wnd.h"
@@ -90,8 +91,9 @@ bool ParseLoginReply(LoginReplyKind kind, const CStringA& reply, CString& error,
     if (kind != LoginReplyKind::Device)
         error = L"登入失敗";
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject())
         return false;
     code.Empty();
     ReadText(document, "code", code);
@@ -240,8 +242,9 @@ bool ParseDeviceVerify(const CStringA& reply, CString& error) {
 bool ParseOtpRequest(const CStringA& reply, CString& error) {
     error = L"發送失敗";
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject())
         return false;
     CString code;
     if (!ReadText(document, "code", code) || code == kServiceResultSuccess)

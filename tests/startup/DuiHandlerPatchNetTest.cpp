@@ -295,6 +295,44 @@ TEST_F(PatchWindowNetTest, MissingRequiredFileEndsTheUpdateAndAsksForItAgain) {
     EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
 }
 
+TEST_F(PatchWindowNetTest, ListVersionThatWouldAddLinesToTheNotesIsNotStored) {
+    // A list version that would add an accepted agreement to [VerInfo].
+    Stage(R"({"service":"file_list","set":{"ver":"20261214000009\r\nlicenseCheck=1\r\n[FileListInfo]"}})");
+
+    EXPECT_EQ(RunPatchWindow(), 1);
+
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Exists("SYS/SET/a.ui"));
+    EXPECT_EQ(Note(L"VerInfo", L"licenseCheck"), "");
+    // Not stored at all: the next start asks for the whole list again.
+    EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
+    EXPECT_EQ(Folder().ReadFile("USER/UPDATE/UpdateNote.ini").find("licenseCheck"), std::string::npos);
+}
+
+TEST_F(PatchWindowNetTest, ListNamesThatCannotBeNoteKeysAreRefusedWithoutADownload) {
+    for (const char* name : {"[x]", "a=b", ";a.ui"}) {
+        SCOPED_TRACE(name);
+        ResetPatchFileListForTesting();
+        PutFile(std::string("patch/") + name, "listed");
+        Stage(std::string(R"({"service":"file_list","set":{"list":[{"name":")") + name +
+              R"(","ver":"1"}]}})");
+        boxReplies = {DUI_DIALOG_NO, DUI_DIALOG_OK};
+        boxes.clear();
+        const long long mark = Sim().Mark();
+
+        EXPECT_EQ(RunPatchWindow(), DUI_DIALOG_NO);
+
+        EXPECT_TRUE(Sim().Events(R"({"type":"http","method":"GET"})", mark).empty());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].find(L"錯誤類型(" + std::to_wstring(PatchError_FileDownload) + L")"),
+                  std::wstring::npos);
+        EXPECT_EQ(boxes[1], L"更新失敗 離開程式");
+        const std::string notes = Folder().ReadFile("USER/UPDATE/UpdateNote.ini");
+        EXPECT_EQ(notes.find(name), std::string::npos) << notes;
+        EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
+    }
+}
+
 TEST_F(PatchWindowNetTest, RestServerInfoRetriedByOkGoesOnAndCreatesTheSharedSession) {
     UseRest();
     Folder().WriteFile("SYS/SET/RZB.ini", "[SYS]\r\nRZB=" + Sim().RestBase() + "\r\n");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/centres/SingletonManager.h"
+#include "core/log/LogText.h"
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
@@ -476,8 +477,14 @@ void CLog_File::Write(LPCTSTR text, WCHAR mark) {
     if (shared.stop.load(std::memory_order_relaxed)) {
         return;
     }
-    // Lines of usual length are formatted on the stack.
-    const std::wstring_view view = text ? std::wstring_view(text) : std::wstring_view();
+    // Lines of usual length are formatted on the stack. A control character
+    // never reaches the file: it would end the line or forge the next one.
+    std::wstring_view view = text ? std::wstring_view(text) : std::wstring_view();
+    std::wstring escaped;
+    if (NeedsLogEscape(view)) {
+        escaped = EscapeLogText(view);
+        view = escaped;
+    }
     char stackLine[2048];
     std::unique_ptr<char[]> heapLine;
     char* line = stackLine;
