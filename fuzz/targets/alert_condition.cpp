@@ -3,7 +3,7 @@
 // AlertCondition.json, loaded as the stage does when the server fails.
 
 #include "FuzzSupport.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "startup/AlertCondition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

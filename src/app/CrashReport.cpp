@@ -29,7 +29,7 @@
 #include "core/crypto/Md5.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "net/MyCurl.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"

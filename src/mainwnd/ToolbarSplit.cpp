@@ -9,7 +9,7 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "mainwnd/PluginHost.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"

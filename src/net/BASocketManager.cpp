@@ -23,7 +23,7 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SystemInfo.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "core/text/StringUtil.h"
 #include "net/BATcpClient.h"
 #include "net/BaseSocket.h"

@@ -9,7 +9,6 @@
 #include <rapidjson/document.h>
 
 #include "core/log/Log_File.h"
-#include "core/text/JsonParse.h"
 #include "core/text/JsonText.h"
 #include "core/text/StringUtil.h"
 #include "net/RZBTcpManager.h"

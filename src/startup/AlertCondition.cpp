@@ -5,7 +5,7 @@
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SharedConstants.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "net/RZBTcpManager.h"
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"

@@ -11,7 +11,7 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"

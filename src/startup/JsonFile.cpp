@@ -11,7 +11,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "startup/StageRequest.h"

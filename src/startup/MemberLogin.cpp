@@ -11,7 +11,7 @@
 #include "core/centres/ParamCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/crypto/Base64.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/mfc/Wnd.h"

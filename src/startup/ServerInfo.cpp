@@ -12,7 +12,7 @@
 #include "core/crypto/TextCipher.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SharedConstants.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "net/MyCurl.h"
 #include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"

@@ -16,7 +16,7 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SharedConstants.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "net/KELTOTcpManager.h"
 #include "net/MyCurl.h"
 #include "net/RZBSocketManager.h"

@@ -7,7 +7,7 @@
 #include <pugixml.hpp>
 
 #include "core/centres/SingletonManager.h"
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 #include "net/BehaviorAnalysis.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/log/LogText.h"
+#include "core/log/Log_File.h"
 #include "platform/base/Clock.h"
 #include "platform/file/CrtFile.h"
 #include "platform/file/FileSystem.h"

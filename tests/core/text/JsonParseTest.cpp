@@ -1,7 +1,7 @@
 // Outside JSON is parsed within a nesting bound, and a refused text leaves
 // nothing behind.
 
-#include "core/text/JsonParse.h"
+#include "core/text/JsonText.h"
 
 #include <gtest/gtest.h>
 
