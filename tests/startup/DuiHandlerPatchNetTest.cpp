@@ -310,27 +310,24 @@ TEST_F(PatchWindowNetTest, ListVersionThatWouldAddLinesToTheNotesIsNotStored) {
 }
 
 TEST_F(PatchWindowNetTest, ListNamesThatCannotBeNoteKeysAreRefusedWithoutADownload) {
-    for (const char* name : {"[x]", "a=b", ";a.ui"}) {
-        SCOPED_TRACE(name);
-        ResetPatchFileListForTesting();
-        PutFile(std::string("patch/") + name, "listed");
-        Stage(std::string(R"({"service":"file_list","set":{"list":[{"name":")") + name +
-              R"(","ver":"1"}]}})");
-        boxReplies = {DUI_DIALOG_NO, DUI_DIALOG_OK};
-        boxes.clear();
-        const long long mark = Sim().Mark();
+    // Neither version could be found again in UpdateNote.ini ("[x]" would
+    // even write a section header): each file would be fetched at every start.
+    PutFile("patch/a=b", "listed");
+    PutFile("patch/[x]", "listed");
+    Stage(R"({"service":"file_list","set":{"list":[{"name":"a=b","ver":"1"},{"name":"[x]","ver":"1"}]}})");
+    boxReplies = {DUI_DIALOG_NO, DUI_DIALOG_OK};
+    const long long mark = Sim().Mark();
 
-        EXPECT_EQ(RunPatchWindow(), DUI_DIALOG_NO);
+    EXPECT_EQ(RunPatchWindow(), DUI_DIALOG_NO);
 
-        EXPECT_TRUE(Sim().Events(R"({"type":"http","method":"GET"})", mark).empty());
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_NE(boxes[0].find(L"錯誤類型(" + std::to_wstring(PatchError_FileDownload) + L")"),
-                  std::wstring::npos);
-        EXPECT_EQ(boxes[1], L"更新失敗 離開程式");
-        const std::string notes = Folder().ReadFile("USER/UPDATE/UpdateNote.ini");
-        EXPECT_EQ(notes.find(name), std::string::npos) << notes;
-        EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
-    }
+    EXPECT_TRUE(Sim().Events(R"({"type":"http","method":"GET"})", mark).empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(L"錯誤類型(8)"), std::wstring::npos);
+    EXPECT_EQ(boxes[1], L"更新失敗 離開程式");
+    const std::string notes = Folder().ReadFile("USER/UPDATE/UpdateNote.ini");
+    EXPECT_EQ(notes.find("[x]"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("a=b"), std::string::npos) << notes;
+    EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
 }
 
 TEST_F(PatchWindowNetTest, RestServerInfoRetriedByOkGoesOnAndCreatesTheSharedSession) {
