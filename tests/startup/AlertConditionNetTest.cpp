@@ -58,6 +58,7 @@ protected:
     }
 
     void PutSaved(const std::string& text) const {
+        Folder().MakeFolder("DAT/AlertCondition");
         Folder().WriteFile("DAT/AlertCondition/AlertCondition.json", text);
     }
 

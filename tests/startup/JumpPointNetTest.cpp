@@ -102,6 +102,7 @@ TEST_F(JumpPointNetTest, DeeplyNestedReplyOrSavedFileFailsAsUnreadable) {
     ASSERT_GT(Sim().AddFault(R"({"kind":"reply","server":"info","api":208,"nest":150000})"), 0);
     EXPECT_EQ(TCPTPGetJumpPoint(L"S", code, error), StageCall_Failed);
 
+    Folder().MakeFolder("DAT/JumpPoint");
     Folder().WriteFile("DAT/JumpPoint/S_JumpPoint.json", testsupport::NestedArrays());
     Stage(R"({"service":"jump_point","code":"80001"})");
     EXPECT_EQ(TCPTPGetJumpPoint(L"S", code, error), StageCall_Failed);
