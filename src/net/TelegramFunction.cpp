@@ -139,12 +139,13 @@ void RegisterTelegramFunctions() {
         {TelegramFunctionId_RZBFunction917, TCPRZBFunction917},
         {TelegramFunctionId_RZBFunction918, TCPRZBFunction918},
     };
-    for (const auto& [id, function] : table) {
+    for (const auto& entry : table) {
+        const auto function = entry.second;
         RegisterTelegramFunction(
             [function](utility::CStream& params, utility::CStream& results) {
                 return function(params, results) != 0;
             },
-            id);
+            entry.first);
     }
 }
 

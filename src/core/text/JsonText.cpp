@@ -163,7 +163,7 @@ bool ParseJsonText(rapidjson::Document& document, const char* text, std::size_t 
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
         DepthBoundHandler handler(target);
         rapidjson::Reader reader;
-        parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+        parsed = !reader.Parse<rapidjson::kParseNoFlags>(stream, handler).IsError();
         return parsed;
     };
     document.Populate(generate);

@@ -27,10 +27,10 @@ void AppendJsonMembers(const JsonValueMap& values, CString& out);
 // Parsing JSON text that comes from outside the program (server replies,
 // saved files) into a document, bounded in nesting depth.
 //
-// The parse runs without recursion and refuses a text nested deeper than
-// kMostJsonDepth arrays and objects, so neither the parse nor any later walk
-// of the document (writing it back, copying it) can exhaust the stack. A
-// refused or malformed text leaves the document null.
+// The parse stops at the first array or object nested deeper than
+// kMostJsonDepth, so neither the parse (which recurses once a level) nor any
+// later walk of the document (writing it back, copying it) can exhaust the
+// stack. A refused or malformed text leaves the document null.
 
 // Far above any reply or file the program reads (they nest a few levels).
 inline constexpr int kMostJsonDepth = 256;
