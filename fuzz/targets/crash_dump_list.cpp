@@ -1,6 +1,7 @@
 // The crash dump list: the bytes as the enciphered list on disk, and as the
-// list text enciphered under the installation's key, each loaded and marked
-// as the pending-dump check does; the same bytes as a crash note.
+// list text enciphered under the installation's key, each loaded as the
+// pending-dump check loads it; the same bytes as a crash note. (Marking an
+// entry rewrites the list with fsync, which would make the target crawl.)
 
 #include <filesystem>
 #include <vector>
@@ -24,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::relative(folder + "/dmp.list", fuzzsupport::ProgramFolder()).string(),
         std::string(cipher.begin(), cipher.end()));
     cr::LoadDumpList(folder, key);
-    cr::SetDumpListState(folder, key, "20261214_101010.dmp");
     cr::IsDumpFileName(text);
     cr::DecodeCrashNote(text);
     std::filesystem::remove(folder + "/dmp.list");
