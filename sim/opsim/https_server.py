@@ -26,7 +26,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from typing import Callable, Dict, Optional
 
 from .certs import TlsContexts
-from .faults import HTTP_KINDS, TLS_KINDS
+from .faults import HTTP_KINDS, TLS_KINDS, nested_arrays
 
 FILES_PREFIX = "/files/"
 MAX_BODY = 64 * 1024 * 1024
@@ -289,6 +289,8 @@ class _Handler(BaseHTTPRequestHandler):
             return True
         status = int(params.get("status", 500))
         body = params.get("body", "simulated error %d" % status)
+        if "nest" in params:
+            body = nested_arrays(params)
         self._send(HttpReply(status=status, body=str(body).encode("utf-8"),
                              content_type=params.get("content_type", "text/plain; charset=utf-8")))
         return True

@@ -31,6 +31,7 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "core/system/ComputerKey.h"
+#include "core/text/JsonText.h"
 #include "net/MyCurl.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -89,8 +90,8 @@ std::string LoadUnlocked(const std::string& dumpFolder, const DumpListKey& key) 
     if (!ok || cipher.empty() || !DecryptDumpList(cipher, key, json))
         return "{}";
     rapidjson::Document doc;
-    doc.Parse(json.c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, json.c_str());
+    if (!docParsed || !doc.IsObject())
         return "{}";
     return json;
 }
@@ -248,8 +249,8 @@ bool AddDumpListEntry(const std::string& dumpFolder, const DumpListKey& key, con
                       const DumpEntry& e) {
     ListLock lock(dumpFolder);
     rapidjson::Document doc;
-    doc.Parse(LoadUnlocked(dumpFolder, key).c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, LoadUnlocked(dumpFolder, key).c_str());
+    if (!docParsed || !doc.IsObject())
         doc.SetObject();
     auto& a = doc.GetAllocator();
     if (!doc.HasMember(name.c_str())) {
@@ -286,8 +287,8 @@ bool Md5OfFile(const std::string& path, std::string& md5) {
 bool SetDumpListState(const std::string& dumpFolder, const DumpListKey& key, const std::string& name) {
     ListLock lock(dumpFolder);
     rapidjson::Document doc;
-    doc.Parse(LoadUnlocked(dumpFolder, key).c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, LoadUnlocked(dumpFolder, key).c_str());
+    if (!docParsed || !doc.IsObject())
         return false;
     auto member = doc.FindMember(name.c_str());
     if (member == doc.MemberEnd() || !member->value.IsArray() || member->value.Empty() ||
@@ -340,8 +341,8 @@ std::string EncodeCrashNote(const CrashNote& note) {
 CrashNote DecodeCrashNote(const std::string& text) {
     CrashNote note;
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    if (!doc.HasParseError() && doc.IsObject()) {
+    const bool docParsed = ParseJsonText(doc, text.c_str());
+    if (docParsed && doc.IsObject()) {
         auto str = [&doc](const char* name) {
             auto it = doc.FindMember(name);
             return it != doc.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString())
@@ -389,8 +390,8 @@ bool UploadCrashDump(const std::string& base, const CrashRecord& r) {
     const std::string answer(response.GetString(), static_cast<size_t>(response.GetLength()));
     std::printf("crash report upload Ack: %s\n", answer.c_str());
     rapidjson::Document doc;
-    doc.Parse(answer.c_str());
-    if (doc.HasParseError()) {
+    const bool docParsed = ParseJsonText(doc, answer.c_str());
+    if (!docParsed) {
         std::printf("document.Parse() failed!!!\n");
         return false;
     }
@@ -503,10 +504,10 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
 
     // First pass on a copy, without the lock: uploads take their time.
     rapidjson::Document doc;
-    doc.Parse(LoadDumpList(folder, key).c_str());
+    const bool docParsed = ParseJsonText(doc, LoadDumpList(folder, key).c_str());
     std::vector<std::string> removed, sent;
     bool stopped = false;
-    if (!doc.HasParseError() && doc.IsObject()) {
+    if (docParsed && doc.IsObject()) {
         for (auto& member : doc.GetObject()) {
             // Asked to stop (the sign-in failed, the program ends): what was
             // learnt so far is kept, the rest waits for the next start.
@@ -576,8 +577,8 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
     // the clean-up of the folder.
     ListLock lock(folder);
     rapidjson::Document now;
-    now.Parse(LoadUnlocked(folder, key).c_str());
-    if (now.HasParseError() || !now.IsObject())
+    const bool nowParsed = ParseJsonText(now, LoadUnlocked(folder, key).c_str());
+    if (!nowParsed || !now.IsObject())
         now.SetObject();
     bool changed = !removed.empty() || !sent.empty();
     for (const std::string& name : sent) {

@@ -23,6 +23,7 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SystemInfo.h"
+#include "core/text/JsonText.h"
 #include "core/text/StringUtil.h"
 #include "net/BATcpClient.h"
 #include "net/BaseSocket.h"
@@ -188,8 +189,9 @@ CString MakeBehaviorMachineKey(const CString& machineKey) {
 
 bool Parse_Result_Json(const CStringA& reply) {
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject()) {
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject()) {
         Log(L"Parse_Result_Json => HasParseError", LogError);
         return false;
     }
@@ -509,8 +511,9 @@ int CBASocketManager::BuildBAAuthJson(CString& out) {
 
 bool CBASocketManager::Parse_GetAuth_Json(const CStringA& reply) {
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject()) {
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject()) {
         Log(L"Parse_GetAuth_Json => HasParseError", LogError);
         return false;
     }

@@ -72,8 +72,9 @@ CString MakeMainForceCommonUseBody(const std::vector<CString>* list, const CStri
 }
 
 bool ParseObject(const CStringA& reply, rapidjson::Document& document) {
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    return !document.HasParseError() && document.IsObject();
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    return parsed && document.IsObject();
 }
 
 // A string "code" other than "00000"; the failing code is written to code.
@@ -139,12 +140,13 @@ void RegisterTelegramFunctions() {
         {TelegramFunctionId_RZBFunction917, TCPRZBFunction917},
         {TelegramFunctionId_RZBFunction918, TCPRZBFunction918},
     };
-    for (const auto& [id, function] : table) {
+    for (const auto& entry : table) {
+        const auto function = entry.second;
         RegisterTelegramFunction(
             [function](utility::CStream& params, utility::CStream& results) {
                 return function(params, results) != 0;
             },
-            id);
+            entry.first);
     }
 }
 

@@ -639,7 +639,7 @@ void CDuiHandlerPatch::StateExecutableUpdate() {
         downloaded = CUpdateHttp::DownloadFile(address, GetAppFolder(), name, error);
     }
     if (downloaded) {
-        WritePrivateProfileStringW(L"VerInfo", L"ver", record.ver, UpdateNotePath());
+        WriteServerIniValue(L"VerInfo", L"ver", record.ver, UpdateNotePath());
         AddPatchNote(name);
         AddPatchNote(L"版本成功 重新啟動程式!!!");
         m_nState = State_Relaunch;
@@ -844,7 +844,7 @@ void CDuiHandlerPatch::CheckTreeFiles() {
         CString path;
         path.Format(L"%s\\DAT\\TREE\\%s", GetAppFolder().GetString(), key.GetString());
         if (!PathFileExists(path)) {
-            WritePrivateProfileStringW(L"AATreeVerInfo", key, L"", UpdateNotePath());
+            WriteServerIniValue(L"AATreeVerInfo", key, L"", UpdateNotePath());
             CString line;
             line.Format(L"商品檔%s異常不存在", key.GetString());
             PatchLog(line, L'M');
@@ -924,7 +924,7 @@ void CDuiHandlerPatch::StateTreeFile() {
     }
     CString line;
     if (downloaded) {
-        WritePrivateProfileStringW(L"AATreeVerInfo", entry.fileName, entry.ver, UpdateNotePath());
+        WriteServerIniValue(L"AATreeVerInfo", entry.fileName, entry.ver, UpdateNotePath());
         line.Format(L"更新 %s", file.GetString());
         AddPatchNote(line);
         ++m_nListIndex;
@@ -1046,8 +1046,9 @@ void CALLBACK CDuiHandlerPatch::StageFileListProc(UINT, UINT, DWORD_PTR user, DW
     RunStage(
         user,
         [&] {
-            return UseRestTransport() ? HttpGetFileList(code)
-                                      : RunStageWithRetry([&] { return TCPRZBGetFileList(code, connectionError); });
+            return UseRestTransport()
+                       ? HttpGetFileList(code)
+                       : RunStageWithRetry([&] { return TCPRZBGetFileList(code, connectionError); });
         },
         [&] {
             CString text;
@@ -1083,8 +1084,9 @@ void CALLBACK CDuiHandlerPatch::StageAATreeProc(UINT, UINT, DWORD_PTR user, DWOR
     RunStage(
         user,
         [&] {
-            return UseRestTransport() ? HttpGetTree(code)
-                                      : RunStageWithRetry([&] { return TCPRZBGetAATree(code, connectionError); });
+            return UseRestTransport()
+                       ? HttpGetTree(code)
+                       : RunStageWithRetry([&] { return TCPRZBGetAATree(code, connectionError); });
         },
         [&] {
             CString text;

@@ -42,7 +42,7 @@ void WriteNote(const wchar_t* section, const CString& key, const CString& value)
     CString folder;
     folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
     SHCreateDirectoryExW(nullptr, folder, nullptr);
-    WritePrivateProfileStringW(section, key, value, path);
+    WriteServerIniValue(section, key, value, path);
 }
 
 CString MakeListBody(bool rest) {

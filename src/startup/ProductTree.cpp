@@ -37,7 +37,7 @@ void WriteTreeNote(const CString& key, const CString& value) {
     CString folder;
     folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
     SHCreateDirectoryExW(nullptr, folder, nullptr);
-    WritePrivateProfileStringW(kTreeVersionSection, key, value, GetUpdateNotePath());
+    WriteServerIniValue(kTreeVersionSection, key, value, GetUpdateNotePath());
 }
 
 CString TreeFolder() {

@@ -256,6 +256,24 @@ TEST_F(RZBTcpManagerNetTest, ReplyEdgeCases) {
     }
 }
 
+TEST_F(RZBTcpManagerNetTest, EncryptedRepliesUpToTheReplyBoundAreDecrypted) {
+    CRZBTcpManager* manager = MakeInfoManager();
+    ASSERT_EQ(CallUntilAnswered(manager, kEchoApi, "{}").reply.code, 0);
+    constexpr std::size_t kMiB = 1024 * 1024;
+    // Above the largest scratch class of the cipher, up to the default bound
+    // (the last one is padded to exactly 16 MiB on the wire).
+    for (const std::size_t size : {8 * kMiB + 1, 12 * kMiB, 16 * kMiB - 1}) {
+        SCOPED_TRACE(size);
+        ASSERT_GE(Sim().AddFault(R"({"kind":"reply","server":"info","api":9001,"fill":)" +
+                                 std::to_string(size) + "}"),
+                  0);
+        const SCall call = Call(manager, kEchoApi, "{}");
+        ASSERT_TRUE(call.returned);
+        EXPECT_EQ(call.reply.code, 0);
+        EXPECT_EQ(static_cast<std::size_t>(call.reply.data.GetLength()), size);
+    }
+}
+
 TEST_F(RZBTcpManagerNetTest, EmptyRequestTextFailsWithCode5AndNothingIsSent) {
     CRZBTcpManager* manager = MakeInfoManager();
     ASSERT_EQ(Call(manager, kEchoApi, "{}").reply.code, 0);

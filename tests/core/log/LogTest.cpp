@@ -150,6 +150,31 @@ TEST_F(LogTest, LineIsTimeMarkAndTextInUtf16WithByteOrderMark) {
     EXPECT_EQ(kByteOrderMark, ReadBytes(File("20260305_err.LOG")));
 }
 
+TEST_F(LogTest, ControlCharactersOfATextNeverEndOrForgeALine) {
+    struct Case {
+        std::wstring text;
+        std::wstring written;
+    };
+    const Case cases[] = {
+        {L"name a.dll\r\n2026/03/05 09:07:03 045 = I = forged",
+         L"name a.dll\\r\\n2026/03/05 09:07:03 045 = I = forged"},
+        {L"tab\there\x1B[31m bell\x07", L"tab\\there\\x1B[31m bell\\x07"},
+        {L"del\x7F c1\x85 sep\u2028\u2029", L"del\\x7F c1\\x85 sep\\u2028\\u2029"},
+        {L"C:\\path\\n 台股", L"C:\\path\\n 台股"},
+    };
+    std::vector<std::wstring> expected;
+    {
+        CLog_File log;
+        Start(log);
+        for (const Case& c : cases) {
+            log.Write(c.text.c_str(), L'E');
+            expected.push_back(c.written);
+        }
+    }
+    EXPECT_EQ(expected, Texts(ReadLogLines(File("20260305_msg.LOG"))));
+    EXPECT_EQ(expected, Texts(ReadLogLines(File("20260305_err.LOG"))));
+}
+
 TEST_F(LogTest, ErrorAndWarningMarksAlsoGoToTheErrorFile) {
     struct Case {
         wchar_t mark;
