@@ -275,14 +275,14 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
                 reached = true;
                 continue;
             }
-            if (!reached || !other->IsControlVisible()) {
+            // The rectangle first: asking whether a control shows walks its
+            // parents, and a report may pass thousands of siblings.
+            const RECT rect = other->GetRect();
+            if (!reached || !Intersects(rect, given) || !other->IsControlVisible()) {
                 continue;
             }
-            const RECT rect = other->GetRect();
-            if (Intersects(rect, given)) {
-                area.UnionRect(&area, &rect);
-                other->SetUpdate(FALSE);
-            }
+            area.UnionRect(&area, &rect);
+            other->SetUpdate(FALSE);
         }
     }
     area.OffsetRect(-offsetX, -offsetY);

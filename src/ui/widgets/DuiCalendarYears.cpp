@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 
@@ -36,7 +37,8 @@ CDuiCalendarYears::CDuiCalendarYears(HWND hWnd, CDuiObject* parent)
 CDuiCalendarYears::~CDuiCalendarYears() = default;
 
 BOOL CDuiCalendarYears::IsClassName(LPCTSTR className) {
-    if (className != nullptr && (CString(className) == L"years" || CString(className) == L"div")) {
+    if (className != nullptr &&
+        (std::wcscmp(className, L"years") == 0 || std::wcscmp(className, L"div") == 0)) {
         return TRUE;
     }
     return CControlBaseFont::IsClassName(className);

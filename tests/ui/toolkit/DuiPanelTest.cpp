@@ -270,6 +270,14 @@ TEST_F(DuiPanelTest, PlacingChildrenCostsEachChildOnceAndRendersThemAllAgain) {
         EXPECT_FALSE(child->GetUpdate());
     }
     EXPECT_EQ(CRect(children.back()->GetRect()), CRect(380, 285, 405, 300));
+
+    // A repaint request of each child (a focus change reaches them all)
+    // asks only the later children it overlaps: here its right neighbour.
+    asked = 0;
+    for (CControlBase* child : children) {
+        child->UpdateControl(TRUE);
+    }
+    EXPECT_LE(asked, 3 * kChildren);
 }
 
 TEST_F(DuiPanelTest, LayoutFilesFillThePanel) {
