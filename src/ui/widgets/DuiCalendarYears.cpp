@@ -71,7 +71,7 @@ HRESULT CDuiCalendarYears::SetAttribute(const CString& name, const CString& valu
 int CDuiCalendarYears::GetYearCount() const {
     // Years are named and reported with four digits: none before year 1.
     const int oldest = std::max(m_nEndYear, kOldestYear);
-    return oldest > m_nThisYear ? 0 : m_nThisYear - oldest + 1;
+    return oldest > m_nThisYear ? 0 : std::min(m_nThisYear - oldest + 1, kMaxYears);
 }
 
 POINT CDuiCalendarYears::CellOrigin(int index) const {

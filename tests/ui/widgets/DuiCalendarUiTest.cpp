@@ -419,11 +419,11 @@ TEST_F(YearGridUiTest, ClicksHoverAndKeysMoveTheSelection) {
 TEST_F(YearGridUiTest, HostileAttributesKeepTheGridBoundedAndInOrder) {
     struct Case {
         const wchar_t* attributes;
-        int oldest;  // the oldest year shown
+        int oldest;  // the oldest year shown; 0: as many years as a grid shows
     };
     const Case cases[] = {
-        {L"end-year=\"-2147483648\"", 1},
-        {L"end-year=\"0\" item-per-row=\"2147483647\"", 1},
+        {L"end-year=\"-2147483648\"", 0},
+        {L"end-year=\"1\" item-per-row=\"2147483647\"", 0},
         {L"end-year=\"2000\" item-width=\"2147483647\" item-height=\"2147483647\" row-space=\"2147483647\"",
          2000},
     };
@@ -432,18 +432,18 @@ TEST_F(YearGridUiTest, HostileAttributesKeepTheGridBoundedAndInOrder) {
         SCOPED_TRACE(platform::ToUtf8(c.attributes));
         CDuiCalendarYears* grid = LoadYears(c.attributes);
         ASSERT_NE(grid, nullptr);
-        const int count = grid->GetThisYear() - c.oldest + 1;
-        EXPECT_EQ(grid->GetYearCount(), count);
+        const int oldest = c.oldest > 0 ? c.oldest : grid->GetThisYear() - CDuiCalendarYears::kMaxYears + 1;
+        EXPECT_EQ(grid->GetYearCount(), grid->GetThisYear() - oldest + 1);
         EXPECT_GE(grid->GetVirtualHeight(), 0);
         EXPECT_LE(grid->GetVirtualHeight(), kBound);
-        ASSERT_NE(Year(grid, c.oldest), nullptr);
+        ASSERT_NE(Year(grid, oldest), nullptr);
         CString title;
-        title.Format(L"%04d", c.oldest);
-        EXPECT_EQ(Year(grid, c.oldest)->GetTitle(), title);
-        EXPECT_EQ(Year(grid, c.oldest - 1), nullptr);
+        title.Format(L"%04d", oldest);
+        EXPECT_EQ(Year(grid, oldest)->GetTitle(), title);
+        EXPECT_EQ(Year(grid, oldest - 1), nullptr);
         // Cells follow each other in reading order, none wrapped around.
         int previousTop = std::numeric_limits<int>::min();
-        for (int year = grid->GetThisYear(); year >= c.oldest; --year) {
+        for (int year = grid->GetThisYear(); year >= oldest; --year) {
             const CRect rc(Year(grid, year)->GetRect());
             EXPECT_GE(rc.top, previousTop) << year;
             EXPECT_LE(std::abs(rc.left), kBound + 10) << year;
