@@ -68,6 +68,7 @@ void CQXApp::OnLoadValue(const CString& name, const CString& value) {
 BOOL CQXApp::InitDuiSystem() {
     DuiSystem::Instance()->Configure(g_startupServerRecord.m_strProductId, m_hInstance, this, 0,
                                      L".\\SYS\\SET\\QX.ui", 1116, 102, CString());
+    m_strPackage = L"SYS\\SET\\QX.ui";
     DuiSystem::SetDialogBuilder(this);
     DuiRegisterApplicationControls();
     return TRUE;
