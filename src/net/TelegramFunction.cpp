@@ -143,8 +143,9 @@ void RegisterTelegramFunctions() {
     for (const auto& entry : table) {
         const auto function = entry.second;
         RegisterTelegramFunction(
-            [function](utility::CStream& params, utility::CStream& results) {
-                return function(params, results) != 0;
+            // A copy by name: clang 14 cannot capture a structured binding.
+            [call = function](utility::CStream& params, utility::CStream& results) {
+                return call(params, results) != 0;
             },
             entry.first);
     }

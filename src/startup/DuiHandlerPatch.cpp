@@ -39,6 +39,7 @@
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 extern char** environ;
@@ -594,7 +595,7 @@ bool CDuiHandlerPatch::AskPostponeUpdate(const CString& text) {
     bool postpone = false;
     if (CDlgBase* question =
             DuiSystem::CreateDuiDialog(L"dlg_msgbox_update_exe", Dialog(), CString(), TRUE)) {
-        question->SetControlValue(L"msgbox.text", L"title", text);
+        question->SetControlValue(L"msgbox.text", L"title", BoundShownText(text));
         question->SetControlValue(L"msgbox.title", L"title", L"訊息通知");
         postpone = question->DoModal() == kAnswerYes;
         DuiSystem::RemoveDuiDialog(question);

@@ -208,6 +208,43 @@ TEST_F(DuiMenuUiTest, ItemsOfAMenuFileAreIncludedOnce) {
     }
 }
 
+TEST_F(DuiMenuUiTest, AFileIsNeverIncludedIntoItselfAndIncludedRowsAreBounded) {
+    // A file of two items that each name that file: it is included once,
+    // and its items do not include it again.
+    m_folder.Write("xml/self.xml", R"(<?xml version="1.0"?><menu width="150">)"
+                                   R"(<menuitem title="A" menu="xml\self.xml"/>)"
+                                   R"(<menuitem title="B" menu="xml\self.xml"/></menu>)");
+    CDuiMenu* menu = OpenMenu("top.xml", R"(<?xml version="1.0"?>
+<menu width="150"><menuitem title="Top" menu="xml\self.xml"/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Rows(menu).size(), 3u);
+    menu->CloseWindow();
+    Display().RunUntilIdle();
+
+    // Distinct files, three items each naming the next, eight deep: the
+    // fan-out stops at the bound (the item each level was loading when it
+    // was reached still joins the menu).
+    for (int level = 1; level <= 8; ++level) {
+        std::string xml = "<?xml version=\"1.0\"?><menu>";
+        for (int i = 0; i < 3; ++i) {
+            xml += "<menuitem title=\"L" + std::to_string(level) + "\"";
+            if (level < 8) {
+                xml += " menu=\"xml\\level" + std::to_string(level + 1) + ".xml\"";
+            }
+            xml += "/>";
+        }
+        m_folder.Write("xml/level" + std::to_string(level) + ".xml", xml + "</menu>");
+    }
+    menu = OpenMenu("fan.xml", R"(<?xml version="1.0"?>
+<menu width="150"><menuitem title="Top" menu="xml\level1.xml"/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    const std::size_t controls = menu->GetControls().size();
+    EXPECT_GE(controls, static_cast<std::size_t>(CDuiMenu::kMaxIncludedControls));
+    EXPECT_LE(controls, static_cast<std::size_t>(CDuiMenu::kMaxIncludedControls) + 9);
+    menu->CloseWindow();
+    Display().RunUntilIdle();
+}
+
 TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
     CDuiMenu* menu = OpenMenu(
         "grow.xml", R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");
