@@ -640,8 +640,11 @@ std::string ExceptionBase() {
 void RefreshCrashNote() {
     crashreport::CrashNote note;
     note.exceptionBase = ExceptionBase();
-    note.loginId = platform::ToUtf8(g_startupServerRecord.m_strLoginId.GetString());
-    note.memberId = platform::ToUtf8(g_startupServerRecord.m_strMemberId.GetString());
+    {
+        const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+        note.loginId = platform::ToUtf8(record->account.GetString());
+        note.memberId = platform::ToUtf8(record->mem.GetString());
+    }
     note.mac = MacText();
     {
         std::lock_guard<std::mutex> lock(g_noteLock);
