@@ -125,8 +125,7 @@ TEST_F(MainWindowSeamsNetTest, TheProfileSendsTheMachineKeyTheStartUpMade) {
     const long long mark = s_sim->Mark();
     StartBehaviorAnalysisOnServerTimeSync(L"20261214093005000");
     ASSERT_NE(g_pBASocketManager, nullptr);
-    const auto begin =
-        s_sim->WaitEvent(R"({"type":"ba_message","session_type":"session_b"})", mark);
+    const auto begin = s_sim->WaitEvent(R"({"type":"ba_message","session_type":"session_b"})", mark);
     ASSERT_TRUE(begin.has_value());
     const boost::json::object body = boost::json::parse(begin->at("body").as_string()).as_object();
     const std::string sent(body.at("log").at("pckey").as_string());

@@ -544,9 +544,21 @@ TEST_F(QXAppE2eTest, BothPlugInsAreLoadedAndHandedTheShellsServices) {
 TEST_F(QXAppE2eTest, TheOwnEditionRunsWithoutTheTradePlugIn) {
     // The product id the server record carries comes from the identity
     // settings.
-    Append("SYS/SET/SystemSetting.ini", "\n[IDENTITY]\nPID=VRX\n");
+    const fs::path settings = Program("SYS/SET/SystemSetting.ini");
+    std::string text = ReadText(settings);
+    const std::size_t at = text.find("PID=ZEP");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 7, "PID=VRX");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
     AcceptAgreement();
-    ASSERT_EQ(Run(), 0);
+    // The login page is the trade plug-in's: this edition's login window
+    // waits for a user, so the walk is watched up to it.
+    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
+    ASSERT_GT(pid, 0);
+    const bool login = WaitForLogLine(L"Step 31: login", pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(login);
 
     const std::vector<std::wstring> lines = Log();
     EXPECT_TRUE(Contains(lines, L"edition VRX: no trade plug-in"));
@@ -554,7 +566,6 @@ TEST_F(QXAppE2eTest, TheOwnEditionRunsWithoutTheTradePlugIn) {
         EXPECT_NE(line.rfind(L"[PQTrade] ", 0), 0u) << platform::ToUtf8(line);
     }
     EXPECT_TRUE(Contains(lines, L"[QXQuote] QXDlg_SetSystemInfo 1.0.0"));
-    EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
 }
 
 TEST_F(QXAppE2eTest, AQuotePlugInWithoutAnExportEndsTheStartUp) {

@@ -276,6 +276,7 @@ TEST_F(MemberTelegramsNetTest, UsageTimeReportKeepsNoToken) {
 
 TEST_F(MemberTelegramsNetTest, UsageTimeReportNamesTheVersionWithoutItsListVersion) {
     StartupState::Record().mem = L"M0001";
+    StartupState::Record().vornel_token = L"VT-77";
     struct Case {
         const wchar_t* versionName;  // as the start-up names the program
         const char* sent;
