@@ -3,7 +3,11 @@
 One test CA signs a server certificate for 127.0.0.1 and localhost and a
 "wrong host" certificate for a name the clients never ask for. A second,
 unrelated CA signs an "untrusted" certificate with the right names, so that a
-client can be shown to check the chain and the host separately.
+client can be shown to check the chain and the host separately. The test CA
+also signs a "revoked" certificate with the right names and a CRL (crl.pem)
+that lists it as revoked, so that a client that reads the CRL refuses it,
+and two OCSP responses for the server certificate (good and revoked) that
+the stapling listeners (ocsp_stapling.py) staple.
 """
 
 import datetime
@@ -13,6 +17,7 @@ import ssl
 from dataclasses import dataclass
 
 from cryptography import x509
+from cryptography.x509 import ocsp
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
@@ -30,6 +35,11 @@ class TestPki:
     wrong_host_key: str
     untrusted_cert: str
     untrusted_key: str
+    revoked_cert: str
+    revoked_key: str
+    crl_file: str
+    ocsp_good: str
+    ocsp_revoked: str
 
 
 def _name(common_name):
@@ -88,6 +98,39 @@ def _make_leaf(ca_key, ca_cert, common_name, dns_names, ip_addresses):
     return key, builder.sign(ca_key, hashes.SHA256())
 
 
+def _make_crl(ca_key, ca_cert, revoked):
+    """The CA's CRL listing the given certificates as revoked."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    builder = (x509.CertificateRevocationListBuilder()
+               .issuer_name(ca_cert.subject)
+               .last_update(now - datetime.timedelta(hours=1))
+               .next_update(now + datetime.timedelta(days=30))
+               .add_extension(x509.CRLNumber(1), critical=False)
+               .add_extension(x509.AuthorityKeyIdentifier.from_issuer_public_key(
+                   ca_key.public_key()), critical=False))
+    for cert in revoked:
+        builder = builder.add_revoked_certificate(
+            x509.RevokedCertificateBuilder()
+            .serial_number(cert.serial_number)
+            .revocation_date(now - datetime.timedelta(minutes=30))
+            .build())
+    return builder.sign(ca_key, hashes.SHA256())
+
+
+def _make_ocsp_response(ca_key, ca_cert, cert, revoked):
+    """The CA's OCSP response (DER) for the certificate: good or revoked."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    builder = ocsp.OCSPResponseBuilder().add_response(
+        cert=cert, issuer=ca_cert, algorithm=hashes.SHA1(),
+        cert_status=ocsp.OCSPCertStatus.REVOKED if revoked else ocsp.OCSPCertStatus.GOOD,
+        this_update=now - datetime.timedelta(hours=1),
+        next_update=now + datetime.timedelta(days=1),
+        revocation_time=now - datetime.timedelta(minutes=30) if revoked else None,
+        revocation_reason=x509.ReasonFlags.key_compromise if revoked else None)
+    builder = builder.responder_id(ocsp.OCSPResponderEncoding.HASH, ca_cert)
+    return builder.sign(ca_key, hashes.SHA256()).public_bytes(serialization.Encoding.DER)
+
+
 def _write_cert(path, cert):
     with open(path, "wb") as handle:
         handle.write(cert.public_bytes(serialization.Encoding.PEM))
@@ -113,6 +156,11 @@ def make_test_pki(directory: str) -> TestPki:
         wrong_host_key=os.path.join(directory, "wrong_host.key"),
         untrusted_cert=os.path.join(directory, "untrusted.pem"),
         untrusted_key=os.path.join(directory, "untrusted.key"),
+        revoked_cert=os.path.join(directory, "revoked.pem"),
+        revoked_key=os.path.join(directory, "revoked.key"),
+        crl_file=os.path.join(directory, "crl.pem"),
+        ocsp_good=os.path.join(directory, "ocsp_good.der"),
+        ocsp_revoked=os.path.join(directory, "ocsp_revoked.der"),
     )
     ca_key, ca_cert = _make_ca("Lumora Sim Test CA")
     server_key, server_cert = _make_leaf(ca_key, ca_cert, "localhost", ["localhost"],
@@ -128,6 +176,16 @@ def make_test_pki(directory: str) -> TestPki:
     _write_key(paths.wrong_host_key, wrong_key)
     _write_cert(paths.untrusted_cert, untrusted_cert)
     _write_key(paths.untrusted_key, untrusted_key)
+    revoked_key, revoked_cert = _make_leaf(ca_key, ca_cert, "localhost", ["localhost"],
+                                           ["127.0.0.1"])
+    _write_cert(paths.revoked_cert, revoked_cert)
+    _write_key(paths.revoked_key, revoked_key)
+    with open(paths.crl_file, "wb") as handle:
+        handle.write(_make_crl(ca_key, ca_cert, [revoked_cert])
+                     .public_bytes(serialization.Encoding.PEM))
+    for path, revoked in ((paths.ocsp_good, False), (paths.ocsp_revoked, True)):
+        with open(path, "wb") as handle:
+            handle.write(_make_ocsp_response(ca_key, ca_cert, server_cert, revoked))
     return paths
 
 
@@ -138,6 +196,7 @@ class TlsContexts:
     NORMAL = "normal"
     WRONG_HOST = "wrong_host_cert"
     UNTRUSTED = "untrusted_cert"
+    REVOKED = "revoked_cert"
     CLIENT_CERT_REQUEST = "client_cert_request"
     CLIENT_CERT_REQUIRE = "client_cert_require"
 
@@ -147,6 +206,7 @@ class TlsContexts:
             self.NORMAL: self._make(pki.server_cert, pki.server_key),
             self.WRONG_HOST: self._make(pki.wrong_host_cert, pki.wrong_host_key),
             self.UNTRUSTED: self._make(pki.untrusted_cert, pki.untrusted_key),
+            self.REVOKED: self._make(pki.revoked_cert, pki.revoked_key),
             self.CLIENT_CERT_REQUEST: self._make(pki.server_cert, pki.server_key,
                                                  ssl.CERT_OPTIONAL),
             self.CLIENT_CERT_REQUIRE: self._make(pki.server_cert, pki.server_key,

@@ -28,6 +28,7 @@ SERVERS = ("info", "member", "https")
 TLS_KINDS = frozenset({
     "wrong_host_cert",      # a certificate for another host name
     "untrusted_cert",       # a certificate from an unknown CA
+    "revoked_cert",         # a certificate of the run's CA that its CRL revokes
     "client_cert_request",  # ask for a client certificate
     "client_cert_require",  # insist on a client certificate
 })
@@ -57,6 +58,9 @@ HTTP_KINDS = frozenset({
     "delay",     # wait `ms` (1000), then answer normally
     "close",     # close the connection without an answer
     "no_reply",  # hold the connection without an answer for `ms` (60000) at most
+    "redirect",  # answer `status` (307) with Location `location` (default: the same
+                 # request target on the plain HTTP listener)
+    "gzip_bomb", # a gzip-encoded body that inflates to `inflated` (64 MiB) zero bytes
 })
 
 MAX_MS = 120000

@@ -1,5 +1,10 @@
 """REST over HTTPS and the download folder.
 
+The same routes are also served over plain HTTP on a listener of their own
+(server name "http"), which exists only as the target of the "redirect"
+fault: a client that follows a redirect there sends its request in clear,
+and the event log shows it. Faults never apply to the plain listener.
+
 Routes are keyed by request path ("/v3/getInfo"); a route is a callable that
 takes an HttpRequest and returns an HttpReply (or, through json_route, one
 that takes the request's JSON and returns the reply's JSON). Paths under
@@ -9,6 +14,7 @@ request is recorded in the event log before it is answered.
 
 import email.utils
 import json
+import zlib
 import os
 import posixpath
 import socket
@@ -28,6 +34,28 @@ MAX_RECORDED_BODY = 256 * 1024
 TLS_HANDSHAKE_TIMEOUT_S = 10.0
 MAX_HOLD_MS = 120000
 CLOSE_ON_ACCEPT = frozenset({"close_on_accept"})
+DEFAULT_BOMB_BYTES = 64 * 1024 * 1024
+MAX_BOMB_BYTES = 4 * 1024 * 1024 * 1024
+
+_bombs: Dict[int, bytes] = {}
+_bombs_lock = threading.Lock()
+
+
+def gzip_of_zeros(inflated: int) -> bytes:
+    """A gzip stream that inflates to `inflated` zero bytes (about 1/1000 of
+    that on the wire); made once per size."""
+    with _bombs_lock:
+        if inflated not in _bombs:
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+            chunk = bytes(1024 * 1024)
+            parts = []
+            left = inflated
+            while left > 0:
+                parts.append(packer.compress(chunk[:min(left, len(chunk))]))
+                left -= min(left, len(chunk))
+            parts.append(packer.flush())
+            _bombs[inflated] = b"".join(parts)
+        return _bombs[inflated]
 
 
 @dataclass
@@ -197,7 +225,7 @@ class _Handler(BaseHTTPRequestHandler):
     def _handle(self):
         owner = self.server.owner
         runtime = owner.runtime
-        conn_id = getattr(self.connection, "sim_conn_id", 0)
+        conn_id = owner.conn_id_of(self.connection)
         body = self._read_body()
         if body is None:
             self._send(HttpReply(status=413, body=b"bad or oversize body",
@@ -210,7 +238,9 @@ class _Handler(BaseHTTPRequestHandler):
                               headers={k.lower(): v for k, v in self.headers.items()},
                               body=body, conn_id=conn_id)
         self._record(request)
-        fault = runtime.faults.take("https", HTTP_KINDS, conn_id, path=request.path)
+        fault = None
+        if owner.tls:
+            fault = runtime.faults.take("https", HTTP_KINDS, conn_id, path=request.path)
         if fault is not None:
             if self._apply_fault(fault, request):
                 return
@@ -222,7 +252,7 @@ class _Handler(BaseHTTPRequestHandler):
 
     def _record(self, request):
         body = request.body[:MAX_RECORDED_BODY]
-        event = {"server": "https", "type": "http", "conn": request.conn_id,
+        event = {"server": self.server.owner.name, "type": "http", "conn": request.conn_id,
                  "method": request.method, "path": request.path, "raw_path": request.raw_path,
                  "headers": request.headers, "body_length": len(request.body)}
         try:
@@ -242,6 +272,20 @@ class _Handler(BaseHTTPRequestHandler):
             return True
         if fault.kind == "no_reply":
             self._hold(int(params.get("ms", MAX_HOLD_MS)))
+            return True
+        if fault.kind == "redirect":
+            runtime = self.server.owner.runtime
+            location = params.get("location") or (
+                "http://127.0.0.1:%d%s" % (runtime.http_port, request.raw_path))
+            self._send(HttpReply(status=int(params.get("status", 307)), body=b"",
+                                 content_type="text/plain", headers={"Location": str(location)}))
+            return True
+        if fault.kind == "gzip_bomb":
+            inflated = int(params.get("inflated", DEFAULT_BOMB_BYTES))
+            inflated = min(max(inflated, 1), MAX_BOMB_BYTES)
+            self._send(HttpReply(body=gzip_of_zeros(inflated),
+                                 content_type=params.get("content_type", "application/json"),
+                                 headers={"Content-Encoding": "gzip"}))
             return True
         status = int(params.get("status", 500))
         body = params.get("body", "simulated error %d" % status)
@@ -308,13 +352,16 @@ class _Server(ThreadingHTTPServer):
 
 
 class HttpsServer:
-    def __init__(self, runtime, routes: RouteTable, files_dir: Optional[str]):
+    def __init__(self, runtime, routes: RouteTable, files_dir: Optional[str], tls: bool = True):
         self.runtime = runtime
+        self.tls = tls
+        self.name = "https" if tls else "http"
         self.routes = routes
         self.files_dir = os.path.realpath(files_dir) if files_dir else None
         self._server: Optional[_Server] = None
         self._thread: Optional[threading.Thread] = None
         self._open = {}
+        self._plain_ids = {}  # plain sockets take no attributes: their ids by object
         self._open_lock = threading.Lock()
 
     @property
@@ -354,6 +401,13 @@ class HttpsServer:
     def accept_connection(self, sock):
         runtime = self.runtime
         conn_id = runtime.next_connection_id()
+        if not self.tls:
+            runtime.events.add({"server": self.name, "type": "connect", "conn": conn_id,
+                                "tls": False})
+            with self._open_lock:
+                self._open[conn_id] = sock
+                self._plain_ids[id(sock)] = conn_id
+            return sock
         runtime.faults.bind_connection("https", conn_id, True)
         runtime.events.add({"server": "https", "type": "connect", "conn": conn_id, "tls": True})
         if runtime.faults.take("https", CLOSE_ON_ACCEPT, conn_id):
@@ -383,10 +437,18 @@ class HttpsServer:
             self._open[conn_id] = tls_sock
         return tls_sock
 
+    def conn_id_of(self, sock) -> int:
+        conn_id = getattr(sock, "sim_conn_id", None)
+        if conn_id is None:
+            with self._open_lock:
+                conn_id = self._plain_ids.get(id(sock), 0)
+        return conn_id
+
     def connection_done(self, tls_sock):
-        conn_id = getattr(tls_sock, "sim_conn_id", 0)
+        conn_id = self.conn_id_of(tls_sock)
         with self._open_lock:
             self._open.pop(conn_id, None)
+            self._plain_ids.pop(id(tls_sock), None)
         try:
             tls_sock.close()
         except OSError:
@@ -395,8 +457,8 @@ class HttpsServer:
 
     def _closed(self, conn_id, reason):
         self.runtime.faults.release_connection(conn_id)
-        self.runtime.events.add({"server": "https", "type": "close", "conn": conn_id,
-                                 "tls": True, "reason": reason})
+        self.runtime.events.add({"server": self.name, "type": "close", "conn": conn_id,
+                                 "tls": self.tls, "reason": reason})
 
     def answer(self, request: HttpRequest) -> Optional[HttpReply]:
         route = self.routes.lookup(request.path)

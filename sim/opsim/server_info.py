@@ -130,7 +130,7 @@ def build_reply(ready, switches, tls, rest):
             "dlv": [_address(ready["info_port"])],
             "kelto": [_address(member_port)],
             "muro": ["muro-3"],
-            "ex": [ready["rest_base"] + "/ex"],
+            "ex": [ready["rest_base"]],
         })
     else:
         reply.update({
@@ -147,7 +147,7 @@ def build_reply(ready, switches, tls, rest):
             "ai": [_address(ready["info_port"])],
             "dlv": [_address(ready["info_port"])],
             "muro": ["muro-3"],
-            "ex": [ready["rest_base"] + "/ex"],
+            "ex": [ready["rest_base"]],
             "news": [{"ip": "127.0.0.1", "sl": location}],
         })
     for name in switches["omit"]:

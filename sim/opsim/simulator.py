@@ -29,6 +29,7 @@ from . import server_info, stage_data
 from .settings import SimSettings
 from .telegrams import TelegramRegistry, install_generic_handlers
 from . import behavior_server, crash_reports, member_centre, plugin_telegrams, probe_targets, usage_time
+from . import ocsp_stapling
 
 DEFAULT_IDLE_TIMEOUT_S = 120.0
 
@@ -54,6 +55,7 @@ class Runtime:
     events: EventLog = field(default_factory=EventLog)
     stop: threading.Event = field(default_factory=threading.Event)
     idle_timeout_s: float = DEFAULT_IDLE_TIMEOUT_S
+    http_port: int = 0  # the plain HTTP listener, the target of "redirect" faults
     _ids: itertools.count = field(default_factory=lambda: itertools.count(1))
     _ids_lock: threading.Lock = field(default_factory=threading.Lock)
 
@@ -81,6 +83,7 @@ class Simulator:
             self.runtime.faults.add(entry)
         self._tcp_servers = []
         self._https: Optional[HttpsServer] = None
+        self._http: Optional[HttpsServer] = None
         self._control: Optional[ControlServer] = None
         self._closed_port_socket: Optional[socket.socket] = None
         self._ready = None
@@ -112,8 +115,17 @@ class Simulator:
             server.connection_class = probe_targets.EchoConnection
             server.start()
             self._tcp_servers.append(server)
+        for mode in ocsp_stapling.MODES:
+            server = FramedTcpServer(mode, False, None, self.runtime)
+            server.connection_class = ocsp_stapling.StaplingConnection
+            server.stapling_context = ocsp_stapling.make_context(self.pki, mode, self.runtime.events)
+            server.start()
+            self._tcp_servers.append(server)
         self._https = HttpsServer(self.runtime, self.routes, self.files_dir)
         self._https.start()
+        self._http = HttpsServer(self.runtime, self.routes, self.files_dir, tls=False)
+        self._http.start()
+        self.runtime.http_port = self._http.port
         self._control = ControlServer(self)
         self._control.start()
         self._closed_port_socket = self._reserve_closed_port()
@@ -149,10 +161,14 @@ class Simulator:
             "echo_port": self._tcp_port("echo", False),
             "echo_wrong_port": self._tcp_port("echo_wrong", False),
             "echo_close_port": self._tcp_port("echo_close", False),
+            "ocsp_good_port": self._tcp_port("ocsp_good", False),
+            "ocsp_revoked_port": self._tcp_port("ocsp_revoked", False),
             "https_port": https_port,
+            "http_port": self._http.port,
             "control_port": self._control.port,
             "closed_port": self._closed_port_socket.getsockname()[1],
             "ca_file": self.pki.ca_file,
+            "crl_file": self.pki.crl_file,
             "cert_dir": self.pki.directory,
             "rest_base": "https://127.0.0.1:%d" % https_port,
             "files_base": "https://127.0.0.1:%d%s" % (https_port, FILES_PREFIX),
@@ -170,6 +186,8 @@ class Simulator:
                 dropped += tcp.drop_connections()
         if self._https is not None and server in ("*", "https"):
             dropped += self._https.drop_connections()
+        if self._http is not None and server in ("*", "http"):
+            dropped += self._http.drop_connections()
         return dropped
 
     def reset(self):
@@ -185,7 +203,8 @@ class Simulator:
 
     def stop(self):
         self.runtime.stop.set()
-        servers = [s for s in [self._control, self._https, *self._tcp_servers] if s is not None]
+        servers = [s for s in [self._control, self._https, self._http, *self._tcp_servers]
+                   if s is not None]
         for server in servers:
             server.begin_stop()
         for server in servers:

@@ -1,5 +1,6 @@
 """REST routes, downloads and HTTP faults over HTTPS."""
 
+import gzip
 import http.client
 import json
 import os
@@ -150,6 +151,50 @@ class HttpsServerTest(support.SimTestCase, unittest.TestCase):
                                 ssl.SSLError, OSError)):
             self.request("GET", "/files/a%20b.txt")
         self.assertEqual(self.request("GET", "/files/a%20b.txt")[0], 200)
+
+    def test_revoked_certificate_is_refused_only_with_the_crl(self):
+        self.fault(kind="revoked_cert", server="https", connections=1)
+        self.assertEqual(self.request("POST", "/sim/echo", body="no crl")[2], b"no crl")
+        context = ssl.create_default_context(cafile=self.ready["ca_file"])
+        context.load_verify_locations(cafile=self.ready["crl_file"])
+        context.verify_flags |= ssl.VERIFY_CRL_CHECK_CHAIN
+        for kind, refused in (("revoked_cert", True), (None, False)):
+            with self.subTest(kind):
+                if kind:
+                    self.fault(kind=kind, server="https", connections=1)
+                conn = http.client.HTTPSConnection("127.0.0.1", self.ready["https_port"],
+                                                   timeout=10, context=context)
+                self.addCleanup(conn.close)
+                if refused:
+                    with self.assertRaises(ssl.SSLCertVerificationError):
+                        conn.request("GET", "/files/a%20b.txt")
+                else:
+                    conn.request("GET", "/files/a%20b.txt")
+                    self.assertEqual(conn.getresponse().status, 200)
+
+    def test_redirect_to_the_plain_listener(self):
+        self.fault(kind="redirect", server="https", path="/sim/echo")
+        status, headers, _ = self.request("POST", "/sim/echo?a=1", body="secret")
+        self.assertEqual(status, 307)
+        location = "http://127.0.0.1:%d/sim/echo?a=1" % self.ready["http_port"]
+        self.assertEqual(headers["Location"], location)
+        conn = http.client.HTTPConnection("127.0.0.1", self.ready["http_port"], timeout=10)
+        self.addCleanup(conn.close)
+        conn.request("POST", "/sim/echo?a=1", body="in clear")
+        self.assertEqual(conn.getresponse().read(), b"in clear")
+        event = self.wait_event(type="http", server="http", path="/sim/echo")
+        self.assertEqual(event["body"], "in clear")
+
+        self.fault(kind="redirect", server="https", status=302, location="https://elsewhere/x")
+        status, headers, _ = self.request("GET", "/files/a%20b.txt")
+        self.assertEqual((status, headers["Location"]), (302, "https://elsewhere/x"))
+
+    def test_gzip_bomb(self):
+        self.fault(kind="gzip_bomb", server="https", path="/sim/echo", inflated=8 * 1024 * 1024)
+        status, headers, body = self.request("POST", "/sim/echo", body="x")
+        self.assertEqual((status, headers["Content-Encoding"]), (200, "gzip"))
+        self.assertLess(len(body), 64 * 1024)
+        self.assertEqual(gzip.decompress(body), bytes(8 * 1024 * 1024))
 
 
 if __name__ == "__main__":

@@ -62,6 +62,25 @@ class ServerInfoTest(support.SimTestCase, unittest.TestCase):
         self.assertIn("%", reply["disclaimer"]["content"])  # URL-encoded
         self.assertTrue(all(entry["ip"].startswith("https://") for entry in reply["tf"]))
 
+    def test_exception_server_named_in_both_replies_serves_the_crash_paths(self):
+        _, rest = self.rest(REST_BODY)
+        bases = {rest["ex"][0], self.telegram(TELEGRAM_BODY, tls=True)["ex"][0]}
+        self.assertEqual(len(bases), 1)
+        base = bases.pop()
+        self.assertTrue(base.startswith("https://127.0.0.1:%d" % self.ready["https_port"]))
+        prefix = base[len("https://127.0.0.1:%d" % self.ready["https_port"]):]
+        context = ssl.create_default_context(cafile=self.ready["ca_file"])
+        for path in ("/exception", "/feedback", "/upload"):
+            with self.subTest(path):
+                conn = http.client.HTTPSConnection("127.0.0.1", self.ready["https_port"],
+                                                   timeout=10, context=context)
+                self.addCleanup(conn.close)
+                conn.request("POST", prefix + path, body=b"id=ZEP",
+                             headers={"Content-Type": "application/x-www-form-urlencoded"})
+                response = conn.getresponse()
+                self.assertEqual(response.status, 200)
+                self.assertIn(json.loads(response.read())["code"], ("0000", "9001"))
+
     def test_switches_and_reset(self):
         self.assertTrue(self.control("server_info", code="80001", enforce="Y")["ok"])
         self.assertEqual(self.telegram(TELEGRAM_BODY)["code"], "80001")

@@ -1,6 +1,7 @@
 #include "app/QXApp.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "platform/display/Display.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/FindFile.h"
+#include "platform/file/Path.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/sync/WaitableObject.h"
@@ -41,6 +43,7 @@
 #include "platform/thread/WinThread.h"
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Paint.h"
 #include "startup/ConnectEnvironment.h"
@@ -48,6 +51,7 @@
 #include "startup/PatchFileList.h"
 #include "startup/RZB.h"
 #include "startup/RZBCenter.h"
+#include "startup/UpdateHttp.h"
 #include "startup/UseTimeReport.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -166,6 +170,29 @@ bool RemoveOldExecutable(const CString& folder) {
     return DeleteFileW(path) != FALSE;
 }
 
+bool IsUpdateNotesTooLarge(const CString& programFolder) {
+    CString file;
+    file.Format(L"%s\\USER\\UPDATE\\UpdateNote.ini", programFolder.GetString());
+    struct stat info {};
+    return ::stat(platform::ResolvePath(file).c_str(), &info) == 0 &&
+           static_cast<std::size_t>(info.st_size) > kMaxProfileFileBytes;
+}
+
+void CQXApp::CheckUpdateNotes() {
+    if (!IsUpdateNotesTooLarge(m_strBaseFolder)) {
+        return;
+    }
+    // Every version and the agreement's acceptance live there: say why they are gone.
+    WriteLog(
+        L"USER\\UPDATE\\UpdateNote.ini is larger than 64 MB: it is neither read nor written "
+        L"(every file is fetched again, nothing is recorded, the agreement shows again)",
+        LogError);
+    ::MessageBoxW(nullptr,
+                  L"更新紀錄檔 USER\\UPDATE\\UpdateNote.ini 過大(超過 64 MB)，無法讀寫。\n"
+                  L"請刪除此檔案後重新啟動程式。",
+                  L"訊息通知", MB_OK | MB_ICONERROR);
+}
+
 bool IsLicenseChecked(const CString& programFolder) {
     CString file;
     file.Format(L"%s\\USER\\UPDATE\\UpdateNote.ini", programFolder);
@@ -235,7 +262,8 @@ CQXApp::CQXApp() : CWinApp(L"lumora") {}
 CQXApp::~CQXApp() = default;
 
 int CQXApp::ExitInstance() {
-    return CWinApp::ExitInstance();
+    const int code = CWinApp::ExitInstance();
+    return m_nFailureExitCode != 0 ? m_nFailureExitCode : code;
 }
 
 BOOL CQXApp::PreTranslateMessage(MSG* msg) {
@@ -343,6 +371,12 @@ BOOL CQXApp::InitInstance() {
     CSingletonManager::GetInstance<CVersionControl>()->AddDefaultKeys();
 
     LogStep(16, L"update window");
+    CheckUpdateNotes();
+    if (const int removed = CUpdateHttp::RemoveUnfinishedDownloads(m_strBaseFolder)) {
+        CString line;
+        line.Format(L"removed %d unfinished download(s)", removed);
+        WriteLog(line, LogInfo);
+    }
     if (RunPatchDialog() == 0) {
         RunClosingStage();
         return FALSE;

@@ -54,6 +54,9 @@ public:
     static constexpr UINT kMsgLoginDone = 1321;
     // The main dialog's exit code that ends the program.
     static constexpr int kExitProgram = 3;
+    // The process exit code when a window of the start-up could not be made
+    // from its layout package.
+    static constexpr int kBrokenPackageExitCode = 1;
 
     // Fills every centre slot of the registry: the services' own, then those
     // of the subsystems the application composes (start-up step 6).
@@ -146,6 +149,8 @@ private:
     void ReadSettingKeys();
     void PrepareUserFolder();
     void LogGetFileTimeout();
+    // Logs and shows why an UpdateNote.ini past the ini size bound is ignored.
+    void CheckUpdateNotes();
     void ReloadUpdatedTables();
     void LoadVersionsAndColours();
     BOOL LoadPlugins();
@@ -157,6 +162,10 @@ private:
     void EndDumpCheckThread();
     // Runs a handler dialog (update, agreement, billboard): 1 when it ended with 1.
     int RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running);
+    // A window the start-up needs could not be made from its package: the
+    // reason goes to the log and into a message box, and the program will
+    // end with kBrokenPackageExitCode.
+    void ReportBrokenLayout(const CString& layout);
 
     CString m_strBaseFolder;
     CString m_strUserSetFile;
@@ -164,6 +173,10 @@ private:
     bool m_bSecondInstance = false;
     // Read by the pending-dump check thread's first statement only.
     CrashInfoTable m_crashInfo;
+    // The exit code when the start-up failed on its own files; 0 otherwise.
+    int m_nFailureExitCode = 0;
+    // The package the toolkit object was made from (Patch.ui, then QX.ui).
+    CString m_strPackage = L"SYS\\SET\\Patch.ui";
 };
 
 // The display-mode file names: the folder (ending without "\"), the user
@@ -201,6 +214,10 @@ CString ApplyDpiAwareSetting(const CString& userSetFile, int modeWidth, int scre
 
 // Deletes the first "*.exe.old" of the folder; true when one was deleted.
 bool RemoveOldExecutable(const CString& folder);
+
+// Whether USER\UPDATE\UpdateNote.ini is past the size bound of ini files (it
+// is then neither read nor written).
+bool IsUpdateNotesTooLarge(const CString& programFolder);
 
 // Whether the user has accepted the risk-disclosure agreement before:
 // USER\UPDATE\UpdateNote.ini [VerInfo] "licenseCheck" is not empty.

@@ -72,6 +72,7 @@ BOOL CQXApp::InitDuiSystem() {
     const CString edition = CSingletonManager::GetInstance<RZB::_RZB>()->pid;
     DuiSystem::Instance()->Configure(edition, m_hInstance, this, 0, L".\\SYS\\SET\\QX.ui", 1116, 102,
                                      CString());
+    m_strPackage = L"SYS\\SET\\QX.ui";
     DuiSystem::SetDialogBuilder(this);
     DuiRegisterApplicationControls();
     return TRUE;

@@ -21,10 +21,12 @@
 #include "platform/thread/Thread.h"
 #include "platform/thread/WinThread.h"
 #include "platform/timer/MultimediaTimer.h"
+#include "platform/window/MessageBox.h"
 #include "startup/RZB.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlDocument.h"
 
 namespace {
 
@@ -86,10 +88,39 @@ CString MainLayoutOfMode(int mode) {
     }
 }
 
+// Whether the layout is named in the package and reads as a dialog.
+static bool IsDialogLayoutReadable(const CString& layout) {
+    DuiSystem* ui = DuiSystem::Instance();
+    if (ui == nullptr) {
+        return false;
+    }
+    const CString file = ui->ResolveDialogXml(layout);
+    DuiXmlDocument document;
+    const bool loaded = file.Left(5) == L"<?xml" ? static_cast<bool>(document.LoadText(file))
+                                                 : !file.IsEmpty() && ui->LoadXmlFile(document, file);
+    return loaded && document.Child(L"dlg").IsValid();
+}
+
+void CQXApp::ReportBrokenLayout(const CString& layout) {
+    CString line;
+    line.Format(L"window %s could not be made: %s is damaged or incomplete", layout.GetString(),
+                m_strPackage.GetString());
+    WriteLog(line, LogError);
+    CString text;
+    text.Format(L"程式檔案 %s 損毀或不完整，無法開啟視窗(%s)。\n請重新安裝程式。", m_strPackage.GetString(),
+                layout.GetString());
+    // The system's box: the package that would draw the toolkit's is the broken one.
+    ::MessageBoxW(nullptr, text, L"訊息通知", MB_OK | MB_ICONERROR);
+    m_nFailureExitCode = kBrokenPackageExitCode;
+}
+
 int CQXApp::RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running) {
-    CDlgBase* dialog = DuiSystem::CreateDuiDialog(layout, nullptr, CString(), TRUE);
+    CDlgBase* dialog = IsDialogLayoutReadable(layout)
+                           ? DuiSystem::CreateDuiDialog(layout, nullptr, CString(), TRUE)
+                           : nullptr;
     if (dialog == nullptr) {
         delete handler;
+        ReportBrokenLayout(layout);
         return 0;
     }
     handler->SetDuiObject(dialog);
@@ -138,6 +169,11 @@ BOOL CQXApp::RunLoginDialog() {
     if (!seams.createLoginDialog) {
         LogStageNotBuilt(L"login dialog");
         return TRUE;
+    }
+    // A login window without its layout would wait for a sign-in nobody can type.
+    if (!IsDialogLayoutReadable(L"dlg_login")) {
+        ReportBrokenLayout(L"dlg_login");
+        return FALSE;
     }
     CDlgBase* login = seams.createLoginDialog();
     if (login == nullptr) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "net/NetSettings.h"
+#include "net/SslSocket.h"
 #include "net/Utf8Bytes.h"
 #include "platform/string/Encoding.h"
 
@@ -79,6 +80,7 @@ CMyCurl::CMyCurl() {
         curl_global_init(CURL_GLOBAL_ALL);
         std::atexit(&CleanUpCurl);
     });
+    m_maxResponseBytes = ReadNetSettings().maxReplyLength;
     m_bodyContext = {this, false};
     m_headerContext = {this, true};
     m_curl = curl_easy_init();
@@ -93,6 +95,8 @@ CMyCurl::CMyCurl() {
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // A redirect never leaves TLS: the body and cookies would go out in clear.
+    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(m_curl, CURLOPT_SOCKOPTFUNCTION, &CMyCurl::SocketOptionCallback);
     curl_easy_setopt(m_curl, CURLOPT_SOCKOPTDATA, this);
@@ -120,11 +124,15 @@ CMyCurl::~CMyCurl() {
 
 std::size_t CMyCurl::WriteCallback(char* data, std::size_t size, std::size_t count, void* context) {
     const SWriteContext* target = static_cast<const SWriteContext*>(context);
+    CMyCurl* session = target->session;
     const std::size_t bytes = size * count;
-    if (target->header)
-        target->session->m_strResponseHeader.append(data, bytes);
-    else
-        target->session->m_strResponse.append(data, bytes);
+    std::string& into = target->header ? session->m_strResponseHeader : session->m_strResponse;
+    // libcurl hands over decoded bytes: the bound holds whatever the encoding.
+    if (bytes > session->m_maxResponseBytes || into.size() > session->m_maxResponseBytes - bytes) {
+        session->m_bResponseTooLarge = true;
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    into.append(data, bytes);
     return bytes;
 }
 
@@ -149,13 +157,16 @@ int CMyCurl::SocketOptionCallback(void* session, curl_socket_t socket, curlsockt
 CURLcode CMyCurl::SslContextCallback(CURL* curl, void* sslContext, void* session) {
     (void)curl;
     (void)session;
-    // The configured authorities join the system's store that libcurl loaded.
-    const CString caFile = ReadNetSettings().caFile;
-    if (caFile.IsEmpty())
-        return CURLE_OK;
+    // The configured authorities join the system's store that libcurl loaded,
+    // and the configured revocation lists are checked over the whole chain.
+    const SNetSettings settings = ReadNetSettings();
     SSL_CTX* context = static_cast<SSL_CTX*>(sslContext);
-    if (SSL_CTX_load_verify_locations(context, CaFilePath(caFile).c_str(), nullptr) != 1)
+    if (!settings.caFile.IsEmpty() &&
+        SSL_CTX_load_verify_locations(context, CaFilePath(settings.caFile).c_str(), nullptr) != 1)
         return CURLE_SSL_CACERT_BADFILE;
+    std::string error;
+    if (!ApplyRevocationChecks(context, settings.crlFile, error))
+        return CURLE_SSL_CRL_BADFILE;
     return CURLE_OK;
 }
 
@@ -192,7 +203,12 @@ void CMyCurl::SetProgressFunction(ProgressFunction function, void* user) {
     m_progressUser = user;
 }
 
+void CMyCurl::SetMaxResponseBytes(std::size_t bytes) {
+    m_maxResponseBytes = bytes != 0 ? bytes : ReadNetSettings().maxReplyLength;
+}
+
 void CMyCurl::ResetResponse() {
+    m_bResponseTooLarge = false;
     m_responseHeaders.clear();
     m_strResponse.clear();
     m_strResponseHeader.clear();
@@ -387,6 +403,8 @@ void CMyCurl::ParseResponseHeaders() {
 }
 
 std::string CMyCurl::GetErrorText() const {
+    if (m_bResponseTooLarge && m_lastResult == CURLE_WRITE_ERROR)
+        return "response larger than " + std::to_string(m_maxResponseBytes) + " bytes";
     std::string text = curl_easy_strerror(m_lastResult);
     if (m_lastResult == CURLE_HTTP_RETURNED_ERROR)
         text += " (HTTP " + std::to_string(m_lHttpStatus) + ")";

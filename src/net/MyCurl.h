@@ -4,7 +4,16 @@
 // consumes, a GET with retries and randomised back-off, a POST of a body or
 // of URL-encoded fields, a multipart POST, and the response of the last
 // transfer. TLS peer and host verification stay on (the system's store plus
-// the CA file of the settings, [NET] CA_FILE; TLS 1.2 or later).
+// the CA file of the settings, [NET] CA_FILE; TLS 1.2 or later), with the
+// revocation checks of ApplyRevocationChecks (SslSocket.h): the lists of
+// [NET] CRL_FILE over the whole chain, and a stapled OCSP status.
+//
+// Redirects are followed to https addresses only: a redirect to any other
+// scheme fails the transfer (CURLE_UNSUPPORTED_PROTOCOL) before anything is
+// sent there. Every body is bounded by its decoded size (after gzip or any
+// other content encoding): by default the reply bound of the framed
+// connections ([RZBTCP] MAX_REPLY_LENGTH); a body that grows past it ends the
+// transfer as a failure (CURLE_WRITE_ERROR, GetErrorText names the bound).
 //
 // A reply with an HTTP error status (400 and above) is a failed transfer:
 // the operation returns false and the session's result is
@@ -19,6 +28,7 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +67,10 @@ public:
     // Stores the URL for the next transfer.
     void SetUrl(const std::string& url);
     void SetProgressFunction(ProgressFunction function, void* user);
+    // The largest decoded body (and header text) a transfer takes; 0 restores
+    // the default bound.
+    void SetMaxResponseBytes(std::size_t bytes);
+    std::size_t GetMaxResponseBytes() const { return m_maxResponseBytes; }
 
     // GET with up to three attempts; the URL replaces the stored one when not empty.
     bool Get(const std::string& url, const std::string& userName = std::string(),
@@ -79,8 +93,11 @@ public:
     long GetHttpStatus() const { return m_lHttpStatus; }
     // The server's file time of the last GET, -1 when unknown.
     long GetFileTime() const { return m_lFileTime; }
+    // True when the last transfer ended because its body outgrew the bound.
+    bool WasResponseTooLarge() const { return m_bResponseTooLarge; }
     // The failure of the last transfer as text: libcurl's description, with
-    // the HTTP status when the status was the failure.
+    // the HTTP status when the status was the failure, or the bound when the
+    // body outgrew it.
     std::string GetErrorText() const;
 
     // ---- Request helpers ---------------------------------------------------
@@ -151,6 +168,8 @@ private:
     std::string m_strPostData;  // kept alive for the transfer
     curl_slist* m_headerList = nullptr;
     long m_lFileTime = -1;
+    std::size_t m_maxResponseBytes = 0;
+    bool m_bResponseTooLarge = false;
 };
 
 // The long-lived session of the start-up stages; null until the update

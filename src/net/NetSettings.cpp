@@ -44,6 +44,7 @@ SNetSettings ReadNetSettings() {
         settings.maxReplyLength = maxReply;
     settings.baPlain = ReadSystemSetting(path, kBATcpSettingSection, kBAPlainSetting) == L"1";
     settings.caFile = ReadSystemSetting(path, kNetSettingSection, kCaFileSetting);
+    settings.crlFile = ReadSystemSetting(path, kNetSettingSection, kCrlFileSetting);
     return settings;
 }
 

@@ -14,6 +14,11 @@
 //   [NET]    CA_FILE           PEM file of further trusted certificate
 //                              authorities, besides the system's store
 //                              (default: none)
+//   [NET]    CRL_FILE          PEM (or DER) file of certificate revocation
+//                              lists; when set, every certificate of a
+//                              server's chain must be covered by one of
+//                              them and must not be revoked (default: none,
+//                              no revocation check)
 
 #include <array>
 #include <cstddef>
@@ -31,6 +36,7 @@ inline constexpr const wchar_t* kBATcpSettingSection = L"BATCP";
 inline constexpr const wchar_t* kBAPlainSetting = L"PLAIN";
 inline constexpr const wchar_t* kNetSettingSection = L"NET";
 inline constexpr const wchar_t* kCaFileSetting = L"CA_FILE";
+inline constexpr const wchar_t* kCrlFileSetting = L"CRL_FILE";
 
 inline constexpr FrameMagic kDefaultFrameMagic = {0x88, 0x02, 0x52, 0x52};
 inline constexpr FrameMagic kDefaultBAFrameMagic = {0x10, 0x24, 0x33, 0x1A};
@@ -42,13 +48,14 @@ struct SNetSettings {
     std::size_t maxReplyLength = kDefaultMaxReplyLength;
     bool baPlain = false;  // behaviour-analysis channel without TLS (development only)
     CString caFile;        // empty: the system's store only
+    CString crlFile;       // empty: no revocation lists
 };
 
 // The settings in force; a missing or malformed value gives its default.
 SNetSettings ReadNetSettings();
 
-// The CA file setting as a file-system path: an absolute path as it stands,
-// a relative one under the program folder.
+// The CA or CRL file setting as a file-system path: an absolute path as it
+// stands, a relative one under the program folder.
 std::string CaFilePath(const CString& setting);
 
 // 8 hexadecimal digits (blanks ignored) as a frame magic; false otherwise.

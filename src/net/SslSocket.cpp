@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <openssl/err.h>
+#include <openssl/ocsp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <poll.h>
@@ -80,6 +81,15 @@ int CodeOfVerifyResult(long result) {
         case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
         case X509_V_ERR_CERT_UNTRUSTED:
             return CERT_E_UNTRUSTEDROOT;
+        case X509_V_ERR_CERT_REVOKED:
+            return CRYPT_E_REVOKED;
+        case X509_V_ERR_UNABLE_TO_GET_CRL:
+        case X509_V_ERR_CRL_HAS_EXPIRED:
+        case X509_V_ERR_CRL_NOT_YET_VALID:
+        case X509_V_ERR_CRL_SIGNATURE_FAILURE:
+        case X509_V_ERR_UNABLE_TO_DECRYPT_CRL_SIGNATURE:
+        case X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER:
+            return CRYPT_E_NO_REVOCATION_CHECK;
         default:
             return TRUST_E_FAIL;
     }
@@ -90,7 +100,86 @@ bool IsIpAddress(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
+// Where the stapled-status check leaves its verdict for the socket (an int
+// behind the connection's ex data; absent on the HTTP session's connections).
+int StapleVerdictIndex() {
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+// The status the server stapled for its certificate, when it stapled one:
+// none, or one without usable information, lets the handshake go on; one
+// that does not verify against the trusted store, or that says the
+// certificate is revoked, ends it.
+int CheckStapledStatus(SSL* ssl, void*) {
+    const unsigned char* data = nullptr;
+    const long length = SSL_get_tlsext_status_ocsp_resp(ssl, &data);
+    if (data == nullptr || length <= 0)
+        return 1;
+    int verdict = 0;  // the socket's error for a refusal
+    OCSP_RESPONSE* response = d2i_OCSP_RESPONSE(nullptr, &data, length);
+    if (response == nullptr) {
+        verdict = TRUST_E_FAIL;
+    } else if (OCSP_response_status(response) == OCSP_RESPONSE_STATUS_SUCCESSFUL) {
+        OCSP_BASICRESP* basic = OCSP_response_get1_basic(response);
+        STACK_OF(X509)* chain = SSL_get0_verified_chain(ssl);
+        X509_STORE* store = SSL_CTX_get_cert_store(SSL_get_SSL_CTX(ssl));
+        if (basic == nullptr || chain == nullptr || sk_X509_num(chain) < 1 ||
+            OCSP_basic_verify(basic, chain, store, 0) <= 0) {
+            verdict = TRUST_E_FAIL;
+        } else {
+            X509* leaf = sk_X509_value(chain, 0);
+            X509* issuer = sk_X509_num(chain) > 1 ? sk_X509_value(chain, 1) : leaf;
+            OCSP_CERTID* id = OCSP_cert_to_id(nullptr, leaf, issuer);
+            int status = V_OCSP_CERTSTATUS_UNKNOWN;
+            int reason = 0;
+            ASN1_GENERALIZEDTIME* revokedAt = nullptr;
+            ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
+            ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
+            if (id != nullptr &&
+                OCSP_resp_find_status(basic, id, &status, &reason, &revokedAt, &thisUpdate, &nextUpdate) ==
+                    1 &&
+                status == V_OCSP_CERTSTATUS_REVOKED)
+                verdict = CRYPT_E_REVOKED;
+            OCSP_CERTID_free(id);
+        }
+        OCSP_BASICRESP_free(basic);
+    }
+    OCSP_RESPONSE_free(response);
+    if (verdict == 0)
+        return 1;
+    if (auto* kept = static_cast<int*>(SSL_get_ex_data(ssl, StapleVerdictIndex())))
+        *kept = verdict;
+    return 0;
+}
+
 }  // namespace
+
+bool ApplyRevocationChecks(SSL_CTX* context, const CString& crlFileSetting, std::string& error) {
+    // A status the server staples is checked whatever the settings say.
+    SSL_CTX_set_tlsext_status_type(context, TLSEXT_STATUSTYPE_ocsp);
+    SSL_CTX_set_tlsext_status_cb(context, CheckStapledStatus);
+    if (crlFileSetting.IsEmpty())
+        return true;
+    const std::string path = CaFilePath(crlFileSetting);
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    X509_LOOKUP* lookup = store != nullptr ? X509_STORE_add_lookup(store, X509_LOOKUP_file()) : nullptr;
+    if (lookup == nullptr) {
+        error = "no certificate store";
+        return false;
+    }
+    ERR_set_mark();
+    int loaded = X509_load_crl_file(lookup, path.c_str(), X509_FILETYPE_PEM);
+    if (loaded <= 0)
+        loaded = X509_load_crl_file(lookup, path.c_str(), X509_FILETYPE_ASN1);
+    ERR_pop_to_mark();
+    if (loaded <= 0) {
+        error = "CRL file unreadable or empty: " + path;
+        return false;
+    }
+    X509_STORE_set_flags(store, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    return true;
+}
 
 CSslSocket::CSslSocket() = default;
 
@@ -113,10 +202,16 @@ BOOL CSslSocket::Create(UINT localPort, int socketType, LPCTSTR localAddress) {
     SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_client_cert_cb(m_context, RefuseClientCertificate);
     SSL_CTX_set_default_verify_paths(m_context);
-    const CString caFile = ReadNetSettings().caFile;
-    if (!caFile.IsEmpty() &&
-        SSL_CTX_load_verify_locations(m_context, CaFilePath(caFile).c_str(), nullptr) != 1) {
+    const SNetSettings settings = ReadNetSettings();
+    if (!settings.caFile.IsEmpty() &&
+        SSL_CTX_load_verify_locations(m_context, CaFilePath(settings.caFile).c_str(), nullptr) != 1) {
         SetTlsFailure(static_cast<int>(ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    std::string revocationError;
+    if (!ApplyRevocationChecks(m_context, settings.crlFile, revocationError)) {
+        SetTlsFailure(static_cast<int>(ERROR_FILE_NOT_FOUND));
+        m_tlsErrorText = revocationError;
         return FALSE;
     }
     return TRUE;
@@ -139,6 +234,8 @@ bool CSslSocket::ClientHandshake(const std::string& host) {
         SetTlsFailure(SEC_E_INTERNAL_ERROR);
         return false;
     }
+    m_stapleVerdict = 0;
+    SSL_set_ex_data(m_ssl, StapleVerdictIndex(), &m_stapleVerdict);
     if (IsIpAddress(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), host.c_str());
     } else {
@@ -159,6 +256,12 @@ bool CSslSocket::ClientHandshake(const std::string& host) {
         const long verify = SSL_get_verify_result(m_ssl);
         if (verify != X509_V_OK) {
             SetTlsFailure(CodeOfVerifyResult(verify));
+            return false;
+        }
+        if (m_stapleVerdict != 0) {
+            SetTlsFailure(m_stapleVerdict);
+            m_tlsErrorText = m_stapleVerdict == CRYPT_E_REVOKED ? "stapled status: certificate revoked"
+                                                                : "stapled status does not verify";
             return false;
         }
         if (!WaitForTls(result, deadline))

@@ -3,9 +3,10 @@
 // later; the server's chain is verified against the system's trusted store
 // plus the CA file of the settings ([NET] CA_FILE), and its certificate must
 // name the host that was connected to. No client certificate is ever
-// presented: a server that asks for one is refused. Revocation is not
-// checked (no revocation source is reachable from every network the program
-// runs in).
+// presented: a server that asks for one is refused. Revocation is checked
+// against the CRL file of the settings ([NET] CRL_FILE) when one is set (see
+// ApplyRevocationChecks), and a stapled OCSP response when the server sends
+// one; a revoked certificate fails with CRYPT_E_REVOKED.
 //
 // Failures keep these codes as the socket's last error, next to the socket
 // errors of CBaseSocket:
@@ -22,9 +23,26 @@ constexpr int CERT_E_EXPIRED = static_cast<int>(0x800B0101u);
 constexpr int CERT_E_UNTRUSTEDROOT = static_cast<int>(0x800B0109u);
 constexpr int CERT_E_CN_NO_MATCH = static_cast<int>(0x800B010Fu);
 constexpr int TRUST_E_FAIL = static_cast<int>(0x800B010Bu);  // any other chain failure
+constexpr int CRYPT_E_REVOKED = static_cast<int>(0x80092010u);
+constexpr int CRYPT_E_NO_REVOCATION_CHECK = static_cast<int>(0x80092012u);  // no list covers a certificate
 
 struct ssl_ctx_st;
 struct ssl_st;
+
+// Revocation checks of the program's TLS clients (this socket and the HTTP
+// session). With a CRL file in the settings ([NET] CRL_FILE) its lists join
+// the context's store and every certificate of the server's chain is checked
+// against them: a revoked certificate, or one that no list covers, fails the
+// handshake. Without the setting nothing is checked: no revocation source is
+// reachable from every network the program runs in.
+// A status the server staples (OCSP) is checked whenever it sends one: a
+// revoked certificate, or a stapled response that does not verify against
+// the trusted store, fails the handshake; no staple, or one that says
+// nothing about the certificate, changes nothing.
+// Asks for the stapled status, and loads the CRL file named by the setting
+// (empty: none) and turns the chain-wide check on. False, with a
+// description, when the file cannot be read or holds no list.
+bool ApplyRevocationChecks(ssl_ctx_st* context, const CString& crlFileSetting, std::string& error);
 
 class CSslSocket : public CBaseSocket {
 public:
@@ -61,5 +79,6 @@ private:
     ssl_ctx_st* m_context = nullptr;
     ssl_st* m_ssl = nullptr;
     bool m_secure = false;
+    int m_stapleVerdict = 0;  // set by the stapled-status check when it refuses
     std::string m_tlsErrorText;
 };

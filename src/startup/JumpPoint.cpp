@@ -176,7 +176,8 @@ bool ParseJumpPoint(const CString& kind, CString& version, const std::string& te
     if (code != kServiceResultSuccess) {
         CString line;
         line.Format(L"Parse JumpPoint Jason Error result:%s", code.GetString());
-        PatchLog(line, L'E');
+        // "80009" says the saved data is current: the caller reads it, nothing failed.
+        PatchLog(line, code == kServiceResultUnchanged ? L'M' : L'E');
         return false;
     }
     const auto ver = document.FindMember("ver");

@@ -11,6 +11,7 @@
 #include "core/centres/ParamCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/crypto/Base64.h"
+#include "core/log/Log_File.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/mfc/Wnd.h"
@@ -134,6 +135,17 @@ bool ParseLoginReply(LoginReplyKind kind, const CStringA& reply, CString& error,
     return true;
 }
 
+// A server's code for a log line: at most 16 characters, control
+// characters shown as "?".
+CString CodeForLog(const CString& code) {
+    CString shown = code.Left(16);
+    for (int i = 0; i < shown.GetLength(); ++i) {
+        if (shown[i] < L' ' || shown[i] == 0x7F)
+            shown.SetAt(i, L'?');
+    }
+    return shown;
+}
+
 void PostOutcome(HWND dialog, bool accepted, const CString& error) {
     if (dialog == nullptr)
         return;
@@ -202,12 +214,20 @@ bool HttpLogin(const CString& account, const CString& secondAccount, CString& er
                                             {"gsn", L"00000000000000"},
                                             {"rsn", L"00000000000000"}});
         CString transferError;
-        PostStageJson(base + L"/v2/login", body, response, transferError);
+        if (PostStageJson(base + L"/v2/login", body, response, transferError) != 0)
+            WriteLog(L"HttpLogin: v2/login failed: " + transferError, LogError);
     }
     CString code;
     CString ktime;
     CString kid;
-    return ParseMemberLogin(CStringA(response.c_str()), error, code, ktime, kid);
+    const bool accepted = ParseMemberLogin(CStringA(response.c_str(), static_cast<int>(response.size())),
+                                           error, code, ktime, kid);
+    if (!accepted && !response.empty()) {
+        WriteLog(code.IsEmpty() ? CString(L"HttpLogin: v2/login refused: reply unreadable or incomplete")
+                                : L"HttpLogin: v2/login refused: code " + CodeForLog(code),
+                 LogError);
+    }
+    return accepted;
 }
 
 CString HashPassword(const CString& password) {

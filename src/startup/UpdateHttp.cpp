@@ -24,11 +24,14 @@ CString FromUtf8Text(const std::string& text) {
     return CString(platform::FromUtf8(text).c_str());
 }
 
-// Aborts a transfer that has grown past the cap (a server that names no
-// length, or a wrong one).
-int StopOverCap(void* user, double, double downloadNow, double, double) {
-    const auto cap = *static_cast<const std::size_t*>(user);
-    return downloadNow > static_cast<double>(cap) ? 1 : 0;
+// A download is written to target + this mark + six mkstemp characters. A
+// server's file name never holds "..", so no listed file can look like one.
+constexpr char kUnfinishedMark[] = "..download-";
+constexpr std::size_t kUnfinishedMarkLength = sizeof(kUnfinishedMark) - 1;
+constexpr int kMaxCleanupDepth = 16;
+
+bool IsHttpsAddress(const CString& address) {
+    return address.GetLength() > 8 && address.Left(8).CompareNoCase(L"https://") == 0;
 }
 
 bool WriteAll(int descriptor, const char* data, std::size_t length) {
@@ -56,6 +59,41 @@ mode_t ModeFor(const std::string& target) {
 
 }  // namespace
 
+bool CUpdateHttp::IsUnfinishedDownloadName(const std::string& name) {
+    const std::size_t at = name.rfind(kUnfinishedMark);
+    if (at == std::string::npos || at == 0 || name.size() != at + kUnfinishedMarkLength + 6)
+        return false;
+    for (std::size_t i = at + kUnfinishedMarkLength; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int CUpdateHttp::RemoveUnfinishedDownloads(const CString& programFolder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = platform::ResolvePath(programFolder);
+    fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
+    int removed = 0;
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        if (walk.depth() >= kMaxCleanupDepth)
+            walk.disable_recursion_pending();
+        // Links are neither followed nor removed: only files this program made.
+        std::error_code statusError;
+        const fs::file_status status = walk->symlink_status(statusError);
+        if (statusError || !fs::is_regular_file(status))
+            continue;
+        if (!IsUnfinishedDownloadName(walk->path().filename().string()))
+            continue;
+        std::error_code ignored;
+        if (fs::remove(walk->path(), ignored))
+            ++removed;
+    }
+    return removed;
+}
+
 void CUpdateHttp::SetMaxDownloadBytesForTesting(std::size_t bytes) {
     g_maxDownloadBytes = bytes == 0 ? kDefaultMaxDownloadBytes : bytes;
 }
@@ -68,9 +106,16 @@ bool CUpdateHttp::DownloadFile(const CString& address, const CString& folder, co
         error = L"CUpdateHttp::DownloadFile => 檔名不合法";
         return false;
     }
-    std::size_t cap = g_maxDownloadBytes;
+    // Program files come over TLS only, whatever the server information names.
+    if (!IsHttpsAddress(address)) {
+        error = L"CUpdateHttp::DownloadFile => 下載位址不是 https";
+        return false;
+    }
+    const std::size_t cap = g_maxDownloadBytes;
     CMyCurl session;
-    session.SetProgressFunction(&StopOverCap, &cap);
+    // The cap counts the decoded bytes, so a compressed body cannot pass it;
+    // a length the server names above it ends the transfer at once.
+    session.SetMaxResponseBytes(cap);
     curl_easy_setopt(session.GetHandle(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
     session.SetUrl(session.EscapeFileName(platform::ToUtf8(address.View())));
     const bool transferred = session.Get(std::string());
@@ -118,7 +163,7 @@ int CUpdateHttp::Write2FILE(const CString& folder, const CString& name, const ch
     CString targetText;
     targetText.Format(L"%s\\%s", folder.GetString(), name.GetString());
     const std::string target = platform::ResolvePath(targetText);
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = target + kUnfinishedMark + "XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) {
         error.Format(L"CUpdateHttp::Write2FILE => 無法開檔案(%s)", targetText.GetString());

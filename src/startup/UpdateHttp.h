@@ -3,12 +3,18 @@
 // folder under the program folder. The body goes to a temporary file in the
 // target's folder, is flushed and renamed over the target, so the previous
 // file stays whole until the new one is complete; a failed transfer or write
-// leaves it untouched. Only a 2xx answer counts, and a size cap applies.
+// leaves it untouched. Only https addresses are fetched, only a 2xx answer
+// counts, and a size cap applies to the decoded body.
+//
+// A download interrupted while it was written (the process killed) leaves
+// its temporary file; the next start removes such files with
+// RemoveUnfinishedDownloads.
 //
 // Runs on the thread of its caller (the update window's tick, the tree
 // reload, the exit finaliser); each download uses a session of its own.
 
 #include <cstddef>
+#include <string>
 
 #include "platform/string/String.h"
 
@@ -31,6 +37,12 @@ public:
     // text otherwise.
     static int Write2FILE(const CString& folder, const CString& name, const char* data, int length,
                           CString& error, int fileTime);
+
+    // Removes the temporary files of interrupted downloads anywhere under the
+    // program folder (links not followed); the number removed.
+    static int RemoveUnfinishedDownloads(const CString& programFolder);
+    // True for the name of such a temporary file.
+    static bool IsUnfinishedDownloadName(const std::string& name);
 
     // Tests lower the cap; 0 restores the default.
     static void SetMaxDownloadBytesForTesting(std::size_t bytes);

@@ -3,6 +3,7 @@
 // (so that the instance lock and the hand-off socket belong to the test).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +46,7 @@ namespace fs = std::filesystem;
 // Runs the program with a headless display and the given runtime folder;
 // the exit status, or -1.
 int RunProgram(const std::string& executable, const std::string& runtimeFolder,
-               const std::vector<std::string>& arguments = {}) {
+               const std::vector<std::string>& arguments = {}, const std::string& stderrPath = {}) {
     std::vector<std::string> environment = {"LUMORA_DISPLAY=headless", "XDG_RUNTIME_DIR=" + runtimeFolder};
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -65,8 +67,16 @@ int RunProgram(const std::string& executable, const std::string& runtimeFolder,
         argv.push_back(text.data());
     }
     argv.push_back(nullptr);
+    // The headless display writes every message box to standard error.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stderrPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     pid_t pid = 0;
-    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return -1;
     }
     int status = 0;
@@ -77,7 +87,8 @@ int RunProgram(const std::string& executable, const std::string& runtimeFolder,
 }
 
 // Starts the program like RunProgram and returns its process id, or -1.
-pid_t StartProgram(const std::string& executable, const std::string& runtimeFolder) {
+pid_t StartProgram(const std::string& executable, const std::string& runtimeFolder,
+                   const std::string& stderrPath = {}) {
     std::vector<std::string> environment = {"LUMORA_DISPLAY=headless", "XDG_RUNTIME_DIR=" + runtimeFolder};
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -93,8 +104,15 @@ pid_t StartProgram(const std::string& executable, const std::string& runtimeFold
     envp.push_back(nullptr);
     std::string program = executable;
     char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stderrPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     pid_t pid = 0;
-    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return -1;
     }
     return pid;
@@ -220,6 +238,13 @@ protected:
     int Run(const std::vector<std::string>& arguments = {}) {
         return RunProgram(Program("lumora").string(), RuntimeFolder(), arguments);
     }
+    // Runs the program; its standard error (the message boxes it showed) in errors.
+    int RunKeepingErrors(std::string& errors) {
+        const std::string path = m_runtime.Native("stderr.txt");
+        const int code = RunProgram(Program("lumora").string(), RuntimeFolder(), {}, path);
+        errors = ReadText(path);
+        return code;
+    }
     std::string RuntimeFolder() const { return m_runtime.Native("run"); }
     std::vector<std::wstring> Log() const { return ReadMessageLog(Program("Log")); }
     // Watches the log of the running program for the line (at most the
@@ -291,6 +316,103 @@ TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
     EXPECT_TRUE(fs::exists(Program("USER/SET/USER_SET.Ini")));
     // The stamp is the version of the file list the update window stored.
     EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0.20261214000001"));
+}
+
+TEST_F(QXAppE2eTest, AStartUpWindowItsPackageCannotMakeIsReportedAndEndsWithAFailureCode) {
+    struct SCase {
+        const char* what;
+        const char* file;  // written over the program folder's file
+        const char* text;
+        const wchar_t* logged;
+        const char* box;
+    };
+    const SCase cases[] = {
+        {"Patch.ui not a package", "SYS/SET/Patch.ui", "not a zip file",
+         L"window dlg_patch could not be made: SYS\\SET\\Patch.ui is damaged or incomplete",
+         "MessageBox [訊息通知] 程式檔案 SYS\\SET\\Patch.ui 損毀或不完整，無法開啟視窗(dlg_patch)。"},
+        {"login layout unreadable", "xml/dlg_login.xml", "<dlg width=\"10\"",
+         L"window dlg_login could not be made: SYS\\SET\\QX.ui is damaged or incomplete",
+         "MessageBox [訊息通知] 程式檔案 SYS\\SET\\QX.ui 損毀或不完整，無法開啟視窗(dlg_login)。"},
+    };
+    AcceptAgreement();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path saved = Program(std::string(c.file) + ".saved");
+        const bool existed = fs::exists(Program(c.file));
+        if (existed) {
+            fs::rename(Program(c.file), saved);
+        }
+        fs::create_directories(Program(c.file).parent_path());
+        std::ofstream(Program(c.file), std::ios::binary | std::ios::trunc) << c.text;
+        fs::remove_all(Program("Log"));
+
+        std::string errors;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunKeepingErrors(errors), 1);
+        // No wait for a window nobody can use.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        EXPECT_TRUE(Contains(Log(), c.logged));
+        EXPECT_NE(errors.find(c.box), std::string::npos) << errors;
+
+        fs::remove(Program(c.file));
+        if (existed) {
+            fs::rename(saved, Program(c.file));
+        }
+    }
+}
+
+TEST_F(QXAppE2eTest, AnUpdateNoteFileOverTheIniBoundIsReported) {
+    fs::create_directories(Program("USER/UPDATE"));
+    { std::ofstream(Program("USER/UPDATE/UpdateNote.ini"), std::ios::binary) << "[VerInfo]\n"; }
+    // Sparse: 64 MB and one byte without writing them.
+    fs::resize_file(Program("USER/UPDATE/UpdateNote.ini"), (std::uintmax_t{64} << 20) + 1);
+
+    // The agreement's acceptance is not read either: the run stops there.
+    const std::string errorsPath = m_runtime.Native("stderr.txt");
+    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder(), errorsPath);
+    ASSERT_GT(pid, 0);
+    const bool reached = WaitForLogLine(L"Step 24: risk-disclosure agreement", pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(reached);
+    const std::string errors = ReadText(errorsPath);
+    EXPECT_TRUE(Contains(Log(),
+                         L"USER\\UPDATE\\UpdateNote.ini is larger than 64 MB: it is neither read nor "
+                         L"written (every file is fetched again, nothing is recorded, the agreement "
+                         L"shows again)"));
+    EXPECT_NE(errors.find("MessageBox [訊息通知] 更新紀錄檔 USER\\UPDATE\\UpdateNote.ini 過大"),
+              std::string::npos)
+        << errors;
+}
+
+TEST_F(QXAppE2eTest, UnfinishedDownloadsOfAnEarlierRunAreRemovedAtTheNextStart) {
+    AcceptAgreement();
+    const char* unfinished[] = {"SYS/SET/a.ui..download-Ab12Cd", "DAT/quote/b.dat..download-x9Y8z7",
+                                "lumora..download-000000"};
+    // Other names, and links, stay whatever they look like.
+    const char* others[] = {"SYS/SET/a.ui.Ab12Cd", "USER/notes..download-Ab12C", "DAT/x..download-Ab12Cd.bak",
+                            "DAT/..download-Ab12Cd", "DAT/y..download-Ab12C!"};
+    for (const char* name : unfinished) {
+        Append(name, "half a file");
+    }
+    for (const char* name : others) {
+        Append(name, "keep");
+    }
+    ScratchFolder outside;
+    outside.WriteFile("target..download-Ab12Cd", "outside");
+    fs::create_symlink(outside.Native("target..download-Ab12Cd"), Program("DAT/link..download-Ab12Cd"));
+
+    ASSERT_EQ(Run(), 0);
+
+    for (const char* name : unfinished) {
+        EXPECT_FALSE(fs::exists(Program(name))) << name;
+    }
+    for (const char* name : others) {
+        EXPECT_EQ(ReadText(Program(name)), "keep") << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(Program("DAT/link..download-Ab12Cd")));
+    EXPECT_EQ(outside.ReadFile("target..download-Ab12Cd"), "outside");
+    EXPECT_TRUE(Contains(Log(), L"removed 3 unfinished download(s)"));
 }
 
 TEST_F(QXAppE2eTest, RegistrationCommandsEndAtOnce) {

@@ -358,4 +358,135 @@ TEST_F(MyCurlNetTest, CertificateChecksStayOn) {
     }
 }
 
+TEST_F(MyCurlNetTest, RedirectsAreFollowedToHttpsOnly) {
+    // Another https address is followed, as every redirect was.
+    ASSERT_GE(Sim().AddFault(R"({"kind":"redirect","server":"https","path":"/v1/moved","location":")" +
+                             Url("/sim/echo") + "\"}"),
+              0);
+    CStringA response;
+    CString error;
+    ASSERT_EQ(CMyCurl::RequestJSON(Wide(Url("/v1/moved")), L"{\"a\":1}", 0, 0, response, error), 0)
+        << Utf8(error);
+    EXPECT_EQ(Text(response), "{\"a\":1}");
+
+    // A redirect to plain http fails before anything goes there.
+    for (const char* status : {"301", "302", "307", "308"}) {
+        SCOPED_TRACE(status);
+        const long long mark = Sim().Mark();
+        ASSERT_GE(Sim().AddFault(
+                      std::string(R"({"kind":"redirect","server":"https","path":"/sim/echo","status":)") +
+                      status + "}"),
+                  0);
+        response = "untouched";
+        EXPECT_EQ(CMyCurl::RequestJSON(Wide(Url("/sim/echo")), L"{\"pw\":\"secret\"}", 0, 0, response, error),
+                  899);
+        EXPECT_EQ(Text(response), "untouched");
+        EXPECT_EQ(Utf8(error).rfind("CMyCurl::RequestJSON => ", 0), 0u) << Utf8(error);
+        EXPECT_TRUE(Sim().Events(R"({"server":"http"})", mark).empty()) << "something went out in clear";
+    }
+    ASSERT_GE(Sim().AddFault(R"({"kind":"redirect","server":"https","path":"/files/plain.txt"})"), 0);
+    std::string content;
+    EXPECT_EQ(CMyCurl::GetFile(Wide(Url("/files/plain.txt")), content, error, nullptr), 899);
+    EXPECT_TRUE(content.empty());
+}
+
+TEST_F(MyCurlNetTest, BodiesAreBoundedByTheirDecodedSize) {
+    constexpr std::size_t kBound = 1024 * 1024;
+    struct SCase {
+        const char* name;
+        std::size_t inflated;
+        bool ok;
+    };
+    const SCase cases[] = {
+        {"under the bound", kBound - 1, true},
+        {"the bound itself", kBound, true},
+        {"a byte over", kBound + 1, false},
+        {"a bomb", 64 * kBound, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(Sim().AddFault(R"({"kind":"gzip_bomb","server":"https","path":"/sim/echo","inflated":)" +
+                                 std::to_string(c.inflated) + "}"),
+                  0);
+        CMyCurl session;
+        session.SetMaxResponseBytes(kBound);
+        session.SetUrl(Url("/sim/echo"));
+        EXPECT_EQ(session.Post("{}"), c.ok) << session.GetErrorText();
+        if (c.ok) {
+            EXPECT_EQ(session.GetResponse().size(), c.inflated);
+        } else {
+            EXPECT_TRUE(session.WasResponseTooLarge());
+            EXPECT_LE(session.GetResponse().size(), kBound);
+            EXPECT_EQ(session.GetErrorText(), "response larger than 1048576 bytes");
+        }
+    }
+}
+
+TEST_F(MyCurlNetTest, TheReplyBoundOfTheSettingsIsTheDefault) {
+    m_folder->WriteSettings({{"NET/CA_FILE", Sim().CaFile()}, {"RZBTCP/MAX_REPLY_LENGTH", "65536"}});
+    ASSERT_GE(Sim().AddFault(R"({"kind":"gzip_bomb","server":"https","path":"/sim/echo","inflated":65537})"),
+              0);
+    CStringA response = "untouched";
+    CString error;
+    EXPECT_EQ(CMyCurl::RequestJSON(Wide(Url("/sim/echo")), L"{}", 0, 0, response, error), 899);
+    EXPECT_EQ(Utf8(error), "CMyCurl::RequestJSON => response larger than 65536 bytes");
+    EXPECT_EQ(Text(response), "untouched");
+}
+
+TEST_F(MyCurlNetTest, ARevokedCertificateIsRefusedWhenTheCrlFileIsSet) {
+    struct SCase {
+        const char* name;
+        bool revoked;
+        const char* crlFile;  // "sim": the simulator's CRL
+        bool ok;
+    };
+    const std::string missing = m_folder->Folder().Native("missing.pem");
+    const SCase cases[] = {
+        {"revoked, no CRL file", true, "", true},
+        {"revoked, CRL file", true, "sim", false},
+        {"good, CRL file", false, "sim", true},
+        {"CRL file unreadable", false, "missing", false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sim().Reset());
+        if (c.revoked) {
+            ASSERT_GE(Sim().AddFault(R"({"kind":"revoked_cert","server":"https","connections":1})"), 0);
+        }
+        const std::string crl = std::string(c.crlFile) == "sim"       ? Sim().CrlFile()
+                                : std::string(c.crlFile) == "missing" ? missing
+                                                                      : std::string();
+        m_folder->WriteSettings({{"NET/CA_FILE", Sim().CaFile()}, {"NET/CRL_FILE", crl}});
+        CStringA response;
+        CString error;
+        EXPECT_EQ(CMyCurl::RequestJSON(Wide(Url("/sim/echo")), L"{}", 0, 0, response, error), c.ok ? 0 : 899)
+            << Utf8(error);
+    }
+}
+
+TEST_F(MyCurlNetTest, AStapledStatusIsCheckedWhenTheServerSendsOne) {
+    struct SCase {
+        const char* name;
+        int port;
+        bool ok;
+    };
+    const SCase cases[] = {
+        {"ocsp_good", Sim().OcspGoodPort(), true},
+        {"ocsp_revoked", Sim().OcspRevokedPort(), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long mark = Sim().Mark();
+        CMyCurl session;
+        const bool ok = session.Get("https://127.0.0.1:" + std::to_string(c.port) + "/status");
+        EXPECT_EQ(ok, c.ok) << session.GetErrorText();
+        if (c.ok) {
+            EXPECT_EQ(session.GetResponse(), "ok");
+        }
+        EXPECT_TRUE(Sim()
+                        .WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + "\"}", mark)
+                        .has_value());
+    }
+}
+
 }  // namespace

@@ -91,6 +91,81 @@ TEST_F(SslSocketNetTest, WithoutTheCaFileTheSimulatorsChainIsUntrusted) {
     EXPECT_EQ(socket.GetSocketLastError(), CERT_E_UNTRUSTEDROOT);
 }
 
+TEST_F(SslSocketNetTest, RevocationIsCheckedOverTheChainWhenTheCrlFileIsSet) {
+    struct SCase {
+        const char* name;
+        bool revoked;
+        bool withCrl;
+        bool ok;
+        int error;
+    };
+    const SCase cases[] = {
+        {"revoked, no CRL file", true, false, true, 0},
+        {"revoked, CRL file", true, true, false, CRYPT_E_REVOKED},
+        {"good, CRL file", false, true, true, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sim().Reset());
+        if (c.revoked) {
+            ASSERT_GE(Sim().AddFault(R"({"server":"info","connections":1,"kind":"revoked_cert"})"), 0);
+        }
+        m_folder->WriteSettings(
+            {{"NET/CA_FILE", Sim().CaFile()}, {"NET/CRL_FILE", c.withCrl ? Sim().CrlFile() : std::string()}});
+        CSslSocket socket;
+        ASSERT_TRUE(socket.Create());
+        EXPECT_EQ(socket.Connect(L"127.0.0.1", Sim().InfoTlsPort()) != FALSE, c.ok)
+            << socket.GetSocketLastError() << " " << socket.GetTlsErrorText();
+        if (!c.ok) {
+            EXPECT_EQ(socket.GetSocketLastError(), c.error) << socket.GetTlsErrorText();
+        }
+        socket.Close();
+    }
+}
+
+TEST_F(SslSocketNetTest, AStapledStatusIsCheckedWhenTheServerSendsOne) {
+    struct SCase {
+        const char* name;
+        int port;
+        bool ok;
+    };
+    const SCase cases[] = {
+        {"ocsp_good", Sim().OcspGoodPort(), true},
+        {"ocsp_revoked", Sim().OcspRevokedPort(), false},
+        {"nothing stapled", Sim().InfoTlsPort(), true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long mark = Sim().Mark();
+        CSslSocket socket;
+        ASSERT_TRUE(socket.Create());
+        EXPECT_EQ(socket.Connect(L"127.0.0.1", c.port) != FALSE, c.ok)
+            << socket.GetSocketLastError() << " " << socket.GetTlsErrorText();
+        if (!c.ok) {
+            EXPECT_EQ(socket.GetSocketLastError(), CRYPT_E_REVOKED) << socket.GetTlsErrorText();
+        }
+        if (c.port != Sim().InfoTlsPort()) {
+            // The status was asked for and stapled.
+            EXPECT_TRUE(Sim()
+                            .WaitEvent(std::string(R"({"type":"stapled","server":")") + c.name + "\"}", mark)
+                            .has_value());
+        }
+        socket.Close();
+    }
+}
+
+TEST_F(SslSocketNetTest, ACrlFileThatCannotBeReadRefusesEveryConnection) {
+    // A chain no list covers fails as unchecked; a missing file fails the set-up.
+    ScratchFolder other;
+    other.WriteFile("crl.pem", "not a list\n");
+    m_folder->WriteSettings({{"NET/CA_FILE", Sim().CaFile()}, {"NET/CRL_FILE", other.Native("crl.pem")}});
+    CSslSocket socket;
+    EXPECT_FALSE(socket.Create());
+    m_folder->WriteSettings({{"NET/CA_FILE", Sim().CaFile()}, {"NET/CRL_FILE", other.Native("missing.pem")}});
+    CSslSocket second;
+    EXPECT_FALSE(second.Create());
+}
+
 TEST_F(SslSocketNetTest, ReceiveHandsOutARecordInPiecesOfTheAskedSize) {
     CSslSocket socket;
     ASSERT_TRUE(socket.Create());

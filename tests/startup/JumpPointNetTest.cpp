@@ -10,6 +10,7 @@
 
 #include "startup/JsonFile.h"
 #include "startup/StageRequest.h"
+#include "support/ScopedFileLog.h"
 #include "support/StageNetFixture.h"
 
 namespace {
@@ -54,7 +55,13 @@ TEST_F(JumpPointNetTest, RestSavesEachKindAndReadsItBackWhenUnchanged) {
     EXPECT_EQ(boost::json::parse(saved).at("data").as_array().size(), 3u);
     Clear();
     CString code;
-    ASSERT_TRUE(HttpGetJumpPoint(L"S", code));
+    {
+        // "Unchanged" is no failure: the line is progress, not an error.
+        ScopedFileLog log;
+        ASSERT_TRUE(HttpGetJumpPoint(L"S", code));
+        EXPECT_TRUE(log.Has(L"[Patch]Parse JumpPoint Jason Error result:80009", L'M'));
+        EXPECT_FALSE(log.Has(L"80009", L'E'));
+    }
     EXPECT_EQ(code, L"80009");
     EXPECT_EQ(g_vSecuritiesJumpPoints.size(), 1u);
     EXPECT_EQ(Folder().ReadFile("DAT/JumpPoint/S_JumpPoint.json"), saved);
@@ -62,7 +69,9 @@ TEST_F(JumpPointNetTest, RestSavesEachKindAndReadsItBackWhenUnchanged) {
 
     // A refused reply resets the version, so the next start asks for everything.
     Stage(R"({"service":"jump_point","kind":"S","code":"80002"})");
+    ScopedFileLog log;
     EXPECT_FALSE(HttpGetJumpPoint(L"S", code));
+    EXPECT_TRUE(log.Has(L"[Patch]Parse JumpPoint Jason Error result:80002", L'E'));
     EXPECT_EQ(Note(L"StockJumpPointVerInfo", L"StockJumpPointtimestamp"), "00000000000000");
 }
 

@@ -25,6 +25,7 @@
 #include "support/EncodedText.h"
 #include "support/FastTimings.h"
 #include "support/HeadlessTest.h"
+#include "support/ScopedFileLog.h"
 #include "support/SimProcess.h"
 #include "support/StageNetFixture.h"
 
@@ -380,6 +381,44 @@ TEST_F(MemberLoginRetryNetTest, RestSignIn) {
     // A failed transfer fails as an unreadable reply.
     ASSERT_GE(Sim().AddFault(R"({"kind":"status","server":"https","path":"/v2/login","status":500})"), 0);
     EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_FAILED, std::string("登入失敗")));
+}
+
+TEST_F(MemberLoginRetryNetTest, RestSignInRefusesHostileAnswersAndLogsWhy) {
+    struct SCase {
+        const char* what;
+        const char* fault;
+        const wchar_t* account;
+        const wchar_t* logged;
+    };
+    const SCase cases[] = {
+        {"307 to plain http", R"({"kind":"redirect","server":"https","path":"/v2/login"})", kAccountW,
+         L"HttpLogin: v2/login failed: CMyCurl::RequestJSON => "},
+        {"gzip past the reply bound", R"({"kind":"gzip_bomb","server":"https","path":"/v2/login"})",
+         kAccountW,
+         L"HttpLogin: v2/login failed: CMyCurl::RequestJSON => response larger than 16777216 bytes"},
+        {"certificate of an unknown CA", R"({"kind":"untrusted_cert","server":"https","connections":1})",
+         kAccountW, L"HttpLogin: v2/login failed: CMyCurl::RequestJSON => "},
+        {"refused by the member centre", nullptr, L"Z999", L"HttpLogin: v2/login refused: code 80002"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedFileLog log;
+        ForgetMember();
+        UseRest();
+        // A new connection, so that a certificate fault meets a handshake.
+        Command(R"({"cmd":"drop","server":"https"})");
+        const long long mark = Sim().Mark();
+        if (c.fault != nullptr) {
+            ASSERT_GE(Sim().AddFault(c.fault), 0);
+        }
+        const auto [message, text] = SignIn(c.account);
+        EXPECT_EQ(message, WM_MEMBER_LOGIN_FAILED);
+        EXPECT_EQ(text.rfind("登入失敗", 0), 0u) << text;
+        EXPECT_TRUE(StartupState::Record().mem.IsEmpty());
+        EXPECT_TRUE(Sim().Events(R"({"server":"http"})", mark).empty()) << "the sign-in went out in clear";
+        EXPECT_TRUE(log.Has(c.logged, L'E')) << Utf8(CString(c.logged));
+        ASSERT_TRUE(Sim().ClearFaults());
+    }
 }
 
 // The login dialog's work callbacks, reporting to its window.

@@ -188,6 +188,8 @@ TEST_F(PatchFileListNetTest, FailedDownloadKeepsTheOldFileAndVersion) {
         std::string extra;
         std::size_t cap;
         bool limitWrites;
+        const char* fault = nullptr;  // an HTTPS fault on the file's path
+        bool plainBase = false;       // "cdn" names a plain http base
     };
     const Case cases[] = {
         {"transfer breaks off mid-way", R"({"cut_after":5})", 0, false},
@@ -195,10 +197,26 @@ TEST_F(PatchFileListNetTest, FailedDownloadKeepsTheOldFileAndVersion) {
         {"server error", R"({"status":503})", 0, false},
         {"larger than the cap", "", 8, false},
         {"the disk write fails", "", 0, true},
+        {"redirected to plain http", "", 0, false, R"("kind":"redirect","status":302)"},
+        {"gzip that inflates past the cap", "", 64 * 1024, false, R"("kind":"gzip_bomb","inflated":8388608)"},
+        {"a plain http download base", "", 0, false, nullptr, true},
     };
+    const CString cdn = Cdn();
     for (const Case& c : cases) {
         PutFile("patch/SYS/SET/a.ui", full, kTime, c.extra);
         CUpdateHttp::SetMaxDownloadBytesForTesting(c.cap);
+        const long long mark = Sim().Mark();
+        if (c.fault != nullptr) {
+            ASSERT_GE(Sim().AddFault(std::string(R"({"server":"https","path":"/files/patch/SYS/SET/a.ui",)") +
+                                     c.fault + "}"),
+                      0);
+        }
+        StartupState::Record().cdn[0] = cdn;
+        if (c.plainBase) {
+            // The same folder served in clear.
+            StartupState::Record().cdn[0] = CString(
+                platform::FromUtf8("http://127.0.0.1:" + std::to_string(Sim().HttpPort()) + "/files/"));
+        }
         rlimit saved{};
         if (c.limitWrites) {
             std::signal(SIGXFSZ, SIG_IGN);
@@ -219,7 +237,14 @@ TEST_F(PatchFileListNetTest, FailedDownloadKeepsTheOldFileAndVersion) {
         EXPECT_EQ(Listing(Folder().Native("SYS/SET")),
                   (std::vector<std::string>{"SystemSetting.ini", "a.ui"}))
             << c.what;
+        EXPECT_TRUE(Sim().Events(R"({"server":"http"})", mark).empty()) << c.what << ": fetched in clear";
+        if (c.fault != nullptr && std::string(c.fault).find("gzip") != std::string::npos) {
+            // Cut off at the cap while inflating, not inflated whole and then refused.
+            EXPECT_NE(Utf8(error).find("response larger than 65536 bytes"), std::string::npos) << Utf8(error);
+        }
+        ASSERT_TRUE(Sim().ClearFaults());
     }
+    StartupState::Record().cdn[0] = cdn;
 
     // Then a whole transfer replaces the file and keeps an executable's mode.
     ::chmod(Folder().Native("SYS/SET/a.ui").c_str(), 0755);

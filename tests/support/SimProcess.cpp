@@ -188,6 +188,9 @@ std::string SimProcess::Host() const {
 std::string SimProcess::CaFile() const {
     return Text("ca_file");
 }
+std::string SimProcess::CrlFile() const {
+    return Text("crl_file");
+}
 std::string SimProcess::RestBase() const {
     return Text("rest_base");
 }

@@ -52,9 +52,17 @@ public:
     int MemberPort() const { return Port("member_port"); }
     int MemberTlsPort() const { return Port("member_tls_port"); }
     int HttpsPort() const { return Port("https_port"); }
+    // The same routes over plain HTTP: the target of "redirect" faults.
+    int HttpPort() const { return Port("http_port"); }
+    // TLS listeners that staple a good / a revoked OCSP status for their
+    // certificate (a request that starts like HTTP gets "200 ok").
+    int OcspGoodPort() const { return Port("ocsp_good_port"); }
+    int OcspRevokedPort() const { return Port("ocsp_revoked_port"); }
     int ControlPort() const { return Port("control_port"); }
     int ClosedPort() const { return Port("closed_port"); }
     std::string CaFile() const;
+    // The CA's CRL: it revokes the certificate of the "revoked_cert" fault.
+    std::string CrlFile() const;
     std::string RestBase() const;
     std::string FilesBase() const;
 

@@ -27,7 +27,7 @@ using platform::CIniDocument;
 
 // Ini files are small; anything larger is not one of ours and is refused
 // rather than read into memory.
-constexpr std::size_t kMaxProfileBytes = 64u << 20;
+constexpr std::size_t kMaxProfileBytes = kMaxProfileFileBytes;
 
 // Serialises this process's writers; flock on the folder serialises them
 // with other processes.

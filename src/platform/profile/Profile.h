@@ -13,7 +13,13 @@
 // by rename of a complete copy, so a reader, here or in another process,
 // always sees a whole file. The file's path goes through ResolvePath.
 
+#include <cstddef>
+
 #include "platform/base/WinDef.h"
+
+// An ini file larger than this is not one of ours: it is neither read nor
+// written (reads give the defaults, writes fail).
+inline constexpr std::size_t kMaxProfileFileBytes = std::size_t{64} << 20;
 
 // The value of the key, copied with at most size - 1 characters and a
 // terminator; the count copied is returned (size - 1 when cut). A missing

@@ -508,12 +508,23 @@ BOOL HideCaret(HWND hwnd) {
 }
 
 BOOL SetCaretPos(int x, int y) {
-    std::lock_guard lock(Manager().Lock());
-    platform::ThreadUiState& ui = Manager().Ui(platform::CurrentThreadId());
-    if (!ui.caretWindow) {
-        return FALSE;
+    HWND window = nullptr;
+    SIZE size{};
+    {
+        std::lock_guard lock(Manager().Lock());
+        platform::ThreadUiState& ui = Manager().Ui(platform::CurrentThreadId());
+        if (!ui.caretWindow) {
+            return FALSE;
+        }
+        ui.caretPos = POINT{x, y};
+        window = ui.caretWindow;
+        size = ui.caretSize;
     }
-    ui.caretPos = POINT{x, y};
+    // The desktop's input method follows the caret (told outside the lock:
+    // the display reads the window back).
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    platform::CurrentDisplay().CaretMoved(window, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy});
     return TRUE;
 }
 

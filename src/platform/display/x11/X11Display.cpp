@@ -5,14 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <clocale>
 #include <cstring>
 #include <vector>
 
 #include "platform/display/Surface.h"
+#include "platform/display/x11/X11FileDrops.h"
+#include "platform/display/x11/X11Image.h"
+#include "platform/display/x11/X11TrayIcons.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Imm.h"
@@ -261,15 +265,6 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-int ShiftOf(unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
 }  // namespace
 
 std::unique_ptr<X11Display> X11Display::Open(const char* displayName) {
@@ -306,6 +301,8 @@ X11Display::X11Display(_XDisplay* display) : m_display(display) {
     EnsureInputLocale();
     XSetLocaleModifiers("");
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    m_trayIcons = std::make_unique<X11TrayIcons>(m_display, m_screenNumber, m_root);
+    m_fileDrops = std::make_unique<X11FileDrops>(m_display);
 
     ReadScreen();
 
@@ -335,6 +332,8 @@ X11Display::~X11Display() {
     for (auto& [xid, context] : m_inputContexts) {
         XDestroyIC(static_cast<XIC>(context));
     }
+    m_trayIcons.reset();
+    m_fileDrops.reset();
     for (auto& [hwnd, top] : m_windows) {
         if (top.xid) {
             XDestroyWindow(m_display, top.xid);
@@ -444,7 +443,7 @@ void X11Display::Watch() {
 }
 
 void X11Display::WakeWindowThreads() {
-    std::set<DWORD> threads;
+    std::set<DWORD> threads = m_trayIcons->OwnerThreads();
     {
         std::lock_guard lock(m_lock);
         for (const auto& [hwnd, top] : m_windows) {
@@ -468,6 +467,26 @@ bool X11Display::IsShownOnScreen(HWND hwnd) const {
     std::lock_guard lock(m_lock);
     auto it = m_windows.find(hwnd);
     return it != m_windows.end() && it->second.viewable && it->second.pushedSinceMap && !it->second.dirty;
+}
+
+unsigned long X11Display::NativeTrayIcon(HWND window, UINT id) const {
+    return m_trayIcons->NativeIcon(window, id);
+}
+
+bool X11Display::TrayIconAdded(const TrayIcon& icon) {
+    const bool added = m_trayIcons->Add(icon);
+    if (added) {
+        WakeMessageQueue(GetWindowThreadProcessId(icon.window, nullptr));
+    }
+    return added;
+}
+
+void X11Display::TrayIconChanged(const TrayIcon& icon) {
+    m_trayIcons->Change(icon);
+}
+
+void X11Display::TrayIconRemoved(HWND window, UINT id) {
+    m_trayIcons->Remove(window, id);
 }
 
 HWND X11Display::FindWindow(unsigned long xid) const {
@@ -577,6 +596,7 @@ void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD
     if (m_currentCursor) {
         XDefineCursor(m_display, top.xid, m_currentCursor);
     }
+    m_fileDrops->Advertise(top.xid);
 }
 
 void X11Display::ApplyState(HWND hwnd, TopLevel& top, DWORD exStyle, bool topmost) {
@@ -744,6 +764,7 @@ void X11Display::TopLevelDestroyed(HWND hwnd) {
         m_inputContexts.erase(context);
     }
     m_preedits.erase(xid);
+    m_spots.erase(xid);
     if (m_grabbed == xid) {
         XUngrabPointer(m_display, CurrentTime);
         m_grabbed = 0;
@@ -752,6 +773,44 @@ void X11Display::TopLevelDestroyed(HWND hwnd) {
     m_windows.erase(it);
     XDestroyWindow(m_display, xid);
     XFlush(m_display);
+}
+
+void X11Display::CaretMoved(HWND hwnd, const RECT& caret) {
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(root);
+    if (it == m_windows.end() || !it->second.xid) {
+        return;
+    }
+    const ::Window xid = it->second.xid;
+    auto context = m_inputContexts.find(xid);
+    if (context == m_inputContexts.end()) {
+        return;
+    }
+    // The spot is where pre-edit text would start: the caret's bottom left,
+    // so that candidates show below the line being typed.
+    const POINT spot{caret.left - it->second.rect.left, caret.bottom - it->second.rect.top};
+    auto known = m_spots.find(xid);
+    if (known != m_spots.end() && known->second.x == spot.x && known->second.y == spot.y) {
+        return;
+    }
+    m_spots[xid] = spot;
+    XPoint location{static_cast<short>(std::clamp<LONG>(spot.x, SHRT_MIN, SHRT_MAX)),
+                    static_cast<short>(std::clamp<LONG>(spot.y, SHRT_MIN, SHRT_MAX))};
+    XVaNestedList attributes = XVaCreateNestedList(0, XNSpotLocation, &location, nullptr);
+    XSetICValues(static_cast<XIC>(context->second), XNPreeditAttributes, attributes, nullptr);
+    XFree(attributes);
+    XFlush(m_display);
+}
+
+std::optional<POINT> X11Display::SpotLocation(HWND hwnd) const {
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end()) {
+        return std::nullopt;
+    }
+    auto spot = m_spots.find(it->second.xid);
+    return spot == m_spots.end() ? std::nullopt : std::optional<POINT>(spot->second);
 }
 
 void X11Display::CursorChanged(HCURSOR cursor) {
@@ -786,46 +845,7 @@ void X11Display::Push(HWND hwnd) {
     if (!top.mapped) {
         return;
     }
-    Visual* visual = static_cast<Visual*>(top.argb ? m_argbVisual : m_visual);
-    const int depth = top.argb ? 32 : m_depth;
-    const int width = picture.Width();
-    const int height = picture.Height();
-    XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    if (!image) {
-        return;
-    }
-    std::vector<char> buffer;
-    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                        visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
-                        image->bytes_per_line == picture.Stride();
-    if (direct) {
-        image->data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(picture.Data()));
-    } else {
-        buffer.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
-        image->data = buffer.data();
-        const int red = ShiftOf(visual->red_mask);
-        const int green = ShiftOf(visual->green_mask);
-        const int blue = ShiftOf(visual->blue_mask);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t pixel = picture.Pixel(x, y);
-                unsigned long value = ((((pixel >> 16) & 0xFF) << red) & visual->red_mask) |
-                                      ((((pixel >> 8) & 0xFF) << green) & visual->green_mask) |
-                                      (((pixel & 0xFF) << blue) & visual->blue_mask);
-                if (depth == 32) {
-                    value |= static_cast<unsigned long>(pixel >> 24)
-                             << ShiftOf(~(visual->red_mask | visual->green_mask | visual->blue_mask) & 0xFFFFFFFFUL);
-                }
-                XPutPixel(image, x, y, value);
-            }
-        }
-    }
-    GC gc = XCreateGC(m_display, top.xid, 0, nullptr);
-    XPutImage(m_display, top.xid, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XFreeGC(m_display, gc);
-    image->data = nullptr;  // the pixels belong to `picture` or `buffer`
-    XDestroyImage(image);
+    PutSurface(m_display, top.xid, top.argb ? m_argbVisual : m_visual, top.argb ? 32 : m_depth, picture);
 
     // Transparent pixels: cut out of the window without a compositor; with
     // one they blend, and only the input region follows them.
@@ -924,6 +944,9 @@ void X11Display::HandleEvent(XEvent& event) {
         std::lock_guard lock(m_lock);
         m_ownsClipboard = false;
         m_clipboard.reset();
+        return;
+    }
+    if (m_trayIcons->HandleEvent(event) || m_fileDrops->HandleEvent(event)) {
         return;
     }
     const HWND hwnd = FindWindow(event.xany.window);

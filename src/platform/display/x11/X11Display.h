@@ -28,6 +28,9 @@ union _XEvent;
 
 namespace platform {
 
+class X11FileDrops;
+class X11TrayIcons;
+
 class X11Display final : public IDisplay {
 public:
     // Connects to `displayName` (null: DISPLAY); null when the server cannot
@@ -48,7 +51,11 @@ public:
     // The pre-edit an input method shows in one window.
     struct PreeditState;
     void CursorChanged(HCURSOR cursor) override;
+    void CaretMoved(HWND hwnd, const RECT& caret) override;
     void PollEvents() override;
+    bool TrayIconAdded(const TrayIcon& icon) override;
+    void TrayIconChanged(const TrayIcon& icon) override;
+    void TrayIconRemoved(HWND window, UINT id) override;
     std::optional<std::wstring> ClipboardText() const override;
     void SetClipboardText(std::optional<std::wstring> text) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
@@ -61,6 +68,11 @@ public:
     // True once the window is mapped on the screen and its picture was pushed
     // after mapping (and the server has processed it).
     bool IsShownOnScreen(HWND hwnd) const;
+    // Where the input method was last told to show its candidates for a
+    // top-level window (XNSpotLocation, in the X window's coordinates).
+    std::optional<POINT> SpotLocation(HWND hwnd) const;
+    // The X window showing a notification-area icon; 0 when it has none.
+    unsigned long NativeTrayIcon(HWND window, UINT id) const;
 
 private:
     struct TopLevel {
@@ -107,12 +119,15 @@ private:
     unsigned long m_argbColormap = 0;
     bool m_compositing = false;
     void* m_inputMethod = nullptr;  // XIM
+    std::unique_ptr<X11TrayIcons> m_trayIcons;
+    std::unique_ptr<X11FileDrops> m_fileDrops;
 
     mutable std::recursive_mutex m_lock;
     ScreenInfo m_screen;                     // guarded by m_lock
     std::map<HWND, TopLevel> m_windows;      // guarded by m_lock
     std::map<unsigned long, HWND> m_byNative;     // guarded by m_lock
     std::map<unsigned long, void*> m_inputContexts;  // XIC by X window; guarded by m_lock
+    std::map<unsigned long, POINT> m_spots;          // the input method's spot by X window; guarded by m_lock
     // What the input method composes for each X window (on-the-spot input
     // contexts only); touched by the thread that polls the window's events.
     std::map<unsigned long, std::unique_ptr<PreeditState>> m_preedits;  // guarded by m_lock
