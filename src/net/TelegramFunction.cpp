@@ -1,6 +1,7 @@
 #include "net/TelegramFunction.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,6 +169,16 @@ void CALLBACK RunTelegramFunction(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_P
         // Inputs of the wrong type: the request fails like a failed exchange,
         // so the plug-in still hears back.
         WriteLogTag(FormatCString(L"電文Function參數錯誤 id = %d", info->id), L'E');
+        result = false;
+    } catch (const std::exception& error) {
+        // Whatever else a function throws fails this request only: the timer
+        // thread and the program go on.
+        WriteLogTag(FormatCString(L"電文Function例外 id = %d: %hs", info->id, error.what()), L'E');
+        results = utility::CStream();
+        result = false;
+    } catch (...) {
+        WriteLogTag(FormatCString(L"電文Function例外 id = %d", info->id), L'E');
+        results = utility::CStream();
         result = false;
     }
     if (info->target != nullptr)

@@ -17,6 +17,8 @@
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/SignalStack.h"
+#include "platform/window/MessageBox.h"
 
 CString g_strLogFolder;
 CString g_strLogBaseFolder;
@@ -31,10 +33,10 @@ constexpr std::chrono::milliseconds kIdlePoll{5};
 constexpr std::size_t kTextBlockBytes = 128 * 1024;
 constexpr std::size_t kSpareTextBlocks = 32;
 
-// Shows a failure of the log itself. There is no message box yet, so the text
-// goes to the standard error stream; the window version replaces this body.
+// Shows a failure of the log itself in the system message box (one OK
+// button), which the display backend also writes to standard error.
 void ShowLogErrorBox(const CString& text) {
-    std::fprintf(stderr, "%s\n", platform::ToUtf8(text.View()).c_str());
+    MessageBoxW(nullptr, text, nullptr, MB_OK);
     std::fflush(stderr);
 }
 
@@ -442,7 +444,10 @@ void CLog_File::StartWriter() {
         return;  // started already
     }
     try {
-        m_writer = std::thread([this] { LOG_Q_threadProc(this); });
+        m_writer = std::thread([this] {
+            platform::EnsureThreadSignalStack();
+            LOG_Q_threadProc(this);
+        });
     } catch (const std::system_error& error) {
         CString line;
         line.Format(L" CreateThread:LOG_Q_threadProc失敗!,Err=[%d]", error.code().value());

@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/display/Display.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/window/InputRouter.h"
 #include "platform/window/Message.h"
 #include "platform/window/ThreadQueue.h"
@@ -369,6 +370,14 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     }
     // The system cursors are known by their resource numbers.
     return reinterpret_cast<HCURSOR>(id);
+}
+
+BOOL DestroyCursor(HCURSOR cursor) {
+    const auto id = reinterpret_cast<std::uintptr_t>(cursor);
+    if (id >= 32512 && id <= 32651) {
+        return TRUE;  // shared, never destroyed
+    }
+    return DestroyIcon(cursor);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

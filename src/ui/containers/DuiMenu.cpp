@@ -431,7 +431,8 @@ BOOL CDuiMenu::LayoutItems() {
         } else {
             continue;
         }
-        control->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        // Placed as a popup places its controls: the hover is checked again.
+        CDlgPopup::SetControlRect(control, rc);
         m_vecRowRect.emplace_back(control, rc);
     }
     m_nContentHeight = y + (m_nBottomHeight != 0 ? m_nBottomHeight : 2);
@@ -460,9 +461,6 @@ BOOL CDuiMenu::LayoutItems() {
     }
     if (m_hWnd == nullptr) {
         return FALSE;
-    }
-    if (IsWindowVisible()) {
-        RecheckHover();
     }
     InvalidateRect(nullptr, TRUE);
     return TRUE;

@@ -442,7 +442,7 @@ TEST(LogExitTest, FolderThatCannotBeCreatedEndsTheProcessWithTheFailureCode) {
                 CLog_File log;
                 log.Init(c.base, c.logFolder);
             },
-            testing::ExitedWithCode(kLogFailureExitCode & 0xFF), "Log_init Err");
+            testing::ExitedWithCode(kLogFailureExitCode & 0xFF), "MessageBox \\[.*\\] Log_init Err");
     }
 }
 
@@ -462,14 +462,15 @@ TEST(LogExitTest, FileThatCannotBeOpenedEndsTheProcessWithTheFailureCode) {
             log.Write(L"never written", L'E');
             log.Stop();
         },
-        testing::ExitedWithCode(kLogFailureExitCode & 0xFF), "無法開檔案 .*/Log/20260305_msg\\.LOG");
+        testing::ExitedWithCode(kLogFailureExitCode & 0xFF),
+        "MessageBox \\[.*\\] 無法開檔案 .*/Log/20260305_msg\\.LOG");
     platform::InstallClock(nullptr);
 }
 
 TEST(LogExitTest, WriterWithoutALogReportsAndEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(LOG_Q_threadProc(nullptr) == 0 ? 7 : 1), testing::ExitedWithCode(7),
-                "LOG_Q_threadProc: pParam==NULL");
+                "MessageBox \\[.*\\] LOG_Q_threadProc: pParam==NULL");
 }
 
 }  // namespace

@@ -159,6 +159,21 @@ TEST_F(DuiMenuUiTest, RowsStackBottomUpWithIdsAndTheMenuClosesWith1044) {
     }
 }
 
+TEST_F(DuiMenuUiTest, EveryPlacedRowChecksTheHoverAgainEvenBeforeTheMenuShows) {
+    m_folder.Write("xml/hover.xml", R"(<?xml version="1.0"?><menu width="120">
+        <menuitem name="first" title="First"/><menuitem name="second" title="Second"/></menu>)");
+    // The pointer rests where the second row will be: (2, 32, 118, 62) in the menu at (100, 100).
+    Display().MoveMouse(POINT{150, 147});
+    auto* menu = new CDuiMenu(L"", 14, 0);
+    menu->SetAutoClose(FALSE);
+    ASSERT_TRUE(menu->LoadXmlFile(L"hover.xml", CWnd::FromHandle(m_ownerHwnd), 100, 100, MSG_POPUP_MENU));
+    ASSERT_FALSE(menu->IsWindowVisible());
+    EXPECT_EQ(Item(menu, L"second")->GetState(), MENUITEM_STATE_HOVER);
+    EXPECT_EQ(Item(menu, L"first")->GetState(), MENUITEM_STATE_NORMAL);
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
+}
+
 TEST_F(DuiMenuUiTest, MissingLayoutOrRootFailsWithoutWindow) {
     m_folder.Write("xml/no_root.xml", "<?xml version=\"1.0\"?><dlg/>");
     for (const wchar_t* name : {L"absent.xml", L"no_root.xml"}) {
@@ -479,6 +494,26 @@ TEST_F(DuiMenuUiTest, CheckableItemsToggleAndGroupsKeepOneChecked) {
     EXPECT_EQ(week->GetCheck(), 0);
     EXPECT_EQ(month->SetCheck(0), 1);  // disabled: unchanged
     EXPECT_EQ(Item(menu, L"wrap")->SetCheck(1), 1);
+
+    // Unchecking runs the group rule too: a member that was checked while it
+    // was disabled is cleared with it, by the setter and by the attribute.
+    for (const bool byAttribute : {false, true}) {
+        month->SetDisable(FALSE);
+        month->SetCheck(1);
+        month->SetDisable(TRUE);
+        day->SetCheck(1);
+        month->SetDisable(FALSE);
+        ASSERT_EQ(month->GetCheck(), 1) << byAttribute;
+        ASSERT_EQ(day->GetCheck(), 1) << byAttribute;
+        if (byAttribute) {
+            day->SetAttribute(L"check", L"false", FALSE);
+        } else {
+            day->SetCheck(0);
+        }
+        EXPECT_EQ(day->GetCheck(), 0) << byAttribute;
+        EXPECT_EQ(month->GetCheck(), 0) << byAttribute;
+        EXPECT_EQ(month->GetState(), MENUITEM_STATE_NORMAL) << byAttribute;
+    }
     menu->DestroyWindow();
 }
 

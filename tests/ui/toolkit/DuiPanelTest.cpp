@@ -261,9 +261,11 @@ TEST_F(DuiPanelTest, LayoutStateRoundTrip) {
     rapidjson::Document document;
     document.SetObject();
     panel->SaveState(document, document.GetAllocator());
-    // The hidden panel saves nothing; names and strings are UTF-8.
-    EXPECT_EQ(Compact(document),
-              "{\"P\":{\"xml\":\"layout_split_01\",\"報價\":{\"xml\":\"\",\"handler\":{\"rows\":3}}}}");
+    // The hidden panel saves nothing; names and strings are in the ANSI code
+    // page (CP950: "報價" is B3 F8 BB F9).
+    EXPECT_EQ(
+        Compact(document),
+        "{\"P\":{\"xml\":\"layout_split_01\",\"\xB3\xF8\xBB\xF9\":{\"xml\":\"\",\"handler\":{\"rows\":3}}}}");
 
     rapidjson::Document restored;
     restored.Parse(Compact(document).c_str());

@@ -18,7 +18,9 @@
 #include "platform/display/x11/X11Image.h"
 #include "platform/display/x11/X11TrayIcons.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiIcon.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/SignalStack.h"
 #include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputRouter.h"
@@ -34,6 +36,7 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -309,7 +312,10 @@ X11Display::X11Display(_XDisplay* display) : m_display(display) {
     if (pipe(m_stopPipe) == 0) {
         fcntl(m_stopPipe[0], F_SETFD, FD_CLOEXEC);
         fcntl(m_stopPipe[1], F_SETFD, FD_CLOEXEC);
-        m_watcher = std::thread([this] { Watch(); });
+        m_watcher = std::thread([this] {
+            EnsureThreadSignalStack();
+            Watch();
+        });
     }
 }
 
@@ -341,6 +347,9 @@ X11Display::~X11Display() {
     }
     for (auto& [id, cursor] : m_cursors) {
         XFreeCursor(m_display, cursor);
+    }
+    if (m_pictureCursor) {
+        XFreeCursor(m_display, m_pictureCursor);
     }
     if (m_inputMethod) {
         XCloseIM(static_cast<XIM>(m_inputMethod));
@@ -813,20 +822,69 @@ std::optional<POINT> X11Display::SpotLocation(HWND hwnd) const {
     return spot == m_spots.end() ? std::nullopt : std::optional<POINT>(spot->second);
 }
 
+unsigned long X11Display::MakePictureCursor(const gdi::GdiIcon& picture) {
+    XRenderPictFormat* format = XRenderFindStandardFormat(m_display, PictStandardARGB32);
+    if (!format) {
+        return 0;
+    }
+    const auto width = static_cast<unsigned>(picture.Width());
+    const auto height = static_cast<unsigned>(picture.Height());
+    XImage* image = XCreateImage(m_display, nullptr, 32, ZPixmap, 0, nullptr, width, height, 32, 0);
+    if (!image) {
+        return 0;
+    }
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return 0;
+    }
+    // The picture is premultiplied ARGB already, as the render extension takes it.
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            XPutPixel(image, static_cast<int>(x), static_cast<int>(y),
+                      picture.Pixels()[static_cast<std::size_t>(y) * width + x]);
+        }
+    }
+    const Pixmap pixmap = XCreatePixmap(m_display, DefaultRootWindow(m_display), width, height, 32);
+    const GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
+    XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, width, height);
+    XFreeGC(m_display, gc);
+    XDestroyImage(image);
+    const Picture source = XRenderCreatePicture(m_display, pixmap, format, 0, nullptr);
+    const Cursor shape = XRenderCreateCursor(m_display, source, static_cast<unsigned>(picture.HotX()),
+                                             static_cast<unsigned>(picture.HotY()));
+    XRenderFreePicture(m_display, source);
+    XFreePixmap(m_display, pixmap);
+    return shape;
+}
+
 void X11Display::CursorChanged(HCURSOR cursor) {
     std::lock_guard lock(m_lock);
     const auto id = reinterpret_cast<std::uintptr_t>(cursor);
-    Cursor& shape = m_cursors[id];
-    if (!shape) {
-        shape = XCreateFontCursor(m_display, FontCursorFor(id));
+    const bool system = id == 0 || (id >= 32512 && id <= 32651);
+    const gdi::GdiIcon* picture = system ? nullptr : gdi::IconFromHandle(cursor);
+    // The program's own cursors are drawn from their pictures; anything else
+    // shows the system cursor of its number (the arrow when unknown).
+    Cursor shape = picture && picture->IsCursor() ? MakePictureCursor(*picture) : 0;
+    const bool own = shape != 0;
+    if (!own) {
+        Cursor& font = m_cursors[id];
+        if (!font) {
+            font = XCreateFontCursor(m_display, FontCursorFor(id));
+        }
+        shape = font;
+        if (shape == m_currentCursor) {
+            return;
+        }
     }
-    if (shape == m_currentCursor) {
-        return;
-    }
-    m_currentCursor = shape;
     for (const auto& [hwnd, top] : m_windows) {
         XDefineCursor(m_display, top.xid, shape);
     }
+    if (m_pictureCursor) {
+        XFreeCursor(m_display, m_pictureCursor);
+    }
+    m_pictureCursor = own ? shape : 0;
+    m_currentCursor = shape;
     XFlush(m_display);
 }
 

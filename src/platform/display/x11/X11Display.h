@@ -31,6 +31,10 @@ namespace platform {
 class X11FileDrops;
 class X11TrayIcons;
 
+namespace gdi {
+class GdiIcon;
+}
+
 class X11Display final : public IDisplay {
 public:
     // Connects to `displayName` (null: DISPLAY); null when the server cannot
@@ -75,6 +79,10 @@ public:
     unsigned long NativeTrayIcon(HWND window, UINT id) const;
 
 private:
+    // An X cursor of the picture and hot spot of one of the program's own
+    // cursors; 0 when it cannot be made. Called under m_lock.
+    unsigned long MakePictureCursor(const gdi::GdiIcon& picture);
+
     struct TopLevel {
         unsigned long xid = 0;
         DWORD thread = 0;
@@ -133,6 +141,9 @@ private:
     std::map<unsigned long, std::unique_ptr<PreeditState>> m_preedits;  // guarded by m_lock
     std::map<std::uintptr_t, unsigned long> m_cursors;  // guarded by m_lock
     unsigned long m_currentCursor = 0;             // guarded by m_lock
+    // The X cursor made from the picture of the cursor in force, when it is
+    // one of the program's own (made anew each time: handles are reused).
+    unsigned long m_pictureCursor = 0;          // guarded by m_lock
     unsigned long m_grabbed = 0;                // guarded by m_lock
     HWND m_foreground = nullptr;             // guarded by m_lock
     std::optional<std::wstring> m_clipboard; // guarded by m_lock; what we own
