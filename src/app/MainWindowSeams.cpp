@@ -36,16 +36,15 @@ void RestoreToolbarSplit(CDlgBase* mainDialog, int mode) {
             control->SendMessage(2, 0, 0);
         }
     } else if (mode == 1) {
-        // The page follows the single line's split button; a layout without
-        // one has no split pages to show.
+        // The split button shows the page's icon; the page is restored
+        // whether the layout has that button or not.
         CControlBase* split = mainDialog->GetControl(L"dlg.split.btn");
         if (split == nullptr) {
             split = mainDialog->GetBaseControl(L"dlg.split.btn");  // in the title bar
         }
-        if (split == nullptr) {
-            return;
+        if (split != nullptr) {
+            split->SetAttribute(L"skin", L"IDB_PC_NAVI_ICON_STYLE" + button.Right(2), TRUE);
         }
-        split->SetAttribute(L"skin", L"IDB_PC_NAVI_ICON_STYLE" + button.Right(2), TRUE);
         if (auto* layout = dynamic_cast<CDuiPanel*>(mainDialog->GetControl(L"layout_full"))) {
             CDuiHandler* previous = layout->GetDuiHandler();
             auto handler = std::make_unique<CToolbarSplit>();
@@ -76,6 +75,10 @@ void InstallMainWindowSeams() {
         services.timerQueue = [] {
             CQXApp* current = App();
             return current != nullptr ? current->m_hTimerQueue : nullptr;
+        };
+        services.clockTimer = []() -> HANDLE* {
+            CQXApp* current = App();
+            return current != nullptr ? &current->m_hClockTimer : nullptr;
         };
         services.modeFile = [] {
             CQXApp* current = App();

@@ -59,15 +59,12 @@
 
 extern char** environ;
 
-StartupServerRecord g_startupServerRecord;
-
 CString g_strOsName;
 CString g_strAppVersion;
 CString g_strQuoteVersion;
 CString g_strTradeVersion;
 CString g_strAppVer;
 CString g_strAppVerName;
-CString g_strVerTimestamp;
 CString g_strNtdllPath;
 
 namespace {
@@ -488,7 +485,8 @@ void CQXApp::RecordOsName() {
     CString version;
     GetOsName(name, version);
     g_strOsName = name;
-    g_startupServerRecord.m_strOsName = name;
+    // The client identity and the member telegrams send this name.
+    CSingletonManager::GetInstance<RZB::_RZB>()->platform_os = name;
     // The architecture of the system: every build here is native to it.
     const wchar_t* architecture = sizeof(void*) == 8 ? L"x64" : L"x86";
     CString text;
@@ -520,7 +518,9 @@ BOOL CQXApp::LoadPlugins() {
     LogStep(21, L"machine key");
     MakeComputerKey();
     LogStep(22, L"trade plug-in");
-    if (g_startupServerRecord.m_strProductId == L"VRX") {
+    // The operator's own edition runs without the trade plug-in.
+    if (CSingletonManager::GetInstance<RZB::_RZB>()->pid == L"VRX") {
+        WriteLog(L"edition VRX: no trade plug-in", LogInfo);
         return TRUE;
     }
     if (!seams.loadTradePlugin) {
@@ -646,8 +646,10 @@ void CQXApp::RunClosingStage() {
     closing.reset();
     EndDumpCheckThread();
     if (m_hTimerQueue) {
+        // Takes the clock's timer with it.
         DeleteTimerQueueEx(m_hTimerQueue, INVALID_HANDLE_VALUE);
         m_hTimerQueue = nullptr;
+        m_hClockTimer = nullptr;
     }
 }
 

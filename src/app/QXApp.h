@@ -7,8 +7,12 @@
 // ExitInstance, whose result is the process exit code.
 //
 // The steps whose windows or services come from other subsystems reach them
-// through the seams of StartupSeams.h; an empty seam makes its step a
-// stand-in that logs "<stage>: not built yet, continuing" and goes on.
+// through the seams of StartupSeams.h; an empty seam makes its step log
+// "<stage>: not built yet, continuing" and go on.
+//
+// The server and sign-in record RZB::_RZB (startup/RZB.h) is the one place
+// the sequence reads the product id, the signed-in member and the system
+// name from.
 
 #include <array>
 #include <string>
@@ -27,17 +31,6 @@ class CWinThread;
 class CDlgBase;
 class CControlBase;
 
-// Stand-in for the server and sign-in record of the start-up stages: the
-// fields the application object reads or writes.
-struct StartupServerRecord {
-    CString m_strOsName;
-    CString m_strProductId;  // "VRX": the edition without the trade plug-in
-    CString m_strUserId;     // the sign-in reply's "uid"
-    CString m_strLoginId;    // not empty after a successful sign-in
-    CString m_strMemberId;   // the sign-in reply's "mem"
-};
-extern StartupServerRecord g_startupServerRecord;
-
 // The machine and version texts of crash reports: 0 OS text, 1 CPU name,
 // 2 memory, 3 screen size (UTF-8), 4 program, 5 quote and 6 trade plug-in
 // versions (ANSI code page).
@@ -50,9 +43,6 @@ extern CString g_strQuoteVersion;
 extern CString g_strTradeVersion;
 extern CString g_strAppVer;
 extern CString g_strAppVerName;
-// The version time stamp of the update's file list; empty until the update
-// stage records one.
-extern CString g_strVerTimestamp;
 // The system library path the resource index names ("api" "ntdll").
 extern CString g_strNtdllPath;
 
@@ -99,6 +89,9 @@ public:
     // Points the toolkit object at the main package, registers the dialog
     // builder and the application's control classes; always TRUE.
     BOOL InitDuiSystem();
+    // Step 14: the system's name into g_strOsName and the server record
+    // (which the client identity sends), and the OS text of crash reports.
+    void RecordOsName();
 
     // ---- Dialog builder and resource-load callback ---------------------------
     CDlgBase* CreateDuiDialog(UINT templateId, CWnd* parent, int activate, const CString& xmlFile,
@@ -134,6 +127,8 @@ public:
     CWinThread* m_pNetworkCheckThread = nullptr;
     CDlgBase* m_pBillboardDlg = nullptr;
     HANDLE m_hTimerQueue = nullptr;
+    // The shell clock's timer on m_hTimerQueue: made by the main window at
+    // the server-time sync, deleted by the closing dialog (UI thread).
     HANDLE m_hClockTimer = nullptr;
     QuotePluginApi m_quote;
     TradePluginApi m_trade;
@@ -160,7 +155,6 @@ private:
     void LogGetFileTimeout();
     // Logs and shows why an UpdateNote.ini past the ini size bound is ignored.
     void CheckUpdateNotes();
-    void RecordOsName();
     void ReloadUpdatedTables();
     void LoadVersionsAndColours();
     BOOL LoadPlugins();

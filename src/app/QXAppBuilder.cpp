@@ -3,9 +3,11 @@
 
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
+#include "core/centres/SingletonManager.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/RgnDlgBase.h"
 #include "platform/string/Numeric.h"
+#include "startup/RZB.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
@@ -66,8 +68,10 @@ void CQXApp::OnLoadValue(const CString& name, const CString& value) {
 }
 
 BOOL CQXApp::InitDuiSystem() {
-    DuiSystem::Instance()->Configure(g_startupServerRecord.m_strProductId, m_hInstance, this, 0,
-                                     L".\\SYS\\SET\\QX.ui", 1116, 102, CString());
+    // The edition code is the product id; it picks the package's overlay.
+    const CString edition = CSingletonManager::GetInstance<RZB::_RZB>()->pid;
+    DuiSystem::Instance()->Configure(edition, m_hInstance, this, 0, L".\\SYS\\SET\\QX.ui", 1116, 102,
+                                     CString());
     m_strPackage = L"SYS\\SET\\QX.ui";
     DuiSystem::SetDialogBuilder(this);
     DuiRegisterApplicationControls();

@@ -6,6 +6,7 @@
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "app/UsageTimeLog.h"
+#include "core/centres/ColorCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
@@ -210,10 +211,6 @@ BOOL CQXApp::RunLoginDialog() {
     const int result = login->RunModalLoop();
     const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
     if (result == 1 && !record->account.IsEmpty()) {
-        // The signed-in member names the per-user files from here on.
-        g_startupServerRecord.m_strLoginId = record->account;
-        g_startupServerRecord.m_strUserId = record->uid;
-        g_startupServerRecord.m_strMemberId = record->mem;
         m_pMainWnd = nullptr;
         m_pLoginDlg = nullptr;
         DuiSystem::RemoveDuiDialog(login);
@@ -228,11 +225,11 @@ CString CQXApp::PrepareDisplayModeFile() {
     CreateDirectoryW(folder, nullptr);
     folder += L"\\SCR";
     CreateDirectoryW(folder, nullptr);
+    // The signed-in member and the product name the file.
+    const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
     const DisplayModeFileNames names =
-        MakeDisplayModeFileNames(folder, g_startupServerRecord.m_strUserId,
-                                 g_startupServerRecord.m_strProductId, g_startupServerRecord.m_strLoginId);
-    const bool rename = DuiSystem::Instance()->GetString(L"IsRenameFile") == L"1" ||
-                        g_startupServerRecord.m_strProductId != L"VRX";
+        MakeDisplayModeFileNames(folder, record->uid, record->pid, record->account);
+    const bool rename = DuiSystem::Instance()->GetString(L"IsRenameFile") == L"1" || record->pid != L"VRX";
     if (!rename) {
         return names.old;
     }
@@ -323,6 +320,7 @@ void CQXApp::PrecreateMainDialog() {
         mainDialog->OnMaximize();
     }
     mainDialog->ShowWindow(SW_HIDE);
+    CSingletonManager::GetInstance<CColorCenter>()->m_hMainDlgWnd = mainDialog->GetSafeHwnd();
 }
 
 void CQXApp::CreateMessageCenterWindows() {

@@ -31,7 +31,8 @@ void RegisterAppTelegramFunctions() {
     RegisterTelegramFunctions();
 }
 
-// What the behaviour-analysis client sends about this client.
+}  // namespace
+
 SBAClientInfo BehaviorClientInfo() {
     const SClientIdentity& identity = GetClientIdentity();
     const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
@@ -47,6 +48,8 @@ SBAClientInfo BehaviorClientInfo() {
     info.ip = LastAdapterIpv4Address();
     return info;
 }
+
+namespace {
 
 // The loaded plug-ins' versions for the behaviour-analysis system profile.
 void BehaviorPluginVersions(JsonValueMap& metrics) {

@@ -3,9 +3,9 @@
 // later: the update window's stages, the agreement, the sign-in, the plug-in
 // host, the main window, the member-centre telegrams and crash handling.
 // Each member is empty until its subsystem fills it in the composition root
-// (src/app); an empty member makes its step a stand-in that writes
-// "<stage>: not built yet, continuing" to the log and goes on as if it had
-// succeeded, unless its comment says otherwise. UI thread only, except the
+// (src/app); a step whose member is empty writes "<stage>: not built yet,
+// continuing" to the log and goes on as if it had succeeded, unless its
+// comment says otherwise. UI thread only, except the
 // usage-time uploads, which run on multimedia-timer threads.
 
 #include <functional>
@@ -16,6 +16,7 @@
 
 class CDlgBase;
 class CDuiHandler;
+struct SBAClientInfo;
 class CQXApp;
 class CWnd;
 
@@ -82,6 +83,10 @@ void InstallMemberSeams();
 // Fills the update window's, the agreement's and the billboard's seams with
 // the start-up stages' handlers, where they are still empty.
 void InstallStartupDialogSeams();
+
+// What the behaviour-analysis client sends about this client: the identity,
+// the signed-in member and the machine key of the server record.
+SBAClientInfo BehaviorClientInfo();
 
 // Writes "<stage>: not built yet, continuing" at the info level.
 void LogStageNotBuilt(const wchar_t* stage);

@@ -222,7 +222,7 @@ void CMainClock::WithdrawMainWindow(HWND hwnd) {
     }
 }
 
-bool CMainClock::Synchronise(const CString& text, HANDLE queue) {
+bool CMainClock::Synchronise(const CString& text, HANDLE queue, HANDLE& timer) {
     SyncText sync;
     if (queue == nullptr || !mainclock::ParseSyncText(text, sync)) {
         return false;
@@ -238,12 +238,9 @@ bool CMainClock::Synchronise(const CString& text, HANDLE queue) {
     if (serverTime < 0) {
         return false;
     }
-    {
-        std::lock_guard<std::mutex> timerLock(m_timerMutex);
-        if (m_hTimer != nullptr) {
-            DeleteTimerQueueTimer(m_hQueue, m_hTimer, nullptr);
-            m_hTimer = nullptr;
-        }
+    if (timer != nullptr) {
+        DeleteTimerQueueTimer(queue, timer, nullptr);
+        timer = nullptr;
     }
     {
         std::lock_guard<std::mutex> fields(m_fieldsMutex);
@@ -251,13 +248,9 @@ bool CMainClock::Synchronise(const CString& text, HANDLE queue) {
         std::lock_guard<std::mutex> server(m_serverTimeMutex);
         m_serverTime = serverTime;
     }
-    {
-        std::lock_guard<std::mutex> timerLock(m_timerMutex);
-        m_hQueue = queue;
-        const DWORD firstDue = static_cast<DWORD>(1000 - sync.millisecond);
-        if (!CreateTimerQueueTimer(&m_hTimer, queue, &CMainClock::TimerCallback, this, firstDue, 1000, 0)) {
-            m_hTimer = nullptr;
-        }
+    const DWORD firstDue = static_cast<DWORD>(1000 - sync.millisecond);
+    if (!CreateTimerQueueTimer(&timer, queue, &CMainClock::TimerCallback, this, firstDue, 1000, 0)) {
+        timer = nullptr;
     }
     if (synchronised != nullptr) {
         synchronised(text);
@@ -290,20 +283,6 @@ std::int64_t CMainClock::QueryServerTime() const {
 ClockTime CMainClock::GetTime() const {
     std::lock_guard<std::mutex> lock(m_fieldsMutex);
     return m_time;
-}
-
-void CMainClock::Stop() {
-    HANDLE timer = nullptr;
-    HANDLE queue = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_timerMutex);
-        timer = m_hTimer;
-        queue = m_hQueue;
-        m_hTimer = nullptr;
-    }
-    if (timer != nullptr) {
-        DeleteTimerQueueTimer(queue, timer, INVALID_HANDLE_VALUE);
-    }
 }
 
 void CALLBACK CMainClock::TimerCallback(PVOID parameter, BOOLEAN) {
@@ -351,9 +330,6 @@ void CMainClock::Tick() {
     if (now == daily.flashClear) {
         if (hooks.writeLog) {
             hooks.writeLog(L"清除閃電下單證券主回歷程");
-        }
-        if (hooks.clearFlashOrders) {
-            hooks.clearFlashOrders();
         }
         std::lock_guard<std::mutex> lock(m_windowMutex);
         if (m_hMainWindow != nullptr) {

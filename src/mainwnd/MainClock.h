@@ -4,7 +4,8 @@
 // server's time in seconds, and the two daily times at which the product
 // tree is reloaded and the lightning-order history is cleared. The clock
 // outlives main windows: it reaches the current one only through the handle
-// published here, by posting.
+// published here, by posting. Its timer belongs to the application, which
+// deletes it when the program closes; the clock only replaces it.
 
 #include <mutex>
 #include <string>
@@ -44,7 +45,9 @@ struct SyncText {
 // CString* "hh:mm:ss", lParam a heap tm* with second, minute and hour set;
 // both belong to the window once the post succeeded.
 constexpr UINT WM_SHELL_CLOCK_TICK = 1294;
-// Posted to the main window when the lightning-order history was cleared.
+// Posted to the main window at the daily clearing time: the window empties
+// the active-report centre on its own thread (the trade plug-in fills it
+// there, without a lock) and asks the trade side to query it again.
 constexpr UINT WM_FLASH_ORDER_CLEARED = 1388;
 
 namespace mainclock {
@@ -79,8 +82,6 @@ public:
     struct Hooks {
         // The product-tree reload at the daily reload time (timer thread).
         void (*reloadProducts)() = nullptr;
-        // Empties the lightning-order history (timer thread).
-        void (*clearFlashOrders)() = nullptr;
         // Writes a log line with level letter 'M' (any thread).
         void (*writeLog)(const CString& text) = nullptr;
         // After every synchronisation that set the clock, with its text (the
@@ -104,14 +105,14 @@ public:
 
     // Message 1293: false (and nothing changes) for a text that is not 17
     // digits or without a timer queue; otherwise sets the clock and the
-    // server time and restarts the 1-second timer on `queue`.
-    bool Synchronise(const CString& text, HANDLE queue);
+    // server time and restarts the 1-second timer on `queue`: the timer in
+    // `timer` is deleted without waiting for a running tick and the new one
+    // is stored there (null when it could not be made). UI thread.
+    bool Synchronise(const CString& text, HANDLE queue, HANDLE& timer);
     // Message 1326: the server time, or before any synchronisation the
     // current time as seconds of the server's zone read as UTC+8.
     std::int64_t QueryServerTime() const;
     ClockTime GetTime() const;
-    // Stops the timer (waiting for a running tick); the process's end.
-    void Stop();
 
     // One tick of the clock; the timer's callback, public for tests.
     void Tick();
@@ -130,8 +131,4 @@ private:
 
     std::mutex m_windowMutex;  // the published window; UI and timer threads
     HWND m_hMainWindow = nullptr;
-
-    std::mutex m_timerMutex;  // the timer handle and its queue
-    HANDLE m_hTimer = nullptr;
-    HANDLE m_hQueue = nullptr;
 };

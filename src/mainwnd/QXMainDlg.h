@@ -65,6 +65,9 @@ public:
         const TradePluginApi* trade = nullptr;
         // The application's timer queue; null until the start-up made it.
         std::function<HANDLE()> timerQueue;
+        // Where the shell clock's timer is kept (the application's, which the
+        // closing dialog deletes); the clock does not start without it.
+        std::function<HANDLE*()> clockTimer;
         // The per-user display-mode file ("dialog" "mode" / "next_mode").
         std::function<CString()> modeFile;
         // Sets the application's restart flag (message 1279).

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/centres/ActiveReportCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
@@ -223,8 +224,9 @@ bool CQXMainDlg::HandleMainMessages(UINT message, WPARAM wParam, LPARAM lParam, 
             return true;
         case WM_SERVER_TIME_SYNC: {
             const auto* text = reinterpret_cast<const CString*>(wParam);
-            if (text != nullptr && services.timerQueue) {
-                CMainClock::Instance().Synchronise(*text, services.timerQueue());
+            HANDLE* timer = services.clockTimer ? services.clockTimer() : nullptr;
+            if (text != nullptr && services.timerQueue && timer != nullptr) {
+                CMainClock::Instance().Synchronise(*text, services.timerQueue(), *timer);
             }
             return true;
         }
@@ -340,6 +342,8 @@ bool CQXMainDlg::HandleMainMessages(UINT message, WPARAM wParam, LPARAM lParam, 
             RaiseEvent(L"sys.flash.order.update", 0, 0);
             return true;
         case WM_FLASH_ORDER_CLEARED:
+            // The day's reports go before the trade side is asked again.
+            CSingletonManager::GetInstance<CActiveReportCenter>()->m_mapReports.clear();
             RaiseEvent(L"requery.report.history", 0, 0);
             return true;
         case WM_TRADE_HOST_STATUS:

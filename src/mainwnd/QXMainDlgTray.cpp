@@ -29,7 +29,8 @@ bool HasAiBotFeature() {
 
 void CQXMainDlg::CAIBotFloatObsr::OnBroadcast(const BroadcastMessage* message) {
     if (message != nullptr) {
-        m_owner.ShowAiBotLauncher(message->dwValue != 0);
+        // The switch is the value's low byte; the plug-ins leave the rest.
+        m_owner.ShowAiBotLauncher(LOBYTE(message->dwValue) != 0);
     }
 }
 

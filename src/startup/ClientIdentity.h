@@ -2,7 +2,7 @@
 // The identity texts that every request to the operator's servers carries,
 // computed once when the update window opens. The hardware id, the product
 // UUID and the computer name come from this machine (stable across runs: the
-// first physical adapter, the firmware UUID or its stable stand-in, the host
+// first physical adapter, the firmware UUID or its stable fallback, the host
 // name) unless a setting replaces them; the fixed texts are settings with
 // the built-in values as defaults (StartupSettings.h).
 //

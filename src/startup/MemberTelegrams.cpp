@@ -153,8 +153,10 @@ CString JoinInputs(const CString& first, const CString& second) {
 CString UseTimeBody(const CString& start, const CString& end) {
     const auto record = TheRecord();
     const SClientIdentity& identity = GetClientIdentity();
+    // The version name is "<version>.<list version>": the report names the
+    // version alone.
     CString versionName = GetMemberVersionName();
-    const int suffix = versionName.Find(L'(');
+    const int suffix = versionName.ReverseFind(L'.');
     if (suffix > 0)
         versionName = versionName.Left(suffix);
     BodyMembers body = {{"mem", record->mem}, {"vornel_token", record->vornel_token}};

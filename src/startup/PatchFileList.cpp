@@ -113,12 +113,15 @@ void DownloadChangedFiles(const CString& base) {
 
 }  // namespace
 
+CString g_strVerTimestamp;
+
 RZB::PatchFileList& GetPatchFileList() {
     return *CSingletonManager::GetInstance<RZB::PatchFileList>();
 }
 
 void ResetPatchFileListForTesting() {
     GetPatchFileList() = RZB::PatchFileList{};
+    g_strVerTimestamp.Empty();
 }
 
 // ---- Requests and parse -----------------------------------------------------
@@ -139,6 +142,7 @@ bool ParseFileList(const std::string& reply, CString& code) {
         return head == ListingReply::Unchanged;
     RZB::PatchFileList& list = GetPatchFileList();
     ReadListingVersionAndPath(document, list.ver, list.path);
+    g_strVerTimestamp = list.ver;
     const auto files = document.FindMember("list");
     if (files != document.MemberEnd() && files->value.IsArray())
         ReadListEntries(files->value, list);

@@ -33,6 +33,12 @@ struct PatchFileList {
 // The process-wide list (in the service registry).
 RZB::PatchFileList& GetPatchFileList();
 
+// The version of the file list this start received ("ver" of a list reply
+// with content); empty when the list was unchanged or never arrived. The
+// application names its version with it (UI thread, after the update
+// window).
+extern CString g_strVerTimestamp;
+
 // Telegram 203: StageCall_Done (received, or skipped with "略過203階段"),
 // StageCall_Retry (error = the transport code) or StageCall_Failed.
 int TCPRZBGetFileList(CString& code, CString& error);

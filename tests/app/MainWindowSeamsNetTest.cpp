@@ -10,11 +10,17 @@
 #include <memory>
 #include <string>
 
+#include <boost/json.hpp>
+
 #include "app/StartupSeams.h"
 #include "core/centres/DebugManager.h"
 #include "core/centres/SingletonManager.h"
+#include "core/system/ComputerKey.h"
 #include "net/BASocketManager.h"
 #include "net/BehaviorAnalysis.h"
+#include "platform/string/Encoding.h"
+#include "startup/ClientIdentity.h"
+#include "startup/RZB.h"
 #include "support/BehaviorTestKit.h"
 #include "support/HeadlessTest.h"
 #include "support/NetProgramFolder.h"
@@ -97,6 +103,40 @@ TEST_F(MainWindowSeamsNetTest, FirstSyncStartsTheClientAndTheExitSequenceStopsIt
     ASSERT_TRUE(static_cast<bool>(GetStartupSeams().stopBehaviorAnalysisClient));
     GetStartupSeams().stopBehaviorAnalysisClient();
     EXPECT_EQ(g_pBASocketManager, nullptr);
+}
+
+// The machine key that the start-up makes reaches the behaviour-analysis
+// profile ("pckey") through the server record.
+TEST_F(MainWindowSeamsNetTest, TheProfileSendsTheMachineKeyTheStartUpMade) {
+    FeatureKeyScope on{L"behavioranalysis", true};
+    m_folder->WriteSettings({{"NET/CA_FILE", s_sim->CaFile()}, {"IDENTITY/HID", "001A2B3C4D5E"}});
+    InitClientIdentity();  // the update window's identity
+    const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+    record->mem = L"M0042";
+    record->uid = L"A123";
+    MakeComputerKey();  // start-up step 21
+    ASSERT_FALSE(g_strComputerKey.IsEmpty());
+    SBAClientHooks hooks;
+    hooks.clientInfo = BehaviorClientInfo;  // what the application sends
+    hooks.queryServerTime = [] { return kReportedServerTime; };
+    hooks.timerInterval = 50;
+    SetBAClientHooks(hooks);
+
+    const long long mark = s_sim->Mark();
+    StartBehaviorAnalysisOnServerTimeSync(L"20261214093005000");
+    ASSERT_NE(g_pBASocketManager, nullptr);
+    const auto begin = s_sim->WaitEvent(R"({"type":"ba_message","session_type":"session_b"})", mark);
+    ASSERT_TRUE(begin.has_value());
+    const boost::json::object body = boost::json::parse(begin->at("body").as_string()).as_object();
+    const std::string sent(body.at("log").at("pckey").as_string());
+    EXPECT_FALSE(sent.empty());
+    EXPECT_EQ(sent, platform::ToUtf8(MakeBehaviorMachineKey(g_strComputerKey).GetString()));
+
+    StopBehaviorAnalysisClient();
+    *record = RZB::_RZB();
+    g_strComputerKey.Empty();
+    g_strHardwareId.Empty();
+    g_strProgramFolder.Empty();
 }
 
 }  // namespace

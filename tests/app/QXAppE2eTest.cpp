@@ -454,6 +454,23 @@ TEST_F(QXAppE2eTest, AcceptedAgreementIsNotShownAgainAndTheStampNamesTheVersion)
     EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
 }
 
+TEST_F(QXAppE2eTest, AListVersionWithoutFilesNamesTheVersionThoughTheNotesKeepTheOldOne) {
+    // The operator publishes a new list version that names no file: the
+    // update notes keep the stamp of the last download, the version name
+    // takes the list's.
+    Append("USER/UPDATE/UpdateNote.ini", "[VerInfo]\nlicenseCheck=1\nvertimestamp=20261201\n");
+    ASSERT_EQ(
+        m_sim.Command(R"({"cmd":"stage","service":"file_list","set":{"ver":"20261215000009","list":[]}})")
+            .at("ok"),
+        true);
+
+    ASSERT_EQ(Run(), 0);
+
+    EXPECT_TRUE(Contains(Log(), L"app_ver 1.0.0, app_ver_name 1.0.0.20261215000009"));
+    EXPECT_NE(ReadText(Program("USER/UPDATE/UpdateNote.ini")).find("vertimestamp=20261201"),
+              std::string::npos);
+}
+
 TEST_F(QXAppE2eTest, AgreementShowsUntilItIsAccepted) {
     // No acceptance recorded: the sequence stops at the agreement, which
     // waits for the user.
@@ -646,6 +663,33 @@ TEST_F(QXAppE2eTest, BothPlugInsAreLoadedAndHandedTheShellsServices) {
     ASSERT_GE(calls.size(), expected.size());
     EXPECT_EQ(std::vector<std::wstring>(calls.begin(), calls.begin() + expected.size()), expected);
     EXPECT_LT(IndexOf(Log(), L"Step 20: quote plug-in"), IndexOf(Log(), L"Step 22: trade plug-in"));
+}
+
+TEST_F(QXAppE2eTest, TheOwnEditionRunsWithoutTheTradePlugIn) {
+    // The product id the server record carries comes from the identity
+    // settings.
+    const fs::path settings = Program("SYS/SET/SystemSetting.ini");
+    std::string text = ReadText(settings);
+    const std::size_t at = text.find("PID=ZEP");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 7, "PID=VRX");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    AcceptAgreement();
+    // The login page is the trade plug-in's: this edition's login window
+    // waits for a user, so the walk is watched up to it.
+    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
+    ASSERT_GT(pid, 0);
+    const bool login = WaitForLogLine(L"Step 31: login", pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(login);
+
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_TRUE(Contains(lines, L"edition VRX: no trade plug-in"));
+    for (const std::wstring& line : lines) {
+        EXPECT_NE(line.rfind(L"[PQTrade] ", 0), 0u) << platform::ToUtf8(line);
+    }
+    EXPECT_TRUE(Contains(lines, L"[QXQuote] QXDlg_SetSystemInfo 1.0.0"));
 }
 
 TEST_F(QXAppE2eTest, AQuotePlugInWithoutAnExportEndsTheStartUp) {

@@ -17,7 +17,9 @@
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "app/UsageTimeLog.h"
+#include "core/centres/ColorCenter.h"
 #include "core/centres/SingletonManager.h"
+#include "core/system/ComputerKey.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/RgnDlgBase.h"
 #include "mainwnd/TradeLoginDlg.h"
@@ -26,9 +28,11 @@
 #include "platform/sync/Mutex.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "platform/window/Window.h"
+#include "startup/ClientIdentity.h"
 #include "startup/RZB.h"
 #include "support/HeadlessTest.h"
 #include "support/ScratchFolder.h"
+#include "support/SystemRootScope.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
@@ -100,6 +104,9 @@ protected:
         ClientToScreen(box->m_hWnd, &point);
         Display().Click(point);
     }
+
+    // The server and sign-in record the application reads.
+    static std::shared_ptr<RZB::_RZB> Record() { return CSingletonManager::GetInstance<RZB::_RZB>(); }
 
     ToolkitProgramFolder m_folder;
     std::unique_ptr<CQXApp> m_app;
@@ -180,6 +187,48 @@ TEST_F(QXAppUiTest, LoadCallbackTakesTheThreeLibraryNames) {
     EXPECT_EQ(m_app->m_quote.m_strDllPath, CString(L"SYS\\DLL\\QXQuote.dll"));
     EXPECT_EQ(m_app->m_trade.m_strDllPath, CString(L"SYS\\DLL\\PQTrade2.dll"));
     EXPECT_EQ(g_strNtdllPath, CString(L"ntdll.dll"));
+}
+
+TEST_F(QXAppUiTest, TheProductIdPicksThePackagesEditionOverlay) {
+    // An overlay index for the edition "ABC" beside the package; "VRX" is
+    // the base edition and reads none.
+    m_folder.Write("xml_ABC/resource.xml",
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+                   "<res type=\"str\" name=\"edition.probe\" value=\"ABC overlay\"/></root>");
+    m_folder.Write("xml_VRX/resource.xml",
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+                   "<res type=\"str\" name=\"edition.probe\" value=\"VRX overlay\"/></root>");
+    struct Case {
+        const wchar_t* productId;
+        const wchar_t* probe;
+    };
+    for (const Case& c : {Case{L"ABC", L"ABC overlay"}, Case{L"VRX", L""}, Case{L"", L""}}) {
+        SCOPED_TRACE(std::string(CStringA(c.productId).GetString()));
+        Record()->pid = c.productId;
+        ASSERT_TRUE(m_app->InitDuiSystem());
+        EXPECT_EQ(DuiSystem::Instance()->GetString(L"edition.probe"), CString(c.probe));
+        // The main package itself is read in every edition.
+        EXPECT_FALSE(DuiSystem::Instance()->GetXmlFile(L"dlg_main").IsEmpty());
+    }
+    *Record() = RZB::_RZB();
+}
+
+TEST_F(QXAppUiTest, TheSystemNameGoesIntoTheServerRecordWhichTheIdentityNames) {
+    SystemRootScope root;
+    root.Write("/etc/os-release", "NAME=\"Lumora Test OS\"\nVERSION_ID=\"7\"\n");
+    *Record() = RZB::_RZB();
+
+    m_app->RecordOsName();
+
+    EXPECT_EQ(g_strOsName, CString(L"Lumora Test OS 7"));
+    EXPECT_EQ(Record()->platform_os, CString(L"Lumora Test OS 7"));
+    // The client identity of the update window sends the record's name.
+    InitClientIdentity();
+    EXPECT_EQ(GetClientIdentity().osName, CString(L"Lumora Test OS 7"));
+    EXPECT_EQ(GetClientIdentity().memberOsName, CString(L"Lumora Test OS 7"));
+    *Record() = RZB::_RZB();
+    g_strProgramFolder.Empty();
+    g_strHardwareId.Empty();
 }
 
 TEST_F(QXAppUiTest, EveryApplicationControlClassIsCreatableAfterStartUp) {
@@ -289,9 +338,10 @@ class MainLoopUiTest : public QXAppUiTest {
 protected:
     void SetUp() override {
         QXAppUiTest::SetUp();
-        g_startupServerRecord.m_strProductId = L"ZEP";
-        g_startupServerRecord.m_strUserId = L"U0012345";
-        g_startupServerRecord.m_strLoginId = L"A123";
+        // The member the sign-in left in the server record.
+        Record()->pid = L"ZEP";
+        Record()->uid = L"U0012345";
+        Record()->account = L"A123";
         StartupSeams& seams = GetStartupSeams();
         seams.createMainDialog = [this](int mode, bool recreated, const CString& layout) -> CDlgBase* {
             m_passes.push_back({mode, recreated, layout.GetString()});
@@ -309,7 +359,7 @@ protected:
         seams.createBillboardHandler = nullptr;
     }
     void TearDown() override {
-        g_startupServerRecord = StartupServerRecord();
+        *Record() = RZB::_RZB();
         QXAppUiTest::TearDown();
     }
     std::string ModeFile() const { return m_folder.Native("USER/SCR/WZEP12345_dialog_mode.ini"); }
@@ -358,7 +408,7 @@ TEST_F(MainLoopUiTest, StoredModeAndOldModeFileAreUsed) {
 }
 
 TEST_F(MainLoopUiTest, OwnEditionKeepsTheOldModeFileInPlace) {
-    g_startupServerRecord.m_strProductId = L"VRX";
+    Record()->pid = L"VRX";
     m_folder.Write("USER/SCR/U0012345_dialog_mode.ini", "[dialog]\r\nmode=1\r\n");
     m_exitCodes = {0, CQXApp::kExitProgram};
 
@@ -393,6 +443,9 @@ TEST_F(MainLoopUiTest, MessageFromThePumpPrecreatesTheMainDialogHidden) {
     EXPECT_FALSE(m_passes[0].recreated);
     ASSERT_NE(m_app->m_pMainDlg, nullptr);
     EXPECT_FALSE(::IsWindowVisible(m_app->m_pMainDlg->m_hWnd));
+    // The colour centre knows the main window from here on.
+    EXPECT_EQ(CSingletonManager::GetInstance<CColorCenter>()->m_hMainDlgWnd, m_app->m_pMainDlg->m_hWnd);
+    CSingletonManager::GetInstance<CColorCenter>()->m_hMainDlgWnd = nullptr;
 }
 
 }  // namespace
@@ -475,10 +528,8 @@ protected:
     }
     void TearDown() override {
         *Record() = RZB::_RZB();
-        g_startupServerRecord = StartupServerRecord();
         QXAppUiTest::TearDown();
     }
-    static std::shared_ptr<RZB::_RZB> Record() { return CSingletonManager::GetInstance<RZB::_RZB>(); }
 };
 
 TEST_F(LoginRunUiTest, GoesOnOnlyWhenTheWindowEndsWithOkAndAnAccountSignedIn) {
@@ -499,7 +550,6 @@ TEST_F(LoginRunUiTest, GoesOnOnlyWhenTheWindowEndsWithOkAndAnAccountSignedIn) {
         Record()->account = c.account;
         Record()->uid = L"U0001";
         Record()->mem = L"M0001";
-        g_startupServerRecord = StartupServerRecord();
         // The probes' results go to the quote plug-in just before the window runs.
         GetStartupSeams().setRZBInfo = [this, &c] {
             m_app->m_pLoginDlg->PostMessage(c.message, 0, 0);
@@ -510,11 +560,6 @@ TEST_F(LoginRunUiTest, GoesOnOnlyWhenTheWindowEndsWithOkAndAnAccountSignedIn) {
 
         if (c.signedIn) {
             EXPECT_EQ(m_app->m_pLoginDlg, nullptr);
-            EXPECT_EQ(g_startupServerRecord.m_strLoginId, CString(c.account));
-            EXPECT_EQ(g_startupServerRecord.m_strUserId, CString(L"U0001"));
-            EXPECT_EQ(g_startupServerRecord.m_strMemberId, CString(L"M0001"));
-        } else {
-            EXPECT_TRUE(g_startupServerRecord.m_strLoginId.IsEmpty());
         }
     }
 }

@@ -190,6 +190,29 @@ TEST_F(AiBotDlgUiTest, TheFloatDialogIsALayeredLauncherFromThePackageLeftHidden)
     EXPECT_EQ(DuiSystem::CreateAiBotFloatDialog(nullptr), nullptr);
 }
 
+TEST_F(AiBotDlgUiTest, ItsGravityPutsItIntoTheOwnersBottomRightCorner) {
+    CDlgBase* launcher = DuiSystem::CreateAiBotFloatDialog(m_main);
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_EQ(launcher->GetGravity(), GRAVITY_CUSTOM);
+    struct Case {
+        int x;
+        int y;
+    };
+    // The owner where it was made, then moved.
+    for (const Case& c : {Case{200, 150}, Case{20, 10}}) {
+        m_main->SetWindowPos(nullptr, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        launcher->ApplyGravity();
+        const CRect owner = WindowRect(m_main);
+        const CRect placed = WindowRect(launcher);
+        EXPECT_EQ(placed.left, owner.right - 64 - 24) << c.x;
+        EXPECT_EQ(placed.top, owner.bottom - 64 - 50) << c.x;
+        EXPECT_EQ(placed.Size(), CSize(64, 64));
+    }
+    // Placing it neither shows nor activates it.
+    EXPECT_FALSE(launcher->IsWindowVisible());
+    EXPECT_NE(::GetActiveWindow(), launcher->GetSafeHwnd());
+}
+
 TEST_F(AiBotDlgUiTest, TheMainWindowMakesTheLauncherOnlyWithTheFeatureKey) {
     auto versions = CSingletonManager::GetInstance<CVersionControl>();
     for (const bool enabled : {false, true}) {
@@ -449,6 +472,11 @@ TEST_F(AiBotLauncherBroadcastUiTest, BroadcastsOfKindTwoShowAndHideTheLauncherBu
             EXPECT_NE(WindowRect(launcher), before);
             expectInside();
         }
+        // Only the value's low byte counts.
+        Broadcast(2, 0x100);
+        EXPECT_FALSE(launcher->IsWindowVisible());
+        Broadcast(2, 0x201);
+        EXPECT_EQ(launcher->IsWindowVisible() != FALSE, mode != 2);
         Broadcast(2, 0);
         EXPECT_FALSE(launcher->IsWindowVisible());
         DuiSystem::RemoveDuiDialog(main);

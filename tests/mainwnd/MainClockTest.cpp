@@ -103,21 +103,32 @@ TEST(MainClockTest, ServerTimeIsReadInTheServersZone) {
     }
 }
 
+// Deletes the clock's timer (waiting for a running tick): the tests tick by hand.
+void StopTicking(HANDLE queue, HANDLE& timer) {
+    if (timer != nullptr) {
+        DeleteTimerQueueTimer(queue, timer, INVALID_HANDLE_VALUE);
+        timer = nullptr;
+    }
+}
+
 TEST(MainClockTest, ARefusedSyncChangesNothingAndAGoodOneRestartsTheClock) {
     CMainClock& clock = CMainClock::Instance();
     clock.SetTimeZone("Asia/Taipei");
     const HANDLE queue = CreateTimerQueue();
     ASSERT_NE(queue, nullptr);
+    HANDLE timer = nullptr;
 
-    ASSERT_TRUE(clock.Synchronise(L"20261214093005000", queue));
-    clock.Stop();
+    ASSERT_TRUE(clock.Synchronise(L"20261214093005000", queue, timer));
+    ASSERT_NE(timer, nullptr);
+    StopTicking(queue, timer);
     const ClockTime synced = clock.GetTime();
     const std::int64_t server = clock.QueryServerTime();
     EXPECT_EQ(synced, (ClockTime{9, 30, 5}));
 
-    EXPECT_FALSE(clock.Synchronise(L"2026121410000000", queue));
-    EXPECT_FALSE(clock.Synchronise(L"202612141000000000", queue));
-    EXPECT_FALSE(clock.Synchronise(L"20261214100000000", nullptr));
+    EXPECT_FALSE(clock.Synchronise(L"2026121410000000", queue, timer));
+    EXPECT_FALSE(clock.Synchronise(L"202612141000000000", queue, timer));
+    EXPECT_FALSE(clock.Synchronise(L"20261214100000000", nullptr, timer));
+    EXPECT_EQ(timer, nullptr);  // a refused text starts no timer
     EXPECT_EQ(clock.GetTime(), synced);
     EXPECT_EQ(clock.QueryServerTime(), server);
 
@@ -131,34 +142,30 @@ TEST(MainClockTest, ARefusedSyncChangesNothingAndAGoodOneRestartsTheClock) {
 
 std::vector<std::wstring>* g_lines = nullptr;
 int g_reloads = 0;
-int g_clears = 0;
 
 TEST(MainClockTest, DailyActionsRunWhenTheClockShowsTheirTime) {
     CMainClock& clock = CMainClock::Instance();
     std::vector<std::wstring> lines;
     g_lines = &lines;
     g_reloads = 0;
-    g_clears = 0;
     CMainClock::Hooks hooks;
     hooks.reloadProducts = [] { ++g_reloads; };
-    hooks.clearFlashOrders = [] { ++g_clears; };
     hooks.writeLog = [](const CString& text) { g_lines->push_back(text.GetString()); };
     clock.SetHooks(hooks);
     clock.SetDailyTimes(mainclock::ComputeDailyTimes(859, 1, 61));  // 09:00:01 and 00:02:01
     const HANDLE queue = CreateTimerQueue();
-    ASSERT_TRUE(clock.Synchronise(L"20261214085959000", queue));
-    clock.Stop();
+    HANDLE timer = nullptr;
+    ASSERT_TRUE(clock.Synchronise(L"20261214085959000", queue, timer));
+    StopTicking(queue, timer);
 
     clock.Tick();  // 09:00:00
     EXPECT_EQ(g_reloads, 0);
     clock.Tick();  // 09:00:01
     clock.Tick();
     EXPECT_EQ(g_reloads, 1);
-    EXPECT_EQ(g_clears, 0);
-    ASSERT_TRUE(clock.Synchronise(L"20261215000200000", queue));
-    clock.Stop();
+    ASSERT_TRUE(clock.Synchronise(L"20261215000200000", queue, timer));
+    StopTicking(queue, timer);
     clock.Tick();  // 00:02:01
-    EXPECT_EQ(g_clears, 1);
     EXPECT_EQ(lines, (std::vector<std::wstring>{L"AP自發清盤", L"清除閃電下單證券主回歷程"}));
 
     clock.SetHooks({});
@@ -180,12 +187,15 @@ TEST(MainClockTest, EverySynchronisationThatSetTheClockIsReportedWithItsText) {
     clock.SetHooks(hooks);
     const HANDLE queue = CreateTimerQueue();
     ASSERT_NE(queue, nullptr);
+    HANDLE timer = nullptr;
 
-    EXPECT_FALSE(clock.Synchronise(L"2026121410000000", queue));
-    EXPECT_FALSE(clock.Synchronise(L"20261214100000000", nullptr));
-    ASSERT_TRUE(clock.Synchronise(L"20261214093005000", queue));
-    ASSERT_TRUE(clock.Synchronise(L"20261215000000000", queue));
-    clock.Stop();
+    EXPECT_FALSE(clock.Synchronise(L"2026121410000000", queue, timer));
+    EXPECT_FALSE(clock.Synchronise(L"20261214100000000", nullptr, timer));
+    ASSERT_TRUE(clock.Synchronise(L"20261214093005000", queue, timer));
+    ASSERT_TRUE(clock.Synchronise(L"20261215000000000", queue, timer));
+    // Each synchronisation leaves its timer in the caller's place.
+    EXPECT_NE(timer, nullptr);
+    StopTicking(queue, timer);
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"20261214093005000", L"20261215000000000"}));
 
     clock.SetHooks({});

@@ -90,16 +90,25 @@ protected:
         services.quote = &m_quote;
         services.trade = &m_trade;
         services.timerQueue = [this] { return m_queue; };
+        services.clockTimer = [this] { return &m_clockTimer; };
         services.modeFile = [this] { return CString(m_folder.Native("dialog_mode.ini").c_str()); };
         CQXMainDlg::SetServices(services);
         CQXMainDlg::ForgetDailyTimesForTesting();
     }
     void TearDown() override {
-        CMainClock::Instance().Stop();
+        StopClock();
         DuiSystem::ClearDialogsAndHandlers();
         CQXMainDlg::SetServices({});
         DeleteTimerQueueEx(m_queue, INVALID_HANDLE_VALUE);
         HeadlessTest::TearDown();
+    }
+
+    // Deletes the clock's timer, waiting for a running tick.
+    void StopClock() {
+        if (m_clockTimer != nullptr) {
+            DeleteTimerQueueTimer(m_queue, m_clockTimer, INVALID_HANDLE_VALUE);
+            m_clockTimer = nullptr;
+        }
     }
 
     CQXMainDlg* Open(bool recreated) {
@@ -123,6 +132,7 @@ protected:
     QuotePluginApi m_quote;
     TradePluginApi m_trade;
     HANDLE m_queue = nullptr;
+    HANDLE m_clockTimer = nullptr;
 };
 
 TEST_F(QXMainDlgUiTest, DailyTimesAreReadOnceWithTheirFallbacks) {
@@ -180,7 +190,8 @@ TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
     CQXMainDlg* dialog = Open(false);
     CString sync = L"20261214093005000";
     dialog->SendMessage(WM_SERVER_TIME_SYNC, reinterpret_cast<WPARAM>(&sync), 0);
-    CMainClock::Instance().Stop();  // the test ticks by hand
+    EXPECT_NE(m_clockTimer, nullptr);  // the clock runs on the timer kept for it
+    StopClock();                       // the test ticks by hand
     std::int64_t server = 0;
     dialog->SendMessage(WM_QUERY_SERVER_TIME, reinterpret_cast<WPARAM>(&server), 0);
     EXPECT_EQ(server, mainclock::ZoneTimeToSeconds({2026, 12, 14, 9, 30, 5, 0}, "Asia/Taipei"));
@@ -321,8 +332,7 @@ TEST_F(QXMainDlgUiTest, TradeHostStatusShowsInTheStatusBarAndTheRecord) {
     EXPECT_EQ(std::wstring(status->GetTitle().GetString()), L"交帳主機連線成功(1.25)");
     EXPECT_FALSE(dialog->GetControl(L"status.bk")->GetVisible());
     EXPECT_EQ(g_checkConnect.trade, 1);
-    EXPECT_EQ(std::wstring(g_checkConnect.tradeAddress.GetString()),
-              L"2*****.1.25:8443");
+    EXPECT_EQ(std::wstring(g_checkConnect.tradeAddress.GetString()), L"2*****.1.25:8443");
     g_checkConnect = {};
 }
 

@@ -275,6 +275,29 @@ TEST_F(MemberTelegramsNetTest, UsageTimeReportKeepsNoToken) {
     EXPECT_EQ(StrOrNone(MemberBody(127, resend), "vornel_token"), "VT-secret-77");
 }
 
+TEST_F(MemberTelegramsNetTest, UsageTimeReportNamesTheVersionWithoutItsListVersion) {
+    StartupState::Record().mem = L"M0001";
+    StartupState::Record().vornel_token = L"VT-77";
+    struct Case {
+        const wchar_t* versionName;  // as the start-up names the program
+        const char* sent;
+    };
+    const Case cases[] = {
+        {L"1.0.0.20261214000001", "1.0.0"},
+        {L"1.0.0.", "1.0.0"},  // no list version arrived
+        {L"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        SetMemberVersionName(c.versionName);
+        const long long mark = Sim().Mark();
+        CString kept;
+        EXPECT_EQ(TCPMemberUseTimeLog(L"2026-12-14 09:00:00", L"2026-12-14 10:00:00", CString(), &kept), 1);
+        EXPECT_EQ(StrOrNone(MemberBody(127, mark), "app_ver_name"), c.sent);
+    }
+    SetMemberVersionName(CString());
+}
+
 TEST_F(MemberTelegramsNetTest, Portfolio) {
     StartupState::Record().self_platform = 2;
     StartupState::Record().mem = L"M0001";

@@ -45,6 +45,9 @@ public:
     std::map<int, std::map<CString, COLORREF>> m_mapColorRef;
     std::map<int, std::map<CString, DWORD>> m_mapColor;  // ARGB; missing reads as 0xFF000000
     std::map<CString, CString> m_mapDefaultHex;
+    // The main window, once the application made its main dialog; nothing
+    // here reads it.
+    HWND m_hMainDlgWnd = nullptr;
 };
 
 // The process's colour centre for resolving colours: the registry's cached

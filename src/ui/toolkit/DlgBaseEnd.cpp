@@ -199,12 +199,14 @@ void CDlgBase::OnCancel() {
 
 LRESULT CDlgBase::OnEndDialog(WPARAM wParam, LPARAM) {
     const int code = static_cast<int>(wParam);
-    // A handler that refuses the OK keeps the dialog as it is: open, with its
-    // timers running, and (modeless) alive.
+    // Every end request stops the dialog's timers first.
+    KillAllTimers();
+    // A handler that refuses the OK keeps the dialog open, without its
+    // timers; a modeless one is kept as well, so that what its user entered
+    // is not thrown away.
     if (code == DUI_DIALOG_OK && m_pDuiHandler != nullptr && !m_pDuiHandler->CheckState()) {
         return 0;
     }
-    KillAllTimers();
     if (code == DUI_DIALOG_OK) {
         OnOK();
     } else if (code == DUI_DIALOG_CANCEL) {

@@ -11,6 +11,7 @@
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
+#include "ui/toolkit/DuiDrawUtil.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -24,6 +25,10 @@ IDuiDialogBuilder* g_dialogBuilder = nullptr;
 
 // Layouts below this offset are cascaded by ShowDuiDialog; actions pass 999.
 constexpr int kNoPlacementOffset = 170;
+
+// The AI-bot launcher's distance from its owner's right and bottom edges.
+constexpr int kAiBotFloatRightInset = 24;
+constexpr int kAiBotFloatBottomInset = 50;
 
 template <typename T>
 void EraseFirst(std::vector<T*>& list, T* item) {
@@ -176,6 +181,24 @@ CDlgBase* DuiSystem::CreateAiBotFloatDialog(CDuiObject* owner) {
         return nullptr;
     }
     dialog->ShowWindow(SW_HIDE);
+    // Its own place, whenever its "custom" gravity is applied: the owner's
+    // bottom-right corner, 24 pixels in from the right and 50 up from the
+    // bottom. Both windows are named by handle, so a call after either went
+    // does nothing.
+    const HWND ownerWindow = ownerDialog->GetSafeHwnd();
+    const HWND floatWindow = dialog->GetSafeHwnd();
+    dialog->SetPlacementCallback([ownerWindow, floatWindow] {
+        if (!::IsWindow(ownerWindow) || !::IsWindow(floatWindow)) {
+            return;
+        }
+        RECT owner{};
+        RECT placed{};
+        ::GetWindowRect(ownerWindow, &owner);
+        ::GetWindowRect(floatWindow, &placed);
+        PlaceAtBottomRight(placed, owner, kAiBotFloatRightInset, kAiBotFloatBottomInset);
+        ::SetWindowPos(floatWindow, nullptr, placed.left, placed.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
     return dialog;
 }
 

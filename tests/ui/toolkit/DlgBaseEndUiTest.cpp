@@ -179,40 +179,45 @@ TEST_F(DlgBaseEndUiTest, CloseMessageFollowsTheCloseButton) {
     EXPECT_TRUE(Registered(quotes));
 }
 
-TEST_F(DlgBaseEndUiTest, RefusedOkKeepsTheDialogAndItsTimers) {
-    // Modeless: still registered, still shown, timers running.
+TEST_F(DlgBaseEndUiTest, RefusedOkKeepsTheDialogOpenWithoutItsTimers) {
+    // Modeless: still registered and shown, its timers gone.
     GateHandler handler;
     handler.allow = FALSE;
     RoutedDialog* dialog = Modeless(Layout(L""));
     ASSERT_NE(dialog, nullptr);
     AddTicker(dialog, dialog->GetBodyControls(), L"body");
     dialog->SetDuiHandler(&handler);
-    const size_t timers = dialog->GetTimerEntries().size();
-    ASSERT_GE(timers, 1u);
+    ASSERT_GE(dialog->GetTimerEntries().size(), 1u);
+    g_ticks.clear();
+    Display().AdvanceTime(30);
+    ASSERT_EQ(g_ticks, std::vector<std::string>{"body"});
     dialog->DoOK();
     Display().RunUntilIdle();
     EXPECT_EQ(handler.checks, 1);
     ASSERT_TRUE(Registered(dialog));
     EXPECT_TRUE(dialog->IsWindowVisible());
-    EXPECT_EQ(dialog->GetTimerEntries().size(), timers);
+    EXPECT_TRUE(dialog->GetTimerEntries().empty());
     g_ticks.clear();
-    Display().AdvanceTime(30);
-    EXPECT_EQ(g_ticks, std::vector<std::string>{"body"});
+    Display().AdvanceTime(90);
+    EXPECT_TRUE(g_ticks.empty());
 
-    // Modal: stays open until another end.
+    // Modal: stays open, without timers, until another end.
     GateHandler modalHandler;
     modalHandler.allow = FALSE;
     bool openAfterRefusal = false;
+    bool timersAfterRefusal = true;
     onInit = [&](RoutedDialog& modal) {
         modal.SetDuiHandler(&modalHandler);
         modal.DoOK();
         modal.PostAction([&] {
-            openAfterRefusal = modal.IsWindowVisible() && !modal.GetTimerEntries().empty();
+            openAfterRefusal = modal.IsWindowVisible() != FALSE;
+            timersAfterRefusal = !modal.GetTimerEntries().empty();
             modal.DoCancel();
         });
     };
     EXPECT_EQ(DuiSystem::ShowDuiDialog(Layout(L""), nullptr), DUI_DIALOG_CANCEL);
     EXPECT_TRUE(openAfterRefusal);
+    EXPECT_FALSE(timersAfterRefusal);
     EXPECT_EQ(modalHandler.checks, 1);
 }
 
