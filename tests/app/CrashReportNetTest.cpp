@@ -227,8 +227,16 @@ TEST_F(CrashReportNetTest, CrashClosesTheOpenUsagePeriodAtTheCrashTime) {
     const CString end = ReadUsageRecord(L"EndTime");
     SetUsageRecordFolder(CString());
     before.wMilliseconds = 0;
-    EXPECT_GE(end, FormatUsageTime(before));
-    EXPECT_LE(end, FormatUsageTime(after));
+    // The crash time is written with a dash between date and time.
+    const auto crashFormat = [](const SYSTEMTIME& t) {
+        CString text = FormatUsageTime(t);
+        text.SetAt(10, L'-');
+        return text;
+    };
+    EXPECT_EQ(end.GetLength(), 19);
+    EXPECT_EQ(end[10], L'-');
+    EXPECT_GE(end, crashFormat(before));
+    EXPECT_LE(end, crashFormat(after));
     EXPECT_EQ(DumpsIn(DumpFolder()).size(), 1u);
 }
 
