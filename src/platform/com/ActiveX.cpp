@@ -85,10 +85,7 @@ public:
     void GoBack() override { CHtmlView::GoBack(); }
     void GoForward() override { CHtmlView::GoForward(); }
     void Advise(IWebBrowserEvents* sink) override { m_pSink = sink; }
-    void SetHostFlags(bool showContextMenu, bool showScroll) override {
-        SetContextMenuEnabled(showContextMenu);
-        SetScrollBarsVisible(showScroll);
-    }
+    void SetHostFlags(bool showContextMenu, bool) override { SetContextMenuEnabled(showContextMenu); }
 
 private:
     void Fire(int id, WebBrowserEventArgs& args) {

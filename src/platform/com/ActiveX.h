@@ -119,7 +119,7 @@ public:
     // The events' receiver (null: none).
     virtual void Advise(IWebBrowserEvents* sink) = 0;
     // Host preferences: whether the page may show its engine's context menu
-    // and scroll bars (from the next page on).
+    // and scroll bars (pages here always show theirs).
     virtual void SetHostFlags(bool showContextMenu, bool showScroll) = 0;
 };
 

@@ -157,20 +157,12 @@ void CHtmlView::SetContextMenuEnabled(bool enabled) {
     ApplyViewFlags();
 }
 
-void CHtmlView::SetScrollBarsVisible(bool visible) {
-    m_bScrollBars = visible;
-    ApplyViewFlags();
-}
-
 void CHtmlView::ApplyViewFlags() {
     if (m_pWebView == nullptr) {
         return;
     }
     if (g_library->setContextMenuEnabled != nullptr) {
         g_library->setContextMenuEnabled(m_pWebView, m_bContextMenu);
-    }
-    if (g_library->setScrollBarsVisible != nullptr) {
-        g_library->setScrollBarsVisible(m_pWebView, m_bScrollBars);
     }
 }
 

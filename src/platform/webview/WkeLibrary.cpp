@@ -60,7 +60,6 @@ void WkeLibrary::Load(const CString& folder) {
     if (bound) {
         Bind(module, onBrowserEvent, "wkeOnBrowserEvent");
         Bind(module, setContextMenuEnabled, "wkeSetContextMenuEnabled");
-        Bind(module, setScrollBarsVisible, "wkeSetScrollBarsVisible");
     }
     if (!bound) {
         m_failure = "wke.dll lacks a function of the web view";

@@ -53,7 +53,6 @@ struct WkeLibrary {
     // The browser's extras; null when the library has none.
     wke::OnBrowserEvent onBrowserEvent = nullptr;
     wke::SetViewFlag setContextMenuEnabled = nullptr;
-    wke::SetViewFlag setScrollBarsVisible = nullptr;
 
     // The process's binding, loaded from `folder` (ending in a separator)
     // by the first call; later calls return it as it is.

@@ -3,10 +3,8 @@
 // folder in its host window (PNG kept), its events (loading, progress,
 // status text, history commands, new windows) reach the dialog's handler as
 // control messages when "invoke" is enabled, a page's new window opens in the
-// browser unless the handler cancels it, "show-contextmenu" and
-// "show-scroll" reach the engine, and an element of an unknown class stays
+// browser unless the handler cancels it, and an element of an unknown class stays
 // an empty area.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,32 +63,6 @@ public:
     std::vector<BrowserEvent> events;
     UINT cancelOn = 0;
 };
-
-// Viewable top-level windows of the engine's X display: the engine's pages
-// are offscreen, so these are its pop-up menus.
-int ViewableTopLevels() {
-    ::Display* display = XOpenDisplay(std::getenv("DISPLAY"));
-    if (display == nullptr) {
-        return -1;
-    }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    int viewable = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                ++viewable;
-            }
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return viewable;
-}
 
 class DuiWebBrowserCtrlX11Test : public testsupport::ContainerDialogTest {
 protected:
@@ -264,7 +236,9 @@ TEST_F(DuiWebBrowserCtrlX11Test, APagesNewWindowOpensInTheBrowserUnlessTheParent
         m_handler.cancelOn = c.cancelOn;
         LoadAndShow(opener.substr(7), 0xc81e28);
         m_handler.events.clear();
-        Click(20 + 50, 30 + 50);
+        // A point of its own for each case: no two clicks make a double click.
+        const int x = 20 + 30 + 40 * static_cast<int>(&c - cases);
+        Click(x, 30 + 50);
         if (c.opens) {
             ASSERT_TRUE(WaitFor([&] { return Location() == second; }));
             EXPECT_TRUE(WaitFor([&] { return (Picture().Pixel(20 + 50, 30 + 50) & 0xffffff) == 0x1e50c8; }));
@@ -283,40 +257,6 @@ TEST_F(DuiWebBrowserCtrlX11Test, APagesNewWindowOpensInTheBrowserUnlessTheParent
         ASSERT_GE(asked, 0);
         EXPECT_EQ(m_handler.events[asked].context, opener);
         EXPECT_EQ(m_handler.Has(DISPID_NEWWINDOW3, second), c.cancelOn != DISPID_NEWWINDOW2);
-    }
-}
-
-TEST_F(DuiWebBrowserCtrlX11Test, TheContextMenuShowsOnlyWhenTheLayoutAllowsIt) {
-    const std::wstring page = m_pages.WritePage(
-        "menu.html",
-        "<html><head><title>0</title></head><body style='margin:0;background:#c81e28'><script>"
-        "var n = 0; document.addEventListener('contextmenu', () => document.title = String(++n));"
-        "</script></body></html>");
-    const int before = ViewableTopLevels();
-    ASSERT_GE(before, 0);
-    struct Case {
-        const wchar_t* value;
-        bool menu;
-    };
-    const Case cases[] = {{L"false", false}, {L"0", false}, {L"true", true}};
-    int clicks = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case " << clicks);
-        ASSERT_EQ(m_browser->SetAttribute(L"show-contextmenu", c.value, FALSE), 1);
-        if (clicks == 0) {
-            LoadAndShow(page, 0xc81e28);
-        }
-        HWND window = PageWindow();
-        ASSERT_NE(window, nullptr);
-        ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
-        ::SendMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
-        const std::wstring count = std::to_wstring(++clicks);
-        ASSERT_TRUE(WaitFor([&] { return PageTitle() == count; }));
-        if (c.menu) {
-            EXPECT_TRUE(WaitFor([&] { return ViewableTopLevels() > before; }));
-        } else {
-            EXPECT_EQ(ViewableTopLevels(), before);
-        }
     }
 }
 

@@ -60,9 +60,8 @@ struct WkeView {
     gunichar pendingChar = 0;  // the character the last key down already typed
     void* hostWindow = nullptr;
     bool contextMenu = false;  // the engine's own menu on a right click
-    bool scrollBars = true;
-    std::string statusText;  // the link under the pointer, last reported
-    bool canGoBack = false;  // history commands, last reported
+    std::string statusText;    // the link under the pointer, last reported
+    bool canGoBack = false;    // history commands, last reported
     bool canGoForward = false;
 };
 
@@ -324,9 +323,6 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 void OnClose(WebKitWebView*, gpointer data) {
     EmitBrowser(static_cast<WkeView*>(data), WKE_BROWSER_CLOSE);
 }
-
-// Hides the page's scroll bars; the page still scrolls by wheel and keys.
-const char kNoScrollBars[] = "::-webkit-scrollbar { display: none !important; }";
 
 GdkDevice* Pointer() {
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
@@ -615,23 +611,6 @@ __attribute__((visibility("default"))) void wkeSetContextMenuEnabled(wkeWebView 
     if (view != nullptr) {
         view->contextMenu = enabled;
     }
-}
-
-// Takes effect from the next page loaded.
-__attribute__((visibility("default"))) void wkeSetScrollBarsVisible(wkeWebView view, bool visible) {
-    if (view == nullptr || view->scrollBars == visible) {
-        return;
-    }
-    view->scrollBars = visible;
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view->web);
-    if (visible) {
-        webkit_user_content_manager_remove_all_style_sheets(content);
-        return;
-    }
-    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
-        kNoScrollBars, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(content, sheet);
-    webkit_user_style_sheet_unref(sheet);
 }
 
 __attribute__((visibility("default"))) void wkeSetHostWindow(wkeWebView view, void* window) {
