@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/centres/ColorCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/log/Log_File.h"
 #include "platform/mfc/Dialog.h"
@@ -65,23 +66,33 @@ CString MakeViewLayout(const CString& pluginTitle, const CString& type, const CS
     CString productLine;
     productLine.Format(L"產品 %s，公告 %d 則", server->pid.GetString(),
                        static_cast<int>(server->announcement_list.size()));
+    // The view is drawn in the theme the plug-ins chose, light or dark.
+    struct Colours {
+        const wchar_t* back;
+        const wchar_t* title;
+        const wchar_t* text;
+    };
+    const Colours colours = GetColorCenter().m_nTheme == CColorCenter::kLightTheme
+                                ? Colours{L"FFFFFF", L"FF1F1F1F", L"FF555555"}
+                                : Colours{L"202830", L"FFFFFFFF", L"FFC0C8D0"};
     CString layout;
     layout.Format(
         L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        L"<dlg name=\"plugin_view\" width=\"%d\" height=\"%d\" appwin=\"0\" resize=\"0\" crbk=\"202830\">"
+        L"<dlg name=\"plugin_view\" width=\"%d\" height=\"%d\" appwin=\"0\" resize=\"0\" crbk=\"%s\">"
         L"<body>"
-        L"<text name=\"view.title\" pos=\"8,6,-8,30\" title=\"%s\" crtext=\"FFFFFFFF\" "
+        L"<text name=\"view.title\" pos=\"8,6,-8,30\" title=\"%s\" crtext=\"%s\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"16\"/>"
-        L"<text name=\"view.type\" pos=\"8,34,-8,56\" title=\"%s\" crtext=\"FFC0C8D0\" "
+        L"<text name=\"view.type\" pos=\"8,34,-8,56\" title=\"%s\" crtext=\"%s\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"13\"/>"
-        L"<text name=\"view.param\" pos=\"8,58,-8,80\" title=\"%s\" crtext=\"FFC0C8D0\" "
+        L"<text name=\"view.param\" pos=\"8,58,-8,80\" title=\"%s\" crtext=\"%s\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"13\"/>"
-        L"<text name=\"view.server\" pos=\"8,82,-8,104\" title=\"%s\" crtext=\"FFC0C8D0\" "
+        L"<text name=\"view.server\" pos=\"8,82,-8,104\" title=\"%s\" crtext=\"%s\" "
         L"fontname=\"微軟正黑體\" fontwidth=\"13\"/>"
         L"</body></dlg>",
-        static_cast<int>(kViewWidth), static_cast<int>(kViewHeight),
-        EscapeXmlAttribute(pluginTitle).GetString(), EscapeXmlAttribute(type).GetString(),
-        EscapeXmlAttribute(param).GetString(), EscapeXmlAttribute(productLine).GetString());
+        static_cast<int>(kViewWidth), static_cast<int>(kViewHeight), colours.back,
+        EscapeXmlAttribute(pluginTitle).GetString(), colours.title, EscapeXmlAttribute(type).GetString(),
+        colours.text, EscapeXmlAttribute(param).GetString(), colours.text,
+        EscapeXmlAttribute(productLine).GetString(), colours.text);
     return layout;
 }
 

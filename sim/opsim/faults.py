@@ -48,13 +48,15 @@ TCP_REPLY_KINDS = frozenset({
     "no_reply",          # read the request and never answer it
     "split_header",      # header in two sends: `bytes` (5), pause `ms` (100), rest
     "oversize_length",   # length field `length` (0x7FFFFFF0), then the real payload
-    "reply",             # reply as given: `flag`, `text`, `encrypt`, `magic`
+    "reply",             # reply as given: `flag`, `text`, `encrypt`, `magic`; `nest` (n)
+                         # makes the text n nested JSON arrays, `fill` (n) a JSON
+                         # string of n bytes in all
     "raw",               # send the bytes `hex` instead of the reply
 })
 
 # Decided for each HTTPS request.
 HTTP_KINDS = frozenset({
-    "status",    # answer with `status` (500) and `body`
+    "status",    # answer with `status` (500) and `body` (`nest`: n nested JSON arrays)
     "delay",     # wait `ms` (1000), then answer normally
     "close",     # close the connection without an answer
     "no_reply",  # hold the connection without an answer for `ms` (60000) at most
@@ -64,6 +66,20 @@ HTTP_KINDS = frozenset({
 })
 
 MAX_MS = 120000
+MAX_NEST = 1000000
+MAX_FILL = 64 * 1024 * 1024
+
+
+def nested_arrays(params) -> str:
+    """The text of `nest` JSON arrays, one inside the other."""
+    depth = max(0, min(int(params["nest"]), MAX_NEST))
+    return "[" * depth + "]" * depth
+
+
+def filled_string(params) -> str:
+    """A JSON string of `fill` bytes in all, quotes included."""
+    size = max(2, min(int(params["fill"]), MAX_FILL))
+    return '"' + "x" * (size - 2) + '"'
 
 
 class FaultSpecError(ValueError):

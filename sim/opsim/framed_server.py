@@ -14,7 +14,7 @@ from typing import Optional
 
 from . import channel_cipher, wire
 from .certs import TlsContexts
-from .faults import TCP_REPLY_KINDS, TLS_KINDS
+from .faults import TCP_REPLY_KINDS, TLS_KINDS, filled_string, nested_arrays
 from .listener import open_loopback_listener
 from .telegrams import NO_REPLY, TelegramContext, TelegramRegistry, call_handler
 
@@ -337,6 +337,10 @@ class FramedConnection:
             flag = int(params.get("flag", flag))
             if "text" in params:
                 plain = _reply_bytes(params["text"])
+            if "nest" in params:
+                plain = _reply_bytes(nested_arrays(params))
+            if "fill" in params:
+                plain = _reply_bytes(filled_string(params))
             encrypt = bool(params.get("encrypt", flag == wire.FLAG_AES_ECB))
             payload = self._encrypt(self.session_key, plain) if encrypt and self.session_key else plain
             magic = bytes.fromhex(params.get("magic", magic.hex()))

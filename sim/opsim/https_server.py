@@ -26,7 +26,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from typing import Callable, Dict, Optional
 
 from .certs import TlsContexts
-from .faults import HTTP_KINDS, TLS_KINDS
+from .faults import HTTP_KINDS, TLS_KINDS, nested_arrays
 
 FILES_PREFIX = "/files/"
 MAX_BODY = 64 * 1024 * 1024
@@ -246,7 +246,7 @@ class _Handler(BaseHTTPRequestHandler):
                 return
         reply = owner.answer(request)
         if reply is None:
-            self._hold(MAX_HOLD_MS)
+            self._hold(MAX_HOLD_MS, request)
             return
         self._send(reply)
 
@@ -271,7 +271,7 @@ class _Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return True
         if fault.kind == "no_reply":
-            self._hold(int(params.get("ms", MAX_HOLD_MS)))
+            self._hold(int(params.get("ms", MAX_HOLD_MS)), request)
             return True
         if fault.kind == "redirect":
             runtime = self.server.owner.runtime
@@ -289,13 +289,16 @@ class _Handler(BaseHTTPRequestHandler):
             return True
         status = int(params.get("status", 500))
         body = params.get("body", "simulated error %d" % status)
+        if "nest" in params:
+            body = nested_arrays(params)
         self._send(HttpReply(status=status, body=str(body).encode("utf-8"),
                              content_type=params.get("content_type", "text/plain; charset=utf-8")))
         return True
 
-    def _hold(self, ms):
+    def _hold(self, ms, request=None):
         """Keeps the connection without an answer until the client goes, the
-        time is up or the simulator stops."""
+        time is up or the simulator stops. A client that goes is recorded as
+        an event of type "http_gone" with the request's path."""
         self.close_connection = True
         stop = self.server.owner.runtime.stop
         deadline_ms = min(max(ms, 0), MAX_HOLD_MS)
@@ -304,11 +307,17 @@ class _Handler(BaseHTTPRequestHandler):
         while waited < deadline_ms and not stop.is_set():
             try:
                 if not self.connection.recv(4096):
-                    return
+                    break
             except socket.timeout:
                 waited += 200
+                continue
             except OSError:
-                return
+                break
+        else:
+            return
+        if request is not None:
+            self.server.owner.runtime.events.add(
+                {"server": "https", "type": "http_gone", "conn": request.conn_id, "path": request.path})
 
     def _send(self, reply: HttpReply):
         self.send_response(reply.status)

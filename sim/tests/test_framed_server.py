@@ -191,6 +191,8 @@ class FramedServerTest(support.SimTestCase, unittest.TestCase):
             ({"flag": 0, "text": ""}, 0, b""),
             ({"flag": 3, "text": ""}, 3, b""),
             ({"flag": 0, "text": ' {"code":"00000"}\r\n'}, 0, b' {"code":"00000"}\r\n'),
+            ({"flag": 0, "nest": 3}, 0, b"[[[]]]"),
+            ({"flag": 0, "fill": 5}, 0, b'"xxx"'),
         )
         client = self.online()
         for params, flag, body in cases:

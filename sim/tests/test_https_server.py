@@ -129,6 +129,10 @@ class HttpsServerTest(support.SimTestCase, unittest.TestCase):
         conn.request("POST", "/sim/echo", body="z")
         with self.assertRaises(socket.timeout):
             conn.getresponse()
+        # A client that gives up a held request is recorded.
+        conn.close()
+        event = self.wait_event(type="http_gone", path="/sim/echo")
+        self.assertEqual(event["server"], "https")
 
     def test_generic_delay_route(self):
         start = time.monotonic()

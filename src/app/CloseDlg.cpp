@@ -156,19 +156,7 @@ LRESULT CloseDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CloseDlg::FinalShutdown() {
     if (auto* app = dynamic_cast<CQXApp*>(AfxGetApp())) {
-        if (app->m_pDumpCheckThread) {
-            const HANDLE thread = app->m_pDumpCheckThread->m_hThread;
-            DWORD exitCode = 0;
-            if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && GetExitCodeThread(thread, &exitCode) &&
-                exitCode == STILL_ACTIVE) {
-                // Asked to stop and waited for a bounded time.
-                TerminateThread(thread, 0xFFFFFFFF);
-            }
-            if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
-                delete app->m_pDumpCheckThread;
-            }
-            app->m_pDumpCheckThread = nullptr;
-        }
+        app->EndDumpCheckThread();
         if (app->m_hClockTimer) {
             // Waits for a running clock callback: none runs after this.
             DeleteTimerQueueTimer(app->m_hTimerQueue, app->m_hClockTimer, INVALID_HANDLE_VALUE);

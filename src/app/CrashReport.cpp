@@ -24,11 +24,14 @@
 #include "app/CrashFeedback.h"
 #include "app/QXApp.h"
 #include "app/StartupSeams.h"
+#include "app/UsageTimeLog.h"
 #include "core/centres/SingletonManager.h"
 #include "core/crypto/Aes256.h"
 #include "core/crypto/Md5.h"
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
+#include "core/system/ComputerKey.h"
+#include "core/text/JsonText.h"
 #include "net/MyCurl.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -36,8 +39,8 @@
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/system/CrashHandler.h"
-#include "platform/system/MachineIdentity.h"
 #include "platform/system/MiniDump.h"
+#include "platform/thread/Thread.h"
 #include "startup/RZB.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -87,8 +90,8 @@ std::string LoadUnlocked(const std::string& dumpFolder, const DumpListKey& key) 
     if (!ok || cipher.empty() || !DecryptDumpList(cipher, key, json))
         return "{}";
     rapidjson::Document doc;
-    doc.Parse(json.c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, json.c_str());
+    if (!docParsed || !doc.IsObject())
         return "{}";
     return json;
 }
@@ -129,7 +132,7 @@ std::string UrlEncode(const std::string& value) {
     return out;
 }
 
-// Deletes dumps older than the cutoff (their local date) and all but the
+// Deletes dumps older than the cutoff (their date in UTC) and all but the
 // newest 30 of the rest, removing their members from the list.
 bool CleanupDumps(const std::string& folder, const std::string& cutoff, rapidjson::Document& list) {
     struct Found {
@@ -152,9 +155,9 @@ bool CleanupDumps(const std::string& folder, const std::string& cutoff, rapidjso
         struct stat st {};
         if (stat(item.path().c_str(), &st) != 0)
             continue;
-        std::tm local{};
-        localtime_r(&st.st_mtime, &local);
-        if (DumpDate(local) < cutoff) {
+        std::tm written{};
+        gmtime_r(&st.st_mtime, &written);
+        if (DumpDate(written) < cutoff) {
             remove(name);
         } else {
             kept.push_back({name, st.st_mtime});
@@ -246,8 +249,8 @@ bool AddDumpListEntry(const std::string& dumpFolder, const DumpListKey& key, con
                       const DumpEntry& e) {
     ListLock lock(dumpFolder);
     rapidjson::Document doc;
-    doc.Parse(LoadUnlocked(dumpFolder, key).c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, LoadUnlocked(dumpFolder, key).c_str());
+    if (!docParsed || !doc.IsObject())
         doc.SetObject();
     auto& a = doc.GetAllocator();
     if (!doc.HasMember(name.c_str())) {
@@ -284,8 +287,8 @@ bool Md5OfFile(const std::string& path, std::string& md5) {
 bool SetDumpListState(const std::string& dumpFolder, const DumpListKey& key, const std::string& name) {
     ListLock lock(dumpFolder);
     rapidjson::Document doc;
-    doc.Parse(LoadUnlocked(dumpFolder, key).c_str());
-    if (doc.HasParseError() || !doc.IsObject())
+    const bool docParsed = ParseJsonText(doc, LoadUnlocked(dumpFolder, key).c_str());
+    if (!docParsed || !doc.IsObject())
         return false;
     auto member = doc.FindMember(name.c_str());
     if (member == doc.MemberEnd() || !member->value.IsArray() || member->value.Empty() ||
@@ -338,8 +341,8 @@ std::string EncodeCrashNote(const CrashNote& note) {
 CrashNote DecodeCrashNote(const std::string& text) {
     CrashNote note;
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    if (!doc.HasParseError() && doc.IsObject()) {
+    const bool docParsed = ParseJsonText(doc, text.c_str());
+    if (docParsed && doc.IsObject()) {
         auto str = [&doc](const char* name) {
             auto it = doc.FindMember(name);
             return it != doc.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString())
@@ -387,8 +390,8 @@ bool UploadCrashDump(const std::string& base, const CrashRecord& r) {
     const std::string answer(response.GetString(), static_cast<size_t>(response.GetLength()));
     std::printf("crash report upload Ack: %s\n", answer.c_str());
     rapidjson::Document doc;
-    doc.Parse(answer.c_str());
-    if (doc.HasParseError()) {
+    const bool docParsed = ParseJsonText(doc, answer.c_str());
+    if (!docParsed) {
         std::printf("document.Parse() failed!!!\n");
         return false;
     }
@@ -501,10 +504,17 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
 
     // First pass on a copy, without the lock: uploads take their time.
     rapidjson::Document doc;
-    doc.Parse(LoadDumpList(folder, key).c_str());
+    const bool docParsed = ParseJsonText(doc, LoadDumpList(folder, key).c_str());
     std::vector<std::string> removed, sent;
-    if (!doc.HasParseError() && doc.IsObject()) {
+    bool stopped = false;
+    if (docParsed && doc.IsObject()) {
         for (auto& member : doc.GetObject()) {
+            // Asked to stop (the sign-in failed, the program ends): what was
+            // learnt so far is kept, the rest waits for the next start.
+            if (platform::StopRequested()) {
+                stopped = true;
+                break;
+            }
             const std::string name = member.name.GetString();
             if (!member.value.IsArray())
                 continue;
@@ -549,9 +559,13 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
                     record.status = "LoginID: " + loginid + "\n\n" + exceptionText;
                     record.crashInfo = {os, "", "", "", qx, quote, pqtrade};
                     std::printf("Send: %s \n      %s\n", record.md5.c_str(), record.path.c_str());
+                    // A stop request aborts the transfer in flight.
                     if (IsUsableExceptionBase(exceptionBase) && UploadCrashDump(exceptionBase, record)) {
                         sent.push_back(name);
                     }
+                    stopped = platform::StopRequested();
+                    if (stopped)
+                        break;
                 }
             }
             if (date < cutoff)
@@ -563,8 +577,8 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
     // the clean-up of the folder.
     ListLock lock(folder);
     rapidjson::Document now;
-    now.Parse(LoadUnlocked(folder, key).c_str());
-    if (now.HasParseError() || !now.IsObject())
+    const bool nowParsed = ParseJsonText(now, LoadUnlocked(folder, key).c_str());
+    if (!nowParsed || !now.IsObject())
         now.SetObject();
     bool changed = !removed.empty() || !sent.empty();
     for (const std::string& name : sent) {
@@ -576,7 +590,7 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
     }
     for (const std::string& name : removed)
         now.RemoveMember(name.c_str());
-    if (CleanupDumps(folder, cutoff, now))
+    if (!stopped && CleanupDumps(folder, cutoff, now))
         changed = true;
     if (changed) {
         rapidjson::StringBuffer text;
@@ -584,6 +598,8 @@ void CheckDumpList(const std::string& programFolder, const std::string& exceptio
         now.Accept(writer);
         SaveUnlocked(folder, key, text.GetString());
     }
+    if (stopped)
+        std::printf("Check DmpList stopped\n");
     std::printf("\nEnd Send CrashDump...\n");
     std::printf("End Check DmpList...\n");
     std::fflush(stdout);
@@ -612,17 +628,11 @@ std::string ProgramFolder() {
     return platform::ResolvePath(GetAppFolder());
 }
 
+// The hardware id the start-up stages recorded: the adapter's address as
+// twelve digits, or the [IDENTITY] HID setting that replaces it; empty
+// before the stages ran.
 std::string MacText() {
-    const auto adapters = platform::ListNetworkAdapters();
-    if (adapters.empty())
-        return std::string();
-    std::string text;
-    char part[4];
-    for (DWORD i = 0; i < adapters[0].addressLength; ++i) {
-        std::snprintf(part, sizeof part, i == 0 ? "%02X" : "-%02X", adapters[0].address[i]);
-        text += part;
-    }
-    return text;
+    return platform::ToUtf8(g_strHardwareId.GetString());
 }
 
 // The exception server: the first entry of the server configuration's list
@@ -640,8 +650,10 @@ std::string ExceptionBase() {
 void RefreshCrashNote() {
     crashreport::CrashNote note;
     note.exceptionBase = ExceptionBase();
-    note.loginId = platform::ToUtf8(g_startupServerRecord.m_strLoginId.GetString());
-    note.memberId = platform::ToUtf8(g_startupServerRecord.m_strMemberId.GetString());
+    if (auto rzb = CSingletonManager::GetInstance<RZB::_RZB>()) {
+        note.loginId = platform::ToUtf8(rzb->account.GetString());
+        note.memberId = platform::ToUtf8(rzb->mem.GetString());
+    }
     note.mac = MacText();
     {
         std::lock_guard<std::mutex> lock(g_noteLock);
@@ -659,6 +671,10 @@ void FillCrashSeams(StartupSeams& seams) {
             WriteLog(line, LogError);
             return;
         }
+        // At a crash the open usage period is closed at the crash time, in
+        // parallel with the report.
+        if (!platform::SetCrashCompanion([] { CrashUsageLogProc(0, 0, 0, 0, 0); }))
+            WriteLog(L"crash filter: the usage-time flush cannot be armed", LogError);
         RefreshCrashNote();
     };
     seams.checkDumpList = [](const void* table) {
@@ -672,5 +688,7 @@ void FillCrashSeams(StartupSeams& seams) {
         std::tm today{};
         localtime_r(&now, &today);
         crashreport::CheckDumpList(ProgramFolder(), ExceptionBase(), today);
+        if (platform::StopRequested())
+            WriteLog(L"pending-dump check: stopped, the rest waits for the next start", LogWarning);
     };
 }

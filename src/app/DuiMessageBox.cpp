@@ -1,6 +1,7 @@
 #include "app/DuiMessageBox.h"
 
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -27,7 +28,7 @@ int DuiMessageBox(const CString& text, const CString& title, UINT type, int widt
     if (box == nullptr) {
         return 0;
     }
-    box->SetControlValue(L"msgbox.text", L"title", text);
+    box->SetControlValue(L"msgbox.text", L"title", BoundShownText(text));
     if (!position.IsEmpty()) {
         box->SetControlValue(L"msgbox.text", L"pos", position);
     }

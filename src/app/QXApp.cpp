@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CloseDlg.h"
+#include "app/CrashReport.h"
 #include "app/DuiMessageBox.h"
 #include "app/StartupSeams.h"
 #include "app/UsageTimeLog.h"
@@ -74,6 +75,9 @@ namespace {
 constexpr UINT kDefaultGetFileTimeout = 20000;
 constexpr UINT kShortestGetFileTimeout = 10000;
 constexpr UINT kLongestGetFileTimeout = 180000;
+// Beyond the stop request's own wait: a transfer notices the request at its
+// next progress call, at most about a second apart.
+constexpr DWORD kDumpCheckStopGraceMilliseconds = 2000;
 
 void LogStep(int step, const wchar_t* what) {
     CString line;
@@ -334,6 +338,11 @@ void CQXApp::InitCentres() {
     registry->m_spRZB = CSingletonManager::GetInstance<RZB::_RZB>();
     // The function dictionary builds the per-function window-open descriptors.
     SetOpenUIInfoBuilder(&MakeOpenUIInfo);
+    // The plug-ins choose the theme; the scripted walk, whose plug-ins do
+    // not, may ask for the light one for all its windows.
+    if (const char* theme = std::getenv("LUMORA_E2E_THEME"); theme != nullptr && std::atoi(theme) == 2) {
+        GetColorCenter().m_nTheme = CColorCenter::kLightTheme;
+    }
 }
 
 BOOL CQXApp::InitInstance() {
@@ -586,6 +595,8 @@ void CQXApp::RunLoginAndMainWindow() {
         return;
     }
     EndNoRetryAllManagers();
+    // Crash reports name the signed-in member from now on.
+    RefreshCrashNote();
     ScheduleUsageLogStart();
     RunMainDialogLoop();
 }
@@ -598,8 +609,10 @@ void CQXApp::EndDumpCheckThread() {
     const HANDLE thread = m_pDumpCheckThread->m_hThread;
     if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT && GetExitCodeThread(thread, &exitCode) &&
         exitCode == STILL_ACTIVE) {
-        // A thread is asked to stop and waited for a bounded time.
+        // A thread is asked to stop and waited for a bounded time; a transfer
+        // in flight notices within about a second more.
         TerminateThread(thread, 0xFFFFFFFF);
+        WaitForSingleObject(thread, kDumpCheckStopGraceMilliseconds);
     }
     // The thread object goes only once its thread has ended; one that did
     // not end in time keeps its object for the rest of the process.
@@ -618,17 +631,8 @@ void CQXApp::RunClosingStage() {
     LogStep(33, L"toolkit release");
     DuiSystem::Release();
     LogStep(34, L"relaunch");
-    if (!GetUpdatedProgramPath().empty()) {
-        // The exit-time update downloaded a new program: it takes this one's
-        // place, a requested restart included.
-        ReleaseInstanceLock();
-        if (StartUpdatedProgram()) {
-            WriteLog(L"started the updated program", LogInfo);
-        } else {
-            WriteLog(L"the updated program could not be started", LogError);
-        }
-        m_bRestart = FALSE;
-    } else if (m_bRestart) {
+    // An executable the exit-time update installed runs only on a restart.
+    if (m_bRestart) {
         // The new process must not take this one for a running instance.
         ReleaseInstanceLock();
         if (Relaunch()) {

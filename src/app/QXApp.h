@@ -126,6 +126,10 @@ public:
     // where the product asks for that.
     CString PrepareDisplayModeFile();
 
+    // Ends a pending-dump check that still runs: asks it to stop (which also
+    // aborts its transfer) and waits a bounded time, then clears the field.
+    void EndDumpCheckThread();
+
     CWinThread* m_pDumpCheckThread = nullptr;
     CWinThread* m_pNetworkCheckThread = nullptr;
     CDlgBase* m_pBillboardDlg = nullptr;
@@ -164,8 +168,6 @@ private:
     void RecordMachineInfo();
     void StartDumpCheck();
     void RunLoginAndMainWindow();
-    // Ends a pending-dump check that still runs (bounded wait), then clears it.
-    void EndDumpCheckThread();
     // Runs a handler dialog (update, agreement, billboard): 1 when it ended with 1.
     int RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running);
     // A window the start-up needs could not be made from its package: the

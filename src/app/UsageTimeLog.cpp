@@ -303,7 +303,10 @@ void KillUsageTimers() {
 
 void CrashUsageLog(const SYSTEMTIME& now) {
     std::lock_guard lock(RecordLock());
-    const CString text = FormatUsageTime(now);
+    // The crash-time end carries a dash between date and time.
+    CString text;
+    text.Format(L"%04d-%02d-%02d-%02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                now.wSecond);
     const CString loginTime = ReadUsageRecord(kLoginTime);
     if (!loginTime.IsEmpty() && ReadUsageRecord(kPostJson).IsEmpty()) {
         const auto& telegram = GetStartupSeams().tcpMemberUseTimeLog;

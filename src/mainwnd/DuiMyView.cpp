@@ -116,7 +116,9 @@ int CDuiMyView::OnInit() {
     SetNativeWnd(view);
     ViewHosts().push_back(this);
     HostedWindows().push_back(GetNativeWnd());
-    SetWindowVisible(TRUE);
+    // A view in a hidden panel (the order bar) shows when its panel does;
+    // shown at once it would cover what lies under the panel.
+    SetWindowVisible(IsControlVisible());
     return 1;
 }
 
@@ -125,5 +127,5 @@ void CDuiMyView::OnDragStart() {
 }
 
 void CDuiMyView::OnDragEnd() {
-    SetWindowVisible(TRUE);
+    SetWindowVisible(IsControlVisible());
 }

@@ -8,6 +8,7 @@
 #include "platform/module/Module.h"
 #include "platform/string/Numeric.h"
 #include "platform/webview/WkeLibrary.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -553,6 +554,19 @@ LRESULT CDuiWkeView::HandleViewMessage(HWND hwnd, UINT message, WPARAM wParam, L
                 library.fireKeyPressEvent(m_pWebView, static_cast<UINT>(wParam), KeyFlags(lParam), false);
             Render();
             return handled(answer);
+        }
+        case WM_IME_STARTCOMPOSITION: {
+            // The candidates show below the page's caret, never over it.
+            const wkeRect caret = library.getCaretRect(m_pWebView);
+            CANDIDATEFORM form;
+            form.dwIndex = 0;
+            form.dwStyle = CFS_EXCLUDE;
+            form.ptCurrentPos = POINT{caret.x, caret.y + caret.h};
+            form.rcArea = RECT{caret.x, caret.y, caret.x + caret.w, caret.y + caret.h};
+            const HIMC context = ImmGetContext(hwnd);
+            ImmSetCandidateWindow(context, &form);
+            ImmReleaseContext(hwnd, context);
+            return 0;
         }
         case WM_COMMAND:
             SendMessageW(::GetParent(hwnd), message, wParam, lParam);

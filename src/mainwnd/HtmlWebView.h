@@ -52,8 +52,11 @@ public:
     static bool IsLinkOriginAllowed(const CString& pageUrl);
 
     static bool ParseGenLink(const CString& url, HtmlGenLinkInfo& info);
-    // The trimmed, comma-separated arguments between `prefix` and the last
-    // ")"; empty items are dropped. False without either.
+    // The comma-separated arguments between `prefix` and the last ")", as
+    // CString::Tokenize cuts them: an empty item (two commas in a row, or a
+    // comma at either end) is dropped, while an item of blanks is kept and
+    // trimmed to an empty argument, so "a, ,b,Y" gives four. Each argument is
+    // trimmed. False without the prefix or the ")".
     static bool ParseLinkArguments(const CString& url, const CString& prefix,
                                    std::vector<CString>& arguments);
 

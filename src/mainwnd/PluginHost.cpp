@@ -12,6 +12,7 @@
 #include "platform/file/Path.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/string/Encoding.h"
+#include "startup/ProductTree.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -197,6 +198,7 @@ void ConnectPlugins(const QuotePluginApi& quote, const TradePluginApi& trade) {
     const QuotePluginApi* q = &quote;
     const TradePluginApi* t = &trade;
     if (q->m_hModule != nullptr) {
+        SetProductTreeLog(q->QXDlg_WriteLog);
         CQXDlg::AddPanelHandlerSource([q](CControlBase* panel, const CString& name) {
             return q->QXDlg_GetPanelHandler(panel, name.GetString());
         });
@@ -223,6 +225,7 @@ void ConnectPlugins(const QuotePluginApi& quote, const TradePluginApi& trade) {
 }
 
 void DisconnectPlugins() {
+    SetProductTreeLog(nullptr);
     CQXDlg::ClearPluginSources();
     CDuiMyView::ClearViewSources();
 }

@@ -48,11 +48,27 @@ std::vector<CQXDlg::MessageSource>& MessageSources() {
     return sources;
 }
 
-// The display layer shows only the system cursors, so the pictures of the
-// program's cursor resources cannot be shown as cursors: every navigation
-// button drags with the move cursor.
-HCURSOR LoadDragCursor(UINT /*resourceId*/) {
-    return LoadCursorW(nullptr, IDC_SIZEALL);
+// Drag cursors are asked for at 256 x 256; a missing one stays null.
+constexpr int kDragCursorSize = 256;
+
+const DragCursorName* FindDragCursorName(const CString& title) {
+    for (const DragCursorName& name : kDragCursorNames) {
+        if (title == name.title) {
+            return &name;
+        }
+    }
+    return nullptr;
+}
+
+// The cursors, each loaded when first needed (23 pictures of 256 x 256 are
+// 6 MB, too much to load for every dialog) and kept; used on the UI thread
+// only.
+HCURSOR SharedDragCursor(const DragCursorName& name) {
+    static std::array<HCURSOR, CQXDlg::kDragCursorCount> cursors{};
+    if (cursors[name.slot] == nullptr) {
+        LoadCursorResource(name.resourceId, kDragCursorSize, kDragCursorSize, cursors[name.slot]);
+    }
+    return cursors[name.slot];
 }
 
 template <typename Manager>
@@ -92,12 +108,9 @@ void CQXDlg::ClearPluginSources() {
     MessageSources().clear();
 }
 
-CQXDlg::CQXDlg(UINT templateId, CWnd* parent, int activate) : CDlgBase(templateId, parent, activate) {
-    LoadDragCursors();
-}
+CQXDlg::CQXDlg(UINT templateId, CWnd* parent, int activate) : CDlgBase(templateId, parent, activate) {}
 
 CQXDlg::~CQXDlg() {
-    ReleaseDragCursors();
     // The window goes before the icon it shows.
     if (m_hWnd != nullptr) {
         DestroyWindow();
@@ -108,26 +121,9 @@ CQXDlg::~CQXDlg() {
     }
 }
 
-void CQXDlg::LoadDragCursors() {
-    for (const DragCursorName& name : kDragCursorNames) {
-        if (m_hDragCursors[name.slot] == nullptr) {
-            m_hDragCursors[name.slot] = LoadDragCursor(name.resourceId);
-        }
-    }
-}
-
-void CQXDlg::ReleaseDragCursors() {
-    // System cursors are shared and never destroyed.
-    m_hDragCursors.fill(nullptr);
-}
-
 HCURSOR CQXDlg::GetDragCursor(const CString& title) const {
-    for (const DragCursorName& name : kDragCursorNames) {
-        if (title == name.title) {
-            return m_hDragCursors[name.slot];
-        }
-    }
-    return nullptr;
+    const DragCursorName* name = FindDragCursorName(title);
+    return name != nullptr ? SharedDragCursor(*name) : nullptr;
 }
 
 // ---- Window messages ---------------------------------------------------------------------
@@ -210,11 +206,9 @@ BOOL CQXDlg::OnInitDialog() {
 void CQXDlg::OnMouseMove(UINT flags, CPoint point) {
     if (IsItemDragging() && m_pDragControl != nullptr) {
         if (auto* button = dynamic_cast<CControlBaseFont*>(m_pDragControl)) {
-            for (const DragCursorName& name : kDragCursorNames) {
-                if (button->GetTitle() == name.title) {
-                    SetCursor(m_hDragCursors[name.slot]);
-                    break;
-                }
+            // A title without a cursor leaves the cursor alone.
+            if (const DragCursorName* name = FindDragCursorName(button->GetTitle())) {
+                SetCursor(SharedDragCursor(*name));
             }
         }
     }

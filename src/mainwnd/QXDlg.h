@@ -60,7 +60,9 @@ public:
     LRESULT OnMinimize() override;
 
     // The drag cursor of a navigation button's title; null for a title that
-    // has none.
+    // has none (or whose cursor resource is missing). The cursors are loaded
+    // when first asked for and shared by every dialog for the rest of the
+    // process.
     HCURSOR GetDragCursor(const CString& title) const;
     HICON GetApplicationIcon() const { return m_hAppIcon; }
 
@@ -71,8 +73,6 @@ protected:
     void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
 
 private:
-    void LoadDragCursors();
-    void ReleaseDragCursors();
     // The steps of a drop outside every page: the window the button stands for.
     void OpenDroppedView();
 
@@ -81,6 +81,5 @@ private:
     LRESULT OnQueryCallbackResponse(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowMessage(WPARAM wParam);
 
-    std::array<HCURSOR, kDragCursorCount> m_hDragCursors{};
     HICON m_hAppIcon = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "startup/ConnectEnvironment.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -382,7 +383,8 @@ void CQXMainDlg::SetTradeHostStatus(BOOL connected, LPCWSTR address, BOOL raiseU
                               ? status + shortHost
                               : L"<#EF0000>" + tag + L" " + L"<#FFFFFF>" + status + L"<#EF0000>" + shortHost;
     if (auto* text = dynamic_cast<CControlBaseFont*>(GetControl(L"status.text"))) {
-        text->SetTitle(title);
+        // The host names come from the server information.
+        text->SetTitle(BoundShownText(title));
     }
     g_checkConnect.tradeAddress = MaskTradeAddress(full);
     const Services& services = CurrentServices();

@@ -9,6 +9,7 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
+#include "core/text/JsonText.h"
 #include "mainwnd/PluginHost.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
@@ -111,8 +112,8 @@ bool ReadJson(const CString& path, rapidjson::Document& document) {
     if (path.IsEmpty() || !ReadBytes(path, bytes)) {
         return false;
     }
-    document.Parse(bytes.data(), bytes.size());
-    return !document.HasParseError();
+    const bool parsed = ParseJsonText(document, bytes.data(), bytes.size());
+    return parsed;
 }
 
 bool WriteJson(const CString& path, const rapidjson::Document& document) {

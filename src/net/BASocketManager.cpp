@@ -23,6 +23,7 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SystemInfo.h"
+#include "core/text/JsonText.h"
 #include "core/text/StringUtil.h"
 #include "net/BATcpClient.h"
 #include "net/BaseSocket.h"
@@ -45,6 +46,7 @@
 #include "platform/system/IpHelper.h"
 #include "platform/system/Registry.h"
 #include "platform/system/SystemFacts.h"
+#include "platform/thread/SignalStack.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Paint.h"
@@ -187,8 +189,9 @@ CString MakeBehaviorMachineKey(const CString& machineKey) {
 
 bool Parse_Result_Json(const CStringA& reply) {
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject()) {
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject()) {
         Log(L"Parse_Result_Json => HasParseError", LogError);
         return false;
     }
@@ -233,7 +236,10 @@ void CBASocketManager::Start() {
     m_bStarted = true;
     m_senderThread = std::thread(&CBASocketManager::SenderThread, this);
     StartTimer();
-    m_ioThread = std::thread([this] { m_ioContext.run(); });
+    m_ioThread = std::thread([this] {
+        platform::EnsureThreadSignalStack();
+        m_ioContext.run();
+    });
 }
 
 void CBASocketManager::Stop() {
@@ -276,6 +282,22 @@ void CBASocketManager::Enqueue(const SBAQueueItem& item) {
 }
 
 void CBASocketManager::SenderThread() {
+    platform::EnsureThreadSignalStack();
+    RunSender();
+    {
+        std::lock_guard lock(m_queueLock);
+        m_bSenderEnded = true;
+    }
+    m_queueSignal.notify_all();
+}
+
+bool CBASocketManager::WaitForSenderEnd(DWORD milliseconds) {
+    std::unique_lock lock(m_queueLock);
+    return m_queueSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [this] { return m_bSenderEnded; });
+}
+
+void CBASocketManager::RunSender() {
     LoadServerAddress();
     if (m_strHost.IsEmpty() || m_nPort <= 0) {
         Log(L"CBASocketManager::SenderThread, no server address", LogError);
@@ -285,10 +307,11 @@ void CBASocketManager::SenderThread() {
     DWORD pause = m_hooks.retryPause;
     while (m_bRunning) {
         if (!SignIn()) {
-            if (m_nConnectFailures >= kMaxConnectFailures)
+            // The first sign-in decides whether the client runs at all.
+            if (first || m_nConnectFailures >= kMaxConnectFailures)
                 return;
-            // A refused or failed sign-in is tried again, but not at once:
-            // a server that refuses must not be hammered.
+            // A later one is tried again, but not at once: a server that
+            // refuses must not be hammered.
             if (!WaitBeforeRetry(pause))
                 return;
             continue;
@@ -488,8 +511,9 @@ int CBASocketManager::BuildBAAuthJson(CString& out) {
 
 bool CBASocketManager::Parse_GetAuth_Json(const CStringA& reply) {
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject()) {
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject()) {
         Log(L"Parse_GetAuth_Json => HasParseError", LogError);
         return false;
     }
@@ -634,7 +658,7 @@ bool CBASocketManager::SendReceiveMessage(const SBAQueueItem& item, SBAQueueItem
 
 // ---- Bodies ----------------------------------------------------------------------
 
-CString CBASocketManager::BuildSessionJsonHead(const CString& type, const CString& sessionKey) const {
+JsonValueMap CBASocketManager::SessionValues(const CString& type, const CString& sessionKey) const {
     const SBAClientInfo info = m_hooks.clientInfo ? m_hooks.clientInfo() : SBAClientInfo{};
     JsonValueMap values;
     values[L"app"] = CString(kApp);
@@ -651,18 +675,18 @@ CString CBASocketManager::BuildSessionJsonHead(const CString& type, const CStrin
     values[L"uid"] = info.uid;
     values[L"vc"] = info.vc;
     values[L"vn"] = info.vn;
-    return MakeJsonText(values);
+    return values;
+}
+
+CString CBASocketManager::BuildSessionJsonHead(const CString& type, const CString& sessionKey) const {
+    return MakeJsonText(SessionValues(type, sessionKey));
 }
 
 CString CBASocketManager::BuildSessionJson(const CString& type, const CString& sessionKey,
                                            const JsonValueMap& log) const {
-    CString head = BuildSessionJsonHead(type, sessionKey);
-    // "log" sorts between "hid" and "mem"; written last it is read the same.
-    JsonValueMap wrapped;
-    wrapped[L"log"] = log;
-    const CString member = MakeJsonText(wrapped);  // {"log":{...}}
-    head.Delete(head.GetLength() - 1);
-    return head + L"," + member.Mid(1);
+    JsonValueMap values = SessionValues(type, sessionKey);
+    values[L"log"] = log;  // between "hid" and "mem", as every member in key order
+    return MakeJsonText(values);
 }
 
 // ---- System profile ----------------------------------------------------------------
@@ -799,8 +823,9 @@ void CBASocketManager::CollectBehaviorSystemProfile(JsonValueMap& out) const {
         constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
         metrics[L"_memory_total"] =
             FormatCString(L"%.2f GB", static_cast<double>(memory.ullTotalPhys) / kGigabyte);
-        metrics[L"_memory_available"] =
-            FormatCString(L"%.2f GB", static_cast<double>(memory.ullAvailPhys) / kGigabyte);
+        const double available = static_cast<double>(memory.ullAvailPhys) / kGigabyte;
+        metrics[L"_memory_available"] = FormatCString(L"%.2f GB", available);
+        CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb = available;
     }
     // The plug-ins' versions come from the host through collectMetrics.
     metrics[L"_ap_ver_QXQuote"] = CString();

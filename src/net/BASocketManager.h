@@ -103,6 +103,8 @@ public:
     bool IsSignedIn() const { return m_bSignedIn.load(); }
     // Waits up to the time given until the sender is signed in and sending.
     bool WaitForSignIn(DWORD milliseconds);
+    // Waits up to the time given until the sender thread has ended.
+    bool WaitForSenderEnd(DWORD milliseconds);
     // The address LoadServerAddress found (sender thread, or before Start).
     CString GetServerHost() const { return m_strHost; }
     int GetServerPort() const { return m_nPort; }
@@ -110,7 +112,9 @@ public:
     const CString& GetJsonLogPath() const { return m_strJsonLogPath; }
 
 private:
+    JsonValueMap SessionValues(const CString& type, const CString& sessionKey) const;
     void SenderThread();
+    void RunSender();
     void SendLoop();
     void SetSignedIn(bool signedIn);
     bool WaitBeforeRetry(DWORD& pause);
@@ -133,6 +137,7 @@ private:
     std::mutex m_queueLock;
     std::condition_variable m_queueSignal;
     std::deque<SBAQueueItem> m_queue;
+    bool m_bSenderEnded = false;  // under the queue lock
 
     // The exchange lock guards the connection, the identifiers and the
     // channel key (sender and io threads).

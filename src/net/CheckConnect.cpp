@@ -11,6 +11,7 @@
 #include "core/text/StringUtil.h"
 #include "net/BaseSocket.h"
 #include "net/NetCancel.h"
+#include "platform/thread/SignalStack.h"
 
 checkconnect::_checkConnect g_checkConnect;
 
@@ -116,6 +117,7 @@ class ProbeThread {
 public:
     explicit ProbeThread(std::function<void()> probe)
         : m_thread([this, probe = std::move(probe)] {
+              platform::EnsureThreadSignalStack();
               probe();
               std::lock_guard lock(m_lock);
               m_bDone = true;

@@ -16,6 +16,7 @@
 #include "net/SslSocket.h"
 #include "net/Utf8Bytes.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/Thread.h"
 
 CMyCurl* g_pSharedCurl = nullptr;
 
@@ -138,6 +139,9 @@ std::size_t CMyCurl::WriteCallback(char* data, std::size_t size, std::size_t cou
 
 int CMyCurl::ProgressCallback(void* session, curl_off_t downloadTotal, curl_off_t downloadNow,
                               curl_off_t uploadTotal, curl_off_t uploadNow) {
+    // A thread asked to stop gives up its transfer.
+    if (platform::StopRequested())
+        return 1;
     const CMyCurl* self = static_cast<const CMyCurl*>(session);
     if (self->m_progressFunction == nullptr)
         return 0;

@@ -22,6 +22,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/SignalStack.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ void CRZBSocketManager::StartHeartbeatTimer() {
 }
 
 void CRZBSocketManager::RunIoContext() {
+    platform::EnsureThreadSignalStack();
     m_ioContext.run();
 }
 
@@ -248,7 +250,7 @@ bool CRZBSocketManager::ExchangeOnLentConnection(const SRZBTCPRequest& request, 
                                                  std::chrono::steady_clock::time_point deadline) {
     const auto sent = std::chrono::steady_clock::now();
     const LentOutcome outcome = RunLentExchange(request, reply, deadline);
-    ReturnConnection(outcome, request, sent + std::chrono::milliseconds(m_timings.replyTimeout));
+    ReturnConnection(outcome, request, sent + std::chrono::milliseconds(m_timings.ioTimeout));
     if (outcome == LentOutcome::Answered || outcome == LentOutcome::Failed)
         return true;  // the reply, whose code may be a transport error, as a queued request gets it
     reply.code = RZBTCP_ErrorCode_Timeout;
@@ -347,6 +349,7 @@ void CRZBSocketManager::WithdrawRequest(int id, bool replyExpected) {
 // ---- Connection thread -----------------------------------------------------
 
 void CRZBSocketManager::ConnectionThread() {
+    platform::EnsureThreadSignalStack();
     while (m_bRunning) {
         if (NextServer() && CreateConnection()) {
             ConnectCurrentServer();
@@ -355,9 +358,11 @@ void CRZBSocketManager::ConnectionThread() {
         }
         CloseConnection();
         LogMark(L"Disconnect.", L'M');
-        if (m_passCount >= m_maxPasses)
-            RunNoRetry();
-        FailQueuedRequests();
+        // Requests queued after EndNoRetry ended the mode were never tried:
+        // they wait for the next connection instead of failing with it.
+        const bool noRetryEnded = m_passCount >= m_maxPasses && RunNoRetry();
+        if (!noRetryEnded)
+            FailQueuedRequests();
         PauseBeforeNextAttempt();
     }
 }
@@ -407,7 +412,6 @@ bool CRZBSocketManager::CreateConnection() {
     }
     m_pClient =
         std::make_unique<CRZBTcpClient>(std::move(socket), settings.frameMagic, settings.maxReplyLength);
-    m_pClient->SetReplyTimeout(m_timings.replyTimeout);
     return true;
 }
 
@@ -494,7 +498,7 @@ bool CRZBSocketManager::ReadOwedReply() {
     m_pClient->SetReplyTimeout(static_cast<DWORD>(std::max<std::int64_t>(left.count(), 1)));
     std::string text;
     const int code = m_pClient->ReceiveReply(text);
-    m_pClient->SetReplyTimeout(m_timings.replyTimeout);
+    m_pClient->SetReplyTimeout(0);
     SRZBTCPReply reply;  // its caller has gone: dropped
     return FinishExchange(request, code, text, reply);
 }
@@ -553,16 +557,31 @@ void CRZBSocketManager::CloseConnection() {
     m_pClient.reset();
 }
 
-void CRZBSocketManager::RunNoRetry() {
-    if (m_bNoRetryDisabled || !m_bRunning)
-        return;
-    m_bNoRetryActive = true;
+bool CRZBSocketManager::RunNoRetry() {
+    {
+        // The flags change under the queue lock, so that EndNoRetry queues
+        // its marker exactly when the mode runs and the marker is never left
+        // behind for the next connection.
+        std::lock_guard lock(m_queueLock);
+        if (m_bNoRetryDisabled || !m_bRunning)
+            return false;
+        m_bNoRetryActive = true;
+    }
     LogMark(L"No retry start.", L'E');
-    while (m_bRunning && !m_bNoRetryDisabled) {
+    bool endedForGood = false;
+    for (;;) {
         SRZBTCPRequest request;
-        Dequeue(request);
-        if (request.type == RZBTCP_Request_Stop)
-            break;
+        {
+            std::unique_lock lock(m_queueLock);
+            m_queueSignal.wait(lock, [this] { return !m_queue.empty(); });
+            request = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (request.type == RZBTCP_Request_Stop) {
+                m_bNoRetryActive = false;
+                endedForGood = m_bNoRetryDisabled && m_bRunning;
+                break;
+            }
+        }
         if (request.type == RZBTCP_Request_KeepReply) {
             SRZBTCPReply reply;
             reply.code = RZBTCP_ErrorCode_StopRetryConnect;
@@ -574,7 +593,7 @@ void CRZBSocketManager::RunNoRetry() {
         }
     }
     LogMark(L"No retry end.", L'E');
-    m_bNoRetryActive = false;
+    return endedForGood;
 }
 
 void CRZBSocketManager::FailQueuedRequests() {
@@ -607,12 +626,18 @@ void CRZBSocketManager::PauseBeforeNextAttempt() {
 }
 
 void CRZBSocketManager::EndNoRetry() {
-    m_bNoRetryDisabled = true;
-    if (m_bNoRetryActive) {
+    {
+        std::lock_guard lock(m_queueLock);
+        // One marker, and only while the mode runs: it ends the mode, never
+        // a connection made after it.
+        if (m_bNoRetryDisabled.exchange(true) || !m_bNoRetryActive)
+            return;
         SRZBTCPRequest marker;
         marker.type = RZBTCP_Request_Stop;
-        Enqueue(marker);
+        marker.id = NextRequestId();
+        m_queue.push_back(std::move(marker));
     }
+    m_queueSignal.notify_one();
 }
 
 void CRZBSocketManager::GetCurrentServer(CString& host, int& port, int& secondPort) const {

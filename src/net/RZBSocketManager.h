@@ -59,8 +59,7 @@ struct SRZBManagerTimings {
     DWORD maxPassPause = 180000;     // ... up to this
     DWORD sendAndWaitLimit = 20000;  // how long SendAndWait waits for its reply
     DWORD connectTimeout = 3000;
-    DWORD ioTimeout = 10000;     // each wait of a send, and the gaps inside a reply
-    DWORD replyTimeout = 60000;  // the first byte of a reply
+    DWORD ioTimeout = 10000;  // each wait of a send or a receive, the first byte of a reply too
 };
 
 class CRZBSocketManager {
@@ -128,7 +127,8 @@ private:
     void RunSendLoop();
     bool SendReceive(const SRZBTCPRequest& request, SRZBTCPReply& reply);
     void CloseConnection();
-    void RunNoRetry();
+    // True when EndNoRetry ended the mode (not Stop).
+    bool RunNoRetry();
     void FailQueuedRequests();
     void PauseBeforeNextAttempt();
 

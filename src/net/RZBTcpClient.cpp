@@ -80,8 +80,8 @@ int CRZBTcpClient::ReceiveAtLeast(std::size_t count) {
     const DWORD ioTimeout = m_socket->GetReceiveTimeout();
     while (Buffered() < count) {
         MakeRoomFor(count);
-        // The server may think for a while before it answers; once the reply
-        // has started, every gap is bounded by the socket's receive time-out.
+        // Every read is bounded by the socket's receive time-out; only a
+        // reply owed to a caller who gave up keeps the time it had left.
         const bool firstOfReply = !m_bReplyStarted;
         const bool waitForReply = firstOfReply && m_replyTimeout > 0;
         if (waitForReply)

@@ -49,7 +49,8 @@ public:
     // Whether the last ReceiveReply read any byte of its reply.
     bool ReplyStarted() const { return m_bReplyStarted; }
 
-    // How long the first byte of a reply may take.
+    // How long the first byte of a reply may take (0: the socket's receive
+    // time-out, as every other read).
     void SetReplyTimeout(DWORD milliseconds) { m_replyTimeout = milliseconds; }
 
     CBaseSocket* GetSocket() const { return m_socket.get(); }
@@ -76,7 +77,7 @@ private:
     int m_port = 0;
     FrameMagic m_magic;
     std::size_t m_maxReplyLength;
-    DWORD m_replyTimeout = 60000;
+    DWORD m_replyTimeout = 0;
     bool m_bReplyStarted = false;
     CNetBuffer m_sendBuffer;  // reused for every frame
     std::vector<std::uint8_t> m_inbound;

@@ -1,6 +1,7 @@
 #include "net/TelegramFunction.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,8 +72,9 @@ CString MakeMainForceCommonUseBody(const std::vector<CString>* list, const CStri
 }
 
 bool ParseObject(const CStringA& reply, rapidjson::Document& document) {
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    return !document.HasParseError() && document.IsObject();
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    return parsed && document.IsObject();
 }
 
 // A string "code" other than "00000"; the failing code is written to code.
@@ -138,12 +140,14 @@ void RegisterTelegramFunctions() {
         {TelegramFunctionId_RZBFunction917, TCPRZBFunction917},
         {TelegramFunctionId_RZBFunction918, TCPRZBFunction918},
     };
-    for (const auto& [id, function] : table) {
+    for (const auto& entry : table) {
+        const auto function = entry.second;
         RegisterTelegramFunction(
-            [function](utility::CStream& params, utility::CStream& results) {
-                return function(params, results) != 0;
+            // A copy by name: clang 14 cannot capture a structured binding.
+            [call = function](utility::CStream& params, utility::CStream& results) {
+                return call(params, results) != 0;
             },
-            id);
+            entry.first);
     }
 }
 
@@ -168,6 +172,16 @@ void CALLBACK RunTelegramFunction(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_P
         // Inputs of the wrong type: the request fails like a failed exchange,
         // so the plug-in still hears back.
         WriteLogTag(FormatCString(L"電文Function參數錯誤 id = %d", info->id), L'E');
+        result = false;
+    } catch (const std::exception& error) {
+        // Whatever else a function throws fails this request only: the timer
+        // thread and the program go on.
+        WriteLogTag(FormatCString(L"電文Function例外 id = %d: %hs", info->id, error.what()), L'E');
+        results = utility::CStream();
+        result = false;
+    } catch (...) {
+        WriteLogTag(FormatCString(L"電文Function例外 id = %d", info->id), L'E');
+        results = utility::CStream();
         result = false;
     }
     if (info->target != nullptr)

@@ -5,6 +5,7 @@
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SharedConstants.h"
+#include "core/text/JsonText.h"
 #include "net/RZBTcpManager.h"
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"
@@ -63,15 +64,16 @@ void MapMarketTypes(std::map<CString, int>& types, const CString& mt, int index)
         types[mt] = index;
         return;
     }
-    const int first = _wtoi(mt.Left(dash));
-    const int last = _wtoi(mt.Mid(dash + 1));
+    // Counted in 64 bits: a range ending at the largest int must still end.
+    const long long first = _wtoi(mt.Left(dash));
+    const long long last = _wtoi(mt.Mid(dash + 1));
     if (first > last || last - first >= kMaxAlertMarketTypes) {
         PatchLog(L"alert market type range refused: " + mt, L'E');
         return;
     }
-    for (int n = first; n <= last; ++n) {
+    for (long long n = first; n <= last; ++n) {
         CString key;
-        key.Format(L"%02d", n);
+        key.Format(L"%02lld", n);
         types[key] = index;
     }
 }
@@ -157,7 +159,7 @@ bool SaveAlertCondition(const CString& version, const rapidjson::Value& document
     CString folder;
     folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
     SHCreateDirectoryExW(nullptr, folder, nullptr);
-    WritePrivateProfileStringW(L"AlertSetting", L"Condition_Version", version, GetUpdateNotePath());
+    WriteServerIniValue(L"AlertSetting", L"Condition_Version", version, GetUpdateNotePath());
     return true;
 }
 
@@ -202,8 +204,8 @@ bool HttpGetAlert(CString& code, CString& connectionError) {
         return false;
     }
     rapidjson::Document document;
-    document.Parse(response.c_str(), response.size());
-    if (document.HasParseError()) {
+    const bool parsed = ParseJsonText(document, response.c_str(), response.size());
+    if (!parsed) {
         PatchLog(L"Parse the server's alert condition response failed.", L'E');
         return false;
     }
@@ -242,8 +244,8 @@ int TCPRZBGetAlertCondition(CString& code, CString& connectionError) {
     }
     rapidjson::Document document;
     const std::string text = platform::ToUtf8(reply.data.View());
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError())
+    const bool parsed = ParseJsonText(document, text.c_str(), text.size());
+    if (!parsed)
         return StageCall_Failed;
     RZB::AlertCondition& target = GetAlertCondition();
     if (!ParseAlertCondition(target, document, code)) {

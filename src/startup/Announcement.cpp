@@ -1,13 +1,17 @@
 #include "startup/Announcement.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
 
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
+#include "core/text/JsonText.h"
 #include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
@@ -28,6 +32,8 @@ constexpr int kAnnouncementDetailApi = 229;
 constexpr int kTvChannelsApi = 235;
 constexpr DWORD kSettingLength = 2048;
 constexpr const wchar_t* kAnnouncementSection = L"Announcement";
+// Begins a stored id kept as the hex of its UTF-8 bytes.
+constexpr wchar_t kEncodedIdMark = L'~';
 
 CString SettingsPath() {
     CString path;
@@ -71,8 +77,9 @@ bool Exchange(int api, int version, const CString& body, CStringA& reply, int& e
 }
 
 bool ParseReply(const CStringA& reply, rapidjson::Document& document) {
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    return !document.HasParseError() && document.IsObject();
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    return parsed && document.IsObject();
 }
 
 void CopyString(const rapidjson::Value& object, const char* key, CString& target) {
@@ -135,11 +142,30 @@ void ReadAnnouncementSetting(CString& value, const CString& key) {
     value.ReleaseBuffer();
 }
 
+CString StoredAnnouncementId(const CString& id) {
+    const std::wstring_view text = id.View();
+    const bool blankEnd = !text.empty() && (std::iswspace(text.front()) || std::iswspace(text.back()));
+    bool plain = !text.empty() && text.front() != kEncodedIdMark && !blankEnd;
+    for (const wchar_t c : text)
+        plain = plain && c >= 0x20 && c != 0x7F;
+    // The settings file is in the ANSI code page: what it cannot hold would
+    // come back as "?" and never match again.
+    if (plain && platform::FromAnsi(platform::ToAnsi(text)) == text)
+        return id;
+    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring stored(1, kEncodedIdMark);
+    for (const unsigned char byte : platform::ToUtf8(text)) {
+        stored += kDigits[byte >> 4];
+        stored += kDigits[byte & 0xF];
+    }
+    return CString(stored);
+}
+
 bool IsAnnouncementIdInList(const CString& list, const CString& id) {
     if (id.IsEmpty())
         return false;
     const std::vector<CString> ids = SplitIds(list);
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
+    return std::find(ids.begin(), ids.end(), StoredAnnouncementId(id)) != ids.end();
 }
 
 void AppendAnnouncementReadId(const CString& id, const CString& key) {
@@ -148,9 +174,10 @@ void AppendAnnouncementReadId(const CString& id, const CString& key) {
     CString list;
     ReadAnnouncementSetting(list, key);
     std::vector<CString> ids = SplitIds(list);
-    if (std::find(ids.begin(), ids.end(), id) != ids.end())
+    const CString stored = StoredAnnouncementId(id);
+    if (std::find(ids.begin(), ids.end(), stored) != ids.end())
         return;
-    ids.push_back(id);
+    ids.push_back(stored);
     // Oldest first out: within the count bound and the length a value may have.
     CString text;
     for (;;) {

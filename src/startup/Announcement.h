@@ -38,6 +38,11 @@ void ReadAnnouncementSetting(CString& value, const CString& key);
 void AppendAnnouncementReadId(const CString& id, const CString& key);
 // Whether the stored list holds exactly this id.
 bool IsAnnouncementIdInList(const CString& list, const CString& id);
+// The form an id takes in the stored list: the id itself when the settings
+// file holds it as it is, else "~" and the hex of its UTF-8 bytes (so that
+// an id the file's code page cannot hold, or one with blanks or control
+// characters at its ends, reads back as written).
+CString StoredAnnouncementId(const CString& id);
 
 // The parameter of AnnouncementDetailProc, allocated by the login dialog;
 // the callback frees it.

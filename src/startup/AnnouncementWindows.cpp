@@ -6,6 +6,7 @@
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -60,7 +61,7 @@ void CDuiHandlerAnnouncementDetail::OnInit() {
     if (CControlBase* panel = FindControl(L"Annencement.panel")) {
         panel->SetControlVisible(TRUE);
         if (CDuiHandler* content = panel->GetDuiHandler()) {
-            content->OnSetContent(record->pub_d, record->pub_url);
+            content->OnSetContent(BoundShownText(record->pub_d), record->pub_url);
         } else {
             // Without a content handler the layout's own text shows the body.
             SetText(*this, L"text.content", record->pub_d);

@@ -96,9 +96,7 @@ void GetComputerProductUuid() {
     CString uuid = ReadIdentitySettings().productUuid;
     if (uuid.IsEmpty())
         uuid = CString(platform::GetComputerSystemProductUuid().c_str());
-    // One casing rule for every source, so the ids built from it stay stable.
-    uuid.MakeUpper();
-    g_identity.productUuid = uuid;
+    g_identity.productUuid = uuid;  // as read: the machine id carries it so
     uuid.Remove(L'-');
     g_identity.productUuidNoDash = uuid;
 }

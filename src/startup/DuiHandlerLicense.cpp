@@ -13,6 +13,7 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -46,7 +47,7 @@ void CDuiHandlerLicense::OnInit() {
     }
     const CString& statement = CSingletonManager::GetInstance<RZB::_RZB>()->disclaimer_content;
     if (!statement.IsEmpty()) {
-        note->SetTitle(statement);
+        note->SetTitle(BoundShownText(statement));
     }
     if (CDuiScrollVertical* scroll = note->GetScrollBar()) {
         scroll->SetScrollCurrentPos(0);

@@ -39,6 +39,7 @@
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 extern char** environ;
@@ -594,7 +595,7 @@ bool CDuiHandlerPatch::AskPostponeUpdate(const CString& text) {
     bool postpone = false;
     if (CDlgBase* question =
             DuiSystem::CreateDuiDialog(L"dlg_msgbox_update_exe", Dialog(), CString(), TRUE)) {
-        question->SetControlValue(L"msgbox.text", L"title", text);
+        question->SetControlValue(L"msgbox.text", L"title", BoundShownText(text));
         question->SetControlValue(L"msgbox.title", L"title", L"訊息通知");
         postpone = question->DoModal() == kAnswerYes;
         DuiSystem::RemoveDuiDialog(question);
@@ -639,7 +640,7 @@ void CDuiHandlerPatch::StateExecutableUpdate() {
         downloaded = CUpdateHttp::DownloadFile(address, GetAppFolder(), name, error);
     }
     if (downloaded) {
-        WritePrivateProfileStringW(L"VerInfo", L"ver", record.ver, UpdateNotePath());
+        WriteServerIniValue(L"VerInfo", L"ver", record.ver, UpdateNotePath());
         AddPatchNote(name);
         AddPatchNote(L"版本成功 重新啟動程式!!!");
         m_nState = State_Relaunch;
@@ -844,7 +845,7 @@ void CDuiHandlerPatch::CheckTreeFiles() {
         CString path;
         path.Format(L"%s\\DAT\\TREE\\%s", GetAppFolder().GetString(), key.GetString());
         if (!PathFileExists(path)) {
-            WritePrivateProfileStringW(L"AATreeVerInfo", key, L"", UpdateNotePath());
+            WriteServerIniValue(L"AATreeVerInfo", key, L"", UpdateNotePath());
             CString line;
             line.Format(L"商品檔%s異常不存在", key.GetString());
             PatchLog(line, L'M');
@@ -924,7 +925,7 @@ void CDuiHandlerPatch::StateTreeFile() {
     }
     CString line;
     if (downloaded) {
-        WritePrivateProfileStringW(L"AATreeVerInfo", entry.fileName, entry.ver, UpdateNotePath());
+        WriteServerIniValue(L"AATreeVerInfo", entry.fileName, entry.ver, UpdateNotePath());
         line.Format(L"更新 %s", file.GetString());
         AddPatchNote(line);
         ++m_nListIndex;
@@ -1046,8 +1047,9 @@ void CALLBACK CDuiHandlerPatch::StageFileListProc(UINT, UINT, DWORD_PTR user, DW
     RunStage(
         user,
         [&] {
-            return UseRestTransport() ? HttpGetFileList(code)
-                                      : RunStageWithRetry([&] { return TCPRZBGetFileList(code, connectionError); });
+            return UseRestTransport()
+                       ? HttpGetFileList(code)
+                       : RunStageWithRetry([&] { return TCPRZBGetFileList(code, connectionError); });
         },
         [&] {
             CString text;
@@ -1083,8 +1085,9 @@ void CALLBACK CDuiHandlerPatch::StageAATreeProc(UINT, UINT, DWORD_PTR user, DWOR
     RunStage(
         user,
         [&] {
-            return UseRestTransport() ? HttpGetTree(code)
-                                      : RunStageWithRetry([&] { return TCPRZBGetAATree(code, connectionError); });
+            return UseRestTransport()
+                       ? HttpGetTree(code)
+                       : RunStageWithRetry([&] { return TCPRZBGetAATree(code, connectionError); });
         },
         [&] {
             CString text;

@@ -11,6 +11,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "core/text/JsonText.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "startup/StageRequest.h"
@@ -83,8 +84,8 @@ bool LoadJsonDocument(rapidjson::Document& document, const CString& path) {
     std::string text;
     if (!ReadWholeFile(path, text))
         return false;
-    document.Parse(text.c_str(), text.size());
-    return !document.HasParseError();
+    const bool parsed = ParseJsonText(document, text.c_str(), text.size());
+    return parsed;
 }
 
 bool SaveJsonDocument(const rapidjson::Value& document, const CString& path) {

@@ -9,6 +9,7 @@
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SharedConstants.h"
+#include "core/text/JsonText.h"
 #include "net/RZBTcpManager.h"
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"
@@ -144,13 +145,13 @@ void WriteJumpPointTimestamp(const CString& kind, const CString& version) {
     CString folder;
     folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
     SHCreateDirectoryExW(nullptr, folder, nullptr);
-    WritePrivateProfileStringW(kVersionSection, VersionKey(kind), version, GetUpdateNotePath());
+    WriteServerIniValue(kVersionSection, VersionKey(kind), version, GetUpdateNotePath());
 }
 
 bool SaveJumpPointFile(const std::string& text, const CString& kind) {
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError())
+    const bool parsed = ParseJsonText(document, text.c_str(), text.size());
+    if (!parsed)
         return false;
     CString folder;
     folder.Format(L"%s\\DAT\\JumpPoint", GetAppFolder().GetString());
@@ -167,8 +168,8 @@ std::string LoadJumpPointFile(const CString& kind) {
 bool ParseJumpPoint(const CString& kind, CString& version, const std::string& text, CString& code) {
     (void)kind;
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    const bool parsed = ParseJsonText(document, text.c_str(), text.size());
+    if (!parsed || !document.IsObject()) {
         Log(L"Parse JumpPoint Jason Err#1");
         return false;
     }

@@ -18,9 +18,6 @@
 namespace {
 
 constexpr UINT kCountdownElapse = 1000;
-// Without "VERIFY_TIMER" the request button would never come back: a code
-// may be asked for again after this long.
-constexpr int kDefaultCountdown = 60000;
 
 constexpr const wchar_t* kNoMobile = L"手機號碼不能為空";
 constexpr const wchar_t* kNoPassword = L"密碼不能為空";
@@ -151,11 +148,9 @@ void CDuiHandlerMemberLogin::SetCountText(const CString& text) {
 
 void CDuiHandlerMemberLogin::OnCodeSent() {
     m_bCodeRequestAllowed = false;
-    const int length = m_nCountdownLength > 0 ? m_nCountdownLength : kDefaultCountdown;
-    m_nRemainingSeconds = length / 1000;
-    if (m_nRemainingSeconds < 1) {
-        m_nRemainingSeconds = 1;
-    }
+    // A countdown under a second (no "VERIFY_TIMER" at all included) never
+    // runs: the request button then stays off while the dialog lives.
+    m_nRemainingSeconds = m_nCountdownLength / 1000;
     OnTimer(m_uCountdownTimer, kCountdownTimerName);
     // The countdown's last second may already have given the button back.
     if (!m_bCodeRequestAllowed) {

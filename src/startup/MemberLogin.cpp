@@ -12,6 +12,7 @@
 #include "core/centres/SingletonManager.h"
 #include "core/crypto/Base64.h"
 #include "core/log/Log_File.h"
+#include "core/text/JsonText.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/mfc/Wnd.h"
@@ -91,8 +92,9 @@ bool ParseLoginReply(LoginReplyKind kind, const CStringA& reply, CString& error,
     if (kind != LoginReplyKind::Device)
         error = L"登入失敗";
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject())
         return false;
     code.Empty();
     ReadText(document, "code", code);
@@ -260,8 +262,9 @@ bool ParseDeviceVerify(const CStringA& reply, CString& error) {
 bool ParseOtpRequest(const CStringA& reply, CString& error) {
     error = L"發送失敗";
     rapidjson::Document document;
-    document.Parse(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    const bool parsed =
+        ParseJsonText(document, reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
+    if (!parsed || !document.IsObject())
         return false;
     CString code;
     if (!ReadText(document, "code", code) || code == kServiceResultSuccess)

@@ -1,6 +1,5 @@
 #include "startup/PatchFileList.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 
 #include <mutex>
@@ -23,33 +22,12 @@
 #include "startup/StageRequest.h"
 #include "startup/UpdateHttp.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kFileListApi = 203;
 constexpr int kFileListVersion = 2;
 constexpr const wchar_t* kVerInfoSection = L"VerInfo";
 constexpr const wchar_t* kFileListSection = L"FileListInfo";
-
-// Written by FinishUpdateOnExit, read by StartUpdatedProgram on the same thread.
-std::string g_updatedProgram;
-UpdatedProgramSpawner g_spawner = nullptr;
-
-bool SpawnProgram(const std::vector<std::string>& argv) {
-    std::vector<char*> pointers;
-    for (const std::string& argument : argv)
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The new program inherits no descriptor beyond the standard three.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0;
-}
 
 CString ReadNote(const wchar_t* section, const CString& key) {
     CString value;
@@ -64,7 +42,7 @@ void WriteNote(const wchar_t* section, const CString& key, const CString& value)
     CString folder;
     folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
     SHCreateDirectoryExW(nullptr, folder, nullptr);
-    WritePrivateProfileStringW(section, key, value, path);
+    WriteServerIniValue(section, key, value, path);
 }
 
 CString MakeListBody(bool rest) {
@@ -141,7 +119,6 @@ RZB::PatchFileList& GetPatchFileList() {
 
 void ResetPatchFileListForTesting() {
     GetPatchFileList() = RZB::PatchFileList{};
-    g_updatedProgram.clear();
 }
 
 // ---- Requests and parse -----------------------------------------------------
@@ -258,10 +235,10 @@ void FinishUpdateOnExit() {
         PatchLog(error, L'E');
         return;
     }
+    // Installed, not started: a restart the user asked for starts it.
     CString program;
     program.Format(L"%s\\%s", GetAppFolder().GetString(), name.GetString());
-    g_updatedProgram = platform::ResolvePath(program);
-    ::chmod(g_updatedProgram.c_str(), 0755);
+    ::chmod(platform::ResolvePath(program).c_str(), 0755);
     // The next list request names the version just installed.
     SetClientProtocolVersion(record->ver);
     VersionCode = record->ver;
@@ -273,22 +250,4 @@ void FinishUpdateOnExit() {
         CString connectionError;
         TCPRZBGetFileList(code, connectionError);
     }
-}
-
-std::string GetUpdatedProgramPath() {
-    return g_updatedProgram;
-}
-
-void SetUpdatedProgramSpawnerForTesting(UpdatedProgramSpawner spawner) {
-    g_spawner = spawner;
-}
-
-bool StartUpdatedProgram() {
-    if (g_updatedProgram.empty())
-        return false;
-    const std::vector<std::string> argv{g_updatedProgram};
-    const bool started = g_spawner != nullptr ? g_spawner(argv) : SpawnProgram(argv);
-    if (!started)
-        PatchLog(L"could not start the updated program", L'E');
-    return started;
 }

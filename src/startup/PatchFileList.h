@@ -67,16 +67,6 @@ bool DownloadListedFile(const CString& base, const CString& prefix, const RZB::P
 // Called once by the exit sequence, before the managers stop: when an
 // enforced update is due now, downloads the new executable into the program
 // folder, refreshes the list and its files (REST) or asks for the list
-// (telegram). The new executable is started afterwards by StartUpdatedProgram.
+// (telegram). It starts nothing: only a restart the user asked for does.
 void FinishUpdateOnExit();
-// Starts the executable that FinishUpdateOnExit downloaded, by its path with
-// an argument vector of that path alone, never through a shell. Called by
-// the application once its exit sequence has run. False when nothing was
-// downloaded or it could not be started.
-bool StartUpdatedProgram();
-// The path StartUpdatedProgram would start (empty when none).
-std::string GetUpdatedProgramPath();
-// Tests stop the start and record the argument vector.
-using UpdatedProgramSpawner = bool (*)(const std::vector<std::string>& argv);
-void SetUpdatedProgramSpawnerForTesting(UpdatedProgramSpawner spawner);
 void ResetPatchFileListForTesting();

@@ -1,5 +1,7 @@
 #include "startup/ProductTree.h"
 
+#include <atomic>
+
 #include <rapidjson/document.h>
 
 #include "core/centres/SingletonManager.h"
@@ -35,7 +37,7 @@ void WriteTreeNote(const CString& key, const CString& value) {
     CString folder;
     folder.Format(L"%s\\USER\\UPDATE", GetAppFolder().GetString());
     SHCreateDirectoryExW(nullptr, folder, nullptr);
-    WritePrivateProfileStringW(kTreeVersionSection, key, value, GetUpdateNotePath());
+    WriteServerIniValue(kTreeVersionSection, key, value, GetUpdateNotePath());
 }
 
 CString TreeFolder() {
@@ -150,6 +152,24 @@ std::vector<std::pair<CString, CString>> ReadAATreeVersions() {
 
 // ---- Downloads ------------------------------------------------------------------
 
+namespace {
+
+std::atomic<ProductTreeLogWriter> g_treeLog{nullptr};
+
+}  // namespace
+
+void SetProductTreeLog(ProductTreeLogWriter writer) {
+    g_treeLog.store(writer);
+}
+
+void WriteProductTreeLog(const CString& text, wchar_t mark) {
+    if (const ProductTreeLogWriter writer = g_treeLog.load()) {
+        writer(text, mark, false);
+        return;
+    }
+    PatchLog(text, mark);
+}
+
 bool DownloadTreeFiles() {
     const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
     if (record->cdn.IsEmpty())
@@ -176,17 +196,17 @@ bool DownloadTreeFiles() {
             line.Format(L"下載%s成功", file.GetString());
         } else {
             if (!error.IsEmpty())
-                PatchLog(error, L'E');
+                WriteProductTreeLog(error, L'E');
             failed = true;
             line.Format(L"下載%s失敗", file.GetString());
         }
-        PatchLog(line, L'M');
+        WriteProductTreeLog(line, L'M');
     }
     if (!list.entries.IsEmpty() && !failed) {
         WriteAATreeTimestamp(list.timestamp);
         RemoveObsoleteTreeFiles();
     }
-    PatchLog(L"下載tree檔完成", L'M');
+    WriteProductTreeLog(L"下載tree檔完成", L'M');
     return !failed;
 }
 
@@ -239,7 +259,7 @@ void RefreshProductTree(std::function<void(bool)>* callback) {
         const bool posted = PostMessageW(window, WM_RELOAD_AA_TREE_ORDER, 0, 0) != FALSE;
         CString line;
         line.Format(L"更新多筆下單商品%s", posted ? L"成功" : L"失敗");
-        PatchLog(line, L'M');
+        WriteProductTreeLog(line, L'M');
     }
     if (callback != nullptr) {
         (*callback)(reloaded);

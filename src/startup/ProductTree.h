@@ -55,6 +55,12 @@ std::vector<std::pair<CString, CString>> ReadAATreeVersions();
 bool DownloadTreeFiles();
 void RemoveObsoleteTreeFiles();
 
+// The log of the tree downloads and reloads: the quote plug-in's log export
+// (text, mark, false) once the plug-ins are connected, the program log before.
+using ProductTreeLogWriter = void (*)(CString, wchar_t, bool);
+void SetProductTreeLog(ProductTreeLogWriter writer);
+void WriteProductTreeLog(const CString& text, wchar_t mark);
+
 // The reload the main window asks for; owns the callback.
 void RefreshProductTree(std::function<void(bool)>* callback);
 // The completion check of a reload: shows "商品資料尚不齊全" when a recorded

@@ -33,7 +33,12 @@ bool IsSafeServerName(const CString& name) {
         if (c < 0x20 || c == 0x7F)
             return false;
     }
-    return true;
+    // The name is the key of its version in UpdateNote.ini: a key holding "="
+    // or read as a section header or a comment could never be found again,
+    // and the file would be fetched at every start.
+    const std::size_t first = text.find_first_not_of(L" \t");
+    return text.find(L'=') == std::wstring::npos && first != std::wstring::npos && text[first] != L'[' &&
+           text[first] != L';';
 }
 
 bool IsPlainServerFileName(const CString& name) {

@@ -10,7 +10,8 @@
 #include "platform/string/String.h"
 
 // A relative name with "/" separators: not empty, no leading "/", no "..",
-// "\", ":", NUL or other control character anywhere.
+// "\", ":", "=", NUL or other control character anywhere, and not beginning
+// with "[" or ";" (the name is a key of UpdateNote.ini).
 bool IsSafeServerName(const CString& name);
 // A safe name without any "/": one file in one folder.
 bool IsPlainServerFileName(const CString& name);

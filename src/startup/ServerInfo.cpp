@@ -12,6 +12,7 @@
 #include "core/crypto/TextCipher.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SharedConstants.h"
+#include "core/text/JsonText.h"
 #include "net/MyCurl.h"
 #include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
@@ -346,8 +347,8 @@ void ClearAppendedLists(Record& record) {
 // for a syntax error or a code other than success.
 bool BeginParse(rapidjson::Document& document, const std::string& reply, CString& code, Record& record) {
     code.Empty();
-    document.Parse(reply.c_str(), reply.size());
-    if (document.HasParseError() || !document.IsObject())
+    const bool parsed = ParseJsonText(document, reply.c_str(), reply.size());
+    if (!parsed || !document.IsObject())
         return false;
     record.trade_index = 0;
     record.quote_index = 0;

@@ -16,12 +16,14 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "core/system/SharedConstants.h"
+#include "core/text/JsonText.h"
 #include "net/KELTOTcpManager.h"
 #include "net/MyCurl.h"
 #include "net/RZBSocketManager.h"
 #include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
 #include "platform/file/CrtFile.h"
+#include "platform/profile/IniDocument.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "startup/RZB.h"
@@ -195,6 +197,18 @@ void PatchLog(const CString& text, wchar_t mark) {
     log->Write(L"[Patch]" + text, mark);
 }
 
+bool WriteServerIniValue(const wchar_t* section, const CString& key, const CString& value,
+                         const CString& path) {
+    if (!platform::CIniDocument::IsStorable(section, key.View(), value.View())) {
+        CString line;
+        line.Format(L"ini write refused, not one line: [%s] %s=%s", section, key.GetString(),
+                    value.GetString());
+        PatchLog(line, L'E');
+        return false;
+    }
+    return WritePrivateProfileStringW(section, key, value, path) != FALSE;
+}
+
 void GetMemberServerAddress(bool& connected, SRZBServerEntry& address) {
     connected = false;
     CKELTOTcpManager* manager = g_pKELTOTcpManager;
@@ -250,8 +264,8 @@ bool PostListingStage(const CString& path, const CString& body, const StageReply
 
 ListingReply ReadListingReply(const std::string& reply, rapidjson::Document& document, CString& code) {
     code.Empty();
-    document.Parse(reply.c_str(), reply.size());
-    if (document.HasParseError() || !document.IsObject())
+    const bool parsed = ParseJsonText(document, reply.c_str(), reply.size());
+    if (!parsed || !document.IsObject())
         return ListingReply::Refused;
     if (!GetJsonString(document, "code", code))
         return ListingReply::Refused;

@@ -109,6 +109,13 @@ bool IsUpdateForcedNow();
 // "[Patch]" + text to the file log with the mark ('E' failure, 'M' progress).
 void PatchLog(const CString& text, wchar_t mark);
 
+// Writes key = value into a section of an ini file where the key or value
+// comes from a server. A pair that cannot be stored as one line there (a
+// line break, a key holding "=" or beginning with "[" or ";") is refused
+// with a logged error; false then, or when the write fails.
+bool WriteServerIniValue(const wchar_t* section, const CString& key, const CString& value,
+                         const CString& path);
+
 // Whether the member-centre manager is online, and its current address.
 // Without that manager: false, address untouched.
 void GetMemberServerAddress(bool& connected, SRZBServerEntry& address);

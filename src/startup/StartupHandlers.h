@@ -7,12 +7,14 @@
 #include "platform/string/String.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiShownText.h"
 
 // Shows the text as the title of the handler's control of that name, when
-// the control has a font (and so a title).
+// the control has a font (and so a title). The texts come from servers:
+// they are cut to what a control can lay out.
 inline void SetText(CDuiHandler& handler, const wchar_t* name, const CString& text) {
     if (auto* control = dynamic_cast<CControlBaseFont*>(handler.FindControl(name))) {
-        control->SetTitle(text);
+        control->SetTitle(BoundShownText(text));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
+#include "core/text/JsonText.h"
 #include "net/MyCurl.h"
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"
@@ -39,8 +40,8 @@ std::string Utf8(const CString& text) {
 // The body's JSON object, or false when it is none.
 bool ParseBody(const CString& body, rapidjson::Document& document) {
     const std::string text = Utf8(body);
-    document.Parse(text.c_str(), text.size());
-    return !document.HasParseError() && document.IsObject();
+    const bool parsed = ParseJsonText(document, text.c_str(), text.size());
+    return parsed && document.IsObject();
 }
 
 CString Serialise(const rapidjson::Document& document) {
@@ -110,8 +111,8 @@ void WriteUseTime(const CString& key, const CString& value) {
 
 bool ParseUseTimeResult(const std::string& reply) {
     rapidjson::Document document;
-    document.Parse(reply.c_str(), reply.size());
-    if (document.HasParseError()) {
+    const bool parsed = ParseJsonText(document, reply.c_str(), reply.size());
+    if (!parsed) {
         return false;  // "使用時間傳送錯誤"
     }
     if (!document.IsObject()) {

@@ -4,6 +4,7 @@
 // The dump is checked with an independent reader (lldb) when it is installed.
 
 #include "app/CrashReport.h"
+#include "app/UsageTimeLog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,15 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "support/JsonFields.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
@@ -74,10 +78,11 @@ protected:
         ASSERT_TRUE(Sim().Reset());
         UseExceptionServer(Sim().RestBase());
     }
-    void UseExceptionServer(const std::string& base) {
+    void UseExceptionServer(const std::string& base, std::map<std::string, std::string> settings = {}) {
         m_folder.reset();  // the previous folder restores the program folder first
-        m_folder = std::make_unique<NetProgramFolder>(std::map<std::string, std::string>{
-            {"NET/CA_FILE", Sim().CaFile()}, {"CRASHREPORT/EXCEPTION_SERVER", base}});
+        settings["NET/CA_FILE"] = Sim().CaFile();
+        settings["CRASHREPORT/EXCEPTION_SERVER"] = base;
+        m_folder = std::make_unique<NetProgramFolder>(settings);
         const fs::path program =
             fs::path(LUMORA_PROGRAM_DIR).parent_path() / "tests" / "lumora_crash_program";
         fs::copy_file(program, Program(), fs::copy_options::overwrite_existing);
@@ -189,6 +194,100 @@ TEST_F(CrashReportNetTest, CrashLeavesReadableDumpListEntryAndReports) {
     }
     if (!haveLldb)
         GTEST_SKIP() << "lldb-14 is not installed; the dump was not read back";
+}
+
+TEST_F(CrashReportNetTest, StackOverflowOnAThreadOfOursLeavesADump) {
+    for (const char* how : {"overflow-thread", "overflow-timer"}) {
+        SCOPED_TRACE(how);
+        UseExceptionServer(Sim().RestBase());
+        const long long mark = Sim().Mark();
+        const int status = Crash(how);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        const auto dumps = DumpsIn(DumpFolder());
+        ASSERT_EQ(dumps.size(), 1u);
+        std::string exceptionText;
+        EXPECT_TRUE(crashreport::GetDumpExceptionCode(DumpFolder() + "/" + dumps[0], exceptionText));
+        EXPECT_TRUE(Sim().WaitEvent(R"({"type":"crash_upload"})", mark).has_value());
+    }
+}
+
+TEST_F(CrashReportNetTest, CrashClosesTheOpenUsagePeriodAtTheCrashTime) {
+    // A period opened at sign-in whose last full hour was recorded; no
+    // member centre to send it to, so it stays for the next start with the
+    // crash time as its end.
+    SetUsageRecordFolder(m_folder->Folder().Win(L""));
+    WriteUsageRecord(L"LoginTime", L"2026-12-15 09:12:00");
+    WriteUsageRecord(L"EndTime", L"2026-12-15 10:00:00");
+    SYSTEMTIME before{};
+    GetLocalTime(&before);
+    ASSERT_TRUE(WIFSIGNALED(Crash("null")));
+    SYSTEMTIME after{};
+    GetLocalTime(&after);
+    const CString end = ReadUsageRecord(L"EndTime");
+    SetUsageRecordFolder(CString());
+    before.wMilliseconds = 0;
+    EXPECT_GE(end, FormatUsageTime(before));
+    EXPECT_LE(end, FormatUsageTime(after));
+    EXPECT_EQ(DumpsIn(DumpFolder()).size(), 1u);
+}
+
+TEST_F(CrashReportNetTest, ReportNamesTheHardwareIdTheStartUpRecorded) {
+    UseExceptionServer(Sim().RestBase(), {{"IDENTITY/HID", "0A1B2C3D4E5F"}});
+    const long long mark = Sim().Mark();
+    ASSERT_TRUE(WIFSIGNALED(Crash("identity")));
+    const auto exception = Sim().WaitEvent(R"({"type":"crash_exception"})", mark);
+    ASSERT_TRUE(exception.has_value());
+    EXPECT_EQ(Str(exception->at("fields").as_object(), "im"), "0A1B2C3D4E5F");
+    const auto dumps = DumpsIn(DumpFolder());
+    ASSERT_EQ(dumps.size(), 1u);
+    rapidjson::Document list = List();
+    ASSERT_TRUE(list.IsObject() && list.HasMember(dumps[0].c_str()));
+    EXPECT_EQ(std::string(list[dumps[0].c_str()][0]["mac"].GetString()), "0A1B2C3D4E5F");
+}
+
+TEST_F(CrashReportNetTest, OldDumpsAreDatedByTheirUtcWriteTime) {
+    // Ten hours east of UTC: just after midnight here is the day before in UTC.
+    const char* const savedZone = std::getenv("TZ");
+    const std::string saved = savedZone != nullptr ? savedZone : "";
+    setenv("TZ", "LMT-10", 1);
+    tzset();
+    std::tm today{};
+    today.tm_year = 2026 - 1900;
+    today.tm_mon = 11;
+    today.tm_mday = 14;
+    today.tm_hour = 9;
+    today.tm_isdst = -1;
+    std::mktime(&today);
+    // The cutoff is 11 December: written 11 December 00:30 here (10 December
+    // in UTC) goes; written 11 December 10:30 here (00:30 UTC) stays.
+    std::tm utc{};
+    utc.tm_year = 2026 - 1900;
+    utc.tm_mon = 11;
+    utc.tm_mday = 10;
+    utc.tm_hour = 14;
+    utc.tm_min = 30;
+    const std::time_t before = timegm(&utc);
+    const std::time_t after = before + 10 * 3600;
+    const struct {
+        const char* name;
+        std::time_t written;
+        bool kept;
+    } files[] = {{"20261211_003000.dmp", before, false}, {"20261211_103000.dmp", after, true}};
+    fs::create_directories(DumpFolder());
+    for (const auto& f : files) {
+        m_folder->Folder().WriteFile(std::string("SYS/DMP/") + f.name, "MDMP");
+        const utimbuf times{f.written, f.written};
+        ASSERT_EQ(utime((DumpFolder() + "/" + f.name).c_str(), &times), 0);
+    }
+    crashreport::CheckDumpList(Folder(), Sim().RestBase(), today);
+    if (savedZone != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    for (const auto& f : files)
+        EXPECT_EQ(fs::exists(DumpFolder() + "/" + f.name), f.kept) << f.name;
 }
 
 TEST_F(CrashReportNetTest, TwoThreadsCrashingLeaveOneDump) {

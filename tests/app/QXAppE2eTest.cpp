@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,7 @@
 
 #include <boost/json.hpp>
 
+#include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/sync/KernelObject.h"
 #include "platform/sync/Mutex.h"
@@ -855,6 +857,106 @@ TEST_F(MainWindowE2eTest, SignsInWithTheTypedAccountAndReachesTheMainWindow) {
     fs::copy_file(shot, fs::path(LUMORA_PROGRAM_DIR).parent_path() / "login_page.png",
                   fs::copy_options::overwrite_existing);
     EXPECT_GT(PngSize(Shot(0)).first, 1000u);
+}
+
+// "%Y-%m-%d %H:%M:%S" of a local time.
+std::string LocalTimeText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// The string member of an event object, empty when absent.
+std::string TextOf(const boost::json::object& object, const char* name) {
+    const auto* value = object.if_contains(name);
+    return value != nullptr && value->is_string() ? std::string(value->as_string().c_str()) : std::string();
+}
+
+TEST_F(MainWindowE2eTest, ACrashAfterTheSignInNamesTheMemberAndEndsTheUsagePeriodThen) {
+    AcceptAgreement();
+    const long long mark = m_sim.Mark();
+    setenv("LUMORA_E2E_MAIN_SCRIPT", "hold:60000,close", 1);
+    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
+    unsetenv("LUMORA_E2E_MAIN_SCRIPT");
+    ASSERT_GT(pid, 0);
+    // The main window is up: the trade plug-in heard of the sign-in.
+    if (!WaitForLogLine(L"[PQTrade] PQTrade_OnLoginDone", pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the main window was not reached";
+    }
+    const std::string before = LocalTimeText(std::time(nullptr));
+    // A fault of the UI thread (its thread id is the process id).
+    ASSERT_EQ(syscall(SYS_tgkill, pid, pid, SIGSEGV), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string after = LocalTimeText(std::time(nullptr));
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    // The report carries the signed-in account and member.
+    const auto exception = m_sim.WaitEvent(R"({"type":"crash_exception"})", mark);
+    ASSERT_TRUE(exception.has_value());
+    const auto& form = exception->at("fields").as_object();
+    EXPECT_EQ(TextOf(form, "st").rfind(std::string("LoginID: ") + kDemoAccount + "\n\n", 0), 0u)
+        << TextOf(form, "st");
+    EXPECT_FALSE(TextOf(form, "mem").empty());
+
+    // The open usage period went out with the crash time as its end.
+    std::vector<std::string> bodies;
+    for (const auto& frame : m_sim.Events(R"({"type":"frame","server":"member","api":127})", mark))
+        bodies.push_back(TextOf(frame, "text"));
+    for (const auto& post : m_sim.Events(R"({"type":"http","path":"/v1/useTimeLog"})", mark))
+        bodies.push_back(TextOf(post, "body"));
+    std::vector<std::string> ends;
+    for (const std::string& body : bodies) {
+        const std::size_t at = body.find("\"edt\":\"");
+        if (at != std::string::npos)
+            ends.push_back(body.substr(at + 7, 19));
+    }
+    // A sign-in between 13:31 and 14:59 opens no period; the crash time is
+    // then kept as the end all the same.
+    wchar_t kept[64] = {};
+    GetPrivateProfileStringW(L"UseTime", L"EndTime", L"", kept, 64,
+                             platform::FromUtf8(Program("USER/UPDATE/UpdateNote.ini").string()).c_str());
+    ends.push_back(platform::ToUtf8(kept));
+    bool endedAtTheCrash = false;
+    for (const std::string& end : ends)
+        endedAtTheCrash = endedAtTheCrash || (end >= before && end <= after);
+    EXPECT_TRUE(endedAtTheCrash) << bodies.size() << " usage reports, crash between " << before << " and "
+                                 << after;
+}
+
+TEST_F(MainWindowE2eTest, AFailedSignInStopsThePendingDumpCheckInTheMiddleOfItsUpload) {
+    AcceptAgreement();
+    // A dump left pending by a crash while the exception server was down.
+    const fs::path crasher = Program("lumora_crash_program");
+    fs::copy_file(fs::path(LUMORA_PROGRAM_DIR).parent_path() / "tests" / "lumora_crash_program", crasher);
+    const fs::path settings = Program("SYS/SET/SystemSetting.ini");
+    std::string text = ReadText(settings);
+    const std::string section = "[CRASHREPORT]\n";
+    const std::size_t at = text.find(section);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + section.size(),
+                "EXCEPTION_SERVER=https://127.0.0.1:" + std::to_string(m_sim.ClosedPort()) + "\n");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_EQ(RunProgram(crasher.string(), RuntimeFolder(), {"null"}), -1);  // ended by its signal
+    ASSERT_FALSE(ReadText(Program("SYS/DMP/dmp.list")).empty());
+
+    // At the next start the upload is never answered, and the sign-in fails.
+    ASSERT_GE(m_sim.AddFault(R"({"kind":"no_reply","server":"https","path":"/upload","times":0})"), 0);
+    SignInAs("Z000000000", "whatever1");
+    const long long mark = m_sim.Mark();
+    ASSERT_EQ(RunScript("close"), 0);
+
+    // The check was stopped before the closing stage, its transfer given up.
+    const std::vector<std::wstring> lines = Log();
+    const int stopped = IndexOf(lines, L"pending-dump check: stopped, the rest waits for the next start");
+    ASSERT_GE(stopped, 0);
+    EXPECT_LT(stopped, IndexOf(lines, L"Step 32: closing dialog"));
+    EXPECT_FALSE(m_sim.Events(R"({"type":"http_gone","path":"/upload"})", mark).empty());
 }
 
 TEST_F(MainWindowE2eTest, AnUnknownAccountShowsTheFailureAndOpensNoMainWindow) {

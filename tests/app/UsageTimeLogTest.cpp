@@ -153,6 +153,18 @@ TEST_F(UsageTimeLogTest, ExitWhileABodyIsPendingKeepsThePeriodForTheNextStart) {
     EXPECT_EQ(Record(L"EndTime"), CString(L"2026-12-14 11:00:00"));
 }
 
+TEST_F(UsageTimeLogTest, ExitWithoutASignInLeavesAnEarlierRunsPeriodAlone) {
+    // A run that crashed left its period open with the end it knew.
+    WriteUsageRecord(L"LoginTime", L"2026-12-14 09:00:00");
+    WriteUsageRecord(L"EndTime", L"2026-12-14 11:00:00");
+
+    FinishUsageLog();  // this process never signed in
+
+    EXPECT_TRUE(m_uploads.empty());
+    EXPECT_EQ(Record(L"LoginTime"), CString(L"2026-12-14 09:00:00"));
+    EXPECT_EQ(Record(L"EndTime"), CString(L"2026-12-14 11:00:00"));
+}
+
 TEST_F(UsageTimeLogTest, TickAt1500SendsThePeriodAndStartsTheNext) {
     StartUsageLog(At(9, 0));
     UsageLogTick(At(10, 0));
@@ -183,7 +195,7 @@ TEST_F(UsageTimeLogTest, RetriesStopAfterThreeResends) {
     EXPECT_EQ(Record(L"PostJson"), CString(L"old-body"));
 }
 
-TEST_F(UsageTimeLogTest, CrashTimeEndUsesTheCommonFormat) {
+TEST_F(UsageTimeLogTest, CrashTimeEndHasADashBetweenDateAndTime) {
     m_storesBody = false;
     StartUsageLog(At(9, 0));
     m_answers = {false};
@@ -191,8 +203,9 @@ TEST_F(UsageTimeLogTest, CrashTimeEndUsesTheCommonFormat) {
     CrashUsageLog(At(11, 30, 5));
 
     ASSERT_EQ(m_uploads.size(), 1u);
-    EXPECT_EQ(m_uploads[0].end, CString(L"2026-12-14 11:30:05"));
-    EXPECT_EQ(Record(L"EndTime"), CString(L"2026-12-14 11:30:05"));
+    EXPECT_EQ(m_uploads[0].start, CString(L"2026-12-14 09:00:00"));
+    EXPECT_EQ(m_uploads[0].end, CString(L"2026-12-14-11:30:05"));
+    EXPECT_EQ(Record(L"EndTime"), CString(L"2026-12-14-11:30:05"));
 }
 
 }  // namespace

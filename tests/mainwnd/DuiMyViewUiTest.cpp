@@ -32,7 +32,9 @@ protected:
                 if (type.Find(kind) != 0) {
                     return nullptr;
                 }
-                EXPECT_EQ(parent, static_cast<CWnd*>(m_dialog));
+                if (!m_dialogOfItsOwn) {
+                    EXPECT_EQ(parent, static_cast<CWnd*>(m_dialog));
+                }
                 return new HostedTestWindow(parent->GetSafeHwnd(), RECT{0, 0, 5, 5}, RGB(0, 120, 200));
             });
         }
@@ -53,6 +55,7 @@ protected:
     }
 
     std::vector<std::wstring> m_asked;
+    bool m_dialogOfItsOwn = false;  // a test's own dialog is the views' parent
 };
 
 TEST_F(DuiMyViewUiTest, ViewsComeFromTheFirstSourceThatKnowsTheTypeAndAreListedWithTheirHosts) {
@@ -96,6 +99,32 @@ TEST_F(DuiMyViewUiTest, ViewsComeFromTheFirstSourceThatKnowsTheTypeAndAreListedW
     hosts.clear();
     EXPECT_TRUE(CDuiMyView::GetViewHosts().empty());
     EXPECT_TRUE(CDuiMyView::GetHostedWindows().empty());
+}
+
+TEST_F(DuiMyViewUiTest, AViewInAHiddenPanelStaysHiddenUntilThePanelShows) {
+    // The main window's order bar starts hidden: its view must not cover
+    // the status bar under it.
+    m_dialogOfItsOwn = true;
+    ASSERT_NE(OpenDialog(L"<dlg width=\"500\" height=\"300\" crbk=\"FFFFFF\"><body>"
+                         L"<div name=\"bar\" pos=\"0,200,-0,-0\" show=\"0\">"
+                         L"<myview name=\"hidden.view\" pos=\"0,0,-0,-0\" type=\"trade.order\"/></div>"
+                         L"<myview name=\"shown.view\" pos=\"0,0,-0,190\" type=\"quote.main\"/>"
+                         L"</body></dlg>"),
+              nullptr);
+    auto* hidden = FindAs<CDuiMyView>(L"hidden.view");
+    auto* shown = FindAs<CDuiMyView>(L"shown.view");
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden->GetNativeHwnd(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(hidden->GetNativeHwnd()));
+    EXPECT_TRUE(::IsWindowVisible(shown->GetNativeHwnd()));
+    // A drag over the page ends without showing it either.
+    hidden->OnDragStart();
+    hidden->OnDragEnd();
+    EXPECT_FALSE(::IsWindowVisible(hidden->GetNativeHwnd()));
+    Find(L"bar")->SetControlVisible(TRUE);
+    Display().RunUntilIdle();
+    EXPECT_TRUE(::IsWindowVisible(hidden->GetNativeHwnd()));
 }
 
 TEST_F(DuiMyViewUiTest, AViewThatDeletesItselfIsAskedToCloseWhenItsHostGoes) {

@@ -5,6 +5,7 @@
 // on the view window reach the page's script.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,35 @@ TEST_F(DuiWkeViewX11Test, ClicksAndKeysOnTheViewReachThePage) {
     ASSERT_TRUE(TitleIs(L"down 30,40")) << platform::ToUtf8(m_events.Title());
     Display().PressKey('K');
     EXPECT_TRUE(TitleIs(L"down 30,40 kp:k")) << platform::ToUtf8(m_events.Title());
+}
+
+// The input method's candidates show below the page's caret: the caret
+// rectangle comes from the engine's editing position inside the field.
+TEST_F(DuiWkeViewX11Test, CandidateWindowGoesBelowThePagesCaret) {
+    const std::wstring page = m_pages.WritePage(
+        "field.html",
+        "<html><head><meta charset='utf-8'><title>欄位</title></head><body style='margin:0'>"
+        "<input id='code' style='position:absolute;left:60px;top:80px;width:200px;height:24px;"
+        "font-size:16px;border:0;padding:0' onfocus='document.title = \"focus\"' oninput='document.title = "
+        "this.value'></body></html>");
+    m_view->LoadFile(page.c_str());
+    ASSERT_TRUE(TitleIs(L"欄位"));
+    Click(kWkeViewLeft + 70, kWkeViewTop + 90);
+    ASSERT_TRUE(TitleIs(L"focus"));
+    Display().TypeText(L"2330");
+    ASSERT_TRUE(TitleIs(L"2330")) << platform::ToUtf8(m_events.Title());
+    Display().Compose(L"ㄊ");
+    const std::optional<RECT> caret = Display().InputMethodCaret();
+    ASSERT_TRUE(caret.has_value()) << "the input method was never told where the text goes";
+    POINT origin{0, 0};
+    ClientToScreen(m_view->GetViewHwnd(), &origin);
+    // After four digits in the field, inside its line.
+    EXPECT_GT(caret->left - origin.x, 70);
+    EXPECT_LT(caret->left - origin.x, 260);
+    EXPECT_GE(caret->top - origin.y, 78);
+    EXPECT_LE(caret->bottom - origin.y, 106);
+    EXPECT_GT(caret->bottom, caret->top);
+    Display().CommitComposition(L"");
 }
 
 }  // namespace

@@ -130,6 +130,11 @@ TEST_F(HtmlWebViewUiTest, GenLinksAreParsedOrDroppedSilently) {
         {L"x:$GEN(a,b,c,N)", true, L"a", "b", "c", false, L""},
         // An empty item is dropped: the later arguments move forward.
         {L"x:$GEN(a,,b,c,Y)", true, L"a", "b", "c", true, L""},
+        {L"x:$GEN(,a,b,c,Y,)", true, L"a", "b", "c", true, L""},
+        // An item of blanks is an argument of its own, empty once trimmed.
+        {L"x:$GEN(a, ,b,Y)", true, L"a", "", "b", true, L""},
+        {L"x:$GEN(a,\t,b,c, ,)", true, L"a", "", "b", false, L""},
+        {L"x:$GEN(a,,b,Y)", false, L"", "", "", false, L""},
         {L"x:$GEN(a,b,c)", false, L"", "", "", false, L""},
         {L"x:$GEN a,b,c,d)", false, L"", "", "", false, L""},
         {L"x:$GEN(a,b,c,d", false, L"", "", "", false, L""},

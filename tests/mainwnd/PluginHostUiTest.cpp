@@ -21,6 +21,8 @@
 #include "mainwnd/QXDlg.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
+#include "startup/ProductTree.h"
+#include "startup/RZB.h"
 #include "support/HeadlessTest.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -165,6 +167,33 @@ TEST_F(PluginHostUiTest, BothPluginsLoadWithEveryExportAndTheSetUpCallsInOrder) 
         L"[PQTrade] PQTrade_SetDlgBuilder",
     };
     EXPECT_EQ(PluginLines(LogTexts()), expected);
+}
+
+TEST_F(PluginHostUiTest, ProductTreeLinesGoToTheQuotePluginsLogOnceItIsConnected) {
+    RZB::_RZB& record = *CSingletonManager::GetInstance<RZB::_RZB>();
+    std::vector<CString> savedCdn;
+    for (int i = 0; i < static_cast<int>(record.cdn.GetSize()); ++i)
+        savedCdn.push_back(record.cdn[i]);
+    record.cdn.RemoveAll();
+    record.cdn.Add(L"https://127.0.0.1:1/");
+    GetAATreeList() = RZB::AATreeList{};
+    DownloadTreeFiles();  // nothing to fetch: only its closing line
+    LoadBoth();
+    DownloadTreeFiles();
+    UnloadPlugins(m_quote, m_trade);
+    DownloadTreeFiles();
+    record.cdn.RemoveAll();
+    for (const CString& base : savedCdn)
+        record.cdn.Add(base);
+
+    std::vector<std::string> seen;
+    for (const std::wstring& text : LogTexts()) {
+        if (text.find(L"[QXQuote] QXDlg_WriteLog") != std::wstring::npos)
+            seen.push_back("quote plug-in");
+        else if (text.find(L"[Patch]下載tree檔完成") != std::wstring::npos)
+            seen.push_back("program");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"program", "quote plug-in", "program"}));
 }
 
 TEST_F(PluginHostUiTest, ALibraryThatIsMissingElsewhereOrIncompleteIsRefusedWithItsMessage) {

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +19,7 @@
 #include "core/centres/SingletonManager.h"
 #include "mainwnd/QXDlg.h"
 #include "net/BehaviorAnalysis.h"
+#include "platform/gdi/GdiIcon.h"
 #include "platform/window/Input.h"
 #include "support/InlineLayout.h"
 #include "support/ToolkitProgramFolder.h"
@@ -38,6 +46,13 @@ protected:
         HeadlessTest::SetUp();
         Display().SetScreen(1280, 800);
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+        // The drag cursors the program ships.
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(LUMORA_PROGRAM_DIR) + "/SYS/RES/CURSOR")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            m_folder.Write("SYS/RES/CURSOR/" + entry.path().filename().string(),
+                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
     }
     void TearDown() override {
         CQXDlg::ClearPluginSources();
@@ -271,11 +286,32 @@ TEST_F(QXDlgUiTest, ADraggedNavigationButtonShowsItsCursor) {
     EXPECT_NE(dialog->GetDragCursor(L"下單"), arrow);
 }
 
-TEST_F(QXDlgUiTest, EveryNavigationNameHasADragCursor) {
+TEST_F(QXDlgUiTest, EveryNavigationNameHasItsOwnDrawnDragCursor) {
     CQXDlg dialog(102, nullptr, 1);
-    for (const wchar_t* title : {L"報價列表", L"技術分析", L"AI智選", L"下單", L"進出指標"}) {
-        EXPECT_NE(dialog.GetDragCursor(title), nullptr) << platform::ToUtf8(title);
+    const wchar_t* titles[] = {L"報價列表", L"大盤走勢", L"即時走勢", L"選股專家", L"即時明細", L"最佳五檔",
+                               L"分價統計", L"技術分析", L"個股新聞", L"零股報價", L"趨勢分析", L"相關商品",
+                               L"支撐壓力", L"個股診斷", L"個股籌碼", L"個股資料", L"個股財務", L"AI智選",
+                               L"下單",     L"大盤動態", L"大單流向", L"帳務",     L"進出指標"};
+    std::set<HCURSOR> cursors;
+    std::set<std::vector<std::uint32_t>> pictures;
+    for (const wchar_t* title : titles) {
+        SCOPED_TRACE(platform::ToUtf8(title));
+        const HCURSOR cursor = dialog.GetDragCursor(title);
+        const platform::gdi::GdiIcon* picture = platform::gdi::IconFromHandle(cursor);
+        ASSERT_NE(picture, nullptr);  // a picture of the program's, not a system cursor
+        EXPECT_TRUE(picture->IsCursor());
+        EXPECT_EQ(picture->Width(), 256);
+        EXPECT_EQ(picture->Height(), 256);
+        EXPECT_EQ(picture->HotX(), 1);
+        EXPECT_EQ(picture->HotY(), 1);
+        cursors.insert(cursor);
+        pictures.insert(picture->Pixels());
     }
+    EXPECT_EQ(cursors.size(), 23u);
+    EXPECT_EQ(pictures.size(), 23u);
+    // Shared by the dialogs; one cursor for both account titles; none for others.
+    CQXDlg other(102, nullptr, 1);
+    EXPECT_EQ(other.GetDragCursor(L"下單"), dialog.GetDragCursor(L"下單"));
     EXPECT_EQ(dialog.GetDragCursor(L"帳務"), dialog.GetDragCursor(L"證券帳務"));
     EXPECT_EQ(dialog.GetDragCursor(L"自選股"), nullptr);
 }

@@ -12,6 +12,7 @@
 #include "mainwnd/ToolbarSplit.h"
 #include "platform/string/Encoding.h"
 #include "startup/RZB.h"
+#include "support/NestedJson.h"
 #include "support/ToolkitProgramFolder.h"
 
 namespace {
@@ -126,8 +127,10 @@ TEST_F(ToolbarSplitFileTest, FailedWriteIsReportedAndBrokenFilesCountAsAbsent) {
     fs::remove(File("WZEP12345_toolbar_split.json"));
 
     std::string name;
-    for (const char* text : {"{\"button_name\":7}", "[\"toolbar.split.01\"]", "{\"button_name\":\"x\"", ""}) {
-        SCOPED_TRACE(text);
+    for (const std::string& text :
+         {std::string("{\"button_name\":7}"), std::string("[\"toolbar.split.01\"]"),
+          std::string("{\"button_name\":\"x\""), std::string(), testsupport::NestedArrays()}) {
+        SCOPED_TRACE(text.substr(0, 40));
         m_folder.Write("USER/SCR/WZEP12345_toolbar_split.json", text);
         EXPECT_FALSE(LoadToolbarSplitButton(name));
     }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "core/centres/DebugManager.h"
 #include "core/centres/SingletonManager.h"
+#include "core/system/SystemInfo.h"
 #include "net/BehaviorAnalysis.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
@@ -64,6 +67,7 @@ protected:
         hooks.timerInterval = 50;
         hooks.retryPause = 20;
         SetBAClientHooks(hooks);
+        m_hooks = hooks;
         Collector()->TakeEventsJson();
     }
     void TearDown() override {
@@ -107,6 +111,7 @@ protected:
     }
 
     static SimProcess* s_sim;
+    SBAClientHooks m_hooks;
     std::unique_ptr<NetProgramFolder> m_folder;
     std::unique_ptr<ServerTimeMainWindow> m_mainWindow;
     std::atomic<long long> m_serverTime{kStartServerTime};
@@ -118,6 +123,7 @@ SimProcess* BASocketManagerNetTest::s_sim = nullptr;
 
 TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterval) {
     const long long mark = s_sim->Mark();
+    CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb = -1.0;  // not measured yet
     StartClient();
     const auto auth = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", mark);
     ASSERT_TRUE(auth.has_value());
@@ -138,6 +144,12 @@ TEST_F(BASocketManagerNetTest, SignsInThenSendsTheProfileAndTheEventsOnItsInterv
                             "_ap_ver_QXQuote", "_ap_ver_PQtrade"}) {
         EXPECT_TRUE(metrics.contains(key) && metrics.at(key).is_string()) << key;
     }
+    // The available memory of the profile is kept in the system description.
+    char available[32];
+    std::snprintf(available, sizeof available, "%.2f GB",
+                  CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb);
+    EXPECT_EQ(metrics.at("_memory_available"), available);
+    EXPECT_GE(CSingletonManager::GetInstance<CSystemInfo>()->m_dAvailableMemoryGb, 0.0);
     const auto& settings = metrics.at("settings").as_object();
     EXPECT_EQ(settings.size(), 15u);
     EXPECT_EQ(settings.at("TAEven"), 1);
@@ -191,13 +203,64 @@ TEST_F(BASocketManagerNetTest, ExchangesFromTwoThreadsDoNotOverlap) {
     EXPECT_EQ(sent.load(), 40);
 }
 
-TEST_F(BASocketManagerNetTest, RefusedAndDroppedSignInsAreRetried) {
-    ASSERT_TRUE(s_sim->Command(R"({"cmd":"ba","drop":1,"reject_auth":1})").at("ok").as_bool());
+TEST_F(BASocketManagerNetTest, FirstSignInThatFailsEndsTheSender) {
+    const char* faults[] = {R"({"cmd":"ba","reject_auth":1})", R"({"cmd":"ba","drop":1})"};
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        ASSERT_TRUE(s_sim->Command(fault).at("ok").as_bool());
+        const long long mark = s_sim->Mark();
+        StartClient();
+        EXPECT_TRUE(m_client->WaitForSenderEnd(10000));
+        EXPECT_EQ(s_sim->Events(R"({"type":"ba_frame","api":1101})", mark).size(), 1u);
+        EXPECT_FALSE(m_client->IsSignedIn());
+        m_client.reset();
+        ASSERT_TRUE(s_sim->Reset());
+    }
+}
+
+TEST_F(BASocketManagerNetTest, LaterSignInsThatFailAreRetriedWithAGrowingPause) {
+    m_hooks.retryPause = 150;
+    SetBAClientHooks(m_hooks);
     const long long mark = s_sim->Mark();
     StartClient();
-    EXPECT_TRUE(s_sim->WaitEvent(R"({"type":"ba_auth","code":"90003"})", mark).has_value());
-    EXPECT_FALSE(Message("session_b", mark).empty());
-    EXPECT_EQ(s_sim->Events(R"({"type":"ba_auth","code":"00000"})", mark).size(), 1u);
+    ASSERT_FALSE(Message("session_b", mark).empty());
+    ASSERT_TRUE(m_client->WaitForSignIn(10000));
+
+    // A dropped message ends the session; the next two sign-ins are refused.
+    ASSERT_TRUE(s_sim->Command(R"({"cmd":"ba","drop":1,"reject_auth":2})").at("ok").as_bool());
+    const long long dropped = s_sim->Mark();
+    Collector()->AddBehaviorKey(L"0pc_v1203");
+    const auto signedIn = s_sim->WaitEvent(R"({"type":"ba_auth","code":"00000"})", dropped);
+    ASSERT_TRUE(signedIn.has_value());
+    const auto refused = s_sim->Events(R"({"type":"ba_auth","code":"90003"})", dropped);
+    ASSERT_EQ(refused.size(), 2u);
+    const double first = refused[0].at("time").to_number<double>();
+    const double second = refused[1].at("time").to_number<double>();
+    const double third = signedIn->at("time").to_number<double>();
+    EXPECT_GE(second - first, 0.14);
+    EXPECT_GE(third - second, 0.29);  // twice the first pause
+    EXPECT_FALSE(Message("session_b", signedIn->at("seq").as_int64()).empty());
+}
+
+TEST_F(BASocketManagerNetTest, SessionBodiesWriteTheirMembersInKeyOrder) {
+    ASSERT_TRUE(s_sim->Command(R"({"cmd":"ba","deadline_s":5,"server_time":1765700000})").at("ok").as_bool());
+    const long long mark = s_sim->Mark();
+    StartClient();
+    const auto keys = [](const boost::json::object& body) {
+        std::vector<std::string> names;
+        for (const auto& member : body)
+            names.emplace_back(member.key());
+        return names;
+    };
+    const boost::json::object begin = Message("session_b", mark);
+    ASSERT_TRUE(begin.contains("log"));
+    std::vector<std::string> names = keys(begin);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << boost::json::serialize(begin);
+    m_serverTime = kStartServerTime + 6;
+    const boost::json::object end = Message("session_e", mark);
+    ASSERT_TRUE(end.contains("log"));
+    names = keys(end);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << boost::json::serialize(end);
 }
 
 TEST_F(BASocketManagerNetTest, SessionEndsPastTheDeadlineAndTheNextSignInFollows) {

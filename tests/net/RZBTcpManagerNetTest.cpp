@@ -256,6 +256,24 @@ TEST_F(RZBTcpManagerNetTest, ReplyEdgeCases) {
     }
 }
 
+TEST_F(RZBTcpManagerNetTest, EncryptedRepliesUpToTheReplyBoundAreDecrypted) {
+    CRZBTcpManager* manager = MakeInfoManager();
+    ASSERT_EQ(CallUntilAnswered(manager, kEchoApi, "{}").reply.code, 0);
+    constexpr std::size_t kMiB = 1024 * 1024;
+    // Above the largest scratch class of the cipher, up to the default bound
+    // (the last one is padded to exactly 16 MiB on the wire).
+    for (const std::size_t size : {8 * kMiB + 1, 12 * kMiB, 16 * kMiB - 1}) {
+        SCOPED_TRACE(size);
+        ASSERT_GE(Sim().AddFault(R"({"kind":"reply","server":"info","api":9001,"fill":)" +
+                                 std::to_string(size) + "}"),
+                  0);
+        const SCall call = Call(manager, kEchoApi, "{}");
+        ASSERT_TRUE(call.returned);
+        EXPECT_EQ(call.reply.code, 0);
+        EXPECT_EQ(static_cast<std::size_t>(call.reply.data.GetLength()), size);
+    }
+}
+
 TEST_F(RZBTcpManagerNetTest, EmptyRequestTextFailsWithCode5AndNothingIsSent) {
     CRZBTcpManager* manager = MakeInfoManager();
     ASSERT_EQ(Call(manager, kEchoApi, "{}").reply.code, 0);
@@ -327,6 +345,29 @@ TEST_F(RZBTcpManagerNetTest, SlowReplyEndsTheWaitWithCode9ButKeepsTheConnection)
     EXPECT_EQ(Utf8(next.reply.data), R"({"mine":1})");
     EXPECT_TRUE(Sim().Events(R"({"type":"connect","server":"info"})", mark).empty());
     EXPECT_TRUE(manager->IsOnline());
+}
+
+TEST_F(RZBTcpManagerNetTest, FirstByteOfAReplyWaitsNoLongerThanTheReceiveTimeout) {
+    SRZBManagerTimings timings = FastTimings();
+    timings.ioTimeout = 400;  // the program's is 10 s, as every other read
+    CRZBTcpManager* manager = MakeInfoManager(timings);
+    for (int i = 0; i < 300 && !manager->IsOnline(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(manager->IsOnline());
+    const long long mark = Sim().Mark();
+
+    // The server thinks longer than the receive time-out, well inside the
+    // caller's wait: the read fails (3) and the connection goes.
+    const auto started = Clock::now();
+    const SCall thinking = Call(manager, kDelayApi, R"({"delay_ms":2500,"reply":{"code":"late"}})");
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(thinking.returned);
+    EXPECT_EQ(thinking.reply.code, 3);
+
+    const SCall next = CallUntilAnswered(manager, kEchoApi, R"({"mine":1})");
+    EXPECT_TRUE(next.returned);
+    EXPECT_EQ(next.reply.code, 0);
+    EXPECT_EQ(Sim().Events(R"({"type":"connect","server":"info"})", mark).size(), 1u);
 }
 
 TEST_F(RZBTcpManagerNetTest, ReplyStalledMidFrameEndsTheWaitWithCode9AndCostsTheConnection) {
@@ -463,6 +504,29 @@ TEST_F(RZBTcpManagerNetTest, NoRetryModeAfterThreePassesUntilEndNoRetry) {
     }
     EXPECT_EQ(after.reply.code, 0);
     EXPECT_EQ(Utf8(after.reply.data), R"({"back":1})");
+}
+
+TEST_F(RZBTcpManagerNetTest, RequestRightAfterEndNoRetryWaitsForTheReconnection) {
+    // A request queued just after the mode was ended was never tried: it is
+    // sent on the next connection, not failed with the mode's end, and the
+    // connection then stays up.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_GE(Sim().AddFault(R"({"kind":"close_on_accept","server":"info","times":3})"), 0);
+        CRZBTcpManager* manager = MakeInfoManager();
+        SCall call;
+        for (int i = 0; i < 100 && call.reply.code != 10; ++i)
+            call = Call(manager, kEchoApi, "{}");
+        ASSERT_EQ(call.reply.code, 10);
+        manager->EndNoRetry();
+        const SCall first = Call(manager, kEchoApi, R"({"first":1})");
+        ASSERT_TRUE(first.returned);
+        EXPECT_EQ(first.reply.code, 0);
+        EXPECT_EQ(Utf8(first.reply.data), R"({"first":1})");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Call(manager, kEchoApi, "{}").reply.code, 0);
+        manager->Stop();
+    }
 }
 
 TEST_F(RZBTcpManagerNetTest, AfterEndNoRetryTheModeNeverReturns) {

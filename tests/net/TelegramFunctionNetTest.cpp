@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +242,31 @@ TEST_F(TelegramFunctionNetTest, FailedExchangeStillCallsBackWithResultZero) {
     ASSERT_TRUE(wrongType.called);
     EXPECT_EQ(wrongType.result, 0);
     EXPECT_TRUE(wrongType.results.IsEmpty());
+}
+
+TEST_F(TelegramFunctionNetTest, AnyThrownFailureFailsOnlyItsRequest) {
+    constexpr int kThrowsStd = 1097;
+    constexpr int kThrowsOther = 1098;
+    RegisterTelegramFunction(
+        [](utility::CStream&, utility::CStream& results) -> bool {
+            results.PushBack(CString(L"half done"));
+            throw std::out_of_range("reply field missing");
+        },
+        kThrowsStd);
+    RegisterTelegramFunction([](utility::CStream&, utility::CStream&) -> bool { throw 7; }, kThrowsOther);
+    PluginHarness harness;
+    for (const int id : {kThrowsStd, kThrowsOther, kThrowsStd}) {
+        SCOPED_TRACE(id);
+        TelegramOutcome outcome = harness.Run(id, StreamOf(CString(L"{}")));
+        ASSERT_TRUE(outcome.called);
+        EXPECT_EQ(outcome.result, 0);
+        EXPECT_TRUE(outcome.results.IsEmpty());
+    }
+    // The timer threads keep serving the registered functions.
+    Command(R"({"cmd":"telegram","server":"info","api":916,"text":"{\"ok\":1}"})");
+    TelegramOutcome after = harness.Run(TelegramFunctionId_RZBFunction916, StreamOf(CString(L"{}")));
+    ASSERT_TRUE(after.called);
+    EXPECT_EQ(after.result, 1);
 }
 
 TEST_F(TelegramFunctionNetTest, UnknownIdAndNullTargetPostNothing) {

@@ -3,6 +3,7 @@
 // local input method included.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/display/Display.h"
@@ -107,6 +108,72 @@ TEST(EditX11Test, TypedKeysAndAComposeSequenceReachTheEditThroughTheInputContext
     XFlush(viewer);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == L"ab\u00E9"; }))
         << "the edit holds " << TextOf(edit).size() << " characters";
+
+    DestroyWindow(frame);
+    XCloseDisplay(viewer);
+    platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+}
+
+// The input method shows its candidates where the text goes: every caret
+// move of the focused edit is sent as the input context's spot location,
+// the caret's bottom left in the top-level X window.
+TEST(EditX11Test, InputMethodSpotFollowsTheCaret) {
+    const std::string program = testsupport::FindXvfb();
+    if (program.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    testsupport::XvfbServer server;
+    ASSERT_TRUE(server.Start(program)) << "no Xvfb could be started";
+    ::Display* viewer = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(viewer, nullptr);
+    std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(server.Name().c_str());
+    ASSERT_TRUE(opened);
+    platform::X11Display* x11 = opened.get();
+    platform::InstallDisplay(std::move(opened));
+
+    WNDCLASSEXW frameClass{};
+    frameClass.cbSize = sizeof frameClass;
+    frameClass.lpfnWndProc = FrameProc;
+    frameClass.lpszClassName = L"EditX11TestSpotFrame";
+    RegisterClassExW(&frameClass);
+    HWND frame = CreateWindowExW(0, L"EditX11TestSpotFrame", L"edit", WS_POPUP, 100, 100, 300, 80, nullptr,
+                                 nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE, 10, 20, 280, 28, frame, nullptr,
+                                nullptr, nullptr);
+    ShowWindow(frame, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return x11->IsShownOnScreen(frame); }));
+    XSetInputFocus(viewer, x11->NativeWindow(frame), RevertToParent, CurrentTime);
+    XSync(viewer, False);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == frame; }));
+    SetFocus(edit);
+
+    // The caret in the frame's coordinates (the X window's origin).
+    const auto caretInFrame = [&] {
+        POINT caret{};
+        GetCaretPos(&caret);
+        ClientToScreen(edit, &caret);
+        return POINT{caret.x - 100, caret.y - 100};
+    };
+    Tap(viewer, XKeysymToKeycode(viewer, XK_a));
+    XFlush(viewer);
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(edit) == L"a"; }));
+    const POINT first = caretInFrame();
+    std::optional<POINT> spot = x11->SpotLocation(frame);
+    ASSERT_TRUE(spot.has_value()) << "the input context was never told where the caret is";
+    EXPECT_EQ(spot->x, first.x);
+    EXPECT_GT(spot->y, first.y);       // below the caret's top: its bottom
+    EXPECT_LE(spot->y, first.y + 28);  // within the edit's line
+    EXPECT_GT(first.x, 10);            // after the typed letter
+
+    Tap(viewer, XKeysymToKeycode(viewer, XK_b));
+    Tap(viewer, XKeysymToKeycode(viewer, XK_c));
+    XFlush(viewer);
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(edit) == L"abc"; }));
+    const POINT later = caretInFrame();
+    spot = x11->SpotLocation(frame);
+    ASSERT_TRUE(spot.has_value());
+    EXPECT_GT(later.x, first.x);
+    EXPECT_EQ(spot->x, later.x);
 
     DestroyWindow(frame);
     XCloseDisplay(viewer);

@@ -243,6 +243,41 @@ TEST_F(ProfileTest, CreatesNewFilesAndRefusesWhatWindowsRefuses) {
     EXPECT_FALSE(m_folder.Exists("b.ini"));
 }
 
+TEST_F(ProfileTest, EntriesThatWouldBreakTheirLineAreRefusedAndTheFileKept) {
+    m_folder.MakeFolder("USER/UPDATE");
+    const std::string before = "[VerInfo]\r\nvertimestamp=1\r\n[FileListInfo]\r\na.ui=1\r\n";
+    m_folder.WriteFile("USER/UPDATE/UpdateNote.ini", before);
+    const CString file = m_folder.Win(L"USER\\UPDATE\\UpdateNote.ini");
+    struct Case {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    };
+    const Case refused[] = {
+        {L"VerInfo", L"vertimestamp", L"2\r\nlicenseCheck=1"},
+        {L"VerInfo", L"vertimestamp", L"2\n[Other]\nx=1"},
+        {L"VerInfo", L"vertimestamp", L"2\r"},
+        {L"FileListInfo", L"[x]", L"1"},
+        {L"FileListInfo", L"  [VerInfo]", L"1"},
+        {L"FileListInfo", L";a.ui", L"1"},
+        {L"FileListInfo", L"a=b", L"1"},
+        {L"FileListInfo", L"a\nlicenseCheck", L"1"},
+        {L"Ver]Info", L"a", L"1"},
+        {L"VerInfo\r\n[x", L"a", L"1"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(platform::ToUtf8(std::wstring(c.section) + L"/" + c.key + L"=" + c.value));
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringW(c.section, c.key, c.value, file));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(m_folder.ReadFile("USER/UPDATE/UpdateNote.ini"), before);
+    }
+    EXPECT_EQ(ReadString(L"VerInfo", L"licenseCheck", L"", file), L"");
+    // Brackets inside a key and blanks inside a value are one line still.
+    EXPECT_TRUE(WritePrivateProfileStringW(L"FileListInfo", L"SYS/[x].ui", L"2 3", file));
+    EXPECT_EQ(ReadString(L"FileListInfo", L"SYS/[x].ui", L"", file), L"2 3");
+}
+
 TEST_F(ProfileTest, MixedCaseSpellingsReachTheSameFileAndKeepItsPermissions) {
     m_folder.MakeFolder("USER/UPDATE");
     m_folder.WriteFile("USER/UPDATE/User_Instructions.Ini", "[Toolbar]\r\nA=1\r\n");

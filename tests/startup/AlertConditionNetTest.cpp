@@ -12,6 +12,7 @@
 #include "startup/JsonFile.h"
 #include "startup/PatchFileList.h"
 #include "startup/StageRequest.h"
+#include "support/NestedJson.h"
 #include "support/StageNetFixture.h"
 
 namespace {
@@ -54,6 +55,11 @@ protected:
             notify.push_back({{"value", value}, {"display", Utf8(item.display)}});
         dump["notify"] = notify;
         return boost::json::serialize(dump);
+    }
+
+    void PutSaved(const std::string& text) const {
+        Folder().MakeFolder("DAT/AlertCondition");
+        Folder().WriteFile("DAT/AlertCondition/AlertCondition.json", text);
     }
 
     static std::string SavedFile() {
@@ -140,6 +146,26 @@ TEST_F(AlertConditionNetTest, RepliesWithoutAUsableCodeFail) {
     }
     EXPECT_TRUE(SavedFile().empty());
     EXPECT_EQ(Note(L"AlertSetting", L"Condition_Version"), "");
+    EXPECT_TRUE(GetAlertCondition().ver.IsEmpty());
+}
+
+TEST_F(AlertConditionNetTest, DeeplyNestedRepliesAndSavedFilesFailAsUnreadable) {
+    CString code;
+    CString error;
+    UseTelegrams();
+    ASSERT_GT(Sim().AddFault(R"({"kind":"reply","server":"info","api":206,"nest":150000})"), 0);
+    EXPECT_EQ(TCPRZBGetAlertCondition(code, error), StageCall_Failed);
+    UseRest();
+    ASSERT_GT(Sim().AddFault(
+                  R"({"kind":"status","server":"https","path":"/v1/getAlert","status":200,"nest":150000})"),
+              0);
+    EXPECT_FALSE(HttpGetAlert(code, error));
+
+    // A saved file that deep is no saved file: the skip code finds nothing to read.
+    PutSaved(testsupport::NestedArrays());
+    UseTelegrams();
+    Stage(R"({"service":"alert","code":"80001"})");
+    EXPECT_EQ(TCPRZBGetAlertCondition(code, error), StageCall_Failed);
     EXPECT_TRUE(GetAlertCondition().ver.IsEmpty());
 }
 

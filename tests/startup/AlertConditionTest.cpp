@@ -21,7 +21,8 @@ RZB::AlertCondition Parse(const char* json, bool* ok = nullptr) {
 TEST(AlertConditionTest, MarketTypeRangesAreBounded) {
     const RZB::AlertCondition alert = Parse(
         R"({"code":"00000","ver":"1","markets":[{"mid":"A","mt":"1-3"},{"mid":"B","mt":"5-3"},)"
-        R"({"mid":"C","mt":"0-99"},{"mid":"D","mt":"0-100"},{"mid":"E","mt":"1-2147483647"},{"mid":"F","mt":"7"}]})");
+        R"({"mid":"C","mt":"0-99"},{"mid":"D","mt":"0-100"},{"mid":"E","mt":"1-2147483647"},{"mid":"F","mt":"7"},)"
+        R"({"mid":"G","mt":"2147483647-2147483647"},{"mid":"H","mt":"2147483646-99999999999"}]})");
     auto keys = [&](const wchar_t* mid) {
         std::wstring text;
         for (const auto& [mt, index] : alert.markets.at(mid))
@@ -34,6 +35,9 @@ TEST(AlertConditionTest, MarketTypeRangesAreBounded) {
     EXPECT_EQ(keys(L"D"), L"");
     EXPECT_EQ(keys(L"E"), L"");
     EXPECT_EQ(keys(L"F"), L"7=5 ");
+    // Ranges that end at the largest int end.
+    EXPECT_EQ(keys(L"G"), L"2147483647=6 ");
+    EXPECT_EQ(keys(L"H"), L"2147483646=7 2147483647=7 ");
 }
 
 TEST(AlertConditionTest, GroupsKeepKnownConditionsAndNotifyValuesShareKeys) {

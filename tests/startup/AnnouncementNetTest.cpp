@@ -102,6 +102,29 @@ TEST_F(AnnouncementNetTest, ReadListMatchesWholeIds) {
     EXPECT_EQ(ListIds(), "101 10 02 ");
 }
 
+TEST_F(AnnouncementNetTest, IdsTheSettingsFileCannotHoldAsTheyAreStillMatchOnce) {
+    // "café" is not in the settings file's code page; "~41" looks like a
+    // stored form; " 7" would lose its blank; a bell is a control character.
+    const std::string ids[] = {"café", "~41", " 7", "\\u0007bell", "台股"};
+    std::string items = "[";
+    for (const std::string& id : ids)
+        items += (items.size() > 1 ? "," : "") + std::string(R"({"id":")") + id + R"(","c":"1","p":"3"})";
+    items += "]";
+    CString error;
+    for (int signIn = 0; signIn < 3; ++signIn) {
+        SCOPED_TRACE(signIn);
+        StartupState::Record().announcement_list.clear();
+        StageList(items);
+        ASSERT_EQ(TCPRZBGetAnnouncementList(error), StageCall_Done);
+        // Shown at the first sign-in only, and listed once.
+        EXPECT_EQ(StartupState::Record().announcement_list.size(), signIn == 0 ? 5u : 0u);
+        const std::string list = Setting(L"ReadIDList");
+        EXPECT_EQ(std::count(list.begin(), list.end(), ','), 5) << list;
+        EXPECT_EQ(list.find('?'), std::string::npos) << list;
+    }
+    EXPECT_NE(Setting(L"ReadIDList").find(",台股"), std::string::npos);
+}
+
 TEST_F(AnnouncementNetTest, ReadListStaysBounded) {
     for (int id = 1; id <= kMaxReadAnnouncementIds + 50; ++id)
         AppendAnnouncementReadId(CString(std::to_wstring(id)), L"ReadIDList");

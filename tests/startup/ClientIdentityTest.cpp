@@ -39,10 +39,7 @@ TEST_F(ClientIdentityTest, MachineValuesAreStableAcrossRuns) {
     EXPECT_EQ(first.hid, second.hid);
     EXPECT_EQ(first.productUuid, second.productUuid);
     EXPECT_EQ(first.computerName, second.computerName);
-    // One casing rule, and the hardware id's form when there is an adapter.
-    CString upper = second.productUuid;
-    upper.MakeUpper();
-    EXPECT_EQ(second.productUuid, upper);
+    // The hardware id's form when there is an adapter.
     EXPECT_TRUE(second.hid.IsEmpty() || second.hid.GetLength() == 12);
     EXPECT_EQ(second.productUuidNoDash.Find(L'-'), -1);
     EXPECT_EQ(StartupState::Record().machine_id, MakeMachineId(second.hid, second.productUuid));
@@ -56,13 +53,14 @@ TEST_F(ClientIdentityTest, SettingsReplaceMachineValuesAndFixedTexts) {
     InitClientIdentity();
     const SClientIdentity& identity = GetClientIdentity();
     EXPECT_EQ(identity.hid, L"0A0B0C0D0E0F");
-    EXPECT_EQ(identity.productUuid, L"4C4C4544-0037-4A10-8031-B2C04F4E4C32");
-    EXPECT_EQ(identity.productUuidNoDash, L"4C4C454400374A108031B2C04F4E4C32");
+    // The UUID is kept as read, its case included.
+    EXPECT_EQ(identity.productUuid, L"4c4c4544-0037-4a10-8031-b2c04f4e4c32");
+    EXPECT_EQ(identity.productUuidNoDash, L"4c4c454400374a108031b2c04f4e4c32");
     EXPECT_EQ(identity.computerName, L"DESK-01");
     EXPECT_EQ(g_strHardwareId, L"0A0B0C0D0E0F");
     const RZB::_RZB& record = StartupState::Record();
     EXPECT_EQ(record.hid, L"0A0B0C0D0E0F");
-    EXPECT_EQ(record.machine_id, L"0A0B0C0D0E0F_4C4C4E4C32");
+    EXPECT_EQ(record.machine_id, L"0A0B0C0D0E0F_4c4c4e4c32");
     EXPECT_EQ(record.pid, L"ZEP");
     EXPECT_EQ(record.app_key, L"com.example.other");
     EXPECT_EQ(record.app_ver, L"6");

@@ -2,6 +2,7 @@
 // the main package, run modal on the headless display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "ui/controls/DuiText.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -173,6 +175,28 @@ TEST_F(StartupDialogUiTest, LongStatementIsAcceptedOnlyOnceScrolledToItsEnd) {
     EXPECT_TRUE(enabledAtEnd);
     EXPECT_EQ(result, 1);
     EXPECT_NE(Notes().find("licenseCheck=20"), std::string::npos) << Notes();
+}
+
+TEST_F(StartupDialogUiTest, AHugeStatementIsShownCutToWhatTheNoteCanLayOut) {
+    CString statement;
+    for (int i = 1; i <= 20000; ++i) {
+        CString line;
+        line.Format(L"第%d條\n", i);
+        statement += line;
+    }
+    CSingletonManager::GetInstance<RZB::_RZB>()->disclaimer_content = statement;
+    std::wstring note;
+    Run(L"dlg_license", new CDuiHandlerLicense, [&](RoutedDialog& dialog) {
+        if (auto* text = dynamic_cast<CDuiText*>(dialog.GetControl(L"license.note"))) {
+            note = text->GetTitle().GetString();
+        }
+        dialog.DoNo();
+    });
+    ASSERT_FALSE(note.empty());
+    EXPECT_LE(note.size(), static_cast<std::size_t>(kMaxShownTextLength) + 1);
+    EXPECT_EQ(std::count(note.begin(), note.end(), L'\n'), kMaxShownTextLines - 1);
+    EXPECT_EQ(note.back(), L'\u2026');
+    EXPECT_EQ(note.rfind(L"第1條\n第2條\n", 0), 0u);
 }
 
 TEST_F(StartupDialogUiTest, LeavingTheAgreementAsksFirstAndRecordsNothing) {

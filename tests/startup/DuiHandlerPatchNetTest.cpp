@@ -295,6 +295,41 @@ TEST_F(PatchWindowNetTest, MissingRequiredFileEndsTheUpdateAndAsksForItAgain) {
     EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
 }
 
+TEST_F(PatchWindowNetTest, ListVersionThatWouldAddLinesToTheNotesIsNotStored) {
+    // A list version that would add an accepted agreement to [VerInfo].
+    Stage(R"({"service":"file_list","set":{"ver":"20261214000009\r\nlicenseCheck=1\r\n[FileListInfo]"}})");
+
+    EXPECT_EQ(RunPatchWindow(), 1);
+
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Exists("SYS/SET/a.ui"));
+    EXPECT_EQ(Note(L"VerInfo", L"licenseCheck"), "");
+    // Not stored at all: the next start asks for the whole list again.
+    EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
+    EXPECT_EQ(Folder().ReadFile("USER/UPDATE/UpdateNote.ini").find("licenseCheck"), std::string::npos);
+}
+
+TEST_F(PatchWindowNetTest, ListNamesThatCannotBeNoteKeysAreRefusedWithoutADownload) {
+    // Neither version could be found again in UpdateNote.ini ("[x]" would
+    // even write a section header): each file would be fetched at every start.
+    PutFile("patch/a=b", "listed");
+    PutFile("patch/[x]", "listed");
+    Stage(R"({"service":"file_list","set":{"list":[{"name":"a=b","ver":"1"},{"name":"[x]","ver":"1"}]}})");
+    boxReplies = {DUI_DIALOG_NO, DUI_DIALOG_OK};
+    const long long mark = Sim().Mark();
+
+    EXPECT_EQ(RunPatchWindow(), DUI_DIALOG_NO);
+
+    EXPECT_TRUE(Sim().Events(R"({"type":"http","method":"GET"})", mark).empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(L"錯誤類型(8)"), std::wstring::npos);
+    EXPECT_EQ(boxes[1], L"更新失敗 離開程式");
+    const std::string notes = Folder().ReadFile("USER/UPDATE/UpdateNote.ini");
+    EXPECT_EQ(notes.find("[x]"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("a=b"), std::string::npos) << notes;
+    EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "");
+}
+
 TEST_F(PatchWindowNetTest, RestServerInfoRetriedByOkGoesOnAndCreatesTheSharedSession) {
     UseRest();
     Folder().WriteFile("SYS/SET/RZB.ini", "[SYS]\r\nRZB=" + Sim().RestBase() + "\r\n");

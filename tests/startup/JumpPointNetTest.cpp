@@ -10,6 +10,7 @@
 
 #include "startup/JsonFile.h"
 #include "startup/StageRequest.h"
+#include "support/NestedJson.h"
 #include "support/ScopedFileLog.h"
 #include "support/StageNetFixture.h"
 
@@ -101,6 +102,20 @@ TEST_F(JumpPointNetTest, TelegramFallsBackToTheSavedFile) {
     EXPECT_EQ(TCPTPGetJumpPoint(L"S", code, error), StageCall_Done);  // "unchanged"
     EXPECT_EQ(code, L"80009");
     EXPECT_EQ(g_vSecuritiesJumpPoints.size(), 2u);
+}
+
+TEST_F(JumpPointNetTest, DeeplyNestedReplyOrSavedFileFailsAsUnreadable) {
+    UseTelegrams();
+    CString code;
+    CString error;
+    ASSERT_GT(Sim().AddFault(R"({"kind":"reply","server":"info","api":208,"nest":150000})"), 0);
+    EXPECT_EQ(TCPTPGetJumpPoint(L"S", code, error), StageCall_Failed);
+
+    Folder().MakeFolder("DAT/JumpPoint");
+    Folder().WriteFile("DAT/JumpPoint/S_JumpPoint.json", testsupport::NestedArrays());
+    Stage(R"({"service":"jump_point","code":"80001"})");
+    EXPECT_EQ(TCPTPGetJumpPoint(L"S", code, error), StageCall_Failed);
+    EXPECT_TRUE(g_vSecuritiesJumpPoints.empty());
 }
 
 }  // namespace

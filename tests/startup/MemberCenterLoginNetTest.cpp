@@ -305,26 +305,29 @@ TEST_F(MemberCenterLoginNetTest, SmsSignInWithTheCountdownAndANetworkFailure) {
     ExpectNoSecretInAnyFile({first, second, Utf8(StartupState::Record().token)});
 }
 
-TEST_F(MemberCenterLoginNetTest, WithoutAVerifyTimerTheCodeButtonComesBackAfterAMinute) {
+TEST_F(MemberCenterLoginNetTest, WithoutAVerifyTimerTheCodeButtonStaysOffWhileTheDialogLives) {
     CMemberCenterLoginDlg* dialog = OpenLogin(L"dlg_memberOtp", CDuiHandlerMemberLogin::ModeOtp);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(m_handler->GetCountdownLength(), 0);
-    Type(dialog, L"Login.edit.otpAcc", kSimMemberMobile);
-    Display().Click(SmallImage(dialog, L"Login.edit.otpAcc"));
-    PumpUntil([&] { return !m_handler->IsCodeRequestAllowed(); });
-    EXPECT_EQ(Text(dialog, L"Login.text.count"), "驗證碼已發送，60秒後可重新取得");
-    Display().AdvanceTime(58000);
-    EXPECT_FALSE(m_handler->IsCodeRequestAllowed());
-    Display().AdvanceTime(1000);
-    EXPECT_TRUE(m_handler->IsCodeRequestAllowed());
-    // An unknown number: the server's reason.
-    Display().Click(Centre(dialog, L"Login.edit.otpAcc"));
-    Display().PressKey(VK_BACK);
-    Display().TypeText(L"9");
+    // An unknown number: the server's reason, and the button stays usable.
+    Type(dialog, L"Login.edit.otpAcc", "9");
     Display().Click(SmallImage(dialog, L"Login.edit.otpAcc"));
     PumpUntil([&] { return boxes.size() == 1; });
     EXPECT_EQ(boxes[0].text, L"登入失敗\n錯誤代碼為：80004\n錯誤訊息為：門號未註冊");
     EXPECT_TRUE(m_handler->IsCodeRequestAllowed());
+
+    Display().Click(Centre(dialog, L"Login.edit.otpAcc"));
+    Display().PressKey(VK_BACK);
+    Display().TypeText(Wide(kSimMemberMobile));
+    const long long start = s_sim->Mark();
+    Display().Click(SmallImage(dialog, L"Login.edit.otpAcc"));
+    PumpUntil([&] { return !m_handler->IsCodeRequestAllowed(); });
+    EXPECT_EQ(Text(dialog, L"Login.text.count"), "");  // no countdown to show
+    Display().AdvanceTime(120000);  // well past any countdown
+    EXPECT_FALSE(m_handler->IsCodeRequestAllowed());
+    Display().Click(SmallImage(dialog, L"Login.edit.otpAcc"));
+    Display().RunUntilIdle();
+    EXPECT_EQ(s_sim->Events(R"({"type":"frame","server":"member","api":102})", start).size(), 1u);
     Display().Click(Centre(dialog, L"member.btn.cancel"));
     EXPECT_FALSE(Open());
 }

@@ -336,6 +336,12 @@ TEST_F(MemberLoginRetryNetTest, TelegramSignInReportsTheOutcome) {
     EXPECT_EQ(Sim().Events(R"({"type":"frame","server":"member","api":104})", mark).size(), 1u);
 }
 
+TEST_F(MemberLoginRetryNetTest, DeeplyNestedReplyIsAPlainFailure) {
+    ASSERT_GE(Sim().AddFault(R"({"kind":"reply","server":"member","api":104,"nest":150000})"), 0);
+    EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_FAILED, std::string("登入失敗")));
+    EXPECT_TRUE(StartupState::Record().mem.IsEmpty());
+}
+
 TEST_F(MemberLoginRetryNetTest, TransportFailuresAreRetriedThenReportedEmpty) {
     ASSERT_GE(Sim().AddFault(R"({"kind":"close","server":"member","api":104,"times":1})"), 0);
     EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_DONE, std::string()));
@@ -355,8 +361,12 @@ TEST_F(MemberLoginRetryNetTest, RestSignIn) {
     EXPECT_EQ(StrOrNone(body, "acc"), kSimMemberAccount);
     EXPECT_EQ(StrOrNone(body, "conn_type"), "NET");
 
-    // A failed transfer fails as an unreadable reply.
+    // A failed transfer fails as an unreadable reply, and so does a reply nested too deep.
     ASSERT_GE(Sim().AddFault(R"({"kind":"status","server":"https","path":"/v2/login","status":500})"), 0);
+    EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_FAILED, std::string("登入失敗")));
+    ASSERT_GE(
+        Sim().AddFault(R"({"kind":"status","server":"https","path":"/v2/login","status":200,"nest":150000})"),
+        0);
     EXPECT_EQ(SignIn(kAccountW), std::make_pair(WM_MEMBER_LOGIN_FAILED, std::string("登入失敗")));
 }
 

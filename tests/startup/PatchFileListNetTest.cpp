@@ -35,12 +35,6 @@ std::vector<std::string> Listing(const std::string& folder) {
     return names;
 }
 
-std::vector<std::string> g_spawned;
-bool RecordSpawn(const std::vector<std::string>& argv) {
-    g_spawned = argv;
-    return true;
-}
-
 class PatchFileListNetTest : public StageNetFixture {
 protected:
     CString Cdn() const { return StartupState::Record().cdn[0]; }
@@ -253,24 +247,23 @@ TEST_F(PatchFileListNetTest, FailedDownloadKeepsTheOldFileAndVersion) {
     EXPECT_TRUE(Download("SYS/SET/a.ui", "2", error)) << Utf8(error);
     EXPECT_EQ(Folder().ReadFile("SYS/SET/a.ui"), full);
     EXPECT_EQ(ReadFileListVersion(L"SYS/SET/a.ui"), L"2");
+    // Replaced by a rename: no old copy is kept.
+    EXPECT_EQ(Listing(Folder().Native("SYS/SET")), (std::vector<std::string>{"SystemSetting.ini", "a.ui"}));
     struct stat info {};
     ASSERT_EQ(::stat(Folder().Native("SYS/SET/a.ui").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
 }
 
-TEST_F(PatchFileListNetTest, ExitFinaliserInstallsTheProgramAndTheListThenStartsIt) {
+TEST_F(PatchFileListNetTest, ExitFinaliserInstallsTheProgramAndTheList) {
     UseRest();
     RZB::_RZB& record = StartupState::Record();
     record.url = L"app/lumora";
     record.ver = L"6.3.0.0";
     PutFile("app/lumora", "#!/bin/sh\nexit 0\n", kTime);
-    SetUpdatedProgramSpawnerForTesting(&RecordSpawn);
-    g_spawned.clear();
 
     // Not enforced: nothing happens.
     FinishUpdateOnExit();
     EXPECT_FALSE(Folder().Exists("lumora"));
-    EXPECT_FALSE(StartUpdatedProgram());
 
     record.enforce = true;
     const long long mark = Sim().Mark();
@@ -283,10 +276,6 @@ TEST_F(PatchFileListNetTest, ExitFinaliserInstallsTheProgramAndTheListThenStarts
     EXPECT_EQ(RestBody("/v1/getFileList", mark).at("app_ver"), "6.3.0.0");
     EXPECT_EQ(Folder().ReadFile("DAT/quote/b.dat"), "b-data-1");
     EXPECT_EQ(Note(L"VerInfo", L"vertimestamp"), "20261214000001");
-
-    EXPECT_TRUE(StartUpdatedProgram());
-    EXPECT_EQ(g_spawned, (std::vector<std::string>{Folder().Native("lumora")}));
-    SetUpdatedProgramSpawnerForTesting(nullptr);
     SetClientProtocolVersion(L"6");
 }
 

@@ -32,6 +32,13 @@ TEST(ServerFileNameTest, OnlyHarmlessRelativeNamesPass) {
         {std::wstring(L"a\0b", 3), false, false},
         {L"a.dll\n[VerInfo]", false, false},
         {L"a\tb", false, false},
+        // Names that could not be keys of UpdateNote.ini.
+        {L"[x]", false, false},
+        {L" [VerInfo]", false, false},
+        {L";a.ui", false, false},
+        {L"a=b", false, false},
+        {L"SYS/a=b.ui", false, false},
+        {L"SYS/[x].ui", true, false},
     };
     for (const Case& c : cases) {
         const CString name(c.name);

@@ -25,6 +25,7 @@
 #include "startup/StageRequest.h"
 #include "support/EncodedText.h"
 #include "support/JsonFields.h"
+#include "support/NestedJson.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
 #include "support/StartupState.h"
@@ -247,6 +248,16 @@ TEST_F(ServerInfoNetTest, SkipCodeFallsBackToTheCachedReply) {
     SwitchServerInfo(R"({"code":"80002"})");
     EXPECT_EQ(TCPRZBGetServerInfo(code, error), StageCall_Failed);
     EXPECT_EQ(code, L"80002");
+}
+
+TEST_F(ServerInfoNetTest, DeeplyNestedReplyFailsAsUnreadable) {
+    WriteOverrides("WNZOfficial=" + Local(Sim().InfoTlsPort()) + "\r\n");
+    ASSERT_TRUE(CreateInfoServerManager());
+    CString code;
+    CString error;
+    ASSERT_GT(Sim().AddFault(R"({"kind":"reply","server":"info","api":101,"nest":150000})"), 0);
+    EXPECT_EQ(TCPRZBGetServerInfo(code, error), StageCall_Failed);
+    EXPECT_TRUE(Record().kelto.IsEmpty());
 }
 
 TEST_F(ServerInfoNetTest, LostReplyIsRetried) {

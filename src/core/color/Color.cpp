@@ -24,6 +24,11 @@ void CColor::Update(bool force) {
     m_nTheme = center->m_nTheme;
 }
 
+Gdiplus::Color CColor::GetGdiplusColor() {
+    Update(false);
+    return Gdiplus::Color(static_cast<Gdiplus::ARGB>(m_dwValue));
+}
+
 CColorRef CColor::ToColorRef() const {
     if (!m_strName.IsEmpty()) {
         return CColorRef(m_strName);

@@ -2,6 +2,7 @@
 // A colour-table colour held as an ARGB value (0xAARRGGBB) for GDI+ drawing.
 
 #include "core/color/ColorObject.h"
+#include "platform/gdiplus/GdiplusTypes.h"
 
 class CColorRef;
 
@@ -22,6 +23,9 @@ public:
     CColor& operator=(const CColor&) = default;
 
     void Update(bool force) override;
+
+    // The value for GDI+ drawing, resolved again when the theme changed.
+    Gdiplus::Color GetGdiplusColor();
 
     // The same binding as a GDI colour; a fixed colour loses its alpha.
     CColorRef ToColorRef() const;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 #include "core/crypto/vrxCharPool.h"
@@ -192,30 +193,51 @@ int GcmFailure(const char* message) {
     return kGcmFailure;
 }
 
-// A scratch buffer of the pool, returned to its class on every path.
+// A scratch buffer of at least the size asked for: from the pool, returned to
+// its class on every path, or for a message beyond the largest class (a reply
+// may be as long as the configured reply bound, 16 MiB by default) a buffer
+// of its own from the heap.
 class ScratchBuffer {
 public:
-    ScratchBuffer(vrxCharPool& pool, std::size_t classSize)
-        : m_pool(pool), m_classSize(classSize), m_data(pool.Alloc(classSize)) {}
-    ~ScratchBuffer() { m_pool.Free(m_classSize, m_data); }
+    ScratchBuffer(vrxCharPool& pool, std::size_t size)
+        : m_pool(pool), m_classSize(vrxCharPool::RoundSize(size)) {
+        if (m_classSize != 0) {
+            m_data = pool.Alloc(m_classSize);
+            m_size = m_classSize;
+        } else {
+            // One block more than asked: room for whatever the cipher holds back.
+            m_size = size + kAesBlockLength;
+            m_heap.reset(new (std::nothrow) char[m_size]);
+            m_data = m_heap.get();
+        }
+    }
+    ~ScratchBuffer() {
+        if (m_classSize != 0) {
+            m_pool.Free(m_classSize, m_data);
+        }
+    }
     ScratchBuffer(const ScratchBuffer&) = delete;
     ScratchBuffer& operator=(const ScratchBuffer&) = delete;
 
     unsigned char* Data() const { return reinterpret_cast<unsigned char*>(m_data); }
-    std::size_t Size() const { return m_classSize; }
+    std::size_t Size() const { return m_size; }
 
 private:
     vrxCharPool& m_pool;
     std::size_t m_classSize;
-    char* m_data;
+    std::unique_ptr<char[]> m_heap;
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
 };
 
-std::size_t ScratchClassSize(bool encrypt, std::size_t inputLength) {
-    if (inputLength > vrxCharPool::kClassSizes.back()) {
+// The scratch bytes a message needs, or 0 when the cipher cannot take it in
+// one update (its length is an int).
+std::size_t ScratchSize(bool encrypt, std::size_t inputLength) {
+    if (inputLength > static_cast<std::size_t>(INT_MAX) - kAesBlockLength) {
         return 0;
     }
     // Encryption adds up to one block of padding; decryption never grows.
-    return vrxCharPool::RoundSize(encrypt ? inputLength + kAesBlockLength : inputLength);
+    return encrypt ? inputLength + kAesBlockLength : inputLength;
 }
 
 }  // namespace
@@ -298,18 +320,19 @@ int CCryptoHelper::RunAesEcb(bool encrypt, std::string& out, const char* key, st
     if (contextResult != AesEcb_Success) {
         return contextResult;
     }
-    // 3. Scratch buffer of the pool. Only the part the cipher can write is
-    // cleared: a 1 MiB class serves a 20 KiB message.
-    const std::size_t classSize = ScratchClassSize(encrypt, inputLength);
-    if (classSize == 0) {
+    // 3. Scratch buffer (of the pool, unless the message is larger than its
+    // largest class). Only the part the cipher can write is cleared: a 1 MiB
+    // class serves a 20 KiB message.
+    const std::size_t scratchSize = ScratchSize(encrypt, inputLength);
+    if (scratchSize == 0) {
         return AesEcb_NoBuffer;
     }
-    ScratchBuffer buffer(*m_pool, classSize);
+    ScratchBuffer buffer(*m_pool, scratchSize);
     if (buffer.Data() == nullptr) {
         return AesEcb_NoBuffer;
     }
     std::memset(buffer.Data(), 0, std::min(inputLength + kAesBlockLength, buffer.Size()));
-    // 4. Update over the whole input (at most 8 MiB, so it fits an int).
+    // 4. Update over the whole input (its length fits an int, above).
     int updateLength = 0;
     if (EVP_CipherUpdate(context, buffer.Data(), &updateLength, reinterpret_cast<const unsigned char*>(input),
                          static_cast<int>(inputLength)) != 1) {

@@ -21,7 +21,7 @@ enum AesEcbResult : int {
     AesEcb_NoInput = -1,       // no input or empty input
     AesEcb_BadKey = -2,        // no key or key not 32 bytes
     AesEcb_NoContext = -3,     // no cipher context
-    AesEcb_NoBuffer = -4,      // input too large for the largest buffer class, or no memory
+    AesEcb_NoBuffer = -4,      // input longer than an int can count, or no memory
     AesEcb_InitFailed = -5,    // cipher initialisation failed
     AesEcb_UpdateFailed = -6,  // update step failed
     AesEcb_FinalFailed = -7,   // final step failed: bad padding (wrong key), partial block

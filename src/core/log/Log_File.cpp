@@ -17,6 +17,8 @@
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/SignalStack.h"
+#include "platform/window/MessageBox.h"
 
 CString g_strLogFolder;
 CString g_strLogBaseFolder;
@@ -31,10 +33,10 @@ constexpr std::chrono::milliseconds kIdlePoll{5};
 constexpr std::size_t kTextBlockBytes = 128 * 1024;
 constexpr std::size_t kSpareTextBlocks = 32;
 
-// Shows a failure of the log itself. There is no message box yet, so the text
-// goes to the standard error stream; the window version replaces this body.
+// Shows a failure of the log itself in the system message box (one OK
+// button), which the display backend also writes to standard error.
 void ShowLogErrorBox(const CString& text) {
-    std::fprintf(stderr, "%s\n", platform::ToUtf8(text.View()).c_str());
+    MessageBoxW(nullptr, text, nullptr, MB_OK);
     std::fflush(stderr);
 }
 
@@ -442,7 +444,10 @@ void CLog_File::StartWriter() {
         return;  // started already
     }
     try {
-        m_writer = std::thread([this] { LOG_Q_threadProc(this); });
+        m_writer = std::thread([this] {
+            platform::EnsureThreadSignalStack();
+            LOG_Q_threadProc(this);
+        });
     } catch (const std::system_error& error) {
         CString line;
         line.Format(L" CreateThread:LOG_Q_threadProc失敗!,Err=[%d]", error.code().value());
@@ -476,8 +481,14 @@ void CLog_File::Write(LPCTSTR text, WCHAR mark) {
     if (shared.stop.load(std::memory_order_relaxed)) {
         return;
     }
-    // Lines of usual length are formatted on the stack.
-    const std::wstring_view view = text ? std::wstring_view(text) : std::wstring_view();
+    // Lines of usual length are formatted on the stack. A control character
+    // never reaches the file: it would end the line or forge the next one.
+    std::wstring_view view = text ? std::wstring_view(text) : std::wstring_view();
+    std::wstring escaped;
+    if (NeedsLogEscape(view)) {
+        escaped = EscapeLogText(view);
+        view = escaped;
+    }
     char stackLine[2048];
     std::unique_ptr<char[]> heapLine;
     char* line = stackLine;
@@ -553,4 +564,64 @@ void WriteLogTag(LPCTSTR text, WCHAR mark) {
         return;
     }
     log->Write(text, mark);
+}
+
+// ---- Text of a log line ---------------------------------------------------------
+
+namespace {
+
+bool IsLogControl(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+void AppendHex(std::wstring& out, unsigned value, int digits) {
+    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+        out += kDigits[(value >> shift) & 0xF];
+    }
+}
+
+}  // namespace
+
+bool NeedsLogEscape(std::wstring_view text) {
+    for (const wchar_t c : text) {
+        if (IsLogControl(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring EscapeLogText(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (!IsLogControl(c)) {
+            out += c;
+            continue;
+        }
+        switch (c) {
+            case L'\r':
+                out += L"\\r";
+                break;
+            case L'\n':
+                out += L"\\n";
+                break;
+            case L'\t':
+                out += L"\\t";
+                break;
+            case L'\0':
+                out += L"\\0";
+                break;
+            default:
+                if (c > 0xFF) {
+                    out += L"\\u";
+                    AppendHex(out, static_cast<unsigned>(c), 4);
+                } else {
+                    out += L"\\x";
+                    AppendHex(out, static_cast<unsigned>(c), 2);
+                }
+        }
+    }
+    return out;
 }

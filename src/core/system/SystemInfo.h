@@ -25,6 +25,9 @@ public:
     OSVERSIONINFOEXW m_osvi{};      // the running system's version record
     CString m_strOsName;            // stays empty: the extended record is always read
     CString m_strServicePack;       // "Service Pack %d"
+    // The available physical memory in GB, as the behaviour-analysis profile
+    // last measured it (0 until then).
+    double m_dAvailableMemoryGb = 0.0;
 };
 
 // The registry's factory: a new record, filled by Init.

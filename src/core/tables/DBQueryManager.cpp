@@ -36,12 +36,9 @@ std::string MakeTablePath(const std::string& fileName) {
     return platform::ToUtf8((GetAppFolder() + L"\\SYS\\UPDATE\\").View()) + fileName;
 }
 
-TableLineCheck CheckTableLine(std::string_view line, bool validUtf8, std::size_t fieldCount, std::size_t neededFields) {
+TableLineCheck CheckTableLine(std::string_view line, std::size_t fieldCount, std::size_t neededFields) {
     if (line.empty() || line == "\r") {
         return TableLineCheck::Empty;
-    }
-    if (!validUtf8) {
-        return TableLineCheck::InvalidUtf8;
     }
     if (fieldCount < neededFields) {
         return TableLineCheck::TooFewFields;
@@ -52,9 +49,6 @@ TableLineCheck CheckTableLine(std::string_view line, bool validUtf8, std::size_t
 void LogSkippedTableLine(const std::string& fileName, int lineNumber, TableLineCheck reason) {
     const wchar_t* why = nullptr;
     switch (reason) {
-        case TableLineCheck::InvalidUtf8:
-            why = L"not valid UTF-8";
-            break;
         case TableLineCheck::TooFewFields:
             why = L"too few fields";
             break;

@@ -65,9 +65,11 @@ private:
 std::string MakeTablePath(const std::string& fileName);
 
 // The line checks before a record is read. A line that fails one is skipped:
-// an empty line silently, the others with a warning naming the file and line.
-enum class TableLineCheck { Usable, Empty, InvalidUtf8, TooFewFields };
-TableLineCheck CheckTableLine(std::string_view line, bool validUtf8, std::size_t fieldCount, std::size_t neededFields);
+// an empty line silently, a short one with a warning naming the file and
+// line. Bytes that are not UTF-8 skip nothing: a text field holding them
+// reads them as U+FFFD.
+enum class TableLineCheck { Usable, Empty, TooFewFields };
+TableLineCheck CheckTableLine(std::string_view line, std::size_t fieldCount, std::size_t neededFields);
 void LogSkippedTableLine(const std::string& fileName, int lineNumber, TableLineCheck reason);
 
 template <typename TQuery>
@@ -126,7 +128,7 @@ std::size_t CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view text
     std::vector<std::string_view>& pieces = buffers.pieces;
     const TableLineScan scan = ScanTableLine(text, '|', pieces);
     const std::string_view line = text.substr(0, scan.length);
-    const TableLineCheck check = CheckTableLine(line, scan.validUtf8, pieces.size(), TQuery::kLineFields);
+    const TableLineCheck check = CheckTableLine(line, pieces.size(), TQuery::kLineFields);
     if (check != TableLineCheck::Usable) {
         LogSkippedTableLine(query.m_strFileName, lineNumber, check);
         return scan.length;
@@ -134,16 +136,18 @@ std::size_t CDBQueryManager::ParseQueryLine(TQuery& query, std::string_view text
     const unsigned int key = static_cast<unsigned int>(TableAtoi(pieces.front()));
     typename TQuery::Record record = [&] {
         if constexpr (requires(LineFields& lineFields) { query.ParseLine(lineFields); }) {
-            LineFields lineFields(pieces, scan.escapedPieces, buffers.unescaped);
-            return query.ParseLine(lineFields);
-        } else {
-            FieldQueue& fields = buffers.fields;
-            ClearFields(fields);  // what an earlier record left unread
-            for (std::size_t i = 0; i < pieces.size(); ++i) {
-                PushField(fields, pieces[i], (scan.escapedPieces & TableLineScan::PieceBit(i)) != 0);
+            // The line's own reader decodes text as the scan found it: valid.
+            if (scan.validUtf8) {
+                LineFields lineFields(pieces, scan.escapedPieces, buffers.unescaped);
+                return query.ParseLine(lineFields);
             }
-            return query.ParseRecord(fields);
         }
+        FieldQueue& fields = buffers.fields;
+        ClearFields(fields);  // what an earlier record left unread
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            PushField(fields, pieces[i], (scan.escapedPieces & TableLineScan::PieceBit(i)) != 0);
+        }
+        return query.ParseRecord(fields);
     }();
     // Keys usually ascend, so the end is the place to look first; the first
     // line with a key wins either way.

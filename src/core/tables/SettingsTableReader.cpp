@@ -170,8 +170,8 @@ TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<s
                 std::size_t at = i;
                 if (!platform::SkipUtf8Sequence(text, at)) {
                     scan.validUtf8 = false;
-                    scan.length = std::min(text.find('\n', i), size);
-                    return scan;
+                    ++i;
+                    continue;
                 }
                 i = at;
             }

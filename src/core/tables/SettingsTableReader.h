@@ -44,7 +44,8 @@ struct TableLineScan {
 // (an ASCII character): a final piece without delimiter counts, a delimiter
 // at the very end adds no empty piece. The split into views of text (reusing
 // pieces' storage) also checks the line's UTF-8 and looks for escapes, in the
-// same pass. The pieces are complete only when the line is valid.
+// same pass. A byte that is not UTF-8 is none of the special characters:
+// the line is split all the same.
 TableLineScan ScanTableLine(std::string_view text, char delimiter, std::vector<std::string_view>& pieces);
 
 // How many times the ASCII character occurs in text.

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+struct TrayIcon;
+
 struct ScreenInfo {
     int width = 1920;
     int height = 1080;
@@ -48,6 +50,9 @@ public:
     virtual void TopLevelPainted(HWND) {}
     virtual void TopLevelDestroyed(HWND) {}
     virtual void CursorChanged(HCURSOR) {}
+    // The text caret of a window moved (`caret` in screen coordinates): an
+    // input method shows its candidates beside it.
+    virtual void CaretMoved(HWND, const RECT& caret) { (void)caret; }
 
     // Called by a thread that retrieves messages, before it looks at its
     // queue: a backend with a native event stream turns pending events into
@@ -62,6 +67,13 @@ public:
         (void)tick;
         return false;
     }
+
+    // Notification-area icons: the window layer keeps them and reports each
+    // one added, changed or removed. A desktop without a notification area
+    // refuses an icon (false), and the window layer then forgets it.
+    virtual bool TrayIconAdded(const TrayIcon&) { return true; }
+    virtual void TrayIconChanged(const TrayIcon&) {}
+    virtual void TrayIconRemoved(HWND, UINT) {}
 
     virtual std::optional<std::wstring> ClipboardText() const = 0;
     virtual void SetClipboardText(std::optional<std::wstring> text) = 0;

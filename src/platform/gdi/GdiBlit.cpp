@@ -3,11 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/WinGdi.h"
 
 using platform::gdi::DcFromHandle;
@@ -302,8 +304,19 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     return Blit(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, mode);
 }
 
+namespace {
+
+thread_local std::uint64_t t_alphaBlendCalls = 0;
+
+}  // namespace
+
+std::uint64_t platform::gdi::AlphaBlendCallCount() {
+    return t_alphaBlendCalls;
+}
+
 BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, BLENDFUNCTION blend) {
+    ++t_alphaBlendCalls;
     DeviceContext* origin = DcFromHandle(source);
     if (!origin || !origin->Target() || !DcFromHandle(dest))
         return FALSE;

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "platform/gdi/DeviceContext.h"
 
 namespace platform::gdi {
@@ -11,6 +13,15 @@ HICON CreateIconFromPixels(int width, int height, const std::uint32_t* pixels) {
         return nullptr;
     std::vector<std::uint32_t> copy(pixels, pixels + static_cast<std::size_t>(width) * height);
     return static_cast<HICON>(RegisterHandle(std::make_shared<GdiIcon>(width, height, std::move(copy))));
+}
+
+HCURSOR CreateCursorFromPixels(int width, int height, const std::uint32_t* pixels, int hotX, int hotY) {
+    if (!pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return nullptr;
+    std::vector<std::uint32_t> copy(pixels, pixels + static_cast<std::size_t>(width) * height);
+    return static_cast<HCURSOR>(RegisterHandle(std::make_shared<GdiIcon>(width, height, std::move(copy), true,
+                                                                         std::clamp(hotX, 0, width - 1),
+                                                                         std::clamp(hotY, 0, height - 1))));
 }
 
 const GdiIcon* IconFromHandle(HICON icon) {

@@ -190,7 +190,21 @@ void CIniDocument::InsertLine(std::size_t index, std::wstring text) {
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
 }
 
+bool CIniDocument::IsStorable(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    constexpr std::wstring_view kLineBreaks = L"\r\n";
+    if (section.find_first_of(kLineBreaks) != std::wstring_view::npos ||
+        key.find_first_of(kLineBreaks) != std::wstring_view::npos ||
+        value.find_first_of(kLineBreaks) != std::wstring_view::npos)
+        return false;
+    if (section.find(L']') != std::wstring_view::npos || key.find(L'=') != std::wstring_view::npos)
+        return false;
+    const std::wstring_view name = Trim(key);
+    return name.empty() || (name.front() != L'[' && name.front() != L';');
+}
+
 bool CIniDocument::SetValue(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    if (!IsStorable(section, key, value))
+        return false;
     section = Trim(section);
     key = Trim(key);
     const std::size_t header = FindSection(section);

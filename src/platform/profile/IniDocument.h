@@ -35,9 +35,16 @@ public:
     // has no "="), comments and blank lines left out.
     std::vector<std::wstring> SectionEntries(std::wstring_view section) const;
 
+    // Whether the entry can be stored as one line and found again under its
+    // names: no line break anywhere, no "]" in the section name, no "=" in
+    // the key and no key that would read as a section header or a comment
+    // (first non-blank "[" or ";").
+    static bool IsStorable(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+
     // Edits return whether the text changed.
     // Replaces the value in place, keeping the key's spelling; a new key goes
-    // after the last entry of its section, a new section at the end.
+    // after the last entry of its section, a new section at the end. An entry
+    // that is not storable (above) changes nothing.
     bool SetValue(std::wstring_view section, std::wstring_view key, std::wstring_view value);
     bool DeleteKey(std::wstring_view section, std::wstring_view key);
     bool DeleteSection(std::wstring_view section);

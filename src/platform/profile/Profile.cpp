@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file/FileDescriptor.h"
 #include "platform/base/LastError.h"
+#include "platform/file/FileDescriptor.h"
 #include "platform/file/FileError.h"
 #include "platform/file/Path.h"
 #include "platform/profile/IniDocument.h"
@@ -333,6 +333,12 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
     if (!section || !fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // An entry that would break its line (and so add lines or sections of
+    // its own) or could never be read back is refused, not written.
+    if (key && value && !CIniDocument::IsStorable(section, key, value)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

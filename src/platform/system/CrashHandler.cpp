@@ -1,5 +1,7 @@
 #include "platform/system/CrashHandler.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -13,7 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
+
+#include "platform/thread/SignalStack.h"
 
 extern char** environ;
 
@@ -21,17 +26,19 @@ namespace platform {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
-constexpr size_t kAltStackSize = 64 * 1024;
 
 int g_helperSocket = -1;
 std::atomic<bool> g_installed{false};
 std::atomic<bool> g_crashTaken{false};
 CrashRequest g_request;  // filled in the handler; static so nothing is allocated then
-alignas(16) char g_altStack[kAltStackSize];
 // The note: written under a flag the handler also takes, so that it never
 // copies a half-written note (it leaves the note out when the flag is held).
 char g_note[sizeof(CrashRequest::note)];
 std::atomic<bool> g_noteBusy{false};
+// The companion: woken through the first pipe, answers through the second.
+std::atomic<int> g_companionWake{-1};
+std::atomic<int> g_companionDone{-1};
+std::atomic<bool> g_companionSet{false};
 
 bool SendAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -86,9 +93,22 @@ void FatalSignal(int signo, siginfo_t* info, void* context) {
             g_request.note[i] = g_note[i];
         g_noteBusy = false;
     }
+    // The companion's work runs while the helper reports.
+    const int wake = g_companionWake.load();
+    const int companionDone = g_companionDone.load();
+    bool companionWoken = false;
+    if (wake >= 0) {
+        const char go = 1;
+        companionWoken = write(wake, &go, 1) == 1;
+    }
     if (g_helperSocket >= 0 && SendAll(g_helperSocket, &g_request, sizeof g_request)) {
         char done = 0;
         RecvAll(g_helperSocket, &done, 1);
+    }
+    if (companionWoken && companionDone >= 0) {
+        pollfd ready{companionDone, POLLIN, 0};
+        while (poll(&ready, 1, kCrashCompanionWaitMilliseconds) < 0 && errno == EINTR) {
+        }
     }
     // Let the signal end the process as it would have without us.
     struct sigaction dfl {};
@@ -138,10 +158,9 @@ bool InstallCrashHandler(std::string& error) {
     // Where a security module limits tracing to ancestors, name the helper.
     prctl(PR_SET_PTRACER, static_cast<unsigned long>(helper), 0, 0, 0);
 
-    stack_t alt{};
-    alt.ss_sp = g_altStack;
-    alt.ss_size = sizeof g_altStack;
-    sigaltstack(&alt, nullptr);
+    // The installing thread's own; the program's other threads get theirs
+    // where they start.
+    EnsureThreadSignalStack();
     struct sigaction action {};
     action.sa_sigaction = FatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -160,6 +179,44 @@ void SetCrashNote(const std::string& note) {
     std::memcpy(g_note, note.data(), size);
     g_note[size] = 0;
     g_noteBusy = false;
+}
+
+bool SetCrashCompanion(std::function<void()> work) {
+    if (g_companionSet.exchange(true))
+        return true;
+    int wake[2] = {-1, -1};
+    int done[2] = {-1, -1};
+    if (pipe2(wake, O_CLOEXEC) != 0)
+        return false;
+    if (pipe2(done, O_CLOEXEC) != 0) {
+        close(wake[0]);
+        close(wake[1]);
+        return false;
+    }
+    try {
+        std::thread([work = std::move(work), in = wake[0], out = done[1]] {
+            EnsureThreadSignalStack();
+            char go = 0;
+            for (;;) {
+                const ssize_t got = read(in, &go, 1);
+                if (got == 1)
+                    break;
+                if (got < 0 && errno == EINTR)
+                    continue;
+                return;  // nobody will ever wake us
+            }
+            work();
+            const char finished = 1;
+            [[maybe_unused]] const ssize_t sent = write(out, &finished, 1);
+        }).detach();
+    } catch (const std::system_error&) {
+        for (int fd : {wake[0], wake[1], done[0], done[1]})
+            close(fd);
+        return false;
+    }
+    g_companionDone = done[0];
+    g_companionWake = wake[1];
+    return true;
 }
 
 bool IsCrashHelperInvocation(int argc, char** argv) {

@@ -32,6 +32,15 @@ bool InstallCrashHandler(std::string& error);
 // Cut to 4095 bytes. Safe to call from any thread at any time.
 void SetCrashNote(const std::string& note);
 
+// Work that runs in this process when it crashes, on a thread of its own
+// started now and waiting until then, in parallel with the helper's report
+// (what only this process can do, such as closing records over its own
+// connections). The crashing thread waits for it a bounded time
+// (kCrashCompanionWaitMilliseconds) after the helper has answered. Set once;
+// later calls are ignored. False when the thread cannot be started.
+inline constexpr int kCrashCompanionWaitMilliseconds = 5000;
+bool SetCrashCompanion(std::function<void()> work);
+
 // True when the command line asks for helper mode.
 bool IsCrashHelperInvocation(int argc, char** argv);
 

@@ -11,6 +11,7 @@
 #include "platform/base/LastError.h"
 #include "platform/sync/Mutex.h"
 #include "platform/sync/WaitableObject.h"
+#include "platform/thread/SignalStack.h"
 
 namespace platform {
 namespace {
@@ -107,6 +108,7 @@ struct StartBlock {
 };
 
 void* ThreadMain(void* argument) {
+    EnsureThreadSignalStack();
     std::shared_ptr<ThreadObject> thread = std::move(static_cast<StartBlock*>(argument)->thread);
     delete static_cast<StartBlock*>(argument);
     thread->Run();

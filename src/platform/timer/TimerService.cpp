@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/base/Clock.h"
+#include "platform/thread/SignalStack.h"
 #include "platform/thread/Thread.h"
 
 namespace platform {
@@ -117,7 +118,10 @@ void TimerService::EnsureSchedulerLocked() {
         return;
     }
     try {
-        std::thread([this] { SchedulerLoop(); }).detach();
+        std::thread([this] {
+            EnsureThreadSignalStack();
+            SchedulerLoop();
+        }).detach();
         m_schedulerRunning = true;
     } catch (const std::system_error&) {
         // No thread to be had: the timer cannot be created.
@@ -186,7 +190,10 @@ std::vector<std::shared_ptr<TimerService::Timer>> TimerService::TakeDueLocked(st
 
 void TimerService::Fire(const std::shared_ptr<Timer>& timer) {
     try {
-        std::thread([this, timer] { FiringLoop(timer); }).detach();
+        std::thread([this, timer] {
+            EnsureThreadSignalStack();
+            FiringLoop(timer);
+        }).detach();
     } catch (const std::system_error&) {
         // No thread for this firing: it is lost, the timer stays armed.
         std::vector<std::function<void()>> actions;

@@ -74,13 +74,18 @@ void DragFinish(HDROP drop) {
 
 namespace platform {
 
-bool DropFilesAt(POINT screen, const std::vector<std::wstring>& paths) {
+HWND FileDropTargetAt(POINT screen) {
     LRESULT hit = HTNOWHERE;
     HWND target = HitTestScreen(screen, &hit);
     while (target && !(static_cast<DWORD>(GetWindowLongW(target, GWL_EXSTYLE)) & WS_EX_ACCEPTFILES)) {
         target =
             (static_cast<DWORD>(GetWindowLongW(target, GWL_STYLE)) & WS_CHILD) ? GetParent(target) : nullptr;
     }
+    return target;
+}
+
+bool DropFilesAt(POINT screen, const std::vector<std::wstring>& paths) {
+    const HWND target = FileDropTargetAt(screen);
     if (!target) {
         return false;
     }

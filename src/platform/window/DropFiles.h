@@ -21,6 +21,10 @@ void DragFinish(HDROP drop);
 
 namespace platform {
 
+// The window that takes files dropped at a screen point: the window there,
+// or its nearest ancestor that accepts files; null when none accepts them.
+HWND FileDropTargetAt(POINT screen);
+
 // Drops files at a screen point: the window there, or its nearest ancestor
 // that accepts files, gets WM_DROPFILES. False when none accepts them.
 bool DropFilesAt(POINT screen, const std::vector<std::wstring>& paths);

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/display/Display.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -114,6 +115,28 @@ HIMC ImmGetContext(HWND hwnd) {
 
 BOOL ImmReleaseContext(HWND, HIMC context) {
     return context != nullptr;
+}
+
+BOOL ImmSetCandidateWindow(HIMC context, LPCANDIDATEFORM form) {
+    const HWND hwnd = static_cast<HWND>(context);
+    if (!IsWindow(hwnd) || form == nullptr || form->dwIndex >= 4) {
+        return FALSE;
+    }
+    RECT area{};
+    if (form->dwStyle & CFS_EXCLUDE) {
+        area = form->rcArea;
+    } else if (form->dwStyle & CFS_CANDIDATEPOS) {
+        // A point: the text ends just above it.
+        area = RECT{form->ptCurrentPos.x, form->ptCurrentPos.y, form->ptCurrentPos.x, form->ptCurrentPos.y};
+    } else {
+        return FALSE;
+    }
+    POINT topLeft{area.left, area.top};
+    ClientToScreen(hwnd, &topLeft);
+    platform::CurrentDisplay().CaretMoved(hwnd,
+                                          RECT{topLeft.x, topLeft.y, topLeft.x + (area.right - area.left),
+                                               topLeft.y + (area.bottom - area.top)});
+    return TRUE;
 }
 
 LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bufferBytes) {

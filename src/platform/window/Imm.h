@@ -23,11 +23,27 @@ constexpr DWORD GCS_RESULTSTR = 0x0800;
 
 constexpr LONG IMM_ERROR_NODATA = -1;
 
+// Where the input method's candidate window goes (client coordinates).
+constexpr DWORD CFS_CANDIDATEPOS = 0x0040;
+constexpr DWORD CFS_EXCLUDE = 0x0080;
+
+struct CANDIDATEFORM {
+    DWORD dwIndex = 0;
+    DWORD dwStyle = 0;
+    POINT ptCurrentPos{};
+    RECT rcArea{};
+};
+using LPCANDIDATEFORM = CANDIDATEFORM*;
+
 HIMC ImmGetContext(HWND hwnd);
 BOOL ImmReleaseContext(HWND hwnd, HIMC context);
 // Bytes of the string asked for; with a buffer, copies at most `bufferBytes`
 // of it (wide characters, no terminator).
 LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bufferBytes);
+// Places the candidate window: at `ptCurrentPos` (CFS_CANDIDATEPOS), or below
+// `rcArea`, which it must not cover (CFS_EXCLUDE). The desktop's input method
+// is told where the text goes.
+BOOL ImmSetCandidateWindow(HIMC context, LPCANDIDATEFORM form);
 
 namespace platform {
 

@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/display/Display.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/window/InputRouter.h"
 #include "platform/window/Message.h"
 #include "platform/window/ThreadQueue.h"
@@ -371,6 +372,14 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     return reinterpret_cast<HCURSOR>(id);
 }
 
+BOOL DestroyCursor(HCURSOR cursor) {
+    const auto id = reinterpret_cast<std::uintptr_t>(cursor);
+    if (id >= 32512 && id <= 32651) {
+        return TRUE;  // shared, never destroyed
+    }
+    return DestroyIcon(cursor);
+}
+
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR old = nullptr;
     {
@@ -508,12 +517,23 @@ BOOL HideCaret(HWND hwnd) {
 }
 
 BOOL SetCaretPos(int x, int y) {
-    std::lock_guard lock(Manager().Lock());
-    platform::ThreadUiState& ui = Manager().Ui(platform::CurrentThreadId());
-    if (!ui.caretWindow) {
-        return FALSE;
+    HWND window = nullptr;
+    SIZE size{};
+    {
+        std::lock_guard lock(Manager().Lock());
+        platform::ThreadUiState& ui = Manager().Ui(platform::CurrentThreadId());
+        if (!ui.caretWindow) {
+            return FALSE;
+        }
+        ui.caretPos = POINT{x, y};
+        window = ui.caretWindow;
+        size = ui.caretSize;
     }
-    ui.caretPos = POINT{x, y};
+    // The desktop's input method follows the caret (told outside the lock:
+    // the display reads the window back).
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    platform::CurrentDisplay().CaretMoved(window, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy});
     return TRUE;
 }
 

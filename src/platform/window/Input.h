@@ -35,6 +35,8 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 inline HCURSOR LoadCursor(HINSTANCE instance, LPCWSTR name) {
     return LoadCursorW(instance, name);
 }
+// Releases a cursor made from a picture; the system cursors stay.
+BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT point);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/base/LastError.h"
+#include "platform/display/Display.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 
@@ -54,52 +55,83 @@ bool PostTrayMouseMessage(HWND window, UINT id, UINT mouseMessage) {
 }
 
 void RemoveTrayIconsOf(const std::vector<HWND>& windows) {
-    std::lock_guard lock(g_iconLock);
-    g_icons.erase(std::remove_if(g_icons.begin(), g_icons.end(),
-                                 [&windows](const TrayIcon& icon) {
-                                     return std::find(windows.begin(), windows.end(), icon.window) !=
-                                            windows.end();
-                                 }),
-                  g_icons.end());
+    std::vector<TrayIcon> removed;
+    {
+        std::lock_guard lock(g_iconLock);
+        const auto gone =
+            std::stable_partition(g_icons.begin(), g_icons.end(), [&windows](const TrayIcon& icon) {
+                return std::find(windows.begin(), windows.end(), icon.window) == windows.end();
+            });
+        removed.assign(gone, g_icons.end());
+        g_icons.erase(gone, g_icons.end());
+    }
+    for (const TrayIcon& icon : removed) {
+        CurrentDisplay().TrayIconRemoved(icon.window, icon.id);
+    }
 }
 
 }  // namespace platform
 
+// The display is told outside the icon lock: it may read the icons back
+// from its event handling.
 BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
     if (!data || !IsWindow(data->hWnd)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard lock(platform::g_iconLock);
-    auto found = platform::FindIcon(data->hWnd, data->uID);
-    switch (message) {
-        case NIM_ADD: {
-            if (found != platform::g_icons.end()) {
+    platform::TrayIcon changed;
+    {
+        std::lock_guard lock(platform::g_iconLock);
+        auto found = platform::FindIcon(data->hWnd, data->uID);
+        switch (message) {
+            case NIM_ADD:
+                if (found != platform::g_icons.end()) {
+                    return FALSE;
+                }
+                changed.window = data->hWnd;
+                changed.id = data->uID;
+                platform::Apply(changed, *data);
+                platform::g_icons.push_back(changed);
+                break;
+            case NIM_MODIFY:
+                if (found == platform::g_icons.end()) {
+                    return FALSE;
+                }
+                platform::Apply(*found, *data);
+                changed = *found;
+                break;
+            case NIM_DELETE:
+                if (found == platform::g_icons.end()) {
+                    return FALSE;
+                }
+                changed = *found;
+                platform::g_icons.erase(found);
+                break;
+            case NIM_SETFOCUS:
+            case NIM_SETVERSION:
+                return found != platform::g_icons.end();
+            default:
                 return FALSE;
-            }
-            platform::TrayIcon icon;
-            icon.window = data->hWnd;
-            icon.id = data->uID;
-            platform::Apply(icon, *data);
-            platform::g_icons.push_back(icon);
-            return TRUE;
         }
+    }
+    platform::IDisplay& display = platform::CurrentDisplay();
+    switch (message) {
+        case NIM_ADD:
+            if (!display.TrayIconAdded(changed)) {
+                // No notification area: the icon is not there.
+                std::lock_guard lock(platform::g_iconLock);
+                auto found = platform::FindIcon(changed.window, changed.id);
+                if (found != platform::g_icons.end()) {
+                    platform::g_icons.erase(found);
+                }
+                return FALSE;
+            }
+            return TRUE;
         case NIM_MODIFY:
-            if (found == platform::g_icons.end()) {
-                return FALSE;
-            }
-            platform::Apply(*found, *data);
+            display.TrayIconChanged(changed);
             return TRUE;
-        case NIM_DELETE:
-            if (found == platform::g_icons.end()) {
-                return FALSE;
-            }
-            platform::g_icons.erase(found);
-            return TRUE;
-        case NIM_SETFOCUS:
-        case NIM_SETVERSION:
-            return found != platform::g_icons.end();
         default:
-            return FALSE;
+            display.TrayIconRemoved(changed.window, changed.id);
+            return TRUE;
     }
 }

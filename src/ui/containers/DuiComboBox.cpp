@@ -11,30 +11,17 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiStateValue.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
 DuiControlRegistration<CDuiComboBox> g_comboBoxSlot(DuiControlTable::Builtin);
 
-// The layout state keeps its texts as UTF-8, as the edit family does, so
-// that one state document has one encoding.
-rapidjson::Value TextValue(const CString& text, rapidjson::Document::AllocatorType& allocator) {
-    const std::string bytes = platform::ToUtf8(std::wstring_view(text.GetString()));
-    return rapidjson::Value(bytes.c_str(), static_cast<rapidjson::SizeType>(bytes.size()), allocator);
-}
-
-rapidjson::Value::ConstMemberIterator FindMember(const rapidjson::Value& object, const std::string& key) {
-    return object.FindMember(
-        rapidjson::Value(rapidjson::StringRef(key.c_str(), static_cast<rapidjson::SizeType>(key.size()))));
-}
-
 void ReadText(const rapidjson::Value& object, const char* key, CString& text) {
     const auto found = object.FindMember(key);
     if (found != object.MemberEnd() && found->value.IsString()) {
-        text = CString(
-            platform::FromUtf8(std::string_view(found->value.GetString(), found->value.GetStringLength()))
-                .c_str());
+        text = StateString(found->value);
     }
 }
 
@@ -239,7 +226,8 @@ void CDuiComboBox::DrawControl(CDC& dc, CRect rcUpdate) {
 }
 
 BOOL CDuiComboBox::OnControlKeyDown(UINT key, UINT, UINT flags) {
-    if (key == VK_DOWN && flags == 0 && IsFocusControl()) {
+    // Only while the edit holds the keyboard focus (its active flag).
+    if (m_bIsActive && key == VK_DOWN && flags == 0 && IsFocusControl()) {
         SendMessage(MSG_EDIT_MOUSE, 1, 1);
         return TRUE;
     }
@@ -369,8 +357,10 @@ void CDuiComboBox::ScrollToSelection() {
 void CDuiComboBox::SelectRow(int row) {
     CString name;
     CString value;
-    m_pPopupList->GetItemName(row, name);
-    m_pPopupList->GetItemValue(row, value);
+    // Enter in a drop-down without a chosen row names none: nothing changes.
+    if (!m_pPopupList->GetItemName(row, name) || !m_pPopupList->GetItemValue(row, value)) {
+        return;
+    }
     m_strComboValue = value;
     SetTitle(name);
     m_enImageState = enBSNormal;
@@ -411,11 +401,11 @@ void CDuiComboBox::SaveState(rapidjson::Value& value, rapidjson::Document::Alloc
         for (const ComboListItem& item : m_vecItems) {
             rapidjson::Value entry(rapidjson::kObjectType);
             entry.AddMember("nResourceID", item.nResourceID, allocator);
-            entry.AddMember("strImageFile", TextValue(item.strImageFile, allocator), allocator);
-            entry.AddMember("strName", TextValue(item.strName, allocator), allocator);
-            entry.AddMember("strDesc", TextValue(item.strDesc, allocator), allocator);
-            entry.AddMember("strDescRight", TextValue(item.strDescRight, allocator), allocator);
-            entry.AddMember("strValue", TextValue(item.strValue, allocator), allocator);
+            entry.AddMember("strImageFile", StateText(item.strImageFile, allocator), allocator);
+            entry.AddMember("strName", StateText(item.strName, allocator), allocator);
+            entry.AddMember("strDesc", StateText(item.strDesc, allocator), allocator);
+            entry.AddMember("strDescRight", StateText(item.strDescRight, allocator), allocator);
+            entry.AddMember("strValue", StateText(item.strValue, allocator), allocator);
             entry.AddMember("clrText", static_cast<unsigned>(item.clrText), allocator);
             entry.AddMember("clrDesc", static_cast<unsigned>(item.clrDesc), allocator);
             entry.AddMember("clrDescRight", static_cast<unsigned>(item.clrDescRight), allocator);
@@ -423,14 +413,14 @@ void CDuiComboBox::SaveState(rapidjson::Value& value, rapidjson::Document::Alloc
         }
         state.AddMember("combo_list_item", items, allocator);
     }
-    value.AddMember(TextValue(m_strName, allocator), state, allocator);
+    value.AddMember(StateText(m_strName, allocator), state, allocator);
 }
 
 void CDuiComboBox::LoadState(const rapidjson::Value& value) {
     if (!value.IsObject()) {
         return;
     }
-    const auto found = FindMember(value, platform::ToUtf8(std::wstring_view(m_strName.GetString())));
+    const auto found = FindStateMember(value, m_strName);
     if (found == value.MemberEnd() || !found->value.IsObject()) {
         return;
     }

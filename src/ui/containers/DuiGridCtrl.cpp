@@ -4,6 +4,7 @@
 #include "ui/containers/DuiGridCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
@@ -14,6 +15,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
@@ -205,7 +207,8 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& name, const CString& value, BO
                      {L"right-padding", &CDuiGridCtrl::m_nRightPadding}};
     for (const auto& entry : kIntegers) {
         if (name == entry.name) {
-            this->*entry.field = integer();
+            // Held within the bounds of a position, so sums of a few fit.
+            this->*entry.field = ClampPosCoordinate(std::int64_t{integer()});
             return 1;
         }
     }
@@ -396,13 +399,13 @@ int CDuiGridCtrl::InsertColumn(int index, const CString& title, int width, DWORD
     GridColumnInfo column;
     column.title = title;
     column.textColor = textColor;
-    column.width = width;
+    column.width = ClampPosCoordinate(std::int64_t{width});
     column.align = align;
     column.valign = valign;
     column.sortable = sortable;
     column.headerAlign = headerAlign;
     column.headerVAlign = headerVAlign;
-    column.autoWidth = width <= 0 ? TRUE : FALSE;
+    column.autoWidth = column.width <= 0 ? TRUE : FALSE;
     if (column.autoWidth && !title.IsEmpty() && m_fontTitle != nullptr) {
         SIZE size{0, 0};
         MeasureStringNoWrap(size, *m_fontTitle, title);
@@ -435,9 +438,9 @@ int CDuiGridCtrl::ResolvedColumnWidth(int column, int x) const {
 void CDuiGridCtrl::LayoutColumns() {
     int x = 0;
     for (int i = 0; i < GetColumnCount(); ++i) {
-        const int width = ResolvedColumnWidth(i, x);
-        m_vecColumnInfo[i].rc = CRect(x, 0, x + width, m_nHeaderHeight);
-        x += width;
+        const int right = ClampPosCoordinate(std::int64_t{x} + ResolvedColumnWidth(i, x));
+        m_vecColumnInfo[i].rc = CRect(x, 0, right, m_nHeaderHeight);
+        x = right;
     }
 }
 
@@ -692,13 +695,13 @@ const GridColumnInfo* CDuiGridCtrl::GetColumnInfo(int column) const {
 }
 
 int CDuiGridCtrl::GetRowHeight(const GridRowInfo& row) const {
-    return row.height > 0 ? row.height : m_nRowHeight;
+    return row.height > 0 ? ClampPosCoordinate(std::int64_t{row.height}) : m_nRowHeight;
 }
 
 int CDuiGridCtrl::GetTotalColumnsWidth() const {
     int total = 0;
     for (int i = 0; i < GetColumnCount(); ++i) {
-        total += ResolvedColumnWidth(i, total);
+        total = ClampPosCoordinate(std::int64_t{total} + ResolvedColumnWidth(i, total));
     }
     return total;
 }
@@ -745,9 +748,9 @@ int CDuiGridCtrl::SetColumnWidth(int column, int width, int nextWidth) {
     if (column < 0 || column >= GetColumnCount()) {
         return 0;
     }
-    m_vecColumnInfo[column].width = width;
+    m_vecColumnInfo[column].width = ClampPosCoordinate(std::int64_t{width});
     if (nextWidth != -1 && column + 1 < GetColumnCount()) {
-        m_vecColumnInfo[column + 1].width = nextWidth;
+        m_vecColumnInfo[column + 1].width = ClampPosCoordinate(std::int64_t{nextWidth});
     }
     LayoutColumns();
     UpdateHorizontalBar();
@@ -759,12 +762,12 @@ int CDuiGridCtrl::SetColumnWidth(int column, int width, int nextWidth) {
 // ---- Layout ----------------------------------------------------------------------------------
 
 void CDuiGridCtrl::LayoutRow(GridRowInfo& row, int y) {
-    const int h = GetRowHeight(row);
-    row.rc = CRect(0, y, (m_rc.right - m_rc.left) - m_nScrollWidth, y + h);
+    const int bottom = ClampPosCoordinate(std::int64_t{y} + GetRowHeight(row));
+    row.rc = CRect(0, y, (m_rc.right - m_rc.left) - m_nScrollWidth, bottom);
     row.rcCheck.SetRectEmpty();
     const std::size_t cells = std::min(row.items.size(), m_vecColumnInfo.size());
     for (std::size_t j = 0; j < cells; ++j) {
-        row.items[j].rc = CRect(m_vecColumnInfo[j].rc.left, y, m_vecColumnInfo[j].rc.right, y + h);
+        row.items[j].rc = CRect(m_vecColumnInfo[j].rc.left, y, m_vecColumnInfo[j].rc.right, bottom);
     }
 }
 

@@ -639,10 +639,9 @@ void CDuiGridCtrl::FollowRowsAfterReorder(const std::vector<int>& newOrder) {
         }
     }
     m_vecRowInfo = std::move(rows);
-    // The selection stays on its record; the row under the mouse is found
-    // again at the next move.
+    // The selection stays on its record; the hover row keeps its number,
+    // the row now under the mouse. A tip over a moved cell would be stale.
     m_nDownRow = downRow;
-    m_nHoverRow = -1;
     HideCellTip();
 }
 

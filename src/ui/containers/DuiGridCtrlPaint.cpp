@@ -5,6 +5,7 @@
 // group labels may carry a colour in a small markup.
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
@@ -115,17 +117,17 @@ void CDuiGridCtrl::ComputeOffsets() {
     int summed = 0;
     if (IsPaging() && vRange > 0) {
         for (int i = first; i < end; ++i) {
-            summed += GetRowHeight(m_vecRowInfo[i]);
+            summed = ClampPosCoordinate(std::int64_t{summed} + GetRowHeight(m_vecRowInfo[i]));
         }
         hb = 0;
     } else {
         for (const GridRowInfo& row : m_vecRowInfo) {
-            summed += GetRowHeight(row);
+            summed = ClampPosCoordinate(std::int64_t{summed} + GetRowHeight(row));
         }
     }
     long long offset = 0;
     if (vRange >= 1) {
-        offset = static_cast<long long>(m_rc.top + m_nHeaderHeight + summed + hb - m_rc.bottom) *
+        offset = (static_cast<long long>(m_rc.top) + m_nHeaderHeight + summed + hb - m_rc.bottom) *
                  m_pVScroll->GetScrollCurrentPos() / vRange;
     }
     if (offset < 0) {
@@ -134,7 +136,7 @@ void CDuiGridCtrl::ComputeOffsets() {
             m_pVScroll->SetScrollCurrentPos(0);
         }
     }
-    m_nVirtualTop = static_cast<int>(offset);
+    m_nVirtualTop = ClampPosCoordinate(static_cast<std::int64_t>(offset));
 
     // First row in view: the first whose bottom passes the offset.
     m_nFirstViewRow = 0;
@@ -143,14 +145,14 @@ void CDuiGridCtrl::ComputeOffsets() {
     int firstTop = 0;
     bool found = false;
     for (int i = first; i < end; ++i) {
-        const int h = GetRowHeight(m_vecRowInfo[i]);
-        if (y + h > m_nVirtualTop) {
+        const int bottom = ClampPosCoordinate(std::int64_t{y} + GetRowHeight(m_vecRowInfo[i]));
+        if (bottom > m_nVirtualTop) {
             m_nFirstViewRow = i;
             firstTop = y;
             found = true;
             break;
         }
-        y += h;
+        y = bottom;
     }
     if (found) {
         m_nRowBase = firstTop;
@@ -161,7 +163,7 @@ void CDuiGridCtrl::ComputeOffsets() {
     int sum = firstTop;
     for (int i = m_nFirstViewRow; i < end; ++i) {
         last = i;
-        sum += GetRowHeight(m_vecRowInfo[i]);
+        sum = ClampPosCoordinate(std::int64_t{sum} + GetRowHeight(m_vecRowInfo[i]));
         if (sum > limit) {
             break;
         }
@@ -170,7 +172,7 @@ void CDuiGridCtrl::ComputeOffsets() {
     int rowsHeight = 0;
     if (found) {
         for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) {
-            rowsHeight += GetRowHeight(m_vecRowInfo[i]);
+            rowsHeight = ClampPosCoordinate(std::int64_t{rowsHeight} + GetRowHeight(m_vecRowInfo[i]));
         }
     }
     m_nImageHeight = m_nHeaderHeight + rowsHeight;

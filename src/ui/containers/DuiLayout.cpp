@@ -31,9 +31,7 @@ CString MemberText(const rapidjson::Value& object, const char* name) {
     if (found == object.MemberEnd() || !found->value.IsString()) {
         return CString();
     }
-    return CString(
-        platform::FromUtf8(std::string_view(found->value.GetString(), found->value.GetStringLength()))
-            .c_str());
+    return StateString(found->value);
 }
 
 bool RectHolds(const RECT& rect, CPoint point) {
@@ -442,14 +440,14 @@ void CDuiLayout::SaveState(rapidjson::Value& value, rapidjson::Document::Allocat
     for (const LayoutDivInfo& div : m_vecDivInfo) {
         rapidjson::Value element(rapidjson::kObjectType);
         element.AddMember(
-            "name", Utf8Value(div.panel != nullptr ? div.panel->GetName() : CString(), allocator), allocator);
+            "name", StateText(div.panel != nullptr ? div.panel->GetName() : CString(), allocator), allocator);
         CString pos;
         if (div.divPos.kind == DuiPosItem::Percent) {
             pos.Format(L"%f%%", static_cast<double>(div.divPos.value));
         } else {
             pos.Format(L"%d", div.explicitExtent);
         }
-        element.AddMember("pos", Utf8Value(pos, allocator), allocator);
+        element.AddMember("pos", StateText(pos, allocator), allocator);
         if (div.panel != nullptr) {
             div.panel->SaveState(element, allocator);
         }
@@ -457,16 +455,14 @@ void CDuiLayout::SaveState(rapidjson::Value& value, rapidjson::Document::Allocat
     }
     rapidjson::Value state(rapidjson::kObjectType);
     state.AddMember("layout-div", divs, allocator);
-    value.AddMember(Utf8Value(m_strName, allocator), state, allocator);
+    value.AddMember(StateText(m_strName, allocator), state, allocator);
 }
 
 void CDuiLayout::LoadState(const rapidjson::Value& value) {
     if (!value.IsObject()) {
         return;
     }
-    const std::string name = platform::ToUtf8(std::wstring_view(m_strName.GetString()));
-    const auto found = value.FindMember(
-        rapidjson::Value(rapidjson::StringRef(name.c_str(), static_cast<rapidjson::SizeType>(name.size()))));
+    const auto found = FindStateMember(value, m_strName);
     if (found == value.MemberEnd() || !found->value.IsObject()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "ui/containers/DuiListCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
@@ -17,6 +18,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
@@ -108,7 +110,8 @@ HRESULT CDuiListCtrl::SetAttribute(const CString& name, const CString& value, BO
                      {L"row-tip", &CDuiListCtrl::m_bRowTooltip}};
     for (const auto& entry : kIntegers) {
         if (name == entry.name) {
-            this->*entry.field = StrToIntW(value.GetString());
+            // Held within the bounds of a position, as the row height is.
+            this->*entry.field = ClampPosCoordinate(std::int64_t{StrToIntW(value.GetString())});
             return 1;
         }
     }
@@ -264,23 +267,26 @@ int CDuiListCtrl::RowHeight() const {
     return std::max(1, m_nRowHeight);
 }
 
+int CDuiListCtrl::RowTop(int row) const {
+    return ClampPosCoordinate(std::int64_t{row} * RowHeight());
+}
+
 int CDuiListCtrl::ContentWidth() const {
     return (m_rc.right - m_rc.left) - m_nScrollWidth;
 }
 
 void CDuiListCtrl::LayoutRowRects(BOOL clearHitRects) {
-    const int h = RowHeight();
     const int width = ContentWidth();
     for (int i = 0; i < GetItemCount(); ++i) {
         ListRowInfo& row = m_vecItems[i];
-        row.rcRow = CRect(0, i * h, width, (i + 1) * h);
+        row.rcRow = CRect(0, RowTop(i), width, RowTop(i + 1));
         if (clearHitRects) {
             row.rcCheck.SetRectEmpty();
             row.rcLink1.SetRectEmpty();
             row.rcLink2.SetRectEmpty();
         }
     }
-    const int total = GetItemCount() * h;
+    const int total = RowTop(GetItemCount());
     m_pVScroll->SetVisible(total > m_rc.bottom - m_rc.top ? TRUE : FALSE);
     m_pVScroll->SetScrollMaxRange(total);
 }
@@ -308,11 +314,11 @@ int CDuiListCtrl::EnsureVisible(int row, BOOL) {
     ComputeOffsets();
     int position = -1;
     if (row < m_nFirstViewRow) {
-        position = row * h;
-    } else if (row > m_nLastViewRow || (row + 1) * h > m_nVirtualTop + controlHeight) {
+        position = RowTop(row);
+    } else if (row > m_nLastViewRow || RowTop(row + 1) > std::int64_t{m_nVirtualTop} + controlHeight) {
         // The last row counted in view may start at the bottom edge or run
         // past it: a row must end inside the view to count as visible.
-        position = std::max(0, row - controlHeight / h + 2) * h;
+        position = RowTop(std::max(0, row - controlHeight / h + 2));
     }
     if (position < 0) {
         return 1;
@@ -320,7 +326,7 @@ int CDuiListCtrl::EnsureVisible(int row, BOOL) {
     // The bar's range maps onto the scrollable height (rows less the view),
     // not onto pixels: convert, so that the row really comes into view.
     const int range = m_pVScroll->GetScrollMaxRange();
-    const int scrollable = GetItemCount() * h - controlHeight;
+    const int scrollable = RowTop(GetItemCount()) - controlHeight;
     position = ScaleToScrollRange(position, range, scrollable);
     m_pVScroll->SetScrollCurrentPos(position);
     UpdateControl(TRUE);
@@ -337,8 +343,8 @@ void CDuiListCtrl::ComputeOffsets() {
     m_nVirtualTop = 0;
     if (range >= 1) {
         const double top =
-            static_cast<double>(n * h - controlHeight) * m_pVScroll->GetScrollCurrentPos() / range;
-        m_nVirtualTop = static_cast<int>(top);
+            static_cast<double>(RowTop(n) - controlHeight) * m_pVScroll->GetScrollCurrentPos() / range;
+        m_nVirtualTop = ClampPosCoordinate(top);
         if (m_nVirtualTop < 0) {
             m_nVirtualTop = 0;
             m_pVScroll->SetScrollCurrentPos(0);
@@ -357,8 +363,8 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
     ComputeOffsets();
     const int h = RowHeight();
     const int rows = std::max(1, m_nLastViewRow - m_nFirstViewRow + 1);
-    const int pictureHeight = rows * h;
-    const int offset = std::max(0, m_nVirtualTop - m_nFirstViewRow * h);
+    const int pictureHeight = ClampPosCoordinate(std::int64_t{rows} * h);
+    const int offset = std::max(0, m_nVirtualTop - RowTop(m_nFirstViewRow));
 
     if (!m_bUpdate) {
         PrepareMemDC(dc, width, pictureHeight);
@@ -386,7 +392,7 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
         rightFormat.SetAlignment(Gdiplus::StringAlignmentFar);
         rightFormat.SetLineAlignment(VerticalOf(m_uVAlignment));
         for (int i = m_nFirstViewRow; i <= m_nLastViewRow && i < GetItemCount(); ++i) {
-            DrawRow(graphics, i, (i - m_nFirstViewRow) * h, titleFont, textFont, mainFormat, rightFormat);
+            DrawRow(graphics, i, RowTop(i - m_nFirstViewRow), titleFont, textFont, mainFormat, rightFormat);
         }
     }
     // The picture holds the rows in view only; below them the window's own
@@ -422,7 +428,7 @@ void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, int i, int top, const Gd
         const int y = ImageTop(h, m_sizeCheck.cy, middle);
         const int frame = row.nCheck == 1 ? (hover ? 4 : 2) : (hover ? 1 : 0);
         DrawFrame(graphics, m_pImageCheckBox.get(), frame, m_sizeCheck.cx, m_sizeCheck.cy, 0, top + y);
-        row.rcCheck = CRect(0, i * h + y, m_sizeCheck.cx, i * h + y + m_sizeCheck.cy);
+        row.rcCheck = CRect(0, RowTop(i) + y, m_sizeCheck.cx, RowTop(i) + y + m_sizeCheck.cy);
         x = m_sizeCheck.cx + 3;
     }
 
@@ -477,7 +483,7 @@ void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, int i, int top, const Gd
                                   static_cast<float>(size.cx + 8), static_cast<float>(size.cy)),
                    rightFormat, hovered ? hoverColour : textColour);
         stored = CRect(left, linkTop, left + size.cx, linkTop + size.cy);
-        stored.OffsetRect(0, m_nFirstViewRow * h);
+        stored.OffsetRect(0, RowTop(m_nFirstViewRow));
     };
     drawLink(row.strLink2, 1, row.rcLink2);
     drawLink(row.strLink1, 0, row.rcLink1);
@@ -695,7 +701,7 @@ BOOL CDuiListCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
 }
 
 BOOL CDuiListCtrl::OnControlScrollStep(UINT, UINT direction, CPoint) {
-    if (GetItemCount() * RowHeight() <= m_rc.bottom - m_rc.top) {
+    if (RowTop(GetItemCount()) <= m_rc.bottom - m_rc.top) {
         return FALSE;
     }
     if (m_pVScroll->ScrollRows(direction == 1 ? 1 : -1)) {

@@ -116,6 +116,9 @@ public:
 
 private:
     int RowHeight() const;
+    // Where the row starts within the rows (its index times the row height),
+    // held within the bounds of a position.
+    int RowTop(int row) const;
     int ContentWidth() const;
     void LayoutRowRects(BOOL clearHitRects);
     void ComputeOffsets();

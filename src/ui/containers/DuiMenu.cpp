@@ -104,10 +104,9 @@ HRESULT CDuiMenu::LoadImageValue(const CString& value, BOOL loading, Gdiplus::Im
 
 HRESULT CDuiMenu::SetRowHoverImage(const CString& value, BOOL loading) {
     const HRESULT result = LoadImageValue(value, loading, m_pImageRowHover);
-    m_sizeRowHover = m_pImageRowHover != nullptr
-                         ? SIZE{static_cast<int>(m_pImageRowHover->GetWidth()),
-                                static_cast<int>(m_pImageRowHover->GetHeight())}
-                         : SIZE{0, 0};
+    m_sizeRowHover = m_pImageRowHover != nullptr ? SIZE{static_cast<int>(m_pImageRowHover->GetWidth()),
+                                                        static_cast<int>(m_pImageRowHover->GetHeight())}
+                                                 : SIZE{0, 0};
     // The items must never keep the image that was just deleted.
     for (CControlBase* control : m_vecControl) {
         if (control->IsClassName(L"menuitem")) {
@@ -222,7 +221,8 @@ int CDuiMenu::Load(DuiXmlNode element, BOOL loadChildren) {
     }
     m_nWidth2 = m_nWidth;
     if (m_hWnd == nullptr &&
-        !CDlgPopup::Create(m_pOwnerWnd, CRect(m_nX, m_nY, m_nX + m_nWidth2, m_nY + m_nWidth2), m_uMessageID)) {
+        !CDlgPopup::Create(m_pOwnerWnd, CRect(m_nX, m_nY, m_nX + m_nWidth2, m_nY + m_nWidth2),
+                           m_uMessageID)) {
         return 0;
     }
     AddRows(element);
@@ -309,6 +309,14 @@ BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
         DuiSystem::LogEvent(4, L"Menu items of %s are included too deeply; left out", file.GetString());
         return FALSE;
     }
+    if (itemName.IsEmpty() &&
+        std::find(m_vecIncluding.begin(), m_vecIncluding.end(), file) != m_vecIncluding.end()) {
+        DuiSystem::LogEvent(4, L"Menu items of %s include that file itself; left out", file.GetString());
+        return FALSE;
+    }
+    if (itemName.IsEmpty() && MenuControlsFull()) {
+        return FALSE;
+    }
     DuiXmlDocument document;
     if (!DuiSystem::Instance()->LoadXmlFile(document, file)) {
         return FALSE;
@@ -321,7 +329,11 @@ BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
         return Load(root, FALSE) && LoadSubMenu(root, itemName);
     }
     ++m_nIncludeDepth;
+    m_vecIncluding.push_back(file);
     for (DuiXmlNode child = FirstElement(root); child.IsValid(); child = NextElement(child)) {
+        if (MenuControlsFull()) {
+            break;
+        }
         CControlBase* control = CreateControl(child.Name());
         if (control == nullptr) {
             continue;
@@ -338,8 +350,21 @@ BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
         }
         (control->IsClassName(L"area") ? m_vecArea : m_vecControl).push_back(control);
     }
+    m_vecIncluding.pop_back();
     --m_nIncludeDepth;
     return TRUE;
+}
+
+bool CDuiMenu::MenuControlsFull() {
+    if (m_vecControl.size() + m_vecArea.size() < static_cast<std::size_t>(kMaxIncludedControls)) {
+        return false;
+    }
+    if (!m_bIncludeCapLogged) {
+        m_bIncludeCapLogged = true;
+        DuiSystem::LogEvent(4, L"Menu %s holds %d controls; further included items are left out",
+                            m_strXmlFile.GetString(), kMaxIncludedControls);
+    }
+    return true;
 }
 
 BOOL CDuiMenu::Create(CWnd* owner, int x, int y, UINT messageId) {
@@ -431,7 +456,8 @@ BOOL CDuiMenu::LayoutItems() {
         } else {
             continue;
         }
-        control->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        // Placed as a popup places its controls: the hover is checked again.
+        CDlgPopup::SetControlRect(control, rc);
         m_vecRowRect.emplace_back(control, rc);
     }
     m_nContentHeight = y + (m_nBottomHeight != 0 ? m_nBottomHeight : 2);
@@ -460,9 +486,6 @@ BOOL CDuiMenu::LayoutItems() {
     }
     if (m_hWnd == nullptr) {
         return FALSE;
-    }
-    if (IsWindowVisible()) {
-        RecheckHover();
     }
     InvalidateRect(nullptr, TRUE);
     return TRUE;
@@ -518,15 +541,15 @@ void CDuiMenu::DrawWindow(CDC& dc, CRect rcClient) {
     if (m_bSetBackColor) {
         Gdiplus::Graphics graphics(dc.GetSafeHdc());
         Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrBack.GetColor())};
-        graphics.FillRectangle(&brush, Gdiplus::Rect(rcClient.left, rcClient.top, rcClient.Width(),
-                                                     rcClient.Height()));
+        graphics.FillRectangle(
+            &brush, Gdiplus::Rect(rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height()));
     }
 }
 
 BOOL CDuiMenu::OnMouseWheel(UINT flags, short delta, CPoint point) {
     if (m_pScrollV->GetVisible()) {
-        const int position =
-            std::clamp(m_pScrollV->GetScrollCurrentPos() - delta, 0, std::max(0, m_pScrollV->GetScrollMaxRange()));
+        const int position = std::clamp(m_pScrollV->GetScrollCurrentPos() - delta, 0,
+                                        std::max(0, m_pScrollV->GetScrollMaxRange()));
         m_pScrollV->SetScrollCurrentPos(position);
         m_pScrollV->UpdateControl();
         ResetControlsUpdate();

@@ -26,6 +26,9 @@ struct MenuItemState {
 
 class CDuiMenu : public CDlgPopup {
 public:
+    // Controls a menu holds before included items are left out.
+    static constexpr int kMaxIncludedControls = 1024;
+
     CDuiMenu(const CString& fontFace, int fontSize, int fontStyle);
     ~CDuiMenu() override;
 
@@ -55,6 +58,8 @@ public:
                         const CString& itemName = CString());
     BOOL LoadSubMenu(DuiXmlNode node, const CString& itemName);
     // Adds a file's items (or a named element's children) to this menu.
+    // Items that include files add at most kMaxIncludedControls rows in all,
+    // and a file is not included while its own items are being included.
     BOOL LoadXmlItems(const CString& file, const CString& itemName);
     BOOL Create(CWnd* owner, int x, int y, UINT messageId);
 
@@ -99,6 +104,8 @@ protected:
 
 private:
     BOOL LoadRoot(DuiXmlNode root, const CString& itemName);
+    // Whether the menu holds kMaxIncludedControls controls (logged once).
+    bool MenuControlsFull();
     void AddRows(DuiXmlNode element);
     CMenuItem* MakeItem(const CString& title, UINT itemId, BOOL select, int& position);
     int InsertItem(CMenuItem* item, int position);
@@ -136,4 +143,8 @@ private:
     // The rectangles the layout gave the stacked rows, before scrolling.
     std::vector<std::pair<CControlBase*, CRect>> m_vecRowRect;
     int m_nIncludeDepth = 0;  // nesting of LoadXmlItems
+    // The files whose items are being included, outermost first: a file is
+    // never included into itself.
+    std::vector<CString> m_vecIncluding;
+    bool m_bIncludeCapLogged = false;
 };

@@ -248,16 +248,14 @@ void CDuiTabCtrl::SaveState(rapidjson::Value& value, rapidjson::Document::Alloca
     for (CControlBase* child : m_vecControl) {
         child->SaveState(state, allocator);
     }
-    value.AddMember(Utf8Value(m_strName, allocator), state, allocator);
+    value.AddMember(StateText(m_strName, allocator), state, allocator);
 }
 
 void CDuiTabCtrl::LoadState(const rapidjson::Value& value) {
     if (!value.IsObject()) {
         return;
     }
-    const std::string name = platform::ToUtf8(std::wstring_view(m_strName.GetString()));
-    const auto found = value.FindMember(
-        rapidjson::Value(rapidjson::StringRef(name.c_str(), static_cast<rapidjson::SizeType>(name.size()))));
+    const auto found = FindStateMember(value, m_strName);
     if (found == value.MemberEnd() || !found->value.IsObject()) {
         return;
     }

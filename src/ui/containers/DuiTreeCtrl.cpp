@@ -4,6 +4,7 @@
 #include "ui/containers/DuiTreeCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/gdiplus/Gdiplus.h"
@@ -15,6 +16,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
 using namespace DuiRowXml;
@@ -103,7 +105,8 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& name, const CString& value, BO
         {L"grid-tip", &CDuiTreeCtrl::m_bGridTooltip}};
     for (const auto& entry : kIntegers) {
         if (name == entry.name) {
-            this->*entry.field = StrToIntW(value.GetString());
+            // Held within the bounds of a position, so sums of a few fit.
+            this->*entry.field = ClampPosCoordinate(std::int64_t{StrToIntW(value.GetString())});
             return 1;
         }
     }
@@ -261,7 +264,7 @@ void CDuiTreeCtrl::LoadItemControls(DuiXmlNode element, TreeItemInfo& item) {
 int CDuiTreeCtrl::InsertColumn(int index, const CString& title, int width, DWORD textColor) {
     TreeColumnInfo column;
     column.strTitle = title;
-    column.nWidth = width;
+    column.nWidth = ClampPosCoordinate(std::int64_t{width});
     column.clrText = textColor;
     if (index < 0 || index >= GetColumnCount()) {
         m_vecColumns.push_back(column);
@@ -278,9 +281,9 @@ void CDuiTreeCtrl::LayoutColumns() {
     int x = 0;
     for (TreeColumnInfo& info : m_vecColumns) {
         const int resolved = info.nWidth == -1 ? (m_rc.right - m_rc.left) - x : info.nWidth;
-        info.rcHeader = CRect(x, 0, x + resolved, m_nHeaderHeight);
+        info.rcHeader = CRect(x, 0, ClampPosCoordinate(std::int64_t{x} + resolved), m_nHeaderHeight);
         // The stored width: an automatic column adds -1.
-        x += info.nWidth;
+        x = ClampPosCoordinate(std::int64_t{x} + info.nWidth);
     }
 }
 
@@ -289,9 +292,9 @@ int CDuiTreeCtrl::GetColumnsWidth() const {
     for (const TreeColumnInfo& column : m_vecColumns) {
         if (column.nWidth == -1) {
             const int rest = (m_rc.right - m_rc.left) - total;
-            total += rest < 0 ? 100 : rest;
+            total = ClampPosCoordinate(std::int64_t{total} + (rest < 0 ? 100 : rest));
         } else {
-            total += column.nWidth;
+            total = ClampPosCoordinate(std::int64_t{total} + column.nWidth);
         }
     }
     return total;
@@ -576,7 +579,8 @@ void CDuiTreeCtrl::LayoutNodes() {
             continue;
         }
         const int h = node.items.empty() ? m_nRowHeight : m_nHeaderHeight;
-        node.rcRow = CRect(0, y, width, y + h);
+        const int bottom = ClampPosCoordinate(std::int64_t{y} + h);
+        node.rcRow = CRect(0, y, width, bottom);
         const int level = levelOf[node.nId];
         const bool children = hasChildren.count(node.nId) != 0;
         const int indent = unit > 0 ? level * unit + (children ? unit : 0) : 0;
@@ -587,12 +591,12 @@ void CDuiTreeCtrl::LayoutNodes() {
         }
         for (TreeItemInfo& item : node.items) {
             item.rcItem.top = y;
-            item.rcItem.bottom = y + h;
+            item.rcItem.bottom = bottom;
         }
         if (unit > 0 && children && !node.items.empty()) {
             node.items[0].rcItem.left = (level + 1) * unit;
         }
-        y += h;
+        y = bottom;
         ++shown;
     }
     // 3. Content height and the vertical bar.

@@ -5,6 +5,7 @@
 // and current rows, expand and collapse nodes and report events.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/containers/DuiListCtrl.h"
@@ -15,6 +16,7 @@
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
@@ -89,8 +91,8 @@ void CDuiTreeCtrl::ComputeOffsets() {
     const int vRange = m_pVScroll->GetScrollMaxRange();
     m_nVirtualTop = 0;
     if (vRange >= 1) {
-        m_nVirtualTop = static_cast<int>(static_cast<double>(m_nContentHeight - controlHeight) *
-                                         m_pVScroll->GetScrollCurrentPos() / vRange);
+        m_nVirtualTop = ClampPosCoordinate(static_cast<double>(m_nContentHeight - controlHeight) *
+                                           m_pVScroll->GetScrollCurrentPos() / vRange);
         if (m_nVirtualTop < 0) {
             m_nVirtualTop = 0;
             m_pVScroll->SetScrollCurrentPos(0);
@@ -111,7 +113,7 @@ void CDuiTreeCtrl::ComputeOffsets() {
             }
         }
         m_nLastViewRow = i;
-        if (node.rcRow.bottom > m_nVirtualTop + controlHeight) {
+        if (node.rcRow.bottom > std::int64_t{m_nVirtualTop} + controlHeight) {
             break;
         }
     }
@@ -493,7 +495,7 @@ BOOL CDuiTreeCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
 // ---- Wheel and keys --------------------------------------------------------------------------
 
 BOOL CDuiTreeCtrl::ScrollByRows(UINT direction, int rows) {
-    if (m_nShownCount * m_nRowHeight <= m_rc.bottom - m_rc.top) {
+    if (std::int64_t{m_nShownCount} * m_nRowHeight <= m_rc.bottom - m_rc.top) {
         return FALSE;
     }
     if (m_pVScroll->ScrollRows(direction == 1 ? rows : -rows)) {

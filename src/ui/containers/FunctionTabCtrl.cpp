@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "core/centres/SingletonManager.h"
+#include "core/text/JsonText.h"
 #include "net/BehaviorAnalysis.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
@@ -182,7 +183,7 @@ void CFunctionTabCtrl::RestoreViewState(int index) {
     rapidjson::Document state;
     const std::string& text = m_vecFunctionTab[static_cast<size_t>(index)].strState;
     // Empty or broken text restores a null document.
-    if (text.empty() || state.Parse(text.c_str()).HasParseError()) {
+    if (text.empty() || !ParseJsonText(state, text.c_str())) {
         state.SetNull();
     }
     handler->LoadState(state);

@@ -94,7 +94,7 @@ HRESULT CMenuItem::SetAttribute(const CString& name, const CString& value, BOOL 
             m_bChecked = checked;
             m_nState = checked ? MENUITEM_STATE_PRESSED : MENUITEM_STATE_NORMAL;
             if (changed) {
-                if (!m_strGroupName.IsEmpty() && m_bChecked) {
+                if (!m_strGroupName.IsEmpty()) {
                     UncheckGroup();
                 }
                 UpdateControl(TRUE);
@@ -160,8 +160,9 @@ int CMenuItem::SetCheck(int check) {
     const BOOL changed = checked != m_bChecked;
     m_bChecked = checked;
     m_nState = checked ? MENUITEM_STATE_PRESSED : MENUITEM_STATE_NORMAL;
+    // Any change of the value runs the group rule, unchecking included.
     if (changed) {
-        if (!m_strGroupName.IsEmpty() && m_bChecked) {
+        if (!m_strGroupName.IsEmpty()) {
             UncheckGroup();
         }
         UpdateControl(TRUE);

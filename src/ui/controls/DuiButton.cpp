@@ -378,6 +378,14 @@ BOOL CDuiButton::OnControlLButtonDown(UINT, CPoint point) {
     return TRUE;
 }
 
+void CDuiButton::SetButtonState(int state) {
+    if (state == m_enButtonState) {
+        return;
+    }
+    m_enButtonState = state;
+    RepaintFromCache();
+}
+
 BOOL CDuiButton::OnControlLButtonUp(UINT, CPoint point) {
     if (m_bIsDisable) {
         return FALSE;

@@ -60,6 +60,8 @@ public:
     void SetSelected(BOOL selected);
     BOOL GetSelected() const { return m_bSelected; }
     int GetButtonState() const { return m_enButtonState; }
+    // Owners put the button back to another state (its cached frame shows).
+    void SetButtonState(int state);
     int GetFadeIndex() const { return m_nIndex; }
     int GetFadeSteps() const { return m_nMaxIndex; }
     BOOL IsFadeOn() const { return m_bTimer; }

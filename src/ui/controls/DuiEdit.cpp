@@ -472,17 +472,15 @@ void CDuiEdit::SaveState(rapidjson::Value& value, rapidjson::Document::Allocator
         value.SetObject();
     }
     rapidjson::Value state(rapidjson::kObjectType);
-    state.AddMember("text", Utf8Value(m_strTitle, allocator), allocator);
-    value.AddMember(Utf8Value(m_strName, allocator), state, allocator);
+    state.AddMember("text", StateText(m_strTitle, allocator), allocator);
+    value.AddMember(StateText(m_strName, allocator), state, allocator);
 }
 
 void CDuiEdit::LoadState(const rapidjson::Value& value) {
     if (!value.IsObject() || m_bPassword) {
         return;
     }
-    const std::string name = platform::ToUtf8(std::wstring_view(m_strName.GetString()));
-    const auto found = value.FindMember(
-        rapidjson::Value(rapidjson::StringRef(name.c_str(), static_cast<rapidjson::SizeType>(name.size()))));
+    const auto found = FindStateMember(value, m_strName);
     if (found == value.MemberEnd() || !found->value.IsObject()) {
         return;
     }
@@ -490,9 +488,7 @@ void CDuiEdit::LoadState(const rapidjson::Value& value) {
     if (text == found->value.MemberEnd() || !text->value.IsString()) {
         return;
     }
-    const std::wstring title =
-        platform::FromUtf8(std::string_view(text->value.GetString(), text->value.GetStringLength()));
-    CControlBaseFont::SetTitle(CString(title.c_str()));
+    CControlBaseFont::SetTitle(StateString(text->value));
 }
 
 // ---- Drawing ---------------------------------------------------------------------

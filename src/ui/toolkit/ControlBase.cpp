@@ -47,14 +47,7 @@ RECT ParentLayoutRect(CDuiObject* parent) {
 }  // namespace
 
 int DuiModifierWord(bool ctrl, bool alt, bool shift) {
-    const int count = (ctrl ? 1 : 0) + (alt ? 1 : 0) + (shift ? 1 : 0);
-    if (count == 0) {
-        return 0;
-    }
-    if (count == 1) {
-        return ctrl ? VK_CONTROL : (alt ? VK_MENU : VK_SHIFT);
-    }
-    return 0x100 | (ctrl ? 1 : 0) | (alt ? 2 : 0) | (shift ? 4 : 0);
+    return (ctrl ? VK_CONTROL : 0) | (alt ? VK_MENU : 0) | (shift ? VK_SHIFT : 0);
 }
 
 int DuiModifierWordFromKeyState() {

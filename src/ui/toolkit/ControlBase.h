@@ -55,10 +55,9 @@ enum DuiReservedControlId : UINT {
     BT_NO = 913,
 };
 
-// The modifier word of a key event. One modifier alone gives its virtual-key
-// code (0x11 Ctrl, 0x12 Alt, 0x10 Shift), as a shortcut names it; several
-// together give 0x100 plus a bit each (1 Ctrl, 2 Alt, 4 Shift), so that
-// Ctrl+Shift+S is never taken for Ctrl+S; none gives 0.
+// The modifier word of a key event: the virtual-key codes of the modifiers
+// held (0x11 Ctrl, 0x12 Alt, 0x10 Shift) ORed together, as the plug-ins read
+// it. Ctrl+Shift gives 0x11, the word of Ctrl alone; Ctrl+Alt gives 0x13.
 int DuiModifierWord(bool ctrl, bool alt, bool shift);
 // The modifier word of the keys held now (GetKeyState).
 int DuiModifierWordFromKeyState();

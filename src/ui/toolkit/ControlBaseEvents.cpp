@@ -353,8 +353,8 @@ BOOL CControlBase::OnKeyUp(UINT key, UINT repeat, UINT modifier) {
 }
 
 BOOL CControlBase::OnControlKeyDown(UINT key, UINT, UINT modifier) {
-    // The modifier word tells combinations apart (DuiModifierWord), so an
-    // exact comparison keeps Ctrl+Shift+S from firing a Ctrl+S shortcut.
+    // An exact comparison of the modifier word (DuiModifierWord): Shift adds
+    // nothing to Ctrl's word, Alt does.
     if (m_nShortcutKey != 0 && static_cast<int>(key) == m_nShortcutKey &&
         static_cast<int>(modifier) == m_nShortcutFlag) {
         SendMessage(MSG_BUTTON_DOWN, 0, 0);

@@ -6,6 +6,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 
 #include "ui/toolkit/DuiTaskQueue.h"
@@ -272,7 +273,7 @@ int CDlgBase::DuiMessageBoxAt(CDuiObject* parent, const CString& text, const CSt
     if (box == nullptr) {
         return 0;
     }
-    box->SetControlValue(L"msgbox.text", L"title", text);
+    box->SetControlValue(L"msgbox.text", L"title", BoundShownText(text));
     const std::pair<const wchar_t*, const CString*> placement[] = {
         {L"pos", &textPos}, {L"valign", &textVAlign}, {L"align", &textAlign}};
     for (const auto& [attribute, value] : placement) {

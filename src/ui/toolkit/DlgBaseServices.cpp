@@ -14,6 +14,7 @@
 #include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiIpcMessage.h"
+#include "ui/toolkit/DuiStateValue.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -219,9 +220,7 @@ void CDlgBase::SaveLayoutState(rapidjson::Value& value, rapidjson::Document::All
     if (!value.IsObject()) {
         value.SetObject();
     }
-    const std::string xml = platform::ToUtf8(std::wstring_view(m_strXmlFile.GetString()));
-    value.AddMember("xml", rapidjson::Value(xml.c_str(), static_cast<rapidjson::SizeType>(xml.size()), allocator),
-                    allocator);
+    value.AddMember("xml", StateText(m_strXmlFile, allocator), allocator);
     for (CControlBase* control : m_vecControl) {
         control->SaveState(value, allocator);
     }

@@ -369,7 +369,9 @@ BOOL CDlgPopup::Create(CWnd* owner, CRect rect, UINT messageId) {
 
 int CDlgPopup::OnCreate(LPCREATESTRUCT create) {
     ModifyStyle(WS_CAPTION, WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME);
-    SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(WS_EX_TOOLWINDOW | (GetExStyle() & WS_EX_TOPMOST)));
+    // The extended style becomes the tool-window style alone; a topmost popup
+    // keeps its place above the others from its creation.
+    SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(WS_EX_TOOLWINDOW));
     if (m_nBackMode == POPUP_BACK_IMAGE && m_pImage != nullptr) {
         m_nWidth = m_sizeBKImage.cx;
         m_nHeight = m_sizeBKImage.cy;

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "core/log/Log_File.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -143,7 +144,9 @@ void DuiSystem::ReleaseControlFactories() {
         const CString className = (record != nullptr && record->getClassName != nullptr)
                                       ? CString(record->getClassName())
                                       : CString();
-        LogEvent(2, L"ReleaseDuiControl() failed! DuiObject ClassName = %s", className);
+        CString line;
+        line.Format(L"ReleaseDuiControl() failed! DuiObject ClassName = %s", className.GetString());
+        WriteLog(line, LogWarning);
     }
     m_vecControlFactory.clear();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/GdiBitmap.h"
@@ -32,9 +33,30 @@ GradientRange AlphaRange(int startPercent, int endPercent) {
 }
 
 // The constant alpha of strip i of n.
-int StripAlpha(const GradientRange& range, int i, int n, bool fading) {
-    const double step = static_cast<double>(range.hi - range.lo) / n;
-    return fading ? static_cast<int>(range.hi - i * step) : static_cast<int>(range.lo + i * step);
+int StripAlpha(const GradientRange& range, std::int64_t i, std::int64_t n, bool fading) {
+    const double step = static_cast<double>(range.hi - range.lo) / static_cast<double>(n);
+    const double offset = static_cast<double>(i) * step;
+    return fading ? static_cast<int>(range.hi - offset) : static_cast<int>(range.lo + offset);
+}
+
+// The width or height of a strip, from edges that may lie far apart.
+int ClampedSpan(int from, int to) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, INT32_MAX));
+}
+
+// The strips [first, end) of n, starting at `start`, that fall inside what
+// the destination can show (its clip box, within its surface): a strip
+// outside it would blend nothing, and a rectangle far taller or wider than
+// its target would cost a call per strip.
+std::pair<std::int64_t, std::int64_t> VisibleStrips(HDC destination, int start, std::int64_t n, bool rows) {
+    RECT box{};
+    const int kind = GetClipBox(destination, &box);
+    if (n <= 0 || kind == ERROR || kind == NULLREGION) {
+        return {0, 0};
+    }
+    const std::int64_t low = rows ? box.top : box.left;
+    const std::int64_t high = rows ? box.bottom : box.right;
+    return {std::clamp<std::int64_t>(low - start, 0, n), std::clamp<std::int64_t>(high - start, 0, n)};
 }
 
 BLENDFUNCTION ConstantAlpha(int alpha) {
@@ -89,30 +111,33 @@ void DrawImageNineGridEx(Gdiplus::Graphics& graphics, Gdiplus::Image* image, con
 
 int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent) {
-    const int n = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    const std::int64_t n = std::int64_t{rect.right} - rect.left;
+    const int height = ClampedSpan(rect.top, rect.bottom);
     const GradientRange range = AlphaRange(startPercent, endPercent);
-    int alpha = 255;
-    for (int i = 0; i < n; ++i) {
-        alpha = StripAlpha(range, i, n, startPercent < endPercent);
-        AlphaBlend(destination, rect.left + i, rect.top, 1, height, source, sourceOrigin.x + i,
-                   sourceOrigin.y, 1, height, ConstantAlpha(alpha));
+    const bool fading = startPercent < endPercent;
+    const auto [first, end] = VisibleStrips(destination, rect.left, n, false);
+    for (std::int64_t i = first; i < end; ++i) {
+        const int x = static_cast<int>(rect.left + i);
+        AlphaBlend(destination, x, rect.top, 1, height, source, static_cast<int>(sourceOrigin.x + i),
+                   sourceOrigin.y, 1, height, ConstantAlpha(StripAlpha(range, i, n, fading)));
     }
-    return alpha;
+    return n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
 }
 
 int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent) {
-    const int n = rect.bottom - rect.top;
-    const int width = rect.right - rect.left;
+    const std::int64_t n = std::int64_t{rect.bottom} - rect.top;
+    const int width = ClampedSpan(rect.left, rect.right);
     const GradientRange range = AlphaRange(startPercent, endPercent);
-    int alpha = 255;
-    for (int i = 0; i < n; ++i) {
-        alpha = StripAlpha(range, i, n, startPercent < endPercent);
-        AlphaBlend(destination, rect.left, rect.top + i, width, 1, source, sourceOrigin.x, sourceOrigin.y + i,
-                   width, 1, ConstantAlpha(alpha));
+    const bool fading = startPercent < endPercent;
+    const auto [first, end] = VisibleStrips(destination, rect.top, n, true);
+    for (std::int64_t i = first; i < end; ++i) {
+        const int y = static_cast<int>(rect.top + i);
+        AlphaBlend(destination, rect.left, y, width, 1, source, sourceOrigin.x,
+                   static_cast<int>(sourceOrigin.y + i), width, 1,
+                   ConstantAlpha(StripAlpha(range, i, n, fading)));
     }
-    return alpha;
+    return n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
 }
 
 void AlphaCornerFade(HDC destination, HDC source, int xOffset, int yOffset, int right, int bottom, int size) {

@@ -29,8 +29,10 @@ void DrawImageNineGridEx(Gdiplus::Graphics& graphics, Gdiplus::Image* image, con
 // Blends the rectangle from the source DC (from sourceOrigin on) onto the
 // destination one column (H) or one row (V) at a time. The percentages are
 // transparencies: the constant alpha runs from 255 x (100 - start) / 100 at
-// the first column or row towards 255 x (100 - end) / 100. Returns the last
-// alpha used, 255 when nothing was blended. A CDC converts to its HDC.
+// the first column or row towards 255 x (100 - end) / 100. Only the columns
+// or rows inside the destination's clip box are blended, so the cost follows
+// what can be seen, not the rectangle. Returns the alpha of the rectangle's
+// last column or row, 255 when it is empty. A CDC converts to its HDC.
 int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent);
 int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,

@@ -1,11 +1,14 @@
 #include "ui/toolkit/DuiImageLoad.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "core/centres/ColorCenter.h"
 #include "platform/file/CrtFile.h"
+#include "platform/gdi/GdiIcon.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/toolkit/DuiResourceTable.h"
@@ -174,4 +177,90 @@ BOOL LoadIconResource(UINT iconId, HICON& icon) {
         return FALSE;
     }
     return IconFromBitmap(BitmapFromBytes(bytes.data(), static_cast<UINT>(bytes.size())), icon);
+}
+
+namespace {
+
+// One image of a cursor file: its place in the file, its hot spot and its
+// size (0 stands for 256).
+struct CursorEntry {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    int hotX = 0;
+    int hotY = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::uint16_t ReadWord(const std::vector<BYTE>& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+std::uint32_t ReadLong(const std::vector<BYTE>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(ReadWord(bytes, at)) |
+           (static_cast<std::uint32_t>(ReadWord(bytes, at + 2)) << 16);
+}
+
+// The entry nearest to the asked size; false for anything but a whole cursor
+// directory.
+bool PickCursorEntry(const std::vector<BYTE>& bytes, int width, int height, CursorEntry& picked) {
+    constexpr std::size_t kHeader = 6;
+    constexpr std::size_t kEntry = 16;
+    if (bytes.size() < kHeader || ReadWord(bytes, 0) != 0 || ReadWord(bytes, 2) != 2) {
+        return false;
+    }
+    const std::size_t count = ReadWord(bytes, 4);
+    if (count == 0 || bytes.size() < kHeader + count * kEntry) {
+        return false;
+    }
+    bool found = false;
+    long best = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kHeader + i * kEntry;
+        CursorEntry entry;
+        entry.width = bytes[at] == 0 ? 256 : bytes[at];
+        entry.height = bytes[at + 1] == 0 ? 256 : bytes[at + 1];
+        entry.hotX = ReadWord(bytes, at + 4);
+        entry.hotY = ReadWord(bytes, at + 6);
+        entry.length = ReadLong(bytes, at + 8);
+        entry.offset = ReadLong(bytes, at + 12);
+        if (entry.offset > bytes.size() || entry.length > bytes.size() - entry.offset || entry.length == 0) {
+            continue;
+        }
+        const long distance = std::labs(static_cast<long>(entry.width) - width) +
+                              std::labs(static_cast<long>(entry.height) - height);
+        if (!found || distance < best) {
+            picked = entry;
+            best = distance;
+            found = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+BOOL LoadCursorResource(UINT cursorId, int width, int height, HCURSOR& cursor) {
+    cursor = nullptr;
+    std::vector<BYTE> bytes;
+    CursorEntry entry;
+    if (!ReadProgramResource(L"CURSOR", cursorId, bytes) || !PickCursorEntry(bytes, width, height, entry)) {
+        return FALSE;
+    }
+    HICON picture = nullptr;
+    if (!IconFromBitmap(BitmapFromBytes(bytes.data() + entry.offset, static_cast<UINT>(entry.length)),
+                        picture)) {
+        return FALSE;
+    }
+    const platform::gdi::GdiIcon* icon = platform::gdi::IconFromHandle(picture);
+    // The hot spot is given for the entry's own size; the picture keeps it.
+    if (icon != nullptr) {
+        const int hotX = icon->Width() == entry.width ? entry.hotX : entry.hotX * icon->Width() / entry.width;
+        const int hotY =
+            icon->Height() == entry.height ? entry.hotY : entry.hotY * icon->Height() / entry.height;
+        cursor = platform::gdi::CreateCursorFromPixels(icon->Width(), icon->Height(), icon->Pixels().data(),
+                                                       hotX, hotY);
+    }
+    DestroyIcon(picture);
+    return cursor ? TRUE : FALSE;
 }

@@ -44,3 +44,10 @@ BOOL LoadIconFromFile(const CString& path, HICON& icon);
 BOOL LoadIconFromMemory(const BYTE* data, UINT length, HICON& icon);
 // A built-in icon of the program by number (resource type "ICON").
 BOOL LoadIconResource(UINT iconId, HICON& icon);
+
+// ---- Cursors --------------------------------------------------------------------
+// A built-in cursor of the program by number (resource type "CURSOR"): a
+// cursor file (an icon directory of type 2 whose entries carry the hot spot)
+// whose images are PNG or any picture the decoder reads; the entry nearest
+// to the asked size is taken as drawn. Released with DestroyCursor.
+BOOL LoadCursorResource(UINT cursorId, int width, int height, HCURSOR& cursor);

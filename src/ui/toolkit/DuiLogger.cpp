@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/log/Log_File.h"
 #include "platform/base/Clock.h"
 #include "platform/file/CrtFile.h"
 #include "platform/file/FileSystem.h"
@@ -130,13 +131,19 @@ int DuiLogger::Write(int level, const wchar_t* format, const CString& message) {
     }
     SYSTEMTIME now{};
     GetLocalTime(&now);
+    // One line per message: the format's own closing line break is dropped and
+    // every other control character (from a layout, a server text) escaped.
+    (void)format;
+    std::wstring_view text = message.View();
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) {
+        text.remove_suffix(1);
+    }
+    const std::wstring shown = EscapeLogText(text);
     CString line;
     line.Format(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", LevelName(level), now.wYear, now.wMonth,
                 now.wDay, now.wHour, now.wMinute, now.wSecond, static_cast<unsigned>(GetCurrentThreadId()),
-                message.GetString());
-    if (!format || std::wcschr(format, L'\n') == nullptr) {
-        line += L"\n";
-    }
+                shown.c_str());
+    line += L"\n";
     const std::string bytes = platform::ToUtf8(line.View());
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);

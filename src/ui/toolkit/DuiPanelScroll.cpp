@@ -32,6 +32,14 @@ bool Intersects(const RECT& a, const RECT& b) {
     return ::IntersectRect(&overlap, &a, &b) != FALSE;
 }
 
+// The panel whose children are being placed one after another, and the
+// union of what they reported meanwhile: the panel repaints that once after
+// the last child instead of walking its later children at every report,
+// which made placing n children cost n * n.
+thread_local CDuiPanel* t_placingPanel = nullptr;
+thread_local bool t_childReported = false;
+thread_local CRect t_reportedArea;
+
 }  // namespace
 
 // ---- Geometry -------------------------------------------------------------------------------
@@ -89,8 +97,28 @@ void CDuiPanel::OnPositionChange() {
         SetLayoutRect(layout.left, layout.top, layout.right, layout.bottom);
     }
     const std::vector<CControlBase*> children = m_vecControl;
+    CDuiPanel* const outerPanel = t_placingPanel;
+    const bool outerReported = t_childReported;
+    const CRect outerArea = t_reportedArea;
+    t_placingPanel = this;
+    t_childReported = false;
+    t_reportedArea.SetRectEmpty();
     for (CControlBase* child : children) {
         child->OnPositionChange();
+    }
+    const bool reported = t_childReported;
+    CRect area = t_reportedArea;
+    t_placingPanel = outerPanel;
+    t_childReported = outerReported;
+    t_reportedArea = outerArea;
+    if (reported) {
+        // Every child may have moved under another: all render again.
+        for (CControlBase* child : m_vecControl) {
+            child->SetUpdate(FALSE);
+        }
+        area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
+        area.UnionRect(&area, &m_rc);
+        InvalidateRect(&area, TRUE);
     }
     CallDuiHandler(MSG_CONTROL_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
     SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
@@ -228,6 +256,13 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
     if (update) {
         child->SetUpdate(FALSE);
     }
+    if (t_placingPanel == this) {
+        // Placed with its siblings: the panel repaints once afterwards.
+        const CRect given(left, top, right, bottom);
+        t_reportedArea.UnionRect(&t_reportedArea, &given);
+        t_childReported = true;
+        return 0;
+    }
     const int offsetY = GetScrollOffsetY();
     const int offsetX = GetScrollOffsetX();
     const RECT given{left, top, right, bottom};
@@ -240,14 +275,14 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
                 reached = true;
                 continue;
             }
-            if (!reached || !other->IsControlVisible()) {
+            // The rectangle first: asking whether a control shows walks its
+            // parents, and a report may pass thousands of siblings.
+            const RECT rect = other->GetRect();
+            if (!reached || !Intersects(rect, given) || !other->IsControlVisible()) {
                 continue;
             }
-            const RECT rect = other->GetRect();
-            if (Intersects(rect, given)) {
-                area.UnionRect(&area, &rect);
-                other->SetUpdate(FALSE);
-            }
+            area.UnionRect(&area, &rect);
+            other->SetUpdate(FALSE);
         }
     }
     area.OffsetRect(-offsetX, -offsetY);

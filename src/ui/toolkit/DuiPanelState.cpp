@@ -1,6 +1,6 @@
 // CDuiPanel layout state: the panel's layout file, its children's states
-// and its handler's state under the panel's name. Names and strings are
-// UTF-8, as the whole state document is.
+// and its handler's state under the panel's name. Names and strings are in
+// the ANSI code page, as the whole state document is.
 
 #include <string>
 
@@ -17,7 +17,7 @@ void CDuiPanel::SaveState(rapidjson::Value& value, rapidjson::Document::Allocato
         value.SetObject();
     }
     rapidjson::Value state(rapidjson::kObjectType);
-    state.AddMember("xml", Utf8Value(m_strXmlFile, allocator), allocator);
+    state.AddMember("xml", StateText(m_strXmlFile, allocator), allocator);
     for (CControlBase* child : m_vecControl) {
         child->SaveState(state, allocator);
     }
@@ -28,16 +28,14 @@ void CDuiPanel::SaveState(rapidjson::Value& value, rapidjson::Document::Allocato
             state.AddMember("handler", handler, allocator);
         }
     }
-    value.AddMember(Utf8Value(m_strName, allocator), state, allocator);
+    value.AddMember(StateText(m_strName, allocator), state, allocator);
 }
 
 void CDuiPanel::LoadState(const rapidjson::Value& value) {
     if (!value.IsObject()) {
         return;
     }
-    const std::string name = platform::ToUtf8(std::wstring_view(m_strName.GetString()));
-    const auto found = value.FindMember(
-        rapidjson::Value(rapidjson::StringRef(name.c_str(), static_cast<rapidjson::SizeType>(name.size()))));
+    const auto found = FindStateMember(value, m_strName);
     if (found == value.MemberEnd() || !found->value.IsObject()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "core/system/SharedConstants.h"
+#include "platform/thread/SignalStack.h"
 #include "platform/window/Message.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiIpcChannel.h"
@@ -53,7 +54,10 @@ BOOL DuiSystem::StartIpcReceiver() {
     watch->message = RegisterWindowMessageW(kDuiApplicationMessageName);
     watch->appId = m_uAppResourceId;
     DuiIpcWatch* running = watch.get();
-    watch->thread = std::thread([running] { running->Run(); });
+    watch->thread = std::thread([running] {
+        platform::EnsureThreadSignalStack();
+        running->Run();
+    });
     m_ipcWatch = std::move(watch);
     return TRUE;
 }

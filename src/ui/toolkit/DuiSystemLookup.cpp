@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 
+#include "core/centres/ColorCenter.h"
 #include "platform/file/FileSystem.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiResourceMisses.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiSystemInternal.h"
 #include "ui/toolkit/DuiXmlDocument.h"
@@ -37,7 +40,67 @@ CString TableValue(const std::map<CString, CString>& table, const CString& name)
     return found != table.end() ? found->second : CString();
 }
 
+// Whether a bracketed text reads as a string name ("APP_NAME"), not as other
+// text in brackets ("[1]", "[公告]").
+bool LooksLikeStringName(const CString& name) {
+    if (name.IsEmpty()) {
+        return false;
+    }
+    const auto letter = [](wchar_t c) {
+        return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+    };
+    if (!letter(name[0])) {
+        return false;
+    }
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const wchar_t c = name[i];
+        if (!letter(c) && !(c >= L'0' && c <= L'9') && c != L'.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct MissRecord {
+    std::mutex lock;
+    std::vector<duimisses::Miss> kept;
+    std::size_t count = 0;
+};
+
+MissRecord& Misses() {
+    static MissRecord record;
+    return record;
+}
+
 }  // namespace
+
+namespace duimisses {
+
+void Record(Kind kind, const CString& name) {
+    MissRecord& record = Misses();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    ++record.count;
+    if (record.kept.size() < kMaxKept) {
+        record.kept.push_back(Miss{kind, name});
+    }
+}
+
+std::vector<Miss> Take() {
+    MissRecord& record = Misses();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    std::vector<Miss> taken;
+    taken.swap(record.kept);
+    record.count = 0;
+    return taken;
+}
+
+std::size_t Count() {
+    MissRecord& record = Misses();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    return record.count;
+}
+
+}  // namespace duimisses
 
 CString DuiSystem::GetConfig(const CString& name) const {
     return TableValue(m_mapConfig, name);
@@ -53,7 +116,12 @@ bool DuiSystem::ResolveImageReference(const CString& value, CString& reference) 
 }
 
 CString DuiSystem::GetSkin(const CString& name) const {
-    return TableValue(m_mapSkin, name.Left(5) == L"skin:" ? name.Mid(5) : name);
+    const CString key = name.Left(5) == L"skin:" ? name.Mid(5) : name;
+    CString file = TableValue(m_mapSkin, key);
+    if (file.IsEmpty() && !key.IsEmpty()) {
+        duimisses::Record(duimisses::Kind::Image, key);
+    }
+    return file;
 }
 
 CString DuiSystem::GetXmlFile(const CString& name) const {
@@ -63,6 +131,9 @@ CString DuiSystem::GetXmlFile(const CString& name) const {
 CString DuiSystem::GetString(const CString& name) const {
     const auto found = m_mapString.find(name);
     if (found == m_mapString.end()) {
+        if (!name.IsEmpty()) {
+            duimisses::Record(duimisses::Kind::String, name);
+        }
         return CString();
     }
     CString text = found->second;
@@ -84,6 +155,9 @@ void DuiSystem::ParseDuiString(CString& text) const {
         const CString name = work.Mid(open + 1, close - open - 1);
         const auto found = m_mapString.find(name);
         if (found == m_mapString.end()) {
+            if (LooksLikeStringName(name)) {
+                duimisses::Record(duimisses::Kind::String, name);
+            }
             continue;
         }
         const CString reference = L"[" + name + L"]";
@@ -101,6 +175,9 @@ void DuiSystem::ParseDuiString(CString& text) const {
 BOOL DuiSystem::GetFontInfo(const CString& name, DuiFontInfo& fontInfo) const {
     const auto found = m_mapFont.find(name);
     if (found == m_mapFont.end()) {
+        if (!name.IsEmpty()) {
+            duimisses::Record(duimisses::Kind::Font, name);
+        }
         return FALSE;
     }
     fontInfo = found->second;
@@ -294,7 +371,28 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL useEmbeddedColorManageme
     const BYTE* memory = nullptr;
     UINT memorySize = 0;
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        if (!name.IsEmpty()) {
+            duimisses::Record(duimisses::Kind::Image, name);
+        }
         return FALSE;
+    }
+    if (memory) {
+        // A picture of the package follows the theme as one on disk does:
+        // under the light theme "skins\" is read from "skins_Light\". A
+        // package without the light picture shows the standard one.
+        const CString member = IsZipMember(name) ? name : L"skins\\" + name;
+        CString themed = member;
+        GetColorCenter().ApplyThemeToPath(themed);
+        if (themed != member) {
+            UINT themedSize = 0;
+            const BYTE* themedBytes = IsZipMember(themed) ? ReadZipFile(themed, themedSize) : nullptr;
+            if (themedBytes) {
+                memory = themedBytes;
+                memorySize = themedSize;
+            } else {
+                duimisses::Record(duimisses::Kind::Image, themed);
+            }
+        }
     }
     return memory ? LoadImageFromMemory(memory, memorySize, useEmbeddedColorManagement, image)
                   : LoadImageFromFile(diskPath, useEmbeddedColorManagement, image);

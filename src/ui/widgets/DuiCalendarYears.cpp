@@ -1,10 +1,15 @@
 #include "ui/widgets/DuiCalendarYears.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+
 #include <boost/date_time/gregorian/gregorian.hpp>
 
 #include "core/centres/ParamCenter.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/DuiStyledTagButton.h"
 
@@ -32,7 +37,8 @@ CDuiCalendarYears::CDuiCalendarYears(HWND hWnd, CDuiObject* parent)
 CDuiCalendarYears::~CDuiCalendarYears() = default;
 
 BOOL CDuiCalendarYears::IsClassName(LPCTSTR className) {
-    if (className != nullptr && (CString(className) == L"years" || CString(className) == L"div")) {
+    if (className != nullptr &&
+        (std::wcscmp(className, L"years") == 0 || std::wcscmp(className, L"div") == 0)) {
         return TRUE;
     }
     return CControlBaseFont::IsClassName(className);
@@ -55,18 +61,30 @@ HRESULT CDuiCalendarYears::SetAttribute(const CString& name, const CString& valu
     *target = StrToIntW(value.GetString());
     if (target == &m_nItemsPerRow && m_nItemsPerRow < 1) {
         m_nItemsPerRow = 1;  // the grid divides by it
+    } else if (target != &m_nEndYear) {
+        // Sizes and gaps are held as positions are, so that a row's offset fits.
+        *target = ClampPosCoordinate(std::int64_t{*target});
     }
     return 1;
 }
 
 int CDuiCalendarYears::GetYearCount() const {
-    return m_nEndYear > m_nThisYear ? 0 : m_nThisYear - m_nEndYear + 1;
+    // Years are named and reported with four digits: none before year 1.
+    const int oldest = std::max(m_nEndYear, kOldestYear);
+    return oldest > m_nThisYear ? 0 : std::min(m_nThisYear - oldest + 1, kMaxYears);
+}
+
+POINT CDuiCalendarYears::CellOrigin(int index) const {
+    const std::int64_t column = index % m_nItemsPerRow;
+    const std::int64_t row = index / m_nItemsPerRow;
+    return POINT{ClampPosCoordinate(column * m_nItemWidth),
+                 ClampPosCoordinate(row * (std::int64_t{m_nRowSpace} + m_nItemHeight))};
 }
 
 void CDuiCalendarYears::LoadChildren(const CRect&, DuiXmlNode) {
     BuildYearCells();
-    const int rows = (GetYearCount() + m_nItemsPerRow - 1) / m_nItemsPerRow;
-    m_nVirtualHeight = rows * (m_nRowSpace + m_nItemHeight);
+    const std::int64_t rows = (GetYearCount() + std::int64_t{m_nItemsPerRow} - 1) / m_nItemsPerRow;
+    m_nVirtualHeight = ClampPosCoordinate(rows * (std::int64_t{m_nRowSpace} + m_nItemHeight));
     m_bChildrenLoaded = TRUE;
     OnPositionChange();
 }
@@ -96,10 +114,9 @@ void CDuiCalendarYears::BuildYearCells() {
     const CString height = Number(L"%d", m_nItemHeight);
     for (int i = 0; i < count; ++i) {
         const int year = m_nThisYear - i;
-        const int column = i % m_nItemsPerRow;
-        const int row = i / m_nItemsPerRow;
+        const POINT origin = CellOrigin(i);
         CString pos;
-        pos.Format(L"%d,%d", column * m_nItemWidth, row * (m_nRowSpace + m_nItemHeight));
+        pos.Format(L"%d,%d", origin.x, origin.y);
         if (year == currentYear) {
             AddCurrentYearFrame(pos, width, height);
         }

@@ -1,15 +1,20 @@
 #pragma once
 // CDuiCalendarYears ("years"): a grid of year buttons (calendar tag buttons
-// "year.YYYY") from this year back to "end-year", "item-per-row" to a row,
-// with a frame under the current year. A click keeps the year in the pressed
-// look and reports it to the parent (message 2, lParam the year). UI thread
-// only.
+// "year.YYYY") from this year back to "end-year" (never before year 1, at
+// most kMaxYears of them), "item-per-row" to a row, with a frame under the
+// current year. A click keeps the year in the pressed look and reports it to
+// the parent (message 2, lParam the year). UI thread only.
 
 #include "ui/toolkit/DuiPanel.h"
 
 class CDuiCalendarYears : public CDuiPanel {
 public:
     static constexpr UINT kMessageClick = 2;
+    // Whatever "end-year" says, a grid shows no year before year 1 and at
+    // most this many years: every cell is a button that a focus change or a
+    // click repaints, each against its siblings.
+    static constexpr int kOldestYear = 1;
+    static constexpr int kMaxYears = 200;
 
     CDuiCalendarYears(HWND hWnd, CDuiObject* parent);
     ~CDuiCalendarYears() override;
@@ -32,6 +37,8 @@ public:
 
 private:
     void BuildYearCells();
+    // The top-left corner of the cell at this index, within the panel.
+    POINT CellOrigin(int index) const;
     void AddCurrentYearFrame(const CString& pos, const CString& width, const CString& height);
 
     int m_nThisYear = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
+#include "ui/controls/DuiButton.h"
 #include "ui/controls/DuiEdit.h"
 #include "ui/controls/Rectangle.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -240,6 +241,10 @@ void CDuiSearchBox::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void CDuiSearchBox::OnCancelMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MSG_BUTTON_UP) {
         SetEditText(CString());
+        // The button goes back to its normal look, not the hover look of the click.
+        if (auto* cancel = dynamic_cast<CDuiButton*>(m_pCancelButton)) {
+            cancel->SetButtonState(enBSNormal);
+        }
         UpdateCancelButton();
     }
     CallHandlerOf(m_pCancelButton, message, wParam, lParam);

@@ -20,6 +20,15 @@ namespace {
 DuiControlRegistration<CSliderPane> g_sliderPaneSlot(DuiControlTable::Application);
 DuiControlRegistration<CObjectPane> g_objectPaneSlot(DuiControlTable::Application);
 
+// The control and every control below it.
+int CountControls(const CControlBase& control) {
+    int count = 1;
+    for (const CControlBase* child : control.GetControls()) {
+        count += CountControls(*child);
+    }
+    return count;
+}
+
 CString Substituted(const CString& value) {
     CString text = value;
     ParseDuiString(text);
@@ -131,10 +140,21 @@ void CSliderPane::LoadChildren(const CRect& rect, DuiXmlNode node) {
         m_pHScroll->SetScrollPageRange(0, (m_rc.right - m_rc.left) / 3);
     }
 
+    // Each item is a copy of the template: the count is bounded by what the
+    // copies hold together, and a failed creation counts as one control.
+    int controls = 0;
     for (int i = 0; i < m_nItemCount; ++i) {
-        if (i >= static_cast<int>(m_vecItemPanel.size())) {
-            AcquireItem();
+        if (i < static_cast<int>(m_vecItemPanel.size())) {
+            continue;
         }
+        if (controls >= kMaxLoadedControls) {
+            DuiSystem::LogEvent(DuiLogger::LevelError,
+                                L"CSliderPane %s: item-count %d would hold too many controls; %d items made",
+                                GetName().GetString(), m_nItemCount, static_cast<int>(m_vecItemPanel.size()));
+            break;
+        }
+        const CControlBase* panel = AcquireItem();
+        controls += panel != nullptr ? CountControls(*panel) : 1;
     }
 }
 

@@ -30,6 +30,11 @@ struct SSliderItem {
 
 class CSliderPane : public CDuiPanel {
 public:
+    // The item panels that loading makes for "item-count" hold at most about
+    // this many controls together (panels included); the rest are left out
+    // with a logged line. Owners may acquire more items afterwards.
+    static constexpr int kMaxLoadedControls = 4096;
+
     CSliderPane(HWND hWnd, CDuiObject* parent);
     ~CSliderPane() override;
 

@@ -50,6 +50,29 @@ TEST_F(ColorObjectTest, NameAndIdResolvePerTheme) {
     EXPECT_EQ(byName.GetColor(), 0xFFFFFFFFu);
 }
 
+TEST_F(ColorObjectTest, GdiplusColourFollowsTheTheme) {
+    struct Case {
+        int theme;
+        Gdiplus::ARGB byName, byId, missing;
+    };
+    const Case cases[] = {{CColorCenter::kStandardTheme, 0xFFFFFFFF, 0x80FF0000, 0xFF000000},
+                          {CColorCenter::kLightTheme, 0xFF202020, 0x4000FF00, 0xFF000000},
+                          {CColorCenter::kStandardTheme, 0xFFFFFFFF, 0x80FF0000, 0xFF000000}};
+    CColor byName(CString(L"文字 Text/Default"));
+    CColor byId(13);
+    CColor missing(CString(L"標誌 Icon/Nowhere"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        m_center->m_nTheme = c.theme;
+        EXPECT_EQ(byName.GetGdiplusColor().GetValue(), c.byName);
+        EXPECT_EQ(byId.GetGdiplusColor().GetValue(), c.byId);
+        EXPECT_EQ(missing.GetGdiplusColor().GetValue(), c.missing);
+    }
+    CColor fixed(static_cast<DWORD>(0x7F102030));
+    EXPECT_EQ(fixed.GetGdiplusColor().GetAlpha(), 0x7F);
+    EXPECT_EQ(fixed.GetGdiplusColor().GetBlue(), 0x30);
+}
+
 TEST_F(ColorObjectTest, MissingEntriesReadTheDefaultHexText) {
     CColor missingArgb(CString(L"標誌 Icon/Nowhere"));
     CColorRef missingRef(CString(L"標誌 Icon/Nowhere"));

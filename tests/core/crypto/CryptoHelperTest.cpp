@@ -301,16 +301,23 @@ TEST(CryptoHelper, EcbKeysTakenInTurnOnOneThreadGiveTheirOwnResults) {
     }
 }
 
-TEST(CryptoHelper, EcbRefusesInputBeyondTheLargestBuffer) {
+TEST(CryptoHelper, EcbTakesMessagesBeyondTheLargestBufferUpToTheReplyBound) {
     constexpr std::size_t kLargest = 8u * 1024 * 1024;
-    const std::string tooLarge(kLargest - 15, 'x');
-    std::string out = "unchanged";
-    EXPECT_EQ(AesEcb_NoBuffer, Helper().AesEcbEncrypt(out, kSessionKey.data(), kSessionKey.size(),
-                                                      tooLarge.data(), tooLarge.size()));
-    const std::string tooLargeCipher(kLargest + 16, 'x');
-    EXPECT_EQ(AesEcb_NoBuffer, Helper().AesEcbDecrypt(out, kSessionKey.data(), kSessionKey.size(),
-                                                      tooLargeCipher.data(), tooLargeCipher.size()));
-    EXPECT_EQ("unchanged", out);
+    for (const std::size_t size : {kLargest - 15, kLargest + 1, 2 * kLargest - 1}) {
+        SCOPED_TRACE(size);
+        const std::string plain = Payload(size);
+        std::string cipher;
+        ASSERT_EQ(0, Helper().AesEcbEncrypt(cipher, kSessionKey.data(), kSessionKey.size(), plain.data(),
+                                            plain.size()));
+        EXPECT_EQ(cipher.size(), (size / 16 + 1) * 16);
+        std::string out;
+        ASSERT_EQ(0, Helper().AesEcbDecrypt(out, kSessionKey.data(), kSessionKey.size(), cipher.data(),
+                                            cipher.size()));
+        EXPECT_TRUE(out == plain);
+        // A cut message still fails as one.
+        EXPECT_EQ(AesEcb_FinalFailed, Helper().AesEcbDecrypt(out, kSessionKey.data(), kSessionKey.size(),
+                                                             cipher.data(), cipher.size() - 5));
+    }
 }
 
 TEST(CryptoHelper, EcbHandlesTheLargestBuffer) {

@@ -150,6 +150,31 @@ TEST_F(LogTest, LineIsTimeMarkAndTextInUtf16WithByteOrderMark) {
     EXPECT_EQ(kByteOrderMark, ReadBytes(File("20260305_err.LOG")));
 }
 
+TEST_F(LogTest, ControlCharactersOfATextNeverEndOrForgeALine) {
+    struct Case {
+        std::wstring text;
+        std::wstring written;
+    };
+    const Case cases[] = {
+        {L"name a.dll\r\n2026/03/05 09:07:03 045 = I = forged",
+         L"name a.dll\\r\\n2026/03/05 09:07:03 045 = I = forged"},
+        {L"tab\there\x1B[31m bell\x07", L"tab\\there\\x1B[31m bell\\x07"},
+        {L"del\x7F c1\x85 sep\u2028\u2029", L"del\\x7F c1\\x85 sep\\u2028\\u2029"},
+        {L"C:\\path\\n 台股", L"C:\\path\\n 台股"},
+    };
+    std::vector<std::wstring> expected;
+    {
+        CLog_File log;
+        Start(log);
+        for (const Case& c : cases) {
+            log.Write(c.text.c_str(), L'E');
+            expected.push_back(c.written);
+        }
+    }
+    EXPECT_EQ(expected, Texts(ReadLogLines(File("20260305_msg.LOG"))));
+    EXPECT_EQ(expected, Texts(ReadLogLines(File("20260305_err.LOG"))));
+}
+
 TEST_F(LogTest, ErrorAndWarningMarksAlsoGoToTheErrorFile) {
     struct Case {
         wchar_t mark;
@@ -442,7 +467,7 @@ TEST(LogExitTest, FolderThatCannotBeCreatedEndsTheProcessWithTheFailureCode) {
                 CLog_File log;
                 log.Init(c.base, c.logFolder);
             },
-            testing::ExitedWithCode(kLogFailureExitCode & 0xFF), "Log_init Err");
+            testing::ExitedWithCode(kLogFailureExitCode & 0xFF), "MessageBox \\[.*\\] Log_init Err");
     }
 }
 
@@ -462,14 +487,15 @@ TEST(LogExitTest, FileThatCannotBeOpenedEndsTheProcessWithTheFailureCode) {
             log.Write(L"never written", L'E');
             log.Stop();
         },
-        testing::ExitedWithCode(kLogFailureExitCode & 0xFF), "無法開檔案 .*/Log/20260305_msg\\.LOG");
+        testing::ExitedWithCode(kLogFailureExitCode & 0xFF),
+        "MessageBox \\[.*\\] 無法開檔案 .*/Log/20260305_msg\\.LOG");
     platform::InstallClock(nullptr);
 }
 
 TEST(LogExitTest, WriterWithoutALogReportsAndEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(LOG_Q_threadProc(nullptr) == 0 ? 7 : 1), testing::ExitedWithCode(7),
-                "LOG_Q_threadProc: pParam==NULL");
+                "MessageBox \\[.*\\] LOG_Q_threadProc: pParam==NULL");
 }
 
 }  // namespace

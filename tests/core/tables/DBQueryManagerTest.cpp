@@ -110,9 +110,9 @@ TEST_F(DBQueryManagerTest, LinesFieldsKeysAndEscapes) {
         {"key read before escapes are replaced", "\\t9|x", {{0, {"x"}}}},
         {"empty lines are skipped", "\n\n3|x\n\r\n", {{3, {"x"}}}},
         {"line with fewer fields than the record is skipped", "1\n2|ok\n4|", {{2, {"ok"}}}},
-        {"line with invalid UTF-8 is skipped",
+        {"line with bytes that are not UTF-8 is read like any other",
          "1|ok\n2|bad\xff\n3|\xe5\x8f\xb0\n4|\xc0\xaf",
-         {{1, {"ok"}}, {3, {"\xe5\x8f\xb0"}}}},
+         {{1, {"ok"}}, {2, {"bad\xff"}}, {3, {"\xe5\x8f\xb0"}}, {4, {"\xc0\xaf"}}}},
         {"extra fields are kept for the record", "9|a|b|c", {{9, {"a", "b", "c"}}}},
     };
     for (const FormatCase& c : cases) {
@@ -130,8 +130,9 @@ TEST_F(DBQueryManagerTest, LongRunsOfPlainTextSplitWhereverTheSpecialCharactersF
         text += std::to_string(n + 1) + "|" + run + "|" + run + "\\t" + run + "|" + run + "\xe5\x8f\xb0" + run + "\n";
         expected[n + 1] = {run, run + "\t" + run, run + "\xe5\x8f\xb0" + run};
     }
-    // A bad byte late in a long line skips that line only.
+    // A bad byte late in a long line is read with the line.
     text += "100|" + std::string(30, 'x') + "\xff" + std::string(9, 'y') + "\n101|" + std::string(17, 'z');
+    expected[100] = {std::string(30, 'x') + "\xff" + std::string(9, 'y')};
     expected[101] = {std::string(17, 'z')};
     EXPECT_EQ(LoadProbe(text), expected);
 }
@@ -301,7 +302,7 @@ TEST(DBQueryManagerLogTest, SkippedLinesAndUnreadableFilesAreLogged) {
             manager.Register<ProbeQueryOf<0>>("probe.ini");
             manager.Register<ProbeQueryOf<1>>("zero.ini");
             manager.Register<ProbeQueryOf<2>>("none.ini");
-            const bool read = manager.GetQuery<ProbeQueryOf<0>>()->size() == 2 &&
+            const bool read = manager.GetQuery<ProbeQueryOf<0>>()->size() == 3 &&
                               manager.GetQuery<ProbeQueryOf<1>>()->empty() &&
                               manager.GetQuery<ProbeQueryOf<2>>()->empty();
             CSingletonManager::Instance()->m_spLog->Stop();
@@ -310,7 +311,6 @@ TEST(DBQueryManagerLogTest, SkippedLinesAndUnreadableFilesAreLogged) {
         testing::ExitedWithCode(0), "");
     const std::vector<std::wstring> expected = {
         L"W = Skip settings table line file:probe.ini line:2 (too few fields)",
-        L"W = Skip settings table line file:probe.ini line:3 (not valid UTF-8)",
         L"E = Read ini file failed file:" + std::wstring(folder.GetString()) + L"\\SYS\\UPDATE\\zero.ini",
     };
     EXPECT_EQ(MessageLogTexts(std::filesystem::path(shared) / "Log"), expected);

@@ -75,8 +75,7 @@ TEST(SettingsTableLineScanTest, FindsWhatAByteByByteReadingFinds) {
         ASSERT_EQ(scan.length, expected.length) << text;
         ASSERT_EQ(scan.validUtf8, expected.validUtf8) << text;
         if (!expected.validUtf8) {
-            ++invalidLines;
-            continue;  // the pieces of a bad line are not complete
+            ++invalidLines;  // split all the same
         }
         ASSERT_EQ(pieces, expected.pieces) << text;
         ASSERT_EQ(scan.escapedPieces, expected.escapedPieces) << text;

@@ -164,6 +164,20 @@ TEST_F(SettingsTableRecordsTest, TextAndListFieldsDecodeCharactersOfEveryLength)
     EXPECT_EQ(record.m_strField5, wide);
 }
 
+TEST_F(SettingsTableRecordsTest, TextFieldsWithBytesThatAreNotUtf8KeepTheirRecord) {
+    // A stray byte, a cut sequence at the end of a field, an over-long form.
+    m_folder.WriteTable("switch.ini", "12|dde\xffquote|1|x\xe5\x8f\n13|ok|1|\xc0\xaf" "end\n14|next|0|v\n");
+    const auto table = m_manager.GetQuery<dbquery::CSwitchQuery>();
+    ASSERT_EQ(table->size(), 3u);
+    EXPECT_EQ(table->at(12).m_strKey, CString(L"dde\xFFFDquote"));
+    EXPECT_TRUE(table->at(12).m_bEnabled);
+    EXPECT_EQ(table->at(12).m_strValue.Left(1), CString(L"x"));
+    EXPECT_EQ(table->at(12).m_strValue.Find(L'\xFFFD'), 1);
+    EXPECT_EQ(table->at(13).m_strValue.Right(3), CString(L"end"));
+    EXPECT_EQ(table->at(13).m_strValue.Left(1), CString(L"\xFFFD"));
+    EXPECT_EQ(table->at(14).m_strKey, CString(L"next"));
+}
+
 std::vector<CString> g_parameterTexts;
 
 TEST_F(SettingsTableRecordsTest, EachItemGetsItsOwnParameterText) {

@@ -169,6 +169,38 @@ TEST_F(DuiComboBoxUiTest, TextTypedIntoAnEditableComboBoxIsKeptWhenItsDropDownRe
     EXPECT_EQ(combo->GetPopupList()->GetSelectItem(), 0);  // the row still follows the value
 }
 
+TEST_F(DuiComboBoxUiTest, TheDownKeyOpensOnlyWhileTheEditHoldsTheFocus) {
+    Open(L"");
+    m_dialog->SetFocusControl(combo);
+    ASSERT_TRUE(combo->IsFocusControl());
+    // The dialog still names it its focus control, but the edit lost the focus.
+    combo->SetControlFocus(FALSE);
+    EXPECT_FALSE(combo->OnControlKeyDown(VK_DOWN, 1, 0));
+    EXPECT_EQ(combo->GetPopupList(), nullptr);
+    combo->SetControlFocus(TRUE);
+    EXPECT_FALSE(combo->OnControlKeyDown(VK_DOWN, 1, 1)) << "flags other than 0";
+    EXPECT_FALSE(combo->OnControlKeyDown(VK_UP, 1, 0));
+    EXPECT_EQ(combo->GetPopupList(), nullptr);
+    EXPECT_TRUE(combo->OnControlKeyDown(VK_DOWN, 1, 0));
+    EXPECT_NE(combo->GetPopupList(), nullptr);
+}
+
+TEST_F(DuiComboBoxUiTest, EnterInAnEmptyDropDownLeavesTheValueAlone) {
+    Open(L"");
+    while (!combo->GetItems().empty()) {
+        combo->DeleteItem(0);
+    }
+    combo->SetTitle(L"上市");
+    CPopupList* list = PressCombo();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 0);
+    // Enter names row -1, which the drop-down does not have.
+    ::SendMessage(list->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+    Display().RunUntilIdle();
+    EXPECT_EQ(std::wstring(combo->GetComboValue().GetString()), L"tse");
+    EXPECT_EQ(std::wstring(combo->GetTitle().GetString()), L"上市");
+}
+
 TEST_F(DuiComboBoxUiTest, SetComboValueShowsTheFirstMatchAndAnUnknownValueShowsNothing) {
     Open(L"");
     combo->SetComboValue(L"otc");
@@ -220,6 +252,10 @@ TEST_F(DuiComboBoxUiTest, SelectionAndItemsComeBackFromTheLayoutState) {
     EXPECT_EQ(state["market"]["select"].GetInt(), 2);
     ASSERT_EQ(state["market"]["combo_list_item"].Size(), 3u);
     EXPECT_EQ(state["market"]["combo_list_item"][0]["clrText"].GetUint(), 0xFF001423u);
+    // Texts are in the ANSI code page (CP950: "上櫃" is A4 57 C2 64, "櫃買中心" C2 64 B6 52 A4 A4 A4 DF).
+    EXPECT_STREQ(state["market"]["combo_list_item"][1]["strName"].GetString(), "\xA4\x57\xC2\x64");
+    EXPECT_STREQ(state["market"]["combo_list_item"][1]["strDesc"].GetString(),
+                 "\xC2\x64\xB6\x52\xA4\xA4\xA4\xDF");
     m_dialog->DestroyWindow();
     Display().RunUntilIdle();
 
@@ -232,6 +268,7 @@ TEST_F(DuiComboBoxUiTest, SelectionAndItemsComeBackFromTheLayoutState) {
     ASSERT_NE(combo, nullptr);
     combo->LoadState(state);
     EXPECT_EQ(combo->GetItems().size(), 3u);
+    EXPECT_EQ(std::wstring(combo->GetItems()[1].strDesc.GetString()), L"櫃買中心");
     EXPECT_EQ(std::wstring(combo->GetTitle().GetString()), L"興櫃");
     EXPECT_EQ(std::wstring(combo->GetComboValue().GetString()), L"emg");
     EXPECT_EQ(Count(MSG_COMBO_SELECT), 1);

@@ -189,6 +189,22 @@ TEST_F(DuiGridCtrlUiTest, HeaderClicksSortAscendingDescendingThenAskForTheDefaul
     EXPECT_EQ(order(), (std::vector<CString>{L"r0", L"r3", L"r1", L"r4", L"r2"}));  // left to the owner
 }
 
+TEST_F(DuiGridCtrlUiTest, TheHoverRowKeepsItsNumberThroughASort) {
+    auto* grid = LoadGrid(
+        L"header-height=\"20\" row-height=\"20\"",
+        L"<column title=\"Qty\" width=\"200\"/>" + Rows(4, [](int i) { return std::to_wstring(i + 1); }));
+    ASSERT_NE(grid, nullptr);
+    Paint(grid, m_canvas);
+    // Row 2 lies from y 70 to 90 in the dialog (grid top 10, header 20).
+    grid->OnMouseMove(0, CPoint(50, 80));
+    ASSERT_EQ(grid->GetHoverRow(), 2);
+    ASSERT_EQ(IdOf(grid, 2), L"r2");
+    grid->SortColumn(0, GRID_SORT_DESCENDING);
+    EXPECT_EQ(IdOf(grid, 2), L"r1");
+    // The pointer has not moved: the row under it is still number 2.
+    EXPECT_EQ(grid->GetHoverRow(), 2);
+}
+
 TEST_F(DuiGridCtrlUiTest, ALetterMakesTheColumnSortAsText) {
     const std::vector<std::wstring> titles = {L"10", L"9", L"b", L"A"};
     auto* grid = LoadGrid(L"row-height=\"20\"", L"<column width=\"200\"/>" + Rows(4, [&](int i) {
@@ -301,6 +317,18 @@ TEST_F(DuiGridCtrlUiTest, PagePickerMapsXToPagesAndTicks) {
     EXPECT_EQ(picker->PageFromX(start.x - 5), 1);
     EXPECT_EQ(picker->PageFromX(end.x + 5), 300);
     EXPECT_EQ(picker->PageFromX((start.x + end.x) / 2), 151);  // 299 / 2 rounded, plus 1
+    // The page labels stand under the track in a real face: ink other than
+    // the picker's background in the label band.
+    const auto shot = Display().Capture(picker->GetSafeHwnd());
+    CRect client;
+    picker->GetClientRect(&client);
+    int labelInk = 0;
+    for (int y = client.bottom - 16; y < client.bottom - 2; ++y) {
+        for (int x = start.x - 10; x < end.x + 10; ++x) {
+            labelInk += (shot.Pixel(x, y) & 0xFFFFFFu) != 0x1F1F1Fu ? 1 : 0;
+        }
+    }
+    EXPECT_GT(labelInk, 20);
     // On page 1 a wheel turn back stays and reports nothing.
     const std::size_t before = EventsOf(MSG_GRID_PAGE_CHANGED).size();
     picker->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);

@@ -245,6 +245,31 @@ TEST_F(DuiLayoutUiTest, RestoredPositionsTable) {
     }
 }
 
+TEST_F(DuiLayoutUiTest, StateNamesAreInTheAnsiCodePage) {
+    ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+  <layout name="走勢" pos="0,0,-0,-0" layout-type="vertical" img-split="skin:IDB_SPLIT" split-width="6">
+    <layout-div name="左" div-pos="100"><rect name="l.fill" pos="0,0,-0,-0" color="FF3070C0"/></layout-div>
+    <layout-div name="右"><rect name="r.fill" pos="0,0,-0,-0" color="FF40A040"/></layout-div>
+  </layout>
+</body></dlg>)"),
+              nullptr);
+    auto* layout = FindAs<CDuiLayout>(L"走勢");
+    ASSERT_NE(layout, nullptr);
+    // CP950: "走勢" is A8 AB B6 D5, "左" A5 AA, "右" A5 6B.
+    rapidjson::Document document;
+    document.Parse("{\"\xA8\xAB\xB6\xD5\":{\"layout-div\":[{\"name\":\"\xA5\xAA\",\"pos\":\"160\"}]}}");
+    ASSERT_FALSE(document.HasParseError());
+    layout->LoadState(document);
+    EXPECT_EQ(layout->GetDivExtent(0), 160);
+
+    rapidjson::Document saved(rapidjson::kObjectType);
+    layout->SaveState(saved, saved.GetAllocator());
+    EXPECT_EQ(Compact(saved),
+              "{\"\xA8\xAB\xB6\xD5\":{\"layout-div\":["
+              "{\"name\":\"\xA5\xAA\",\"pos\":\"160\",\"\xA5\xAA\":{\"xml\":\"\"}},"
+              "{\"name\":\"\xA5\x6B\",\"pos\":\"-1\",\"\xA5\x6B\":{\"xml\":\"\"}}]}}");
+}
+
 TEST_F(DuiLayoutUiTest, AHiddenLayoutSavesNothing) {
     OpenNested();
     outer->SetVisible(FALSE);

@@ -159,6 +159,21 @@ TEST_F(DuiMenuUiTest, RowsStackBottomUpWithIdsAndTheMenuClosesWith1044) {
     }
 }
 
+TEST_F(DuiMenuUiTest, EveryPlacedRowChecksTheHoverAgainEvenBeforeTheMenuShows) {
+    m_folder.Write("xml/hover.xml", R"(<?xml version="1.0"?><menu width="120">
+        <menuitem name="first" title="First"/><menuitem name="second" title="Second"/></menu>)");
+    // The pointer rests where the second row will be: (2, 32, 118, 62) in the menu at (100, 100).
+    Display().MoveMouse(POINT{150, 147});
+    auto* menu = new CDuiMenu(L"", 14, 0);
+    menu->SetAutoClose(FALSE);
+    ASSERT_TRUE(menu->LoadXmlFile(L"hover.xml", CWnd::FromHandle(m_ownerHwnd), 100, 100, MSG_POPUP_MENU));
+    ASSERT_FALSE(menu->IsWindowVisible());
+    EXPECT_EQ(Item(menu, L"second")->GetState(), MENUITEM_STATE_HOVER);
+    EXPECT_EQ(Item(menu, L"first")->GetState(), MENUITEM_STATE_NORMAL);
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
+}
+
 TEST_F(DuiMenuUiTest, MissingLayoutOrRootFailsWithoutWindow) {
     m_folder.Write("xml/no_root.xml", "<?xml version=\"1.0\"?><dlg/>");
     for (const wchar_t* name : {L"absent.xml", L"no_root.xml"}) {
@@ -191,6 +206,43 @@ TEST_F(DuiMenuUiTest, ItemsOfAMenuFileAreIncludedOnce) {
         menu->CloseWindow();
         Display().RunUntilIdle();
     }
+}
+
+TEST_F(DuiMenuUiTest, AFileIsNeverIncludedIntoItselfAndIncludedRowsAreBounded) {
+    // A file of two items that each name that file: it is included once,
+    // and its items do not include it again.
+    m_folder.Write("xml/self.xml", R"(<?xml version="1.0"?><menu width="150">)"
+                                   R"(<menuitem title="A" menu="xml\self.xml"/>)"
+                                   R"(<menuitem title="B" menu="xml\self.xml"/></menu>)");
+    CDuiMenu* menu = OpenMenu("top.xml", R"(<?xml version="1.0"?>
+<menu width="150"><menuitem title="Top" menu="xml\self.xml"/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Rows(menu).size(), 3u);
+    menu->CloseWindow();
+    Display().RunUntilIdle();
+
+    // Distinct files, three items each naming the next, eight deep: the
+    // fan-out stops at the bound (the item each level was loading when it
+    // was reached still joins the menu).
+    for (int level = 1; level <= 8; ++level) {
+        std::string xml = "<?xml version=\"1.0\"?><menu>";
+        for (int i = 0; i < 3; ++i) {
+            xml += "<menuitem title=\"L" + std::to_string(level) + "\"";
+            if (level < 8) {
+                xml += " menu=\"xml\\level" + std::to_string(level + 1) + ".xml\"";
+            }
+            xml += "/>";
+        }
+        m_folder.Write("xml/level" + std::to_string(level) + ".xml", xml + "</menu>");
+    }
+    menu = OpenMenu("fan.xml", R"(<?xml version="1.0"?>
+<menu width="150"><menuitem title="Top" menu="xml\level1.xml"/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    const std::size_t controls = menu->GetControls().size();
+    EXPECT_GE(controls, static_cast<std::size_t>(CDuiMenu::kMaxIncludedControls));
+    EXPECT_LE(controls, static_cast<std::size_t>(CDuiMenu::kMaxIncludedControls) + 9);
+    menu->CloseWindow();
+    Display().RunUntilIdle();
 }
 
 TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
@@ -479,6 +531,26 @@ TEST_F(DuiMenuUiTest, CheckableItemsToggleAndGroupsKeepOneChecked) {
     EXPECT_EQ(week->GetCheck(), 0);
     EXPECT_EQ(month->SetCheck(0), 1);  // disabled: unchanged
     EXPECT_EQ(Item(menu, L"wrap")->SetCheck(1), 1);
+
+    // Unchecking runs the group rule too: a member that was checked while it
+    // was disabled is cleared with it, by the setter and by the attribute.
+    for (const bool byAttribute : {false, true}) {
+        month->SetDisable(FALSE);
+        month->SetCheck(1);
+        month->SetDisable(TRUE);
+        day->SetCheck(1);
+        month->SetDisable(FALSE);
+        ASSERT_EQ(month->GetCheck(), 1) << byAttribute;
+        ASSERT_EQ(day->GetCheck(), 1) << byAttribute;
+        if (byAttribute) {
+            day->SetAttribute(L"check", L"false", FALSE);
+        } else {
+            day->SetCheck(0);
+        }
+        EXPECT_EQ(day->GetCheck(), 0) << byAttribute;
+        EXPECT_EQ(month->GetCheck(), 0) << byAttribute;
+        EXPECT_EQ(month->GetState(), MENUITEM_STATE_NORMAL) << byAttribute;
+    }
     menu->DestroyWindow();
 }
 

@@ -338,6 +338,28 @@ TEST_F(DuiTabCtrlUiTest, TheSelectionIsSavedAndRestored) {
     EXPECT_EQ(Compact(hidden), "{}");
 }
 
+TEST_F(DuiTabCtrlUiTest, TheStateKeyIsTheNameInTheAnsiCodePage) {
+    ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+  <tabctrl name="分頁" pos="0,0,-0,-0" tab-height="24" item-width="80">
+    <tab name="a" title="A" pos="0,25,-0,-0"><rect pos="0,0,-0,-0" color="FF3070C0"/></tab>
+    <tab name="b" title="B" pos="0,25,-0,-0"><rect pos="0,0,-0,-0" color="FF40A040"/></tab>
+  </tabctrl>
+</body></dlg>)"),
+              nullptr);
+    auto* tabs = FindAs<CDuiTabCtrl>(L"分頁");
+    ASSERT_NE(tabs, nullptr);
+    // CP950: "分頁" is A4 C0 AD B6.
+    rapidjson::Document document;
+    document.Parse("{\"\xA4\xC0\xAD\xB6\":{\"select\":1}}");
+    ASSERT_FALSE(document.HasParseError());
+    tabs->LoadState(document);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+
+    rapidjson::Document saved(rapidjson::kObjectType);
+    tabs->SaveState(saved, saved.GetAllocator());
+    EXPECT_EQ(Compact(saved).rfind("{\"\xA4\xC0\xAD\xB6\":{\"select\":1", 0), 0u) << Compact(saved);
+}
+
 TEST_F(DuiTabCtrlUiTest, AVerticalStripStacksItsTabsDownTheLeft) {
     CDuiTabCtrl* tabs = OpenTabs(
         LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>

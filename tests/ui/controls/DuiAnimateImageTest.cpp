@@ -243,6 +243,31 @@ TEST_F(DuiAnimateImageTest, MaxIndexIsBoundedByTheGifAndNeedsAnImage) {
     EXPECT_EQ(image->GetMaxIndex(), 2);
 }
 
+TEST_F(DuiAnimateImageTest, FramesStopWhereTogetherTheyWouldPassOneDecodedPicture) {
+    // Every frame decodes to the whole logical screen: six one-pixel frames on
+    // a 2048 x 2048 screen (4 M pixels each) are built only while the frames
+    // together stay within 16 M pixels, the most one decoded picture may hold.
+    std::vector<test::GifFrame> frames;
+    for (int i = 0; i < 6; ++i) {
+        frames.push_back(test::GifFrame{i % 3, 10, 0, 0, 1, 1});
+    }
+    Bytes gif = test::MakeGif(20, 10, frames);
+    gif[6] = 0x00;  // screen width 2048
+    gif[7] = 0x08;
+    gif[8] = 0x00;  // screen height 2048
+    gif[9] = 0x08;
+    WriteFile("wide.gif", test::AsString(gif));
+    CDuiAnimateImage* image = LoadAnimation(L"img-gif=\"wide.gif\" run=\"1\"");
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsGif());
+    EXPECT_EQ(image->GetFrames().size(), 4u);
+    EXPECT_EQ(image->GetMaxIndex(), 4);
+    for (int frame = 1; frame <= 4; ++frame) {
+        EXPECT_GT(TicksToAdvance(image), 0);
+        EXPECT_EQ(image->GetCurrentIndex(), frame % 4);
+    }
+}
+
 TEST_F(DuiAnimateImageTest, ExtensionsInsideAFrameStayWithIt) {
     const GifParts parts = SplitMadeUpGif(test::MakeGif(20, 10, {{0, 10}, {1, 5}}));
     ASSERT_EQ(parts.frames.size(), 2u);

@@ -18,6 +18,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "support/CompactJson.h"
 #include "support/ControlWindowTest.h"
 #include "support/MadeUpImages.h"
 #include "ui/controls/ColorEdit.h"
@@ -442,17 +443,22 @@ TEST_F(DuiEditUiTest, AFirstBackColourBringsTheColourKindOfNativeEdit) {
     ReleaseDC(colored->GetSafeHwnd(), dc);
 }
 
-TEST_F(DuiEditUiTest, LayoutStateKeepsTheTextInUtf8) {
-    CDuiEdit* edit = LoadEdit(L"", L"code");
+TEST_F(DuiEditUiTest, LayoutStateKeepsNameAndTextInTheAnsiCodePage) {
+    CDuiEdit* edit = LoadEdit(L"", L"代號");
     edit->SetTitle(L"台積電");
     rapidjson::Document document;
     document.SetObject();
     edit->SaveState(document, document.GetAllocator());
-    ASSERT_TRUE(document.HasMember("code"));
-    EXPECT_STREQ(document["code"]["text"].GetString(), "台積電");
+    // CP950: "代號" is A5 4E B8 B9, "台積電" A5 78 BF 6E B9 71.
+    ASSERT_TRUE(document.HasMember("\xA5\x4E\xB8\xB9"));
+    EXPECT_STREQ(document["\xA5\x4E\xB8\xB9"]["text"].GetString(), "\xA5\x78\xBF\x6E\xB9\x71");
 
+    // Written out and read back as the plug-ins keep it.
+    rapidjson::Document restored;
+    restored.Parse(testsupport::Compact(document).c_str());
+    ASSERT_FALSE(restored.HasParseError());
     edit->SetTitle(L"");
-    edit->LoadState(document);
+    edit->LoadState(restored);
     EXPECT_EQ(std::wstring(edit->GetTitle().GetString()), L"台積電");
 }
 

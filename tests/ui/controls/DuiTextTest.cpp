@@ -239,6 +239,23 @@ TEST_F(DuiTextTest, SegmentsAreDrawnSideBySideEachInItsColour) {
     EXPECT_LE(green.bottom, 60);
 }
 
+TEST_F(DuiTextTest, SegmentCharactersAdvanceByTheirWholeWidth) {
+    // A segment takes as much room as the same text drawn plain: each
+    // character starts where the one before it ends, none overlaps.
+    CDuiText* marked = MakeText({{L"fontwidth", L"28"}, {L"pos", L"10,10,390,60"}});
+    marked->SetTitle(L"<#FF0000>MWMW");
+    CDuiText* plain = MakeText({{L"fontwidth", L"28"}, {L"crtext", L"FF000000"}, {L"pos", L"10,10,390,60"}});
+    plain->SetTitle(L"MWMW");
+    PixelCanvas red(400, 80);
+    Paint(marked, red);
+    PixelCanvas dark(400, 80);
+    Paint(plain, dark);
+    const RECT redInk = BoundsOf(red, IsRed);
+    const RECT darkInk = BoundsOf(dark, IsDark);
+    ASSERT_GT(darkInk.right - darkInk.left, 60);
+    EXPECT_NEAR(redInk.right - redInk.left, darkInk.right - darkInk.left, 3);
+}
+
 TEST_F(DuiTextTest, TheMaskIsDrawnInTheMarkColourBetweenItsNeighbours) {
     CDuiText* text = MakeText(
         {{L"fontwidth", L"24"}, {L"crtext", L"FF000000"}, {L"mask", L"[STOCK]"}, {L"pos", L"10,10,390,50"}});

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
 #include "../../support/ControlTestDoubles.h"
+#include "../../support/ScratchFolder.h"
+#include "core/centres/SingletonManager.h"
+#include "core/log/Log_File.h"
+#include "platform/string/Encoding.h"
 #include "platform/window/WinUser.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -126,24 +135,19 @@ TEST(ControlBaseTest, ControlCounterWrapsAndBooleanAttributesKeepTheirCase) {
     EXPECT_EQ(c.SetAttribute(L"nosuch", L"1", TRUE), E_FAIL);
 }
 
-TEST(ControlBaseTest, ModifierWordKeepsCombinationsApart) {
-    EXPECT_EQ(DuiModifierWord(true, false, false), 0x11);
-    EXPECT_EQ(DuiModifierWord(false, false, true), 0x10);
-    EXPECT_EQ(DuiModifierWord(false, false, false), 0);
-    EXPECT_NE(DuiModifierWord(true, false, true), 0x11);
-    EXPECT_NE(DuiModifierWord(true, true, false), DuiModifierWord(true, false, true));
-
+TEST(ControlBaseTest, ShortcutComparesTheOredModifierWord) {
     TestDialog dialog;
     RecordingHandler handler;
     dialog.SetDuiHandler(&handler);
     dialog.LoadLayout(LR"(<layout><button name="save" shortcut="CTRL+S" pos="0,0,10,10"/></layout>)");
     CControlBase* save = dialog.Find(L"save");
     ASSERT_NE(save, nullptr);
-    EXPECT_FALSE(save->OnKeyDown('S', 1, DuiModifierWord(true, false, true)));  // Ctrl+Shift+S
-    EXPECT_FALSE(save->OnKeyDown('S', 1, DuiModifierWord(true, true, false)));  // Ctrl+Alt+S
+    EXPECT_FALSE(save->OnKeyDown('S', 1, DuiModifierWord(true, true, false)));  // Ctrl+Alt+S: 0x13
+    EXPECT_FALSE(save->OnKeyDown('S', 1, DuiModifierWord(false, false, false)));
     EXPECT_TRUE(handler.events.empty());
+    EXPECT_TRUE(save->OnKeyDown('S', 1, DuiModifierWord(true, false, true)));  // Ctrl+Shift+S: 0x11
     EXPECT_TRUE(save->OnKeyDown('S', 1, DuiModifierWord(true, false, false)));
-    EXPECT_EQ(handler.Messages(), (std::vector<UINT>{1, 2}));
+    EXPECT_EQ(handler.Messages(), (std::vector<UINT>{1, 2, 1, 2}));
     EXPECT_EQ(handler.events[0].name, L"save");
 }
 
@@ -289,6 +293,33 @@ TEST(ControlBaseTest, FactoryCreatesRegisteredTagsOnlyAndInOrder) {
     EXPECT_EQ(DuiControlTags(DuiControlTable::Application).size(), 48u);
     EXPECT_FALSE(DuiClaimControlSlot(DuiControlTable::Builtin, &AppButton::GetClassNameStatic, nullptr));
     DuiSystem::Release();
+}
+
+TEST(ControlBaseTest, FactoryReleaseThatFailsIsWrittenToTheProgramLog) {
+    ScratchFolder folder;
+    folder.MakeFolder("Log");
+    CSingletonManager* registry = CSingletonManager::Instance();
+    const std::shared_ptr<CLog_File> saved = registry->m_spLog;
+    registry->m_spLog = std::make_shared<CLog_File>();
+    const CString base(platform::FromUtf8(folder.Path()).c_str());
+    ASSERT_EQ(registry->m_spLog->Init(base, base + L"\\Log"), 1);
+
+    DuiSystem::Instance()->AddControlFactory(new DuiControlFactory{&AppButton::GetClassNameStatic,
+                                                                   &DuiCreateByName<AppButton>,
+                                                                   [] { throw std::runtime_error("gone"); }});
+    DuiSystem::Release();
+    registry->m_spLog->Stop();
+    registry->m_spLog = saved;
+
+    std::wstring text;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Native("Log"))) {
+        if (entry.path().filename().string().find("_msg.LOG") == std::string::npos)
+            continue;
+        const std::string bytes = folder.ReadFile("Log/" + entry.path().filename().string());
+        text += platform::FromUtf16LeBytes(bytes.data() + 2, bytes.size() - 2);
+    }
+    EXPECT_NE(text.find(L"W = ReleaseDuiControl() failed! DuiObject ClassName = button"), std::wstring::npos)
+        << platform::ToUtf8(text);
 }
 
 TEST(ControlBaseTest, HandlerDelayCallbacksRunOnce) {

@@ -129,7 +129,7 @@ TEST_F(ControlBaseUiTest, DraggableControlFollowsTheMouseAndRepaints) {
     EXPECT_EQ(m_dialog->repaints.back(), CRect(25, 20, 75, 50));
 }
 
-TEST_F(ControlBaseUiTest, InjectedCtrlShiftKeyDoesNotFireACtrlShortcut) {
+TEST_F(ControlBaseUiTest, InjectedKeysFireACtrlShortcutByTheOredModifierWord) {
     m_dialog->LoadLayout(kPanelLayout);
     auto clicks = [this] {
         int n = 0;
@@ -138,14 +138,20 @@ TEST_F(ControlBaseUiTest, InjectedCtrlShiftKeyDoesNotFireACtrlShortcut) {
         }
         return n;
     };
+    // Ctrl+Shift gives 0x11 | 0x10 = 0x11, the word of Ctrl alone.
     Display().KeyDown(VK_CONTROL);
     Display().KeyDown(VK_SHIFT);
     Display().PressKey('S');
     Display().KeyUp(VK_SHIFT);
-    EXPECT_EQ(clicks(), 0);
+    EXPECT_EQ(clicks(), 1);
+    // Ctrl+Alt gives 0x13.
+    Display().KeyDown(VK_MENU);
+    Display().PressKey('S');
+    Display().KeyUp(VK_MENU);
+    EXPECT_EQ(clicks(), 1);
     Display().PressKey('S');
     Display().KeyUp(VK_CONTROL);
-    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(clicks(), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/DialogTestKit.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiShownText.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
@@ -310,6 +312,49 @@ TEST_F(DlgBaseEndUiTest, MaxButtonTakesTheLookOfTheWindowState) {
     EXPECT_EQ(button->GetSkinName(), CString(L"IDB_BT_CLOSE"));
 }
 
+TEST_F(DlgBaseEndUiTest, AMessageBoxShowsAnOutsideTextCutToWhatItCanLayOut) {
+    // A server's refusal message of 256 KB on one line, and one of many short
+    // lines: both reach the box's text cut, ending in "…".
+    std::wstring lines;
+    for (int i = 0; i < 5000; ++i) {
+        lines += L"第" + std::to_wstring(i) + L"行\n";
+    }
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::size_t length;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"short", L"帳號或密碼錯誤", 7u, false},
+        {"long line", std::wstring(256 * 1024, L'x'), static_cast<std::size_t>(kMaxShownTextLength) + 1,
+         true},
+        {"many lines", lines,
+         lines.find(L"第" + std::to_wstring(kMaxShownTextLines - 1) + L"行\n") +
+             std::to_wstring(kMaxShownTextLines - 1).size() + 2 + 1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int entry = 0; entry < 2; ++entry) {
+            boxes.clear();
+            const CString text(c.text.c_str());
+            if (entry == 0) {
+                CDlgBase::DuiMessageBox(nullptr, text, L"訊息", MB_OK, 300, 230);
+            } else {
+                CDuiHandler::DuiMessageBox(nullptr, text, L"訊息", MB_OK, 300, 230, L"", L"", L"");
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::wstring& shown = boxes[0].text;
+            EXPECT_EQ(shown.size(), c.length);
+            EXPECT_EQ(shown.back() == L'\u2026', c.cut);
+            EXPECT_EQ(shown.substr(0, shown.size() - (c.cut ? 1 : 0)),
+                      c.text.substr(0, shown.size() - (c.cut ? 1 : 0)));
+            EXPECT_LE(std::count(shown.begin(), shown.end(), L'\n'), kMaxShownTextLines - 1);
+        }
+    }
+}
+
 TEST_F(DlgBaseEndUiTest, MessageBoxShowsTheRowAndIconOfItsType) {
     struct Case {
         UINT type;
@@ -394,8 +439,9 @@ TEST_F(DlgBaseEndUiTest, RunTaskWithoutTaskIsNothing) {
 
 TEST_F(DlgBaseEndUiTest, HandlerMessageBoxPlacesItsText) {
     boxReplies = {DUI_DIALOG_NO};
-    EXPECT_EQ(CDuiHandler::DuiMessageBox(nullptr, L"t", L"c", MB_YESNO, 0, 0, L"10,10,-10,-10", L"", L"center"),
-              DUI_DIALOG_NO);
+    EXPECT_EQ(
+        CDuiHandler::DuiMessageBox(nullptr, L"t", L"c", MB_YESNO, 0, 0, L"10,10,-10,-10", L"", L"center"),
+        DUI_DIALOG_NO);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].textPlacement, L"pos=10,10,-10,-10;align=center;");
     EXPECT_EQ(boxes[0].shownRows, std::vector<int>{4});

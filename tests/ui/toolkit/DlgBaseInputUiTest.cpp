@@ -463,7 +463,7 @@ TEST_F(DlgBaseInputUiTest, TabWithoutATabStopKeepsTheFocusAndIsOfferedToTheContr
     EXPECT_EQ(m_log, std::vector<std::string>{"hot:key:81:0"});
 }
 
-TEST_F(DlgBaseInputUiTest, ModifierWordTellsCtrlShiftFromCtrl) {
+TEST_F(DlgBaseInputUiTest, ModifierWordOrsTheVirtualKeyCodesOfTheKeysHeld) {
     CDlgBase* dialog = Make(L"");
     ASSERT_NE(dialog, nullptr);
     AddProbe(dialog, dialog->GetBodyControls(), L"p", L"0,0,0,0");
@@ -472,10 +472,12 @@ TEST_F(DlgBaseInputUiTest, ModifierWordTellsCtrlShiftFromCtrl) {
         const char* seen;
     } cases[] = {
         {{}, "p:key:83:0"},
-        {{VK_SHIFT}, "p:key:83:16"},               // 0x10
-        {{VK_CONTROL}, "p:key:83:17"},             // 0x11
-        {{VK_CONTROL, VK_SHIFT}, "p:key:83:261"},  // 0x105, never 0x11
-        {{VK_CONTROL, VK_MENU}, "p:key:83:259"},   // 0x103
+        {{VK_SHIFT}, "p:key:83:16"},              // 0x10
+        {{VK_CONTROL}, "p:key:83:17"},            // 0x11
+        {{VK_MENU}, "p:key:83:18"},               // 0x12
+        {{VK_CONTROL, VK_SHIFT}, "p:key:83:17"},  // 0x11 | 0x10
+        {{VK_CONTROL, VK_MENU}, "p:key:83:19"},   // 0x13
+        {{VK_MENU, VK_SHIFT}, "p:key:83:18"},     // 0x12 | 0x10
     };
     for (const Case& c : cases) {
         for (UINT key : c.held) {

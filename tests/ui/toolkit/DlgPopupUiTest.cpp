@@ -141,6 +141,21 @@ TEST_F(DlgPopupUiTest, PlainBoxHasAThinBlueFrame) {
     EXPECT_EQ(deleted, 2);
 }
 
+TEST_F(DlgPopupUiTest, TheCreatedWindowIsAToolWindowAboveOthersOnlyWhenTopmost) {
+    for (const bool topmost : {true, false}) {
+        auto* popup = new CDlgPopup();
+        popup->SetAttribute(L"topmost", topmost ? L"1" : L"0", TRUE);
+        Open(popup, RECT{20, 20, 120, 60});
+        const auto exStyle = static_cast<DWORD>(GetWindowLongW(popup->GetSafeHwnd(), GWL_EXSTYLE));
+        // Painting adds the layered style; the rest is the tool-window style,
+        // with the topmost placement the window was created with.
+        const DWORD expected = WS_EX_TOOLWINDOW | (topmost ? WS_EX_TOPMOST : 0u);
+        EXPECT_EQ(exStyle & ~static_cast<DWORD>(WS_EX_LAYERED), expected) << topmost;
+        popup->DestroyWindow();
+        Display().RunUntilIdle();
+    }
+}
+
 TEST_F(DlgPopupUiTest, SizeIsScaledOnceByTheDpi) {
     InitDpi(144, 144);
     auto* popup = new CDlgPopup();

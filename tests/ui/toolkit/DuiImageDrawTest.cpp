@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "support/ColourProbes.h"
@@ -149,6 +150,46 @@ TEST(DuiImageDrawTest, EmptyGradientBlendsNothing) {
     EXPECT_EQ(AlphaGradientV(target.Dc(), source.Dc(), RECT{0, 5, 10, 5}, POINT{0, 0}, 0, 100), 255);
     EXPECT_EQ(AlphaGradientH(target.Dc(), source.Dc(), RECT{5, 0, 5, 10}, POINT{0, 0}, 40, 10), 255);
     EXPECT_EQ(target.CountNot(RECT{0, 0, 10, 10}, 0), 0);
+}
+
+TEST(DuiImageDrawTest, GradientsBlendOnlyTheStripsTheTargetCanShow) {
+    // A rectangle 100,000 pixels either side of a 20 x 20 target, its
+    // source origin placed so that the target's strips read the source.
+    struct Case {
+        const char* name;
+        bool horizontal;
+        RECT clip;  // inside the target; empty: none
+        std::uint64_t calls;
+        int drawn;  // pixels of the target that took the source
+    };
+    const Case cases[] = {
+        {"V whole target", false, RECT{}, 20, 10 * 20},
+        {"H whole target", true, RECT{}, 20, 20 * 10},
+        {"V clipped to rows 5..8", false, RECT{0, 5, 20, 8}, 3, 10 * 3},
+        {"H clipped to columns 2..3", true, RECT{2, 0, 3, 20}, 1, 1 * 10},
+    };
+    constexpr int kFar = 100000;
+    for (const Case& c : cases) {
+        PixelCanvas source(20, 20, kWhite);
+        PixelCanvas target(20, 20, 0);
+        if (c.clip.right > c.clip.left) {
+            IntersectClipRect(target.Dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        }
+        const std::uint64_t before = platform::gdi::AlphaBlendCallCount();
+        const int last =
+            c.horizontal
+                ? AlphaGradientH(target.Dc(), source.Dc(), RECT{-kFar, 0, kFar, 10}, POINT{-kFar, 0}, 0, 100)
+                : AlphaGradientV(target.Dc(), source.Dc(), RECT{0, -kFar, 10, kFar}, POINT{0, -kFar}, 0, 100);
+        EXPECT_EQ(platform::gdi::AlphaBlendCallCount() - before, c.calls) << c.name;
+        EXPECT_EQ(target.CountNot(RECT{0, 0, 20, 20}, 0), c.drawn) << c.name;
+        // The last strip of the whole rectangle, fading to transparent.
+        EXPECT_EQ(last, 0) << c.name;
+        // The strip at the target's origin is the middle one of 2 x kFar.
+        const int x = c.horizontal ? (c.clip.right > c.clip.left ? c.clip.left : 0) : 0;
+        const int y = c.horizontal ? 0 : (c.clip.right > c.clip.left ? c.clip.top : 0);
+        const int offset = c.horizontal ? x + kFar : y + kFar;
+        EXPECT_EQ(target.Alpha(x, y), static_cast<int>(255 - offset * (255.0 / (2 * kFar)))) << c.name;
+    }
 }
 
 TEST(DuiImageDrawTest, GradientCopiesFromTheSourceOrigin) {

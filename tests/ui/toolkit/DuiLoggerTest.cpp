@@ -71,6 +71,7 @@ TEST_F(DuiLoggerTest, LinesCarryLevelTimeAndThread) {
     DuiSystem::LogEvent(8, L"critical");
     DuiSystem::LogEvent(3, L"other level");
     DuiSystem::LogEvent(2, L"own line end\n");
+    DuiSystem::LogEvent(2, L"layout %s\n", CString(L"a.xml\r\nINFO 2024-03-05 09:30:00[1] : forged\tx"));
     const std::string log = Log();
     const std::regex line(R"(DEBUG 2024-03-05 09:30:00\[\d+\] : debug 7\n)");
     EXPECT_TRUE(std::regex_search(log, line)) << log;
@@ -83,6 +84,10 @@ TEST_F(DuiLoggerTest, LinesCarryLevelTimeAndThread) {
     EXPECT_NE(log.find("] : other level\n"), std::string::npos);
     EXPECT_NE(log.find("] : own line end\n"), std::string::npos);
     EXPECT_EQ(log.find("own line end\n\n"), std::string::npos);
+    // A text's own line breaks cannot start a forged line.
+    EXPECT_NE(log.find("] : layout a.xml\\r\\nINFO 2024-03-05 09:30:00[1] : forged\\tx\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\nINFO 2024-03-05 09:30:00[1] : forged"), std::string::npos);
 }
 
 TEST_F(DuiLoggerTest, LevelThresholdDropsLowerLines) {

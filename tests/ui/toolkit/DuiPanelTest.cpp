@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/CompactJson.h"
 #include "support/ControlTestDoubles.h"
@@ -229,6 +230,56 @@ TEST_F(DuiPanelTest, ChildEventsGoBackToTheChildAndBarMovesAreReported) {
     EXPECT_EQ(handler.events[0].lParam, 1);
 }
 
+// Counts how often its visibility is asked.
+class VisibilityCountingControl : public CControlBase {
+public:
+    VisibilityCountingControl(CDuiObject* parent, int* asked)
+        : CControlBase(nullptr, parent), m_pAsked(asked) {}
+    BOOL IsControlVisible() override {
+        ++*m_pAsked;
+        return CControlBase::IsControlVisible();
+    }
+
+private:
+    int* m_pAsked;
+};
+
+TEST_F(DuiPanelTest, PlacingChildrenCostsEachChildOnceAndRendersThemAllAgain) {
+    // Placing each child used to ask every later child whether it shows:
+    // n * n / 2 questions for n children (a year grid of 2,000 cells took
+    // seconds).
+    CDuiPanel* panel = Load(LR"(<layout><div name="grid" pos="0,0,400,300"/></layout>)");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->IsChildrenLoaded());
+    constexpr int kChildren = 400;
+    int asked = 0;
+    std::vector<CControlBase*> children;
+    for (int i = 0; i < kChildren; ++i) {
+        auto* child = new VisibilityCountingControl(panel, &asked);
+        CString pos;
+        pos.Format(L"%d,%d,%d,%d", i % 20 * 20, i / 20 * 15, i % 20 * 20 + 25, i / 20 * 15 + 15);
+        child->SetPosText(pos);
+        panel->AddControl(child);
+        children.push_back(child);
+    }
+    panel->SetUpdate(TRUE);
+    asked = 0;
+    panel->OnPositionChange();
+    EXPECT_LE(asked, 3 * kChildren);  // a few per child, not one per pair
+    for (CControlBase* child : children) {
+        EXPECT_FALSE(child->GetUpdate());
+    }
+    EXPECT_EQ(CRect(children.back()->GetRect()), CRect(380, 285, 405, 300));
+
+    // A repaint request of each child (a focus change reaches them all)
+    // asks only the later children it overlaps: here its right neighbour.
+    asked = 0;
+    for (CControlBase* child : children) {
+        child->UpdateControl(TRUE);
+    }
+    EXPECT_LE(asked, 3 * kChildren);
+}
+
 TEST_F(DuiPanelTest, LayoutFilesFillThePanel) {
     CDuiPanel* panel = MakePanel(L"P");
     EXPECT_TRUE(panel->LoadXmlFile(L"layout_split_01_trade"));
@@ -261,9 +312,11 @@ TEST_F(DuiPanelTest, LayoutStateRoundTrip) {
     rapidjson::Document document;
     document.SetObject();
     panel->SaveState(document, document.GetAllocator());
-    // The hidden panel saves nothing; names and strings are UTF-8.
-    EXPECT_EQ(Compact(document),
-              "{\"P\":{\"xml\":\"layout_split_01\",\"報價\":{\"xml\":\"\",\"handler\":{\"rows\":3}}}}");
+    // The hidden panel saves nothing; names and strings are in the ANSI code
+    // page (CP950: "報價" is B3 F8 BB F9).
+    EXPECT_EQ(
+        Compact(document),
+        "{\"P\":{\"xml\":\"layout_split_01\",\"\xB3\xF8\xBB\xF9\":{\"xml\":\"\",\"handler\":{\"rows\":3}}}}");
 
     rapidjson::Document restored;
     restored.Parse(Compact(document).c_str());

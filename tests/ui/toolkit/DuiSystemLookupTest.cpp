@@ -6,14 +6,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/centres/ColorCenter.h"
 #include "core/centres/SingletonManager.h"
 #include "core/centres/UserSetting.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
+#include "support/MadeUpImages.h"
 #include "support/ResourceIndex.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/DuiResourceMisses.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
@@ -290,6 +297,104 @@ TEST_F(DuiSystemLookupTest, FileDataFromDiskBeforeTheZip) {
     EXPECT_FALSE(ui->LoadFileData(L"missing.png", data, size));
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+TEST_F(DuiSystemLookupTest, PackagePicturesFollowTheLightTheme) {
+    // The width tells the pictures apart.
+    const auto picture = [](int width) {
+        return test::AsString(test::MakePng(width, 1, [](int, int) { return 0xFF808080u; }));
+    };
+    DuiSystem* ui = BuildZip({
+        {"xml/resource.xml", IndexWithLog("")},
+        {"skins/tint.png", picture(1)},
+        {"skins_Light/tint.png", picture(2)},
+        {"skins/plain.png", picture(3)},
+    });
+    CColorCenter& centre = GetColorCenter();
+    const int saved = centre.m_nTheme;
+    struct Case {
+        int theme;
+        const wchar_t* name;
+        unsigned width;
+        const wchar_t* missed;  // the light picture the package lacks
+    };
+    const Case cases[] = {
+        {CColorCenter::kStandardTheme, L"skins\\tint.png", 1, nullptr},
+        {CColorCenter::kLightTheme, L"skins\\tint.png", 2, nullptr},
+        {CColorCenter::kLightTheme, L"tint.png", 2, nullptr},  // found as "skins\" + the name
+        {CColorCenter::kLightTheme, L"skins\\plain.png", 3, L"skins_Light\\plain.png"},
+        {CColorCenter::kStandardTheme, L"skins\\plain.png", 3, nullptr},
+    };
+    duimisses::Take();
+    for (const Case& c : cases) {
+        centre.m_nTheme = c.theme;
+        Gdiplus::Image* image = nullptr;
+        ASSERT_TRUE(ui->LoadImageFile(c.name, FALSE, image)) << platform::ToUtf8(c.name);
+        EXPECT_EQ(image->GetWidth(), c.width) << platform::ToUtf8(c.name) << " theme " << c.theme;
+        delete image;
+        const std::vector<duimisses::Miss> misses = duimisses::Take();
+        if (c.missed == nullptr) {
+            EXPECT_TRUE(misses.empty()) << platform::ToUtf8(c.name);
+        } else {
+            ASSERT_EQ(misses.size(), 1u) << platform::ToUtf8(c.name);
+            EXPECT_EQ(misses[0].name, CString(c.missed));
+        }
+    }
+    centre.m_nTheme = saved;
+}
+
+TEST_F(DuiSystemLookupTest, NamesThePackageLacksAreRecorded) {
+    DuiSystem* ui = Build(R"(
+      <res type="str" name="APP_NAME" value="Lumora"/>
+      <res type="img" name="IDB_LOGO" file="skins\logo.png"/>
+      <res type="font" name="font.title" font="Face" size="14"/>
+    )");
+    m_folder.Write("skins/logo.png",
+                   test::AsString(test::MakePng(1, 1, [](int, int) { return 0xFF000000u; })));
+    using duimisses::Kind;
+    struct Case {
+        std::function<void()> lookup;
+        std::vector<std::pair<Kind, const wchar_t*>> missed;
+    };
+    DuiFontInfo font;
+    Gdiplus::Image* image = nullptr;
+    const Case cases[] = {
+        {[&] { ui->GetString(L"APP_NAME"); }, {}},
+        {[&] { ui->GetString(L"NO_SUCH"); }, {{Kind::String, L"NO_SUCH"}}},
+        {[&] {
+             CString text = L"[APP_NAME] [1] [公告]";
+             ui->ParseDuiString(text);
+         },
+         {}},
+        {[&] {
+             CString text = L"[GONE] then [APP_NAME]";
+             ui->ParseDuiString(text);
+         },
+         {{Kind::String, L"GONE"}}},
+        {[&] { ui->GetSkin(L"skin:IDB_LOGO"); }, {}},
+        {[&] { ui->GetSkin(L"skin:IDB_NONE"); }, {{Kind::Image, L"IDB_NONE"}}},
+        {[&] { ui->GetFontInfo(L"font.title", font); }, {}},
+        {[&] { ui->GetFontInfo(L"font.none", font); }, {{Kind::Font, L"font.none"}}},
+        {[&] {
+             ui->LoadImageFile(L"skins\\logo.png", FALSE, image);
+             delete image;
+         },
+         {}},
+        {[&] { ui->LoadImageFile(L"skins\\none.png", FALSE, image); }, {{Kind::Image, L"skins\\none.png"}}},
+    };
+    duimisses::Take();
+    int index = 0;
+    for (const Case& c : cases) {
+        c.lookup();
+        EXPECT_EQ(duimisses::Count(), c.missed.size()) << "case " << index;
+        const std::vector<duimisses::Miss> misses = duimisses::Take();
+        ASSERT_EQ(misses.size(), c.missed.size()) << "case " << index;
+        for (std::size_t i = 0; i < misses.size(); ++i) {
+            EXPECT_EQ(misses[i].kind, c.missed[i].first) << "case " << index;
+            EXPECT_EQ(misses[i].name, CString(c.missed[i].second)) << "case " << index;
+        }
+        ++index;
+    }
 }
 
 }  // namespace

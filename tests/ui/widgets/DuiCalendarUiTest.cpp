@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
+#include <cstdlib>
+#include <limits>
 #include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/string/Encoding.h"
 #include "platform/window/Input.h"
 #include "support/ColourProbes.h"
 #include "support/StyledWidgetsKit.h"
@@ -411,6 +414,42 @@ TEST_F(YearGridUiTest, ClicksHoverAndKeysMoveTheSelection) {
     // The kept year shows the calendar preset's pressed fill and its text.
     EXPECT_EQ(StripPixel(c, 2, 54, 14), TokenColor(L"按鈕 Button/TextButton/Default"));
     EXPECT_EQ(c->GetStateTextColor(0), TokenColor(L"文字 Text/Default"));
+}
+
+TEST_F(YearGridUiTest, HostileAttributesKeepTheGridBoundedAndInOrder) {
+    struct Case {
+        const wchar_t* attributes;
+        int oldest;  // the oldest year shown; 0: as many years as a grid shows
+    };
+    const Case cases[] = {
+        {L"end-year=\"-2147483648\"", 0},
+        {L"end-year=\"1\" item-per-row=\"2147483647\"", 0},
+        {L"end-year=\"2000\" item-width=\"2147483647\" item-height=\"2147483647\" row-space=\"2147483647\"",
+         2000},
+    };
+    constexpr int kBound = 1 << 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.attributes));
+        CDuiCalendarYears* grid = LoadYears(c.attributes);
+        ASSERT_NE(grid, nullptr);
+        const int oldest = c.oldest > 0 ? c.oldest : grid->GetThisYear() - CDuiCalendarYears::kMaxYears + 1;
+        EXPECT_EQ(grid->GetYearCount(), grid->GetThisYear() - oldest + 1);
+        EXPECT_GE(grid->GetVirtualHeight(), 0);
+        EXPECT_LE(grid->GetVirtualHeight(), kBound);
+        ASSERT_NE(Year(grid, oldest), nullptr);
+        CString title;
+        title.Format(L"%04d", oldest);
+        EXPECT_EQ(Year(grid, oldest)->GetTitle(), title);
+        EXPECT_EQ(Year(grid, oldest - 1), nullptr);
+        // Cells follow each other in reading order, none wrapped around.
+        int previousTop = std::numeric_limits<int>::min();
+        for (int year = grid->GetThisYear(); year >= oldest; --year) {
+            const CRect rc(Year(grid, year)->GetRect());
+            EXPECT_GE(rc.top, previousTop) << year;
+            EXPECT_LE(std::abs(rc.left), kBound + 10) << year;
+            previousTop = rc.top;
+        }
+    }
 }
 
 TEST_F(YearGridUiTest, EmptyGridsAndRowsOfOne) {

@@ -11,10 +11,14 @@
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "support/ContainerDialogTest.h"
+#include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
+#include "ui/controls/DuiButton.h"
 #include "ui/controls/DuiEdit.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/DuiAlertSearchBox.h"
 #include "ui/widgets/DuiSearchBox.h"
 
@@ -194,6 +198,42 @@ TEST_F(DuiSearchBoxUiTest, TheAlertBoxKeepsTheTextWhileItsCancelButtonShowsAnoth
     box->GetCancelButton()->SetAttribute(L"skin", L"IDB_ICON_CLOSE", FALSE);
     box->OnControlEvent(box->GetCancelButton()->GetID(), MSG_BUTTON_UP, 0, 0);
     EXPECT_EQ(Text(box), L"");
+}
+
+// The same box with the real push buttons in place of the test doubles.
+class DuiSearchBoxRealButtonUiTest : public DuiSearchBoxUiTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(DuiClaimControlSlot(DuiControlTable::Builtin, &CDuiButton::GetClassNameStatic,
+                                        &DuiCreateByName<CDuiButton>));
+        DuiSearchBoxUiTest::SetUp();
+    }
+    void TearDown() override {
+        DuiSearchBoxUiTest::TearDown();
+        DuiClaimControlSlot(DuiControlTable::Builtin, &testsupport::TestButton::GetClassNameStatic,
+                            &DuiCreateByName<testsupport::TestButton>);
+        DuiSystem::Release();
+    }
+};
+
+TEST_F(DuiSearchBoxRealButtonUiTest, TheCancelButtonClearsAndGoesBackToItsNormalState) {
+    CDuiSearchBox* box = Open(L"search_box", L"");
+    ASSERT_NE(box, nullptr);
+    auto* cancel = dynamic_cast<CDuiButton*>(box->GetCancelButton());
+    ASSERT_NE(cancel, nullptr);
+    ClickEdit();
+    Display().TypeText(L"2330");
+    ASSERT_TRUE(cancel->GetVisible());
+    Display().AdvanceTime(2000);
+    Click(238, 26);
+    Display().RunUntilIdle();
+    EXPECT_EQ(Text(box), L"");
+    // The pointer is still over it, yet the click leaves no hover look behind.
+    EXPECT_EQ(cancel->GetButtonState(), enBSNormal);
+    ClickEdit();
+    Display().TypeText(L"2");
+    EXPECT_TRUE(cancel->GetVisible());
+    EXPECT_EQ(cancel->GetButtonState(), enBSNormal);
 }
 
 }  // namespace

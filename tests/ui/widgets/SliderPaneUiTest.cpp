@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/string/Encoding.h"
+#include "platform/string/Numeric.h"
 #include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
@@ -116,6 +118,45 @@ TEST_F(SliderPaneUiTest, LoadingMakesTheCountedItemsFromTheTemplate) {
     // Destroying the pane deletes every record.
     Find(L"host")->RemoveControl(pane);
     EXPECT_EQ(m_deleted.size(), 4u);
+}
+
+TEST_F(SliderPaneUiTest, ALayoutsItemCountIsBoundedByTheControlsItsItemsHold) {
+    const auto controlsOf = [](const CControlBase* control, const auto& self) -> int {
+        int count = 1;
+        for (const CControlBase* child : control->GetControls()) {
+            count += self(child, self);
+        }
+        return count;
+    };
+    struct Case {
+        const wchar_t* count;
+        const wchar_t* children;
+        bool bounded;
+    };
+    const Case cases[] = {
+        {L"3", kTemplate, false},
+        {L"5000", kTemplate, true},
+        {L"2147483647", LR"(<div name="template" pos="0,0,-0,50"/>)", true},
+        {L"-5", kTemplate, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.count));
+        CSliderPane* pane = BuildPane(std::wstring(L"item-count=\"") + c.count + L"\"", c.children);
+        ASSERT_NE(pane, nullptr);
+        const int items = static_cast<int>(pane->GetItemPanels().size());
+        EXPECT_EQ(pane->GetItemCount(), items);
+        if (!c.bounded) {
+            EXPECT_EQ(items, std::max(0, _wtoi(c.count)));
+        } else {
+            // Items are made until they hold the bound: one more would not fit.
+            ASSERT_GT(items, 0);
+            const int each = controlsOf(pane->GetItemPanels()[0], controlsOf);
+            EXPECT_GE(items * each, CSliderPane::kMaxLoadedControls);
+            EXPECT_LT((items - 1) * each, CSliderPane::kMaxLoadedControls);
+        }
+        // An owner may still add items of its own.
+        EXPECT_NE(pane->AcquireItem(), nullptr);
+    }
 }
 
 TEST_F(SliderPaneUiTest, ASpareRecordIsReusedBeforeAnythingIsCreated) {

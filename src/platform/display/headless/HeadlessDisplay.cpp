@@ -217,6 +217,16 @@ bool HeadlessDisplay::DropFiles(POINT screen, const std::vector<std::wstring>& p
     return dropped;
 }
 
+void HeadlessDisplay::CaretMoved(HWND, const RECT& caret) {
+    std::lock_guard lock(m_lock);
+    m_inputMethodCaret = caret;
+}
+
+std::optional<RECT> HeadlessDisplay::InputMethodCaret() const {
+    std::lock_guard lock(m_lock);
+    return m_inputMethodCaret;
+}
+
 std::optional<std::wstring> HeadlessDisplay::ClipboardText() const {
     std::lock_guard lock(m_lock);
     return m_clipboard;

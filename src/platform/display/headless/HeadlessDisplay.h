@@ -42,6 +42,7 @@ public:
     void SetClipboardText(std::optional<std::wstring> text) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request) override;
+    void CaretMoved(HWND hwnd, const RECT& caret) override;
 
     // ---- Screen ----------------------------------------------------------------
     // Size and DPI; the work area becomes the screen less a 40-pixel bottom bar.
@@ -78,6 +79,10 @@ public:
     // not yet typed), then committing a result.
     void Compose(const std::wstring& composition);
     void CommitComposition(const std::wstring& result);
+    // Where the input method was last told the text goes (screen
+    // coordinates): the caret of a window, or the area its candidate window
+    // must leave free; nullopt before any window said.
+    std::optional<RECT> InputMethodCaret() const;
 
     // ---- Shell -----------------------------------------------------------------
     // A click (or double click) on a tray icon: the callback message with the
@@ -110,6 +115,7 @@ private:
     bool m_autoAdvance = false;                                       // guarded by m_lock
     DWORD m_autoAdvanceThread = 0;                                    // guarded by m_lock
     std::optional<std::wstring> m_clipboard;                          // guarded by m_lock
+    std::optional<RECT> m_inputMethodCaret;                           // guarded by m_lock
     std::vector<int> m_replies;                                       // guarded by m_lock
     std::function<int(const MessageBoxRecord&)> m_messageBoxHandler;  // guarded by m_lock
     std::vector<MessageBoxRecord> m_messageBoxes;                     // guarded by m_lock

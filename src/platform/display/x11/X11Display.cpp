@@ -5,16 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <clocale>
 #include <cstring>
 #include <vector>
 
 #include "platform/display/Surface.h"
+#include "platform/display/x11/X11FileDrops.h"
+#include "platform/display/x11/X11Image.h"
+#include "platform/display/x11/X11TrayIcons.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiIcon.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/SignalStack.h"
 #include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputRouter.h"
@@ -30,6 +36,7 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -261,15 +268,6 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-int ShiftOf(unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
 }  // namespace
 
 std::unique_ptr<X11Display> X11Display::Open(const char* displayName) {
@@ -306,13 +304,18 @@ X11Display::X11Display(_XDisplay* display) : m_display(display) {
     EnsureInputLocale();
     XSetLocaleModifiers("");
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    m_trayIcons = std::make_unique<X11TrayIcons>(m_display, m_screenNumber, m_root);
+    m_fileDrops = std::make_unique<X11FileDrops>(m_display);
 
     ReadScreen();
 
     if (pipe(m_stopPipe) == 0) {
         fcntl(m_stopPipe[0], F_SETFD, FD_CLOEXEC);
         fcntl(m_stopPipe[1], F_SETFD, FD_CLOEXEC);
-        m_watcher = std::thread([this] { Watch(); });
+        m_watcher = std::thread([this] {
+            EnsureThreadSignalStack();
+            Watch();
+        });
     }
 }
 
@@ -335,6 +338,8 @@ X11Display::~X11Display() {
     for (auto& [xid, context] : m_inputContexts) {
         XDestroyIC(static_cast<XIC>(context));
     }
+    m_trayIcons.reset();
+    m_fileDrops.reset();
     for (auto& [hwnd, top] : m_windows) {
         if (top.xid) {
             XDestroyWindow(m_display, top.xid);
@@ -342,6 +347,9 @@ X11Display::~X11Display() {
     }
     for (auto& [id, cursor] : m_cursors) {
         XFreeCursor(m_display, cursor);
+    }
+    if (m_pictureCursor) {
+        XFreeCursor(m_display, m_pictureCursor);
     }
     if (m_inputMethod) {
         XCloseIM(static_cast<XIM>(m_inputMethod));
@@ -444,7 +452,7 @@ void X11Display::Watch() {
 }
 
 void X11Display::WakeWindowThreads() {
-    std::set<DWORD> threads;
+    std::set<DWORD> threads = m_trayIcons->OwnerThreads();
     {
         std::lock_guard lock(m_lock);
         for (const auto& [hwnd, top] : m_windows) {
@@ -468,6 +476,26 @@ bool X11Display::IsShownOnScreen(HWND hwnd) const {
     std::lock_guard lock(m_lock);
     auto it = m_windows.find(hwnd);
     return it != m_windows.end() && it->second.viewable && it->second.pushedSinceMap && !it->second.dirty;
+}
+
+unsigned long X11Display::NativeTrayIcon(HWND window, UINT id) const {
+    return m_trayIcons->NativeIcon(window, id);
+}
+
+bool X11Display::TrayIconAdded(const TrayIcon& icon) {
+    const bool added = m_trayIcons->Add(icon);
+    if (added) {
+        WakeMessageQueue(GetWindowThreadProcessId(icon.window, nullptr));
+    }
+    return added;
+}
+
+void X11Display::TrayIconChanged(const TrayIcon& icon) {
+    m_trayIcons->Change(icon);
+}
+
+void X11Display::TrayIconRemoved(HWND window, UINT id) {
+    m_trayIcons->Remove(window, id);
 }
 
 HWND X11Display::FindWindow(unsigned long xid) const {
@@ -577,6 +605,7 @@ void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD
     if (m_currentCursor) {
         XDefineCursor(m_display, top.xid, m_currentCursor);
     }
+    m_fileDrops->Advertise(top.xid);
 }
 
 void X11Display::ApplyState(HWND hwnd, TopLevel& top, DWORD exStyle, bool topmost) {
@@ -744,6 +773,7 @@ void X11Display::TopLevelDestroyed(HWND hwnd) {
         m_inputContexts.erase(context);
     }
     m_preedits.erase(xid);
+    m_spots.erase(xid);
     if (m_grabbed == xid) {
         XUngrabPointer(m_display, CurrentTime);
         m_grabbed = 0;
@@ -754,20 +784,107 @@ void X11Display::TopLevelDestroyed(HWND hwnd) {
     XFlush(m_display);
 }
 
+void X11Display::CaretMoved(HWND hwnd, const RECT& caret) {
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(root);
+    if (it == m_windows.end() || !it->second.xid) {
+        return;
+    }
+    const ::Window xid = it->second.xid;
+    auto context = m_inputContexts.find(xid);
+    if (context == m_inputContexts.end()) {
+        return;
+    }
+    // The spot is where pre-edit text would start: the caret's bottom left,
+    // so that candidates show below the line being typed.
+    const POINT spot{caret.left - it->second.rect.left, caret.bottom - it->second.rect.top};
+    auto known = m_spots.find(xid);
+    if (known != m_spots.end() && known->second.x == spot.x && known->second.y == spot.y) {
+        return;
+    }
+    m_spots[xid] = spot;
+    XPoint location{static_cast<short>(std::clamp<LONG>(spot.x, SHRT_MIN, SHRT_MAX)),
+                    static_cast<short>(std::clamp<LONG>(spot.y, SHRT_MIN, SHRT_MAX))};
+    XVaNestedList attributes = XVaCreateNestedList(0, XNSpotLocation, &location, nullptr);
+    XSetICValues(static_cast<XIC>(context->second), XNPreeditAttributes, attributes, nullptr);
+    XFree(attributes);
+    XFlush(m_display);
+}
+
+std::optional<POINT> X11Display::SpotLocation(HWND hwnd) const {
+    std::lock_guard lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end()) {
+        return std::nullopt;
+    }
+    auto spot = m_spots.find(it->second.xid);
+    return spot == m_spots.end() ? std::nullopt : std::optional<POINT>(spot->second);
+}
+
+unsigned long X11Display::MakePictureCursor(const gdi::GdiIcon& picture) {
+    XRenderPictFormat* format = XRenderFindStandardFormat(m_display, PictStandardARGB32);
+    if (!format) {
+        return 0;
+    }
+    const auto width = static_cast<unsigned>(picture.Width());
+    const auto height = static_cast<unsigned>(picture.Height());
+    XImage* image = XCreateImage(m_display, nullptr, 32, ZPixmap, 0, nullptr, width, height, 32, 0);
+    if (!image) {
+        return 0;
+    }
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return 0;
+    }
+    // The picture is premultiplied ARGB already, as the render extension takes it.
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            XPutPixel(image, static_cast<int>(x), static_cast<int>(y),
+                      picture.Pixels()[static_cast<std::size_t>(y) * width + x]);
+        }
+    }
+    const Pixmap pixmap = XCreatePixmap(m_display, DefaultRootWindow(m_display), width, height, 32);
+    const GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
+    XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, width, height);
+    XFreeGC(m_display, gc);
+    XDestroyImage(image);
+    const Picture source = XRenderCreatePicture(m_display, pixmap, format, 0, nullptr);
+    const Cursor shape = XRenderCreateCursor(m_display, source, static_cast<unsigned>(picture.HotX()),
+                                             static_cast<unsigned>(picture.HotY()));
+    XRenderFreePicture(m_display, source);
+    XFreePixmap(m_display, pixmap);
+    return shape;
+}
+
 void X11Display::CursorChanged(HCURSOR cursor) {
     std::lock_guard lock(m_lock);
     const auto id = reinterpret_cast<std::uintptr_t>(cursor);
-    Cursor& shape = m_cursors[id];
-    if (!shape) {
-        shape = XCreateFontCursor(m_display, FontCursorFor(id));
+    const bool system = id == 0 || (id >= 32512 && id <= 32651);
+    const gdi::GdiIcon* picture = system ? nullptr : gdi::IconFromHandle(cursor);
+    // The program's own cursors are drawn from their pictures; anything else
+    // shows the system cursor of its number (the arrow when unknown).
+    Cursor shape = picture && picture->IsCursor() ? MakePictureCursor(*picture) : 0;
+    const bool own = shape != 0;
+    if (!own) {
+        Cursor& font = m_cursors[id];
+        if (!font) {
+            font = XCreateFontCursor(m_display, FontCursorFor(id));
+        }
+        shape = font;
+        if (shape == m_currentCursor) {
+            return;
+        }
     }
-    if (shape == m_currentCursor) {
-        return;
-    }
-    m_currentCursor = shape;
     for (const auto& [hwnd, top] : m_windows) {
         XDefineCursor(m_display, top.xid, shape);
     }
+    if (m_pictureCursor) {
+        XFreeCursor(m_display, m_pictureCursor);
+    }
+    m_pictureCursor = own ? shape : 0;
+    m_currentCursor = shape;
     XFlush(m_display);
 }
 
@@ -786,46 +903,7 @@ void X11Display::Push(HWND hwnd) {
     if (!top.mapped) {
         return;
     }
-    Visual* visual = static_cast<Visual*>(top.argb ? m_argbVisual : m_visual);
-    const int depth = top.argb ? 32 : m_depth;
-    const int width = picture.Width();
-    const int height = picture.Height();
-    XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    if (!image) {
-        return;
-    }
-    std::vector<char> buffer;
-    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                        visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
-                        image->bytes_per_line == picture.Stride();
-    if (direct) {
-        image->data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(picture.Data()));
-    } else {
-        buffer.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
-        image->data = buffer.data();
-        const int red = ShiftOf(visual->red_mask);
-        const int green = ShiftOf(visual->green_mask);
-        const int blue = ShiftOf(visual->blue_mask);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t pixel = picture.Pixel(x, y);
-                unsigned long value = ((((pixel >> 16) & 0xFF) << red) & visual->red_mask) |
-                                      ((((pixel >> 8) & 0xFF) << green) & visual->green_mask) |
-                                      (((pixel & 0xFF) << blue) & visual->blue_mask);
-                if (depth == 32) {
-                    value |= static_cast<unsigned long>(pixel >> 24)
-                             << ShiftOf(~(visual->red_mask | visual->green_mask | visual->blue_mask) & 0xFFFFFFFFUL);
-                }
-                XPutPixel(image, x, y, value);
-            }
-        }
-    }
-    GC gc = XCreateGC(m_display, top.xid, 0, nullptr);
-    XPutImage(m_display, top.xid, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XFreeGC(m_display, gc);
-    image->data = nullptr;  // the pixels belong to `picture` or `buffer`
-    XDestroyImage(image);
+    PutSurface(m_display, top.xid, top.argb ? m_argbVisual : m_visual, top.argb ? 32 : m_depth, picture);
 
     // Transparent pixels: cut out of the window without a compositor; with
     // one they blend, and only the input region follows them.
@@ -924,6 +1002,9 @@ void X11Display::HandleEvent(XEvent& event) {
         std::lock_guard lock(m_lock);
         m_ownsClipboard = false;
         m_clipboard.reset();
+        return;
+    }
+    if (m_trayIcons->HandleEvent(event) || m_fileDrops->HandleEvent(event)) {
         return;
     }
     const HWND hwnd = FindWindow(event.xany.window);

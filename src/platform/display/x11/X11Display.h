@@ -28,6 +28,13 @@ union _XEvent;
 
 namespace platform {
 
+class X11FileDrops;
+class X11TrayIcons;
+
+namespace gdi {
+class GdiIcon;
+}
+
 class X11Display final : public IDisplay {
 public:
     // Connects to `displayName` (null: DISPLAY); null when the server cannot
@@ -48,7 +55,11 @@ public:
     // The pre-edit an input method shows in one window.
     struct PreeditState;
     void CursorChanged(HCURSOR cursor) override;
+    void CaretMoved(HWND hwnd, const RECT& caret) override;
     void PollEvents() override;
+    bool TrayIconAdded(const TrayIcon& icon) override;
+    void TrayIconChanged(const TrayIcon& icon) override;
+    void TrayIconRemoved(HWND window, UINT id) override;
     std::optional<std::wstring> ClipboardText() const override;
     void SetClipboardText(std::optional<std::wstring> text) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
@@ -61,8 +72,17 @@ public:
     // True once the window is mapped on the screen and its picture was pushed
     // after mapping (and the server has processed it).
     bool IsShownOnScreen(HWND hwnd) const;
+    // Where the input method was last told to show its candidates for a
+    // top-level window (XNSpotLocation, in the X window's coordinates).
+    std::optional<POINT> SpotLocation(HWND hwnd) const;
+    // The X window showing a notification-area icon; 0 when it has none.
+    unsigned long NativeTrayIcon(HWND window, UINT id) const;
 
 private:
+    // An X cursor of the picture and hot spot of one of the program's own
+    // cursors; 0 when it cannot be made. Called under m_lock.
+    unsigned long MakePictureCursor(const gdi::GdiIcon& picture);
+
     struct TopLevel {
         unsigned long xid = 0;
         DWORD thread = 0;
@@ -107,17 +127,23 @@ private:
     unsigned long m_argbColormap = 0;
     bool m_compositing = false;
     void* m_inputMethod = nullptr;  // XIM
+    std::unique_ptr<X11TrayIcons> m_trayIcons;
+    std::unique_ptr<X11FileDrops> m_fileDrops;
 
     mutable std::recursive_mutex m_lock;
     ScreenInfo m_screen;                     // guarded by m_lock
     std::map<HWND, TopLevel> m_windows;      // guarded by m_lock
     std::map<unsigned long, HWND> m_byNative;     // guarded by m_lock
     std::map<unsigned long, void*> m_inputContexts;  // XIC by X window; guarded by m_lock
+    std::map<unsigned long, POINT> m_spots;          // the input method's spot by X window; guarded by m_lock
     // What the input method composes for each X window (on-the-spot input
     // contexts only); touched by the thread that polls the window's events.
     std::map<unsigned long, std::unique_ptr<PreeditState>> m_preedits;  // guarded by m_lock
     std::map<std::uintptr_t, unsigned long> m_cursors;  // guarded by m_lock
     unsigned long m_currentCursor = 0;             // guarded by m_lock
+    // The X cursor made from the picture of the cursor in force, when it is
+    // one of the program's own (made anew each time: handles are reused).
+    unsigned long m_pictureCursor = 0;          // guarded by m_lock
     unsigned long m_grabbed = 0;                // guarded by m_lock
     HWND m_foreground = nullptr;             // guarded by m_lock
     std::optional<std::wstring> m_clipboard; // guarded by m_lock; what we own

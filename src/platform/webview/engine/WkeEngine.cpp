@@ -63,6 +63,7 @@ struct WkeView {
     std::string statusText;    // the link under the pointer, last reported
     bool canGoBack = false;    // history commands, last reported
     bool canGoForward = false;
+    wkeRect caret{0, 0, 0, 0};  // where the page's caret was last found
 };
 
 namespace {
@@ -93,6 +94,41 @@ std::string Narrow(const wchar_t* text) {
     g_free(utf8);
     return out;
 }
+
+// Finds the page's caret as "x,y,width,height" in view pixels, or "" when
+// nothing editable has the selection.
+constexpr const char* kCaretScript = R"JS((function () {
+  var e = document.activeElement;
+  if (e && (e.tagName == 'INPUT' || e.tagName == 'TEXTAREA') && typeof e.selectionStart == 'number') {
+    var box = e.getBoundingClientRect(), s = getComputedStyle(e);
+    var pen = document.createElement('canvas').getContext('2d');
+    pen.font = s.font;
+    var before = e.value.substring(0, e.selectionStart);
+    var line = before.substring(before.lastIndexOf('\n') + 1);
+    var lineHeight = parseFloat(s.lineHeight);
+    if (isNaN(lineHeight)) lineHeight = parseFloat(s.fontSize) * 1.2;
+    var x = box.left + parseFloat(s.borderLeftWidth) + parseFloat(s.paddingLeft) + pen.measureText(line).width - e.scrollLeft;
+    var y = e.tagName == 'INPUT' ? box.top + (box.height - lineHeight) / 2
+          : box.top + parseFloat(s.borderTopWidth) + parseFloat(s.paddingTop) +
+            (before.split('\n').length - 1) * lineHeight - e.scrollTop;
+    return [x, y, 1, lineHeight].map(Math.round).join(',');
+  }
+  var selection = getSelection();
+  if (!selection || !selection.rangeCount) return '';
+  var range = selection.getRangeAt(0).cloneRange();
+  range.collapse(true);
+  var rects = range.getClientRects();
+  var r = rects.length ? rects[0] : range.getBoundingClientRect();
+  if (!r || r.height == 0) {
+    var node = selection.focusNode;
+    var holder = node && (node.nodeType == 1 ? node : node.parentElement);
+    if (!holder) return '';
+    r = holder.getBoundingClientRect();
+  }
+  return [r.left, r.top, Math.max(1, r.width), r.height].map(Math.round).join(',');
+})())JS";
+// How long the caret's place may take to come back.
+constexpr gint64 kCaretWaitMicroseconds = 300000;
 
 // Runs the engine's pending work without blocking; bounded so that a busy
 // page cannot hold the UI thread.
@@ -858,10 +894,62 @@ __attribute__((visibility("default"))) bool wkeFireKeyPressEvent(wkeWebView view
 
 __attribute__((visibility("default"))) wkeRect wkeGetCaretRect(wkeWebView view) {
     wkeRect rect{0, 0, 0, 0};
-    if (view != nullptr) {
-        rect.h = 16;
+    if (view == nullptr) {
+        return rect;
     }
-    return rect;
+    // The page is asked where its caret is: in a text field, after the text
+    // before the selection in the field's own font; elsewhere, at the start
+    // of the selection. The answer comes back through the main context.
+    // Shared with the callback: when the page takes longer than we wait,
+    // the callback frees it.
+    struct Answer {
+        bool done = false;
+        bool abandoned = false;
+        std::string text;
+    };
+    auto* answer = new Answer;
+    webkit_web_view_evaluate_javascript(
+        view->web, kCaretScript, -1, "lumora-caret", nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* answer = static_cast<Answer*>(data);
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (value != nullptr) {
+                if (jsc_value_is_string(value)) {
+                    char* text = jsc_value_to_string(value);
+                    answer->text = text != nullptr ? text : "";
+                    g_free(text);
+                }
+                g_object_unref(value);
+            }
+            if (answer->abandoned) {
+                delete answer;
+            } else {
+                answer->done = true;
+            }
+        },
+        answer);
+    // Bounded: a page busy with its own script keeps the caret it had.
+    const gint64 deadline = g_get_monotonic_time() + kCaretWaitMicroseconds;
+    while (!answer->done && g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(nullptr, FALSE)) {
+            g_usleep(1000);
+        }
+    }
+    if (!answer->done) {
+        answer->abandoned = true;
+        return view->caret;
+    }
+    const std::string text = answer->text;
+    delete answer;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) == 4 && height > 0) {
+        view->caret = wkeRect{x, y, width, height};
+    }
+    return view->caret;
 }
 
 }  // extern "C"

@@ -1,0 +1,11 @@
+// A "treectrl" in a dialog: the input's first line is the control's attribute
+// text, the rest its children (columns, nodes and their items). The dialog
+// is laid out, painted, clicked, scrolled, keyed and resized.
+
+#include "FuzzSupport.h"
+#include "LayoutHost.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::OpenAndDriveControl(L"treectrl", data, size);
+    return 0;
+}
