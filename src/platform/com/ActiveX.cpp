@@ -85,14 +85,19 @@ public:
     void GoBack() override { CHtmlView::GoBack(); }
     void GoForward() override { CHtmlView::GoForward(); }
     void Advise(IWebBrowserEvents* sink) override { m_pSink = sink; }
-    void SetHostFlags(bool, bool) override {}
+    void SetHostFlags(bool showContextMenu, bool) override { SetContextMenuEnabled(showContextMenu); }
 
 private:
-    void Fire(int id, const CString& text, BOOL* cancel = nullptr) {
+    void Fire(int id, WebBrowserEventArgs& args) {
         if (m_pSink != nullptr) {
-            WebBrowserEventArgs args{text, cancel};
             m_pSink->Invoke(id, &args);
         }
+    }
+    void Fire(int id, const CString& text, BOOL* cancel = nullptr) {
+        WebBrowserEventArgs args;
+        args.text = text;
+        args.cancel = cancel;
+        Fire(id, args);
     }
     void OnBeforeNavigate2(LPCTSTR url, DWORD, LPCTSTR, const std::vector<BYTE>&, LPCTSTR,
                            BOOL* cancel) override {
@@ -104,6 +109,39 @@ private:
     void OnNavigateError(LPCTSTR url, LPCTSTR, DWORD, BOOL* cancel) override {
         Fire(DISPID_NAVIGATEERROR, url, cancel);
     }
+    void OnStatusTextChange(LPCTSTR text) override { Fire(DISPID_STATUSTEXTCHANGE, text); }
+    void OnProgressChange(long progress, long progressMax) override {
+        WebBrowserEventArgs args;
+        args.progress = progress;
+        args.progressMax = progressMax;
+        Fire(DISPID_PROGRESSCHANGE, args);
+    }
+    void OnDownloadBegin() override { Fire(DISPID_DOWNLOADBEGIN, CString()); }
+    void OnDownloadComplete() override { Fire(DISPID_DOWNLOADCOMPLETE, CString()); }
+    void OnCommandStateChange(long command, BOOL enable) override {
+        WebBrowserEventArgs args;
+        args.command = command;
+        args.enable = enable;
+        Fire(DISPID_COMMANDSTATECHANGE, args);
+    }
+    // A page's new window opens in this browser unless a receiver cancels
+    // it on either of the two events.
+    void OnNewWindow3(LPCTSTR url, BOOL* cancel) override {
+        *cancel = FALSE;
+        WebBrowserEventArgs args;
+        args.text = url;
+        args.cancel = cancel;
+        args.context = CHtmlView::GetLocationURL();
+        Fire(DISPID_NEWWINDOW2, args);
+        if (*cancel == FALSE) {
+            Fire(DISPID_NEWWINDOW3, args);
+        }
+    }
+    void OnFileDownload(LPCTSTR url) override {
+        BOOL cancel = FALSE;
+        Fire(DISPID_FILEDOWNLOAD, url, &cancel);
+    }
+    void OnQuit() override { Fire(DISPID_ONQUIT, CString()); }
 
     IWebBrowserEvents* m_pSink = nullptr;
 };

@@ -57,18 +57,38 @@ extern const CLSID CLSID_WindowsMediaPlayer;  // {6BF52A52-394A-11D3-B153-00C04F
 
 // Events a web browser object reports, by their dispatch ids.
 enum WebBrowserEvent : int {
+    DISPID_STATUSTEXTCHANGE = 102,
+    DISPID_DOWNLOADCOMPLETE = 104,
+    DISPID_COMMANDSTATECHANGE = 105,
+    DISPID_DOWNLOADBEGIN = 106,
+    DISPID_PROGRESSCHANGE = 108,
+    DISPID_PROPERTYCHANGE = 112,
     DISPID_TITLECHANGE = 113,
     DISPID_BEFORENAVIGATE2 = 250,
+    DISPID_NEWWINDOW2 = 251,
     DISPID_NAVIGATECOMPLETE2 = 252,
+    DISPID_ONQUIT = 253,
     DISPID_DOCUMENTCOMPLETE = 259,
+    DISPID_FILEDOWNLOAD = 270,
     DISPID_NAVIGATEERROR = 271,
+    DISPID_NEWWINDOW3 = 273,
 };
 
-// The arguments of one event: the address or title it is about, and the
-// cancel flag of the events that have one (null otherwise).
+// The commands of a command-state change.
+constexpr long CSC_NAVIGATEFORWARD = 1;
+constexpr long CSC_NAVIGATEBACK = 2;
+
+// The arguments of one event: the address, title or status text it is
+// about, the cancel flag of the events that have one (null otherwise), and
+// the numbers of progress and command-state changes.
 struct WebBrowserEventArgs {
     CString text;
     BOOL* cancel = nullptr;
+    long progress = 0;  // progress changes: progress of the load and its maximum
+    long progressMax = 0;
+    long command = 0;  // command-state changes: CSC_NAVIGATEFORWARD or CSC_NAVIGATEBACK
+    BOOL enable = FALSE;
+    CString context;  // a new window: the address of the page that asks for it
 };
 
 class IWebBrowserEvents {
@@ -99,7 +119,7 @@ public:
     // The events' receiver (null: none).
     virtual void Advise(IWebBrowserEvents* sink) = 0;
     // Host preferences: whether the page may show its engine's context menu
-    // (it never does here) and scroll bars.
+    // and scroll bars (pages here always show theirs).
     virtual void SetHostFlags(bool showContextMenu, bool showScroll) = 0;
 };
 

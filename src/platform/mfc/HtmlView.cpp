@@ -56,6 +56,10 @@ bool CHtmlView::CreateBrowser() {
     library.onURLChanged(m_pWebView, &CHtmlView::OnUrlChanged, this);
     library.onNavigation(m_pWebView, &CHtmlView::OnNavigation, this);
     library.onLoadingFinish(m_pWebView, &CHtmlView::OnLoadingFinish, this);
+    if (library.onBrowserEvent != nullptr) {
+        library.onBrowserEvent(m_pWebView, &CHtmlView::OnBrowserEvent, this);
+    }
+    ApplyViewFlags();
     library.setHostWindow(m_pWebView, m_hWnd);
     RECT client{};
     GetClientRect(&client);
@@ -73,6 +77,9 @@ void CHtmlView::DestroyBrowser() {
     library.onURLChanged(m_pWebView, nullptr, nullptr);
     library.onNavigation(m_pWebView, nullptr, nullptr);
     library.onLoadingFinish(m_pWebView, nullptr, nullptr);
+    if (library.onBrowserEvent != nullptr) {
+        library.onBrowserEvent(m_pWebView, nullptr, nullptr);
+    }
     library.destroyWebView(m_pWebView);
     m_pWebView = nullptr;
 }
@@ -133,6 +140,31 @@ void CHtmlView::OnNavigateComplete2(LPCTSTR) {}
 void CHtmlView::OnNavigateError(LPCTSTR, LPCTSTR, DWORD, BOOL*) {}
 void CHtmlView::OnDocumentComplete(LPCTSTR) {}
 void CHtmlView::OnTitleChange(LPCTSTR) {}
+void CHtmlView::OnStatusTextChange(LPCTSTR) {}
+void CHtmlView::OnProgressChange(long, long) {}
+void CHtmlView::OnDownloadBegin() {}
+void CHtmlView::OnDownloadComplete() {}
+void CHtmlView::OnCommandStateChange(long, BOOL) {}
+void CHtmlView::OnFileDownload(LPCTSTR) {}
+void CHtmlView::OnQuit() {}
+
+void CHtmlView::OnNewWindow3(LPCTSTR, BOOL* cancel) {
+    *cancel = TRUE;
+}
+
+void CHtmlView::SetContextMenuEnabled(bool enabled) {
+    m_bContextMenu = enabled;
+    ApplyViewFlags();
+}
+
+void CHtmlView::ApplyViewFlags() {
+    if (m_pWebView == nullptr) {
+        return;
+    }
+    if (g_library->setContextMenuEnabled != nullptr) {
+        g_library->setContextMenuEnabled(m_pWebView, m_bContextMenu);
+    }
+}
 
 HRESULT CHtmlView::OnTranslateAccelerator(LPMSG, const GUID*, DWORD) {
     return S_FALSE;
@@ -163,6 +195,42 @@ bool CHtmlView::OnNavigation(wkeWebView, void* param, int, const wkeString url) 
     BOOL cancel = FALSE;
     self->OnBeforeNavigate2(address, 0, L"", std::vector<BYTE>(), L"", &cancel);
     return cancel == FALSE;
+}
+
+bool CHtmlView::OnBrowserEvent(wkeWebView, void* param, int event, int a, int b, const wkeString text) {
+    auto* self = static_cast<CHtmlView*>(param);
+    const CString value = g_library->Text(text);
+    switch (event) {
+        case WKE_BROWSER_STATUS_TEXT:
+            self->OnStatusTextChange(value);
+            break;
+        case WKE_BROWSER_PROGRESS:
+            self->OnProgressChange(a, b);
+            break;
+        case WKE_BROWSER_DOWNLOAD_BEGIN:
+            self->OnDownloadBegin();
+            break;
+        case WKE_BROWSER_DOWNLOAD_COMPLETE:
+            self->OnDownloadComplete();
+            break;
+        case WKE_BROWSER_COMMAND_STATE:
+            self->OnCommandStateChange(a, b != 0 ? TRUE : FALSE);
+            break;
+        case WKE_BROWSER_NEW_WINDOW: {
+            BOOL cancel = FALSE;
+            self->OnNewWindow3(value, &cancel);
+            return cancel == FALSE;
+        }
+        case WKE_BROWSER_FILE_DOWNLOAD:
+            self->OnFileDownload(value);
+            break;
+        case WKE_BROWSER_CLOSE:
+            self->OnQuit();
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 void CHtmlView::OnLoadingFinish(wkeWebView, void* param, const wkeString url, int result, const wkeString) {

@@ -63,6 +63,22 @@ public:
     virtual void OnNavigateError(LPCTSTR url, LPCTSTR frame, DWORD statusCode, BOOL* cancel);
     virtual void OnDocumentComplete(LPCTSTR url);
     virtual void OnTitleChange(LPCTSTR text);
+    // The link under the pointer (empty when none).
+    virtual void OnStatusTextChange(LPCTSTR text);
+    virtual void OnProgressChange(long progress, long progressMax);
+    virtual void OnDownloadBegin();
+    virtual void OnDownloadComplete();
+    // `command` 1: forward, 2: back; `enable`: now possible.
+    virtual void OnCommandStateChange(long command, BOOL enable);
+    // A page asks for a new window on `url`; unless *cancel is set the
+    // address opens in this view. The base sets it: no new windows.
+    virtual void OnNewWindow3(LPCTSTR url, BOOL* cancel);
+    // Content the view cannot show; it is never saved.
+    virtual void OnFileDownload(LPCTSTR url);
+    // A script closed the page's window; the view stays.
+    virtual void OnQuit();
+    // Whether the engine's own menu shows on a right click (no by default).
+    void SetContextMenuEnabled(bool enabled);
     // A key message before the page gets it: S_OK swallows it.
     virtual HRESULT OnTranslateAccelerator(LPMSG msg, const GUID* commandGroup, DWORD commandId);
 
@@ -76,6 +92,7 @@ protected:
 
 private:
     bool CreateBrowser();
+    void ApplyViewFlags();
     void DestroyBrowser();
     bool DeliverInput(UINT message, WPARAM wParam, LPARAM lParam);
     // Copies the page into the buffer when the engine changed it.
@@ -84,6 +101,7 @@ private:
     static void OnTitleChanged(wkeWebView, void* param, const wkeString title);
     static void OnUrlChanged(wkeWebView, void* param, const wkeString url);
     static bool OnNavigation(wkeWebView, void* param, int type, const wkeString url);
+    static bool OnBrowserEvent(wkeWebView, void* param, int event, int a, int b, const wkeString text);
     static void OnLoadingFinish(wkeWebView, void* param, const wkeString url, int result,
                                 const wkeString reason);
 
@@ -91,6 +109,7 @@ private:
     wkeWebView m_pWebView = nullptr;
     CString m_strLocationURL;
     CString m_strLocationName;
+    bool m_bContextMenu = false;
     std::vector<std::uint32_t> m_pixels;
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -36,6 +36,22 @@ typedef void (*wkeDocumentReadyCallback)(wkeWebView view, void* param, void* fra
 typedef void (*wkeLoadingFinishCallback)(wkeWebView view, void* param, const wkeString url, int result,
                                          const wkeString failedReason);
 
+// Events of a browser beyond loading (wkeOnBrowserEvent): what `a`, `b`
+// and the text carry, and what the answer means.
+enum wkeBrowserEvent {
+    WKE_BROWSER_STATUS_TEXT = 1,        // text: the address of the link under the pointer, or empty
+    WKE_BROWSER_PROGRESS = 2,           // a: progress of the load, b: its maximum
+    WKE_BROWSER_DOWNLOAD_BEGIN = 3,     // a load started
+    WKE_BROWSER_DOWNLOAD_COMPLETE = 4,  // a load ended, done or not
+    WKE_BROWSER_COMMAND_STATE = 5,      // a: 1 forward, 2 back; b: 1 when now possible
+    WKE_BROWSER_NEW_WINDOW = 6,         // text: the address; true opens it in this view
+    WKE_BROWSER_FILE_DOWNLOAD = 7,      // text: the address of content the view cannot show
+    WKE_BROWSER_CLOSE = 8,              // a script closed the page's window
+};
+
+typedef bool (*wkeBrowserEventCallback)(wkeWebView view, void* param, int event, int a, int b,
+                                        const wkeString text);
+
 struct wkeRect {
     int x;
     int y;
@@ -73,4 +89,6 @@ using FireMouseWheelEvent = bool (*)(wkeWebView, int, int, int, unsigned);
 using FireContextMenuEvent = bool (*)(wkeWebView, int, int, unsigned);
 using FireKeyEvent = bool (*)(wkeWebView, unsigned, unsigned, bool);
 using GetCaretRect = wkeRect (*)(wkeWebView);
+using OnBrowserEvent = void (*)(wkeWebView, wkeBrowserEventCallback, void*);
+using SetViewFlag = void (*)(wkeWebView, bool);
 }  // namespace wke

@@ -57,6 +57,10 @@ void WkeLibrary::Load(const CString& folder) {
         Bind(module, fireKeyUpEvent, "wkeFireKeyUpEvent") &&
         Bind(module, fireKeyPressEvent, "wkeFireKeyPressEvent") &&
         Bind(module, getCaretRect, "wkeGetCaretRect");
+    if (bound) {
+        Bind(module, onBrowserEvent, "wkeOnBrowserEvent");
+        Bind(module, setContextMenuEnabled, "wkeSetContextMenuEnabled");
+    }
     if (!bound) {
         m_failure = "wke.dll lacks a function of the web view";
         return;

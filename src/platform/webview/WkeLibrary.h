@@ -50,6 +50,9 @@ struct WkeLibrary {
     wke::FireKeyEvent fireKeyUpEvent = nullptr;
     wke::FireKeyEvent fireKeyPressEvent = nullptr;
     wke::GetCaretRect getCaretRect = nullptr;
+    // The browser's extras; null when the library has none.
+    wke::OnBrowserEvent onBrowserEvent = nullptr;
+    wke::SetViewFlag setContextMenuEnabled = nullptr;
 
     // The process's binding, loaded from `folder` (ending in a separator)
     // by the first call; later calls return it as it is.

@@ -5,15 +5,23 @@
 // as a popup below the picker) to pick a day from.
 //
 // The display format (DTM_SETFORMATW; null restores the default
-// "yyyy-MM-dd") knows "yyyy", "yy", "MM", "M", "dd" and "d"; text in single
-// quotes and every other character stand for themselves, so " " shows
-// nothing at all.
+// "yyyy-MM-dd") knows the fields "yyyy", "yy", "MM", "M", "dd", "d", "HH",
+// "H" (24-hour), "hh", "h" (12-hour), "mm", "m", "ss", "s" and "tt", "t"
+// (AM/PM); text in single quotes and every other character stand for
+// themselves, so " " shows nothing at all.
 //
 // Input: a press takes the focus and opens or closes the drop-down; F4 or
-// Alt+Down opens it; Up and Down move the date by a day. In the open
-// drop-down the calendar has the focus and its keys (arrows, page keys,
-// Home, End); Enter or a click on a day takes that day and closes it, Escape
-// closes it without a change, and so does the focus going elsewhere.
+// Alt+Down opens it. One field is selected (marked while the picker has the
+// focus; the first at the start and after a format change): Left and Right
+// move between the fields, Up and Down step the selected one within its
+// range (a month or day wraps without touching the others; a day past the
+// month's end becomes its last day), and digits typed into it become its
+// value once they fit (a year takes four digits, the other fields two).
+// A format without fields moves the whole date by a day on Up and Down. In
+// the open drop-down the calendar has the focus and its keys (arrows, page
+// keys, Home, End); Enter or a click on a day takes that day (the time of
+// day stays) and closes it, Escape closes it without a change, and so does
+// the focus going elsewhere.
 //
 // Every date the user takes raises DTN_DATETIMECHANGE (also when the day is
 // the one shown, so that a picker showing nothing shows it); dates set with

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/gdi/Rect.h"
@@ -29,12 +30,28 @@ constexpr int kButtonWidth = 20;
 constexpr UINT kCloseDropDown = WM_USER + 1;
 constexpr wchar_t kPickerProperty[] = L"DateTimePicker.Owner";
 
+// The selected field on a focused picker.
+constexpr COLORREF kSelectionColour = RGB(0, 120, 215);
+constexpr COLORREF kSelectionTextColour = RGB(255, 255, 255);
+
+// One piece of a display format: a field of the date or time, or text.
+enum class Part { Text, Year, ShortYear, Month, Day, Hour, Hour12, Minute, Second, AmPm };
+
+struct Piece {
+    Part part = Part::Text;
+    int width = 1;      // digits shown at least
+    std::wstring text;  // the text of a Text piece
+};
+
 struct PickerState {
     SYSTEMTIME date;
     std::wstring format;  // empty: the default
     HFONT font = nullptr;
     HWND dropDown = nullptr;
     WNDPROC calendarProc = nullptr;
+    int field = 0;  // the selected field, counted among the fields of the format
+    int typed = 0;  // digits typed into the selected field so far
+    int typedDigits = 0;
 };
 
 calendar_controls::WindowStates<PickerState> g_pickers;
@@ -49,6 +66,226 @@ std::wstring Digits(int value, int width) {
         text.insert(0, static_cast<std::size_t>(width) - text.size(), L'0');
     }
     return text;
+}
+
+std::vector<Piece> ParseFormat(const std::wstring& format) {
+    std::vector<Piece> pieces;
+    const auto addText = [&](const std::wstring& text) {
+        if (!pieces.empty() && pieces.back().part == Part::Text) {
+            pieces.back().text += text;
+        } else {
+            pieces.push_back(Piece{Part::Text, 0, text});
+        }
+    };
+    std::size_t at = 0;
+    while (at < format.size()) {
+        const wchar_t letter = format[at];
+        if (letter == L'\'') {
+            const std::size_t end = format.find(L'\'', at + 1);
+            const std::size_t stop = end == std::wstring::npos ? format.size() : end;
+            addText(format.substr(at + 1, stop - at - 1));
+            at = stop + 1;
+            continue;
+        }
+        std::size_t run = 1;
+        while (at + run < format.size() && format[at + run] == letter) {
+            ++run;
+        }
+        const int width = run >= 2 ? 2 : 1;
+        switch (letter) {
+            case L'y':
+                pieces.push_back(run >= 3 ? Piece{Part::Year, 4, {}} : Piece{Part::ShortYear, 2, {}});
+                break;
+            case L'M':
+                pieces.push_back(Piece{Part::Month, width, {}});
+                break;
+            case L'd':
+                pieces.push_back(Piece{Part::Day, width, {}});
+                break;
+            case L'H':
+                pieces.push_back(Piece{Part::Hour, width, {}});
+                break;
+            case L'h':
+                pieces.push_back(Piece{Part::Hour12, width, {}});
+                break;
+            case L'm':
+                pieces.push_back(Piece{Part::Minute, width, {}});
+                break;
+            case L's':
+                pieces.push_back(Piece{Part::Second, width, {}});
+                break;
+            case L't':
+                pieces.push_back(Piece{Part::AmPm, run >= 2 ? 2 : 1, {}});
+                break;
+            default:
+                addText(std::wstring(run, letter));
+                break;
+        }
+        at += run;
+    }
+    return pieces;
+}
+
+std::wstring PieceText(const Piece& piece, const SYSTEMTIME& date) {
+    switch (piece.part) {
+        case Part::Text:
+            return piece.text;
+        case Part::Year:
+            return Digits(date.wYear, 4);
+        case Part::ShortYear:
+            return Digits(date.wYear % 100, 2);
+        case Part::Month:
+            return Digits(date.wMonth, piece.width);
+        case Part::Day:
+            return Digits(date.wDay, piece.width);
+        case Part::Hour:
+            return Digits(date.wHour, piece.width);
+        case Part::Hour12:
+            return Digits(date.wHour % 12 == 0 ? 12 : date.wHour % 12, piece.width);
+        case Part::Minute:
+            return Digits(date.wMinute, piece.width);
+        case Part::Second:
+            return Digits(date.wSecond, piece.width);
+        case Part::AmPm: {
+            const std::wstring mark = date.wHour < 12 ? L"AM" : L"PM";
+            return piece.width >= 2 ? mark : mark.substr(0, 1);
+        }
+    }
+    return {};
+}
+
+std::vector<Piece> PiecesOf(const PickerState& state) {
+    return ParseFormat(state.format.empty() ? std::wstring(kDefaultFormat) : state.format);
+}
+
+// The piece index of the selected field; -1 when the format has no field.
+int SelectedPiece(const PickerState& state, const std::vector<Piece>& pieces) {
+    int fields = 0;
+    int first = -1;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].part == Part::Text) {
+            continue;
+        }
+        if (first < 0) {
+            first = static_cast<int>(i);
+        }
+        if (fields++ == state.field) {
+            return static_cast<int>(i);
+        }
+    }
+    return first;
+}
+
+int FieldCount(const std::vector<Piece>& pieces) {
+    return static_cast<int>(
+        std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.part != Part::Text; }));
+}
+
+// Keeps the day inside its month after the month or year moved.
+void ClampDay(SYSTEMTIME& date) {
+    const int last = DaysInMonth(date.wYear, date.wMonth);
+    if (date.wDay > last) {
+        date.wDay = static_cast<WORD>(last);
+    }
+}
+
+int Wrap(int value, int low, int high) {
+    const int span = high - low + 1;
+    return low + ((value - low) % span + span) % span;
+}
+
+// The date with one field stepped by `delta`, wrapping inside the field's
+// range (the year stays within the calendar's years).
+SYSTEMTIME StepField(SYSTEMTIME date, Part part, int delta) {
+    switch (part) {
+        case Part::Year:
+        case Part::ShortYear:
+            date.wYear = static_cast<WORD>(std::clamp(date.wYear + delta, 1601, 9999));
+            break;
+        case Part::Month:
+            date.wMonth = static_cast<WORD>(Wrap(date.wMonth + delta, 1, 12));
+            break;
+        case Part::Day:
+            date.wDay = static_cast<WORD>(Wrap(date.wDay + delta, 1, DaysInMonth(date.wYear, date.wMonth)));
+            break;
+        case Part::Hour:
+        case Part::Hour12:
+            date.wHour = static_cast<WORD>(Wrap(date.wHour + delta, 0, 23));
+            break;
+        case Part::Minute:
+            date.wMinute = static_cast<WORD>(Wrap(date.wMinute + delta, 0, 59));
+            break;
+        case Part::Second:
+            date.wSecond = static_cast<WORD>(Wrap(date.wSecond + delta, 0, 59));
+            break;
+        case Part::AmPm:
+            date.wHour = static_cast<WORD>((date.wHour + 12) % 24);
+            break;
+        case Part::Text:
+            break;
+    }
+    ClampDay(date);
+    return date;
+}
+
+// The date with a typed value in a field; false when the value does not fit
+// the field (yet).
+bool TypeField(SYSTEMTIME& date, Part part, int value, int digits) {
+    switch (part) {
+        case Part::Year:
+            if (digits < 4 || value < 1601) {
+                return false;
+            }
+            date.wYear = static_cast<WORD>(value);
+            break;
+        case Part::ShortYear:
+            if (digits < 2) {
+                return false;
+            }
+            date.wYear = static_cast<WORD>(date.wYear / 100 * 100 + value);
+            break;
+        case Part::Month:
+            if (value < 1 || value > 12) {
+                return false;
+            }
+            date.wMonth = static_cast<WORD>(value);
+            break;
+        case Part::Day:
+            if (value < 1 || value > DaysInMonth(date.wYear, date.wMonth)) {
+                return false;
+            }
+            date.wDay = static_cast<WORD>(value);
+            break;
+        case Part::Hour:
+            if (value > 23) {
+                return false;
+            }
+            date.wHour = static_cast<WORD>(value);
+            break;
+        case Part::Hour12:
+            if (value < 1 || value > 12) {
+                return false;
+            }
+            date.wHour = static_cast<WORD>(value % 12 + (date.wHour >= 12 ? 12 : 0));
+            break;
+        case Part::Minute:
+        case Part::Second:
+            if (value > 59) {
+                return false;
+            }
+            (part == Part::Minute ? date.wMinute : date.wSecond) = static_cast<WORD>(value);
+            break;
+        case Part::Text:
+        case Part::AmPm:
+            return false;
+    }
+    ClampDay(date);
+    return true;
+}
+
+// Most digits a field takes.
+int FieldDigits(Part part) {
+    return part == Part::Year ? 4 : 2;
 }
 
 RECT ButtonRect(HWND hwnd) {
@@ -79,11 +316,29 @@ void Paint(HWND hwnd, const PickerState& state) {
     RECT arrow = button;
     DrawTextW(dc, L"\u25BC", 1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 
-    const std::wstring text =
-        FormatPickerDate(state.format.empty() ? std::wstring(kDefaultFormat) : state.format, state.date);
+    // Piece by piece, the selected field marked while the picker has the focus.
+    const std::vector<Piece> pieces = PiecesOf(state);
+    const int selected = GetFocus() == hwnd ? SelectedPiece(state, pieces) : -1;
     RECT place{client.left + 4, client.top, button.left - 2, client.bottom};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const HRGN clip = CreateRectRgn(place.left, place.top, place.right, place.bottom);
+    SelectClipRgn(dc, clip);
+    for (std::size_t i = 0; i < pieces.size() && place.left < place.right; ++i) {
+        const std::wstring text = PieceText(pieces[i], state.date);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        RECT piece{place.left, place.top, place.left + size.cx, place.bottom};
+        if (static_cast<int>(i) == selected) {
+            FillBox(dc, RECT{piece.left, client.top + 3, piece.right, client.bottom - 3}, kSelectionColour);
+            SetTextColor(dc, kSelectionTextColour);
+        } else {
+            SetTextColor(dc, enabled ? GetSysColor(COLOR_WINDOWTEXT) : RGB(128, 128, 128));
+        }
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &piece,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        place.left += size.cx;
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &paint);
 }
@@ -104,6 +359,14 @@ void TakeDate(HWND hwnd, PickerState& state, const SYSTEMTIME& day) {
     state.date.wDayOfWeek = static_cast<WORD>(DayOfWeek(day.wYear, day.wMonth, day.wDay));
     InvalidateRect(hwnd, nullptr, FALSE);
     NotifyPickerDate(hwnd, DTN_DATETIMECHANGE, state.date);
+}
+
+// The user changed a field: date and time of day as given.
+void TakeDateTime(HWND hwnd, PickerState& state, const SYSTEMTIME& date) {
+    state.date.wHour = date.wHour;
+    state.date.wMinute = date.wMinute;
+    state.date.wSecond = date.wSecond;
+    TakeDate(hwnd, state, date);
 }
 
 void CloseDropDown(HWND hwnd, PickerState& state, bool refocus) {
@@ -201,41 +464,67 @@ bool OnKey(HWND hwnd, PickerState& state, UINT key, bool alt) {
         ToggleDropDown(hwnd, state);
         return true;
     }
+    const std::vector<Piece> pieces = PiecesOf(state);
+    const int fields = FieldCount(pieces);
     if (key == static_cast<UINT>(VK_UP) || key == static_cast<UINT>(VK_DOWN)) {
-        TakeDate(hwnd, state, AddDays(state.date, key == static_cast<UINT>(VK_UP) ? 1 : -1));
+        const int delta = key == static_cast<UINT>(VK_UP) ? 1 : -1;
+        state.typedDigits = 0;
+        if (fields == 0) {
+            // A format without fields (a picker showing nothing): a day on.
+            TakeDate(hwnd, state, AddDays(state.date, delta));
+            return true;
+        }
+        TakeDateTime(hwnd, state, StepField(state.date, pieces[SelectedPiece(state, pieces)].part, delta));
+        return true;
+    }
+    if ((key == static_cast<UINT>(VK_LEFT) || key == static_cast<UINT>(VK_RIGHT)) && fields > 0) {
+        state.field = Wrap(state.field + (key == static_cast<UINT>(VK_RIGHT) ? 1 : -1), 0, fields - 1);
+        state.typedDigits = 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
         return true;
     }
     return false;
+}
+
+// A digit typed into the selected field: the digits typed so far make its
+// value once they fit; a full field starts over with the next digit, and
+// so does a full field whose digits do not fit (a month of "13" becomes 3).
+bool OnDigit(HWND hwnd, PickerState& state, wchar_t character) {
+    const std::vector<Piece> pieces = PiecesOf(state);
+    const int selected = SelectedPiece(state, pieces);
+    if (character < L'0' || character > L'9' || selected < 0) {
+        return false;
+    }
+    const Part part = pieces[selected].part;
+    if (part == Part::AmPm) {
+        return true;
+    }
+    if (state.typedDigits >= FieldDigits(part)) {
+        state.typedDigits = 0;
+    }
+    state.typed = (state.typedDigits == 0 ? 0 : state.typed * 10) + (character - L'0');
+    ++state.typedDigits;
+    SYSTEMTIME date = state.date;
+    if (TypeField(date, part, state.typed, state.typedDigits)) {
+        TakeDateTime(hwnd, state, date);
+    } else if (state.typedDigits >= FieldDigits(part)) {
+        // Out of range: the last digit starts the field afresh.
+        state.typed = character - L'0';
+        state.typedDigits = 1;
+        date = state.date;
+        if (TypeField(date, part, state.typed, state.typedDigits)) {
+            TakeDateTime(hwnd, state, date);
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 std::wstring FormatPickerDate(const std::wstring& format, const SYSTEMTIME& date) {
     std::wstring text;
-    std::size_t at = 0;
-    while (at < format.size()) {
-        const wchar_t letter = format[at];
-        if (letter == L'\'') {
-            const std::size_t end = format.find(L'\'', at + 1);
-            const std::size_t stop = end == std::wstring::npos ? format.size() : end;
-            text.append(format, at + 1, stop - at - 1);
-            at = stop + 1;
-            continue;
-        }
-        std::size_t run = 1;
-        while (at + run < format.size() && format[at + run] == letter) {
-            ++run;
-        }
-        if (letter == L'y') {
-            text += run >= 3 ? Digits(date.wYear, 4) : Digits(date.wYear % 100, 2);
-        } else if (letter == L'M') {
-            text += Digits(date.wMonth, run >= 2 ? 2 : 1);
-        } else if (letter == L'd') {
-            text += Digits(date.wDay, run >= 2 ? 2 : 1);
-        } else {
-            text.append(run, letter);
-        }
-        at += run;
+    for (const Piece& piece : ParseFormat(format)) {
+        text += PieceText(piece, date);
     }
     return text;
 }
@@ -286,6 +575,16 @@ LRESULT DateTimePickerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                 return 0;
             }
             break;
+        case WM_CHAR:
+            if (OnDigit(hwnd, *state, static_cast<wchar_t>(wParam))) {
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            state->typedDigits = 0;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            break;
         case WM_SYSKEYDOWN:
             if (OnKey(hwnd, *state, static_cast<UINT>(wParam), true)) {
                 return 0;
@@ -315,6 +614,8 @@ LRESULT DateTimePickerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         case DTM_SETFORMATW: {
             const auto* format = reinterpret_cast<const wchar_t*>(lParam);
             state->format = format ? format : L"";
+            state->field = 0;
+            state->typedDigits = 0;
             InvalidateRect(hwnd, nullptr, FALSE);
             return TRUE;
         }

@@ -16,10 +16,24 @@ HRESULT CWebBrowserCtrl::Invoke(int dispatchId, WebBrowserEventArgs* args) {
             owner->SendMessage(static_cast<UINT>(dispatchId), reinterpret_cast<WPARAM>(args), 0));
     }
     switch (dispatchId) {
+        case DISPID_FILEDOWNLOAD:
+            if (args != nullptr && args->cancel != nullptr) {
+                *args->cancel = FALSE;
+            }
+            return S_OK;
+        case DISPID_STATUSTEXTCHANGE:
+        case DISPID_DOWNLOADCOMPLETE:
+        case DISPID_COMMANDSTATECHANGE:
+        case DISPID_DOWNLOADBEGIN:
+        case DISPID_PROGRESSCHANGE:
+        case DISPID_PROPERTYCHANGE:
         case DISPID_TITLECHANGE:
         case DISPID_BEFORENAVIGATE2:
+        case DISPID_NEWWINDOW2:
         case DISPID_NAVIGATECOMPLETE2:
+        case DISPID_ONQUIT:
         case DISPID_DOCUMENTCOMPLETE:
+        case DISPID_NEWWINDOW3:
             return S_OK;
         default:
             return E_NOTIMPL;
@@ -42,6 +56,15 @@ BOOL CDuiWebBrowserCtrl::EnableEvent(const CString& name) {
         return TRUE;
     }
     return FALSE;
+}
+
+HRESULT CDuiWebBrowserCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    const HRESULT hr = CDuiActiveX::SetAttribute(name, value, loading);
+    IWebBrowser2* browser = GetBrowser();
+    if (hr >= 0 && browser != nullptr && name == L"show-contextmenu") {
+        browser->SetHostFlags(IsShowContextMenu(), IsShowScroll());
+    }
+    return hr;
 }
 
 void CDuiWebBrowserCtrl::InitClsid() {

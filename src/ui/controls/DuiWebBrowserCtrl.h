@@ -2,7 +2,8 @@
 // CDuiWebBrowserCtrl ("webbrowser"): the WebBrowser class in a layout, a page
 // on the process's web engine. With the "invoke" event enabled, each browser
 // event reaches the parent as a control message numbered by its dispatch id
-// (wParam: the WebBrowserEventArgs). UI thread only.
+// (wParam: the WebBrowserEventArgs). A page's new window opens in this
+// browser unless the parent cancels it. UI thread only.
 
 #include "ui/controls/ActiveXCtrl.h"
 #include "ui/controls/DuiActiveX.h"
@@ -24,6 +25,9 @@ public:
     LPCTSTR GetClassName() override { return L"webbrowser"; }
     LPCTSTR GetBaseClassName() override { return L"activex"; }
     BOOL EnableEvent(const CString& name) override;
+    // The base's attributes; "show-contextmenu" also reaches a browser made
+    // before it.
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
     void InitClsid() override;
     CActiveXCtrl* CreateActiveXCtrl() override { return new CWebBrowserCtrl(); }

@@ -1,7 +1,8 @@
 // The date-time picker control in a real toolkit dialog on the headless
 // display: its attributes, the picker window it hosts, a blank start that
 // ends with the first day picked from the drop-down calendar by clicks, the
-// keyboard of the picker and its drop-down, and the keys reported to the
+// keyboard of the picker (fields of the date and time stepped by the arrows
+// and typed digits) and its drop-down, and the keys reported to the
 // handler. DateTimePicker.png and DateTimePickerDropDown.png are written
 // beside the program folder for a person to look at.
 #include <gtest/gtest.h>
@@ -182,9 +183,13 @@ TEST_F(DuiDateTimeCtrlUiTest, TheKeyboardMovesTheDateAndWorksTheDropDown) {
     Set(Date(2024, 2, 28));
     SetFocus(m_picker);
 
+    // Showing nothing, the picker has no fields: Up moves the date by a day.
     Display().PressKey(VK_UP);
     EXPECT_EQ(DateText(Shown()), L"2024-02-29");
     EXPECT_GT(TextInk(), 20);  // a date taken by a key ends the blank too
+    // Now the year is selected; two fields on, the day.
+    Display().PressKey(VK_RIGHT);
+    Display().PressKey(VK_RIGHT);
     Display().PressKey(VK_DOWN);
     Display().PressKey(VK_DOWN);
     EXPECT_EQ(DateText(Shown()), L"2024-02-27");
@@ -231,7 +236,8 @@ TEST_F(DuiDateTimeCtrlUiTest, KeysAreReportedAfterThePickerProcessedThemOnlyWhen
         SetFocus(m_picker);
         Display().PressKey(VK_UP);
         Display().PressKey('7');
-        EXPECT_EQ(DateText(Shown()), L"2024-03-06") << c.attributes;
+        // Up stepped the year; one digit is no year yet.
+        EXPECT_EQ(DateText(Shown()), L"2025-03-05") << c.attributes;
         const auto keys = KeyEvents();
         if (c.reported) {
             ASSERT_EQ(keys.size(), 2u);
@@ -244,6 +250,105 @@ TEST_F(DuiDateTimeCtrlUiTest, KeysAreReportedAfterThePickerProcessedThemOnlyWhen
         m_dialog->DestroyWindow();
         Display().RunUntilIdle();
     }
+}
+
+SYSTEMTIME DateTime(int year, int month, int day, int hour, int minute, int second) {
+    SYSTEMTIME date = Date(year, month, day);
+    date.wHour = static_cast<WORD>(hour);
+    date.wMinute = static_cast<WORD>(minute);
+    date.wSecond = static_cast<WORD>(second);
+    return date;
+}
+
+TEST_F(DuiDateTimeCtrlUiTest, FieldsAreSteppedByTheArrowsAndTypedDigits) {
+    struct Case {
+        const wchar_t* format;  // null: the default
+        SYSTEMTIME start;
+        const wchar_t* input;  // arrows are keys, digits are typed
+        const wchar_t* shown;  // "yyyy-MM-dd HH:mm:ss" of the result
+    };
+    const Case cases[] = {
+        {nullptr, DateTime(2024, 3, 5, 9, 30, 0), L"\u2191", L"2025-03-05 09:30:00"},
+        {nullptr, DateTime(2024, 1, 31, 0, 0, 0), L"\u2192\u2191", L"2024-02-29 00:00:00"},
+        {nullptr, DateTime(2024, 12, 15, 0, 0, 0), L"\u2192\u2191", L"2024-01-15 00:00:00"},
+        {nullptr, DateTime(2024, 3, 31, 0, 0, 0), L"\u2192\u2192\u2191", L"2024-03-01 00:00:00"},
+        {nullptr, DateTime(2024, 3, 1, 0, 0, 0), L"\u2190\u2193", L"2024-03-31 00:00:00"},
+        {nullptr, DateTime(2024, 3, 5, 0, 0, 0), L"2023\u219211\u21929", L"2023-11-09 00:00:00"},
+        {nullptr, DateTime(2024, 11, 5, 0, 0, 0), L"\u2192\u219231", L"2024-11-01 00:00:00"},
+        {nullptr, DateTime(2024, 3, 5, 0, 0, 0), L"\u219213\u21921", L"2024-03-01 00:00:00"},
+        {L"yyyy-MM-dd HH:mm:ss", DateTime(2024, 3, 5, 23, 30, 0),
+         L"\u2190\u2190\u2190\u2191\u2192\u2193\u219245", L"2024-03-05 00:29:45"},
+        {L"yyyy-MM-dd HH:mm:ss", DateTime(2024, 3, 5, 9, 30, 0), L"\u2190\u219007", L"2024-03-05 09:07:00"},
+        {L"hh:mm tt", DateTime(2024, 3, 5, 11, 0, 0), L"\u2191", L"2024-03-05 12:00:00"},
+        {L"hh:mm tt", DateTime(2024, 3, 5, 11, 0, 0), L"\u2190\u2191", L"2024-03-05 23:00:00"},
+        {L"hh:mm tt", DateTime(2024, 3, 5, 15, 0, 0), L"04", L"2024-03-05 16:00:00"},
+        {L"yy/M/d", DateTime(2024, 3, 5, 0, 0, 0), L"19", L"2019-03-05 00:00:00"},
+    };
+    ASSERT_NE(Open(L""), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.format != nullptr ? c.format : L"default") << " " << c.input);
+        SetFocus(m_dialog->GetSafeHwnd());
+        SendMessageW(m_picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(c.format));
+        Set(c.start);
+        SetFocus(m_picker);
+        for (const wchar_t* key = c.input; *key != 0; ++key) {
+            switch (*key) {
+                case L'\u2190':
+                    Display().PressKey(VK_LEFT);
+                    break;
+                case L'\u2192':
+                    Display().PressKey(VK_RIGHT);
+                    break;
+                case L'\u2191':
+                    Display().PressKey(VK_UP);
+                    break;
+                case L'\u2193':
+                    Display().PressKey(VK_DOWN);
+                    break;
+                default:
+                    Display().TypeText(std::wstring(1, *key));
+                    break;
+            }
+        }
+        EXPECT_EQ(platform::FormatPickerDate(L"yyyy-MM-dd HH:mm:ss", Shown()), c.shown);
+    }
+}
+
+TEST_F(DuiDateTimeCtrlUiTest, TheSelectedFieldIsMarkedWhileThePickerHasTheFocus) {
+    ASSERT_NE(Open(L""), nullptr);
+    const std::wstring format = L"yyyy-MM-dd HH:mm";
+    SendMessageW(m_picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format.c_str()));
+    Set(DateTime(2024, 3, 5, 9, 30, 0));
+    // The leftmost and rightmost marked columns of the picker, -1 when none.
+    const auto marked = [&] {
+        const platform::Surface picture = Picture();
+        int left = -1;
+        int right = -1;
+        for (int x = 20; x < 180; ++x) {
+            if ((picture.Pixel(x, 43) & 0xffffff) == 0x0078d7) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        return std::pair{left, right};
+    };
+    EXPECT_EQ(marked().first, -1);
+    SetFocus(m_picker);
+    Display().RunUntilIdle();
+    const auto year = marked();
+    ASSERT_GT(year.first, 20);
+    Display().PressKey(VK_RIGHT);
+    const auto month = marked();
+    EXPECT_GT(month.first, year.second);
+    EXPECT_LT(month.second - month.first, year.second - year.first);
+    Display().PressKey(VK_LEFT);
+    Display().PressKey(VK_LEFT);
+    const auto minute = marked();
+    EXPECT_GT(minute.first, month.second);
+    EXPECT_TRUE(WritePicture("DateTimePickerFields"));
+    SetFocus(m_dialog->GetSafeHwnd());
+    Display().RunUntilIdle();
+    EXPECT_EQ(marked().first, -1);
 }
 
 TEST_F(DuiDateTimeCtrlUiTest, AnOpenDropDownEndsWithTheControl) {
@@ -264,8 +369,15 @@ TEST(DateTimePickerFormatTest, FormatsKnowYearMonthDayAndQuotedText) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {L"yyyy-MM-dd", L"2024-03-05"},           {L"yy/M/d", L"24/3/5"}, {L" ", L" "},
-        {L"yyyy'年'M'月'd'日'", L"2024年3月5日"}, {L"'dd' d", L"dd 5"},   {L"", L""},
+        {L"yyyy-MM-dd", L"2024-03-05"},
+        {L"yy/M/d", L"24/3/5"},
+        {L" ", L" "},
+        {L"yyyy'年'M'月'd'日'", L"2024年3月5日"},
+        {L"'dd' d", L"dd 5"},
+        {L"", L""},
+        {L"H:mm:ss", L"0:00:00"},
+        {L"hh tt", L"12 AM"},
+        {L"h t", L"12 A"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::FormatPickerDate(c.format, date), c.text) << c.format;

@@ -1,10 +1,15 @@
 // ActiveX hosting on the web engine under a private Xvfb (the dialog on the
 // headless display): the "webbrowser" element shows a page of the program
-// folder in its host window (PNG kept), its events reach the dialog's
-// handler as control messages when "invoke" is enabled, and an element of an
-// unknown class stays an empty area.
+// folder in its host window (PNG kept), its events (loading, progress,
+// status text, history commands, new windows) reach the dialog's handler as
+// control messages when "invoke" is enabled, a page's new window opens in the
+// browser unless the handler cancels it, and an element of an unknown class stays
+// an empty area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,15 +26,42 @@ namespace {
 
 using testsupport::WebEngineX11;
 
+struct BrowserEvent {
+    UINT id = 0;
+    std::wstring text;
+    long progress = 0;
+    long progressMax = 0;
+    long command = 0;
+    BOOL enable = FALSE;
+    std::wstring context;
+};
+
 class EventHandler : public CDuiHandler {
 public:
     LRESULT OnDuiMessage(UINT, const CString&, UINT message, WPARAM wParam, LPARAM) override {
-        if (message == DISPID_DOCUMENTCOMPLETE || message == DISPID_TITLECHANGE) {
-            events.emplace_back(message, reinterpret_cast<WebBrowserEventArgs*>(wParam)->text.GetString());
+        if (message < DISPID_STATUSTEXTCHANGE || message > DISPID_NEWWINDOW3 || wParam == 0) {
+            return 0;
+        }
+        auto* args = reinterpret_cast<WebBrowserEventArgs*>(wParam);
+        events.push_back({message, args->text.GetString(), args->progress, args->progressMax, args->command,
+                          args->enable, args->context.GetString()});
+        if (message == cancelOn && args->cancel != nullptr) {
+            *args->cancel = TRUE;
         }
         return 0;
     }
-    std::vector<std::pair<UINT, std::wstring>> events;
+    bool Has(UINT id, const std::wstring& text) const { return Index(id, text) >= 0; }
+    // The position of the first such event, -1 when none.
+    int Index(UINT id, const std::wstring& text) const {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (events[i].id == id && events[i].text == text) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    std::vector<BrowserEvent> events;
+    UINT cancelOn = 0;
 };
 
 class DuiWebBrowserCtrlX11Test : public testsupport::ContainerDialogTest {
@@ -51,14 +83,33 @@ protected:
 
     bool WaitFor(const std::function<bool()>& done) {
         return WebEngineX11::WaitFor(done, [&] {
-            HWND host = m_browser->GetHostedWindow();
-            HWND page = host != nullptr ? ::GetWindow(host, GW_CHILD) : nullptr;
+            HWND page = PageWindow();
             if (page != nullptr) {
                 ::SendMessageW(page, WM_TIMER, CHtmlView::kEngineTimerId, 0);
             }
             Display().RunUntilIdle();
         });
     }
+
+    HWND PageWindow() const {
+        HWND host = m_browser->GetHostedWindow();
+        return host != nullptr ? ::GetWindow(host, GW_CHILD) : nullptr;
+    }
+
+    // Loads the page and waits until the engine painted `colour` at (50, 50)
+    // of the browser.
+    void LoadAndShow(const std::wstring& page, std::uint32_t colour) {
+        m_browser->SetAttribute(L"url", CString((L"file://" + page).c_str()), FALSE);
+        ASSERT_TRUE(WaitFor([&] { return (Picture().Pixel(20 + 50, 30 + 50) & 0xffffff) == colour; }));
+    }
+
+    std::wstring PageTitle() const {
+        HWND page = PageWindow();
+        auto* view = page != nullptr ? dynamic_cast<CHtmlView*>(CWnd::FromHandlePermanent(page)) : nullptr;
+        return view != nullptr ? std::wstring(view->GetLocationName().GetString()) : std::wstring();
+    }
+
+    std::wstring Location() const { return m_browser->GetBrowser()->GetLocationURL().GetString(); }
 
     WebEngineX11 m_pages;
     EventHandler m_handler;
@@ -78,21 +129,8 @@ TEST_F(DuiWebBrowserCtrlX11Test, TheWebBrowserShowsAPageAndReportsItsEvents) {
     ASSERT_TRUE(WaitFor([&] { return (Picture().Pixel(20 + 50, 30 + 50) & 0xffffff) == 0xc81e28; }));
     EXPECT_EQ(Picture().Pixel(20 + 250, 30 + 50) & 0xffffff, 0xffffffu);
     EXPECT_TRUE(WritePicture("activex-webbrowser"));
-    ASSERT_TRUE(WaitFor([&] {
-        for (const auto& event : m_handler.events) {
-            if (event.first == DISPID_DOCUMENTCOMPLETE) {
-                return true;
-            }
-        }
-        return false;
-    }));
-    bool titled = false;
-    for (const auto& [id, text] : m_handler.events) {
-        if (id == DISPID_DOCUMENTCOMPLETE) {
-            EXPECT_EQ(text, L"file://" + page);
-        }
-        titled = titled || (id == DISPID_TITLECHANGE && text == L"公告");
-    }
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_DOCUMENTCOMPLETE, L"file://" + page); }));
+    const bool titled = m_handler.Has(DISPID_TITLECHANGE, L"公告");
     EXPECT_TRUE(titled);
     EXPECT_EQ(std::wstring(m_browser->GetBrowser()->GetLocationURL().GetString()), L"file://" + page);
 }
@@ -105,6 +143,121 @@ TEST_F(DuiWebBrowserCtrlX11Test, AnUnknownClassShowsAsNotInstalled) {
     EXPECT_EQ(unknown->GetHostedWindow(), nullptr);
     const platform::Surface picture = Picture();
     EXPECT_EQ(picture.Pixel(100, 300) & 0xffffff, 0xffffffu);
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose upper-left 200x100 is one link to `target`.
+std::string LinkPage(const std::string& title, const std::string& target, const std::string& extra) {
+    return "<html><head><meta charset='utf-8'><title>" + title +
+           "</title></head><body style='margin:0;background:#fff'><a href='" + target + "' " + extra +
+           " style='display:block;width:200px;height:100px;background:#c81e28'>go</a></body></html>";
+}
+
+const char kBluePage[] =
+    "<html><head><title>second</title></head><body style='margin:0;background:#1e50c8'></body></html>";
+
+TEST_F(DuiWebBrowserCtrlX11Test, ALoadAndALinkReportTheirEventsToTheParent) {
+    const std::wstring second = L"file://" + m_pages.WritePage("second.html", kBluePage);
+    const std::wstring first =
+        L"file://" + m_pages.WritePage("first.html", LinkPage("first", "second.html", ""));
+    ASSERT_TRUE(m_browser->EnableEvent(L"invoke"));
+    LoadAndShow(first.substr(7), 0xc81e28);
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_DOCUMENTCOMPLETE, first); }));
+
+    // One load: before-navigate, download begin, progress up to its maximum,
+    // navigate complete, download complete and document complete, in order.
+    const int before = m_handler.Index(DISPID_BEFORENAVIGATE2, first);
+    const int begin = m_handler.Index(DISPID_DOWNLOADBEGIN, L"");
+    const int navigated = m_handler.Index(DISPID_NAVIGATECOMPLETE2, first);
+    const int complete = m_handler.Index(DISPID_DOWNLOADCOMPLETE, L"");
+    const int document = m_handler.Index(DISPID_DOCUMENTCOMPLETE, first);
+    EXPECT_GE(before, 0);
+    EXPECT_LT(before, begin);
+    EXPECT_LT(begin, complete);
+    EXPECT_LT(complete, document);
+    EXPECT_LT(navigated, document);
+    long lastProgress = -1;
+    for (const BrowserEvent& event : m_handler.events) {
+        if (event.id == DISPID_PROGRESSCHANGE) {
+            EXPECT_EQ(event.progressMax, 10000);
+            EXPECT_GE(event.progress, lastProgress);
+            lastProgress = event.progress;
+        }
+    }
+    EXPECT_EQ(lastProgress, 10000);
+    EXPECT_TRUE(m_handler.Has(DISPID_TITLECHANGE, L"first"));
+
+    // The pointer over the link and off it: the status text follows.
+    Move(20 + 50, 30 + 50);
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_STATUSTEXTCHANGE, second); }));
+    m_handler.events.clear();
+    Move(20 + 250, 30 + 200);
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_STATUSTEXTCHANGE, L""); }));
+
+    // Following the link makes "back" possible; going back makes "forward".
+    const auto commandState = [&](long command, BOOL enable) {
+        return std::any_of(m_handler.events.begin(), m_handler.events.end(), [&](const BrowserEvent& e) {
+            return e.id == DISPID_COMMANDSTATECHANGE && e.command == command && e.enable == enable;
+        });
+    };
+    Click(20 + 50, 30 + 50);
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_DOCUMENTCOMPLETE, second); }));
+    EXPECT_TRUE(WaitFor([&] { return commandState(CSC_NAVIGATEBACK, TRUE); }));
+    EXPECT_FALSE(commandState(CSC_NAVIGATEFORWARD, TRUE));
+    m_browser->GetBrowser()->GoBack();
+    EXPECT_TRUE(WaitFor([&] { return commandState(CSC_NAVIGATEFORWARD, TRUE) && Location() == first; }));
+}
+
+TEST_F(DuiWebBrowserCtrlX11Test, APagesNewWindowOpensInTheBrowserUnlessTheParentCancels) {
+    const std::wstring second = L"file://" + m_pages.WritePage("second.html", kBluePage);
+    const std::wstring third = m_pages.WritePage("third.html", "<title>third</title>");
+    const std::wstring opener =
+        L"file://" + m_pages.WritePage("opener.html", LinkPage("opener", "second.html", "target='_blank'"));
+    struct Case {
+        bool invoke;
+        UINT cancelOn;
+        bool opens;
+    };
+    // Without "invoke" first: the event cannot be turned off again.
+    const Case cases[] = {
+        {false, 0, true},
+        {true, 0, true},
+        {true, DISPID_NEWWINDOW2, false},
+        {true, DISPID_NEWWINDOW3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "invoke " << c.invoke << ", cancel on " << c.cancelOn);
+        if (c.invoke) {
+            m_browser->EnableEvent(L"invoke");
+        }
+        m_handler.cancelOn = c.cancelOn;
+        LoadAndShow(opener.substr(7), 0xc81e28);
+        m_handler.events.clear();
+        // A point of its own for each case: no two clicks make a double click.
+        const int x = 20 + 30 + 40 * static_cast<int>(&c - cases);
+        Click(x, 30 + 50);
+        if (c.opens) {
+            ASSERT_TRUE(WaitFor([&] { return Location() == second; }));
+            EXPECT_TRUE(WaitFor([&] { return (Picture().Pixel(20 + 50, 30 + 50) & 0xffffff) == 0x1e50c8; }));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return m_handler.Has(c.cancelOn, second); }));
+            // What happens next shows that the new window never loaded.
+            m_browser->SetAttribute(L"url", CString((L"file://" + third).c_str()), FALSE);
+            ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_DOCUMENTCOMPLETE, L"file://" + third); }));
+            EXPECT_FALSE(m_handler.Has(DISPID_BEFORENAVIGATE2, second));
+        }
+        if (!c.invoke) {
+            EXPECT_TRUE(m_handler.events.empty());
+            continue;
+        }
+        const int asked = m_handler.Index(DISPID_NEWWINDOW2, second);
+        ASSERT_GE(asked, 0);
+        EXPECT_EQ(m_handler.events[asked].context, opener);
+        EXPECT_EQ(m_handler.Has(DISPID_NEWWINDOW3, second), c.cancelOn != DISPID_NEWWINDOW2);
+    }
 }
 
 }  // namespace

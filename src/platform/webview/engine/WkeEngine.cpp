@@ -42,6 +42,8 @@ struct Callbacks {
     void* readyParam = nullptr;
     wkeLoadingFinishCallback finish = nullptr;
     void* finishParam = nullptr;
+    wkeBrowserEventCallback browser = nullptr;
+    void* browserParam = nullptr;
 };
 
 }  // namespace
@@ -57,6 +59,10 @@ struct WkeView {
     guint modifiers = 0;       // GDK modifier mask kept from key downs and ups
     gunichar pendingChar = 0;  // the character the last key down already typed
     void* hostWindow = nullptr;
+    bool contextMenu = false;  // the engine's own menu on a right click
+    std::string statusText;    // the link under the pointer, last reported
+    bool canGoBack = false;    // history commands, last reported
+    bool canGoForward = false;
     wkeRect caret{0, 0, 0, 0};  // where the page's caret was last found
 };
 
@@ -187,6 +193,53 @@ void OnUri(WebKitWebView* web, GParamSpec*, gpointer data) {
         webkit_web_view_get_uri(web));
 }
 
+// Hands a browser event to the host; false without one.
+bool EmitBrowser(WkeView* view, wkeBrowserEvent event, int a = 0, int b = 0, const char* utf8 = nullptr) {
+    if (view->callbacks.browser == nullptr) {
+        return false;
+    }
+    WkeText text{Widen(utf8)};
+    return view->callbacks.browser(view, view->callbacks.browserParam, event, a, b, &text);
+}
+
+// The back and forward commands whose state changed since last reported.
+void ReportCommandState(WkeView* view) {
+    const bool back = webkit_web_view_can_go_back(view->web) != FALSE;
+    const bool forward = webkit_web_view_can_go_forward(view->web) != FALSE;
+    if (forward != view->canGoForward) {
+        view->canGoForward = forward;
+        EmitBrowser(view, WKE_BROWSER_COMMAND_STATE, 1, forward ? 1 : 0);
+    }
+    if (back != view->canGoBack) {
+        view->canGoBack = back;
+        EmitBrowser(view, WKE_BROWSER_COMMAND_STATE, 2, back ? 1 : 0);
+    }
+}
+
+void OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer data) {
+    ReportCommandState(static_cast<WkeView*>(data));
+}
+
+// Load progress in ten-thousandths.
+constexpr int kProgressMax = 10000;
+
+void OnProgress(WebKitWebView* web, GParamSpec*, gpointer data) {
+    const double done = webkit_web_view_get_estimated_load_progress(web);
+    EmitBrowser(static_cast<WkeView*>(data), WKE_BROWSER_PROGRESS, static_cast<int>(done * kProgressMax),
+                kProgressMax);
+}
+
+void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data) {
+    auto* view = static_cast<WkeView*>(data);
+    const char* link =
+        webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    const std::string status = link != nullptr ? link : "";
+    if (status != view->statusText) {
+        view->statusText = status;
+        EmitBrowser(view, WKE_BROWSER_STATUS_TEXT, 0, 0, status.c_str());
+    }
+}
+
 // A navigation refused before it starts never loads, so its end is
 // reported here.
 void ReportRefused(WkeView* view, const char* uri) {
@@ -201,14 +254,23 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
                         gpointer data) {
     auto* view = static_cast<WkeView*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // Pages do not open windows of their own.
+        // Pages open no windows of their own: the host may let the address
+        // open in this view instead.
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         webkit_policy_decision_ignore(decision);
+        if (!uri.empty() && EmitBrowser(view, WKE_BROWSER_NEW_WINDOW, 0, 0, uri.c_str())) {
+            webkit_web_view_load_uri(view->web, uri.c_str());
+        }
         return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
-            // Would become a download: pages do not download.
+            // Would become a download: pages do not download; the host hears of it.
+            EmitBrowser(view, WKE_BROWSER_FILE_DOWNLOAD, 0, 0,
+                        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
@@ -243,10 +305,17 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 void OnLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
     auto* view = static_cast<WkeView*>(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        EmitBrowser(view, WKE_BROWSER_DOWNLOAD_BEGIN);
+    }
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        ReportCommandState(view);
+    }
     if (event != WEBKIT_LOAD_FINISHED) {
         return;
     }
     view->dirty = true;
+    EmitBrowser(view, WKE_BROWSER_DOWNLOAD_COMPLETE);
     if (view->callbacks.ready != nullptr) {
         view->callbacks.ready(view, view->callbacks.readyParam, webkit_web_view_get_main_resource(web));
     }
@@ -282,12 +351,13 @@ gboolean OnDamage(GtkWidget*, GdkEventExpose* event, gpointer data) {
     return FALSE;
 }
 
-gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
-    return TRUE;  // the host shows no engine menus
+gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+    // Unless the host asked for them, no engine menus.
+    return static_cast<WkeView*>(data)->contextMenu ? FALSE : TRUE;
 }
 
-gboolean OnClose(WebKitWebView*, gpointer) {
-    return TRUE;
+void OnClose(WebKitWebView*, gpointer data) {
+    EmitBrowser(static_cast<WkeView*>(data), WKE_BROWSER_CLOSE);
 }
 
 GdkDevice* Pointer() {
@@ -521,6 +591,10 @@ __attribute__((visibility("default"))) wkeWebView wkeCreateWebView() {
     g_signal_connect(view->web, "load-failed", G_CALLBACK(OnLoadFailed), raw);
     g_signal_connect(view->web, "context-menu", G_CALLBACK(OnContextMenu), raw);
     g_signal_connect(view->web, "close", G_CALLBACK(OnClose), raw);
+    g_signal_connect(view->web, "notify::estimated-load-progress", G_CALLBACK(OnProgress), raw);
+    g_signal_connect(view->web, "mouse-target-changed", G_CALLBACK(OnMouseTarget), raw);
+    g_signal_connect(webkit_web_view_get_back_forward_list(view->web), "changed",
+                     G_CALLBACK(OnHistoryChanged), raw);
     g_signal_connect(view->window, "damage-event", G_CALLBACK(OnDamage), raw);
     gtk_widget_show_all(view->window);
     Pump();
@@ -532,6 +606,7 @@ __attribute__((visibility("default"))) void wkeDestroyWebView(wkeWebView view) {
         return;
     }
     g_signal_handlers_disconnect_by_data(view->web, view);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view->web), view);
     g_signal_handlers_disconnect_by_data(view->window, view);
     gtk_widget_destroy(view->window);
     delete view;
@@ -561,10 +636,17 @@ WKE_ON(wkeOnPaintUpdated, wkePaintUpdatedCallback, paint)
 WKE_ON(wkeOnConsoleMessage, wkeConsoleMessageCallback, console)
 WKE_ON(wkeOnDocumentReady, wkeDocumentReadyCallback, ready)
 WKE_ON(wkeOnLoadingFinish, wkeLoadingFinishCallback, finish)
+WKE_ON(wkeOnBrowserEvent, wkeBrowserEventCallback, browser)
 #undef WKE_ON
 
 __attribute__((visibility("default"))) const wchar_t* wkeGetStringW(const wkeString text) {
     return text != nullptr ? text->text.c_str() : L"";
+}
+
+__attribute__((visibility("default"))) void wkeSetContextMenuEnabled(wkeWebView view, bool enabled) {
+    if (view != nullptr) {
+        view->contextMenu = enabled;
+    }
 }
 
 __attribute__((visibility("default"))) void wkeSetHostWindow(wkeWebView view, void* window) {
