@@ -67,117 +67,103 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-TEST(EditX11Test, TypedKeysAndAComposeSequenceReachTheEditThroughTheInputContext) {
-    const std::string program = testsupport::FindXvfb();
-    if (program.empty()) {
-        GTEST_SKIP() << "Xvfb is not installed";
+// A frame with an edit on a private Xvfb, the frame holding the X focus and
+// the edit the window layer's focus.
+class EditX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string program = testsupport::FindXvfb();
+        if (program.empty()) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        ASSERT_TRUE(m_server.Start(program)) << "no Xvfb could be started";
+        m_viewer = XOpenDisplay(m_server.Name().c_str());
+        ASSERT_NE(m_viewer, nullptr);
+        // Mapped before the display opens its connection, which then knows it.
+        m_compose = MapComposeKey(m_viewer);
+        std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(m_server.Name().c_str());
+        ASSERT_TRUE(opened);
+        m_x11 = opened.get();
+        platform::InstallDisplay(std::move(opened));
+
+        WNDCLASSEXW frameClass{};
+        frameClass.cbSize = sizeof frameClass;
+        frameClass.lpfnWndProc = FrameProc;
+        frameClass.lpszClassName = L"EditX11TestFrame";
+        RegisterClassExW(&frameClass);
+        m_frame = CreateWindowExW(0, L"EditX11TestFrame", L"edit", WS_POPUP, 100, 100, 300, 80, nullptr,
+                                  nullptr, nullptr, nullptr);
+        m_edit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE, 10, 10, 280, 28, m_frame, nullptr,
+                                 nullptr, nullptr);
+        ShowWindow(m_frame, SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return m_x11->IsShownOnScreen(m_frame); }));
+        XSetInputFocus(m_viewer, m_x11->NativeWindow(m_frame), RevertToParent, CurrentTime);
+        XSync(m_viewer, False);
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == m_frame; }));
+        SetFocus(m_edit);
     }
-    testsupport::XvfbServer server;
-    ASSERT_TRUE(server.Start(program)) << "no Xvfb could be started";
-    ::Display* viewer = XOpenDisplay(server.Name().c_str());
-    ASSERT_NE(viewer, nullptr);
-    const KeyCode compose = MapComposeKey(viewer);
+    void TearDown() override {
+        if (m_frame != nullptr) {
+            DestroyWindow(m_frame);
+        }
+        if (m_viewer != nullptr) {
+            XCloseDisplay(m_viewer);
+        }
+        platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+    }
+
+    testsupport::XvfbServer m_server;
+    ::Display* m_viewer = nullptr;  // the keyboard's connection
+    platform::X11Display* m_x11 = nullptr;
+    HWND m_frame = nullptr;
+    HWND m_edit = nullptr;
+    KeyCode m_compose = 0;  // a keycode given the compose key
+};
+
+TEST_F(EditX11Test, TypedKeysAndAComposeSequenceReachTheEditThroughTheInputContext) {
+    const KeyCode compose = m_compose;
     ASSERT_NE(compose, 0);
-
-    std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(server.Name().c_str());
-    ASSERT_TRUE(opened);
-    platform::X11Display* x11 = opened.get();
-    platform::InstallDisplay(std::move(opened));
-
-    WNDCLASSEXW frameClass{};
-    frameClass.cbSize = sizeof frameClass;
-    frameClass.lpfnWndProc = FrameProc;
-    frameClass.lpszClassName = L"EditX11TestFrame";
-    RegisterClassExW(&frameClass);
-    HWND frame = CreateWindowExW(0, L"EditX11TestFrame", L"edit", WS_POPUP, 100, 100, 300, 80, nullptr,
-                                 nullptr, nullptr, nullptr);
-    HWND edit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE, 10, 10, 280, 28, frame, nullptr,
-                                nullptr, nullptr);
-    ShowWindow(frame, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return x11->IsShownOnScreen(frame); }));
-    XSetInputFocus(viewer, x11->NativeWindow(frame), RevertToParent, CurrentTime);
-    XSync(viewer, False);
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == frame; }));
-    SetFocus(edit);
-
-    Tap(viewer, XKeysymToKeycode(viewer, XK_a));
-    Tap(viewer, XKeysymToKeycode(viewer, XK_b));
-    Tap(viewer, compose);
-    Tap(viewer, XKeysymToKeycode(viewer, XK_apostrophe));
-    Tap(viewer, XKeysymToKeycode(viewer, XK_e));
-    XFlush(viewer);
-    EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == L"ab\u00E9"; }))
-        << "the edit holds " << TextOf(edit).size() << " characters";
-
-    DestroyWindow(frame);
-    XCloseDisplay(viewer);
-    platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_a));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_b));
+    Tap(m_viewer, compose);
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_apostrophe));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_e));
+    XFlush(m_viewer);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(m_edit) == L"ab\u00E9"; }))
+        << "the edit holds " << TextOf(m_edit).size() << " characters";
 }
 
 // The input method shows its candidates where the text goes: every caret
 // move of the focused edit is sent as the input context's spot location,
 // the caret's bottom left in the top-level X window.
-TEST(EditX11Test, InputMethodSpotFollowsTheCaret) {
-    const std::string program = testsupport::FindXvfb();
-    if (program.empty()) {
-        GTEST_SKIP() << "Xvfb is not installed";
-    }
-    testsupport::XvfbServer server;
-    ASSERT_TRUE(server.Start(program)) << "no Xvfb could be started";
-    ::Display* viewer = XOpenDisplay(server.Name().c_str());
-    ASSERT_NE(viewer, nullptr);
-    std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(server.Name().c_str());
-    ASSERT_TRUE(opened);
-    platform::X11Display* x11 = opened.get();
-    platform::InstallDisplay(std::move(opened));
-
-    WNDCLASSEXW frameClass{};
-    frameClass.cbSize = sizeof frameClass;
-    frameClass.lpfnWndProc = FrameProc;
-    frameClass.lpszClassName = L"EditX11TestSpotFrame";
-    RegisterClassExW(&frameClass);
-    HWND frame = CreateWindowExW(0, L"EditX11TestSpotFrame", L"edit", WS_POPUP, 100, 100, 300, 80, nullptr,
-                                 nullptr, nullptr, nullptr);
-    HWND edit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE, 10, 20, 280, 28, frame, nullptr,
-                                nullptr, nullptr);
-    ShowWindow(frame, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return x11->IsShownOnScreen(frame); }));
-    XSetInputFocus(viewer, x11->NativeWindow(frame), RevertToParent, CurrentTime);
-    XSync(viewer, False);
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == frame; }));
-    SetFocus(edit);
-
+TEST_F(EditX11Test, InputMethodSpotFollowsTheCaret) {
     // The caret in the frame's coordinates (the X window's origin).
     const auto caretInFrame = [&] {
         POINT caret{};
         GetCaretPos(&caret);
-        ClientToScreen(edit, &caret);
+        ClientToScreen(m_edit, &caret);
         return POINT{caret.x - 100, caret.y - 100};
     };
-    Tap(viewer, XKeysymToKeycode(viewer, XK_a));
-    XFlush(viewer);
-    ASSERT_TRUE(PumpUntil([&] { return TextOf(edit) == L"a"; }));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_a));
+    XFlush(m_viewer);
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(m_edit) == L"a"; }));
     const POINT first = caretInFrame();
-    std::optional<POINT> spot = x11->SpotLocation(frame);
+    std::optional<POINT> spot = m_x11->SpotLocation(m_frame);
     ASSERT_TRUE(spot.has_value()) << "the input context was never told where the caret is";
     EXPECT_EQ(spot->x, first.x);
     EXPECT_GT(spot->y, first.y);       // below the caret's top: its bottom
     EXPECT_LE(spot->y, first.y + 28);  // within the edit's line
     EXPECT_GT(first.x, 10);            // after the typed letter
 
-    Tap(viewer, XKeysymToKeycode(viewer, XK_b));
-    Tap(viewer, XKeysymToKeycode(viewer, XK_c));
-    XFlush(viewer);
-    ASSERT_TRUE(PumpUntil([&] { return TextOf(edit) == L"abc"; }));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_b));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_c));
+    XFlush(m_viewer);
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(m_edit) == L"abc"; }));
     const POINT later = caretInFrame();
-    spot = x11->SpotLocation(frame);
+    spot = m_x11->SpotLocation(m_frame);
     ASSERT_TRUE(spot.has_value());
     EXPECT_GT(later.x, first.x);
     EXPECT_EQ(spot->x, later.x);
-
-    DestroyWindow(frame);
-    XCloseDisplay(viewer);
-    platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
 }
 
 }  // namespace
