@@ -966,9 +966,13 @@ TEST_F(MainWindowE2eTest, ACrashAfterTheSignInNamesTheMemberAndEndsTheUsagePerio
     GetPrivateProfileStringW(L"UseTime", L"EndTime", L"", kept, 64,
                              platform::FromUtf8(Program("USER/UPDATE/UpdateNote.ini").string()).c_str());
     ends.push_back(platform::ToUtf8(kept));
+    // The crash writes its end with a dash between date and time.
     bool endedAtTheCrash = false;
-    for (const std::string& end : ends)
+    for (std::string end : ends) {
+        if (end.size() > 10 && end[10] == '-')
+            end[10] = ' ';
         endedAtTheCrash = endedAtTheCrash || (end >= before && end <= after);
+    }
     EXPECT_TRUE(endedAtTheCrash) << bodies.size() << " usage reports, crash between " << before << " and "
                                  << after;
 }

@@ -235,6 +235,10 @@ TEST_F(DuiWebBrowserCtrlX11Test, APagesNewWindowOpensInTheBrowserUnlessTheParent
         }
         m_handler.cancelOn = c.cancelOn;
         LoadAndShow(opener.substr(7), 0xc81e28);
+        if (c.invoke) {
+            // Clicked once the page is complete, not only painted.
+            ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_DOCUMENTCOMPLETE, opener); }));
+        }
         m_handler.events.clear();
         // A point of its own for each case: no two clicks make a double click.
         const int x = 20 + 30 + 40 * static_cast<int>(&c - cases);
