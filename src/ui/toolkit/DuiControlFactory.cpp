@@ -147,6 +147,10 @@ void DuiSystem::ReleaseControlFactories() {
         CString line;
         line.Format(L"ReleaseDuiControl() failed! DuiObject ClassName = %s", className.GetString());
         WriteLog(line, LogWarning);
+        // The walk stops at the failure; the records themselves still go.
+        for (; index < m_vecControlFactory.size(); ++index) {
+            delete m_vecControlFactory[index];
+        }
     }
     m_vecControlFactory.clear();
 }
