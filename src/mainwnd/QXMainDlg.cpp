@@ -60,6 +60,17 @@ CQXMainDlg::CQXMainDlg() : CQXDlg(kTemplateId, nullptr, TRUE) {
     CSingletonManager::GetInstance<CBroadCastCenter>()->AddObserver(&m_aiBotObserver);
 }
 
+void CQXMainDlg::OnDestroy() {
+    CMainClock::Instance().WithdrawMainWindow(m_hWnd);
+    // Ticks posted before that are this window's: their texts go with it.
+    MSG queued;
+    while (::PeekMessageW(&queued, m_hWnd, WM_SHELL_CLOCK_TICK, WM_SHELL_CLOCK_TICK, PM_REMOVE)) {
+        delete reinterpret_cast<CString*>(queued.wParam);
+        delete reinterpret_cast<std::tm*>(queued.lParam);
+    }
+    CQXDlg::OnDestroy();
+}
+
 CQXMainDlg::~CQXMainDlg() {
     CSingletonManager::GetInstance<CBroadCastCenter>()->RemoveObserver(&m_aiBotObserver);
     // The launcher's window went with this one; its object goes too, unless
@@ -74,13 +85,6 @@ CQXMainDlg::~CQXMainDlg() {
     // The clock posts only while it holds the published handle: withdrawn
     // before the window goes, no tick can reach it.
     CMainClock::Instance().WithdrawMainWindow(m_hWnd);
-    // Ticks posted before that are this window's: their texts go with it.
-    MSG queued;
-    while (m_hWnd != nullptr &&
-           ::PeekMessageW(&queued, m_hWnd, WM_SHELL_CLOCK_TICK, WM_SHELL_CLOCK_TICK, PM_REMOVE)) {
-        delete reinterpret_cast<CString*>(queued.wParam);
-        delete reinterpret_cast<std::tm*>(queued.lParam);
-    }
     ReleaseMainHandler();
     if (m_nExitCode == kExitProgram) {
         const Services& services = CurrentServices();

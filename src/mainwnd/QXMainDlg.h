@@ -175,6 +175,9 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // Withdraws the window from the clock and frees the ticks still queued
+    // for it, while it still has its handle.
+    void OnDestroy() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, CPoint point) override;
