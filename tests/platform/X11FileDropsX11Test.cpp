@@ -15,6 +15,7 @@
 #include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
 #include "support/X11DesktopPeers.h"
+#include "support/X11DesktopTest.h"
 #include "support/XvfbServer.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -29,33 +30,19 @@ using testsupport::PumpUntil;
 constexpr int kDialogLeft = 200;
 constexpr int kDialogTop = 150;
 
-class X11FileDropsX11Test : public ::testing::Test {
+class X11FileDropsX11Test : public testsupport::X11DesktopTest {
 protected:
     void SetUp() override {
-        const std::string program = testsupport::FindXvfb();
-        if (program.empty()) {
-            GTEST_SKIP() << "Xvfb is not installed";
+        X11DesktopTest::SetUp();
+        if (!DesktopReady()) {
+            return;
         }
-        ASSERT_TRUE(m_server.Start(program, 1280, 800)) << "no Xvfb could be started";
         m_folder.Write("skins/drop me.PNG", test::AsString(test::MakeSolidPng(40, 30, 0xFFFF0000u)));
         m_folder.Write("notes.txt", "not a picture");
-        std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(m_server.Name().c_str());
-        ASSERT_NE(opened, nullptr);
-        m_x11 = opened.get();
-        platform::InstallDisplay(std::move(opened));
-        m_peer = XOpenDisplay(m_server.Name().c_str());
-        ASSERT_NE(m_peer, nullptr);
     }
     void TearDown() override {
-        if (DuiSystem::Instance() != nullptr) {
-            DuiSystem::ClearDialogsAndHandlers();
-            DuiSystem::Release();
-        }
-        m_source.reset();
-        if (m_peer != nullptr) {
-            XCloseDisplay(m_peer);
-        }
-        platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+        m_source.reset();  // it speaks on the peer's connection
+        X11DesktopTest::TearDown();
     }
 
     // A shown dialog of a toolkit whose "enableDragFile" is `mode`.
@@ -102,10 +89,7 @@ protected:
         })) << "the drop was never answered";
     }
 
-    testsupport::XvfbServer m_server;
     ToolkitProgramFolder m_folder;
-    platform::X11Display* m_x11 = nullptr;
-    ::Display* m_peer = nullptr;  // the drag source's connection
     std::unique_ptr<testsupport::TestDragSource> m_source;
 };
 

@@ -21,6 +21,7 @@
 #include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
 #include "support/X11DesktopPeers.h"
+#include "support/X11DesktopTest.h"
 #include "support/XvfbServer.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/DlgBase.h"
@@ -35,7 +36,6 @@ namespace {
 
 using testsupport::PumpUntil;
 
-constexpr int kScreenWidth = 1280;
 constexpr int kTrayLeft = 1100;
 constexpr int kTrayTop = 0;
 constexpr std::uint32_t kIconColour = 0x3366CC;
@@ -67,14 +67,13 @@ CDuiMenu* OpenTrayMenu() {
     return nullptr;
 }
 
-class X11TrayIconsX11Test : public ::testing::Test {
+class X11TrayIconsX11Test : public testsupport::X11DesktopTest {
 protected:
     void SetUp() override {
-        const std::string program = testsupport::FindXvfb();
-        if (program.empty()) {
-            GTEST_SKIP() << "Xvfb is not installed";
+        X11DesktopTest::SetUp();
+        if (!DesktopReady()) {
+            return;
         }
-        ASSERT_TRUE(m_server.Start(program, kScreenWidth, 800)) << "no Xvfb could be started";
         m_folder.Write("skins/tray.png",
                        test::AsString(test::MakeSolidPng(16, 16, 0xFF000000u | kIconColour)));
         m_folder.Write("xml/menu_tray.xml", R"(<?xml version="1.0"?>
@@ -86,23 +85,10 @@ protected:
 <res type="img" name="IDB_TRAY_ICON" file="skins\tray.png"/>
 <res type="xml" name="menu_tray" file="xml\menu_tray.xml"/>
 <res type="cfg" name="trayDbClickMsg" value="0"/></root>)");
-        std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(m_server.Name().c_str());
-        ASSERT_NE(opened, nullptr);
-        m_x11 = opened.get();
-        platform::InstallDisplay(std::move(opened));
-        m_peer = XOpenDisplay(m_server.Name().c_str());
-        ASSERT_NE(m_peer, nullptr);
     }
     void TearDown() override {
-        if (DuiSystem::Instance() != nullptr) {
-            DuiSystem::ClearDialogsAndHandlers();
-            DuiSystem::Release();
-        }
-        m_tray.reset();
-        if (m_peer != nullptr) {
-            XCloseDisplay(m_peer);
-        }
-        platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+        m_tray.reset();  // it speaks on the peer's connection
+        X11DesktopTest::TearDown();
     }
 
     // The toolkit, its shown main dialog and the dialog's tray icon.
@@ -160,10 +146,7 @@ protected:
         return true;
     }
 
-    testsupport::XvfbServer m_server;
     ToolkitProgramFolder m_folder;
-    platform::X11Display* m_x11 = nullptr;
-    ::Display* m_peer = nullptr;  // the tray's and the pointer's connection
     std::unique_ptr<testsupport::TestSystemTray> m_tray;
     TrayEventHandler* m_handler = nullptr;
     testsupport::RecordingHandler m_menuHandler;
