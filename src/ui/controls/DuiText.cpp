@@ -236,12 +236,17 @@ void CDuiText::DrawControl(CDC& dc, CRect) {
         // A position set from outside may lie beyond the range.
         offset = std::clamp(offset, 0, textHeight - controlHeight);
     }
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, m_nTextHeight);
+    // The picture reaches no further right or down than the target shows.
+    const CSize picture = PictureShownOn(dc, CSize(width, m_nTextHeight), offset);
+    if (!m_bUpdate || m_nDCWidth != picture.cx || m_nDCHeight != picture.cy) {
+        PrepareMemDC(dc, picture.cx, picture.cy);
         DrawBackground(dc, drawHeight, offset);
         DrawTitle(drawHeight);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, controlHeight, &m_memDC, 0, offset, SRCCOPY);
+    const int copied = std::min(controlHeight, picture.cy - offset);
+    if (copied > 0) {
+        dc.BitBlt(m_rc.left, m_rc.top, picture.cx, copied, &m_memDC, 0, offset, SRCCOPY);
+    }
 }
 
 void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset) {

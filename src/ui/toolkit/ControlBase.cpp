@@ -6,12 +6,12 @@
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
-#include "platform/window/Window.h"
 #include "platform/window/WinUser.h"
+#include "platform/window/Window.h"
+#include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
-#include "ui/toolkit/Dpi.h"
 
 namespace {
 
@@ -30,9 +30,13 @@ CString Substituted(const CString& value) {
     return text;
 }
 
-bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+bool IsEmptyRect(const RECT& rc) {
+    return rc.right <= rc.left || rc.bottom <= rc.top;
+}
 
-RECT ParentRect(CDuiObject* parent) { return parent != nullptr ? parent->GetRect() : RECT{}; }
+RECT ParentRect(CDuiObject* parent) {
+    return parent != nullptr ? parent->GetRect() : RECT{};
+}
 
 // The reference of four-item positions and percent sizes: the parent's layout
 // rectangle when it is not empty, else its rectangle.
@@ -54,7 +58,9 @@ int DuiModifierWordFromKeyState() {
     return DuiModifierWord(GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0);
 }
 
-void CControlBase::ResetControlCounter(int value) { g_controlCounter = value; }
+void CControlBase::ResetControlCounter(int value) {
+    g_controlCounter = value;
+}
 
 CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd) {
     m_uID = NextControlId();
@@ -464,6 +470,20 @@ BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
         child->Draw(dc, rcUpdate);
     }
     return TRUE;
+}
+
+CSize CControlBase::PictureShownOn(CDC& dc, CSize size, int offsetY) const {
+    BITMAP target{};
+    const HGDIOBJ bitmap = GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
+    if (size.cx < 1 || size.cy < 1 || bitmap == nullptr ||
+        GetObjectW(bitmap, sizeof(target), &target) != sizeof(target)) {
+        return size;
+    }
+    const auto cut = [](std::int64_t reach, int whole) {
+        return static_cast<int>(std::clamp<std::int64_t>(reach, 1, whole));
+    };
+    return CSize(cut(std::int64_t{target.bmWidth} - m_rc.left, size.cx),
+                 cut(std::int64_t{offsetY} + target.bmHeight - m_rc.top, size.cy));
 }
 
 void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {

@@ -258,6 +258,11 @@ public:
     int GetPosRectIn(int left, int top, int right, int bottom);
     int GetPercentWidth();
     int GetPercentHeight();
+    // How much of a picture `size` large, put at the control's top left
+    // corner and copied from row `offsetY` down, the target DC can show (at
+    // least 1 by 1): a control far larger than what it is drawn on (a hostile
+    // size) needs no picture larger than that.
+    CSize PictureShownOn(CDC& dc, CSize size, int offsetY = 0) const;
     void PrepareMemDC(CDC& dc, int width, int height);
 
     // Child controls (owned).
