@@ -19,7 +19,7 @@ bool Complete(const CHARFORMAT2W& format) {
 }
 
 // Only the masked members, the rest zero: equal formats compare equal.
-CHARFORMAT2W Masked(const CHARFORMAT2W& given) {
+CHARFORMAT2W OnlyMasked(const CHARFORMAT2W& given) {
     CHARFORMAT2W out;
     RichTextFormats::Merge(out, given);
     return out;
@@ -111,7 +111,7 @@ CHARFORMAT2W RichTextFormats::FormatOfFont(HFONT font) {
 }
 
 void RichTextFormats::SetDefault(const CHARFORMAT2W& format) {
-    m_default = Masked(format);
+    m_default = OnlyMasked(format);
     m_default.wWeight = format.wWeight;
     m_styles.clear();
 }
@@ -130,14 +130,14 @@ int RichTextFormats::Apply(int format, const CHARFORMAT2W& change) {
     CHARFORMAT2W over =
         m_table[static_cast<std::size_t>(std::clamp(format, 0, static_cast<int>(m_table.size()) - 1))];
     Merge(over, change);
-    return Number(Masked(over));
+    return Number(OnlyMasked(over));
 }
 
 BOOL RichTextFormats::SetCharFormat(WPARAM scope, const CHARFORMAT2W* given) {
     if (given == nullptr || !Complete(*given)) {
         return FALSE;
     }
-    const CHARFORMAT2W change = Masked(*given);
+    const CHARFORMAT2W change = OnlyMasked(*given);
     if (scope == SCF_DEFAULT) {
         Merge(m_default, change);
         m_styles.clear();
