@@ -360,6 +360,20 @@ TEST_F(DuiRichEditDialogUiTest, ARangeSetRedAndBoldPaintsRedOnlyOverItsCharacter
     const int plainCharacter = (plain.darkRight - plain.darkLeft + 1) / 8;
     EXPECT_GT(formatted.redRight - formatted.redLeft + 1, 2 * plainCharacter);
     EXPECT_LT(formatted.redRight - formatted.redLeft + 1, 4 * plainCharacter);
+
+    // Selected, the range is drawn in the selection's colour like the rest.
+    FocusRich(rich);
+    Select(rich, 0, 8);
+    const Ink selected = InkOf(rich);
+    EXPECT_EQ(selected.red, 0);
+    EXPECT_EQ(selected.darkLeft, selected.darkRight);  // the caret's column only
+}
+
+TEST_F(DuiRichEditDialogUiTest, PlainTextTakesAFormatThroughout) {
+    CDuiRichEdit* rich = OpenRich(L"rich=\"false\" title=\"abcdefgh\" crtext=\"000000\"");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(Format(rich, 2, 5, RedBold()));
+    EXPECT_EQ(RedPattern(rich), "rrrrrrrr");
 }
 
 TEST_F(DuiRichEditDialogUiTest, FormatsSurviveTypingAndDeletingAroundTheRange) {
