@@ -70,10 +70,16 @@ void RequestResize(HWND hwnd, RichEditState& state) {
 }
 
 // The edit lays its text out in the default format's font.
+// Laid out again when next needed: setting many formats in a row costs one
+// layout, unless the caret has to be placed.
 void DefaultChanged(HWND hwnd, RichEditState& state) {
     state.edit.view->SetFont(state.formats->DefaultFont());
     state.edit.view->Invalidate();
-    EditWindowProc(hwnd, EM_SCROLLCARET, 0, 0);
+    if (GetFocus() == hwnd) {
+        EditWindowProc(hwnd, EM_SCROLLCARET, 0, 0);
+    } else {
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
 }
 
 LRESULT SetCharFormat(HWND hwnd, RichEditState& state, WPARAM scope, LPARAM lParam) {

@@ -34,12 +34,6 @@ TextInputView::~TextInputView() {
     if (m_layout) {
         g_object_unref(m_layout);
     }
-    if (m_attributes) {
-        pango_attr_list_unref(m_attributes);
-    }
-    if (m_plainAttributes) {
-        pango_attr_list_unref(m_plainAttributes);
-    }
 }
 
 void TextInputView::SetRunStyles(TextRunStyles* styles) {
@@ -135,8 +129,11 @@ void TextInputView::EnsureLayout() {
 }
 
 void TextInputView::ApplyRunStyles() {
-    PangoAttrList* all = pango_attr_list_new();
-    PangoAttrList* plain = pango_attr_list_new();
+    // Fonts go into the layout; colours and underlines are drawn line by
+    // line (as layout attributes they would cost each run a walk over all
+    // the others).
+    PangoAttrList* fonts = pango_attr_list_new();
+    m_decorations.clear();
     const int composition = m_passwordChar ? 0 : static_cast<int>(m_composition.size());
     // One run's look over display indexes [from, to).
     auto add = [&](int from, int to, int format) {
@@ -144,29 +141,16 @@ void TextInputView::ApplyRunStyles() {
             return;
         }
         const TextRunStyles::Style style = m_styles->StyleOf(format);
-        const auto start = static_cast<guint>(ByteOf(from));
-        const auto end = static_cast<guint>(ByteOf(to));
-        auto insert = [&](PangoAttribute* attribute, bool coloured) {
-            attribute->start_index = start;
-            attribute->end_index = end;
-            if (!coloured) {
-                pango_attr_list_insert(plain, pango_attribute_copy(attribute));
-            }
-            pango_attr_list_insert(all, attribute);
-        };
         if (style.font && style.font != m_font) {
             if (const auto* font = gdi::Lookup<gdi::GdiFont>(style.font, gdi::ObjectKind::Font)) {
-                insert(pango_attr_font_desc_new(font->Font().Description()), false);
+                PangoAttribute* attribute = pango_attr_font_desc_new(font->Font().Description());
+                attribute->start_index = static_cast<guint>(ByteOf(from));
+                attribute->end_index = static_cast<guint>(ByteOf(to));
+                pango_attr_list_insert(fonts, attribute);
             }
         }
-        if (style.underline) {
-            insert(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), false);
-        }
-        if (style.colored) {
-            insert(pango_attr_foreground_new(static_cast<guint16>(GetRValue(style.color) * 257),
-                                             static_cast<guint16>(GetGValue(style.color) * 257),
-                                             static_cast<guint16>(GetBValue(style.color) * 257)),
-                   true);
+        if (style.colored || style.underline) {
+            m_decorations.push_back(Decoration{from, to, style.colored, style.color, style.underline});
         }
     };
     m_engine.Formats().ForEach(0, m_engine.Length(), [&](int start, int end, int format) {
@@ -175,15 +159,10 @@ void TextInputView::ApplyRunStyles() {
     });
     // Text being composed looks as it will once typed.
     add(m_compositionAt, m_compositionAt + composition, m_engine.InsertionFormat());
-    pango_layout_set_attributes(m_layout, all);
-    if (m_attributes) {
-        pango_attr_list_unref(m_attributes);
-    }
-    if (m_plainAttributes) {
-        pango_attr_list_unref(m_plainAttributes);
-    }
-    m_attributes = all;
-    m_plainAttributes = plain;
+    std::sort(m_decorations.begin(), m_decorations.end(),
+              [](const Decoration& a, const Decoration& b) { return a.from < b.from; });
+    pango_layout_set_attributes(m_layout, fonts);
+    pango_attr_list_unref(fonts);
 }
 
 void TextInputView::MeasureLines() {
@@ -445,7 +424,9 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
                 layoutLine->start_index + layoutLine->length < from) {
                 continue;
             }
-            const int lineLeft = m_lineLefts[static_cast<std::size_t>(line)];
+            // X ranges are from the layout's left, which a line of one font
+            // shares (its alignment offset is 0).
+            const int lineLeft = m_styles ? 0 : m_lineLefts[static_cast<std::size_t>(line)];
             const int lineTop = m_lineTops[static_cast<std::size_t>(line)];
             const int lineHeight = LineHeightOf(line);
             int* ranges = nullptr;
@@ -463,8 +444,9 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
         }
     };
 
-    // The text; with run styles line by line, each on its own baseline.
-    auto showText = [&] {
+    // The text; with run styles line by line, each on its own baseline, in
+    // the colours of its runs unless `oneColour`.
+    auto showText = [&](bool oneColour) {
         if (!m_styles) {
             cairo_move_to(cr, origin.x, origin.y);
             pango_cairo_show_layout(cr, m_layout);
@@ -473,14 +455,82 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
         const int count = std::min(LineCount(), static_cast<int>(m_lineBaselines.size()));
         for (int line = 0; line < count; ++line) {
             const auto at = static_cast<std::size_t>(line);
-            if (origin.y + m_lineTops[at + 1] <= m_client.top ||
-                origin.y + m_lineTops[at] >= m_client.bottom) {
+            const int top = origin.y + m_lineTops[at];
+            const int height = LineHeightOf(line);
+            if (top + height <= m_client.top || top >= m_client.bottom) {
                 continue;
             }
             PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
-            if (layoutLine) {
-                cairo_move_to(cr, origin.x + m_lineLefts[at], origin.y + m_lineBaselines[at]);
+            if (!layoutLine) {
+                continue;
+            }
+            const double x = origin.x + m_lineLefts[at];
+            const double baseline = origin.y + m_lineBaselines[at];
+            auto show = [&] {
+                cairo_move_to(cr, x, baseline);
                 pango_cairo_show_layout_line(cr, layoutLine);
+            };
+            if (oneColour || m_decorations.empty()) {
+                show();
+                continue;
+            }
+            // The decorated runs of this line, as x ranges.
+            struct Piece {
+                double left;
+                double right;
+                const Decoration* decoration;
+            };
+            std::vector<Piece> pieces;
+            const int lineFrom = DisplayIndexOfByte(layoutLine->start_index);
+            const int lineTo = DisplayIndexOfByte(layoutLine->start_index + layoutLine->length);
+            auto it = std::upper_bound(m_decorations.begin(), m_decorations.end(), lineFrom,
+                                       [](int index, const Decoration& d) { return index < d.to; });
+            for (; it != m_decorations.end() && it->from < lineTo; ++it) {
+                int* ranges = nullptr;
+                int rangeCount = 0;
+                pango_layout_line_get_x_ranges(layoutLine, ByteOf(std::max(it->from, lineFrom)),
+                                               ByteOf(std::min(it->to, lineTo)), &ranges, &rangeCount);
+                for (int i = 0; i < rangeCount; ++i) {
+                    const double left = origin.x + static_cast<double>(ranges[2 * i]) / PANGO_SCALE;
+                    const double right = origin.x + static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;
+                    if (right > left) {
+                        pieces.push_back(Piece{left, right, &*it});
+                    }
+                }
+                g_free(ranges);
+            }
+            // The painter's colour everywhere but the coloured pieces, then each of those.
+            cairo_save(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_rectangle(cr, m_client.left, top, m_client.right - m_client.left, height);
+            for (const Piece& piece : pieces) {
+                if (piece.decoration->colored) {
+                    cairo_rectangle(cr, piece.left, top, piece.right - piece.left, height);
+                }
+            }
+            cairo_clip(cr);
+            SetSource(cr, colors.text);
+            show();
+            cairo_restore(cr);
+            for (const Piece& piece : pieces) {
+                if (piece.decoration->colored) {
+                    cairo_save(cr);
+                    cairo_rectangle(cr, piece.left, top, piece.right - piece.left, height);
+                    cairo_clip(cr);
+                    SetSource(cr, piece.decoration->color);
+                    show();
+                    cairo_restore(cr);
+                }
+            }
+            const double descent = top + height - baseline;
+            const double thickness = std::max(1.0, std::round(height / 16.0));
+            for (const Piece& piece : pieces) {
+                if (piece.decoration->underline) {
+                    SetSource(cr, piece.decoration->colored ? piece.decoration->color : colors.text);
+                    cairo_rectangle(cr, piece.left, baseline + std::max(1.0, std::round(descent / 3)),
+                                    piece.right - piece.left, thickness);
+                    cairo_fill(cr);
+                }
             }
         }
     };
@@ -493,20 +543,14 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
         cairo_fill(cr);
     }
     SetSource(cr, colors.text);
-    showText();
+    showText(false);
     if (selection) {
+        // Selected text is all in the selection colour, whatever its own.
         cairo_save(cr);
         rangeRects(ToDisplay(m_engine.SelectionStart()), ToDisplay(m_engine.SelectionEnd()), selectionRect);
         cairo_clip(cr);
         SetSource(cr, colors.selectionText);
-        // Selected text is all in the selection colour, whatever its own.
-        if (m_styles) {
-            pango_layout_set_attributes(m_layout, m_plainAttributes);
-        }
-        showText();
-        if (m_styles) {
-            pango_layout_set_attributes(m_layout, m_attributes);
-        }
+        showText(true);
         cairo_restore(cr);
     }
     if (!m_composition.empty() && !m_passwordChar) {

@@ -19,7 +19,6 @@
 #include "platform/window/WinUser.h"
 
 typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoAttrList PangoAttrList;
 
 namespace platform {
 
@@ -133,11 +132,19 @@ private:
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
     int m_lineHeight = 16;
-    PangoAttrList* m_attributes = nullptr;       // with run styles: all of them
-    PangoAttrList* m_plainAttributes = nullptr;  // the same without colours
-    std::vector<int> m_lineTops;                 // top of each line from the first, and the bottom
-    std::vector<int> m_lineBaselines;            // with run styles: each line's baseline
-    std::vector<int> m_lineLefts;                // x of each line in the layout
+    // With run styles: the runs in a colour of their own or underlined, by
+    // display index, in order.
+    struct Decoration {
+        int from = 0;
+        int to = 0;
+        bool colored = false;
+        COLORREF color = 0;
+        bool underline = false;
+    };
+    std::vector<Decoration> m_decorations;
+    std::vector<int> m_lineTops;       // top of each line from the first, and the bottom
+    std::vector<int> m_lineBaselines;  // with run styles: each line's baseline
+    std::vector<int> m_lineLefts;      // x of each line in the layout
     int m_scrollX = 0;
     int m_firstLine = 0;
 };

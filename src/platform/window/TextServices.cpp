@@ -398,8 +398,13 @@ HRESULT WindowlessTextServices::TxSendMessage(UINT message, WPARAM wParam, LPARA
                 m_host->OnTxCharFormatChange(&m_formats.Default());
             }
             if (answer) {
+                // Laid out again when next needed, unless the caret has to be placed.
                 DefaultChanged();
-                CaretMoved();
+                if (m_focused) {
+                    CaretMoved();
+                } else {
+                    m_host->TxViewChange(TRUE);
+                }
             }
             break;
         }

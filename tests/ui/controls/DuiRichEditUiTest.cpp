@@ -369,6 +369,45 @@ TEST_F(DuiRichEditDialogUiTest, ARangeSetRedAndBoldPaintsRedOnlyOverItsCharacter
     EXPECT_EQ(selected.darkLeft, selected.darkRight);  // the caret's column only
 }
 
+TEST_F(DuiRichEditDialogUiTest, AnUnderlinedRangeHasALineUnderItsCharactersOnly) {
+    CDuiRichEdit* rich = OpenRich(L"title=\"HHHHHHHH\" crtext=\"000000\"");
+    ASSERT_NE(rich, nullptr);
+    // The lowest row with dark pixels, and their columns there.
+    auto lowest = [&](int& left, int& right) {
+        const platform::Surface picture = Picture();
+        const RECT rect = rich->GetRect();
+        for (int y = rect.bottom - 1; y >= rect.top; --y) {
+            left = -1;
+            right = -1;
+            for (int x = rect.left; x < rect.right; ++x) {
+                if ((picture.Pixel(x, y) & 0xFFFFFFu) < 0x505050u) {
+                    left = left < 0 ? x : left;
+                    right = x;
+                }
+            }
+            if (left >= 0) {
+                return y;
+            }
+        }
+        return -1;
+    };
+    int plainLeft = 0;
+    int plainRight = 0;
+    const int plainBottom = lowest(plainLeft, plainRight);
+    ASSERT_GT(plainBottom, 0);
+    CHARFORMAT2W underline;
+    underline.dwMask = CFM_UNDERLINE;
+    underline.dwEffects = CFE_UNDERLINE;
+    ASSERT_TRUE(Format(rich, 2, 5, underline));
+    int left = 0;
+    int right = 0;
+    EXPECT_GT(lowest(left, right), plainBottom);
+    const int character = (plainRight - plainLeft + 1) / 8;
+    EXPECT_GT(left, plainLeft + character);
+    EXPECT_LT(right, plainRight - 2 * character);
+    EXPECT_GT(right - left + 1, 2 * character);
+}
+
 TEST_F(DuiRichEditDialogUiTest, PlainTextTakesAFormatThroughout) {
     CDuiRichEdit* rich = OpenRich(L"rich=\"false\" title=\"abcdefgh\" crtext=\"000000\"");
     ASSERT_NE(rich, nullptr);
