@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/display/DeviceContextProvider.h"
-#include "platform/gdi/WinGdi.h"
 #include "platform/window/CommCtrl.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/window/Paint.h"
 #include "platform/window/SystemClasses.h"
 #include "platform/window/Window.h"
