@@ -69,9 +69,9 @@ void RequestResize(HWND hwnd, RichEditState& state) {
     }
 }
 
-// The edit lays its text out in the default format's font.
-// Laid out again when next needed: setting many formats in a row costs one
-// layout, unless the caret has to be placed.
+// The edit lays its text out in the default format's font, again when it is
+// next needed: setting many formats in a row costs one layout, unless the
+// caret has to be placed.
 void DefaultChanged(HWND hwnd, RichEditState& state) {
     state.edit.view->SetFont(state.formats->DefaultFont());
     state.edit.view->Invalidate();
