@@ -1,9 +1,10 @@
-// The rich edit class on the headless display: one character format for
-// the whole text (font and colour), the background colour, size requests
-// raised only while asked for and offered to the rich edit itself before
-// its parent, and a picture of the text on WM_PRINT.
+// The rich edit class on the headless display: a character format for the
+// whole text (font and colour) and for ranges of it, the background colour,
+// size requests raised only while asked for and offered to the rich edit
+// itself before its parent, and a picture of the text on WM_PRINT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +122,73 @@ TEST_F(RichEditWindowUiTest, WmPrintDrawsTheBackgroundAndTheTextIntoAnyDC) {
         }
     }
     EXPECT_GT(text, 50);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(RichEditWindowUiTest, ARangeKeepsItsOwnColourThroughEditsAndInThePicture) {
+    constexpr COLORREF kRed = RGB(255, 0, 0);
+    SetFormat(24 * 15, kText);
+    SetWindowTextW(m_edit, L"HHHHHHHH");
+    CHARFORMAT2W red;
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = kRed;
+    SendMessageW(m_edit, EM_SETSEL, 2, 5);
+    ASSERT_TRUE(SendMessageW(m_edit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&red)));
+    // Text put in inside the range takes its colour; before it, the colour before.
+    SendMessageW(m_edit, EM_SETSEL, 3, 3);
+    SendMessageW(m_edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"H"));
+    SendMessageW(m_edit, EM_SETSEL, 2, 2);
+    SendMessageW(m_edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"H"));
+    auto colourOf = [&](int index, DWORD& mask) {
+        CHARFORMAT2W read;
+        SendMessageW(m_edit, EM_SETSEL, index, index + 1);
+        mask = static_cast<DWORD>(
+            SendMessageW(m_edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&read)));
+        return read.crTextColor;
+    };
+    std::string pattern;
+    for (int i = 0; i < 10; ++i) {
+        DWORD mask = 0;
+        pattern += colourOf(i, mask) == kRed ? 'r' : '.';
+        EXPECT_EQ(mask & (CFM_COLOR | CFM_SIZE | CFM_FACE), CFM_COLOR | CFM_SIZE | CFM_FACE);
+    }
+    EXPECT_EQ(pattern, "...rrrr...");
+    CHARFORMAT2W mixed;
+    SendMessageW(m_edit, EM_SETSEL, 1, 5);
+    const auto mask = static_cast<DWORD>(
+        SendMessageW(m_edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&mixed)));
+    EXPECT_EQ(mask & (CFM_COLOR | CFM_SIZE | CFM_FACE), CFM_SIZE | CFM_FACE);
+    EXPECT_EQ(mixed.yHeight, 24 * 15);
+    SendMessageW(m_edit, EM_SETSEL, 10, 10);
+
+    // The picture: red only between text of the whole text's colour.
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    SendMessageW(m_edit, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    int redLeft = 1000;
+    int redRight = -1;
+    int textLeft = 1000;
+    int textRight = -1;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const COLORREF pixel = GetPixel(memory, x, y);
+            if (pixel == kRed) {
+                redLeft = std::min(redLeft, x);
+                redRight = std::max(redRight, x);
+            } else if (pixel == kText) {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+        }
+    }
+    EXPECT_LT(textLeft, redLeft);
+    EXPECT_LT(redLeft, redRight);
+    EXPECT_LT(redRight, textRight);
     SelectObject(memory, previous);
     DeleteObject(bitmap);
     DeleteDC(memory);

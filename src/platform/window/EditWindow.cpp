@@ -8,6 +8,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/EditControl.h"
+#include "platform/window/EditWindowParts.h"
 #include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
@@ -154,7 +155,8 @@ void MoveVertically(HWND hwnd, EditState& state, int lines, bool extend) {
         state.goalX = at.x;
     }
     const int goalX = state.goalX;
-    const int target = state.view.IndexAt(POINT{goalX, at.y + lines * state.view.LineHeight()});
+    const int line = state.view.LineFromIndex(state.engine.Caret()) + lines;
+    const int target = state.view.IndexAtLine(line, goalX);
     state.engine.MoveCaretTo(target, extend);
     CaretMoved(hwnd, state);
     state.goalX = goalX;
@@ -337,7 +339,7 @@ void OnPaint(HWND hwnd, EditState& state) {
 void OnFocus(HWND hwnd, EditState& state, bool focused) {
     state.focused = focused;
     if (focused) {
-        CreateCaret(hwnd, nullptr, 1, state.view.LineHeight());
+        CreateCaret(hwnd, nullptr, 1, state.view.LineHeightAt(state.engine.Caret()));
         ShowCaret(hwnd);
         CaretMoved(hwnd, state);
     } else {
@@ -392,6 +394,14 @@ LRESULT LineMessage(EditState& state, UINT message, WPARAM wParam) {
 }
 
 }  // namespace
+
+EditWindowParts EditWindowPartsOf(HWND hwnd) {
+    EditState* state = EditStateOf(hwnd);
+    if (!state) {
+        return {};
+    }
+    return EditWindowParts{&state->engine, &state->view};
+}
 
 LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
@@ -448,7 +458,7 @@ LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFONT:
             state->view.SetFont(reinterpret_cast<HFONT>(wParam));
             if (state->focused) {
-                CreateCaret(hwnd, nullptr, 1, state->view.LineHeight());
+                CreateCaret(hwnd, nullptr, 1, state->view.LineHeightAt(state->engine.Caret()));
                 ShowCaret(hwnd);
             }
             if (LOWORD(lParam)) {

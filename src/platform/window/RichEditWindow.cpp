@@ -1,29 +1,29 @@
 // The rich edit class's window procedure: the edit class's procedure does
-// the text, the keys and the painting; this one keeps the character format,
-// the background colour and the event mask beside it and raises the size
+// the text, the keys and the painting; this one keeps the character formats
+// of its text (the same store as the windowless text services), the
+// background colour and the event mask beside it and raises the size
 // requests.
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/gdi/WinGdi.h"
+#include "platform/window/EditWindowParts.h"
 #include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/RichEditControl.h"
+#include "platform/window/RichTextFormats.h"
 #include "platform/window/Window.h"
 
 namespace platform {
 namespace {
 
-// One twip is a twentieth of a point: 15 twips make a pixel at 96 dpi.
-constexpr LONG kTwipsPerPixel = 15;
-
 struct RichEditState {
-    CHARFORMAT2W format;
+    std::unique_ptr<RichTextFormats> formats;  // over the edit's engine; made with the window
+    EditWindowParts edit;
     bool systemBackground = true;
     COLORREF background = 0;
     DWORD eventMask = ENM_NONE;
-    HFONT font = nullptr;    // owned; the edit draws with it
     HBRUSH brush = nullptr;  // owned; the background brush of the last paint
     bool requesting = false;
 };
@@ -42,21 +42,6 @@ COLORREF BackgroundOf(const RichEditState& state) {
     return state.systemBackground ? GetSysColor(COLOR_WINDOW) : state.background;
 }
 
-int LineHeightOf(HFONT font) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (dc == nullptr) {
-        return 16;
-    }
-    HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
-    TEXTMETRICW metrics{};
-    const int height = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 16;
-    if (previous != nullptr) {
-        SelectObject(dc, previous);
-    }
-    DeleteDC(dc);
-    return height > 0 ? height : 16;
-}
-
 // EN_REQUESTRESIZE with the size the text needs, to the rich edit itself
 // first, then to its parent.
 void RequestResize(HWND hwnd, RichEditState& state) {
@@ -65,12 +50,11 @@ void RequestResize(HWND hwnd, RichEditState& state) {
     }
     RECT client{};
     GetClientRect(hwnd, &client);
-    const auto lines = static_cast<int>(EditWindowProc(hwnd, EM_GETLINECOUNT, 0, 0));
     REQRESIZE request{};
     request.nmhdr.hwndFrom = hwnd;
     request.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
     request.nmhdr.code = EN_REQUESTRESIZE;
-    request.rc = RECT{0, 0, client.right - client.left, lines * LineHeightOf(state.font)};
+    request.rc = RECT{0, 0, client.right - client.left, state.edit.view->TextHeight()};
     const auto lParam = reinterpret_cast<LPARAM>(&request);
     state.requesting = true;
     const bool handled = SendMessageW(hwnd, OCM_NOTIFY, request.nmhdr.idFrom, lParam) != 0;
@@ -85,67 +69,43 @@ void RequestResize(HWND hwnd, RichEditState& state) {
     }
 }
 
-// The masked members of the given format become the format of the text.
-void MergeFormat(RichEditState& state, const CHARFORMAT2W& given) {
-    CHARFORMAT2W& format = state.format;
-    const DWORD mask = given.dwMask;
-    constexpr DWORD kEffects = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_DISABLED;
-    format.dwEffects = (format.dwEffects & ~(mask & kEffects)) | (given.dwEffects & mask & kEffects);
-    if (mask & CFM_COLOR) {
-        format.crTextColor = given.crTextColor;
-        format.dwEffects = (format.dwEffects & ~CFE_AUTOCOLOR) | (given.dwEffects & CFE_AUTOCOLOR);
+// The edit lays its text out in the default format's font, again when it is
+// next needed: setting many formats in a row costs one layout, unless the
+// caret has to be placed.
+void DefaultChanged(HWND hwnd, RichEditState& state) {
+    state.edit.view->SetFont(state.formats->DefaultFont());
+    state.edit.view->Invalidate();
+    if (GetFocus() == hwnd) {
+        EditWindowProc(hwnd, EM_SCROLLCARET, 0, 0);
+    } else {
+        InvalidateRect(hwnd, nullptr, FALSE);
     }
-    if (mask & CFM_SIZE) {
-        format.yHeight = given.yHeight;
-    }
-    if (mask & CFM_OFFSET) {
-        format.yOffset = given.yOffset;
-    }
-    if (mask & CFM_CHARSET) {
-        format.bCharSet = given.bCharSet;
-    }
-    if (mask & CFM_FACE) {
-        std::copy(std::begin(given.szFaceName), std::end(given.szFaceName), std::begin(format.szFaceName));
-        format.szFaceName[LF_FACESIZE - 1] = L'\0';
-    }
-    format.dwMask |= mask;
 }
 
-HFONT FontOf(const CHARFORMAT2W& format) {
-    const LONG pixels = format.yHeight > 0 ? (format.yHeight + kTwipsPerPixel / 2) / kTwipsPerPixel : 0;
-    return CreateFontW(-pixels, 0, 0, 0, (format.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL,
-                       (format.dwEffects & CFE_ITALIC) ? 1 : 0, (format.dwEffects & CFE_UNDERLINE) ? 1 : 0, 0,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH, format.szFaceName);
-}
-
-LRESULT SetCharFormat(HWND hwnd, RichEditState& state, LPARAM lParam) {
-    const auto* given = reinterpret_cast<const CHARFORMAT2W*>(lParam);
-    if (given == nullptr || given->cbSize < sizeof(CHARFORMAT2W) - sizeof(WORD)) {
+LRESULT SetCharFormat(HWND hwnd, RichEditState& state, WPARAM scope, LPARAM lParam) {
+    if (!state.formats->SetCharFormat(scope, reinterpret_cast<const CHARFORMAT2W*>(lParam))) {
         return FALSE;
     }
-    MergeFormat(state, *given);
-    HFONT font = FontOf(state.format);
-    if (font == nullptr) {
-        return FALSE;
-    }
-    EditWindowProc(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (state.font != nullptr) {
-        DeleteObject(state.font);
-    }
-    state.font = font;
+    DefaultChanged(hwnd, state);
     RequestResize(hwnd, state);
     return TRUE;
 }
 
+// A font given to the window becomes its default format's face and size.
+void SetFont(HWND hwnd, RichEditState& state, HFONT font) {
+    CHARFORMAT2W format = state.formats->Default();
+    RichTextFormats::Merge(
+        format, RichTextFormats::FormatOfFont(
+                    font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    state.formats->SetDefault(format);
+    DefaultChanged(hwnd, state);
+}
+
 // The edit asks its own window for its colours before its parent.
 LRESULT Colours(RichEditState& state, HDC dc) {
+    // Runs paint in their own colours; this one is the automatic colour.
     const COLORREF back = BackgroundOf(state);
-    if (!(state.format.dwEffects & CFE_AUTOCOLOR) && (state.format.dwMask & CFM_COLOR)) {
-        SetTextColor(dc, state.format.crTextColor);
-    } else {
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    }
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, back);
     if (state.brush != nullptr) {
         DeleteObject(state.brush);
@@ -160,10 +120,22 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
         g_richEdits[hwnd] = std::make_unique<RichEditState>();
     }
     const LRESULT result = EditWindowProc(hwnd, WM_CREATE, 0, lParam);
-    if (result == -1) {
+    RichEditState* state = RichEditStateOf(hwnd);
+    const EditWindowParts edit = EditWindowPartsOf(hwnd);
+    if (result == -1 || state == nullptr || edit.engine == nullptr) {
         std::lock_guard lock(g_richEditLock);
         g_richEdits.erase(hwnd);
+        return -1;
     }
+    state->edit = edit;
+    state->formats = std::make_unique<RichTextFormats>(*edit.engine);
+    // The default format is the system's font in the automatic colour.
+    CHARFORMAT2W format = RichTextFormats::FormatOfFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    format.dwMask |= CFM_COLOR;
+    format.dwEffects |= CFE_AUTOCOLOR;
+    state->formats->SetDefault(format);
+    edit.view->SetRunStyles(state->formats.get());
+    edit.view->SetFont(state->formats->DefaultFont());
     return result;
 }
 
@@ -177,9 +149,6 @@ void OnNcDestroy(HWND hwnd) {
         }
         gone = std::move(it->second);
         g_richEdits.erase(it);
-    }
-    if (gone->font != nullptr) {
-        DeleteObject(gone->font);
     }
     if (gone->brush != nullptr) {
         DeleteObject(gone->brush);
@@ -203,17 +172,17 @@ LRESULT RichEditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return result;
         }
         case EM_SETCHARFORMAT:
-            return SetCharFormat(hwnd, *state, lParam);
-        case EM_GETCHARFORMAT: {
-            auto* out = reinterpret_cast<CHARFORMAT2W*>(lParam);
-            if (out == nullptr) {
-                return 0;
+            return SetCharFormat(hwnd, *state, wParam, lParam);
+        case EM_GETCHARFORMAT:
+            return static_cast<LRESULT>(
+                state->formats->GetCharFormat(wParam, reinterpret_cast<CHARFORMAT2W*>(lParam)));
+        case WM_SETFONT:
+            SetFont(hwnd, *state, reinterpret_cast<HFONT>(wParam));
+            if (LOWORD(lParam)) {
+                InvalidateRect(hwnd, nullptr, FALSE);
             }
-            const UINT size = out->cbSize;
-            *out = state->format;
-            out->cbSize = size;
-            return static_cast<LRESULT>(state->format.dwMask);
-        }
+            RequestResize(hwnd, *state);
+            return 0;
         case EM_SETBKGNDCOLOR: {
             const COLORREF previous = BackgroundOf(*state);
             state->systemBackground = wParam != 0;
@@ -247,8 +216,7 @@ LRESULT RichEditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         case WM_CUT:
         case WM_CLEAR:
         case WM_UNDO:
-        case EM_UNDO:
-        case WM_SETFONT: {
+        case EM_UNDO: {
             const LRESULT result = EditWindowProc(hwnd, message, wParam, lParam);
             if (IsWindow(hwnd)) {
                 RequestResize(hwnd, *state);

@@ -100,6 +100,8 @@ std::wstring_view TextInputEngine::FitPrefix(std::wstring_view text, int room) {
 
 void TextInputEngine::SetText(std::wstring_view text) {
     m_text = m_multiline ? NormaliseBreaks(text) : std::wstring(text);
+    m_formats.Reset(Length(), m_formats.EndFormat());
+    m_pendingFormat = -1;
     m_anchor = 0;
     m_caret = 0;
     m_canUndo = false;
@@ -122,6 +124,7 @@ std::wstring TextInputEngine::SelectedText() const {
 
 void TextInputEngine::SetSelection(int start, int end) {
     m_typingEnd = -1;
+    m_pendingFormat = -1;
     if (start == -1) {
         m_anchor = m_caret;
         return;
@@ -142,6 +145,7 @@ void TextInputEngine::SetSelection(int start, int end) {
 
 void TextInputEngine::MoveCaretTo(int index, bool extend) {
     m_typingEnd = -1;
+    m_pendingFormat = -1;
     m_caret = SnapToBoundary(m_text, index);
     if (!extend) {
         m_anchor = m_caret;
@@ -246,9 +250,27 @@ void TextInputEngine::RememberForUndo(bool typing, int at) {
         return;
     }
     m_undoText = m_text;
+    m_undoFormats = m_formats;
     m_undoAnchor = m_anchor;
     m_undoCaret = m_caret;
     m_canUndo = true;
+}
+
+int TextInputEngine::FormatAtInsertion(int start, int end) const {
+    if (end > start) {
+        return m_formats.FormatAt(start);
+    }
+    if (start > 0) {
+        return m_formats.FormatAt(start - 1);
+    }
+    return m_formats.FormatAt(0);  // the end's when the text is empty
+}
+
+int TextInputEngine::InsertionFormat() const {
+    if (m_pendingFormat >= 0 && !HasSelection()) {
+        return m_pendingFormat;
+    }
+    return FormatAtInsertion(SelectionStart(), SelectionEnd());
 }
 
 TextInputEngine::Edit TextInputEngine::ReplaceRange(int start, int end, std::wstring_view text, bool typing) {
@@ -265,8 +287,11 @@ TextInputEngine::Edit TextInputEngine::ReplaceRange(int start, int end, std::wst
     if (fitted.empty() && start == end) {
         return result;
     }
+    const int format = m_pendingFormat >= 0 && start == end ? m_pendingFormat : FormatAtInsertion(start, end);
     RememberForUndo(typing && start == end, start);
     m_text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), fitted);
+    m_formats.Replace(start, end, static_cast<int>(fitted.size()), format);
+    m_pendingFormat = -1;
     m_caret = start + static_cast<int>(fitted.size());
     m_anchor = m_caret;
     m_typingEnd = typing ? m_caret : -1;
@@ -305,6 +330,8 @@ bool TextInputEngine::Undo() {
         return false;
     }
     std::swap(m_text, m_undoText);
+    std::swap(m_formats, m_undoFormats);
+    m_pendingFormat = -1;
     std::swap(m_anchor, m_undoAnchor);
     std::swap(m_caret, m_undoCaret);
     m_typingEnd = -1;

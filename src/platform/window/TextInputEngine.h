@@ -6,9 +6,18 @@
 //
 // Undo is one level deep, as the system edit has it: a run of typing at one
 // place is one step, and undoing twice redoes.
+//
+// Each character also has a format number (FormatRuns), which only rich
+// edits set: text put in takes the format at the insertion point (the one
+// set there for the next typing, else that of the first replaced character,
+// else that of the character before, else that of the one after, else that
+// of the end of the text); the rest keep theirs. Undo brings the formats of
+// its step back with the text.
 
 #include <string>
 #include <string_view>
+
+#include "platform/window/FormatRuns.h"
 
 namespace platform {
 
@@ -75,6 +84,17 @@ public:
     Edit DeleteBackward();
     Edit DeleteForward();
 
+    // ---- Formats -----------------------------------------------------------------
+    const FormatRuns& Formats() const { return m_formats; }
+    // For changing the formats of the text as it stands (not an edit: the
+    // text and the undo step stay).
+    FormatRuns& Formats() { return m_formats; }
+    // The format the next text put in at the selection gets.
+    int InsertionFormat() const;
+    // Sets that format for typing at the caret; it holds until the caret
+    // or the text moves.
+    void SetInsertionFormat(int format) { m_pendingFormat = format; }
+
     // ---- Undo --------------------------------------------------------------------
     bool CanUndo() const { return m_canUndo; }
     bool Undo();
@@ -93,15 +113,19 @@ private:
     // typing run that began the current undo step.
     void RememberForUndo(bool typing, int at);
     Edit ReplaceRange(int start, int end, std::wstring_view text, bool typing);
+    int FormatAtInsertion(int start, int end) const;
 
     bool m_multiline = false;
     std::wstring m_text;
     int m_anchor = 0;
     int m_caret = 0;
     int m_limit = kDefaultLimit;
+    FormatRuns m_formats;
+    int m_pendingFormat = -1;  // set for the next typing at the caret, -1 when none
 
     bool m_canUndo = false;
     std::wstring m_undoText;
+    FormatRuns m_undoFormats;
     int m_undoAnchor = 0;
     int m_undoCaret = 0;
     int m_typingEnd = -1;  // where the current typing run continues, -1 when none

@@ -36,6 +36,11 @@ TextInputView::~TextInputView() {
     }
 }
 
+void TextInputView::SetRunStyles(TextRunStyles* styles) {
+    m_styles = styles;
+    m_stale = true;
+}
+
 void TextInputView::SetFont(HFONT font) {
     m_font = font;
     m_stale = true;
@@ -103,6 +108,11 @@ void TextInputView::EnsureLayout() {
         m_lineHeight = std::max(1, static_cast<int>(std::ceil(font->Font().Metrics().height)));
     }
     pango_layout_set_text(m_layout, utf8.c_str(), static_cast<int>(utf8.size()));
+    if (m_styles) {
+        ApplyRunStyles();
+    } else {
+        pango_layout_set_attributes(m_layout, nullptr);
+    }
     pango_layout_set_single_paragraph_mode(m_layout, m_multiline ? FALSE : TRUE);
     if (m_wrap) {
         pango_layout_set_width(m_layout, TextWidth() * PANGO_SCALE);
@@ -114,7 +124,95 @@ void TextInputView::EnsureLayout() {
                                      : m_align == Align::Right ? PANGO_ALIGN_RIGHT
                                                                : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(m_layout, alignment);
+    MeasureLines();
     m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
+}
+
+void TextInputView::ApplyRunStyles() {
+    // Fonts go into the layout; colours and underlines are drawn line by
+    // line (as layout attributes they would cost each run a walk over all
+    // the others).
+    PangoAttrList* fonts = pango_attr_list_new();
+    m_decorations.clear();
+    const int composition = m_passwordChar ? 0 : static_cast<int>(m_composition.size());
+    // One run's look over display indexes [from, to).
+    auto add = [&](int from, int to, int format) {
+        if (from >= to) {
+            return;
+        }
+        const TextRunStyles::Style style = m_styles->StyleOf(format);
+        if (style.font && style.font != m_font) {
+            if (const auto* font = gdi::Lookup<gdi::GdiFont>(style.font, gdi::ObjectKind::Font)) {
+                PangoAttribute* attribute = pango_attr_font_desc_new(font->Font().Description());
+                attribute->start_index = static_cast<guint>(ByteOf(from));
+                attribute->end_index = static_cast<guint>(ByteOf(to));
+                pango_attr_list_insert(fonts, attribute);
+            }
+        }
+        if (style.colored || style.underline) {
+            m_decorations.push_back(Decoration{from, to, style.colored, style.color, style.underline});
+        }
+    };
+    m_engine.Formats().ForEach(0, m_engine.Length(), [&](int start, int end, int format) {
+        add(start, std::min(end, m_compositionAt), format);
+        add(std::max(start, m_compositionAt) + composition, end + composition, format);
+    });
+    // Text being composed looks as it will once typed.
+    add(m_compositionAt, m_compositionAt + composition, m_engine.InsertionFormat());
+    std::sort(m_decorations.begin(), m_decorations.end(),
+              [](const Decoration& a, const Decoration& b) { return a.from < b.from; });
+    pango_layout_set_attributes(m_layout, fonts);
+    pango_attr_list_unref(fonts);
+}
+
+void TextInputView::MeasureLines() {
+    m_lineTops.assign(1, 0);
+    m_lineBaselines.clear();
+    m_lineLefts.clear();
+    if (!m_styles) {
+        // One font: every line is as tall as it.
+        const int count = std::max(1, pango_layout_get_line_count(m_layout));
+        for (int line = 0; line < count; ++line) {
+            m_lineTops.push_back((line + 1) * m_lineHeight);
+            int left = 0;
+            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
+            if (m_wrap && layoutLine) {
+                PangoRectangle lineRect;
+                pango_layout_line_get_pixel_extents(layoutLine, nullptr, &lineRect);
+                left = lineRect.x;
+            }
+            m_lineLefts.push_back(left);
+        }
+        return;
+    }
+    // Each line as tall as the tallest of what it holds, stacked in whole pixels.
+    PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
+    int top = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        const int ascent = pango_layout_iter_get_baseline(iter) - logical.y;
+        m_lineBaselines.push_back(top + PANGO_PIXELS(ascent));
+        m_lineLefts.push_back(PANGO_PIXELS(logical.x));
+        top += std::max(1, PANGO_PIXELS_CEIL(logical.height));
+        m_lineTops.push_back(top);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
+int TextInputView::LineHeightOf(int line) const {
+    const int last = static_cast<int>(m_lineTops.size()) - 2;
+    if (last < 0) {
+        return m_lineHeight;
+    }
+    line = std::clamp(line, 0, last);
+    return m_lineTops[static_cast<std::size_t>(line) + 1] - m_lineTops[static_cast<std::size_t>(line)];
+}
+
+int TextInputView::LineAtY(int y) {
+    const auto it = std::upper_bound(m_lineTops.begin() + 1, m_lineTops.end(), y);
+    const int line = static_cast<int>(it - (m_lineTops.begin() + 1));
+    return std::clamp(line, 0, LineCount() - 1);
 }
 
 int TextInputView::ToDisplay(int index) const {
@@ -150,12 +248,23 @@ POINT TextInputView::LayoutOrigin() {
             x += m_align == Align::Right ? room : room / 2;
         }
     }
-    return POINT{x - m_scrollX, m_client.top - m_firstLine * m_lineHeight};
+    const std::size_t first =
+        std::min(static_cast<std::size_t>(std::max(0, m_firstLine)), m_lineTops.size() - 1);
+    return POINT{x - m_scrollX, m_client.top - m_lineTops[first]};
 }
 
 int TextInputView::LineHeight() {
     EnsureLayout();
     return m_lineHeight;
+}
+
+int TextInputView::LineHeightAt(int index) {
+    return LineHeightOf(LineFromIndex(index));
+}
+
+int TextInputView::TextHeight() {
+    EnsureLayout();
+    return m_lineTops.back();
 }
 
 int TextInputView::LineCount() {
@@ -166,7 +275,18 @@ int TextInputView::LineCount() {
 }
 
 int TextInputView::VisibleLines() {
-    return std::max(1, static_cast<int>(m_client.bottom - m_client.top) / LineHeight());
+    EnsureLayout();
+    // Whole lines from the first shown; past the text, lines of the view's font.
+    const int room = static_cast<int>(m_client.bottom - m_client.top);
+    const int count = LineCount();
+    int lines = 0;
+    for (int used = 0, line = m_firstLine;; ++line, ++lines) {
+        used += line < count ? LineHeightOf(line) : m_lineHeight;
+        if (used > room) {
+            break;
+        }
+    }
+    return std::max(1, lines);
 }
 
 int TextInputView::LineFromIndex(int index) {
@@ -193,29 +313,34 @@ POINT TextInputView::PositionOf(int index) {
     int line = 0;
     int x = 0;
     pango_layout_index_to_line_x(m_layout, ByteOf(display), FALSE, &line, &x);
-    PangoRectangle lineRect;
-    PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, std::max(0, line));
-    int lineLeft = 0;
-    if (layoutLine) {
-        pango_layout_line_get_pixel_extents(layoutLine, nullptr, &lineRect);
-        // Lines of a wrapped layout are placed by its alignment.
-        lineLeft = m_wrap ? lineRect.x : 0;
-    }
+    line = std::clamp(line, 0, static_cast<int>(m_lineLefts.size()) - 1);
     const POINT origin = LayoutOrigin();
-    return POINT{origin.x + lineLeft + x / PANGO_SCALE, origin.y + std::max(0, line) * m_lineHeight};
+    // Lines are placed by the layout's alignment.
+    const auto at = static_cast<std::size_t>(line);
+    return POINT{origin.x + m_lineLefts[at] + x / PANGO_SCALE, origin.y + m_lineTops[at]};
 }
 
 int TextInputView::IndexAt(POINT point) {
     EnsureLayout();
     const POINT origin = LayoutOrigin();
-    const int line = std::clamp(static_cast<int>((point.y - origin.y) / m_lineHeight), 0, LineCount() - 1);
+    return IndexOnLine(LineAtY(point.y - origin.y), point.x - origin.x);
+}
+
+int TextInputView::IndexAtLine(int line, int x) {
+    EnsureLayout();
+    return IndexOnLine(std::clamp(line, 0, LineCount() - 1), x - LayoutOrigin().x);
+}
+
+int TextInputView::IndexOnLine(int line, int xInLayout) {
     PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
     if (!layoutLine) {
         return 0;
     }
     int byte = 0;
     int trailing = 0;
-    pango_layout_line_x_to_index(layoutLine, (point.x - origin.x) * PANGO_SCALE, &byte, &trailing);
+    const int left =
+        m_lineLefts[static_cast<std::size_t>(std::clamp(line, 0, static_cast<int>(m_lineLefts.size()) - 1))];
+    pango_layout_line_x_to_index(layoutLine, (xInLayout - left) * PANGO_SCALE, &byte, &trailing);
     int display = DisplayIndexOfByte(byte) + trailing;
     // The end of a wrapped line that is not the last one stands before its break.
     const int lineEnd = DisplayIndexOfByte(layoutLine->start_index + layoutLine->length);
@@ -250,11 +375,15 @@ bool TextInputView::ScrollToCaret() {
     }
     const int before = m_firstLine;
     const int line = LineFromIndex(m_engine.Caret());
-    const int visible = VisibleLines();
+    const int room = static_cast<int>(m_client.bottom - m_client.top);
     if (line < m_firstLine) {
         m_firstLine = line;
-    } else if (line >= m_firstLine + visible) {
-        m_firstLine = line - visible + 1;
+    } else {
+        // The caret's line wholly in view, unless it alone is taller than the view.
+        const auto bottom = m_lineTops[static_cast<std::size_t>(line) + 1];
+        while (m_firstLine < line && bottom - m_lineTops[static_cast<std::size_t>(m_firstLine)] > room) {
+            ++m_firstLine;
+        }
     }
     return before != m_firstLine;
 }
@@ -295,9 +424,11 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
                 layoutLine->start_index + layoutLine->length < from) {
                 continue;
             }
-            PangoRectangle lineRect;
-            pango_layout_line_get_pixel_extents(layoutLine, nullptr, &lineRect);
-            const int lineLeft = m_wrap ? lineRect.x : 0;
+            // X ranges are from the layout's left, which a line of one font
+            // shares (its alignment offset is 0).
+            const int lineLeft = m_styles ? 0 : m_lineLefts[static_cast<std::size_t>(line)];
+            const int lineTop = m_lineTops[static_cast<std::size_t>(line)];
+            const int lineHeight = LineHeightOf(line);
             int* ranges = nullptr;
             int rangeCount = 0;
             pango_layout_line_get_x_ranges(layoutLine, from, to, &ranges, &rangeCount);
@@ -306,44 +437,133 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
                 const double right =
                     origin.x + lineLeft + static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;
                 if (right > left) {
-                    each(left, static_cast<double>(origin.y + line * m_lineHeight), right - left);
+                    each(left, static_cast<double>(origin.y + lineTop), right - left, lineHeight);
                 }
             }
             g_free(ranges);
         }
     };
 
+    // The text; with run styles line by line, each on its own baseline, in
+    // the colours of its runs unless `oneColour`.
+    auto showText = [&](bool oneColour) {
+        if (!m_styles) {
+            cairo_move_to(cr, origin.x, origin.y);
+            pango_cairo_show_layout(cr, m_layout);
+            return;
+        }
+        const int count = std::min(LineCount(), static_cast<int>(m_lineBaselines.size()));
+        for (int line = 0; line < count; ++line) {
+            const auto at = static_cast<std::size_t>(line);
+            const int top = origin.y + m_lineTops[at];
+            const int height = LineHeightOf(line);
+            if (top + height <= m_client.top || top >= m_client.bottom) {
+                continue;
+            }
+            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
+            if (!layoutLine) {
+                continue;
+            }
+            const double x = origin.x + m_lineLefts[at];
+            const double baseline = origin.y + m_lineBaselines[at];
+            auto show = [&] {
+                cairo_move_to(cr, x, baseline);
+                pango_cairo_show_layout_line(cr, layoutLine);
+            };
+            if (oneColour || m_decorations.empty()) {
+                show();
+                continue;
+            }
+            // The decorated runs of this line, as x ranges.
+            struct Piece {
+                double left;
+                double right;
+                const Decoration* decoration;
+            };
+            std::vector<Piece> pieces;
+            const int lineFrom = DisplayIndexOfByte(layoutLine->start_index);
+            const int lineTo = DisplayIndexOfByte(layoutLine->start_index + layoutLine->length);
+            auto it = std::upper_bound(m_decorations.begin(), m_decorations.end(), lineFrom,
+                                       [](int index, const Decoration& d) { return index < d.to; });
+            for (; it != m_decorations.end() && it->from < lineTo; ++it) {
+                int* ranges = nullptr;
+                int rangeCount = 0;
+                pango_layout_line_get_x_ranges(layoutLine, ByteOf(std::max(it->from, lineFrom)),
+                                               ByteOf(std::min(it->to, lineTo)), &ranges, &rangeCount);
+                for (int i = 0; i < rangeCount; ++i) {
+                    const double left = origin.x + static_cast<double>(ranges[2 * i]) / PANGO_SCALE;
+                    const double right = origin.x + static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;
+                    if (right > left) {
+                        pieces.push_back(Piece{left, right, &*it});
+                    }
+                }
+                g_free(ranges);
+            }
+            // The painter's colour everywhere but the coloured pieces, then each of those.
+            cairo_save(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_rectangle(cr, m_client.left, top, m_client.right - m_client.left, height);
+            for (const Piece& piece : pieces) {
+                if (piece.decoration->colored) {
+                    cairo_rectangle(cr, piece.left, top, piece.right - piece.left, height);
+                }
+            }
+            cairo_clip(cr);
+            SetSource(cr, colors.text);
+            show();
+            cairo_restore(cr);
+            for (const Piece& piece : pieces) {
+                if (piece.decoration->colored) {
+                    cairo_save(cr);
+                    cairo_rectangle(cr, piece.left, top, piece.right - piece.left, height);
+                    cairo_clip(cr);
+                    SetSource(cr, piece.decoration->color);
+                    show();
+                    cairo_restore(cr);
+                }
+            }
+            const double descent = top + height - baseline;
+            const double thickness = std::max(1.0, std::round(height / 16.0));
+            for (const Piece& piece : pieces) {
+                if (piece.decoration->underline) {
+                    SetSource(cr, piece.decoration->colored ? piece.decoration->color : colors.text);
+                    cairo_rectangle(cr, piece.left, baseline + std::max(1.0, std::round(descent / 3)),
+                                    piece.right - piece.left, thickness);
+                    cairo_fill(cr);
+                }
+            }
+        }
+    };
+    auto selectionRect = [&](double x, double y, double w, int h) { cairo_rectangle(cr, x, y, w, h); };
+
     const bool selection = showSelection && m_engine.HasSelection();
     if (selection) {
         SetSource(cr, colors.selectionBack);
-        rangeRects(ToDisplay(m_engine.SelectionStart()), ToDisplay(m_engine.SelectionEnd()),
-                   [&](double x, double y, double w) { cairo_rectangle(cr, x, y, w, m_lineHeight); });
+        rangeRects(ToDisplay(m_engine.SelectionStart()), ToDisplay(m_engine.SelectionEnd()), selectionRect);
         cairo_fill(cr);
     }
     SetSource(cr, colors.text);
-    cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, m_layout);
+    showText(false);
     if (selection) {
+        // Selected text is all in the selection colour, whatever its own.
         cairo_save(cr);
-        rangeRects(ToDisplay(m_engine.SelectionStart()), ToDisplay(m_engine.SelectionEnd()),
-                   [&](double x, double y, double w) { cairo_rectangle(cr, x, y, w, m_lineHeight); });
+        rangeRects(ToDisplay(m_engine.SelectionStart()), ToDisplay(m_engine.SelectionEnd()), selectionRect);
         cairo_clip(cr);
         SetSource(cr, colors.selectionText);
-        cairo_move_to(cr, origin.x, origin.y);
-        pango_cairo_show_layout(cr, m_layout);
+        showText(true);
         cairo_restore(cr);
     }
     if (!m_composition.empty() && !m_passwordChar) {
         // The text being composed is underlined, as input methods show it.
         SetSource(cr, colors.text);
         rangeRects(m_compositionAt, m_compositionAt + static_cast<int>(m_composition.size()),
-                   [&](double x, double y, double w) { cairo_rectangle(cr, x, y + m_lineHeight - 1, w, 1); });
+                   [&](double x, double y, double w, int h) { cairo_rectangle(cr, x, y + h - 1, w, 1); });
         cairo_fill(cr);
     }
     if (showCaret) {
         const POINT caret = PositionOf(m_engine.Caret());
         SetSource(cr, colors.text);
-        cairo_rectangle(cr, caret.x, caret.y, 1, m_lineHeight);
+        cairo_rectangle(cr, caret.x, caret.y, 1, LineHeightAt(m_engine.Caret()));
         cairo_fill(cr);
     }
     cairo_restore(cr);

@@ -5,6 +5,10 @@
 // password mask, the input method's composition shown inline at the caret,
 // and the caret's place. The edit faces measure, hit-test and paint through
 // it; nothing here changes the text.
+//
+// With run styles (the rich edits), each run of the engine's formats is laid
+// out in its own font, underline and colour, and each line is as tall as
+// what it holds; caret, hit testing and selection follow.
 
 #include <memory>
 #include <string>
@@ -17,6 +21,21 @@
 typedef struct _PangoLayout PangoLayout;
 
 namespace platform {
+
+// How each format number of an engine's text looks.
+class TextRunStyles {
+public:
+    struct Style {
+        HFONT font = nullptr;  // null: the view's font
+        bool underline = false;
+        bool colored = false;  // false: the painter's text colour
+        COLORREF color = 0;
+    };
+    virtual Style StyleOf(int format) = 0;
+
+protected:
+    ~TextRunStyles() = default;
+};
 
 // What an edit face shows for each character of a password when it is given
 // no mask of its own: a black circle.
@@ -49,11 +68,19 @@ public:
     // The input method's text being composed, drawn at the caret.
     void SetComposition(std::wstring composition);
     const std::wstring& Composition() const { return m_composition; }
-    // The text changed: lay out again.
+    // Styles for the engine's format runs (not owned); null lays out the
+    // whole text in the view's font.
+    void SetRunStyles(TextRunStyles* styles);
+    // The text or its formats changed: lay out again.
     void Invalidate() { m_stale = true; }
 
     // ---- Geometry (client coordinates) ------------------------------------------
+    // The height of a line in the view's font; LineHeightAt the height of
+    // the line holding an index.
     int LineHeight();
+    int LineHeightAt(int index);
+    // The height of all lines together.
+    int TextHeight();
     int LineCount();
     int LineFromIndex(int index);
     int LineIndex(int line);
@@ -63,6 +90,8 @@ public:
     POINT PositionOf(int index);
     // The character index nearest to a point.
     int IndexAt(POINT point);
+    // The character index on a line (clamped to the lines) nearest to an x.
+    int IndexAtLine(int line, int x);
     // Scrolls so that the caret shows; true when the view moved.
     bool ScrollToCaret();
     // Scrolls a multiline view by lines; true when it moved.
@@ -81,6 +110,11 @@ private:
     int DisplayIndexOfByte(int byte) const;
     POINT LayoutOrigin();
     int TextWidth();
+    void ApplyRunStyles();
+    void MeasureLines();
+    int LineAtY(int y);
+    int LineHeightOf(int line) const;
+    int IndexOnLine(int line, int xInLayout);
 
     const TextInputEngine& m_engine;
     HFONT m_font = nullptr;
@@ -90,6 +124,7 @@ private:
     Align m_align = Align::Left;
     wchar_t m_passwordChar = 0;
     std::wstring m_composition;
+    TextRunStyles* m_styles = nullptr;
 
     bool m_stale = true;
     PangoLayout* m_layout = nullptr;
@@ -97,6 +132,19 @@ private:
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
     int m_lineHeight = 16;
+    // With run styles: the runs in a colour of their own or underlined, by
+    // display index, in order.
+    struct Decoration {
+        int from = 0;
+        int to = 0;
+        bool colored = false;
+        COLORREF color = 0;
+        bool underline = false;
+    };
+    std::vector<Decoration> m_decorations;
+    std::vector<int> m_lineTops;       // top of each line from the first, and the bottom
+    std::vector<int> m_lineBaselines;  // with run styles: each line's baseline
+    std::vector<int> m_lineLefts;      // x of each line in the layout
     int m_scrollX = 0;
     int m_firstLine = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Metrics.h"
+#include "platform/window/RichTextFormats.h"
 #include "platform/window/TextClipboard.h"
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/TextInputView.h"
@@ -19,7 +20,9 @@ namespace {
 
 class WindowlessTextServices final : public ITextServices {
 public:
-    explicit WindowlessTextServices(ITextHost* host) : m_host(host), m_engine(true), m_view(m_engine) {
+    explicit WindowlessTextServices(ITextHost* host)
+        : m_host(host), m_engine(true), m_view(m_engine), m_formats(m_engine) {
+        m_view.SetRunStyles(&m_formats);
         ReadPropertyBits();
         ReadCharFormat();
         DWORD length = 0;
@@ -27,11 +30,7 @@ public:
             m_engine.SetLimit(static_cast<int>(length));
         }
     }
-    ~WindowlessTextServices() {
-        if (m_font) {
-            DeleteObject(m_font);
-        }
-    }
+    ~WindowlessTextServices() = default;
 
     // ---- IUnknown ----------------------------------------------------------------
     HRESULT QueryInterface(REFIID iid, void** object) override {
@@ -127,17 +126,15 @@ private:
         if (m_host->TxGetCharFormat(&format) != S_OK || !format) {
             return;
         }
-        m_format = *format;
-        if (m_font) {
-            DeleteObject(m_font);
-        }
-        const int pixels = static_cast<int>(std::abs(format->yHeight) * 96 / 1440);
-        m_font =
-            CreateFontW(-std::max(1, pixels), 0, 0, 0, (format->dwEffects & CFE_BOLD) ? 700 : 400,
-                        (format->dwEffects & CFE_ITALIC) ? 1 : 0, (format->dwEffects & CFE_UNDERLINE) ? 1 : 0,
-                        0, format->bCharSet, 0, 0, 0, format->bPitchAndFamily, format->szFaceName);
-        m_view.SetFont(m_font);
+        // The host's format is the default under every run's own.
+        m_formats.SetDefault(*format);
+        DefaultChanged();
     }
+    void DefaultChanged() {
+        m_view.SetFont(m_formats.DefaultFont());
+        m_view.Invalidate();
+    }
+    bool RichText() const { return (m_bits & TXTBIT_RICHTEXT) != 0; }
     bool ReadOnly() const { return (m_bits & TXTBIT_READONLY) != 0; }
     bool Masked() const { return (m_bits & TXTBIT_USEPASSWORD) != 0; }
 
@@ -178,8 +175,7 @@ private:
     ITextHost* m_host;  // not owned: the host owns these services
     TextInputEngine m_engine;
     TextInputView m_view;
-    CHARFORMAT2W m_format;
-    HFONT m_font = nullptr;
+    RichTextFormats m_formats;
     DWORD m_bits = 0;
     LPARAM m_langOptions = IMF_AUTOFONT | IMF_DUALFONT;
     bool m_focused = false;
@@ -206,8 +202,8 @@ void WindowlessTextServices::OnKeyDown(UINT key) {
                 break;
             }
             const POINT at = m_view.PositionOf(m_engine.Caret());
-            const int dy = key == VK_UP ? -m_view.LineHeight() : m_view.LineHeight();
-            m_engine.MoveCaretTo(m_view.IndexAt(POINT{at.x, at.y + dy}), shift);
+            const int line = m_view.LineFromIndex(m_engine.Caret()) + (key == VK_UP ? -1 : 1);
+            m_engine.MoveCaretTo(m_view.IndexAtLine(line, at.x), shift);
             break;
         }
         case VK_HOME:
@@ -332,7 +328,7 @@ HRESULT WindowlessTextServices::TxSendMessage(UINT message, WPARAM wParam, LPARA
             break;
         case WM_SETFOCUS:
             m_focused = true;
-            m_host->TxCreateCaret(nullptr, 1, m_view.LineHeight());
+            m_host->TxCreateCaret(nullptr, 1, m_view.LineHeightAt(m_engine.Caret()));
             m_host->TxShowCaret(TRUE);
             CaretMoved();
             break;
@@ -393,6 +389,27 @@ HRESULT WindowlessTextServices::TxSendMessage(UINT message, WPARAM wParam, LPARA
             break;
         case EM_GETLIMITTEXT:
             answer = m_engine.Limit();
+            break;
+        case EM_SETCHARFORMAT: {
+            // Plain text has one format throughout.
+            const WPARAM scope = RichText() || wParam == SCF_DEFAULT ? wParam : SCF_ALL;
+            answer = m_formats.SetCharFormat(scope, reinterpret_cast<const CHARFORMAT2W*>(lParam));
+            if (answer && scope == SCF_DEFAULT) {
+                m_host->OnTxCharFormatChange(&m_formats.Default());
+            }
+            if (answer) {
+                // Laid out again when next needed, unless the caret has to be placed.
+                DefaultChanged();
+                if (m_focused) {
+                    CaretMoved();
+                } else {
+                    m_host->TxViewChange(TRUE);
+                }
+            }
+            break;
+        }
+        case EM_GETCHARFORMAT:
+            answer = m_formats.GetCharFormat(wParam, reinterpret_cast<CHARFORMAT2W*>(lParam));
             break;
         case EM_SETLANGOPTIONS:
             m_langOptions = lParam;
@@ -462,12 +479,9 @@ HRESULT WindowlessTextServices::TxDraw(DWORD, HDC dc, LPCRECT bounds, LPCRECT, L
         FillRect(dc, &client, brush);
         DeleteObject(brush);
     }
+    // Runs carry their own colours; the automatic one is the system's.
     TextInputView::Colors colors;
-    const bool automatic = (m_format.dwEffects & CFE_AUTOCOLOR) != 0;
-    colors.text = automatic ? m_host->TxGetSysColor(COLOR_WINDOWTEXT) : m_format.crTextColor;
-    if (m_format.dwEffects & CFE_DISABLED) {
-        colors.text = RGB(109, 109, 109);
-    }
+    colors.text = m_host->TxGetSysColor(COLOR_WINDOWTEXT);
     m_view.Paint(dc, colors, m_focused, m_focused);
     return S_OK;
 }

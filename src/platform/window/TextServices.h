@@ -115,8 +115,18 @@ constexpr DWORD ES_DISABLENOSCROLL = 0x2000;
 constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;
 constexpr UINT EM_EXGETSEL = WM_USER + 52;
 constexpr UINT EM_EXSETSEL = WM_USER + 55;
+constexpr UINT EM_GETCHARFORMAT = WM_USER + 58;
+constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;
 constexpr UINT EM_SETLANGOPTIONS = WM_USER + 120;
 constexpr UINT EM_GETLANGOPTIONS = WM_USER + 121;
+
+// EM_SETCHARFORMAT and EM_GETCHARFORMAT scopes (wParam): the default
+// format, the selection (with SCF_WORD: the word at the caret when nothing
+// is selected), all of the text.
+constexpr WPARAM SCF_DEFAULT = 0x0000;
+constexpr WPARAM SCF_SELECTION = 0x0001;
+constexpr WPARAM SCF_WORD = 0x0002;
+constexpr WPARAM SCF_ALL = 0x0004;
 
 constexpr LPARAM IMF_AUTOKEYBOARD = 0x0001;
 constexpr LPARAM IMF_AUTOFONT = 0x0002;

@@ -1,9 +1,14 @@
 // The windowless rich edit on a headless dialog window: keys typed through
 // the dialog reach the platform's text services, Enter follows the want-return
 // flags, the limit and the initial selection, a "file" of UTF-16 text read
-// with its length, the password mask and the disabled colour.
+// with its length, the password mask and the disabled colour; character
+// formats over ranges painted in their own colour and weight, kept through
+// typing and deleting, read back with the members that differ left out, and
+// followed by the caret.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <string>
 
 #include "platform/window/Input.h"
@@ -199,7 +204,124 @@ TEST_F(DuiRichEditUiTest, DisablingLeavesTheTextInTheAutomaticColour) {
     EXPECT_EQ(redPixels(), 0);
 }
 
-class DuiRichEditDialogUiTest : public testsupport::ContainerDialogTest {};
+class DuiRichEditDialogUiTest : public testsupport::ContainerDialogTest {
+protected:
+    CDuiRichEdit* OpenRich(const std::wstring& attributes) {
+        const std::wstring layout =
+            L"<dlg width=\"400\" height=\"160\" crbk=\"FFFFFF\"><body><richedit name=\"r\" "
+            L"pos=\"10,10,390,150\" " +
+            attributes + L"/></body></dlg>";
+        if (OpenDialog(layout) == nullptr) {
+            return nullptr;
+        }
+        auto* rich = FindAs<CDuiRichEdit>(L"r");
+        return rich != nullptr && rich->GetHost() != nullptr ? rich : nullptr;
+    }
+    static LRESULT Send(CDuiRichEdit* rich, UINT message, WPARAM wParam, LPARAM lParam) {
+        LRESULT result = 0;
+        rich->SendTextMessage(message, wParam, lParam, &result);
+        return result;
+    }
+    static void Select(CDuiRichEdit* rich, LONG start, LONG end) {
+        CHARRANGE range;
+        range.cpMin = start;
+        range.cpMax = end;
+        Send(rich, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    }
+    static BOOL Format(CDuiRichEdit* rich, LONG start, LONG end, const CHARFORMAT2W& format) {
+        Select(rich, start, end);
+        return static_cast<BOOL>(
+            Send(rich, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)));
+    }
+    static DWORD Read(CDuiRichEdit* rich, LONG start, LONG end, CHARFORMAT2W& format) {
+        Select(rich, start, end);
+        return static_cast<DWORD>(
+            Send(rich, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)));
+    }
+    // One letter per character: 'r' red, '.' any other colour.
+    static std::string RedPattern(CDuiRichEdit* rich) {
+        std::string pattern;
+        const int length = static_cast<int>(Send(rich, WM_GETTEXTLENGTH, 0, 0));
+        for (int i = 0; i < length; ++i) {
+            CHARFORMAT2W format;
+            Read(rich, i, i + 1, format);
+            pattern +=
+                format.crTextColor == RGB(255, 0, 0) && !(format.dwEffects & CFE_AUTOCOLOR) ? 'r' : '.';
+        }
+        return pattern;
+    }
+    static CHARFORMAT2W RedBold() {
+        CHARFORMAT2W format;
+        format.dwMask = CFM_COLOR | CFM_BOLD;
+        format.dwEffects = CFE_BOLD;
+        format.crTextColor = RGB(255, 0, 0);
+        return format;
+    }
+
+    // Where the rich edit's ink lies, by colour: columns of the leftmost and
+    // rightmost pixel of each kind (-1 when none) and the dark pixels that
+    // lie between the red ones.
+    struct Ink {
+        int redLeft = -1;
+        int redRight = -1;
+        int darkLeft = -1;
+        int darkRight = -1;
+        int red = 0;
+        int dark = 0;
+        int grey = 0;
+        int blue = 0;
+        int darkAmidRed = 0;
+    };
+    Ink InkOf(CDuiRichEdit* rich) {
+        const platform::Surface picture = Picture();
+        const RECT rect = rich->GetRect();
+        auto channels = [](std::uint32_t p) {
+            return std::array<int, 3>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                      static_cast<int>(p & 0xFF)};
+        };
+        auto isRed = [&](std::uint32_t p) {
+            const auto [r, g, b] = channels(p);
+            return r > 0xC0 && g < 0x60 && b < 0x60;
+        };
+        auto isDark = [&](std::uint32_t p) {
+            const auto [r, g, b] = channels(p);
+            return r < 0x50 && g < 0x50 && b < 0x50;
+        };
+        Ink ink;
+        auto widen = [](int& left, int& right, int x) {
+            left = left < 0 ? x : std::min(left, x);
+            right = std::max(right, x);
+        };
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                const std::uint32_t p = picture.Pixel(x, y);
+                const auto [r, g, b] = channels(p);
+                if (isRed(p)) {
+                    ++ink.red;
+                    widen(ink.redLeft, ink.redRight, x);
+                } else if (isDark(p)) {
+                    ++ink.dark;
+                    widen(ink.darkLeft, ink.darkRight, x);
+                } else if (std::abs(r - 109) < 12 && std::abs(g - 109) < 12 && std::abs(b - 109) < 12) {
+                    ++ink.grey;
+                }
+                if (b > 0xC0 && r < 0x60 && g < 0x60) {
+                    ++ink.blue;
+                }
+            }
+        }
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = ink.redLeft + 1; x < ink.redRight; ++x) {
+                ink.darkAmidRed += isDark(picture.Pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return ink;
+    }
+    void FocusRich(CDuiRichEdit* rich) {
+        m_dialog->SetFocusControl(rich);
+        SetFocus(m_dialog->GetSafeHwnd());
+    }
+};
 
 TEST_F(DuiRichEditDialogUiTest, TheDialogHandsKeysAndComposedTextToItsFocusedRichEdit) {
     ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
@@ -215,6 +337,221 @@ TEST_F(DuiRichEditDialogUiTest, TheDialogHandsKeysAndComposedTextToItsFocusedRic
     Display().PressKey('A');
     Display().TypeText(L"é");
     EXPECT_EQ(std::wstring(rich->GetText().GetString()), L"買進台積電aé");
+}
+
+TEST_F(DuiRichEditDialogUiTest, ARangeSetRedAndBoldPaintsRedOnlyOverItsCharactersAndWider) {
+    CDuiRichEdit* rich = OpenRich(L"title=\"HHHHHHHH\" crtext=\"000000\"");
+    ASSERT_NE(rich, nullptr);
+    const Ink plain = InkOf(rich);
+    EXPECT_EQ(plain.red, 0);
+    ASSERT_GT(plain.dark, 20);
+
+    EXPECT_TRUE(Format(rich, 2, 5, RedBold()));
+    Select(rich, 8, 8);
+    const Ink formatted = InkOf(rich);
+    ASSERT_GT(formatted.red, 20);
+    // Plain characters on both sides, none of them amid the red ones.
+    EXPECT_LT(formatted.darkLeft, formatted.redLeft);
+    EXPECT_GT(formatted.darkRight, formatted.redRight);
+    EXPECT_EQ(formatted.darkAmidRed, 0);
+    // The characters before the range stand where they stood; bold ones are wider.
+    EXPECT_EQ(formatted.darkLeft, plain.darkLeft);
+    EXPECT_GT(formatted.darkRight, plain.darkRight);
+    const int plainCharacter = (plain.darkRight - plain.darkLeft + 1) / 8;
+    EXPECT_GT(formatted.redRight - formatted.redLeft + 1, 2 * plainCharacter);
+    EXPECT_LT(formatted.redRight - formatted.redLeft + 1, 4 * plainCharacter);
+
+    // Selected, the range is drawn in the selection's colour like the rest.
+    FocusRich(rich);
+    Select(rich, 0, 8);
+    const Ink selected = InkOf(rich);
+    EXPECT_EQ(selected.red, 0);
+    EXPECT_EQ(selected.darkLeft, selected.darkRight);  // the caret's column only
+}
+
+TEST_F(DuiRichEditDialogUiTest, AnUnderlinedRangeHasALineUnderItsCharactersOnly) {
+    CDuiRichEdit* rich = OpenRich(L"title=\"HHHHHHHH\" crtext=\"000000\"");
+    ASSERT_NE(rich, nullptr);
+    // The lowest row with dark pixels, and their columns there.
+    auto lowest = [&](int& left, int& right) {
+        const platform::Surface picture = Picture();
+        const RECT rect = rich->GetRect();
+        for (int y = rect.bottom - 1; y >= rect.top; --y) {
+            left = -1;
+            right = -1;
+            for (int x = rect.left; x < rect.right; ++x) {
+                if ((picture.Pixel(x, y) & 0xFFFFFFu) < 0x505050u) {
+                    left = left < 0 ? x : left;
+                    right = x;
+                }
+            }
+            if (left >= 0) {
+                return y;
+            }
+        }
+        return -1;
+    };
+    int plainLeft = 0;
+    int plainRight = 0;
+    const int plainBottom = lowest(plainLeft, plainRight);
+    ASSERT_GT(plainBottom, 0);
+    CHARFORMAT2W underline;
+    underline.dwMask = CFM_UNDERLINE;
+    underline.dwEffects = CFE_UNDERLINE;
+    ASSERT_TRUE(Format(rich, 2, 5, underline));
+    int left = 0;
+    int right = 0;
+    EXPECT_GT(lowest(left, right), plainBottom);
+    const int character = (plainRight - plainLeft + 1) / 8;
+    EXPECT_GT(left, plainLeft + character);
+    EXPECT_LT(right, plainRight - 2 * character);
+    EXPECT_GT(right - left + 1, 2 * character);
+}
+
+TEST_F(DuiRichEditDialogUiTest, PlainTextTakesAFormatThroughout) {
+    CDuiRichEdit* rich = OpenRich(L"rich=\"false\" title=\"abcdefgh\" crtext=\"000000\"");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(Format(rich, 2, 5, RedBold()));
+    EXPECT_EQ(RedPattern(rich), "rrrrrrrr");
+}
+
+TEST_F(DuiRichEditDialogUiTest, FormatsSurviveTypingAndDeletingAroundTheRange) {
+    struct Case {
+        const char* name;
+        LONG start;
+        LONG end;
+        UINT key;
+        const wchar_t* text;
+        const char* red;
+    };
+    // "abcdefgh" with "cde" red before each case.
+    const Case cases[] = {
+        {"typing inside", 3, 3, 'X', L"abcxdefgh", "..rrrr..."},
+        {"typing before", 2, 2, 'X', L"abxcdefgh", "...rrr..."},
+        {"typing after continues the range", 5, 5, 'X', L"abcdexfgh", "..rrrr..."},
+        {"typing over the start of the range", 1, 3, 'X', L"axdefgh", "..rr..."},
+        {"backspace across the start", 1, 3, VK_BACK, L"adefgh", ".rr..."},
+        {"delete across the end", 4, 6, VK_DELETE, L"abcdgh", "..rr.."},
+        {"delete the whole range", 2, 5, VK_DELETE, L"abfgh", "....."},
+    };
+    CDuiRichEdit* rich = OpenRich(L"title=\"abcdefgh\" crtext=\"000000\"");
+    ASSERT_NE(rich, nullptr);
+    for (const Case& c : cases) {
+        rich->SetTitleText(L"abcdefgh");
+        ASSERT_TRUE(Format(rich, 2, 5, RedBold()));
+        ASSERT_EQ(RedPattern(rich), "..rrr...") << c.name;
+        Select(rich, c.start, c.end);
+        FocusRich(rich);
+        Display().PressKey(c.key);
+        EXPECT_EQ(std::wstring(rich->GetText().GetString()), c.text) << c.name;
+        EXPECT_EQ(RedPattern(rich), c.red) << c.name;
+        m_dialog->SetFocusControl(nullptr);
+        // What is red is painted red, with plain text on both sides.
+        const Ink ink = InkOf(rich);
+        const bool anyRed = std::string(c.red).find('r') != std::string::npos;
+        EXPECT_EQ(ink.red > 0, anyRed) << c.name;
+        if (anyRed) {
+            EXPECT_LT(ink.darkLeft, ink.redLeft) << c.name;
+            EXPECT_GT(ink.darkRight, ink.redRight) << c.name;
+        }
+    }
+}
+
+TEST_F(DuiRichEditDialogUiTest, TheFormatOfAMixedSelectionLeavesOutWhatDiffers) {
+    CDuiRichEdit* rich = OpenRich(L"title=\"abcdefgh\" crtext=\"0000FF\"");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(Format(rich, 2, 5, RedBold()));
+    CHARFORMAT2W italic;
+    italic.dwMask = CFM_ITALIC | CFM_UNDERLINE;
+    italic.dwEffects = CFE_ITALIC | CFE_UNDERLINE;
+    ASSERT_TRUE(Format(rich, 4, 7, italic));
+    constexpr DWORD kKept = CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_OFFSET;
+    struct Case {
+        LONG start;
+        LONG end;
+        DWORD differ;
+    };
+    const Case cases[] = {
+        {2, 4, 0},
+        {1, 4, CFM_COLOR | CFM_BOLD},
+        {3, 6, CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE},
+        {5, 7, 0},
+        {0, 8, CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE},
+    };
+    for (const Case& c : cases) {
+        CHARFORMAT2W read;
+        const DWORD mask = Read(rich, c.start, c.end, read);
+        EXPECT_EQ(mask, read.dwMask);
+        EXPECT_EQ(mask & kKept, kKept) << c.start << "-" << c.end;
+        EXPECT_EQ(mask & (CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE),
+                  (CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE) & ~c.differ)
+            << c.start << "-" << c.end;
+    }
+    CHARFORMAT2W read;
+    Read(rich, 2, 4, read);
+    EXPECT_EQ(read.crTextColor, RGB(255, 0, 0));
+    EXPECT_EQ(read.dwEffects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD);
+    // The default is the control's own format: its face, size and "crtext".
+    Send(rich, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&read));
+    EXPECT_EQ(read.crTextColor, RGB(0, 0, 255));
+    EXPECT_EQ(read.dwEffects & CFE_BOLD, 0u);
+    EXPECT_EQ(std::wstring(read.szFaceName), std::wstring(rich->GetFontFace().GetString()));
+}
+
+TEST_F(DuiRichEditDialogUiTest, DisablingGreysAllTextAndEnablingKeepsTheRangesOwnColour) {
+    CDuiRichEdit* rich = OpenRich(L"title=\"HHHHHHHH\" crtext=\"0000FF\"");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(Format(rich, 2, 5, RedBold()));
+    Ink ink = InkOf(rich);
+    EXPECT_GT(ink.red, 20);
+    EXPECT_GT(ink.blue, 20);
+
+    rich->SetDisable(TRUE);
+    ink = InkOf(rich);
+    EXPECT_EQ(ink.red, 0);
+    EXPECT_EQ(ink.blue, 0);
+    EXPECT_GT(ink.grey, 20);
+
+    // The default is in the automatic colour now; the range keeps its red.
+    rich->SetDisable(FALSE);
+    ink = InkOf(rich);
+    EXPECT_GT(ink.red, 20);
+    EXPECT_EQ(ink.blue, 0);
+    EXPECT_GT(ink.dark, 20);
+}
+
+TEST_F(DuiRichEditDialogUiTest, TheCaretAndTheLineAboveFollowTheWidthsOfTheRuns) {
+    CDuiRichEdit* rich = OpenRich(L"multiline=\"true\" title=\"HHHHHH&#13;&#10;HHHHHH\" crtext=\"000000\"");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_EQ(Send(rich, WM_GETTEXTLENGTH, 0, 0), 14);
+    FocusRich(rich);
+    auto caretAt = [&](LONG index) {
+        Select(rich, index, index);
+        POINT caret{};
+        GetCaretPos(&caret);
+        return caret;
+    };
+    const POINT plainEnd = caretAt(6);
+    const POINT plainSecond = caretAt(14);
+    EXPECT_GT(plainSecond.y, plainEnd.y);
+
+    CHARFORMAT2W big;
+    big.dwMask = CFM_SIZE;
+    big.yHeight = rich->GetFontSize() * 3 * 15;
+    ASSERT_TRUE(Format(rich, 0, 6, big));
+    const POINT bigEnd = caretAt(6);
+    EXPECT_GT(bigEnd.x, plainEnd.x + 2 * (plainEnd.x - rich->GetTextRect().left) - 10);
+    // The second line moved down by the taller first line, and is as wide as before.
+    const POINT second = caretAt(14);
+    EXPECT_GT(second.y - bigEnd.y, 2 * (plainSecond.y - plainEnd.y));
+    EXPECT_EQ(second.x, plainSecond.x);
+
+    // Up from the end of the second line lands among the wide characters, not at their end.
+    Display().PressKey(VK_UP);
+    CHARRANGE range;
+    Send(rich, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_GE(range.cpMin, 1);
+    EXPECT_LE(range.cpMin, 3);
 }
 
 }  // namespace
