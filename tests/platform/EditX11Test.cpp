@@ -161,6 +161,20 @@ TEST_F(EditX11Test, KeysTypeWhatTheyShowInAGermanLayout) {
         << "the edit holds " << TextOf(m_edit).size() << " characters";
 }
 
+// With Num Lock on a keypad key is the keypad digit (VK_NUMPAD1), typed where
+// the caret is, not the navigation key printed under it.
+TEST_F(EditX11Test, KeypadKeysWithNumLockAreDigits) {
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_a));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_b));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_Home));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_Num_Lock));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_KP_1));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_Num_Lock));
+    XFlush(m_viewer);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(m_edit) == L"1ab"; }))
+        << "the edit holds " << TextOf(m_edit).size() << " characters";
+}
+
 // The input method shows its candidates where the text goes: every caret
 // move of the focused edit is sent as the input context's spot location,
 // the caret's bottom left in the top-level X window.
