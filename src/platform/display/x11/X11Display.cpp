@@ -1000,8 +1000,8 @@ void X11Display::PollEvents() {
     while (XPending(m_display) > 0) {
         XEvent event;
         XPeekEvent(m_display, &event);
-        // A key waits while a key of this thread is still queued: the key
-        // state must stay that of the queued key until the program took it
+        // A key waits while input of this thread is still queued: the key
+        // state must stay that of a queued key until the program took it
         // (its characters depend on the modifiers held with it).
         if ((event.type == KeyPress || event.type == KeyRelease) && HIWORD(GetQueueStatus(QS_INPUT)) != 0) {
             break;
