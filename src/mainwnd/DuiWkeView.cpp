@@ -52,20 +52,24 @@ UINT KeyFlags(LPARAM lParam) {
     return high & (0x4000 | 0x100);
 }
 
-// The character a key makes, as the control's own map gives it: letters, and
-// the digits with and without Shift; 0 for every other key.
+// The character a key makes, as the control's own map gives it: the letter
+// and digit keys, with what they type in the active keyboard layout; 0 for
+// every other key.
 wchar_t CharacterOfKey(UINT key) {
-    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    if (key > 128) {
+    const bool letter = key >= 'A' && key <= 'Z';
+    const bool digit = key >= '0' && key <= '9';
+    if (!letter && !digit) {
         return 0;
     }
-    if (key >= 'A' && key <= 'Z') {
-        return (shift || caps) ? static_cast<wchar_t>(key) : static_cast<wchar_t>(key - 'A' + 'a');
+    BYTE state[256];
+    GetKeyboardState(state);
+    // Ctrl alone leaves the key its own character; with Alt it is AltGr.
+    if (!(state[VK_MENU] & 0x80)) {
+        state[VK_CONTROL] = 0;
     }
-    if (key >= '0' && key <= '9') {
-        static const wchar_t shifted[] = L")!@#$%^&*(";
-        return shift ? shifted[key - '0'] : static_cast<wchar_t>(key);
+    wchar_t text[4] = {};
+    if (ToUnicode(key, 0, state, text, 4, 0) == 1 && text[0] >= 0x20 && text[0] != 0x7F) {
+        return text[0];
     }
     return 0;
 }

@@ -133,6 +133,48 @@ TEST_F(EditX11Test, TypedKeysAndAComposeSequenceReachTheEditThroughTheInputConte
         << "the edit holds " << TextOf(m_edit).size() << " characters";
 }
 
+// With a German keyboard the keys type what they show there, through the
+// window layer's translation of the keys: letters at other places, shifted
+// digits, an umlaut and the at sign on AltGr.
+TEST_F(EditX11Test, KeysTypeWhatTheyShowInAGermanLayout) {
+    if (testsupport::FindSetXkbMap().empty()) {
+        GTEST_SKIP() << "setxkbmap is not installed";
+    }
+    // The keys' places, read while the keyboard is a US one.
+    const KeyCode shift = XKeysymToKeycode(m_viewer, XK_Shift_L);
+    const KeyCode rightAlt = XKeysymToKeycode(m_viewer, XK_Alt_R);
+    const KeyCode y = XKeysymToKeycode(m_viewer, XK_y);
+    const KeyCode three = XKeysymToKeycode(m_viewer, XK_3);
+    const KeyCode apostrophe = XKeysymToKeycode(m_viewer, XK_apostrophe);
+    const KeyCode q = XKeysymToKeycode(m_viewer, XK_q);
+    ASSERT_TRUE(m_server.SetKeyboardLayout("de"));
+    Tap(m_viewer, y);
+    XTestFakeKeyEvent(m_viewer, shift, True, 0);
+    Tap(m_viewer, three);
+    XTestFakeKeyEvent(m_viewer, shift, False, 0);
+    Tap(m_viewer, apostrophe);
+    XTestFakeKeyEvent(m_viewer, rightAlt, True, 0);
+    Tap(m_viewer, q);
+    XTestFakeKeyEvent(m_viewer, rightAlt, False, 0);
+    XFlush(m_viewer);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(m_edit) == L"z\u00A7\u00E4@"; }))
+        << "the edit holds " << TextOf(m_edit).size() << " characters";
+}
+
+// With Num Lock on a keypad key is the keypad digit (VK_NUMPAD1), typed where
+// the caret is, not the navigation key printed under it.
+TEST_F(EditX11Test, KeypadKeysWithNumLockAreDigits) {
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_a));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_b));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_Home));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_Num_Lock));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_KP_1));
+    Tap(m_viewer, XKeysymToKeycode(m_viewer, XK_Num_Lock));
+    XFlush(m_viewer);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(m_edit) == L"1ab"; }))
+        << "the edit holds " << TextOf(m_edit).size() << " characters";
+}
+
 // The input method shows its candidates where the text goes: every caret
 // move of the focused edit is sent as the input context's spot location,
 // the caret's bottom left in the top-level X window.

@@ -4,6 +4,10 @@
 // and click-through areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -308,6 +312,62 @@ TEST_F(InputUiTest, KeysGoToTheFocusWithCharactersAndModifierState) {
     Display().TypeText(L"台股");
     EXPECT_EQ(log.Sequence({WM_CHAR}).size(), 2u);
     EXPECT_EQ(log.Last("w", WM_CHAR)->wParam, static_cast<WPARAM>(L'股'));
+}
+
+// Without a layout of the display's own (headless) keys give what they show
+// on a US keyboard; Ctrl alone makes control characters of the letters only.
+TEST_F(InputUiTest, ToUnicodeAnswersWithTheUsKeyboard) {
+    struct Case {
+        std::vector<int> held;  // held keys; VK_CAPITAL stands for Caps Lock on
+        UINT key;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {{}, 'A', L"a"},
+        {{VK_SHIFT}, 'A', L"A"},
+        {{VK_CAPITAL}, 'A', L"A"},
+        {{VK_SHIFT, VK_CAPITAL}, 'A', L"a"},
+        {{VK_CAPITAL}, '3', L"3"},
+        {{}, '0', L"0"},
+        {{VK_SHIFT}, '2', L"@"},
+        {{VK_SHIFT}, '3', L"#"},
+        {{VK_SHIFT}, '7', L"&"},
+        {{VK_SHIFT}, '0', L")"},
+        {{}, VK_OEM_1, L";"},
+        {{VK_SHIFT}, VK_OEM_1, L":"},
+        {{VK_SHIFT}, VK_OEM_7, L"\""},
+        {{}, VK_OEM_PERIOD, L"."},
+        {{VK_SHIFT}, VK_OEM_3, L"~"},
+        {{}, VK_NUMPAD0 + 5, L"5"},
+        {{VK_SHIFT}, VK_DECIMAL, L"."},
+        {{}, VK_SPACE, L" "},
+        {{}, VK_RETURN, L"\r"},
+        {{}, VK_DELETE, L""},
+        {{}, VK_LEFT, L""},
+        {{}, VK_F5, L""},
+        {{VK_CONTROL}, 'C', L"\x03"},
+        {{VK_CONTROL}, '1', L""},
+        {{VK_CONTROL}, VK_OEM_1, L""},
+        {{VK_MENU}, 'X', L"x"},
+        {{VK_CONTROL, VK_MENU}, '2', L"2"},
+        {{}, 0x5B, L""},  // the Windows key is no left bracket
+    };
+    for (const Case& c : cases) {
+        BYTE state[256] = {};
+        for (int key : c.held) {
+            state[key] = key == VK_CAPITAL ? 0x01 : 0x80;
+        }
+        wchar_t text[4] = {};
+        const int count = ToUnicode(c.key, 0, state, text, 4, 0);
+        EXPECT_EQ(std::wstring(text, static_cast<std::size_t>(std::max(count, 0))), c.text) << c.key;
+    }
+    BYTE state[256] = {};
+    wchar_t text[1] = {};
+    EXPECT_EQ(ToUnicode('A', 0, state, text, 0, 0), 0);
+    EXPECT_EQ(ToUnicode('A', 0, nullptr, text, 1, 0), 0);
+    EXPECT_EQ(ToUnicode(0x141, 0, state, text, 1, 0), 0);
+    EXPECT_EQ(ToUnicode('A', 0, state, text, 1, 0), 1);
+    EXPECT_EQ(text[0], L'a');
 }
 
 TEST_F(InputUiTest, AltF4ClosesThroughTheDefaultProcedure) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/module/Module.h"
+#include "platform/string/Encoding.h"
 #include "platform/webview/WkeApi.h"
 #include "support/MadeUpImages.h"
 #include "support/XvfbServer.h"
@@ -278,6 +279,35 @@ TEST_F(WkeEngineX11Test, MouseAndKeysReachThePageScript) {
     s_library.keyUp(m_view, 'K', 0, false);
     s_library.keyPress(m_view, L'台', 0, false);
     EXPECT_TRUE(WaitFor([&] { return LastTitle() == L"down 30,40 kd:k kp:k kd:台 kp:台"; })) << LastTitle();
+}
+
+// With a German keyboard a key down gives the page what the key shows there,
+// and the character that follows it is not typed twice.
+TEST_F(WkeEngineX11Test, KeysGiveThePageTheCharactersOfTheActiveLayout) {
+    if (testsupport::FindSetXkbMap().empty()) {
+        GTEST_SKIP() << "setxkbmap is not installed";
+    }
+    s_library.loadFile(m_view, Page("first.html").c_str());
+    ASSERT_TRUE(LoadedCount(1));
+    Paint(0xc81e28);
+    s_library.setFocus(m_view);
+    s_library.mouse(m_view, 0x0201 /* WM_LBUTTONDOWN */, 30, 40, 1);
+    s_library.mouse(m_view, 0x0202 /* WM_LBUTTONUP */, 30, 40, 0);
+    ASSERT_TRUE(WaitFor([&] { return LastTitle() == L"down 30,40"; }));
+
+    ASSERT_TRUE(s_server->SetKeyboardLayout("de"));
+    s_library.keyDown(m_view, 0x10 /* VK_SHIFT */, 0, false);
+    s_library.keyDown(m_view, '3', 0, false);
+    s_library.keyPress(m_view, L'\u00A7', 0, false);
+    s_library.keyUp(m_view, '3', 0, false);
+    s_library.keyUp(m_view, 0x10, 0, false);
+    s_library.keyDown(m_view, 'Z', 0, false);
+    s_library.keyPress(m_view, L'z', 0, false);
+    s_library.keyUp(m_view, 'Z', 0, false);
+    const bool typed =
+        WaitFor([&] { return LastTitle() == L"down 30,40 kd:Shift kd:\u00A7 kp:\u00A7 kd:z kp:z"; });
+    ASSERT_TRUE(s_server->SetKeyboardLayout("us"));  // the engine's server is the process's
+    EXPECT_TRUE(typed) << platform::ToUtf8(LastTitle());
 }
 
 TEST_F(WkeEngineX11Test, RefusesFilesOutsideTheProgramFolder) {

@@ -29,6 +29,35 @@ std::string FindXvfb() {
     return {};
 }
 
+std::string FindSetXkbMap() {
+    for (const char* path : {"/usr/bin/setxkbmap", "/usr/local/bin/setxkbmap"}) {
+        if (access(path, X_OK) == 0) {
+            return path;
+        }
+    }
+    return {};
+}
+
+bool XvfbServer::SetKeyboardLayout(const std::string& layout) const {
+    const std::string program = FindSetXkbMap();
+    if (program.empty() || m_name.empty()) {
+        return false;
+    }
+    std::vector<std::string> args{program, "-display", m_name, layout};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    // setxkbmap returns once the server took the new keyboard description.
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The server picks a free display number itself and writes it to a pipe
 // (-displayfd): tests started in parallel never race for the same number.
 bool XvfbServer::Start(const std::string& program, int width, int height) {

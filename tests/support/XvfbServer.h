@@ -13,6 +13,8 @@ namespace testsupport {
 
 // The installed Xvfb program; empty when there is none.
 std::string FindXvfb();
+// The installed setxkbmap program; empty when there is none.
+std::string FindSetXkbMap();
 
 class XvfbServer {
 public:
@@ -26,6 +28,10 @@ public:
     bool Start(const std::string& program, int width = 1280, int height = 800);
     // ":<number>", for XOpenDisplay.
     const std::string& Name() const { return m_name; }
+    // Gives the server's keyboard another XKB layout ("de", "fr", ...) with
+    // setxkbmap and waits until it is in force; false when setxkbmap is not
+    // installed or fails. Clients hear of it through MappingNotify.
+    bool SetKeyboardLayout(const std::string& layout) const;
 
 private:
     pid_t m_pid = 0;

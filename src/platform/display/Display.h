@@ -54,6 +54,19 @@ public:
     // input method shows its candidates beside it.
     virtual void CaretMoved(HWND, const RECT& caret) { (void)caret; }
 
+    // The characters a key gives in the desktop's active keyboard layout
+    // under `keyState` (GetKeyboardState's bytes: Shift, Caps Lock, and Ctrl
+    // with Alt as the third level), for ToUnicode. `scanCode` is the
+    // backend's own code of the key, 0 for the key that last gave
+    // `virtualKey`. Empty when the key gives none; no value when the backend
+    // knows no layout for the key, and the US keyboard then answers.
+    virtual std::optional<std::wstring> KeyText(UINT virtualKey, UINT scanCode, const BYTE* keyState) {
+        (void)virtualKey;
+        (void)scanCode;
+        (void)keyState;
+        return std::nullopt;
+    }
+
     // Called by a thread that retrieves messages, before it looks at its
     // queue: a backend with a native event stream turns pending events into
     // input here. A backend that receives events on another thread wakes the

@@ -1,5 +1,9 @@
 #include "platform/window/Input.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/display/Display.h"
@@ -42,35 +46,20 @@ WPARAM MouseKeyFlags(const InputState& input) {
     return flags;
 }
 
-wchar_t CharacterForKey(UINT virtualKey) {
-    bool shift = false;
-    bool control = false;
-    bool alt = false;
-    bool capsLock = false;
-    {
-        std::lock_guard lock(Manager().Lock());
-        const InputState& input = Manager().Input();
-        shift = IsDown(input, VK_SHIFT);
-        control = IsDown(input, VK_CONTROL);
-        alt = IsDown(input, VK_MENU);
-        capsLock = (input.keys[VK_CAPITAL] & 0x01) != 0;
-    }
+// What a key shows on a US keyboard; empty for keys without a character.
+std::wstring UsKeyText(UINT virtualKey, const BYTE* keyState) {
+    const bool shift = (keyState[VK_SHIFT] & 0x80) != 0;
+    const bool capsLock = (keyState[VK_CAPITAL] & 0x01) != 0;
     if (virtualKey >= 'A' && virtualKey <= 'Z') {
-        if (control && !alt) {
-            return static_cast<wchar_t>(virtualKey - 'A' + 1);
-        }
         const bool upper = shift != capsLock;
-        return static_cast<wchar_t>(upper ? virtualKey : virtualKey - 'A' + 'a');
-    }
-    if (control && !alt) {
-        return 0;
+        return std::wstring(1, static_cast<wchar_t>(upper ? virtualKey : virtualKey - 'A' + 'a'));
     }
     if (virtualKey >= '0' && virtualKey <= '9') {
         static const wchar_t shifted[] = L")!@#$%^&*(";
-        return shift ? shifted[virtualKey - '0'] : static_cast<wchar_t>(virtualKey);
+        return std::wstring(1, shift ? shifted[virtualKey - '0'] : static_cast<wchar_t>(virtualKey));
     }
     if (virtualKey >= static_cast<UINT>(VK_NUMPAD0) && virtualKey <= static_cast<UINT>(VK_NUMPAD0) + 9) {
-        return static_cast<wchar_t>(L'0' + (virtualKey - VK_NUMPAD0));
+        return std::wstring(1, static_cast<wchar_t>(L'0' + (virtualKey - VK_NUMPAD0)));
     }
     struct Mapping {
         int key;
@@ -88,10 +77,17 @@ wchar_t CharacterForKey(UINT virtualKey) {
     };
     for (const Mapping& mapping : mappings) {
         if (static_cast<UINT>(mapping.key) == virtualKey) {
-            return shift ? mapping.shifted : mapping.plain;
+            return std::wstring(1, shift ? mapping.shifted : mapping.plain);
         }
     }
-    return 0;
+    return {};
+}
+
+wchar_t CharacterForKey(UINT virtualKey) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    wchar_t text[4] = {};
+    return ToUnicode(virtualKey, 0, state, text, 4, 0) == 1 ? text[0] : 0;
 }
 
 bool ActivateWindow(HWND hwnd, WORD how) {
@@ -356,6 +352,29 @@ BOOL GetKeyboardState(BYTE* state) {
     const auto& keys = Manager().Input().keys;
     std::copy(keys.begin(), keys.end(), state);
     return TRUE;
+}
+
+int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize, UINT) {
+    if (keyState == nullptr || buffer == nullptr || bufferSize <= 0 || virtualKey > 255) {
+        return 0;
+    }
+    const bool control = (keyState[VK_CONTROL] & 0x80) != 0;
+    const bool alt = (keyState[VK_MENU] & 0x80) != 0;
+    std::wstring text;
+    if (control && !alt) {
+        // Control characters belong to the key codes, whatever the layout.
+        if (virtualKey >= 'A' && virtualKey <= 'Z') {
+            text.assign(1, static_cast<wchar_t>(virtualKey - 'A' + 1));
+        }
+    } else if (std::optional<std::wstring> layout =
+                   platform::CurrentDisplay().KeyText(virtualKey, scanCode, keyState)) {
+        text = std::move(*layout);
+    } else {
+        text = platform::UsKeyText(virtualKey, keyState);
+    }
+    const int count = std::min(static_cast<int>(text.size()), bufferSize);
+    std::copy_n(text.begin(), count, buffer);
+    return count;
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {

@@ -29,6 +29,19 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* state);
 
+// The characters a key gives under `keyState` (256 bytes as GetKeyboardState
+// fills them) in the desktop's active keyboard layout: Shift (VK_SHIFT held),
+// Caps Lock (VK_CAPITAL toggled), and Ctrl with Alt held as the layout's
+// third level (AltGr). Ctrl alone turns the letter keys into their control
+// characters and gives nothing for other keys. `scanCode` is the display's
+// own code of the key (bits 16-23 of the key message's lParam; the X key
+// code on X11); 0 stands for the key that last gave `virtualKey`. Writes at
+// most `bufferSize` characters and answers how many; 0 when the key gives
+// none (dead keys included). Where the display has no layout of its own the
+// keys give what they show on a US keyboard. `flags` is unused.
+int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize,
+              UINT flags);
+
 // The system cursors (IDC_ARROW, ...); module cursors come from the drawing
 // layer's image loading.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);

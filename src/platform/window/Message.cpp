@@ -489,10 +489,14 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) {
         return FALSE;
     }
-    const wchar_t character = platform::CharacterForKey(static_cast<UINT>(msg->wParam));
-    if (!character) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    wchar_t text[4] = {};
+    const UINT scanCode = static_cast<UINT>((msg->lParam >> 16) & 0xFF);
+    if (ToUnicode(static_cast<UINT>(msg->wParam), scanCode, state, text, 4, 0) != 1) {
         return FALSE;
     }
+    const wchar_t character = text[0];
     MSG translated = *msg;
     translated.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     translated.wParam = static_cast<WPARAM>(character);

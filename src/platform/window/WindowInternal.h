@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/window/Input.h"
@@ -43,8 +44,12 @@ void KillWindowTimers(HWND hwnd);
 
 // The MK_ flags of the current pointer buttons and modifier keys (lock held).
 WPARAM MouseKeyFlags(const InputState& input);
-// The character a key gives with the current modifier state; 0 for none.
+// The character a key gives with the current key state (ToUnicode); 0 for
+// none or for more than one.
 wchar_t CharacterForKey(UINT virtualKey);
+// What a key shows on a US keyboard under `keyState` (Shift, Caps Lock);
+// empty for keys without a character.
+std::wstring UsKeyText(UINT virtualKey, const BYTE* keyState);
 
 // Activation within the calling thread. `how` is WA_ACTIVE or WA_CLICKACTIVE.
 // False when the window losing activation refused it (WM_NCACTIVATE FALSE).

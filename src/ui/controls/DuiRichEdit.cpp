@@ -1,5 +1,6 @@
 #include "ui/controls/DuiRichEdit.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -31,9 +32,9 @@ void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, SIZE fra
                        frame.cx, frame.cy, Gdiplus::UnitPixel);
 }
 
-// The character a key gives on a US keyboard layout, the way the rich edit
-// derives it from the key code; 0 with the answer in `answer` when none.
-wchar_t CharacterOfKey(UINT key, bool shift, LRESULT& answer) {
+// The character a key gives in the active keyboard layout, the way the rich
+// edit derives it from the key code; 0 with the answer in `answer` when none.
+wchar_t CharacterOfKey(UINT key, bool shift, const BYTE* keyState, LRESULT& answer) {
     answer = 1;
     // The numeric keypad types what its keys show.
     if (key >= static_cast<UINT>(VK_NUMPAD0) && key <= static_cast<UINT>(VK_NUMPAD0) + 9) {
@@ -53,49 +54,31 @@ wchar_t CharacterOfKey(UINT key, bool shift, LRESULT& answer) {
         default:
             break;
     }
-    wchar_t character = static_cast<wchar_t>(key);
-    if (shift) {
-        if (key == VK_SHIFT || key == 0x27 || (key >= 0x2C && key <= 0x2F)) {
-            return 0;
-        }
-        static const wchar_t shiftedDigits[] = L")!@#$%^&*(";
-        if (key >= '0' && key <= '9') {
-            character = shiftedDigits[key - '0'];
-        } else {
-            switch (key) {
-                case ';':
-                    character = L':';
-                    break;
-                case '=':
-                    character = L'+';
-                    break;
-                case '[':
-                    character = L'{';
-                    break;
-                case '\\':
-                    character = L'|';
-                    break;
-                case ']':
-                    character = L'}';
-                    break;
-                case '`':
-                    character = L'~';
-                    break;
-                default:
-                    break;
-            }
-        }
-    } else if (key >= 'A' && key <= 'Z' && GetKeyState(VK_CAPITAL) == 0) {
-        character = static_cast<wchar_t>(key - 'A' + 'a');
-    }
-    if (key >= 129) {
-        answer = 0;
-        return 0;
-    }
+    // Below "0" only the space bar types; the rest are editing keys.
     if (key < '0' && key != VK_SPACE) {
         return 0;
     }
-    return character;
+    BYTE state[256];
+    std::copy_n(keyState, 256, state);
+    if (shift) {
+        state[VK_SHIFT] |= 0x80;
+    }
+    if (state[VK_CAPITAL] != 0) {
+        state[VK_CAPITAL] |= 0x01;  // held counts as on
+    }
+    // Ctrl alone leaves the key its own character; with Alt it is AltGr.
+    if (!(state[VK_MENU] & 0x80)) {
+        state[VK_CONTROL] = 0;
+    }
+    wchar_t text[4] = {};
+    if (ToUnicode(key, 0, state, text, 4, 0) == 1 && text[0] >= 0x20 && text[0] != 0x7F) {
+        return text[0];
+    }
+    // Keys past the letters and digits without a character are not ours.
+    if (key >= 129) {
+        answer = 0;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -521,8 +504,10 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {
     if (!IsFocusControl()) {
         return FALSE;
     }
-    // 1.
-    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0 || key == VK_SHIFT;
+    // 1. The keys held with this one, before later keys come in.
+    BYTE keyState[256];
+    GetKeyboardState(keyState);
+    const bool shift = (keyState[VK_SHIFT] & 0x80) != 0 || key == VK_SHIFT;
     // 3: function keys.
     if (key >= 112 && key <= 127) {
         SendTextMessage(WM_KEYDOWN, key, flags, nullptr);
@@ -537,7 +522,7 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {
     SendTextMessage(WM_KEYDOWN, key, flags, nullptr);
     DropKeyTranslation();
     LRESULT answer = 1;
-    const wchar_t character = CharacterOfKey(key, shift, answer);
+    const wchar_t character = CharacterOfKey(key, shift, keyState, answer);
     if (character == 0) {
         return static_cast<BOOL>(answer);
     }

@@ -7,9 +7,11 @@
 // followed by the caret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
@@ -69,6 +71,50 @@ TEST_F(DuiRichEditUiTest, KeysTypedInTheDialogReachTheTextServices) {
     Type(VK_LEFT);
     Type(VK_DELETE);
     EXPECT_EQ(Text(rich), L"bU!2");
+}
+
+// The character of a key is what the keyboard layout gives it (here the US
+// one of the headless display); the keypad types its own, editing keys and
+// keys without a character type nothing, and only those past the letters
+// and digits leave the key to others (answer 0).
+TEST_F(DuiRichEditUiTest, KeysTypeTheCharactersOfTheKeyboardLayout) {
+    struct Case {
+        std::vector<UINT> held;
+        UINT key;
+        const wchar_t* text;
+        BOOL answer;
+    };
+    const std::vector<Case> cases = {
+        {{}, 'Q', L"q", TRUE},
+        {{VK_SHIFT}, '2', L"@", TRUE},
+        {{VK_CONTROL}, 'A', L"a", TRUE},  // Ctrl alone keeps the letter
+        {{VK_CAPITAL}, 'B', L"B", TRUE},
+        {{}, VK_OEM_PERIOD, L".", TRUE},
+        {{VK_SHIFT}, VK_OEM_1, L":", TRUE},
+        {{}, VK_OEM_COMMA, L",", TRUE},
+        {{}, VK_DECIMAL, L".", TRUE},
+        {{}, VK_SPACE, L" ", TRUE},
+        {{}, VK_HOME, L"", TRUE},
+        {{}, 0x5B, L"", TRUE},   // the Windows key
+        {{}, 0xE5, L"", FALSE},  // past the letters, without a character
+        {{}, VK_NUMLOCK, L"", FALSE},
+    };
+    for (const Case& c : cases) {
+        CDuiRichEdit* rich = LoadRich(L"");
+        SetFocus(m_hwnd);
+        for (UINT key : c.held) {
+            Display().KeyDown(key);
+        }
+        const BOOL answer = rich->OnControlKeyDown(c.key, 1, 0);
+        for (UINT key : c.held) {
+            Display().KeyUp(key);
+        }
+        if (std::find(c.held.begin(), c.held.end(), static_cast<UINT>(VK_CAPITAL)) != c.held.end()) {
+            Display().PressKey(VK_CAPITAL);  // Caps Lock off again
+        }
+        EXPECT_EQ(Text(rich), c.text) << c.key;
+        EXPECT_EQ(answer, c.answer) << c.key;
+    }
 }
 
 TEST_F(DuiRichEditUiTest, ComposedChineseShowsInlineThenIsTypedOnce) {

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/display/Surface.h"
@@ -31,6 +33,7 @@
 #include "platform/window/WindowInternal.h"
 
 // Xlib last: its macros (None, Status, Bool, ...) would spoil the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -39,6 +42,7 @@
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace platform {
 
@@ -219,8 +223,61 @@ UINT VirtualKeyFromKeysym(KeySym sym) {
         case XK_backslash: return VK_OEM_5;
         case XK_bracketright: return VK_OEM_6;
         case XK_apostrophe: return VK_OEM_7;
+        case XK_plus: return VK_OEM_PLUS;
         default: return 0;
     }
+}
+
+// The key between the left Shift and Z on keyboards with 102 keys.
+constexpr UINT kVirtualKeyOem102 = 0xE2;
+
+// The virtual key at a place of the keyboard (XKB key name) on a US keyboard.
+UINT UsVirtualKeyOfName(const char* name) {
+    const std::string place(name, strnlen(name, XkbKeyNameLength));
+    struct Row {
+        const char* prefix;
+        std::vector<UINT> keys;  // from column 01
+    };
+    static const Row rows[] = {
+        {"AE", {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS}},
+        {"AD", {'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6}},
+        {"AC", {'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', VK_OEM_1, VK_OEM_7, VK_OEM_5}},
+        {"AB", {'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2}},
+    };
+    const auto digit = [&](std::size_t at) {
+        return std::isdigit(static_cast<unsigned char>(place[at])) != 0;
+    };
+    if (place.size() == 4 && digit(2) && digit(3)) {
+        const auto column = static_cast<std::size_t>((place[2] - '0') * 10 + (place[3] - '0'));
+        for (const Row& row : rows) {
+            if (place.compare(0, 2, row.prefix) == 0) {
+                return column >= 1 && column <= row.keys.size() ? row.keys[column - 1] : 0;
+            }
+        }
+    }
+    if (place == "TLDE") {
+        return VK_OEM_3;
+    }
+    if (place == "BKSL") {
+        return VK_OEM_5;
+    }
+    if (place == "LSGT") {
+        return kVirtualKeyOem102;
+    }
+    return 0;
+}
+
+// A key symbol the control keys and keypad keys use (0xFF00 to 0xFFFF).
+bool IsFunctionKeysym(KeySym sym) {
+    return sym >= 0xFF00 && sym <= 0xFFFF;
+}
+
+std::wstring Utf16Of(std::uint32_t code) {
+    if (code < 0x10000) {
+        return std::wstring(1, static_cast<wchar_t>(code));
+    }
+    code -= 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (code >> 10)), static_cast<wchar_t>(0xDC00 + (code & 0x3FF))};
 }
 
 unsigned int FontCursorFor(std::uintptr_t id) {
@@ -942,6 +999,13 @@ void X11Display::PollEvents() {
     SyncCapture();
     while (XPending(m_display) > 0) {
         XEvent event;
+        XPeekEvent(m_display, &event);
+        // A key waits while input of this thread is still queued: the key
+        // state must stay that of a queued key until the program took it
+        // (its characters depend on the modifiers held with it).
+        if ((event.type == KeyPress || event.type == KeyRelease) && HIWORD(GetQueueStatus(QS_INPUT)) != 0) {
+            break;
+        }
         XNextEvent(m_display, &event);
         if (XFilterEvent(&event, 0)) {
             continue;  // taken by the input method
@@ -996,6 +1060,13 @@ void X11Display::SyncCapture() {
 void X11Display::HandleEvent(XEvent& event) {
     if (event.type == SelectionRequest) {
         AnswerSelectionRequest(event);
+        return;
+    }
+    if (event.type == MappingNotify) {
+        // Another keyboard layout: keys are read anew.
+        XRefreshKeyboardMapping(&event.xmapping);
+        std::lock_guard lock(m_lock);
+        m_usKeysRead = false;
         return;
     }
     if (event.type == SelectionClear && event.xselectionclear.window == m_helper) {
@@ -1164,10 +1235,21 @@ void X11Display::HandleKey(XEvent& event, HWND hwnd) {
                 return;
             }
         }
-        const UINT vk = VirtualKeyFromKeysym(XLookupKeysym(&event.xkey, 0));
+        if (IsThirdLevelKey(event.xkey.keycode, event.xkey.state)) {
+            RouteKey(VK_MENU, false);
+            RouteKey(VK_CONTROL, false);
+            return;
+        }
+        const UINT vk = VirtualKeyOf(event.xkey.keycode, event.xkey.state);
         if (vk) {
             RouteKey(vk, false);
         }
+        return;
+    }
+    // AltGr is Ctrl with Alt, as the window layer's programs know it.
+    if (IsThirdLevelKey(event.xkey.keycode, event.xkey.state)) {
+        RouteKey(VK_CONTROL, true);
+        RouteKey(VK_MENU, true);
         return;
     }
     // The text the key (or the input method) gives.
@@ -1198,8 +1280,13 @@ void X11Display::HandleKey(XEvent& event, HWND hwnd) {
             text = ToUtf8(FromAnsi(text));  // Latin-1 from XLookupString
         }
     }
-    const UINT vk = event.xkey.keycode ? VirtualKeyFromKeysym(XLookupKeysym(&event.xkey, 0)) : 0;
+    const UINT vk = event.xkey.keycode ? VirtualKeyOf(event.xkey.keycode, event.xkey.state) : 0;
     if (vk) {
+        {
+            std::lock_guard lock(m_lock);
+            m_lastKeyOf[vk] = PressedKey{static_cast<unsigned char>(event.xkey.keycode),
+                                         static_cast<unsigned char>(XkbGroupForCoreState(event.xkey.state))};
+        }
         RouteKey(vk, true);
     }
     // Text committed after the input method showed a pre-edit is its result.
@@ -1215,8 +1302,9 @@ void X11Display::HandleKey(XEvent& event, HWND hwnd) {
         RouteCompositionResult(FromUtf8(text));
         return;
     }
-    // Characters the key itself gives come from TranslateMessage; the rest
-    // (composed or input-method text, other layouts) are typed directly.
+    // Characters the key itself gives (in the active layout) come from
+    // TranslateMessage; the rest (composed or input-method text) are typed
+    // directly.
     if (vk && CharacterForKey(vk) != 0) {
         return;
     }
@@ -1225,6 +1313,128 @@ void X11Display::HandleKey(XEvent& event, HWND hwnd) {
             RouteCharacter(character);
         }
     }
+}
+
+KeySym X11Display::FirstSymbolOf(unsigned keycode, int group) const {
+    // Keys with fewer groups than the layout (Shift, AltGr) have theirs in
+    // the first.
+    KeySym sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), group, 0);
+    if (sym == NoSymbol && group != 0) {
+        sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0);
+    }
+    return sym;
+}
+
+bool X11Display::IsThirdLevelKey(unsigned keycode, unsigned state) const {
+    if (keycode == 0) {
+        return false;
+    }
+    const KeySym sym = FirstSymbolOf(keycode, XkbGroupForCoreState(state));
+    return sym == XK_ISO_Level3_Shift || sym == XK_Mode_switch;
+}
+
+UINT X11Display::VirtualKeyOf(unsigned keycode, unsigned state) {
+    // As on Windows the layout decides: the key's own symbol in the group it
+    // was pressed in; else in the first group (the Latin one beside a
+    // layout of another script); else the key a US keyboard has there.
+    const auto code = static_cast<KeyCode>(keycode);
+    const int group = XkbGroupForCoreState(state);
+    KeySym sym = FirstSymbolOf(keycode, group);
+    const unsigned numLock = XkbKeysymToModifiers(m_display, XK_Num_Lock);
+    if (IsKeypadKey(sym) && numLock != 0 && (state & numLock) != 0) {
+        // With Num Lock the keypad gives its digits.
+        const KeySym locked = XkbKeycodeToKeysym(m_display, code, group, 1);
+        if (IsKeypadKey(locked)) {
+            sym = locked;
+        }
+    }
+    UINT vk = VirtualKeyFromKeysym(sym);
+    if (vk == 0 && group != 0) {
+        vk = VirtualKeyFromKeysym(XkbKeycodeToKeysym(m_display, code, 0, 0));
+    }
+    if (vk == 0 && sym != NoSymbol && !IsFunctionKeysym(sym)) {
+        vk = UsVirtualKeyAt(keycode);
+    }
+    return vk;
+}
+
+UINT X11Display::UsVirtualKeyAt(unsigned keycode) {
+    std::lock_guard lock(m_lock);
+    if (!m_usKeysRead) {
+        m_usKeysRead = true;
+        m_usKeyAt.fill(0);
+        if (XkbDescPtr keyboard = XkbGetMap(m_display, 0, XkbUseCoreKbd)) {
+            if (XkbGetNames(m_display, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr &&
+                keyboard->names->keys != nullptr) {
+                for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && code < 256;
+                     ++code) {
+                    m_usKeyAt[static_cast<std::size_t>(code)] =
+                        static_cast<unsigned char>(UsVirtualKeyOfName(keyboard->names->keys[code].name));
+                }
+            }
+            XkbFreeKeyboard(keyboard, 0, True);
+        }
+    }
+    return keycode < m_usKeyAt.size() ? m_usKeyAt[keycode] : 0;
+}
+
+std::optional<std::wstring> X11Display::KeyText(UINT virtualKey, UINT scanCode, const BYTE* keyState) {
+    // The keypad and the control keys give the same in every layout.
+    const bool keypad =
+        (virtualKey >= static_cast<UINT>(VK_NUMPAD0) && virtualKey <= static_cast<UINT>(VK_DIVIDE));
+    if (keypad || virtualKey == static_cast<UINT>(VK_BACK) || virtualKey == static_cast<UINT>(VK_TAB) ||
+        virtualKey == static_cast<UINT>(VK_RETURN) || virtualKey == static_cast<UINT>(VK_ESCAPE) ||
+        virtualKey > 255 || keyState == nullptr) {
+        return std::nullopt;
+    }
+    PressedKey key;
+    {
+        std::lock_guard lock(m_lock);
+        key = m_lastKeyOf[virtualKey];
+    }
+    if (scanCode != 0 && scanCode != key.keycode) {
+        XkbStateRec now{};
+        XkbGetState(m_display, XkbUseCoreKbd, &now);
+        key = PressedKey{static_cast<unsigned char>(scanCode), static_cast<unsigned char>(now.group)};
+    }
+    if (key.keycode == 0) {
+        return std::nullopt;  // no key gave it: a made-up key message
+    }
+    unsigned modifiers = 0;
+    if (keyState[VK_SHIFT] & 0x80) {
+        modifiers |= ShiftMask;
+    }
+    if (keyState[VK_CAPITAL] & 0x01) {
+        modifiers |= LockMask;
+    }
+    unsigned thirdLevel = 0;
+    if ((keyState[VK_CONTROL] & 0x80) && (keyState[VK_MENU] & 0x80)) {
+        thirdLevel = XkbKeysymToModifiers(m_display, XK_ISO_Level3_Shift);
+        if (thirdLevel == 0) {
+            thirdLevel = Mod5Mask;
+        }
+        modifiers |= thirdLevel;
+    }
+    unsigned consumed = 0;
+    KeySym sym = NoSymbol;
+    if (!XkbLookupKeySym(m_display, key.keycode, XkbBuildCoreState(modifiers, key.group), &consumed, &sym) ||
+        sym == NoSymbol || IsFunctionKeysym(sym)) {
+        return std::wstring();
+    }
+    if (thirdLevel != 0 && (consumed & thirdLevel) == 0) {
+        return std::wstring();  // Ctrl+Alt on a key without a third level
+    }
+    if ((modifiers & LockMask) && !(consumed & LockMask)) {
+        KeySym lower = NoSymbol;
+        KeySym upper = NoSymbol;
+        XConvertCase(sym, &lower, &upper);
+        sym = upper;
+    }
+    const std::uint32_t code = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym));
+    if (code == 0) {
+        return std::wstring();  // dead keys and other symbols without a character
+    }
+    return Utf16Of(code);
 }
 
 // ---- Clipboard -------------------------------------------------------------------

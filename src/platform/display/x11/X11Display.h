@@ -9,6 +9,7 @@
 //
 // What it does not do yet is listed in README.md next to this file.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
     struct PreeditState;
     void CursorChanged(HCURSOR cursor) override;
     void CaretMoved(HWND hwnd, const RECT& caret) override;
+    // From the server's keyboard description (XKB): the key's symbol in the
+    // group it was pressed in, for the modifiers of the key state.
+    std::optional<std::wstring> KeyText(UINT virtualKey, UINT scanCode, const BYTE* keyState) override;
     void PollEvents() override;
     bool TrayIconAdded(const TrayIcon& icon) override;
     void TrayIconChanged(const TrayIcon& icon) override;
@@ -107,6 +111,15 @@ private:
     void Push(HWND hwnd);
     void HandleEvent(_XEvent& event);
     void HandleKey(_XEvent& event, HWND hwnd);
+    // The virtual key of an X key code pressed in the keyboard group of
+    // `state`; 0 for keys without one.
+    UINT VirtualKeyOf(unsigned keycode, unsigned state);
+    // The virtual key a US keyboard has at the place of an X key code.
+    UINT UsVirtualKeyAt(unsigned keycode);
+    // The symbol of a key's first level in a group (an unsigned long KeySym).
+    unsigned long FirstSymbolOf(unsigned keycode, int group) const;
+    // Whether the key is the layout's third-level shift (AltGr).
+    bool IsThirdLevelKey(unsigned keycode, unsigned state) const;
     // An input context for a top-level X window (an XIC).
     void* CreateInputContext(unsigned long xid);
     HWND FindWindow(unsigned long xid) const;
@@ -148,6 +161,17 @@ private:
     HWND m_foreground = nullptr;             // guarded by m_lock
     std::optional<std::wstring> m_clipboard; // guarded by m_lock; what we own
     bool m_ownsClipboard = false;            // guarded by m_lock
+    // The key that last gave each virtual key, and the keyboard group it
+    // was pressed in; the key state of ToUnicode names no key.
+    struct PressedKey {
+        unsigned char keycode = 0;
+        unsigned char group = 0;
+    };
+    std::array<PressedKey, 256> m_lastKeyOf{};  // guarded by m_lock
+    // The US virtual key at each key code, read from the key names once per
+    // keyboard mapping.
+    std::array<unsigned char, 256> m_usKeyAt{};  // guarded by m_lock
+    bool m_usKeysRead = false;                   // guarded by m_lock
 
     // The watcher thread.
     std::thread m_watcher;

@@ -451,9 +451,41 @@ guint ModifierOf(unsigned virtualKey) {
     }
 }
 
+// What a letter or digit key gives in the keyboard's active layout: the key
+// is the one whose symbols hold the letter or digit the code names (the
+// host names such keys so); 0 when the keyboard has no such key.
+guint LayoutKeyvalOf(guint named, guint state) {
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint keyval = 0;
+    if (keymap != nullptr && gdk_keymap_get_entries_for_keyval(keymap, named, &keys, &count) && count > 0) {
+        // The first level's entry first: a digit may sit on the second.
+        gint best = 0;
+        for (gint i = 0; i < count; ++i) {
+            if (keys[i].level < keys[best].level) {
+                best = i;
+            }
+        }
+        const auto modifiers = static_cast<GdkModifierType>(state & (GDK_SHIFT_MASK | GDK_LOCK_MASK));
+        if (!gdk_keymap_translate_keyboard_state(keymap, keys[best].keycode, modifiers, keys[best].group,
+                                                 &keyval, nullptr, nullptr, nullptr)) {
+            keyval = 0;
+        }
+    }
+    g_free(keys);
+    return keyval;
+}
+
 // The GDK key symbol of a virtual-key code; 0 for keys the engine has no use for.
 guint KeyvalOf(unsigned virtualKey, guint state) {
     const bool shift = (state & GDK_SHIFT_MASK) != 0;
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
+        const guint named = virtualKey >= 'A' ? virtualKey - 'A' + 'a' : virtualKey;
+        if (const guint keyval = LayoutKeyvalOf(named, state)) {
+            return keyval;
+        }
+    }
     if (virtualKey >= 'A' && virtualKey <= 'Z') {
         return shift ? virtualKey : virtualKey - 'A' + 'a';
     }
@@ -857,6 +889,7 @@ __attribute__((visibility("default"))) bool wkeFireKeyDownEvent(wkeWebView view,
         return false;
     }
     view->modifiers |= ModifierOf(virtualKey);
+    Pump();  // a change of keyboard layout comes in first
     const guint keyval = KeyvalOf(virtualKey, view->modifiers);
     // The engine types the key's character itself; the key press that
     // follows for the same character is then already done.
