@@ -85,7 +85,10 @@ public:
     void GoBack() override { CHtmlView::GoBack(); }
     void GoForward() override { CHtmlView::GoForward(); }
     void Advise(IWebBrowserEvents* sink) override { m_pSink = sink; }
-    void SetHostFlags(bool showContextMenu, bool) override { SetContextMenuEnabled(showContextMenu); }
+    void SetHostFlags(bool showContextMenu, bool showScroll) override {
+        SetContextMenuEnabled(showContextMenu);
+        SetScrollBarsVisible(showScroll);
+    }
 
 private:
     void Fire(int id, WebBrowserEventArgs& args) {

@@ -119,7 +119,8 @@ public:
     // The events' receiver (null: none).
     virtual void Advise(IWebBrowserEvents* sink) = 0;
     // Host preferences: whether the page may show its engine's context menu
-    // and scroll bars (pages here always show theirs).
+    // and scroll bars (from the next page loaded on, as a document takes
+    // them when it is made).
     virtual void SetHostFlags(bool showContextMenu, bool showScroll) = 0;
 };
 
