@@ -1,11 +1,11 @@
 // ActiveX hosting on the web engine under a private Xvfb (the dialog on the
 // headless display): the "webbrowser" element shows a page of the program
 // folder in its host window (PNG kept), its events (loading, progress,
-// status text, history commands, new windows) reach the dialog's handler as
-// control messages when "invoke" is enabled, a page's new window opens in the
-// browser unless the handler cancels it, "show-scroll" and "show-contextmenu"
-// decide on the page's scroll bars and the engine's menu, and an element of
-// an unknown class stays an empty area.
+// status text, history commands, new windows, properties set on it) reach
+// the dialog's handler as control messages when "invoke" is enabled, a
+// page's new window opens in the browser unless the handler cancels it,
+// "show-scroll" and "show-contextmenu" decide on the page's scroll bars and
+// the engine's menu, and an element of an unknown class stays an empty area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +135,23 @@ TEST_F(DuiWebBrowserCtrlX11Test, TheWebBrowserShowsAPageAndReportsItsEvents) {
     const bool titled = m_handler.Has(DISPID_TITLECHANGE, L"公告");
     EXPECT_TRUE(titled);
     EXPECT_EQ(std::wstring(m_browser->GetBrowser()->GetLocationURL().GetString()), L"file://" + page);
+}
+
+TEST_F(DuiWebBrowserCtrlX11Test, ASetPropertyIsKeptAndReportedAsAPropertyChange) {
+    IWebBrowser2* browser = m_browser->GetBrowser();
+    ASSERT_NE(browser, nullptr);
+    // Without "invoke" the browser answers the event itself.
+    browser->PutProperty(L"account", L"A-1");
+    EXPECT_TRUE(m_handler.events.empty());
+    ASSERT_TRUE(m_browser->EnableEvent(L"invoke"));
+    browser->PutProperty(L"branch", L"9A95");
+    browser->PutProperty(L"account", L"A-2");
+    ASSERT_EQ(m_handler.events.size(), 2u);
+    EXPECT_TRUE(m_handler.Has(DISPID_PROPERTYCHANGE, L"branch"));
+    EXPECT_EQ(m_handler.Index(DISPID_PROPERTYCHANGE, L"account"), 1);
+    EXPECT_EQ(browser->GetProperty(L"account"), CString(L"A-2"));
+    EXPECT_EQ(browser->GetProperty(L"branch"), CString(L"9A95"));
+    EXPECT_EQ(browser->GetProperty(L"none"), CString());
 }
 
 TEST_F(DuiWebBrowserCtrlX11Test, AnUnknownClassShowsAsNotInstalled) {
