@@ -907,7 +907,7 @@ __attribute__((visibility("default"))) bool wkeFireMouseWheelEvent(wkeWebView vi
 }
 
 __attribute__((visibility("default"))) bool wkeFireContextMenuEvent(wkeWebView, int, int, unsigned) {
-    return true;  // no engine menus in the host
+    return true;  // the engine's menu, when allowed, comes with the right press itself
 }
 
 __attribute__((visibility("default"))) bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKey,
