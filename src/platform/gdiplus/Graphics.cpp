@@ -247,6 +247,34 @@ cairo_matrix_t Graphics::DeviceMatrix() const {
     return device;
 }
 
+// Cairo holds device coordinates in 24.8 fixed point, about ±8.4 million
+// pixels, where GDI+ takes any float: a rectangle far larger than the surface
+// (a row millions of pixels tall) would wrap around. What lies beyond the
+// surface cannot be seen, so rectangles are cut to it first. Transforms that
+// rotate, shear or mirror are left as they are.
+std::optional<RectF> Graphics::CutToSurface(const RectF& rect, double margin) const {
+    const cairo_matrix_t m = DeviceMatrix();
+    if (!m_surface || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+        return rect;
+    const double width = cairo_image_surface_get_width(m_surface);
+    const double height = cairo_image_surface_get_height(m_surface);
+    const double x1 = m.xx * rect.X + m.x0;
+    const double y1 = m.yy * rect.Y + m.y0;
+    const double x2 = m.xx * (static_cast<double>(rect.X) + rect.Width) + m.x0;
+    const double y2 = m.yy * (static_cast<double>(rect.Y) + rect.Height) + m.y0;
+    const double left = std::max(x1, -margin);
+    const double top = std::max(y1, -margin);
+    const double right = std::min(x2, width + margin);
+    const double bottom = std::min(y2, height + margin);
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    if (left == x1 && top == y1 && right == x2 && bottom == y2)
+        return rect;
+    const auto worldX = [&m](double x) { return static_cast<REAL>((x - m.x0) / m.xx); };
+    const auto worldY = [&m](double y) { return static_cast<REAL>((y - m.y0) / m.yy); };
+    return RectF(worldX(left), worldY(top), worldX(right) - worldX(left), worldY(bottom) - worldY(top));
+}
+
 // ---- Clip -----------------------------------------------------------------
 
 Region Graphics::WorldRegionToDevice(const Region& region) const {
@@ -531,8 +559,15 @@ Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL width, REAL 
 }
 
 Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
+    RectF rect(x, y, width, height);
+    if (width > 0 && height > 0) {
+        const std::optional<RectF> shown = CutToSurface(rect, 2);
+        if (!shown)
+            return brush ? Ok : SetStatus(InvalidParameter);
+        rect = *shown;
+    }
     GraphicsPath path;
-    path.AddRectangle(RectF(x, y, width, height));
+    path.AddRectangle(rect);
     return Fill(brush, path);
 }
 
@@ -703,9 +738,29 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
         return Ok;
     const double scaleX = destination.Width / source.Width;
     const double scaleY = destination.Height / source.Height;
-    const double dx = destination.X + (sx1 - source.X) * scaleX;
-    const double dy = destination.Y + (sy1 - source.Y) * scaleY;
-    const double sw = sx2 - sx1, sh = sy2 - sy1;
+    double dx = destination.X + (sx1 - source.X) * scaleX;
+    double dy = destination.Y + (sy1 - source.Y) * scaleY;
+    double sw = sx2 - sx1, sh = sy2 - sy1;
+    // Only the part of the destination on the surface is drawn; the source
+    // shrinks with it.
+    if (scaleX > 0 && scaleY > 0) {
+        const RectF whole(static_cast<REAL>(dx), static_cast<REAL>(dy), static_cast<REAL>(sw * scaleX),
+                          static_cast<REAL>(sh * scaleY));
+        const std::optional<RectF> shown = CutToSurface(whole, 2);
+        if (!shown)
+            return Ok;
+        if (shown->X != whole.X || shown->Y != whole.Y || shown->Width != whole.Width ||
+            shown->Height != whole.Height) {
+            sx1 += (shown->X - dx) / scaleX;
+            sy1 += (shown->Y - dy) / scaleY;
+            sw = shown->Width / scaleX;
+            sh = shown->Height / scaleY;
+            sx2 = sx1 + sw;
+            sy2 = sy1 + sh;
+            dx = shown->X;
+            dy = shown->Y;
+        }
+    }
 
     double alpha = 1.0;
     cairo_surface_t* part = nullptr;
@@ -757,11 +812,21 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     if (!text || !font || !brush || !font->Text())
         return SetStatus(InvalidParameter);
     PlacedText placed = PlaceText(*font->Text(), TextOf(text, length), layoutRect, format);
+    // Text placed wholly beyond the surface shows nothing (a line's height of
+    // room is left for glyphs that reach out of their box).
+    const double reach = std::max<double>(placed.box.Height / std::max(placed.lines, 1), 1) + 2;
+    if (!CutToSurface(placed.box, reach))
+        return Ok;
+    std::optional<RectF> clip = layoutRect;
+    if (placed.clip && layoutRect.Width > 0 && layoutRect.Height > 0)
+        clip = CutToSurface(layoutRect, 2);
+    if (!clip)
+        return Ok;
     cairo_t* cr = Begin(false);
     if (!cr)
         return SetStatus(InvalidParameter);
     if (placed.clip) {
-        cairo_rectangle(cr, layoutRect.X, layoutRect.Y, layoutRect.Width, layoutRect.Height);
+        cairo_rectangle(cr, clip->X, clip->Y, clip->Width, clip->Height);
         cairo_clip(cr);
     }
     brush->Apply(cr);

@@ -274,6 +274,9 @@ private:
     void End();
     // World to device (surface) coordinates.
     cairo_matrix_t DeviceMatrix() const;
+    // The part of a world rectangle within `margin` device pixels of the
+    // surface; none when the rectangle lies wholly beyond that.
+    std::optional<RectF> CutToSurface(const RectF& rect, double margin) const;
     Region WorldRegionToDevice(const Region& region) const;
     Status CombineClip(const Region& deviceRegion, CombineMode mode);
     Status Stroke(const Pen* pen, const GraphicsPath& path);

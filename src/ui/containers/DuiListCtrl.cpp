@@ -361,12 +361,16 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
         return;
     }
     ComputeOffsets();
-    const int h = RowHeight();
-    const int rows = std::max(1, m_nLastViewRow - m_nFirstViewRow + 1);
-    const int pictureHeight = ClampPosCoordinate(std::int64_t{rows} * h);
-    const int offset = std::max(0, m_nVirtualTop - RowTop(m_nFirstViewRow));
+    // The picture holds what the view shows, from the view's top down to its
+    // bottom or to the end of the last row in view (the first row's place when
+    // there are no rows), so that a row far taller than the view costs no more
+    // to paint than the view.
+    const std::int64_t shownBottom = RowTop(std::max(m_nLastViewRow, m_nFirstViewRow) + 1);
+    const int pictureHeight =
+        static_cast<int>(std::clamp<std::int64_t>(shownBottom - m_nVirtualTop, 1, controlHeight));
 
-    if (!m_bUpdate) {
+    if (!m_bUpdate || m_nPaintedTop != m_nVirtualTop) {
+        m_nPaintedTop = m_nVirtualTop;
         PrepareMemDC(dc, width, pictureHeight);
         {
             Gdiplus::Graphics fill(m_memDC.GetSafeHdc());
@@ -374,7 +378,7 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
             FillArgb(fill, 0xFFFFFFFFu, 0, 0, width, pictureHeight);
         }
         AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(), RECT{0, 0, width, pictureHeight},
-                       POINT{m_rc.left, m_rc.top - offset}, m_nBkTransparent, m_nBkTransparent);
+                       POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
 
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -392,15 +396,11 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
         rightFormat.SetAlignment(Gdiplus::StringAlignmentFar);
         rightFormat.SetLineAlignment(VerticalOf(m_uVAlignment));
         for (int i = m_nFirstViewRow; i <= m_nLastViewRow && i < GetItemCount(); ++i) {
-            DrawRow(graphics, i, RowTop(i - m_nFirstViewRow), titleFont, textFont, mainFormat, rightFormat);
+            DrawRow(graphics, i, RowTop(i) - m_nVirtualTop, titleFont, textFont, mainFormat, rightFormat);
         }
     }
-    // The picture holds the rows in view only; below them the window's own
-    // background stays.
-    const int copied = std::min(controlHeight, pictureHeight - offset);
-    if (copied > 0) {
-        dc.BitBlt(m_rc.left, m_rc.top, width, copied, &m_memDC, 0, offset, SRCCOPY);
-    }
+    // Below the rows the window's own background stays.
+    dc.BitBlt(m_rc.left, m_rc.top, width, pictureHeight, &m_memDC, 0, 0, SRCCOPY);
 }
 
 void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, int i, int top, const Gdiplus::Font& titleFont,
@@ -483,7 +483,7 @@ void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, int i, int top, const Gd
                                   static_cast<float>(size.cx + 8), static_cast<float>(size.cy)),
                    rightFormat, hovered ? hoverColour : textColour);
         stored = CRect(left, linkTop, left + size.cx, linkTop + size.cy);
-        stored.OffsetRect(0, RowTop(m_nFirstViewRow));
+        stored.OffsetRect(0, m_nVirtualTop);
     };
     drawLink(row.strLink2, 1, row.rcLink2);
     drawLink(row.strLink1, 0, row.rcLink1);

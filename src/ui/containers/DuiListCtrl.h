@@ -154,6 +154,7 @@ private:
     int m_nFirstViewRow = 0;
     int m_nLastViewRow = 0;
     int m_nVirtualTop = 0;
+    int m_nPaintedTop = 0;  // the view top the picture was drawn for
     BOOL m_bRowTooltip = TRUE;
     BOOL m_bLoadingRows = FALSE;  // XML rows are laid out once, at the end
     int m_nTipItem = -1;

@@ -177,7 +177,7 @@ private:
     // View helpers (DuiTreeCtrlView.cpp).
     void ComputeOffsets();
     void DrawNode(Gdiplus::Graphics& graphics, int index, int top, const Gdiplus::Font& titleFont,
-                  const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format, int pictureOffset);
+                  const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format);
     void HideControlsOfUndrawnNodes();
     void UpdateItemTip(int index);
     BOOL PressOrRightPress(CPoint point, UINT message, BOOL requireNoItems);
@@ -209,6 +209,8 @@ private:
     int m_nFirstViewRow = 0;
     int m_nLastViewRow = -1;
     int m_nVirtualTop = 0;
+    int m_nPaintedTop = 0;  // the view top and left the picture was drawn for
+    int m_nPaintedLeft = 0;
     int m_nVirtualLeft = 0;
     int m_nShownCount = 0;
     BOOL m_bGridTooltip = TRUE;

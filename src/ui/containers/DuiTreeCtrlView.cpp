@@ -133,25 +133,30 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
         HideControlsOfUndrawnNodes();
         return;
     }
+    // The picture holds what the view shows: the view's width, and from the
+    // view's top down to its bottom or to the end of the last row in view, so
+    // that rows and columns far larger than the view cost no more to paint
+    // than the view. Rows are drawn at their place in the content, moved by
+    // the view's top left corner.
     const int columns = GetColumnsWidth();
-    const int picture = std::max(columns, width);
-    const int firstTop = m_vecNodes[m_nFirstViewRow].rcRow.top;
-    const int pictureHeight = std::max(1, m_vecNodes[m_nLastViewRow].rcRow.bottom - firstTop);
-    const int offset = std::max(0, m_nVirtualTop - firstTop);
+    const std::int64_t shownBottom = m_vecNodes[m_nLastViewRow].rcRow.bottom;
+    const int pictureHeight =
+        static_cast<int>(std::clamp<std::int64_t>(shownBottom - m_nVirtualTop, 1, controlHeight));
 
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, picture, pictureHeight);
+    if (!m_bUpdate || m_nPaintedTop != m_nVirtualTop || m_nPaintedLeft != m_nVirtualLeft) {
+        m_nPaintedTop = m_nVirtualTop;
+        m_nPaintedLeft = m_nVirtualLeft;
+        PrepareMemDC(dc, width, pictureHeight);
         {
             Gdiplus::Graphics fill(m_memDC.GetSafeHdc());
             fill.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-            FillArgb(fill, 0xFFFFFFFFu, m_nVirtualLeft, 0, width, pictureHeight);
+            FillArgb(fill, 0xFFFFFFFFu, 0, 0, width, pictureHeight);
         }
-        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
-                       RECT{m_nVirtualLeft, offset, m_nVirtualLeft + width,
-                            std::min(pictureHeight, offset + controlHeight)},
+        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(), RECT{0, 0, width, pictureHeight},
                        POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
 
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-m_nVirtualLeft), 0);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         const Gdiplus::Font titleFont(DuiSystem::GetDefaultFont(m_strFontTitle).GetString(),
                                       static_cast<Gdiplus::REAL>(m_nFontTitleWidth), m_fontTitleStyle,
@@ -165,22 +170,20 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
         format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
         for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) {
             if (!m_vecNodes[i].bHide) {
-                DrawNode(graphics, i, m_vecNodes[i].rcRow.top - firstTop, titleFont, textFont, format,
-                         offset);
+                DrawNode(graphics, i, m_vecNodes[i].rcRow.top - m_nVirtualTop, titleFont, textFont, format);
             }
         }
         HideControlsOfUndrawnNodes();
     }
-    int copiedHeight = controlHeight - (columns > width ? m_nScrollWidth : 0);
-    copiedHeight = std::min(copiedHeight, pictureHeight - offset);
+    // The horizontal bar, when shown, keeps its own place at the bottom.
+    const int copiedHeight = std::min(controlHeight - (columns > width ? m_nScrollWidth : 0), pictureHeight);
     if (copiedHeight > 0) {
-        dc.BitBlt(m_rc.left, m_rc.top, width, copiedHeight, &m_memDC, m_nVirtualLeft, offset, SRCCOPY);
+        dc.BitBlt(m_rc.left, m_rc.top, width, copiedHeight, &m_memDC, 0, 0, SRCCOPY);
     }
 }
 
 void CDuiTreeCtrl::DrawNode(Gdiplus::Graphics& graphics, int index, int top, const Gdiplus::Font& titleFont,
-                            const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format,
-                            int pictureOffset) {
+                            const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format) {
     TreeNodeInfo& node = m_vecNodes[index];
     const int R = node.rcRow.Height();
     const int width = ContentWidth();
@@ -312,7 +315,7 @@ void CDuiTreeCtrl::DrawNode(Gdiplus::Graphics& graphics, int index, int top, con
         // Hosted controls over the item, in window coordinates.
         if (!item.vecControl.empty()) {
             CRect place(X, top + 1, boxLeft + boxWidth, top + R - 1);
-            place.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top - pictureOffset);
+            place.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top);
             for (CControlBase* control : item.vecControl) {
                 control->GetPosRectIn(place.left, place.top, place.right, place.bottom);
                 const CRect rect = control->GetRect();

@@ -16,6 +16,8 @@
 #include "ui/containers/DuiGridCtrl.h"
 #include "ui/containers/DuiListCtrl.h"
 #include "ui/containers/DuiTreeCtrl.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
 
 namespace {
 
@@ -137,6 +139,42 @@ TEST_F(RowGeometryUiTest, TreeRowsStayInOrderAndPaintWhatShows) {
         }
         ExpectOrdered(rows, "row");
         EXPECT_LE(BlendsOfPaint(tree), 3u * 300u);
+    }
+}
+
+// Rows far taller (and, in the tree, columns far wider) than the view are
+// painted where the view shows them: the first row's colour at the top, the
+// last row's once the bars are moved to their ends.
+TEST_F(RowGeometryUiTest, RowsFarLargerThanTheViewArePaintedWhereTheyShow) {
+    struct Case {
+        const char* what;
+        const wchar_t* tag;
+        std::wstring content;
+    };
+    const Case cases[] = {
+        {"list", L"listctrl", L"<row id=\"a\" crback=\"FFFF0000\"/><row id=\"b\" crback=\"FF00FF00\"/>"},
+        {"tree", L"treectrl",
+         L"<column width=\"2147483647\"/><node crback=\"FFFF0000\"/><node crback=\"FF00FF00\"/>"},
+    };
+    const RECT inside{60, 60, 340, 240};
+    const int area = (inside.right - inside.left) * (inside.bottom - inside.top);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panel = dynamic_cast<CDuiPanel*>(LoadControl(c.tag, L"row-height=\"16000000\"", c.content));
+        ASSERT_NE(panel, nullptr);
+        m_canvas.Fill(testsupport::kWhite);
+        Paint(panel, m_canvas);
+        EXPECT_EQ(m_canvas.Count(inside, testsupport::Reddish), area);
+
+        CDuiScrollVertical* vertical = panel->GetVScrollBar();
+        ASSERT_NE(vertical, nullptr);
+        vertical->SetScrollCurrentPos(vertical->GetScrollMaxRange());
+        if (CDuiScrollHorizontal* horizontal = panel->GetHScrollBar(); horizontal != nullptr) {
+            horizontal->SetScrollCurrentPos(horizontal->GetScrollMaxRange() / 2);
+        }
+        m_canvas.Fill(testsupport::kWhite);
+        Paint(panel, m_canvas);
+        EXPECT_EQ(m_canvas.Count(inside, testsupport::Greenish), area);
     }
 }
 
