@@ -23,6 +23,13 @@ fs::path ProgramFolder() {
     return fs::path(LUMORA_PROGRAM_DIR);
 }
 
+// The engine's display: it keeps the first one it opened, whatever other
+// tests of the process set DISPLAY to later.
+std::string& EngineDisplay() {
+    static std::string name;
+    return name;
+}
+
 }  // namespace
 
 bool WebEngineX11::Start() {
@@ -36,6 +43,7 @@ bool WebEngineX11::Start() {
             return false;
         }
         setenv("DISPLAY", server.Name().c_str(), 1);
+        EngineDisplay() = server.Name();
         setenv("LUMORA_WEB_SANDBOX", "0", 1);
         // Classic scroll bars, which stay shown: overlay ones fade out a
         // while after the page last scrolled.
@@ -74,7 +82,10 @@ bool WebEngineX11::WaitFor(const std::function<bool()>& done, const std::functio
 
 std::vector<WebEngineX11::Popup> WebEngineX11::Popups() {
     std::vector<Popup> popups;
-    ::Display* display = XOpenDisplay(std::getenv("DISPLAY"));
+    if (EngineDisplay().empty()) {
+        return popups;
+    }
+    ::Display* display = XOpenDisplay(EngineDisplay().c_str());
     if (display == nullptr) {
         return popups;
     }
