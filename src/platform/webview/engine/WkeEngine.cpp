@@ -640,6 +640,7 @@ __attribute__((visibility("default"))) void wkeDestroyWebView(wkeWebView view) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view->web), view);
     g_signal_handlers_disconnect_by_data(view->window, view);
     if (GdkWindow* offscreen = gtk_widget_get_window(view->window); offscreen != nullptr) {
+        gdk_offscreen_window_set_embedder(offscreen, nullptr);
         g_signal_handlers_disconnect_by_data(offscreen, view);
     }
     gtk_widget_destroy(view->window);
