@@ -527,6 +527,51 @@ TEST(GdiplusTest, DrawStringPutsCjkTextInsideItsRectangle) {
     EXPECT_GT(canvas.Count(RECT{20, 10, 220, 50}, [](std::uint32_t p) { return Channel(p, 8) < 100; }), 150);
 }
 
+// Rectangles, stretched pictures and text boxes millions of pixels across
+// (a row as tall as a hostile layout makes it) show the part that falls on
+// the surface, as they would at any size.
+TEST(GdiplusTest, ShapesPicturesAndTextFarLargerThanTheSurfaceShowTheirVisiblePart) {
+    PixelCanvas canvas(200, 40, kWhite);
+    Graphics graphics(canvas.Dc());
+    SolidBrush red(Color(255, 255, 0, 0));
+    ASSERT_EQ(graphics.FillRectangle(&red, 0.0f, -2.0e7f, 20.0f, 4.0e7f), Ok);
+    EXPECT_EQ(canvas.Count(RECT{0, 0, 20, 40}, [](std::uint32_t p) { return p == 0xFFFF0000u; }), 20 * 40);
+    EXPECT_EQ(canvas.CountNot(RECT{20, 0, 200, 40}, kWhite), 0);
+
+    // Left half red, right half green, stretched 1,024 times over 16 million
+    // pixels so that the halves meet at x = 30.
+    auto halves = std::make_unique<Bitmap>(16384, 1, PixelFormat32bppARGB);
+    {
+        Graphics painter(halves.get());
+        painter.Clear(Color(255, 255, 0, 0));
+        SolidBrush green(Color(255, 0, 255, 0));
+        painter.FillRectangle(&green, 8192, 0, 8192, 1);
+    }
+    graphics.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    ASSERT_EQ(graphics.DrawImage(halves.get(), RectF(30 - 8192 * 1024.0f, 0, 16384 * 1024.0f, 10), 0, 0, 16384,
+                                 1, UnitPixel),
+              Ok);
+    EXPECT_EQ(canvas.At(25, 5), 0xFFFF0000u);
+    EXPECT_EQ(canvas.At(35, 5), 0xFF00FF00u);
+    EXPECT_EQ(canvas.At(199, 5), 0xFF00FF00u);
+    EXPECT_EQ(canvas.At(100, 12), kWhite);
+
+    FontFamily family(L"DejaVu Sans");
+    Font font(&family, 14, FontStyleRegular, UnitPixel);
+    SolidBrush black(Color(255, 0, 0, 0));
+    StringFormat centred;
+    centred.SetLineAlignment(StringAlignmentCenter);
+    centred.SetFormatFlags(StringFormatFlagsNoWrap);
+    const RECT below{40, 12, 200, 40};
+    ASSERT_EQ(graphics.DrawString(L"far below", -1, &font, RectF(40, 1.0e8f, 150, 20), &centred, &black), Ok);
+    EXPECT_EQ(canvas.CountNot(below, kWhite), 0);
+    // A box 40 million pixels tall centred on the surface's lower half.
+    ASSERT_EQ(graphics.DrawString(L"centre", -1, &font, RectF(40, 26 - 2.0e7f, 150, 4.0e7f), &centred, &black),
+              Ok);
+    EXPECT_GT(canvas.CountNot(below, kWhite), 20);
+    EXPECT_EQ(graphics.GetLastStatus(), Ok);
+}
+
 TEST(GdiplusTest, MeasureStringIsPlausible) {
     PixelCanvas canvas(10, 10, kWhite);
     Graphics graphics(canvas.Dc());

@@ -738,11 +738,13 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
         return Ok;
     const double scaleX = destination.Width / source.Width;
     const double scaleY = destination.Height / source.Height;
-    double dx = destination.X + (sx1 - source.X) * scaleX;
-    double dy = destination.Y + (sy1 - source.Y) * scaleY;
-    double sw = sx2 - sx1, sh = sy2 - sy1;
-    // Only the part of the destination on the surface is drawn; the source
-    // shrinks with it.
+    const double dx = destination.X + (sx1 - source.X) * scaleX;
+    const double dy = destination.Y + (sy1 - source.Y) * scaleY;
+    const double sw = sx2 - sx1, sh = sy2 - sy1;
+    // Only the part of the destination on the surface is drawn: the clip is
+    // cut to it (a picture stretched over millions of pixels would otherwise
+    // overflow cairo's coordinates).
+    double clipX = 0, clipY = 0, clipWidth = sw, clipHeight = sh;
     if (scaleX > 0 && scaleY > 0) {
         const RectF whole(static_cast<REAL>(dx), static_cast<REAL>(dy), static_cast<REAL>(sw * scaleX),
                           static_cast<REAL>(sh * scaleY));
@@ -751,14 +753,10 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
             return Ok;
         if (shown->X != whole.X || shown->Y != whole.Y || shown->Width != whole.Width ||
             shown->Height != whole.Height) {
-            sx1 += (shown->X - dx) / scaleX;
-            sy1 += (shown->Y - dy) / scaleY;
-            sw = shown->Width / scaleX;
-            sh = shown->Height / scaleY;
-            sx2 = sx1 + sw;
-            sy2 = sy1 + sh;
-            dx = shown->X;
-            dy = shown->Y;
+            clipX = (shown->X - dx) / scaleX;
+            clipY = (shown->Y - dy) / scaleY;
+            clipWidth = shown->Width / scaleX;
+            clipHeight = shown->Height / scaleY;
         }
     }
 
@@ -785,7 +783,7 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     cairo_t* cr = Begin(false);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, scaleX, scaleY);
-    cairo_rectangle(cr, 0, 0, sw, sh);
+    cairo_rectangle(cr, clipX, clipY, clipWidth, clipHeight);
     cairo_clip(cr);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
     cairo_surface_destroy(part);
