@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +20,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/webview/WkeApi.h"
 #include "support/MadeUpImages.h"
-#include "support/XvfbServer.h"
+#include "support/WebEngineX11.h"
 
 namespace {
 
@@ -75,23 +74,17 @@ constexpr int kEngineViewHeight = 240;
 class WkeEngineX11Test : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string program = testsupport::FindXvfb();
-        if (program.empty()) {
-            return;
+        // The engine keeps the first display it opens: the one all web tests
+        // of the process share.
+        s_started = testsupport::WebEngineX11::Start();
+        if (s_started) {
+            s_library.module = LoadLibraryW(LUMORA_PROGRAM_DIR L"/wke.dll");
         }
-        s_server = std::make_unique<testsupport::XvfbServer>();
-        if (!s_server->Start(program)) {
-            s_server.reset();
-            return;
-        }
-        setenv("DISPLAY", s_server->Name().c_str(), 1);
-        setenv("LUMORA_WEB_SANDBOX", "0", 1);
-        s_library.module = LoadLibraryW(LUMORA_PROGRAM_DIR L"/wke.dll");
     }
 
     void SetUp() override {
-        if (!s_server) {
-            GTEST_SKIP() << "Xvfb is not available";
+        if (!s_started) {
+            GTEST_SKIP() << "Xvfb or the web engine is not available";
         }
         ASSERT_NE(s_library.module, nullptr) << platform::LastLoaderError();
         Library& l = s_library;
@@ -208,7 +201,7 @@ protected:
         return pixels;
     }
 
-    static inline std::unique_ptr<testsupport::XvfbServer> s_server;
+    static inline bool s_started = false;
     static inline Library s_library;
     fs::path m_pages;
     wkeWebView m_view = nullptr;

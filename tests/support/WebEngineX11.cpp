@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include "platform/string/Encoding.h"
@@ -22,6 +23,13 @@ fs::path ProgramFolder() {
     return fs::path(LUMORA_PROGRAM_DIR);
 }
 
+// The engine's display: it keeps the first one it opened, whatever other
+// tests of the process set DISPLAY to later.
+std::string& EngineDisplay() {
+    static std::string name;
+    return name;
+}
+
 }  // namespace
 
 bool WebEngineX11::Start() {
@@ -35,7 +43,11 @@ bool WebEngineX11::Start() {
             return false;
         }
         setenv("DISPLAY", server.Name().c_str(), 1);
+        EngineDisplay() = server.Name();
         setenv("LUMORA_WEB_SANDBOX", "0", 1);
+        // Classic scroll bars, which stay shown: overlay ones fade out a
+        // while after the page last scrolled.
+        setenv("GTK_OVERLAY_SCROLLING", "0", 1);
         const std::wstring folder = ProgramFolder().wstring() + L"/";
         return platform::WkeLibrary::Instance(CString(folder.c_str())).Ready();
     }();
@@ -66,6 +78,35 @@ bool WebEngineX11::WaitFor(const std::function<bool()>& done, const std::functio
         std::this_thread::yield();
     }
     return true;
+}
+
+std::vector<WebEngineX11::Popup> WebEngineX11::Popups() {
+    std::vector<Popup> popups;
+    if (EngineDisplay().empty()) {
+        return popups;
+    }
+    ::Display* display = XOpenDisplay(EngineDisplay().c_str());
+    if (display == nullptr) {
+        return popups;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            // GTK's own helper windows are 10x10 at most.
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable && attributes.override_redirect && attributes.width > 10 &&
+                attributes.height > 10) {
+                popups.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return popups;
 }
 
 int CountDarkPixels(const std::vector<std::uint32_t>& pixels, int width, int left, int top, int right,

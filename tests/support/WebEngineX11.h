@@ -30,6 +30,16 @@ public:
     // Runs `step` until `done` holds, for up to 20 s.
     static bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step);
 
+    // The engine's own pop-ups (its menus) shown now on its display, as
+    // screen rectangles: the pages themselves are offscreen.
+    struct Popup {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    static std::vector<Popup> Popups();
+
 private:
     std::filesystem::path m_pages;
 };

@@ -1,6 +1,7 @@
 #include "platform/com/ActiveX.h"
 
 #include <cwctype>
+#include <map>
 #include <string>
 
 #include "platform/mfc/HtmlView.h"
@@ -85,7 +86,18 @@ public:
     void GoBack() override { CHtmlView::GoBack(); }
     void GoForward() override { CHtmlView::GoForward(); }
     void Advise(IWebBrowserEvents* sink) override { m_pSink = sink; }
-    void SetHostFlags(bool showContextMenu, bool) override { SetContextMenuEnabled(showContextMenu); }
+    void PutProperty(const CString& name, const CString& value) override {
+        m_properties[std::wstring(name.GetString())] = value;
+        Fire(DISPID_PROPERTYCHANGE, name);
+    }
+    CString GetProperty(const CString& name) const override {
+        const auto found = m_properties.find(std::wstring(name.GetString()));
+        return found != m_properties.end() ? found->second : CString();
+    }
+    void SetHostFlags(bool showContextMenu, bool showScroll) override {
+        SetContextMenuEnabled(showContextMenu);
+        SetScrollBarsVisible(showScroll);
+    }
 
 private:
     void Fire(int id, WebBrowserEventArgs& args) {
@@ -144,6 +156,7 @@ private:
     void OnQuit() override { Fire(DISPID_ONQUIT, CString()); }
 
     IWebBrowserEvents* m_pSink = nullptr;
+    std::map<std::wstring, CString> m_properties;
 };
 
 // The media player: the engine's media page of the address (the engine

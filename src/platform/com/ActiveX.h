@@ -118,8 +118,13 @@ public:
     virtual void GoForward() = 0;
     // The events' receiver (null: none).
     virtual void Advise(IWebBrowserEvents* sink) = 0;
+    // Values the host keeps with the browser by name; setting one reports
+    // a property change with its name. An unknown name reads as empty.
+    virtual void PutProperty(const CString& name, const CString& value) = 0;
+    virtual CString GetProperty(const CString& name) const = 0;
     // Host preferences: whether the page may show its engine's context menu
-    // and scroll bars (pages here always show theirs).
+    // and scroll bars (from the next page loaded on, as a document takes
+    // them when it is made).
     virtual void SetHostFlags(bool showContextMenu, bool showScroll) = 0;
 };
 

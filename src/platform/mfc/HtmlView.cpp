@@ -157,12 +157,20 @@ void CHtmlView::SetContextMenuEnabled(bool enabled) {
     ApplyViewFlags();
 }
 
+void CHtmlView::SetScrollBarsVisible(bool visible) {
+    m_bScrollBars = visible;
+    ApplyViewFlags();
+}
+
 void CHtmlView::ApplyViewFlags() {
     if (m_pWebView == nullptr) {
         return;
     }
     if (g_library->setContextMenuEnabled != nullptr) {
         g_library->setContextMenuEnabled(m_pWebView, m_bContextMenu);
+    }
+    if (g_library->setScrollBarsVisible != nullptr) {
+        g_library->setScrollBarsVisible(m_pWebView, m_bScrollBars);
     }
 }
 
@@ -281,6 +289,12 @@ bool CHtmlView::DeliverInput(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
+            if (library.setScreenPosition != nullptr) {
+                // The engine's menu opens where the press is on the screen.
+                POINT origin{0, 0};
+                ::ClientToScreen(m_hWnd, &origin);
+                library.setScreenPosition(m_pWebView, origin.x, origin.y);
+            }
             if (::GetFocus() != m_hWnd) {
                 ::SetFocus(m_hWnd);
             }
@@ -319,7 +333,7 @@ bool CHtmlView::DeliverInput(UINT message, WPARAM wParam, LPARAM lParam) {
             library.fireKeyPressEvent(m_pWebView, static_cast<UINT>(wParam), KeyFlags(lParam), false);
             break;
         case WM_CONTEXTMENU:
-            break;  // the page shows no menus of the engine
+            break;  // the engine's menu, when allowed, came with the right press
         default:
             return false;
     }

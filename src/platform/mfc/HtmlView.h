@@ -77,8 +77,11 @@ public:
     virtual void OnFileDownload(LPCTSTR url);
     // A script closed the page's window; the view stays.
     virtual void OnQuit();
-    // Whether the engine's own menu shows on a right click (no by default).
+    // Whether the engine's own menu shows on a right click (no by default)
+    // and whether pages show scroll bars (yes by default; a change counts
+    // from the next page loaded).
     void SetContextMenuEnabled(bool enabled);
+    void SetScrollBarsVisible(bool visible);
     // A key message before the page gets it: S_OK swallows it.
     virtual HRESULT OnTranslateAccelerator(LPMSG msg, const GUID* commandGroup, DWORD commandId);
 
@@ -110,6 +113,7 @@ private:
     CString m_strLocationURL;
     CString m_strLocationName;
     bool m_bContextMenu = false;
+    bool m_bScrollBars = true;
     std::vector<std::uint32_t> m_pixels;
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -91,4 +91,5 @@ using FireKeyEvent = bool (*)(wkeWebView, unsigned, unsigned, bool);
 using GetCaretRect = wkeRect (*)(wkeWebView);
 using OnBrowserEvent = void (*)(wkeWebView, wkeBrowserEventCallback, void*);
 using SetViewFlag = void (*)(wkeWebView, bool);
+using SetScreenPosition = void (*)(wkeWebView, int, int);
 }  // namespace wke

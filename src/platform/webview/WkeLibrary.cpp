@@ -60,6 +60,8 @@ void WkeLibrary::Load(const CString& folder) {
     if (bound) {
         Bind(module, onBrowserEvent, "wkeOnBrowserEvent");
         Bind(module, setContextMenuEnabled, "wkeSetContextMenuEnabled");
+        Bind(module, setScrollBarsVisible, "wkeSetScrollBarsVisible");
+        Bind(module, setScreenPosition, "wkeSetScreenPosition");
     }
     if (!bound) {
         m_failure = "wke.dll lacks a function of the web view";

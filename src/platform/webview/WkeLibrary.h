@@ -53,6 +53,10 @@ struct WkeLibrary {
     // The browser's extras; null when the library has none.
     wke::OnBrowserEvent onBrowserEvent = nullptr;
     wke::SetViewFlag setContextMenuEnabled = nullptr;
+    wke::SetViewFlag setScrollBarsVisible = nullptr;
+    // Where the view's top-left corner is on the screen: the engine's own
+    // pop-ups open there.
+    wke::SetScreenPosition setScreenPosition = nullptr;
 
     // The process's binding, loaded from `folder` (ending in a separator)
     // by the first call; later calls return it as it is.

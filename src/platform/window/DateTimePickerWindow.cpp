@@ -294,6 +294,24 @@ RECT ButtonRect(HWND hwnd) {
     return RECT{std::max(client.left, client.right - kButtonWidth), client.top, client.right, client.bottom};
 }
 
+// Where the text of each piece stands, left of the drop-down button; the
+// rectangles end at the text area's right edge.
+std::vector<RECT> PiecePlaces(HDC dc, const RECT& client, const RECT& button,
+                              const std::vector<Piece>& pieces, const SYSTEMTIME& date) {
+    std::vector<RECT> places;
+    int left = client.left + 4;
+    const int right = button.left - 2;
+    for (const Piece& piece : pieces) {
+        const std::wstring text = PieceText(piece, date);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        places.push_back(
+            RECT{left, client.top, std::min(left + static_cast<int>(size.cx), right), client.bottom});
+        left = std::min(left + static_cast<int>(size.cx), right);
+    }
+    return places;
+}
+
 void Paint(HWND hwnd, const PickerState& state) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
@@ -319,14 +337,12 @@ void Paint(HWND hwnd, const PickerState& state) {
     // Piece by piece, the selected field marked while the picker has the focus.
     const std::vector<Piece> pieces = PiecesOf(state);
     const int selected = GetFocus() == hwnd ? SelectedPiece(state, pieces) : -1;
-    RECT place{client.left + 4, client.top, button.left - 2, client.bottom};
-    const HRGN clip = CreateRectRgn(place.left, place.top, place.right, place.bottom);
+    const std::vector<RECT> places = PiecePlaces(dc, client, button, pieces, state.date);
+    const HRGN clip = CreateRectRgn(client.left + 4, client.top, button.left - 2, client.bottom);
     SelectClipRgn(dc, clip);
-    for (std::size_t i = 0; i < pieces.size() && place.left < place.right; ++i) {
+    for (std::size_t i = 0; i < pieces.size() && places[i].left < places[i].right; ++i) {
         const std::wstring text = PieceText(pieces[i], state.date);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        RECT piece{place.left, place.top, place.left + size.cx, place.bottom};
+        RECT piece = places[i];
         if (static_cast<int>(i) == selected) {
             FillBox(dc, RECT{piece.left, client.top + 3, piece.right, client.bottom - 3}, kSelectionColour);
             SetTextColor(dc, kSelectionTextColour);
@@ -335,12 +351,46 @@ void Paint(HWND hwnd, const PickerState& state) {
         }
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &piece,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        place.left += size.cx;
     }
     SelectClipRgn(dc, nullptr);
     DeleteObject(clip);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &paint);
+}
+
+// The field under a point of the text: the field whose text holds it, else
+// the nearest field left of it (the first field for a point left of them
+// all); -1 when the format has no field.
+int FieldAt(HWND hwnd, const PickerState& state, int x) {
+    const std::vector<Piece> pieces = PiecesOf(state);
+    if (FieldCount(pieces) == 0) {
+        return -1;
+    }
+    HDC dc = GetDC(hwnd);
+    if (!dc) {
+        return -1;
+    }
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HGDIOBJ oldFont = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
+    const std::vector<RECT> places = PiecePlaces(dc, client, ButtonRect(hwnd), pieces, state.date);
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    int field = -1;
+    int nearest = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].part == Part::Text) {
+            continue;
+        }
+        ++field;
+        if (x >= places[i].left) {
+            nearest = field;
+        }
+        if (x >= places[i].left && x < places[i].right) {
+            return field;
+        }
+    }
+    return nearest;
 }
 
 // Offers a notification to the picker itself, then to its parent.
@@ -387,6 +437,14 @@ void CloseDropDown(HWND hwnd, PickerState& state, bool refocus) {
     }
 }
 
+// True while the left button is down with the pointer over the picker.
+bool PressOnPicker(HWND picker) {
+    POINT cursor;
+    RECT place;
+    return (GetKeyState(VK_LBUTTON) & 0x8000) != 0 && GetCursorPos(&cursor) &&
+           GetWindowRect(picker, &place) && PtInRect(&place, cursor);
+}
+
 // The drop-down calendar's subclass: a picked day goes to the picker, and
 // Escape or the focus leaving closes it.
 LRESULT DropDownProc(HWND calendar, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -413,7 +471,10 @@ LRESULT DropDownProc(HWND calendar, UINT message, WPARAM wParam, LPARAM lParam) 
             }
             break;
         case WM_KILLFOCUS:
-            if (reinterpret_cast<HWND>(wParam) != calendar) {
+            // A press on the picker itself takes the focus on its way in:
+            // the press closes the drop-down (and on the button it must not
+            // open it again).
+            if (reinterpret_cast<HWND>(wParam) != calendar && !PressOnPicker(picker)) {
                 PostMessageW(picker, kCloseDropDown, FALSE, 0);
             }
             break;
@@ -565,11 +626,36 @@ LRESULT DateTimePickerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(state->font);
         case WM_LBUTTONDOWN:
-            if (GetFocus() != hwnd && !state->dropDown) {
+        case WM_LBUTTONDBLCLK: {
+            // The drop-down button opens and closes the calendar; a press on
+            // the text selects the field under the pointer. The second press
+            // of a double click counts as a press of its own.
+            const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            const RECT button = ButtonRect(hwnd);
+            if (PtInRect(&button, point)) {
+                if (state->dropDown) {
+                    CloseDropDown(hwnd, *state, false);
+                    SetFocus(hwnd);
+                    return 0;
+                }
+                if (GetFocus() != hwnd) {
+                    SetFocus(hwnd);
+                }
+                OpenDropDown(hwnd, *state);
+                return 0;
+            }
+            CloseDropDown(hwnd, *state, false);
+            const int field = FieldAt(hwnd, *state, point.x);
+            state->typedDigits = 0;
+            if (field >= 0 && field != state->field) {
+                state->field = field;
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+            if (GetFocus() != hwnd) {
                 SetFocus(hwnd);
             }
-            ToggleDropDown(hwnd, *state);
             return 0;
+        }
         case WM_KEYDOWN:
             if (OnKey(hwnd, *state, static_cast<UINT>(wParam), false)) {
                 return 0;

@@ -61,7 +61,7 @@ BOOL CDuiWebBrowserCtrl::EnableEvent(const CString& name) {
 HRESULT CDuiWebBrowserCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
     const HRESULT hr = CDuiActiveX::SetAttribute(name, value, loading);
     IWebBrowser2* browser = GetBrowser();
-    if (hr >= 0 && browser != nullptr && name == L"show-contextmenu") {
+    if (hr >= 0 && browser != nullptr && (name == L"show-contextmenu" || name == L"show-scroll")) {
         browser->SetHostFlags(IsShowContextMenu(), IsShowScroll());
     }
     return hr;

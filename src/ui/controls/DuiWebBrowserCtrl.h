@@ -25,8 +25,8 @@ public:
     LPCTSTR GetClassName() override { return L"webbrowser"; }
     LPCTSTR GetBaseClassName() override { return L"activex"; }
     BOOL EnableEvent(const CString& name) override;
-    // The base's attributes; "show-contextmenu" also reaches a browser made
-    // before it.
+    // The base's attributes; "show-contextmenu" and "show-scroll" also reach
+    // a browser made before them (scroll bars from its next page on).
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
 
     void InitClsid() override;

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/window/DateTimePicker.h"
 #include "platform/window/Input.h"
@@ -28,6 +30,9 @@ using testsupport::DateText;
 bool IsInk(std::uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) < 0x80 && ((pixel >> 8) & 0xFF) < 0x80 && (pixel & 0xFF) < 0x80;
 }
+
+// The drop-down button of the picker placed at "20,30,180,56".
+constexpr int kButtonX = 170;
 
 class DuiDateTimeCtrlUiTest : public testsupport::ContainerDialogTest {
 protected:
@@ -78,6 +83,20 @@ protected:
         POINT point{weekday * cellWidth + cellWidth / 2, 46 + week * cellHeight + cellHeight / 2};
         ClientToScreen(calendar, &point);
         return point;
+    }
+    // The leftmost and rightmost columns of the picker marked as the
+    // selected field, -1 when none.
+    std::pair<int, int> Marked() {
+        const platform::Surface picture = Picture();
+        int left = -1;
+        int right = -1;
+        for (int x = 20; x < 180; ++x) {
+            if ((picture.Pixel(x, 43) & 0xffffff) == 0x0078d7) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        return {left, right};
     }
     std::vector<testsupport::RecordedEvent> KeyEvents() const {
         std::vector<testsupport::RecordedEvent> keys;
@@ -151,7 +170,7 @@ TEST_F(DuiDateTimeCtrlUiTest, ABlankPickerShowsTheFirstDayPickedFromItsCalendarB
     EXPECT_TRUE(control->GetPicker()->IsBlank());
     EXPECT_EQ(TextInk(), 0);
 
-    Click(100, 43);
+    Click(kButtonX, 43);
     HWND calendar = DropDown();
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(IsWindowVisible(calendar));
@@ -319,19 +338,7 @@ TEST_F(DuiDateTimeCtrlUiTest, TheSelectedFieldIsMarkedWhileThePickerHasTheFocus)
     const std::wstring format = L"yyyy-MM-dd HH:mm";
     SendMessageW(m_picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format.c_str()));
     Set(DateTime(2024, 3, 5, 9, 30, 0));
-    // The leftmost and rightmost marked columns of the picker, -1 when none.
-    const auto marked = [&] {
-        const platform::Surface picture = Picture();
-        int left = -1;
-        int right = -1;
-        for (int x = 20; x < 180; ++x) {
-            if ((picture.Pixel(x, 43) & 0xffffff) == 0x0078d7) {
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        }
-        return std::pair{left, right};
-    };
+    const auto marked = [&] { return Marked(); };
     EXPECT_EQ(marked().first, -1);
     SetFocus(m_picker);
     Display().RunUntilIdle();
@@ -351,9 +358,83 @@ TEST_F(DuiDateTimeCtrlUiTest, TheSelectedFieldIsMarkedWhileThePickerHasTheFocus)
     EXPECT_EQ(marked().first, -1);
 }
 
+TEST_F(DuiDateTimeCtrlUiTest, AClickOnTheTextSelectsTheFieldUnderThePointerAndOnlyTheButtonDropsDown) {
+    ASSERT_NE(Open(L""), nullptr);
+    const std::wstring format = L"yyyy-MM-dd HH:mm";
+    SendMessageW(m_picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format.c_str()));
+    const SYSTEMTIME start = DateTime(2024, 3, 5, 9, 30, 0);
+    Set(start);
+    // Where each field stands, as the keys select them in turn.
+    SetFocus(m_picker);
+    std::vector<std::pair<int, int>> fields;
+    for (int i = 0; i < 5; ++i) {
+        fields.push_back(Marked());
+        ASSERT_GT(fields.back().first, 20) << i;
+        Display().PressKey(VK_RIGHT);
+    }
+    ASSERT_LT(fields[4].second + 4, 158);  // text ends before the button
+    const auto middle = [&](int field) { return (fields[field].first + fields[field].second) / 2; };
+
+    struct Case {
+        int x;
+        int field;  // the field the click selects
+        UINT key;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {middle(1), 1, VK_UP, L"2024-04-05 09:30:00"},
+        {middle(2), 2, VK_DOWN, L"2024-03-04 09:30:00"},
+        {middle(0), 0, VK_UP, L"2025-03-05 09:30:00"},
+        {middle(3), 3, VK_UP, L"2024-03-05 10:30:00"},
+        {middle(4), 4, VK_DOWN, L"2024-03-05 09:29:00"},
+        // The "-" after the year, the space before the hour, past the end.
+        {(fields[0].second + fields[1].first) / 2, 0, VK_UP, L"2025-03-05 09:30:00"},
+        {(fields[2].second + fields[3].first) / 2, 2, VK_UP, L"2024-03-06 09:30:00"},
+        {fields[4].second + 3, 4, VK_UP, L"2024-03-05 09:31:00"},
+        {22, 0, VK_DOWN, L"2023-03-05 09:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x);
+        SetFocus(m_dialog->GetSafeHwnd());
+        Set(start);
+        Click(c.x, 43);
+        EXPECT_EQ(DropDown(), nullptr);
+        EXPECT_EQ(GetFocus(), m_picker);
+        EXPECT_EQ(Marked(), fields[c.field]);
+        Display().PressKey(c.key);
+        EXPECT_EQ(platform::FormatPickerDate(L"yyyy-MM-dd HH:mm:ss", Shown()), c.shown);
+    }
+
+    // A click on the text also starts typing afresh in the field.
+    Set(start);
+    Click(middle(1), 43);
+    Display().TypeText(L"1");
+    Click(middle(1), 43);
+    Display().TypeText(L"2");
+    EXPECT_EQ(platform::FormatPickerDate(L"yyyy-MM-dd", Shown()), L"2024-02-05");
+
+    // The button drops the calendar down and takes it up again; a click on
+    // the text while it is down closes it and selects the field.
+    Click(kButtonX, 43);
+    ASSERT_NE(DropDown(), nullptr);
+    EXPECT_EQ(GetFocus(), DropDown());
+    Click(kButtonX, 43);
+    Display().RunUntilIdle();
+    EXPECT_EQ(DropDown(), nullptr);
+    Click(kButtonX, 43);
+    HWND calendar = DropDown();
+    ASSERT_NE(calendar, nullptr);
+    Click(middle(3), 43);
+    Display().RunUntilIdle();
+    EXPECT_EQ(DropDown(), nullptr);
+    EXPECT_FALSE(IsWindow(calendar));
+    EXPECT_EQ(GetFocus(), m_picker);
+    EXPECT_EQ(Marked(), fields[3]);
+}
+
 TEST_F(DuiDateTimeCtrlUiTest, AnOpenDropDownEndsWithTheControl) {
     ASSERT_NE(Open(L""), nullptr);
-    Click(100, 43);
+    Click(kButtonX, 43);
     HWND calendar = DropDown();
     ASSERT_NE(calendar, nullptr);
     m_dialog->DestroyWindow();

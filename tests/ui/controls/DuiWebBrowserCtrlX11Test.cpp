@@ -1,14 +1,16 @@
 // ActiveX hosting on the web engine under a private Xvfb (the dialog on the
 // headless display): the "webbrowser" element shows a page of the program
 // folder in its host window (PNG kept), its events (loading, progress,
-// status text, history commands, new windows) reach the dialog's handler as
-// control messages when "invoke" is enabled, a page's new window opens in the
-// browser unless the handler cancels it, and an element of an unknown class stays
-// an empty area.
+// status text, history commands, new windows, properties set on it) reach
+// the dialog's handler as control messages when "invoke" is enabled, a
+// page's new window opens in the browser unless the handler cancels it,
+// "show-scroll" and "show-contextmenu" decide on the page's scroll bars and
+// the engine's menu, and an element of an unknown class stays an empty area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -133,6 +135,23 @@ TEST_F(DuiWebBrowserCtrlX11Test, TheWebBrowserShowsAPageAndReportsItsEvents) {
     const bool titled = m_handler.Has(DISPID_TITLECHANGE, L"公告");
     EXPECT_TRUE(titled);
     EXPECT_EQ(std::wstring(m_browser->GetBrowser()->GetLocationURL().GetString()), L"file://" + page);
+}
+
+TEST_F(DuiWebBrowserCtrlX11Test, ASetPropertyIsKeptAndReportedAsAPropertyChange) {
+    IWebBrowser2* browser = m_browser->GetBrowser();
+    ASSERT_NE(browser, nullptr);
+    // Without "invoke" the browser answers the event itself.
+    browser->PutProperty(L"account", L"A-1");
+    EXPECT_TRUE(m_handler.events.empty());
+    ASSERT_TRUE(m_browser->EnableEvent(L"invoke"));
+    browser->PutProperty(L"branch", L"9A95");
+    browser->PutProperty(L"account", L"A-2");
+    ASSERT_EQ(m_handler.events.size(), 2u);
+    EXPECT_TRUE(m_handler.Has(DISPID_PROPERTYCHANGE, L"branch"));
+    EXPECT_EQ(m_handler.Index(DISPID_PROPERTYCHANGE, L"account"), 1);
+    EXPECT_EQ(browser->GetProperty(L"account"), CString(L"A-2"));
+    EXPECT_EQ(browser->GetProperty(L"branch"), CString(L"9A95"));
+    EXPECT_EQ(browser->GetProperty(L"none"), CString());
 }
 
 TEST_F(DuiWebBrowserCtrlX11Test, AnUnknownClassShowsAsNotInstalled) {
@@ -262,6 +281,121 @@ TEST_F(DuiWebBrowserCtrlX11Test, APagesNewWindowOpensInTheBrowserUnlessTheParent
         EXPECT_EQ(m_handler.events[asked].context, opener);
         EXPECT_EQ(m_handler.Has(DISPID_NEWWINDOW3, second), c.cancelOn != DISPID_NEWWINDOW2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xc81e28;
+constexpr std::uint32_t kBlue = 0x1e50c8;
+
+// A page far wider and taller than the browser: a band of `top` 150 pixels
+// high over blue.
+std::string WidePage(std::uint32_t top) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06x", top);
+    return std::string("<html><body style='margin:0;background:#") + colour +
+           "'><div style='width:2000px;height:150px'></div>"
+           "<div style='width:2000px;height:3000px;background:#1e50c8'></div></body></html>";
+}
+
+TEST_F(DuiWebBrowserCtrlX11Test, ScrollBarsShowOnlyWhenTheLayoutAllowsThemAndThePageStillScrolls) {
+    // The browser spans (20, 30) to (340, 270) of the dialog.
+    const auto strayPixels = [&](const platform::Surface& picture, std::uint32_t top) {
+        int stray = 0;
+        for (int y = 35; y < 170; ++y) {  // the right edge, beside the band
+            for (int x = 340 - 10; x < 340; ++x) {
+                stray += (picture.Pixel(x, y) & 0xffffff) != top ? 1 : 0;
+            }
+        }
+        for (int y = 270 - 10; y < 270; ++y) {  // the bottom edge, over the blue
+            for (int x = 25; x < 300; ++x) {
+                stray += (picture.Pixel(x, y) & 0xffffff) != kBlue ? 1 : 0;
+            }
+        }
+        return stray;
+    };
+    struct Case {
+        const wchar_t* value;
+        bool bars;
+        std::uint32_t top;  // each case its own page, told apart by colour
+    };
+    const Case cases[] = {
+        {L"0", false, kRed},
+        {L"true", true, 0x28c81e},
+        {L"false", false, 0xc8c81e},
+        {L"1", true, 0xc81ec8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "show-scroll " << c.value);
+        ASSERT_EQ(m_browser->SetAttribute(L"show-scroll", c.value, FALSE), 1);
+        const std::string name = "wide" + std::to_string(&c - cases) + ".html";
+        LoadAndShow(m_pages.WritePage(name, WidePage(c.top)), c.top);
+        if (c.bars) {
+            EXPECT_TRUE(WaitFor([&] { return strayPixels(Picture(), c.top) > 500; }));
+        } else {
+            // The page paints its edges in its own colours once it is all shown.
+            EXPECT_TRUE(WaitFor([&] { return strayPixels(Picture(), c.top) == 0; }));
+        }
+    }
+    EXPECT_TRUE(WritePicture("activex-webbrowser-scroll"));
+
+    // Without scroll bars the page still scrolls by the wheel and by keys.
+    ASSERT_EQ(m_browser->SetAttribute(L"show-scroll", L"0", FALSE), 1);
+    LoadAndShow(m_pages.WritePage("wide.html", WidePage(kRed)), kRed);
+    ASSERT_TRUE(WaitFor([&] { return strayPixels(Picture(), kRed) == 0; }));
+    Click(20 + 100, 30 + 100);
+    for (int notch = 0; notch < 6; ++notch) {
+        Display().Wheel(Screen(20 + 100, 30 + 100), -120);
+    }
+    EXPECT_TRUE(WaitFor([&] { return (Picture().Pixel(20 + 50, 30 + 50) & 0xffffff) == kBlue; }));
+    Display().PressKey(VK_HOME);
+    EXPECT_TRUE(WaitFor([&] { return (Picture().Pixel(20 + 50, 30 + 50) & 0xffffff) == kRed; }));
+    Display().PressKey(VK_NEXT);
+    // Scrolled into the blue, still with no bar at the edges.
+    EXPECT_TRUE(WaitFor([&] { return strayPixels(Picture(), kBlue) == 0; }));
+}
+
+TEST_F(DuiWebBrowserCtrlX11Test, TheEnginesMenuOpensAtThePointerOnlyWhenTheLayoutAllowsIt) {
+    // The page counts its right clicks in its title, a moment after each:
+    // by then the engine has decided on its menu.
+    const std::wstring page = m_pages.WritePage(
+        "menu.html",
+        "<html><head><title>0</title></head><body style='margin:0;background:#c81e28'><script>"
+        "var n = 0; document.addEventListener('contextmenu',"
+        " () => { n++; setTimeout(() => document.title = String(n), 0); });"
+        "</script></body></html>");
+    ASSERT_TRUE(WebEngineX11::Popups().empty());
+    struct Case {
+        const wchar_t* value;
+        bool menu;
+    };
+    // The menu last: nothing here closes it but the view going.
+    const Case cases[] = {{L"false", false}, {L"0", false}, {L"true", true}};
+    int clicks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "show-contextmenu " << c.value);
+        ASSERT_EQ(m_browser->SetAttribute(L"show-contextmenu", c.value, FALSE), 1);
+        if (clicks == 0) {
+            LoadAndShow(page, kRed);
+        }
+        const POINT at = Screen(20 + 60 + 20 * clicks, 30 + 70);
+        Display().Click(at, platform::MouseButton::Right);
+        const std::wstring count = std::to_wstring(++clicks);
+        ASSERT_TRUE(WaitFor([&] { return PageTitle() == count; }));
+        if (!c.menu) {
+            EXPECT_TRUE(WebEngineX11::Popups().empty());
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([] { return !WebEngineX11::Popups().empty(); }));
+        const WebEngineX11::Popup menu = WebEngineX11::Popups().front();
+        EXPECT_NEAR(menu.x, at.x, 4);
+        EXPECT_NEAR(menu.y, at.y, 4);
+    }
+    // The menu goes with the browser.
+    m_dialog->DestroyWindow();
+    EXPECT_TRUE(WaitFor([] { return WebEngineX11::Popups().empty(); }));
 }
 
 }  // namespace

@@ -60,8 +60,11 @@ struct WkeView {
     gunichar pendingChar = 0;  // the character the last key down already typed
     void* hostWindow = nullptr;
     bool contextMenu = false;  // the engine's own menu on a right click
-    std::string statusText;    // the link under the pointer, last reported
-    bool canGoBack = false;    // history commands, last reported
+    bool scrollBars = true;    // pages show their scroll bars
+    int screenX = 0;           // where the view's top-left corner is on the screen
+    int screenY = 0;
+    std::string statusText;  // the link under the pointer, last reported
+    bool canGoBack = false;  // history commands, last reported
     bool canGoForward = false;
     wkeRect caret{0, 0, 0, 0};  // where the page's caret was last found
 };
@@ -356,6 +359,28 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
     return static_cast<WkeView*>(data)->contextMenu ? FALSE : TRUE;
 }
 
+// The offscreen window stands on the screen where the host's window shows
+// the page, so the engine's own pop-ups (its menu) open at the pointer.
+void OnToEmbedder(GdkWindow*, double x, double y, double* screenX, double* screenY, gpointer data) {
+    const auto* view = static_cast<const WkeView*>(data);
+    *screenX = x + view->screenX;
+    *screenY = y + view->screenY;
+}
+
+void OnFromEmbedder(GdkWindow*, double screenX, double screenY, double* x, double* y, gpointer data) {
+    const auto* view = static_cast<const WkeView*>(data);
+    *x = screenX - view->screenX;
+    *y = screenY - view->screenY;
+}
+
+// Hides the scroll bars of the pages' frames (of the main page and of every
+// frame in it); elements scrolling inside a page keep theirs, and the pages
+// still scroll by wheel and keys. A page's frame makes its scroll bars when
+// it is laid out first, so the sheet counts for pages loaded after it.
+const char kNoScrollBars[] =
+    "html { scrollbar-width: none !important; }"
+    "html::-webkit-scrollbar, body::-webkit-scrollbar { display: none !important; }";
+
 void OnClose(WebKitWebView*, gpointer data) {
     EmitBrowser(static_cast<WkeView*>(data), WKE_BROWSER_CLOSE);
 }
@@ -413,8 +438,8 @@ bool SendButton(WkeView* view, GdkEventType type, guint button, int x, int y, un
     event->button.time = GDK_CURRENT_TIME;
     event->button.x = x;
     event->button.y = y;
-    event->button.x_root = x;
-    event->button.y_root = y;
+    event->button.x_root = x + view->screenX;
+    event->button.y_root = y + view->screenY;
     event->button.button = button;
     event->button.state = MouseState(flags);
     gdk_event_set_device(event, Pointer());
@@ -431,8 +456,8 @@ bool SendMotion(WkeView* view, int x, int y, unsigned flags) {
     event->motion.time = GDK_CURRENT_TIME;
     event->motion.x = x;
     event->motion.y = y;
-    event->motion.x_root = x;
-    event->motion.y_root = y;
+    event->motion.x_root = x + view->screenX;
+    event->motion.y_root = y + view->screenY;
     event->motion.state = MouseState(flags);
     gdk_event_set_device(event, Pointer());
     return Deliver(view, event);
@@ -629,6 +654,12 @@ __attribute__((visibility("default"))) wkeWebView wkeCreateWebView() {
                      G_CALLBACK(OnHistoryChanged), raw);
     g_signal_connect(view->window, "damage-event", G_CALLBACK(OnDamage), raw);
     gtk_widget_show_all(view->window);
+    GdkWindow* offscreen = gtk_widget_get_window(view->window);
+    if (offscreen != nullptr) {
+        gdk_offscreen_window_set_embedder(offscreen, gdk_get_default_root_window());
+        g_signal_connect(offscreen, "to-embedder", G_CALLBACK(OnToEmbedder), raw);
+        g_signal_connect(offscreen, "from-embedder", G_CALLBACK(OnFromEmbedder), raw);
+    }
     Pump();
     return view.release();
 }
@@ -640,6 +671,10 @@ __attribute__((visibility("default"))) void wkeDestroyWebView(wkeWebView view) {
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view->web), view);
     g_signal_handlers_disconnect_by_data(view->window, view);
+    if (GdkWindow* offscreen = gtk_widget_get_window(view->window); offscreen != nullptr) {
+        gdk_offscreen_window_set_embedder(offscreen, nullptr);
+        g_signal_handlers_disconnect_by_data(offscreen, view);
+    }
     gtk_widget_destroy(view->window);
     delete view;
     Pump();
@@ -678,6 +713,31 @@ __attribute__((visibility("default"))) const wchar_t* wkeGetStringW(const wkeStr
 __attribute__((visibility("default"))) void wkeSetContextMenuEnabled(wkeWebView view, bool enabled) {
     if (view != nullptr) {
         view->contextMenu = enabled;
+    }
+}
+
+// Takes effect from the next page loaded: a page shown keeps the scroll
+// bars it has.
+__attribute__((visibility("default"))) void wkeSetScrollBarsVisible(wkeWebView view, bool visible) {
+    if (view == nullptr || view->scrollBars == visible) {
+        return;
+    }
+    view->scrollBars = visible;
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view->web);
+    if (visible) {
+        webkit_user_content_manager_remove_all_style_sheets(content);
+        return;
+    }
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+        kNoScrollBars, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
+}
+
+__attribute__((visibility("default"))) void wkeSetScreenPosition(wkeWebView view, int x, int y) {
+    if (view != nullptr) {
+        view->screenX = x;
+        view->screenY = y;
     }
 }
 
@@ -880,7 +940,7 @@ __attribute__((visibility("default"))) bool wkeFireMouseWheelEvent(wkeWebView vi
 }
 
 __attribute__((visibility("default"))) bool wkeFireContextMenuEvent(wkeWebView, int, int, unsigned) {
-    return true;  // no engine menus in the host
+    return true;  // the engine's menu, when allowed, comes with the right press itself
 }
 
 __attribute__((visibility("default"))) bool wkeFireKeyDownEvent(wkeWebView view, unsigned virtualKey,
