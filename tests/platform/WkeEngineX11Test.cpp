@@ -187,6 +187,18 @@ protected:
         return WaitFor([&] { return m_events.finished.size() >= count; });
     }
 
+    // The first page, drawn and focused, after a click at (30, 40) that its
+    // script has seen.
+    void OpenClickedPage() {
+        s_library.loadFile(m_view, Page("first.html").c_str());
+        ASSERT_TRUE(LoadedCount(1));
+        Paint(0xc81e28);
+        s_library.setFocus(m_view);
+        s_library.mouse(m_view, 0x0201 /* WM_LBUTTONDOWN */, 30, 40, 1);
+        s_library.mouse(m_view, 0x0202 /* WM_LBUTTONUP */, 30, 40, 0);
+        ASSERT_TRUE(WaitFor([&] { return LastTitle() == L"down 30,40"; }));
+    }
+
     std::wstring LastTitle() const { return m_events.titles.empty() ? L"" : m_events.titles.back(); }
 
     // The page's pixels once the engine has drawn something other than the
@@ -257,14 +269,7 @@ TEST_F(WkeEngineX11Test, GoesBackAndForwardThroughHistory) {
 }
 
 TEST_F(WkeEngineX11Test, MouseAndKeysReachThePageScript) {
-    s_library.loadFile(m_view, Page("first.html").c_str());
-    ASSERT_TRUE(LoadedCount(1));
-    Paint(0xc81e28);
-    s_library.setFocus(m_view);
-
-    s_library.mouse(m_view, 0x0201 /* WM_LBUTTONDOWN */, 30, 40, 1);
-    s_library.mouse(m_view, 0x0202 /* WM_LBUTTONUP */, 30, 40, 0);
-    ASSERT_TRUE(WaitFor([&] { return LastTitle() == L"down 30,40"; }));
+    ASSERT_NO_FATAL_FAILURE(OpenClickedPage());
 
     // A key down followed by its character: the page sees one key press.
     s_library.keyDown(m_view, 'K', 0, false);
@@ -280,13 +285,7 @@ TEST_F(WkeEngineX11Test, KeysGiveThePageTheCharactersOfTheActiveLayout) {
     if (testsupport::FindSetXkbMap().empty()) {
         GTEST_SKIP() << "setxkbmap is not installed";
     }
-    s_library.loadFile(m_view, Page("first.html").c_str());
-    ASSERT_TRUE(LoadedCount(1));
-    Paint(0xc81e28);
-    s_library.setFocus(m_view);
-    s_library.mouse(m_view, 0x0201 /* WM_LBUTTONDOWN */, 30, 40, 1);
-    s_library.mouse(m_view, 0x0202 /* WM_LBUTTONUP */, 30, 40, 0);
-    ASSERT_TRUE(WaitFor([&] { return LastTitle() == L"down 30,40"; }));
+    ASSERT_NO_FATAL_FAILURE(OpenClickedPage());
 
     ASSERT_TRUE(s_server->SetKeyboardLayout("de"));
     s_library.keyDown(m_view, 0x10 /* VK_SHIFT */, 0, false);
