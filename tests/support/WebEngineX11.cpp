@@ -30,7 +30,46 @@ std::string& EngineDisplay() {
     return name;
 }
 
+const XvfbServer*& EngineServer() {
+    static const XvfbServer* server = nullptr;
+    return server;
+}
+
+// The process's own settings folder, holding the user folders file that
+// names the download folder; removed at exit.
+class UserFolders {
+public:
+    UserFolders() : m_root(fs::temp_directory_path() / ("lumora-web-user-" + std::to_string(getpid()))) {
+        fs::create_directories(m_root / "config");
+        fs::create_directories(m_root / "Downloads");
+        std::ofstream(m_root / "config" / "user-dirs.dirs")
+            << "XDG_DOWNLOAD_DIR=\"" << (m_root / "Downloads").string() << "\"\n";
+    }
+    ~UserFolders() {
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+    fs::path Config() const { return m_root / "config"; }
+    fs::path Downloads() const { return m_root / "Downloads"; }
+
+private:
+    fs::path m_root;
+};
+
+UserFolders& Folders() {
+    static UserFolders folders;
+    return folders;
+}
+
 }  // namespace
+
+bool WebEngineX11::SetKeyboardLayout(const std::string& layout) {
+    return EngineServer() != nullptr && EngineServer()->SetKeyboardLayout(layout);
+}
+
+fs::path WebEngineX11::DownloadFolder() {
+    return Folders().Downloads();
+}
 
 bool WebEngineX11::Start() {
     static const bool started = [] {
@@ -42,9 +81,12 @@ bool WebEngineX11::Start() {
         if (!server.Start(program)) {
             return false;
         }
+        EngineServer() = &server;
         setenv("DISPLAY", server.Name().c_str(), 1);
         EngineDisplay() = server.Name();
         setenv("LUMORA_WEB_SANDBOX", "0", 1);
+        // Downloads land in the process's own folder, never the user's.
+        setenv("XDG_CONFIG_HOME", Folders().Config().c_str(), 1);
         // Classic scroll bars, which stay shown: overlay ones fade out a
         // while after the page last scrolled.
         setenv("GTK_OVERLAY_SCROLLING", "0", 1);

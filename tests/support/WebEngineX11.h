@@ -4,7 +4,8 @@
 // off (the test containers run without user namespaces), and the web-view
 // library bound from the build's program folder, so that pages below it are
 // the program folder's own. Pages are written to a folder of their own
-// below the program folder and removed with the object.
+// below the program folder and removed with the object. Downloads go to a
+// folder of the process's own.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,14 @@ public:
 
     // False when Xvfb is missing or the engine did not start.
     static bool Start();
+
+    // The engine's download folder: a folder of this process, named the
+    // user's download folder before the engine starts, removed at exit.
+    static std::filesystem::path DownloadFolder();
+
+    // Gives the engine's display another keyboard layout (see
+    // XvfbServer::SetKeyboardLayout); false before Start or on failure.
+    static bool SetKeyboardLayout(const std::string& layout);
 
     // Writes a page (UTF-8) below the program folder; its absolute path.
     std::wstring WritePage(const std::string& name, const std::string& html) const;

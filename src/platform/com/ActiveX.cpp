@@ -149,9 +149,10 @@ private:
             Fire(DISPID_NEWWINDOW3, args);
         }
     }
-    void OnFileDownload(LPCTSTR url) override {
-        BOOL cancel = FALSE;
-        Fire(DISPID_FILEDOWNLOAD, url, &cancel);
+    // Content the engine cannot show is saved unless a receiver cancels.
+    void OnFileDownload(LPCTSTR url, BOOL* cancel) override {
+        *cancel = FALSE;
+        Fire(DISPID_FILEDOWNLOAD, url, cancel);
     }
     void OnQuit() override { Fire(DISPID_ONQUIT, CString()); }
 

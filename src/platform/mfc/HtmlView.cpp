@@ -145,10 +145,13 @@ void CHtmlView::OnProgressChange(long, long) {}
 void CHtmlView::OnDownloadBegin() {}
 void CHtmlView::OnDownloadComplete() {}
 void CHtmlView::OnCommandStateChange(long, BOOL) {}
-void CHtmlView::OnFileDownload(LPCTSTR) {}
 void CHtmlView::OnQuit() {}
 
 void CHtmlView::OnNewWindow3(LPCTSTR, BOOL* cancel) {
+    *cancel = TRUE;
+}
+
+void CHtmlView::OnFileDownload(LPCTSTR, BOOL* cancel) {
     *cancel = TRUE;
 }
 
@@ -229,9 +232,11 @@ bool CHtmlView::OnBrowserEvent(wkeWebView, void* param, int event, int a, int b,
             self->OnNewWindow3(value, &cancel);
             return cancel == FALSE;
         }
-        case WKE_BROWSER_FILE_DOWNLOAD:
-            self->OnFileDownload(value);
-            break;
+        case WKE_BROWSER_FILE_DOWNLOAD: {
+            BOOL cancel = FALSE;
+            self->OnFileDownload(value, &cancel);
+            return cancel == FALSE;
+        }
         case WKE_BROWSER_CLOSE:
             self->OnQuit();
             break;

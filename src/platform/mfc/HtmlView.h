@@ -73,8 +73,9 @@ public:
     // A page asks for a new window on `url`; unless *cancel is set the
     // address opens in this view. The base sets it: no new windows.
     virtual void OnNewWindow3(LPCTSTR url, BOOL* cancel);
-    // Content the view cannot show; it is never saved.
-    virtual void OnFileDownload(LPCTSTR url);
+    // Content the view cannot show; unless *cancel is set it is saved into
+    // the user's download folder. The base sets it: nothing is saved.
+    virtual void OnFileDownload(LPCTSTR url, BOOL* cancel);
     // A script closed the page's window; the view stays.
     virtual void OnQuit();
     // Whether the engine's own menu shows on a right click (no by default)

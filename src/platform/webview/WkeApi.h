@@ -45,7 +45,7 @@ enum wkeBrowserEvent {
     WKE_BROWSER_DOWNLOAD_COMPLETE = 4,  // a load ended, done or not
     WKE_BROWSER_COMMAND_STATE = 5,      // a: 1 forward, 2 back; b: 1 when now possible
     WKE_BROWSER_NEW_WINDOW = 6,         // text: the address; true opens it in this view
-    WKE_BROWSER_FILE_DOWNLOAD = 7,      // text: the address of content the view cannot show
+    WKE_BROWSER_FILE_DOWNLOAD = 7,      // text: the address of content the view cannot show; true saves it
     WKE_BROWSER_CLOSE = 8,              // a script closed the page's window
 };
 

@@ -5,13 +5,18 @@
 // the dialog's handler as control messages when "invoke" is enabled, a
 // page's new window opens in the browser unless the handler cancels it,
 // "show-scroll" and "show-contextmenu" decide on the page's scroll bars and
-// the engine's menu, and an element of an unknown class stays an empty area.
+// the engine's menu, content the engine cannot show is saved into the
+// download folder unless the handler cancels, and an element of an unknown
+// class stays an empty area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -396,6 +401,97 @@ TEST_F(DuiWebBrowserCtrlX11Test, TheEnginesMenuOpensAtThePointerOnlyWhenTheLayou
     // The menu goes with the browser.
     m_dialog->DestroyWindow();
     EXPECT_TRUE(WaitFor([] { return WebEngineX11::Popups().empty(); }));
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the engine cannot show: binary bytes under a name of no page type.
+const std::string kPayload("\x00\x01\x02lumora\xff\xfe", 11);
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file names in the folder, sorted.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(DuiWebBrowserCtrlX11Test, ContentTheEngineCannotShowIsSavedUnlessTheParentCancels) {
+    const fs::path folder = WebEngineX11::DownloadFolder();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        fs::remove_all(entry.path(), error);
+    }
+    const fs::path payload(m_pages.WritePage("payload.bin", kPayload));
+    const std::wstring blank = m_pages.WritePage("blank.html", "<title>blank</title>");
+    // Two links side by side over red: the file, and the same bytes made by
+    // the page under a name that climbs out of any folder.
+    const std::wstring page = m_pages.WritePage(
+        "files.html",
+        "<html><body style='margin:0;background:#fff'>"
+        "<a href='payload.bin' style='position:absolute;left:0;top:0;width:150px;height:100px;"
+        "background:#c81e28'>a</a><a id='made' download='../escape.bin' "
+        "style='position:absolute;left:150px;top:0;width:150px;height:100px;background:#c81e28'>b</a>"
+        "<script>document.getElementById('made').href = URL.createObjectURL(new Blob("
+        "[new Uint8Array([0, 1, 2, 108, 117, 109, 111, 114, 97, 255, 254])],"
+        " {type: 'application/octet-stream'}));</script></body></html>");
+    const std::wstring address = L"file://" + payload.wstring();
+    const auto saved = [&](std::size_t count) {
+        const std::vector<std::string> names = FilesIn(folder);
+        return names.size() == count && std::all_of(names.begin(), names.end(), [&](const std::string& n) {
+                   return ReadAll(folder / n) == kPayload;
+               });
+    };
+    // Each click at a point of its own: no two clicks make a double click.
+    // A download leaves the page as it is.
+    int clicks = 0;
+    const auto click = [&](int left) { Click(20 + left + 10 * clicks++, 30 + 50); };
+    LoadAndShow(page, kRed);
+
+    // Without "invoke": saved into the download folder, a second time under
+    // a new name, and a name with a path stays inside the folder.
+    click(20);
+    ASSERT_TRUE(WaitFor([&] { return saved(1); }));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"payload.bin"});
+    click(20);
+    ASSERT_TRUE(WaitFor([&] { return saved(2); })) << testing::PrintToString(FilesIn(folder));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"payload (1).bin", "payload.bin"}));
+    click(170);
+    ASSERT_TRUE(WaitFor([&] { return saved(3); }));
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.bin"));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"escape.bin", "payload (1).bin", "payload.bin"}));
+    EXPECT_TRUE(m_handler.events.empty());
+
+    // With "invoke" the parent hears of it and its answer decides.
+    ASSERT_TRUE(m_browser->EnableEvent(L"invoke"));
+    m_handler.events.clear();
+    click(20);
+    ASSERT_TRUE(WaitFor([&] { return saved(4); }));
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_DOWNLOADCOMPLETE, L""); }));
+    const int asked = m_handler.Index(DISPID_FILEDOWNLOAD, address);
+    ASSERT_GE(asked, 0);
+    EXPECT_GE(m_handler.Index(DISPID_DOWNLOADBEGIN, L""), 0);
+
+    m_handler.cancelOn = DISPID_FILEDOWNLOAD;
+    m_handler.events.clear();
+    click(20);
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_FILEDOWNLOAD, address); }));
+    // A page loaded after it shows the refused download is over.
+    m_browser->SetAttribute(L"url", CString((L"file://" + blank).c_str()), FALSE);
+    ASSERT_TRUE(WaitFor([&] { return m_handler.Has(DISPID_DOCUMENTCOMPLETE, L"file://" + blank); }));
+    EXPECT_TRUE(saved(4));
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/webview/WkeApi.h"
 
@@ -271,10 +273,9 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
-            // Would become a download: pages do not download; the host hears of it.
-            EmitBrowser(view, WKE_BROWSER_FILE_DOWNLOAD, 0, 0,
-                        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
-            webkit_policy_decision_ignore(decision);
+            // Content the view cannot show becomes a download, which the
+            // host allows or refuses when it starts (OnDownloadStarted).
+            webkit_policy_decision_download(decision);
             return TRUE;
         }
         return FALSE;
@@ -341,6 +342,118 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
                                cancelled ? WKE_LOADING_CANCELED : WKE_LOADING_FAILED, &reason);
     }
     return FALSE;  // the engine's own error page may still show
+}
+
+// ---- Downloads ---------------------------------------------------------------
+// A download goes ahead only when its view's host answers the file-download
+// event; it is saved into the user's download folder (the home folder when
+// there is none) under the server's name made safe, never over an existing
+// file, and never opened.
+
+constexpr const char* kViewKey = "wke-view";
+
+// One download of a view; the view may go before the download ends.
+struct Download {
+    WkeView* view = nullptr;
+    std::string uri;
+};
+
+// The downloads of views still alive, to be told apart from those of
+// destroyed views.
+std::vector<Download*>& Downloads() {
+    static std::vector<Download*> downloads;
+    return downloads;
+}
+
+std::string DownloadFolder() {
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (folder != nullptr && g_file_test(folder, G_FILE_TEST_IS_DIR)) {
+        return folder;
+    }
+    return g_get_home_dir();
+}
+
+// The suggested name reduced to a plain file name of the folder: its last
+// path part, control characters replaced, never empty, "." or "..".
+std::string SafeDownloadName(const char* suggested) {
+    std::string name = suggested != nullptr ? suggested : "";
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) {
+        name.erase(0, slash + 1);
+    }
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '_';
+        }
+    }
+    if (name.empty() || name == "." || name == "..") {
+        name = "download";
+    }
+    return name;
+}
+
+// `name` in `folder`, or with " (1)", " (2)"... before its extension when
+// that file exists already.
+std::string FreePath(const std::string& folder, const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    const bool extension = dot != std::string::npos && dot > 0;
+    const std::string stem = extension ? name.substr(0, dot) : name;
+    const std::string tail = extension ? name.substr(dot) : std::string();
+    std::string path = folder + "/" + name;
+    for (int n = 1; g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && n < 10000; ++n) {
+        path = folder + "/" + stem + " (" + std::to_string(n) + ")" + tail;
+    }
+    return path;
+}
+
+gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
+    const std::string path = FreePath(DownloadFolder(), SafeDownloadName(suggested));
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (uri == nullptr) {
+        std::fprintf(stderr, "wke: no place to save the download as \"%s\"\n", path.c_str());
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+}
+
+void OnDownloadFailed(WebKitDownload*, GError* error, gpointer data) {
+    auto* record = static_cast<Download*>(data);
+    if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        std::fprintf(stderr, "wke: the download of %s failed: %s\n", record->uri.c_str(),
+                     error != nullptr ? error->message : "");
+    }
+}
+
+void OnDownloadFinished(WebKitDownload* download, gpointer data) {
+    auto* record = static_cast<Download*>(data);
+    g_signal_handlers_disconnect_by_data(download, record);
+    auto& downloads = Downloads();
+    downloads.erase(std::remove(downloads.begin(), downloads.end(), record), downloads.end());
+    if (record->view != nullptr) {
+        EmitBrowser(record->view, WKE_BROWSER_DOWNLOAD_COMPLETE);
+    }
+    delete record;
+}
+
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    WebKitWebView* web = webkit_download_get_web_view(download);
+    auto* view = web != nullptr ? static_cast<WkeView*>(g_object_get_data(G_OBJECT(web), kViewKey)) : nullptr;
+    const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    // Nothing is saved unless the view's host says so.
+    if (view == nullptr || !EmitBrowser(view, WKE_BROWSER_FILE_DOWNLOAD, 0, 0, uri)) {
+        webkit_download_cancel(download);
+        return;
+    }
+    auto* record = new Download{view, uri != nullptr ? uri : ""};
+    Downloads().push_back(record);
+    g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), record);
+    g_signal_connect(download, "failed", G_CALLBACK(OnDownloadFailed), record);
+    g_signal_connect(download, "finished", G_CALLBACK(OnDownloadFinished), record);
+    EmitBrowser(view, WKE_BROWSER_DOWNLOAD_BEGIN);
 }
 
 gboolean OnDamage(GtkWidget*, GdkEventExpose* event, gpointer data) {
@@ -616,6 +729,7 @@ __attribute__((visibility("default"))) bool wkeInitialize() {
         webkit_web_context_set_sandbox_enabled(context, TRUE);
     }
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     g_initialised = true;
     return true;
 }
@@ -641,6 +755,7 @@ __attribute__((visibility("default"))) wkeWebView wkeCreateWebView() {
     gtk_widget_set_size_request(GTK_WIDGET(view->web), view->width, view->height);
     gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
     WkeView* raw = view.get();
+    g_object_set_data(G_OBJECT(view->web), kViewKey, raw);
     g_signal_connect(view->web, "notify::title", G_CALLBACK(OnTitle), raw);
     g_signal_connect(view->web, "notify::uri", G_CALLBACK(OnUri), raw);
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(OnDecidePolicy), raw);
@@ -667,6 +782,12 @@ __attribute__((visibility("default"))) wkeWebView wkeCreateWebView() {
 __attribute__((visibility("default"))) void wkeDestroyWebView(wkeWebView view) {
     if (view == nullptr) {
         return;
+    }
+    g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
+    for (Download* download : Downloads()) {
+        if (download->view == view) {
+            download->view = nullptr;  // it goes on, unreported
+        }
     }
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view->web), view);
