@@ -21,6 +21,7 @@
 #include "platform/webview/WkeApi.h"
 #include "support/MadeUpImages.h"
 #include "support/WebEngineX11.h"
+#include "support/XvfbServer.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ TEST_F(WkeEngineX11Test, KeysGiveThePageTheCharactersOfTheActiveLayout) {
     }
     ASSERT_NO_FATAL_FAILURE(OpenClickedPage());
 
-    ASSERT_TRUE(s_server->SetKeyboardLayout("de"));
+    ASSERT_TRUE(testsupport::WebEngineX11::SetKeyboardLayout("de"));
     s_library.keyDown(m_view, 0x10 /* VK_SHIFT */, 0, false);
     s_library.keyDown(m_view, '3', 0, false);
     s_library.keyPress(m_view, L'\u00A7', 0, false);
@@ -298,7 +299,7 @@ TEST_F(WkeEngineX11Test, KeysGiveThePageTheCharactersOfTheActiveLayout) {
     s_library.keyUp(m_view, 'Z', 0, false);
     const bool typed =
         WaitFor([&] { return LastTitle() == L"down 30,40 kd:Shift kd:\u00A7 kp:\u00A7 kd:z kp:z"; });
-    ASSERT_TRUE(s_server->SetKeyboardLayout("us"));  // the engine's server is the process's
+    ASSERT_TRUE(testsupport::WebEngineX11::SetKeyboardLayout("us"));
     EXPECT_TRUE(typed) << platform::ToUtf8(LastTitle());
 }
 

@@ -30,6 +30,12 @@ std::string& EngineDisplay() {
     return name;
 }
 
+// The engine's X server: it lives as long as the engine.
+XvfbServer& EngineServer() {
+    static XvfbServer server;
+    return server;
+}
+
 }  // namespace
 
 bool WebEngineX11::Start() {
@@ -38,7 +44,7 @@ bool WebEngineX11::Start() {
         if (program.empty()) {
             return false;
         }
-        static XvfbServer server;  // lives as long as the engine
+        XvfbServer& server = EngineServer();
         if (!server.Start(program)) {
             return false;
         }
@@ -52,6 +58,10 @@ bool WebEngineX11::Start() {
         return platform::WkeLibrary::Instance(CString(folder.c_str())).Ready();
     }();
     return started;
+}
+
+bool WebEngineX11::SetKeyboardLayout(const std::string& layout) {
+    return Start() && EngineServer().SetKeyboardLayout(layout);
 }
 
 WebEngineX11::WebEngineX11() : m_pages(ProgramFolder() / "USER" / ("web-test-" + std::to_string(getpid()))) {

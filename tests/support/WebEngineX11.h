@@ -24,6 +24,10 @@ public:
     // False when Xvfb is missing or the engine did not start.
     static bool Start();
 
+    // Gives the engine's X server another keyboard layout (see
+    // XvfbServer::SetKeyboardLayout).
+    static bool SetKeyboardLayout(const std::string& layout);
+
     // Writes a page (UTF-8) below the program folder; its absolute path.
     std::wstring WritePage(const std::string& name, const std::string& html) const;
 
