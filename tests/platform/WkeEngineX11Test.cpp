@@ -299,7 +299,7 @@ TEST_F(WkeEngineX11Test, KeysGiveThePageTheCharactersOfTheActiveLayout) {
     s_library.keyUp(m_view, 'Z', 0, false);
     const bool typed =
         WaitFor([&] { return LastTitle() == L"down 30,40 kd:Shift kd:\u00A7 kp:\u00A7 kd:z kp:z"; });
-    ASSERT_TRUE(testsupport::WebEngineX11::SetKeyboardLayout("us"));  // the engine's server is the process's
+    ASSERT_TRUE(testsupport::WebEngineX11::SetKeyboardLayout("us"));
     EXPECT_TRUE(typed) << platform::ToUtf8(LastTitle());
 }
 

@@ -30,8 +30,9 @@ std::string& EngineDisplay() {
     return name;
 }
 
-const XvfbServer*& EngineServer() {
-    static const XvfbServer* server = nullptr;
+// The engine's X server: it lives as long as the engine.
+XvfbServer& EngineServer() {
+    static XvfbServer server;
     return server;
 }
 
@@ -63,10 +64,6 @@ UserFolders& Folders() {
 
 }  // namespace
 
-bool WebEngineX11::SetKeyboardLayout(const std::string& layout) {
-    return EngineServer() != nullptr && EngineServer()->SetKeyboardLayout(layout);
-}
-
 fs::path WebEngineX11::DownloadFolder() {
     return Folders().Downloads();
 }
@@ -77,11 +74,10 @@ bool WebEngineX11::Start() {
         if (program.empty()) {
             return false;
         }
-        static XvfbServer server;  // lives as long as the engine
+        XvfbServer& server = EngineServer();
         if (!server.Start(program)) {
             return false;
         }
-        EngineServer() = &server;
         setenv("DISPLAY", server.Name().c_str(), 1);
         EngineDisplay() = server.Name();
         setenv("LUMORA_WEB_SANDBOX", "0", 1);
@@ -94,6 +90,10 @@ bool WebEngineX11::Start() {
         return platform::WkeLibrary::Instance(CString(folder.c_str())).Ready();
     }();
     return started;
+}
+
+bool WebEngineX11::SetKeyboardLayout(const std::string& layout) {
+    return Start() && EngineServer().SetKeyboardLayout(layout);
 }
 
 WebEngineX11::WebEngineX11() : m_pages(ProgramFolder() / "USER" / ("web-test-" + std::to_string(getpid()))) {

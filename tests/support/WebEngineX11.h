@@ -29,8 +29,8 @@ public:
     // user's download folder before the engine starts, removed at exit.
     static std::filesystem::path DownloadFolder();
 
-    // Gives the engine's display another keyboard layout (see
-    // XvfbServer::SetKeyboardLayout); false before Start or on failure.
+    // Gives the engine's X server another keyboard layout (see
+    // XvfbServer::SetKeyboardLayout).
     static bool SetKeyboardLayout(const std::string& layout);
 
     // Writes a page (UTF-8) below the program folder; its absolute path.
