@@ -19,6 +19,7 @@
 #include "platform/file/FileSystem.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
+#include "platform/string/HexDigit.h"
 #include "platform/string/Numeric.h"
 #include "startup/ClientIdentity.h"
 #include "startup/ConnectEnvironment.h"
@@ -92,15 +93,7 @@ CString UrlDecode(const CString& text) {
     const std::string in = platform::ToUtf8(text.View());
     std::string out;
     out.reserve(in.size());
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    const auto hex = [](char c) { return platform::HexDigitValue(static_cast<unsigned char>(c)); };
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '%' && i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
             out.push_back(static_cast<char>(hex(in[i + 1]) * 16 + hex(in[i + 2])));

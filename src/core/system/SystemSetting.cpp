@@ -4,20 +4,11 @@
 
 #include "core/system/AppFolder.h"
 #include "platform/profile/Profile.h"
+#include "platform/string/HexDigit.h"
 
 namespace {
 
 constexpr DWORD kValueBufferLength = 1024;
-
-int HexDigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -41,8 +32,8 @@ bool ParseHexBytes(const CString& text, BYTE* bytes, std::size_t count) {
     }
     std::vector<BYTE> parsed(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const int high = HexDigitValue(digits[static_cast<int>(2 * i)]);
-        const int low = HexDigitValue(digits[static_cast<int>(2 * i + 1)]);
+        const int high = platform::HexDigitValue(digits[static_cast<int>(2 * i)]);
+        const int low = platform::HexDigitValue(digits[static_cast<int>(2 * i + 1)]);
         if (high < 0 || low < 0) {
             return false;
         }

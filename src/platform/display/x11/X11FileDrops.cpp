@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 
 #include "platform/string/Encoding.h"
+#include "platform/string/HexDigit.h"
+#include "platform/string/Numeric.h"
 #include "platform/window/DropFiles.h"
 
 // Xlib last: its macros would spoil the headers above.
@@ -28,21 +29,7 @@ std::string HostName() {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return text.size() >= prefix.size() && _strnicmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // The path of one file URI; empty when the line is not a local file URI.
@@ -79,8 +66,8 @@ std::string LocalPathOf(std::string_view uri, std::string_view hostName) {
             if (i + 2 >= rest.size()) {
                 return {};
             }
-            const int high = HexValue(rest[i + 1]);
-            const int low = HexValue(rest[i + 2]);
+            const int high = platform::HexDigitValue(static_cast<unsigned char>(rest[i + 1]));
+            const int low = platform::HexDigitValue(static_cast<unsigned char>(rest[i + 2]));
             if (high < 0 || low < 0) {
                 return {};
             }
@@ -268,13 +255,18 @@ void X11FileDrops::ReadDropped(const XEvent& event) {
     SendFinished(drag, dropped);
 }
 
-void X11FileDrops::SendStatus(const Drag& drag) {
+XEvent X11FileDrops::ReplyTo(const Drag& drag, const char* type) const {
     XEvent reply{};
     reply.xclient.type = ClientMessage;
     reply.xclient.window = drag.source;
-    reply.xclient.message_type = Intern("XdndStatus");
+    reply.xclient.message_type = Intern(type);
     reply.xclient.format = 32;
     reply.xclient.data.l[0] = static_cast<long>(drag.target);
+    return reply;
+}
+
+void X11FileDrops::SendStatus(const Drag& drag) {
+    XEvent reply = ReplyTo(drag, "XdndStatus");
     // Bit 0: the drop would be taken; bit 1: send every move (the answer
     // changes from window to window inside ours).
     reply.xclient.data.l[1] = (drag.accepted ? 1 : 0) | 2;
@@ -284,12 +276,7 @@ void X11FileDrops::SendStatus(const Drag& drag) {
 }
 
 void X11FileDrops::SendFinished(const Drag& drag, bool success) {
-    XEvent reply{};
-    reply.xclient.type = ClientMessage;
-    reply.xclient.window = drag.source;
-    reply.xclient.message_type = Intern("XdndFinished");
-    reply.xclient.format = 32;
-    reply.xclient.data.l[0] = static_cast<long>(drag.target);
+    XEvent reply = ReplyTo(drag, "XdndFinished");
     reply.xclient.data.l[1] = success ? 1 : 0;
     reply.xclient.data.l[2] = success ? static_cast<long>(Intern("XdndActionCopy")) : 0;
     XSendEvent(m_display, drag.source, False, NoEventMask, &reply);

@@ -55,6 +55,8 @@ private:
     void Position(const _XEvent& event);
     void Drop(const _XEvent& event);
     void ReadDropped(const _XEvent& event);
+    // A client message of `type` from the drop target to the drag's source.
+    _XEvent ReplyTo(const Drag& drag, const char* type) const;
     void SendStatus(const Drag& drag);
     void SendFinished(const Drag& drag, bool success);
     unsigned long Intern(const char* name) const;
