@@ -14,6 +14,7 @@
 #include "ui/controls/DuiButton.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/DuiStyledButton.h"
 
 namespace testsupport {
 
@@ -148,8 +149,15 @@ void StyledWidgetTest::SetTheme(int theme) {
     GetColorCenter().m_nTheme = theme;
 }
 
+CControlBaseFont* StyledWidgetTest::WithStrip(CControlBase* button) {
+    if (auto* styled = dynamic_cast<CDuiStyledButton*>(button)) {
+        styled->GetStrip();
+    }
+    return dynamic_cast<CControlBaseFont*>(button);
+}
+
 std::uint32_t StyledWidgetTest::StripPixel(CControlBase* button, int state, int x, int y) {
-    auto* font = dynamic_cast<CControlBaseFont*>(button);
+    CControlBaseFont* font = WithStrip(button);
     if (font == nullptr || font->GetImage() == nullptr) {
         return 0;
     }

@@ -36,6 +36,9 @@ protected:
     void WriteParams(const std::string& lines);
     // Switches the colour centre's theme (1 standard, 2 light).
     static void SetTheme(int theme);
+    // The control holding a button strip, the strip of a styled button drawn
+    // first if it is due; null for a control without one.
+    static CControlBaseFont* WithStrip(CControlBase* button);
     // The pixel of the button strip's frame of the state (unpremultiplied ARGB).
     static std::uint32_t StripPixel(CControlBase* button, int state, int x, int y);
     // Paints the control over a white canvas and returns the canvas pixel.

@@ -133,8 +133,9 @@ void CDuiCalendarYears::BuildYearCells() {
         cell->SetAttribute(L"showfocus", L"0", TRUE);
         cell->SetAttribute(L"pos", pos, TRUE);
         cell->OnInit();
-        // The preset came after the position: draw the strip with it.
-        cell->RenderComponents();
+        // The preset came after the position: the strip is drawn with it
+        // when the cell is first shown.
+        cell->InvalidateStrip();
         AddControl(cell);
     }
 }

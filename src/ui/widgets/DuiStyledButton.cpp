@@ -53,7 +53,7 @@ void CDuiStyledButton::RemoveAllComponents() {
 int CDuiStyledButton::Load(DuiXmlNode element) {
     CDuiObject::Load(element);
     DuiSystem::ForEachXmlChild(element, [this](DuiXmlNode child) { LoadComponentNode(child); });
-    RenderComponents();
+    InvalidateStrip();
     return 1;
 }
 
@@ -81,12 +81,32 @@ void CDuiStyledButton::SetControlRect(int left, int top, int right, int bottom) 
         return;
     }
     CDuiButton::SetControlRect(left, top, right, bottom);
-    RenderComponents();
+    InvalidateStrip();
 }
 
 void CDuiStyledButton::RefreshSkin() {
-    RenderComponents();
+    InvalidateStrip();
     CDuiButton::RefreshSkin();
+}
+
+void CDuiStyledButton::DrawControl(CDC& dc, CRect rcUpdate) {
+    GetStrip();
+    CDuiButton::DrawControl(dc, rcUpdate);
+}
+
+void CDuiStyledButton::InvalidateStrip() {
+    delete m_pImage;
+    m_pImage = nullptr;
+    m_sizeImage = SIZE{0, 0};
+    m_bStripStale = true;
+    SetUpdate(FALSE);
+}
+
+Gdiplus::Image* CDuiStyledButton::GetStrip() {
+    if (m_bStripStale) {
+        RenderComponents();
+    }
+    return m_pImage;
 }
 
 void CDuiStyledButton::RenderComponents() {
@@ -94,6 +114,7 @@ void CDuiStyledButton::RenderComponents() {
     delete m_pImage;
     m_pImage = nullptr;
     m_sizeImage = SIZE{0, 0};
+    m_bStripStale = false;
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     SetUpdate(FALSE);

@@ -3,7 +3,9 @@
 // strip is not loaded from a file but drawn from its styled components, four
 // frames (normal, hover, pressed, disabled) side by side. The strip is drawn
 // again after loading, on every change of the button's rectangle and on a
-// skin refresh, so token-bound colours follow the theme. Each subclass
+// skin refresh, so token-bound colours follow the theme; it is drawn when
+// the button is next painted (or its strip asked for), so that buttons laid
+// out beyond the view cost no picture. Each subclass
 // creates its components, names its XML tag and applies its "btn-type"
 // preset; XML child elements named after a component configure it after the
 // preset. UI thread only.
@@ -35,6 +37,7 @@ public:
     int OnInit() override;
     void SetControlRect(int left, int top, int right, int bottom) override;
     void RefreshSkin() override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
 
     // The subclass's "btn-type" preset.
     virtual void ApplyBtnType() = 0;
@@ -49,8 +52,13 @@ public:
     }
     void RemoveAllComponents();
     std::size_t GetComponentCount() const { return m_vecComponents.size(); }
-    // Draws the strip again from the components.
+    // Draws the strip again from the components, now.
     void RenderComponents();
+    // Drops the strip; it is drawn again when next needed.
+    void InvalidateStrip();
+    // The strip, drawn first if the button changed since it was drawn; null
+    // for a button without a size.
+    Gdiplus::Image* GetStrip();
     // Hands each attribute of the child element to the component of the
     // element's name; an element naming no component is skipped.
     void LoadComponentNode(DuiXmlNode node);
@@ -80,4 +88,5 @@ private:
     std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order
     std::map<CString, CStyledComponent*> m_mapComponents;
     int m_nRenderCount = 0;
+    bool m_bStripStale = false;
 };

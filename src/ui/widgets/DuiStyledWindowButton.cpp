@@ -187,5 +187,5 @@ void CDuiStyledWindowButton::RefreshSkin() {
         }
         ApplyIconColor(shape);
     }
-    RenderComponents();
+    InvalidateStrip();
 }

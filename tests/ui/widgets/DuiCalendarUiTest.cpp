@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <cstdlib>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "ui/widgets/DuiCalendarADate.h"
 #include "ui/widgets/DuiCalendarDates.h"
 #include "ui/widgets/DuiCalendarYears.h"
+#include "ui/widgets/DuiStyledButton.h"
 
 namespace {
 
@@ -450,6 +452,34 @@ TEST_F(YearGridUiTest, HostileAttributesKeepTheGridBoundedAndInOrder) {
             previousTop = rc.top;
         }
     }
+}
+
+TEST_F(YearGridUiTest, OnlyTheYearsInViewDrawTheirPictures) {
+    // Wide cells, most of them beyond the view: each cell's picture is four
+    // times its size, so drawing them all at layout cost seconds.
+    CDuiCalendarYears* grid = LoadYears(L"end-year=\"1\" item-width=\"2147\"");
+    ASSERT_NE(grid, nullptr);
+    const int thisYear = grid->GetThisYear();
+    const int oldest = thisYear - CDuiCalendarYears::kMaxYears + 1;
+    const auto rendered = [&] {
+        std::vector<int> counts;
+        for (int year = thisYear; year >= oldest; --year) {
+            auto* cell = dynamic_cast<CDuiStyledButton*>(Year(grid, year));
+            counts.push_back(cell != nullptr ? cell->GetRenderCount() : -1);
+        }
+        return counts;
+    };
+    EXPECT_EQ(rendered(), std::vector<int>(CDuiCalendarYears::kMaxYears, 0));
+    Paint(grid, m_canvas);
+    Paint(grid, m_canvas);
+    std::vector<int> expected;
+    const CRect canvas(0, 0, m_canvas.Width(), m_canvas.Height());
+    for (int year = thisYear; year >= oldest; --year) {
+        CRect shown;
+        expected.push_back(shown.IntersectRect(canvas, CRect(Year(grid, year)->GetRect())) ? 1 : 0);
+    }
+    EXPECT_EQ(rendered(), expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), 1), 7);  // the first column's rows
 }
 
 TEST_F(YearGridUiTest, EmptyGridsAndRowsOfOne) {

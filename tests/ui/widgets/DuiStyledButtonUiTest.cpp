@@ -40,7 +40,7 @@ protected:
     }
     // Ink of a frame of the strip: pixels with any alpha.
     static int StripInk(CControlBase* button, int state, RECT area = RECT{0, 0, 1000, 1000}) {
-        auto* font = dynamic_cast<CControlBaseFont*>(button);
+        CControlBaseFont* font = WithStrip(button);
         int ink = 0;
         for (int y = std::max<int>(0, area.top); y < std::min<int>(font->GetImageHeight(), area.bottom);
              ++y) {
@@ -53,7 +53,7 @@ protected:
     }
     // Bounds of the inked pixels of a frame.
     static RECT StripBounds(CControlBase* button, int state) {
-        auto* font = dynamic_cast<CControlBaseFont*>(button);
+        CControlBaseFont* font = WithStrip(button);
         RECT box{1000, 1000, -1, -1};
         for (int y = 0; y < font->GetImageHeight(); ++y) {
             for (int x = 0; x < font->GetFrameWidth(); ++x) {
@@ -249,14 +249,20 @@ TEST_F(StyledButtonUiTest, ChildElementsOverrideThePresetAndUnknownOnesAreSkippe
     EXPECT_EQ(button->GetStateTextColor(0), TokenColor(L"文字 Text/On_primary"));
 }
 
-TEST_F(StyledButtonUiTest, TheStripIsDrawnAgainOnlyForANewRectangle) {
+TEST_F(StyledButtonUiTest, TheStripIsDrawnOnceWhenShownAndAgainOnlyForANewRectangle) {
     CDuiStyledButton* button = Button(L"round_button", LR"(btn-type="solid-gray")");
     ASSERT_NE(button, nullptr);
-    const int rendered = button->GetRenderCount();
+    EXPECT_EQ(button->GetRenderCount(), 0);  // laid out, not shown yet
+    Paint(button, m_canvas);
+    Paint(button, m_canvas);
+    EXPECT_EQ(button->GetRenderCount(), 1);
     button->SetControlRect(10, 10, 110, 40);
-    EXPECT_EQ(button->GetRenderCount(), rendered);
+    Paint(button, m_canvas);
+    EXPECT_EQ(button->GetRenderCount(), 1);
     button->SetControlRect(10, 10, 70, 40);
-    EXPECT_EQ(button->GetRenderCount(), rendered + 1);
+    EXPECT_EQ(button->GetRenderCount(), 1);
+    Paint(button, m_canvas);
+    EXPECT_EQ(button->GetRenderCount(), 2);
     EXPECT_EQ(button->GetFrameWidth(), 60);
     EXPECT_EQ(StripPixel(button, 0, 30, 15), TokenColor(L"按鈕 Button/Gray/Default"));
 }
