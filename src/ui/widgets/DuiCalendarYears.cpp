@@ -132,10 +132,7 @@ void CDuiCalendarYears::BuildYearCells() {
         cell->SetAttribute(L"btn-type", L"calendar", TRUE);
         cell->SetAttribute(L"showfocus", L"0", TRUE);
         cell->SetAttribute(L"pos", pos, TRUE);
-        cell->OnInit();
-        // The preset came after the position: the strip is drawn with it
-        // when the cell is first shown.
-        cell->InvalidateStrip();
+        cell->OnInit();  // the preset; the strip is drawn with it when the cell is shown
         AddControl(cell);
     }
 }

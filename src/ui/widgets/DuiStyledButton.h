@@ -52,10 +52,6 @@ public:
     }
     void RemoveAllComponents();
     std::size_t GetComponentCount() const { return m_vecComponents.size(); }
-    // Draws the strip again from the components, now.
-    void RenderComponents();
-    // Drops the strip; it is drawn again when next needed.
-    void InvalidateStrip();
     // The strip, drawn first if the button changed since it was drawn; null
     // for a button without a size.
     Gdiplus::Image* GetStrip();
@@ -66,6 +62,8 @@ public:
     int GetRenderCount() const { return m_nRenderCount; }
 
 protected:
+    // Drops the strip; it is drawn again when next needed.
+    void InvalidateStrip();
     // "btn-type" as one of `words`: `type` becomes the word's place plus
     // `firstCode` (result 1); E_FAIL for any other word, `type` unchanged.
     template <std::size_t N>
@@ -85,8 +83,11 @@ protected:
     HRESULT SetAttributeWithTypeText(const CString& name, const CString& value, BOOL loading, CString& type);
 
 private:
+    // Draws the strip from the components.
+    void RenderComponents();
+
     std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order
     std::map<CString, CStyledComponent*> m_mapComponents;
     int m_nRenderCount = 0;
-    bool m_bStripStale = false;
+    bool m_bStripStale = true;  // not drawn since the button last changed
 };
