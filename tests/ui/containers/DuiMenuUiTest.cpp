@@ -376,9 +376,13 @@ TEST_F(DuiMenuUiTest, SubMenuOpensOnHoverClosesOnAnotherItemAndWithItsParent) {
 
 TEST_F(DuiMenuUiTest, SubMenuStaysOnTheScreen) {
     // Near the right edge it opens on the left of its item; near the bottom
-    // it is moved up to end at the item's bottom.
-    CDuiMenu* menu = OpenMenu("edge.xml", kSubMenuXml, 900, 700);
+    // it is moved up to end at the item's bottom, and no lower than the
+    // work area's bottom (the menu itself was held above it too).
+    CDuiMenu* menu = OpenMenu("edge.xml", kSubMenuXml, 900, 620);
     ASSERT_NE(menu, nullptr);
+    CRect menuRect;
+    menu->GetWindowRect(&menuRect);
+    EXPECT_EQ(menuRect.TopLeft(), CPoint(1024 - 150, 620));  // held at the screen's right edge
     CMenuItem* recent = Item(menu, L"recent");
     Display().MoveMouse(Centre(menu, recent));
     CDuiMenu* sub = recent->GetSubMenu();
@@ -386,8 +390,8 @@ TEST_F(DuiMenuUiTest, SubMenuStaysOnTheScreen) {
     CRect subRect;
     sub->GetWindowRect(&subRect);
     const CRect itemRect(recent->GetRect());
-    EXPECT_EQ(subRect.right, 900 + itemRect.right - itemRect.Width());
-    EXPECT_EQ(subRect.bottom, 700 + itemRect.bottom);
+    EXPECT_EQ(subRect.right, menuRect.left + itemRect.right - itemRect.Width());
+    EXPECT_EQ(subRect.bottom, std::min<LONG>(menuRect.top + itemRect.top + subRect.Height(), 728));
     menu->DestroyWindow();
     Display().RunUntilIdle();
 }
