@@ -335,6 +335,7 @@ TEST_F(X11StatusNotifierX11Test, TheIconRegistersWithTheWatcherWithItsPictureAnd
     ASSERT_TRUE(added);
     const std::string service = m_x11->TrayStatusItemService(main->GetSafeHwnd(), 1);
     ASSERT_FALSE(service.empty());
+    EXPECT_TRUE(PumpUntil([&] { return !m_watcher->Items().empty(); })) << "the icon never registered";
     EXPECT_EQ(m_watcher->Items(), std::vector<std::string>{service});
     EXPECT_EQ(m_x11->NativeTrayIcon(main->GetSafeHwnd(), 1), 0u);
     EXPECT_TRUE(m_watcher->HasOwner(service));

@@ -128,14 +128,24 @@ bool TakeName(GDBusConnection* connection, const std::string& name) {
     return answer == kNamePrimaryOwner;
 }
 
-bool RegisterWithWatcher(GDBusConnection* connection, const std::string& service) {
-    GVariant* reply = CallBus(connection, kWatcherName, kWatcherPath, kWatcherInterface,
-                              "RegisterStatusNotifierItem", g_variant_new("(s)", service.c_str()), nullptr);
+void OnRegisteredWithWatcher(GObject* source, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (reply == nullptr) {
-        return false;
+        std::fprintf(stderr, "lumora: the desktop's status-item watcher did not take the tray icon: %s\n",
+                     error != nullptr ? error->message : "no answer");
+        g_clear_error(&error);
+        return;
     }
     g_variant_unref(reply);
-    return true;
+}
+
+// Not waited for: a watcher may look at the item (introspect it, read its
+// properties) before it answers, and the item is served by this same thread.
+void RegisterWithWatcher(GDBusConnection* connection, const std::string& service) {
+    g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", service.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                           kCallTimeoutMs * 5, nullptr, OnRegisteredWithWatcher, nullptr);
 }
 
 // The icon as the protocol carries it: ARGB32 with unpremultiplied
@@ -314,10 +324,7 @@ void OnWatcherOwnerChanged(GDBusConnection* connection, const gchar*, const gcha
     if (newOwner == nullptr || *newOwner == '\0') {
         return;
     }
-    const X11StatusNotifier::Item& item = ItemOf(data);
-    g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
-                           g_variant_new("(s)", item.service.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                           kCallTimeoutMs, nullptr, nullptr, nullptr);
+    RegisterWithWatcher(connection, ItemOf(data).service);
 }
 
 }  // namespace
@@ -445,7 +452,8 @@ bool X11StatusNotifier::Publish(const std::shared_ptr<Item>& handle) {
         item.connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
         "/org/freedesktop/DBus", kWatcherName, G_DBUS_SIGNAL_FLAGS_NONE, OnWatcherOwnerChanged,
         new ItemHandle(handle), FreeItemHandle);
-    return RegisterWithWatcher(item.connection, item.service);
+    RegisterWithWatcher(item.connection, item.service);
+    return true;
 }
 
 void X11StatusNotifier::Withdraw(Item& item) {

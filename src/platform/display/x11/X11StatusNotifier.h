@@ -80,7 +80,7 @@ private:
     // Called under m_lock.
     static void TakeIcon(Item& item, const TrayIcon& icon);
     // Bus thread: connects the icon, takes its name, puts it on the bus and
-    // registers it with the watcher; false when any step fails.
+    // asks the watcher to take it; false when any step before that fails.
     bool Publish(const std::shared_ptr<Item>& item);
     // Bus thread: takes the icon off the bus and closes its connection.
     static void Withdraw(Item& item);
