@@ -51,9 +51,11 @@ public:
             return;
         }
         const std::string printTo = "--print-address=" + std::to_string(address[1]);
-        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", printTo.c_str(),
-                              "--address=unix:tmpdir=/tmp", nullptr};
-        if (posix_spawnp(&m_pid, "dbus-daemon", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        const char* argv[] = {"dbus-daemon", "--session",     "--nofork",
+                              "--nopidfile", printTo.c_str(), "--address=unix:tmpdir=/tmp",
+                              nullptr};
+        if (posix_spawnp(&m_pid, "dbus-daemon", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+            0) {
             m_pid = 0;
         }
         close(address[1]);
@@ -114,12 +116,12 @@ public:
         static const GDBusInterfaceVTable vtable = {OnMethod, OnProperty, nullptr, {}};
         // Its calls are served on its thread's context.
         g_main_context_push_thread_default(m_context);
-        g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher", m_node->interfaces[0], &vtable,
-                                          this, nullptr, nullptr);
+        g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher", m_node->interfaces[0],
+                                          &vtable, this, nullptr, nullptr);
         g_main_context_pop_thread_default(m_context);
         GVariant* reply = g_dbus_connection_call_sync(
-            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), G_VARIANT_TYPE("(u)"),
+            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), G_VARIANT_TYPE("(u)"),
             G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
         if (reply != nullptr) {
             guint32 answer = 0;
@@ -163,9 +165,9 @@ public:
     // Whether a bus name has an owner now.
     bool HasOwner(const std::string& name) const {
         GVariant* reply = g_dbus_connection_call_sync(
-            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-            g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-            nullptr);
+            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+            5000, nullptr, nullptr);
         gboolean owned = FALSE;
         if (reply != nullptr) {
             g_variant_get(reply, "(b)", &owned);
@@ -175,10 +177,9 @@ public:
     }
     // Calls a method of a registered item; true when it answered.
     bool CallItem(const std::string& service, const char* method, int x, int y) const {
-        GVariant* reply = g_dbus_connection_call_sync(m_connection, service.c_str(), "/StatusNotifierItem",
-                                                      "org.kde.StatusNotifierItem", method,
-                                                      g_variant_new("(ii)", x, y), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                      5000, nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            m_connection, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", method,
+            g_variant_new("(ii)", x, y), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
         if (reply == nullptr) {
             return false;
         }
@@ -201,8 +202,9 @@ public:
     }
 
 private:
-    static void OnMethod(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
-                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    static void OnMethod(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
+                         const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                         gpointer data) {
         auto* self = static_cast<TestStatusNotifierWatcher*>(data);
         if (std::string(method) == "RegisterStatusNotifierItem") {
             const gchar* service = nullptr;
@@ -212,8 +214,8 @@ private:
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
-    static GVariant* OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
-                                GError**, gpointer data) {
+    static GVariant* OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                const gchar* property, GError**, gpointer data) {
         auto* self = static_cast<TestStatusNotifierWatcher*>(data);
         const std::string name = property;
         if (name == "IsStatusNotifierHostRegistered") {
@@ -274,7 +276,8 @@ protected:
         if (!DesktopReady()) {
             return;
         }
-        m_folder.Write("skins/tray.png", test::AsString(test::MakeSolidPng(16, 16, 0xFF000000u | kIconColour)));
+        m_folder.Write("skins/tray.png",
+                       test::AsString(test::MakeSolidPng(16, 16, 0xFF000000u | kIconColour)));
         m_folder.Write("xml/menu_tray.xml", R"(<?xml version="1.0"?>
 <menu width="160">
   <menuitem name="tray.show" title="Show"/>
@@ -286,7 +289,7 @@ protected:
 <res type="cfg" name="trayDbClickMsg" value="0"/></root>)");
     }
     void TearDown() override {
-        m_tray.reset();  // it speaks on the peer's connection
+        m_tray.reset();              // it speaks on the peer's connection
         X11DesktopTest::TearDown();  // the display, and with it the icons' bus thread, first
         m_watcher.reset();
         m_bus.reset();
@@ -399,7 +402,8 @@ TEST_F(X11StatusNotifierX11Test, ActivateBringsTheWindowBackAndContextMenuOpensT
     // its bottom there.
     ASSERT_TRUE(m_watcher->CallItem(service, "ContextMenu", 600, 500));
     CDuiMenu* menu = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (menu = ShownTrayMenu()) != nullptr; })) << "the tray menu never opened";
+    ASSERT_TRUE(PumpUntil([&] { return (menu = ShownTrayMenu()) != nullptr; }))
+        << "the tray menu never opened";
     CRect placed;
     menu->GetWindowRect(&placed);
     EXPECT_EQ(placed.left, 600);

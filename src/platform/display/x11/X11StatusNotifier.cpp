@@ -70,12 +70,13 @@ GDBusInterfaceInfo* ItemInterfaceInfo() {
 }
 
 // The reply of a call to the bus, or null (the error is logged).
-GVariant* CallBus(GDBusConnection* connection, const char* destination, const char* path, const char* interface,
-                  const char* method, GVariant* parameters, const char* replyType) {
+GVariant* CallBus(GDBusConnection* connection, const char* destination, const char* path,
+                  const char* interface, const char* method, GVariant* parameters, const char* replyType) {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(connection, destination, path, interface, method, parameters,
-                                                  replyType ? G_VARIANT_TYPE(replyType) : nullptr,
-                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection, destination, path, interface, method, parameters,
+                                    replyType ? G_VARIANT_TYPE(replyType) : nullptr,
+                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
     if (reply == nullptr) {
         std::fprintf(stderr, "lumora: the status notifier's %s.%s failed: %s\n", interface, method,
                      error != nullptr ? error->message : "no answer");
@@ -85,10 +86,10 @@ GVariant* CallBus(GDBusConnection* connection, const char* destination, const ch
 }
 
 bool WatcherRegistered(GDBusConnection* connection) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
-        nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
     if (reply == nullptr) {
         return false;
     }
@@ -110,15 +111,17 @@ bool HostRegistered(GDBusConnection* connection) {
     }
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
-    const bool registered = !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) || g_variant_get_boolean(value);
+    const bool registered =
+        !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) || g_variant_get_boolean(value);
     g_variant_unref(value);
     g_variant_unref(reply);
     return registered;
 }
 
 bool TakeName(GDBusConnection* connection, const std::string& name) {
-    GVariant* reply = CallBus(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                              "RequestName", g_variant_new("(su)", name.c_str(), kNameDoNotQueue), "(u)");
+    GVariant* reply =
+        CallBus(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "RequestName", g_variant_new("(su)", name.c_str(), kNameDoNotQueue), "(u)");
     if (reply == nullptr) {
         return false;
     }
@@ -143,9 +146,10 @@ void OnRegisteredWithWatcher(GObject* source, GAsyncResult* result, gpointer) {
 // Not waited for: a watcher may look at the item (introspect it, read its
 // properties) before it answers, and the item is served by this same thread.
 void RegisterWithWatcher(GDBusConnection* connection, const std::string& service) {
-    g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
-                           g_variant_new("(s)", service.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                           kCallTimeoutMs * 5, nullptr, OnRegisteredWithWatcher, nullptr);
+    g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface,
+                           "RegisterStatusNotifierItem", g_variant_new("(s)", service.c_str()), nullptr,
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs * 5, nullptr,
+                           OnRegisteredWithWatcher, nullptr);
 }
 
 // The icon as the protocol carries it: ARGB32 with unpremultiplied
@@ -159,7 +163,8 @@ GVariant* PixmapsOf(int width, int height, const std::vector<std::uint32_t>& pix
         for (const std::uint32_t pixel : pixels) {
             const std::uint32_t alpha = pixel >> 24;
             const auto unpremultiplied = [alpha](std::uint32_t channel) {
-                return static_cast<guint8>(alpha == 0 ? 0 : std::min<std::uint32_t>(255, channel * 255 / alpha));
+                return static_cast<guint8>(alpha == 0 ? 0
+                                                      : std::min<std::uint32_t>(255, channel * 255 / alpha));
             };
             bytes.push_back(static_cast<guint8>(alpha));
             bytes.push_back(unpremultiplied((pixel >> 16) & 0xFF));
@@ -315,8 +320,8 @@ GVariant* OnItemProperty(GDBusConnection*, const gchar*, const gchar*, const gch
 const GDBusInterfaceVTable kItemVTable = {OnItemMethod, OnItemProperty, nullptr, {}};
 
 // A watcher that starts (again: the desktop's shell restarted) learns of the item.
-void OnWatcherOwnerChanged(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar*,
-                           GVariant* parameters, gpointer data) {
+void OnWatcherOwnerChanged(GDBusConnection* connection, const gchar*, const gchar*, const gchar*,
+                           const gchar*, GVariant* parameters, gpointer data) {
     const gchar* name = nullptr;
     const gchar* oldOwner = nullptr;
     const gchar* newOwner = nullptr;
@@ -362,7 +367,8 @@ X11StatusNotifier::~X11StatusNotifier() {
 }
 
 std::string X11StatusNotifier::SessionBusAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        address != nullptr && *address != '\0') {
         return address;
     }
     // The user's bus of systemd and dbus-user-session; nothing is started.
@@ -407,7 +413,8 @@ bool X11StatusNotifier::RunOnBusThread(std::function<void()> work, unsigned boun
     g_main_context_invoke_full(static_cast<GMainContext*>(m_context), G_PRIORITY_DEFAULT, RunBusWork, task,
                                FreeBusWork);
     std::unique_lock lock(completion->lock);
-    return completion->signal.wait_for(lock, std::chrono::milliseconds(bound), [&] { return completion->done; });
+    return completion->signal.wait_for(lock, std::chrono::milliseconds(bound),
+                                       [&] { return completion->done; });
 }
 
 void X11StatusNotifier::TakeIcon(Item& item, const TrayIcon& icon) {
@@ -478,8 +485,8 @@ void X11StatusNotifier::Emit(const std::shared_ptr<Item>& handle, const char* si
     std::string name = signal;
     auto* task = new BusWork{[handle, name] {
         if (handle->connection != nullptr) {
-            g_dbus_connection_emit_signal(handle->connection, nullptr, kItemPath, kItemInterface, name.c_str(),
-                                          nullptr, nullptr);
+            g_dbus_connection_emit_signal(handle->connection, nullptr, kItemPath, kItemInterface,
+                                          name.c_str(), nullptr, nullptr);
         }
     }};
     g_main_context_invoke_full(static_cast<GMainContext*>(m_context), G_PRIORITY_DEFAULT, RunBusWork, task,
@@ -559,9 +566,10 @@ bool X11StatusNotifier::Remove(HWND window, UINT id) {
     std::shared_ptr<Item> item;
     {
         std::lock_guard lock(m_lock);
-        const auto found = std::find_if(m_items.begin(), m_items.end(), [&](const std::shared_ptr<Item>& candidate) {
-            return candidate->window == window && candidate->id == id;
-        });
+        const auto found =
+            std::find_if(m_items.begin(), m_items.end(), [&](const std::shared_ptr<Item>& candidate) {
+                return candidate->window == window && candidate->id == id;
+            });
         if (found == m_items.end()) {
             return false;
         }
@@ -613,8 +621,9 @@ void X11StatusNotifier::DeliverRequests(const std::function<POINT()>& pointer) {
         if (m_requests.empty()) {
             return;
         }
-        const auto mine = std::stable_partition(m_requests.begin(), m_requests.end(),
-                                                [thread](const Request& request) { return request.thread != thread; });
+        const auto mine =
+            std::stable_partition(m_requests.begin(), m_requests.end(),
+                                  [thread](const Request& request) { return request.thread != thread; });
         due.assign(mine, m_requests.end());
         m_requests.erase(mine, m_requests.end());
     }

@@ -235,8 +235,8 @@ void X11TrayIcons::ReadOrientation() {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_tray, Intern("_NET_SYSTEM_TRAY_ORIENTATION"), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(m_display, m_tray, Intern("_NET_SYSTEM_TRAY_ORIENTATION"), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data && format == 32 && count == 1) {
         m_trayVertical = *reinterpret_cast<const long*>(data) == kTrayVertical;
     }
