@@ -3,10 +3,16 @@
 // shows its picture there, and clicks on it reach the dialog as they do on
 // any desktop: a left click reaches the handlers as "tray.icon", a right
 // click opens the tray menu at the pointer, a double click brings the
-// hidden window back. Without a tray the icon is refused.
+// hidden window back. Without a tray the icon is refused. Docked into
+// `trayer` (a tray of GTK sockets, as desktops run it) the icon gets a
+// square and shows on the screen; its menu opens inside the work area.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +37,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+extern char** environ;
 
 namespace {
 
@@ -67,9 +75,55 @@ CDuiMenu* OpenTrayMenu() {
     return nullptr;
 }
 
+// `trayer` on the test's server, at the bottom right corner; not started
+// when it is not installed.
+class Trayer {
+public:
+    Trayer(const std::string& display, int height) {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::string(*entry).rfind("DISPLAY=", 0) != 0) {
+                environment.emplace_back(*entry);
+            }
+        }
+        environment.push_back("DISPLAY=" + display);
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        const std::string side = std::to_string(height);
+        const char* argv[] = {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                              "--height", side.c_str(), "--SetDockType", "false", "--SetPartialStrut", "false",
+                              "--transparent", "false", "--tint", "0x202020", nullptr};
+        if (posix_spawnp(&m_pid, "trayer", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()) != 0) {
+            m_pid = 0;
+        }
+    }
+    ~Trayer() {
+        if (m_pid != 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return m_pid != 0; }
+
+private:
+    pid_t m_pid = 0;
+};
+
+bool TrayerInstalled() {
+    return std::system("command -v trayer > /dev/null 2>&1") == 0;
+}
+
 class X11TrayIconsX11Test : public testsupport::X11DesktopTest {
 protected:
     void SetUp() override {
+        // No status-item watcher answers: the icons go to the XEmbed tray.
+        if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            m_savedAddress = address;
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumora-tray-test-bus", 1);
         X11DesktopTest::SetUp();
         if (!DesktopReady()) {
             return;
@@ -89,6 +143,40 @@ protected:
     void TearDown() override {
         m_tray.reset();  // it speaks on the peer's connection
         X11DesktopTest::TearDown();
+        m_trayer.reset();
+        if (m_savedAddress.empty()) {
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        } else {
+            setenv("DBUS_SESSION_BUS_ADDRESS", m_savedAddress.c_str(), 1);
+        }
+    }
+
+    // The square an icon window asks the tray for (WM_NORMAL_HINTS); 0 when
+    // it asks for none.
+    int HintedSide(::Window icon) {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (!XGetWMNormalHints(m_peer, icon, &hints, &supplied) || !(hints.flags & PMinSize) ||
+            hints.min_width != hints.min_height) {
+            return 0;
+        }
+        return hints.min_width;
+    }
+
+    // Where an icon window is on the screen.
+    CRect ScreenRect(::Window icon) {
+        XWindowAttributes attributes{};
+        int x = 0;
+        int y = 0;
+        ::Window child = 0;
+        if (!XGetWindowAttributes(m_peer, icon, &attributes) ||
+            !XTranslateCoordinates(m_peer, icon, DefaultRootWindow(m_peer), 0, 0, &x, &y, &child)) {
+            return CRect();
+        }
+        if (attributes.map_state != IsViewable) {
+            return CRect();
+        }
+        return CRect(x, y, x + attributes.width, y + attributes.height);
     }
 
     // The toolkit, its shown main dialog and the dialog's tray icon.
@@ -146,7 +234,9 @@ protected:
         return true;
     }
 
+    std::string m_savedAddress;
     ToolkitProgramFolder m_folder;
+    std::unique_ptr<Trayer> m_trayer;
     std::unique_ptr<testsupport::TestSystemTray> m_tray;
     TrayEventHandler* m_handler = nullptr;
     testsupport::RecordingHandler m_menuHandler;
@@ -193,6 +283,72 @@ TEST_F(X11TrayIconsX11Test, DoubleClickBringsTheHiddenWindowBack) {
     Click(Button1, m_tray->IconCentreX(), m_tray->IconCentreY());
     Click(Button1, m_tray->IconCentreX(), m_tray->IconCentreY());
     EXPECT_TRUE(PumpUntil([&] { return main->IsWindowVisible() != FALSE; })) << "the window stayed hidden";
+}
+
+TEST_F(X11TrayIconsX11Test, TheIconAsksForASquareAndFollowsTheTraysSizeAndOrientation) {
+    m_tray = std::make_unique<testsupport::TestSystemTray>(m_peer, kTrayLeft, kTrayTop, 160, 40);
+    // A row 28 pixels high that gives the icon a narrower cell at first.
+    m_tray->SetIconSize(20, 28);
+    bool added = false;
+    CDlgBase* main = OpenMainWithTray(&added);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(added);
+    const ::Window icon = m_x11->NativeTrayIcon(main->GetSafeHwnd(), 1);
+    ASSERT_NE(icon, 0u);
+    // Before the tray saw it: a square of the usual size.
+    EXPECT_EQ(HintedSide(icon), 24);
+    ASSERT_TRUE(PumpUntil([&] {
+        m_tray->Serve();
+        return HintedSide(icon) == 28;
+    })) << "a row's icon asks for a square of the row's height, it asks for " << HintedSide(icon);
+    // The tray turns into a column: the cell's width is the side now.
+    m_tray->SetOrientation(true);
+    EXPECT_TRUE(PumpUntil([&] { return HintedSide(icon) == 20; }))
+        << "a column's icon asks for a square of the column's width, it asks for " << HintedSide(icon);
+}
+
+TEST_F(X11TrayIconsX11Test, DockedInTrayerTheIconShowsAsASquareAndItsMenuStaysOnTheScreen) {
+    if (!TrayerInstalled()) {
+        GTEST_SKIP() << "trayer is not installed";
+    }
+    m_trayer = std::make_unique<Trayer>(m_server.Name(), 32);
+    ASSERT_TRUE(m_trayer->Started());
+    const Atom selection = XInternAtom(m_peer, "_NET_SYSTEM_TRAY_S0", False);
+    ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_peer, selection) != 0; })) << "trayer never started";
+    bool added = false;
+    CDlgBase* main = OpenMainWithTray(&added);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(added);
+    const ::Window icon = m_x11->NativeTrayIcon(main->GetSafeHwnd(), 1);
+    ASSERT_NE(icon, 0u);
+
+    // A square of the tray's height (within its border), at the screen's
+    // bottom right, showing the icon's picture.
+    CRect placed;
+    ASSERT_TRUE(PumpUntil([&] {
+        placed = ScreenRect(icon);
+        return placed.Width() >= 24 && placed.Width() == placed.Height();
+    })) << "the docked icon is " << placed.Width() << " x " << placed.Height();
+    EXPECT_GE(placed.top, 800 - 32 - 2);
+    EXPECT_GE(placed.right, 1280 - 40);
+    const CPoint centre = placed.CenterPoint();
+    EXPECT_TRUE(PumpUntil([&] {
+        return testsupport::ChannelDistance(ScreenColour(centre.x, centre.y), kIconColour) <= 8;
+    })) << "the icon's picture never showed in trayer";
+
+    // A right click opens the tray menu above the icon, whole on the screen.
+    Click(Button3, centre.x, centre.y);
+    CDuiMenu* menu = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (menu = OpenTrayMenu()) != nullptr && menu->IsWindowVisible(); }))
+        << "the tray menu never opened";
+    CRect shown;
+    menu->GetWindowRect(&shown);
+    EXPECT_EQ(shown.Width(), 160);
+    EXPECT_GE(shown.left, 0);
+    EXPECT_LE(shown.right, 1280);
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.bottom, 800);
+    EXPECT_EQ(shown.bottom, centre.y);
 }
 
 TEST_F(X11TrayIconsX11Test, WithoutATrayTheIconIsRefused) {

@@ -12,7 +12,7 @@ Atom AtomOf(::Display* connection, const char* name) {
 }  // namespace
 
 TestSystemTray::TestSystemTray(::Display* connection, int x, int y, int width, int height, int side)
-    : m_connection(connection), m_x(x), m_y(y), m_side(side) {
+    : m_connection(connection), m_x(x), m_y(y), m_side(side), m_iconWidth(side), m_iconHeight(side) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0x202020;
@@ -50,12 +50,24 @@ void TestSystemTray::Serve() {
             event.xclient.message_type == opcode && event.xclient.data.l[1] == 0) {
             const auto icon = static_cast<::Window>(event.xclient.data.l[2]);
             XReparentWindow(m_connection, icon, m_window, 0, 0);
-            XResizeWindow(m_connection, icon, static_cast<unsigned>(m_side), static_cast<unsigned>(m_side));
+            XResizeWindow(m_connection, icon, static_cast<unsigned>(m_iconWidth), static_cast<unsigned>(m_iconHeight));
             XMapRaised(m_connection, icon);
             XSync(m_connection, False);
             m_docked = icon;
         }
     }
+}
+
+void TestSystemTray::SetOrientation(bool vertical) {
+    const long orientation = vertical ? 1 : 0;
+    XChangeProperty(m_connection, m_window, AtomOf(m_connection, "_NET_SYSTEM_TRAY_ORIENTATION"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&orientation), 1);
+    XSync(m_connection, False);
+}
+
+void TestSystemTray::SetIconSize(int width, int height) {
+    m_iconWidth = width;
+    m_iconHeight = height;
 }
 
 TestDragSource::TestDragSource(::Display* connection, std::string uriList)

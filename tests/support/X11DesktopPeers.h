@@ -21,6 +21,12 @@ public:
 
     // Handles what reached the tray; call it while waiting.
     void Serve();
+    // Says how it lays its icons out (_NET_SYSTEM_TRAY_ORIENTATION: a row,
+    // or a column when `vertical`).
+    void SetOrientation(bool vertical);
+    // Gives the next icons that dock `width` x `height` pixels instead of
+    // the square.
+    void SetIconSize(int width, int height);
     // The last icon window docked; 0 until one is.
     ::Window Docked() const { return m_docked; }
     // The screen point at the middle of the docked icon.
@@ -33,6 +39,8 @@ private:
     int m_x;
     int m_y;
     int m_side;
+    int m_iconWidth;
+    int m_iconHeight;
     ::Window m_docked = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
+#include "platform/window/Metrics.h"
 #include "platform/window/Window.h"
 #include "ui/containers/MenuItem.h"
 #include "ui/controls/DuiScrollVertical.h"
@@ -365,6 +366,38 @@ bool CDuiMenu::MenuControlsFull() {
                             m_strXmlFile.GetString(), kMaxIncludedControls);
     }
     return true;
+}
+
+void CDuiMenu::OnWindowPosChanging(WINDOWPOS* pos) {
+    CDlgPopup::OnWindowPosChanging(pos);
+    if (pos == nullptr || m_hWnd == nullptr || (pos->flags & SWP_HIDEWINDOW) != 0 ||
+        ((pos->flags & SWP_SHOWWINDOW) == 0 && !IsWindowVisible())) {
+        return;  // openers place a hidden menu as they like; it is held when it shows
+    }
+    CRect current;
+    GetWindowRect(&current);
+    const CPoint corner = (pos->flags & SWP_NOMOVE) != 0 ? current.TopLeft() : CPoint(pos->x, pos->y);
+    const CSize size = (pos->flags & SWP_NOSIZE) != 0 ? current.Size() : CSize(pos->cx, pos->cy);
+    const CRect wanted(corner, size);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfo(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const CRect work(monitor.rcWork);
+    // Right and bottom edges first: a menu larger than the work area shows
+    // its top left part.
+    const int x = std::max(std::min(static_cast<int>(wanted.left), static_cast<int>(work.right) - size.cx),
+                           static_cast<int>(work.left));
+    const int y = std::max(std::min(static_cast<int>(wanted.top), static_cast<int>(work.bottom) - size.cy),
+                           static_cast<int>(work.top));
+    if (x != wanted.left || y != wanted.top) {
+        pos->x = x;
+        pos->y = y;
+        pos->cx = size.cx;
+        pos->cy = size.cy;
+        pos->flags &= ~static_cast<UINT>(SWP_NOMOVE);
+    }
 }
 
 BOOL CDuiMenu::Create(CWnd* owner, int x, int y, UINT messageId) {

@@ -101,6 +101,10 @@ public:
 
 protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    // A shown menu stays whole inside the work area of the monitor it opens
+    // on, wherever its opener placed it: near a screen edge or a panel
+    // (the tray's among them) it moves in rather than being cut off.
+    void OnWindowPosChanging(WINDOWPOS* pos) override;
 
 private:
     BOOL LoadRoot(DuiXmlNode root, const CString& itemName);

@@ -376,9 +376,13 @@ TEST_F(DuiMenuUiTest, SubMenuOpensOnHoverClosesOnAnotherItemAndWithItsParent) {
 
 TEST_F(DuiMenuUiTest, SubMenuStaysOnTheScreen) {
     // Near the right edge it opens on the left of its item; near the bottom
-    // it is moved up to end at the item's bottom.
-    CDuiMenu* menu = OpenMenu("edge.xml", kSubMenuXml, 900, 700);
+    // it is moved up to end at the item's bottom, and no lower than the
+    // work area's bottom (the menu itself was held above it too).
+    CDuiMenu* menu = OpenMenu("edge.xml", kSubMenuXml, 900, 620);
     ASSERT_NE(menu, nullptr);
+    CRect menuRect;
+    menu->GetWindowRect(&menuRect);
+    EXPECT_EQ(menuRect.TopLeft(), CPoint(1024 - 150, 620));  // held at the screen's right edge
     CMenuItem* recent = Item(menu, L"recent");
     Display().MoveMouse(Centre(menu, recent));
     CDuiMenu* sub = recent->GetSubMenu();
@@ -386,8 +390,66 @@ TEST_F(DuiMenuUiTest, SubMenuStaysOnTheScreen) {
     CRect subRect;
     sub->GetWindowRect(&subRect);
     const CRect itemRect(recent->GetRect());
-    EXPECT_EQ(subRect.right, 900 + itemRect.right - itemRect.Width());
-    EXPECT_EQ(subRect.bottom, 700 + itemRect.bottom);
+    EXPECT_EQ(subRect.right, menuRect.left + itemRect.right - itemRect.Width());
+    EXPECT_EQ(subRect.bottom, std::min<LONG>(menuRect.top + itemRect.top + subRect.Height(), 728));
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
+}
+
+TEST_F(DuiMenuUiTest, AShownMenuStaysInsideTheWorkArea) {
+    const char xml[] = R"(<?xml version="1.0"?>
+<menu width="150"><menuitem name="show" title="Show main window"/><menuitem name="quit" title="Quit"/></menu>)";
+    struct Case {
+        const char* what;
+        RECT workArea;
+        POINT opened;
+        POINT movedTo;  // while shown; (0, 0): not moved
+    };
+    const Case cases[] = {
+        {"past the right edge", {0, 0, 1024, 728}, {1000, 100}, {0, 0}},
+        {"over the task bar", {0, 0, 1024, 728}, {100, 750}, {0, 0}},
+        {"under a top panel", {0, 30, 1024, 768}, {100, 5}, {0, 0}},
+        {"beside a left panel", {48, 0, 1024, 768}, {10, 200}, {0, 0}},
+        {"moved off the screen while shown", {0, 0, 1024, 728}, {300, 300}, {-40, 900}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Display().SetWorkArea(c.workArea);
+        CDuiMenu* menu = OpenMenu("work_area.xml", xml, c.opened.x, c.opened.y);
+        ASSERT_NE(menu, nullptr);
+        if (c.movedTo.x != 0 || c.movedTo.y != 0) {
+            CRect before;
+            menu->GetWindowRect(&before);
+            menu->MoveWindow(c.movedTo.x, c.movedTo.y, before.Width(), before.Height(), TRUE);
+        }
+        CRect shown;
+        menu->GetWindowRect(&shown);
+        const CRect work(c.workArea);
+        EXPECT_EQ(shown.Width(), 150);
+        EXPECT_GE(shown.left, work.left);
+        EXPECT_LE(shown.right, work.right);
+        EXPECT_GE(shown.top, work.top);
+        EXPECT_LE(shown.bottom, work.bottom);
+        // Moved only as far as it takes.
+        if (c.movedTo.x == 0 && c.movedTo.y == 0) {
+            EXPECT_TRUE(shown.left == c.opened.x || shown.right == work.right || shown.left == work.left);
+            EXPECT_TRUE(shown.top == c.opened.y || shown.bottom == work.bottom || shown.top == work.top);
+        }
+        menu->DestroyWindow();
+        Display().RunUntilIdle();
+    }
+}
+
+TEST_F(DuiMenuUiTest, AHiddenMenuIsPlacedWhereItsOpenerSays) {
+    // Openers place the menu before it shows (above the cursor, beside an
+    // item); only the shown menu is held in the work area.
+    m_folder.Write("xml/hidden.xml", R"(<?xml version="1.0"?><menu width="150"><menuitem name="a" title="A"/></menu>)");
+    auto* menu = new CDuiMenu(L"", 14, 0);
+    menu->SetAutoClose(FALSE);
+    ASSERT_TRUE(menu->LoadXmlFile(L"hidden.xml", CWnd::FromHandle(m_ownerHwnd), 1000, 750, MSG_POPUP_MENU));
+    CRect placed;
+    menu->GetWindowRect(&placed);
+    EXPECT_EQ(placed.TopLeft(), CPoint(1000, 750));
     menu->DestroyWindow();
     Display().RunUntilIdle();
 }

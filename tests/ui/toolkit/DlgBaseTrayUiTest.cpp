@@ -168,10 +168,15 @@ TEST_F(DlgBaseTrayUiTest, RightClickOpensTheTrayMenuAboveTheCursorOnTheScreen) {
     ASSERT_NE(main, nullptr);
     struct Case {
         POINT cursor;
-        POINT topLeft;  // of a 160-pixel-wide menu of height h, with h in place of -1
+        int left;    // of a 160-pixel-wide menu
+        int top;     // -1: its bottom is `bottom`
+        int bottom;
     };
-    for (const Case& c :
-         {Case{{500, 400}, {500, -1}}, Case{{1000, 760}, {840, -1}}, Case{{200, 30}, {200, 10}}}) {
+    for (const Case& c : {Case{{500, 400}, 500, -1, 400},
+                          // Over the task bar: the menu stays above it, in the work area.
+                          Case{{1000, 760}, 840, -1, 728},
+                          // Pushed down onto the screen.
+                          Case{{200, 30}, 200, 10, -1}}) {
         SCOPED_TRACE(c.cursor.x);
         SetCursorPos(c.cursor.x, c.cursor.y);
         ClickIcon(main, platform::MouseButton::Right);
@@ -184,11 +189,11 @@ TEST_F(DlgBaseTrayUiTest, RightClickOpensTheTrayMenuAboveTheCursorOnTheScreen) {
         CRect window;
         menu->GetWindowRect(&window);
         EXPECT_EQ(window.Width(), 160);
-        EXPECT_EQ(window.left, c.topLeft.x);
-        if (c.topLeft.y < 0) {
-            EXPECT_EQ(window.bottom, c.cursor.y);  // its bottom at the cursor
+        EXPECT_EQ(window.left, c.left);
+        if (c.top < 0) {
+            EXPECT_EQ(window.bottom, c.bottom);
         } else {
-            EXPECT_EQ(window.top, c.topLeft.y);  // pushed down onto the screen
+            EXPECT_EQ(window.top, c.top);
         }
         menu->DestroyWindow();
         Display().RunUntilIdle();

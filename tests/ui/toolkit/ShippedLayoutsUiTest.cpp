@@ -46,6 +46,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiResourceMisses.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
 namespace {
@@ -494,6 +495,45 @@ TEST_P(ShippedLayoutsUiTest, TheControlsDefaultPicturesAreInTheMainPackage) {
         delete image;
     }
     ExpectNoMisses("the default pictures");
+}
+
+// The tray menu's titles fit beside its left margin in either language
+// (the English "Show main window" in the English face is the widest).
+TEST_P(ShippedLayoutsUiTest, TheTrayMenuHoldsItsTitlesInEitherLanguage) {
+    for (const LANGID language : {static_cast<LANGID>(1028), static_cast<LANGID>(1033)}) {
+        SCOPED_TRACE(language);
+        DuiSystem::ClearDialogsAndHandlers();
+        DuiSystem::Release();
+        new DuiSystem(nullptr, nullptr, language, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
+        DuiRegisterApplicationControls();
+        CDlgBase* owner = OpenOwner();
+        ASSERT_NE(owner, nullptr);
+        const CString face = DuiSystem::GetDefaultFont(CString());
+        auto* menu = new CDuiMenu(face, 14, 0);
+        menu->SetAutoClose(FALSE);
+        ASSERT_TRUE(menu->LoadXmlFile(L"menu_tray", owner, 40, 40, 1044, CString()));
+        Gdiplus::FontFamily family(face.GetString());
+        Gdiplus::Font font(&family, 14, 0, Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format;
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+        int titles = 0;
+        for (CControlBase* control : menu->GetControls()) {
+            auto* text = dynamic_cast<CControlBaseFont*>(control);
+            if (text == nullptr || !control->IsClassName(L"menuitem")) {
+                continue;
+            }
+            ++titles;
+            SIZE size{0, 0};
+            MeasureStringPath(size, font, &format, text->GetTitle());
+            const CRect row(control->GetRect());
+            EXPECT_LE(menu->GetLeftMargin() + size.cx, row.right)
+                << Utf8(text->GetTitle()) << " is cut off at the menu's right edge";
+        }
+        EXPECT_EQ(titles, 2);
+        menu->DestroyWindow();
+        owner->DestroyWindow();
+        Display().RunUntilIdle();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShippedLayoutsUiTest,

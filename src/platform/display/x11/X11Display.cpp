@@ -539,6 +539,10 @@ unsigned long X11Display::NativeTrayIcon(HWND window, UINT id) const {
     return m_trayIcons->NativeIcon(window, id);
 }
 
+std::string X11Display::TrayStatusItemService(HWND window, UINT id) const {
+    return m_trayIcons->StatusItemService(window, id);
+}
+
 bool X11Display::TrayIconAdded(const TrayIcon& icon) {
     const bool added = m_trayIcons->Add(icon);
     if (added) {
@@ -997,6 +1001,7 @@ void X11Display::Push(HWND hwnd) {
 
 void X11Display::PollEvents() {
     SyncCapture();
+    m_trayIcons->DeliverStatusItemRequests();
     while (XPending(m_display) > 0) {
         XEvent event;
         XPeekEvent(m_display, &event);

@@ -81,6 +81,9 @@ public:
     std::optional<POINT> SpotLocation(HWND hwnd) const;
     // The X window showing a notification-area icon; 0 when it has none.
     unsigned long NativeTrayIcon(HWND window, UINT id) const;
+    // The session-bus name of a notification-area icon published as a
+    // status item; empty when it is not one.
+    std::string TrayStatusItemService(HWND window, UINT id) const;
 
 private:
     // An X cursor of the picture and hot spot of one of the program's own

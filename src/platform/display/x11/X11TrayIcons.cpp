@@ -5,6 +5,7 @@
 
 #include "platform/display/Surface.h"
 #include "platform/display/x11/X11Image.h"
+#include "platform/display/x11/X11StatusNotifier.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/InputRouter.h"
@@ -20,8 +21,10 @@
 namespace platform {
 namespace {
 
-// The size an icon window has until the tray gives it its own.
+// The size an icon window asks for until the tray gives it its own.
 constexpr int kFirstIconSide = 24;
+// _NET_SYSTEM_TRAY_ORIENTATION of a tray that lays its icons out in a column.
+constexpr long kTrayVertical = 1;
 // The tray protocol's request to dock a window.
 constexpr long kRequestDock = 0;
 // _XEMBED_INFO: protocol version 0, mapped by the embedder.
@@ -64,7 +67,10 @@ Surface ScaledIcon(int width, int height, const std::vector<std::uint32_t>& pixe
 }  // namespace
 
 X11TrayIcons::X11TrayIcons(::Display* display, int screenNumber, unsigned long root)
-    : m_display(display), m_screenNumber(screenNumber), m_root(root) {
+    : m_display(display),
+      m_screenNumber(screenNumber),
+      m_root(root),
+      m_statusItems(std::make_unique<X11StatusNotifier>(X11StatusNotifier::SessionBusAddress())) {
     char name[32];
     std::snprintf(name, sizeof name, "_NET_SYSTEM_TRAY_S%d", screenNumber);
     m_selection = Intern(name);
@@ -75,6 +81,7 @@ X11TrayIcons::X11TrayIcons(::Display* display, int screenNumber, unsigned long r
 }
 
 X11TrayIcons::~X11TrayIcons() {
+    m_statusItems.reset();
     std::lock_guard lock(m_lock);
     for (const auto& [xid, entry] : m_icons) {
         XDestroyWindow(m_display, xid);
@@ -93,6 +100,11 @@ unsigned long X11TrayIcons::TrayOwner() const {
 }
 
 bool X11TrayIcons::Add(const TrayIcon& icon) {
+    // A desktop that shows status items on the bus shows no XEmbed icons,
+    // or shows them through a stand-in: the bus first.
+    if (m_statusItems->Add(icon)) {
+        return true;
+    }
     std::lock_guard lock(m_lock);
     const ::Window tray = TrayOwner();
     if (!tray) {
@@ -100,8 +112,10 @@ bool X11TrayIcons::Add(const TrayIcon& icon) {
     }
     if (tray != m_tray) {
         m_tray = tray;
-        // Told when it ends, so that the icons can wait for the next tray.
-        XSelectInput(m_display, tray, StructureNotifyMask);
+        // Told when it ends, so that the icons can wait for the next tray,
+        // and when it turns.
+        XSelectInput(m_display, tray, StructureNotifyMask | PropertyChangeMask);
+        ReadOrientation();
     }
     Entry entry;
     entry.window = icon.window;
@@ -110,6 +124,8 @@ bool X11TrayIcons::Add(const TrayIcon& icon) {
     const ::Window xid = CreateIconWindow(&entry.argb);
     entry.width = kFirstIconSide;
     entry.height = kFirstIconSide;
+    // Without size hints a tray of GTK sockets gives the icon one pixel.
+    HintSize(xid, entry, kFirstIconSide);
     const std::string tip = ToUtf8(entry.tip);
     XChangeProperty(m_display, xid, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(tip.data()), static_cast<int>(tip.size()));
@@ -120,6 +136,9 @@ bool X11TrayIcons::Add(const TrayIcon& icon) {
 }
 
 void X11TrayIcons::Change(const TrayIcon& icon) {
+    if (m_statusItems->Change(icon)) {
+        return;
+    }
     std::lock_guard lock(m_lock);
     for (auto& [xid, entry] : m_icons) {
         if (entry.window == icon.window && entry.id == icon.id) {
@@ -135,6 +154,9 @@ void X11TrayIcons::Change(const TrayIcon& icon) {
 }
 
 void X11TrayIcons::Remove(HWND window, UINT id) {
+    if (m_statusItems->Remove(window, id)) {
+        return;
+    }
     std::lock_guard lock(m_lock);
     for (auto it = m_icons.begin(); it != m_icons.end(); ++it) {
         if (it->second.window == window && it->second.id == id) {
@@ -147,7 +169,7 @@ void X11TrayIcons::Remove(HWND window, UINT id) {
 }
 
 std::set<DWORD> X11TrayIcons::OwnerThreads() const {
-    std::set<DWORD> threads;
+    std::set<DWORD> threads = m_statusItems->OwnerThreads();
     std::lock_guard lock(m_lock);
     for (const auto& [xid, entry] : m_icons) {
         threads.insert(GetWindowThreadProcessId(entry.window, nullptr));
@@ -163,6 +185,64 @@ unsigned long X11TrayIcons::NativeIcon(HWND window, UINT id) const {
         }
     }
     return 0;
+}
+
+std::string X11TrayIcons::StatusItemService(HWND window, UINT id) const {
+    return m_statusItems->ServiceName(window, id);
+}
+
+void X11TrayIcons::DeliverStatusItemRequests() {
+    m_statusItems->DeliverRequests([this] {
+        // A desktop that names no place: where the pointer is now.
+        ::Window root = 0;
+        ::Window child = 0;
+        int x = 0;
+        int y = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int mask = 0;
+        XQueryPointer(m_display, m_root, &root, &child, &x, &y, &windowX, &windowY, &mask);
+        return POINT{x, y};
+    });
+}
+
+void X11TrayIcons::HintSize(unsigned long xid, Entry& entry, int side) {
+    entry.hintedSide = side;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) {
+        return;
+    }
+    hints->flags = PSize | PMinSize | PBaseSize;
+    hints->width = hints->min_width = hints->base_width = side;
+    hints->height = hints->min_height = hints->base_height = side;
+    XSetWMNormalHints(m_display, xid, hints);
+    XFree(hints);
+}
+
+void X11TrayIcons::FollowTraySize(unsigned long xid, Entry& entry) {
+    // A row of icons gives them its height, a column its width: that is
+    // the side of the square asked for next.
+    const int side = m_trayVertical ? entry.width : entry.height;
+    if (side > 0 && side != entry.hintedSide) {
+        HintSize(xid, entry, side);
+    }
+}
+
+void X11TrayIcons::ReadOrientation() {
+    m_trayVertical = false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, m_tray, Intern("_NET_SYSTEM_TRAY_ORIENTATION"), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1) {
+        m_trayVertical = *reinterpret_cast<const long*>(data) == kTrayVertical;
+    }
+    if (data) {
+        XFree(data);
+    }
 }
 
 void X11TrayIcons::TakeIcon(Entry& entry, const TrayIcon& icon) {
@@ -299,7 +379,8 @@ bool X11TrayIcons::HandleEvent(XEvent& event) {
         std::lock_guard lock(m_lock);
         m_tray = static_cast<::Window>(event.xclient.data.l[2]);
         if (m_tray) {
-            XSelectInput(m_display, m_tray, StructureNotifyMask);
+            XSelectInput(m_display, m_tray, StructureNotifyMask | PropertyChangeMask);
+            ReadOrientation();
             for (const auto& [xid, entry] : m_icons) {
                 RequestDock(m_tray, xid);
             }
@@ -318,6 +399,17 @@ bool X11TrayIcons::HandleEvent(XEvent& event) {
         XFlush(m_display);
         return true;
     }
+    if (event.type == PropertyNotify && m_tray && event.xproperty.window == m_tray) {
+        if (event.xproperty.atom == Intern("_NET_SYSTEM_TRAY_ORIENTATION")) {
+            // The tray turned: each icon asks for the square its new side gives.
+            ReadOrientation();
+            for (auto& [xid, entry] : m_icons) {
+                FollowTraySize(xid, entry);
+            }
+            XFlush(m_display);
+        }
+        return true;
+    }
     auto it = m_icons.find(event.xany.window);
     if (it == m_icons.end()) {
         return false;
@@ -334,6 +426,8 @@ bool X11TrayIcons::HandleEvent(XEvent& event) {
         case ConfigureNotify:
             entry.width = event.xconfigure.width;
             entry.height = event.xconfigure.height;
+            FollowTraySize(it->first, entry);
+            XFlush(m_display);
             return true;  // an exposure follows
         case ButtonPress:
             switch (event.xbutton.button) {
