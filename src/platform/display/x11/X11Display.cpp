@@ -422,6 +422,10 @@ ScreenInfo X11Display::Screen() const {
     return m_monitors->Screen();
 }
 
+std::vector<DisplayMonitor> X11Display::Monitors() const {
+    return m_monitors->Monitors();
+}
+
 // ---- The watcher ---------------------------------------------------------------
 
 void X11Display::Watch() {
@@ -1001,7 +1005,7 @@ void X11Display::SyncCapture() {
 }
 
 void X11Display::HandleEvent(XEvent& event) {
-    if (m_clipboard->HandleEvent(event)) {
+    if (m_clipboard->HandleEvent(event) || m_monitors->HandleEvent(event)) {
         return;
     }
     if (event.type == MappingNotify) {

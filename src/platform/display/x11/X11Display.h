@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/display/Display.h"
 
@@ -51,6 +52,7 @@ public:
     // ---- IDisplay ------------------------------------------------------------
     const char* Name() const override { return "x11"; }
     ScreenInfo Screen() const override;
+    std::vector<DisplayMonitor> Monitors() const override;
     void TopLevelChanged(HWND hwnd) override;
     void TopLevelPainted(HWND hwnd) override;
     void TopLevelDestroyed(HWND hwnd) override;
