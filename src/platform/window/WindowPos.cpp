@@ -152,8 +152,12 @@ void Minimize(HWND hwnd, int command, bool wasVisible) {
 RECT MaximizedRect(HWND hwnd, const MINMAXINFO& info) {
     MONITORINFO primary{};
     GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &primary);
+    // The monitor of the restored place: a window coming back from the
+    // task bar still stands at the minimised place.
+    WINDOWPLACEMENT placement{};
+    GetWindowPlacement(hwnd, &placement);
     MONITORINFO own{};
-    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &own);
+    GetMonitorInfoW(MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONEAREST), &own);
     const POINT primaryCorner{primary.rcWork.left - primary.rcMonitor.left,
                               primary.rcWork.top - primary.rcMonitor.top};
     POINT place{own.rcMonitor.left + info.ptMaxPosition.x, own.rcMonitor.top + info.ptMaxPosition.y};
