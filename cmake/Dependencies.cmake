@@ -12,7 +12,7 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
-pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrender xfixes xkbcommon)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrender xfixes xrandr xkbcommon)
 # XTest only injects input in the tests of the X11 display (tests/CMakeLists.txt).
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 

@@ -3,6 +3,9 @@
 // coordinates, centring, and the headless screen's metrics.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
@@ -255,6 +258,126 @@ TEST_F(GeometryUiTest, ScreenMetricsAndWorkAreaFollowTheHeadlessScreen) {
     EXPECT_TRUE(Same(monitor.rcWork, RECT{0, 40, 2560, 1440}));
     EXPECT_TRUE(Same(monitor.rcMonitor, RECT{0, 0, 2560, 1440}));
     EXPECT_EQ(MonitorFromPoint(POINT{5000, 5}, MONITOR_DEFAULTTONULL), nullptr);
+}
+
+// Two monitors side by side, the primary one given second: a wide one with
+// a task bar, and a smaller one to its right without.
+class TwoMonitorsUiTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Display().SetScreen(3200, 1080, 96);
+        Display().SetMonitors({platform::DisplayMonitor{kRight, kRight, false},
+                               platform::DisplayMonitor{kLeft, kLeftWork, true}});
+    }
+    static constexpr RECT kLeft{0, 0, 1920, 1080};
+    static constexpr RECT kLeftWork{0, 0, 1920, 1040};
+    static constexpr RECT kRight{1920, 0, 3200, 1024};
+};
+
+RECT MonitorArea(HMONITOR monitor) {
+    MONITORINFO info{};
+    if (!GetMonitorInfoW(monitor, &info)) {
+        return RECT{-1, -1, -1, -1};
+    }
+    return info.rcMonitor;
+}
+
+TEST_F(TwoMonitorsUiTest, MonitorsAreFoundByPlaceOverlapAndNearness) {
+    struct Case {
+        RECT rect;
+        DWORD flags;
+        std::optional<RECT> monitor;
+    };
+    const Case cases[] = {
+        {RECT{100, 100, 101, 101}, MONITOR_DEFAULTTONULL, kLeft},
+        {RECT{2000, 10, 2001, 11}, MONITOR_DEFAULTTONULL, kRight},
+        {RECT{1800, 0, 2100, 100}, MONITOR_DEFAULTTONULL, kRight},  // more of it on the right
+        {RECT{2000, 1050, 2001, 1051}, MONITOR_DEFAULTTONULL, std::nullopt},
+        {RECT{2000, 1050, 2001, 1051}, MONITOR_DEFAULTTONEAREST, kRight},
+        {RECT{5000, 10, 5001, 11}, MONITOR_DEFAULTTONEAREST, kRight},
+        {RECT{-50, 10, -49, 11}, MONITOR_DEFAULTTONEAREST, kLeft},
+        {RECT{5000, 10, 5001, 11}, MONITOR_DEFAULTTOPRIMARY, kLeft},
+    };
+    for (const Case& test : cases) {
+        const HMONITOR found = MonitorFromRect(&test.rect, test.flags);
+        if (!test.monitor) {
+            EXPECT_EQ(found, nullptr) << test.rect.left << "," << test.rect.top;
+        } else {
+            EXPECT_TRUE(Same(MonitorArea(found), *test.monitor)) << test.rect.left << "," << test.rect.top;
+        }
+    }
+    MONITORINFO primary{};
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONULL), &primary));
+    EXPECT_EQ(primary.dwFlags, MONITORINFOF_PRIMARY);
+    EXPECT_TRUE(Same(primary.rcWork, kLeftWork));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_TRUE(Same(work, kLeftWork));
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 3200);
+    EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1080);
+
+    // Enumerated inside a clip rectangle: each monitor's part of it.
+    std::vector<RECT> parts;
+    const RECT clip{1900, 0, 2000, 10};
+    EXPECT_TRUE(EnumDisplayMonitors(
+        nullptr, &clip,
+        [](HMONITOR, HDC, LPRECT part, LPARAM data) -> BOOL {
+            reinterpret_cast<std::vector<RECT>*>(data)->push_back(*part);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&parts)));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(Same(parts[0], RECT{1900, 0, 1920, 10}));
+    EXPECT_TRUE(Same(parts[1], RECT{1920, 0, 2000, 10}));
+}
+
+TEST_F(TwoMonitorsUiTest, MaximiseFillsTheWorkAreaOfTheWindowsOwnMonitor) {
+    MessageLog log;
+    TestWindow window("w", &log);
+    const HWND hwnd = window.Create(WS_POPUP | WS_VISIBLE | WS_THICKFRAME, 0, RECT{2000, 100, 2400, 400});
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(Same(WindowRect(hwnd), kRight));
+    // Minimised and back: maximised on the same monitor.
+    ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_EQ(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL), MonitorFromPoint(POINT{2000, 10}, 0));
+    ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_TRUE(Same(WindowRect(hwnd), kRight));
+    ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_TRUE(Same(WindowRect(hwnd), RECT{2000, 100, 2400, 400}));
+
+    // A window that gives its own monitor's work area, from that monitor's
+    // corner, as the toolkit's dialogs do.
+    window.SetHandler([](HWND self, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_GETMINMAXINFO) {
+            MONITORINFO own{};
+            GetMonitorInfoW(MonitorFromWindow(self, MONITOR_DEFAULTTONEAREST), &own);
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMaxPosition = POINT{own.rcWork.left - own.rcMonitor.left, own.rcWork.top - own.rcMonitor.top};
+            info->ptMaxSize = POINT{own.rcWork.right - own.rcWork.left, own.rcWork.bottom - own.rcWork.top};
+            return 0;
+        }
+        return std::nullopt;
+    });
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(Same(WindowRect(hwnd), kRight));
+    ShowWindow(hwnd, SW_RESTORE);
+    SetWindowPos(hwnd, nullptr, 100, 100, 400, 300, SWP_NOZORDER);
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(Same(WindowRect(hwnd), kLeftWork));
+}
+
+TEST_F(TwoMonitorsUiTest, CenterWindowKeepsTheDialogOnItsOwnersMonitor) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 1930, 100, 200, 200, nullptr, nullptr));
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 400, 300, owner.m_hWnd, nullptr));
+    dialog.CenterWindow();
+    EXPECT_TRUE(Same(WindowRect(dialog.m_hWnd), RECT{1920, 50, 2320, 350}));
+    dialog.DestroyWindow();
+    owner.DestroyWindow();
 }
 
 }  // namespace

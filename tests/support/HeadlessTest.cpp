@@ -178,6 +178,7 @@ void HeadlessTest::SetUp() {
     m_display = platform::HeadlessDisplay::Current();
     ASSERT_NE(m_display, nullptr) << "the tests run with LUMORA_DISPLAY=headless";
     m_display->SetScreen(1920, 1080, 96);
+    m_display->SetMonitors({});
     m_display->ClearMessageBoxes();
     m_display->SetOpenFileAnswer(std::nullopt);
     m_display->ClearOpenFileRequests();

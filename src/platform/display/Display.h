@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/WinUser.h"
 
@@ -25,6 +26,14 @@ struct ScreenInfo {
     int height = 1080;
     RECT workArea{0, 0, 1920, 1040};  // the screen less a 40-pixel task bar at the bottom
     int dpi = 96;
+};
+
+// One monitor: its place on the screen and the part of it that windows may
+// cover (less the desktop's panels and docks), in screen coordinates.
+struct DisplayMonitor {
+    RECT area{};
+    RECT workArea{};
+    bool primary = false;
 };
 
 // What a caller of the file-open dialog asked for; the answer is a path.
@@ -43,6 +52,12 @@ public:
 
     virtual const char* Name() const = 0;
     virtual ScreenInfo Screen() const = 0;
+    // The monitors, the primary one first. A backend without a monitor
+    // layout has one: the whole screen with its work area.
+    virtual std::vector<DisplayMonitor> Monitors() const {
+        const ScreenInfo screen = Screen();
+        return {DisplayMonitor{RECT{0, 0, screen.width, screen.height}, screen.workArea, true}};
+    }
 
     // Top-level windows: the window layer reports every change of geometry,
     // visibility, z-order or layering, every finished paint and the end.

@@ -143,6 +143,40 @@ void Minimize(HWND hwnd, int command, bool wasVisible) {
     }
 }
 
+// Where a maximised window goes: the maximised place and size that
+// WM_GETMINMAXINFO gave for the primary monitor, carried over to the
+// window's own monitor. A place at the primary's work-area corner becomes
+// that monitor's work-area corner, any other place is kept from the
+// monitor's corner; a size covering the primary's work area covers the
+// monitor's (with the same overhang), a smaller one is kept.
+RECT MaximizedRect(HWND hwnd, const MINMAXINFO& info) {
+    MONITORINFO primary{};
+    GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &primary);
+    // The monitor of the restored place: a window coming back from the
+    // task bar still stands at the minimised place.
+    WINDOWPLACEMENT placement{};
+    GetWindowPlacement(hwnd, &placement);
+    MONITORINFO own{};
+    GetMonitorInfoW(MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONEAREST), &own);
+    const POINT primaryCorner{primary.rcWork.left - primary.rcMonitor.left,
+                              primary.rcWork.top - primary.rcMonitor.top};
+    POINT place{own.rcMonitor.left + info.ptMaxPosition.x, own.rcMonitor.top + info.ptMaxPosition.y};
+    if (info.ptMaxPosition.x == primaryCorner.x && info.ptMaxPosition.y == primaryCorner.y) {
+        place = POINT{own.rcWork.left, own.rcWork.top};
+    }
+    const LONG primaryWidth = primary.rcWork.right - primary.rcWork.left;
+    const LONG primaryHeight = primary.rcWork.bottom - primary.rcWork.top;
+    LONG width = info.ptMaxSize.x;
+    LONG height = info.ptMaxSize.y;
+    if (width >= primaryWidth) {
+        width += (own.rcWork.right - own.rcWork.left) - primaryWidth;
+    }
+    if (height >= primaryHeight) {
+        height += (own.rcWork.bottom - own.rcWork.top) - primaryHeight;
+    }
+    return RECT{place.x, place.y, place.x + width, place.y + height};
+}
+
 void Maximize(HWND hwnd, bool activate, bool wasVisible) {
     if (!wasVisible) {
         SendMessageW(hwnd, WM_SHOWWINDOW, TRUE, 0);
@@ -150,6 +184,7 @@ void Maximize(HWND hwnd, bool activate, bool wasVisible) {
     MINMAXINFO info;
     FillMinMaxInfo(hwnd, &info);
     SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const RECT target = MaximizedRect(hwnd, info);
     bool wasMinimized = false;
     {
         std::lock_guard lock(Manager().Lock());
@@ -171,8 +206,8 @@ void Maximize(HWND hwnd, bool activate, bool wasVisible) {
     if (!activate) {
         flags |= SWP_NOACTIVATE | SWP_NOZORDER;
     }
-    SetWindowPos(hwnd, HWND_TOP, info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x,
-                 info.ptMaxSize.y, flags);
+    SetWindowPos(hwnd, HWND_TOP, target.left, target.top, target.right - target.left,
+                 target.bottom - target.top, flags);
 }
 
 void Restore(HWND hwnd, bool activate, bool wasVisible) {
@@ -238,7 +273,6 @@ RECT ComputeClient(HWND hwnd, const RECT& windowRect, WINDOWPOS* pos, bool minim
 
 void FillMinMaxInfo(HWND hwnd, MINMAXINFO* info) {
     *info = MINMAXINFO{};
-    const ScreenInfo screen = CurrentDisplay().Screen();
     bool child = false;
     bool overlapped = false;
     RECT parentClient{};
@@ -260,9 +294,13 @@ void FillMinMaxInfo(HWND hwnd, MINMAXINFO* info) {
             POINT{parentClient.right - parentClient.left, parentClient.bottom - parentClient.top};
         info->ptMaxPosition = POINT{0, 0};
     } else {
-        info->ptMaxSize =
-            POINT{screen.workArea.right - screen.workArea.left, screen.workArea.bottom - screen.workArea.top};
-        info->ptMaxPosition = POINT{screen.workArea.left, screen.workArea.top};
+        // As on Windows: the primary monitor's work area, from that
+        // monitor's corner; Maximize moves it to the window's own monitor.
+        MONITORINFO primary{};
+        GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &primary);
+        info->ptMaxSize = POINT{primary.rcWork.right - primary.rcWork.left, primary.rcWork.bottom - primary.rcWork.top};
+        info->ptMaxPosition =
+            POINT{primary.rcWork.left - primary.rcMonitor.left, primary.rcWork.top - primary.rcMonitor.top};
     }
     // Only overlapped windows get the system's smallest tracking size: popups
     // (menus, tooltips, the toolkit's frameless dialogs) may be any size.

@@ -65,6 +65,21 @@ void HeadlessDisplay::SetWorkArea(const RECT& workArea) {
     m_screen.workArea = workArea;
 }
 
+std::vector<DisplayMonitor> HeadlessDisplay::Monitors() const {
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_monitors.empty()) {
+            return m_monitors;
+        }
+    }
+    return IDisplay::Monitors();
+}
+
+void HeadlessDisplay::SetMonitors(std::vector<DisplayMonitor> monitors) {
+    std::lock_guard lock(m_lock);
+    m_monitors = std::move(monitors);
+}
+
 void HeadlessDisplay::UseClock(ManualClock* clock, bool autoAdvance) {
     {
         std::lock_guard lock(m_lock);

@@ -37,6 +37,7 @@ public:
     // ---- IDisplay ------------------------------------------------------------
     const char* Name() const override { return "headless"; }
     ScreenInfo Screen() const override;
+    std::vector<DisplayMonitor> Monitors() const override;
     bool SkipIdleTimeTo(std::uint64_t tick) override;
     std::optional<std::wstring> ClipboardText() const override;
     void SetClipboardText(std::optional<std::wstring> text) override;
@@ -48,6 +49,8 @@ public:
     // Size and DPI; the work area becomes the screen less a 40-pixel bottom bar.
     void SetScreen(int width, int height, int dpi = 96);
     void SetWorkArea(const RECT& workArea);
+    // Monitors of their own (the primary one first); none: the screen alone.
+    void SetMonitors(std::vector<DisplayMonitor> monitors);
 
     // ---- Time ----------------------------------------------------------------
     // Installs a manual clock for the process (null restores the system
@@ -111,6 +114,7 @@ public:
 private:
     mutable std::mutex m_lock;
     ScreenInfo m_screen;                                              // guarded by m_lock
+    std::vector<DisplayMonitor> m_monitors;                           // guarded by m_lock
     ManualClock* m_clock = nullptr;                                   // guarded by m_lock
     bool m_autoAdvance = false;                                       // guarded by m_lock
     DWORD m_autoAdvanceThread = 0;                                    // guarded by m_lock

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "platform/display/Surface.h"
+#include "platform/display/x11/X11Clipboard.h"
 #include "platform/display/x11/X11FileDrops.h"
 #include "platform/display/x11/X11Image.h"
+#include "platform/display/x11/X11Monitors.h"
 #include "platform/display/x11/X11TrayIcons.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiIcon.h"
@@ -36,7 +38,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrender.h>
@@ -125,8 +126,6 @@ namespace {
 // How long the watcher waits before it looks at the connection again when
 // the window threads have not yet taken what it woke them for.
 constexpr int kWatchIntervalMs = 100;
-// How long reading another program's clipboard may take.
-constexpr int kSelectionWaitMs = 1000;
 
 int LogXError(::Display* display, XErrorEvent* error) {
     char text[160] = {};
@@ -353,18 +352,15 @@ X11Display::X11Display(_XDisplay* display) : m_display(display) {
         m_argbColormap = XCreateColormap(m_display, m_root, info.visual, AllocNone);
     }
 
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
-    m_helper = XCreateWindow(m_display, m_root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
-                             CWEventMask, &attributes);
-
+    m_clipboard = std::make_unique<X11Clipboard>(m_display, m_root);
+    m_monitors = std::make_unique<X11Monitors>(m_display, m_screenNumber, m_root);
     EnsureInputLocale();
     XSetLocaleModifiers("");
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
     m_trayIcons = std::make_unique<X11TrayIcons>(m_display, m_screenNumber, m_root);
     m_fileDrops = std::make_unique<X11FileDrops>(m_display);
 
-    ReadScreen();
+    m_monitors->Read();
 
     if (pipe(m_stopPipe) == 0) {
         fcntl(m_stopPipe[0], F_SETFD, FD_CLOEXEC);
@@ -414,7 +410,7 @@ X11Display::~X11Display() {
     if (m_argbColormap) {
         XFreeColormap(m_display, m_argbColormap);
     }
-    XDestroyWindow(m_display, m_helper);
+    m_clipboard.reset();
     XCloseDisplay(m_display);
 }
 
@@ -422,61 +418,12 @@ unsigned long X11Display::Intern(const char* name) const {
     return XInternAtom(m_display, name, False);
 }
 
-void X11Display::ReadScreen() {
-    ScreenInfo screen;
-    screen.width = DisplayWidth(m_display, m_screenNumber);
-    screen.height = DisplayHeight(m_display, m_screenNumber);
-    screen.workArea = RECT{0, 0, screen.width, screen.height};
-    // The DPI the desktop asks for (Xft.dpi), else what the screen's size says.
-    int dpi = 0;
-    if (const char* resources = XResourceManagerString(m_display)) {
-        XrmInitialize();
-        XrmDatabase database = XrmGetStringDatabase(resources);
-        char* type = nullptr;
-        XrmValue value;
-        if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-            dpi = static_cast<int>(std::lround(std::atof(value.addr)));
-        }
-        if (database) {
-            XrmDestroyDatabase(database);
-        }
-    }
-    const int widthMm = DisplayWidthMM(m_display, m_screenNumber);
-    if (dpi <= 0 && widthMm > 0) {
-        dpi = static_cast<int>(std::lround(screen.width * 25.4 / widthMm));
-        // A made-up physical size (virtual servers) gives odd values; stay
-        // with the standard DPI unless the screen really is dense.
-        if (dpi < 120) {
-            dpi = 96;
-        }
-    }
-    screen.dpi = std::clamp(dpi > 0 ? dpi : 96, 48, 480);
-
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_root, Intern("_NET_WORKAREA"), 0, 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && format == 32 && count >= 4) {
-        const long* area = reinterpret_cast<const long*>(data);
-        screen.workArea = RECT{static_cast<LONG>(area[0]), static_cast<LONG>(area[1]),
-                               static_cast<LONG>(area[0] + area[2]), static_cast<LONG>(area[1] + area[3])};
-    }
-    if (data) {
-        XFree(data);
-    }
-    {
-        std::lock_guard lock(m_lock);
-        m_screen = screen;
-    }
-    gdi::SetScreenMetrics(screen.width, screen.height, screen.dpi, screen.dpi);
+ScreenInfo X11Display::Screen() const {
+    return m_monitors->Screen();
 }
 
-ScreenInfo X11Display::Screen() const {
-    std::lock_guard lock(m_lock);
-    return m_screen;
+std::vector<DisplayMonitor> X11Display::Monitors() const {
+    return m_monitors->Monitors();
 }
 
 // ---- The watcher ---------------------------------------------------------------
@@ -1063,8 +1010,7 @@ void X11Display::SyncCapture() {
 }
 
 void X11Display::HandleEvent(XEvent& event) {
-    if (event.type == SelectionRequest) {
-        AnswerSelectionRequest(event);
+    if (m_clipboard->HandleEvent(event) || m_monitors->HandleEvent(event)) {
         return;
     }
     if (event.type == MappingNotify) {
@@ -1072,12 +1018,6 @@ void X11Display::HandleEvent(XEvent& event) {
         XRefreshKeyboardMapping(&event.xmapping);
         std::lock_guard lock(m_lock);
         m_usKeysRead = false;
-        return;
-    }
-    if (event.type == SelectionClear && event.xselectionclear.window == m_helper) {
-        std::lock_guard lock(m_lock);
-        m_ownsClipboard = false;
-        m_clipboard.reset();
         return;
     }
     if (m_trayIcons->HandleEvent(event) || m_fileDrops->HandleEvent(event)) {
@@ -1444,97 +1384,12 @@ std::optional<std::wstring> X11Display::KeyText(UINT virtualKey, UINT scanCode, 
 
 // ---- Clipboard -------------------------------------------------------------------
 
-void X11Display::AnswerSelectionRequest(const XEvent& event) {
-    const XSelectionRequestEvent& request = event.xselectionrequest;
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.display = request.display;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
-    reply.property = 0;
-    std::optional<std::wstring> text;
-    {
-        std::lock_guard lock(m_lock);
-        text = m_clipboard;
-    }
-    const Atom utf8 = Intern("UTF8_STRING");
-    const Atom property = request.property ? request.property : request.target;
-    if (text && request.target == Intern("TARGETS")) {
-        const Atom targets[] = {Intern("TARGETS"), utf8, XA_STRING, Intern("TEXT")};
-        XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(targets), 4);
-        reply.property = property;
-    } else if (text && (request.target == utf8 || request.target == XA_STRING || request.target == Intern("TEXT"))) {
-        const std::string bytes = ToUtf8(*text);
-        XChangeProperty(m_display, request.requestor, property, request.target == XA_STRING ? XA_STRING : utf8, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<int>(bytes.size()));
-        reply.property = property;
-    }
-    XEvent answer{};
-    answer.xselection = reply;
-    XSendEvent(m_display, request.requestor, False, 0, &answer);
-    XFlush(m_display);
-}
-
 std::optional<std::wstring> X11Display::ClipboardText() const {
-    {
-        std::lock_guard lock(m_lock);
-        if (m_ownsClipboard) {
-            return m_clipboard;
-        }
-    }
-    const Atom clipboard = Intern("CLIPBOARD");
-    if (XGetSelectionOwner(m_display, clipboard) == 0) {
-        return std::nullopt;
-    }
-    const Atom target = Intern("UTF8_STRING");
-    const Atom property = Intern("LUMORA_CLIPBOARD");
-    XConvertSelection(m_display, clipboard, target, property, m_helper, CurrentTime);
-    XFlush(m_display);
-    XEvent event;
-    for (int waited = 0; waited < kSelectionWaitMs; waited += 10) {
-        if (XCheckTypedWindowEvent(m_display, m_helper, SelectionNotify, &event)) {
-            if (event.xselection.property == 0) {
-                return std::nullopt;
-            }
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            std::optional<std::wstring> text;
-            if (XGetWindowProperty(m_display, m_helper, property, 0, 1 << 24, True, AnyPropertyType, &type, &format,
-                                   &count, &after, &data) == Success &&
-                data && format == 8) {
-                text = FromUtf8(std::string(reinterpret_cast<const char*>(data), count));
-            }
-            if (data) {
-                XFree(data);
-            }
-            return text;
-        }
-        usleep(10000);
-    }
-    std::fprintf(stderr, "lumora x11: the clipboard owner did not answer\n");
-    return std::nullopt;
+    return m_clipboard->Text();
 }
 
 void X11Display::SetClipboardText(std::optional<std::wstring> text) {
-    {
-        std::lock_guard lock(m_lock);
-        m_clipboard = std::move(text);
-        m_ownsClipboard = m_clipboard.has_value();
-    }
-    const Atom clipboard = Intern("CLIPBOARD");
-    if (m_ownsClipboard) {
-        XSetSelectionOwner(m_display, clipboard, m_helper, CurrentTime);
-    } else if (XGetSelectionOwner(m_display, clipboard) == m_helper) {
-        XSetSelectionOwner(m_display, clipboard, 0, CurrentTime);
-    }
-    XFlush(m_display);
+    m_clipboard->SetText(std::move(text));
 }
 
 // ---- Desktop dialogs -----------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/display/Display.h"
 
@@ -29,7 +30,9 @@ union _XEvent;
 
 namespace platform {
 
+class X11Clipboard;
 class X11FileDrops;
+class X11Monitors;
 class X11TrayIcons;
 
 namespace gdi {
@@ -49,6 +52,7 @@ public:
     // ---- IDisplay ------------------------------------------------------------
     const char* Name() const override { return "x11"; }
     ScreenInfo Screen() const override;
+    std::vector<DisplayMonitor> Monitors() const override;
     void TopLevelChanged(HWND hwnd) override;
     void TopLevelPainted(HWND hwnd) override;
     void TopLevelDestroyed(HWND hwnd) override;
@@ -128,15 +132,12 @@ private:
     HWND FindWindow(unsigned long xid) const;
     void SyncCapture();
     void SyncFocus();
-    void ReadScreen();
-    void AnswerSelectionRequest(const _XEvent& event);
     void WakeWindowThreads();
     unsigned long Intern(const char* name) const;
 
     _XDisplay* m_display = nullptr;
     int m_screenNumber = 0;
     unsigned long m_root = 0;
-    unsigned long m_helper = 0;  // owns selections; receives their answers
     void* m_visual = nullptr;    // Visual*
     int m_depth = 0;
     void* m_argbVisual = nullptr;  // Visual* of depth 32, with a compositor
@@ -145,9 +146,10 @@ private:
     void* m_inputMethod = nullptr;  // XIM
     std::unique_ptr<X11TrayIcons> m_trayIcons;
     std::unique_ptr<X11FileDrops> m_fileDrops;
+    std::unique_ptr<X11Clipboard> m_clipboard;
+    std::unique_ptr<X11Monitors> m_monitors;
 
     mutable std::recursive_mutex m_lock;
-    ScreenInfo m_screen;                     // guarded by m_lock
     std::map<HWND, TopLevel> m_windows;      // guarded by m_lock
     std::map<unsigned long, HWND> m_byNative;     // guarded by m_lock
     std::map<unsigned long, void*> m_inputContexts;  // XIC by X window; guarded by m_lock
@@ -162,8 +164,6 @@ private:
     unsigned long m_pictureCursor = 0;          // guarded by m_lock
     unsigned long m_grabbed = 0;                // guarded by m_lock
     HWND m_foreground = nullptr;             // guarded by m_lock
-    std::optional<std::wstring> m_clipboard; // guarded by m_lock; what we own
-    bool m_ownsClipboard = false;            // guarded by m_lock
     // The key that last gave each virtual key, and the keyboard group it
     // was pressed in; the key state of ToUnicode names no key.
     struct PressedKey {
