@@ -46,7 +46,8 @@ std::string IncludeKey(const CString& name) {
     }
     file.Replace(L'/', L'\\');
     file.MakeLower();
-    return "package:" + platform::ToUtf8(std::wstring_view(file.GetString(), static_cast<size_t>(file.GetLength())));
+    return "package:" +
+           platform::ToUtf8(std::wstring_view(file.GetString(), static_cast<size_t>(file.GetLength())));
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ protected:
     CDuiGridCtrl* LoadGrid(const std::wstring& attributes, const std::wstring& children,
                            const std::wstring& transparency = L"100") {
         const std::wstring xml = L"<layout><gridctrl name=\"g\" pos=\"10,10,390,290\" bk-transparent=\"" +
-                                 transparency + L"\" " + attributes + L">" + children + L"</gridctrl></layout>";
+                                 transparency + L"\" " + attributes + L">" + children +
+                                 L"</gridctrl></layout>";
         return dynamic_cast<CDuiGridCtrl*>(Load(xml.c_str(), L"g"));
     }
 
@@ -436,7 +437,8 @@ TEST_F(DuiGridCtrlUiTest, TheWindowUnderShowsThroughAtBkTransparent) {
         Paint(grid, canvas);
         const std::uint32_t pixel = canvas.At(100, 200) & 0xFFFFFFu;
         for (int shift : {0, 8, 16}) {
-            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 3)
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF),
+                        static_cast<int>((c.expected >> shift) & 0xFF), 3)
                 << std::hex << pixel;
         }
     }

@@ -21,7 +21,8 @@ protected:
     // How many controls of the name the open dialog holds, at any depth.
     int CountNamed(const wchar_t* name) {
         int count = 0;
-        std::vector<CControlBase*> pending(m_dialog->GetBodyControls().begin(), m_dialog->GetBodyControls().end());
+        std::vector<CControlBase*> pending(m_dialog->GetBodyControls().begin(),
+                                           m_dialog->GetBodyControls().end());
         while (!pending.empty()) {
             CControlBase* control = pending.back();
             pending.pop_back();
@@ -46,25 +47,36 @@ struct SelfNamingCase {
 TEST_F(DuiXmlIncludeUiTest, AFileNamingItselfLoadsOnce) {
     const std::vector<SelfNamingCase> cases = {
         {"panel xml names its own file",
-         {{"self.xml", R"(<div><rect name="m" pos="0,0,10,10"/><div name="inner" pos="0,0,-0,-0" xml="self"/></div>)"}},
-         LR"(<div name="host" pos="0,0,-0,-0" xml="self"/>)", L"m", 1},
-        {"the same file by its path, another case, dot folders and the xml: prefix",
          {{"self.xml",
-           R"(<div><rect name="m" pos="0,0,10,10"/><div pos="0,0,-0,-0" xml="XML\Self.xml"/>)"
-           R"(<div pos="0,0,-0,-0" xml="xml:self"/><div pos="0,0,-0,-0" xml="xml\.\self.xml"/>)"
-           R"(<div pos="0,0,-0,-0" xml="./xml/../xml/SELF.XML"/></div>)"}},
-         LR"(<div name="host" pos="0,0,-0,-0" xml="xml\self.xml"/>)", L"m", 1},
+           R"(<div><rect name="m" pos="0,0,10,10"/><div name="inner" pos="0,0,-0,-0" xml="self"/></div>)"}},
+         LR"(<div name="host" pos="0,0,-0,-0" xml="self"/>)",
+         L"m",
+         1},
+        {"the same file by its path, another case, dot folders and the xml: prefix",
+         {{"self.xml", R"(<div><rect name="m" pos="0,0,10,10"/><div pos="0,0,-0,-0" xml="XML\Self.xml"/>)"
+                       R"(<div pos="0,0,-0,-0" xml="xml:self"/><div pos="0,0,-0,-0" xml="xml\.\self.xml"/>)"
+                       R"(<div pos="0,0,-0,-0" xml="./xml/../xml/SELF.XML"/></div>)"}},
+         LR"(<div name="host" pos="0,0,-0,-0" xml="xml\self.xml"/>)",
+         L"m",
+         1},
         {"two files naming each other through a tab's div",
          {{"a.xml", R"(<div><rect name="m" pos="0,0,10,10"/><tabctrl pos="0,0,-0,-0">)"
                     R"(<tab name="t" pos="0,20,-0,-0" div="b"/></tabctrl></div>)"},
           {"b.xml", R"(<div><rect name="n" pos="0,0,10,10"/><div pos="0,0,-0,-0" xml="a"/></div>)"}},
-         LR"(<div name="host" pos="0,0,-0,-0" xml="a"/>)", L"m", 1},
+         LR"(<div name="host" pos="0,0,-0,-0" xml="a"/>)",
+         L"m",
+         1},
         {"tabxml names its own file",
          {{"tabs.xml", R"(<tabctrl><tab name="m" title="M"/><tab tabxml="tabs"/></tabctrl>)"}},
-         LR"(<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20"><tab tabxml="tabs"/></tabctrl>)", L"m", 1},
+         LR"(<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20"><tab tabxml="tabs"/></tabctrl>)",
+         L"m",
+         1},
         {"stack panel xml names its own file",
-         {{"stack.xml", R"(<stack_panel><rect name="m" width="10"/><stack_panel width="50" xml="stack"/></stack_panel>)"}},
-         LR"(<stack_panel name="host" pos="0,0,-0,-0" xml="stack"/>)", L"m", 1},
+         {{"stack.xml",
+           R"(<stack_panel><rect name="m" width="10"/><stack_panel width="50" xml="stack"/></stack_panel>)"}},
+         LR"(<stack_panel name="host" pos="0,0,-0,-0" xml="stack"/>)",
+         L"m",
+         1},
     };
     for (const SelfNamingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,8 +98,9 @@ TEST_F(DuiXmlIncludeUiTest, ATabFileNamingItselfAddsItsTabsOnce) {
     WriteFile("xml/tabs.xml", R"(<?xml version="1.0"?>
 <tabctrl><tab name="one" title="1"/><tab tabxml="tabs"/><tab name="two" title="2"/></tabctrl>)");
     WriteIndex("<res type=\"xml\" name=\"tabs\" file=\"xml\\tabs.xml\"/>\n");
-    OpenBody(LR"(<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">)"
-             LR"(<tab name="first" title="F"/><tab tabxml="tabs"/><tab name="last" title="L"/></tabctrl>)");
+    OpenBody(
+        LR"(<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">)"
+        LR"(<tab name="first" title="F"/><tab tabxml="tabs"/><tab name="last" title="L"/></tabctrl>)");
     auto* tabs = FindAs<CDuiTabCtrl>(L"tabs");
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->GetItemCount(), 4);
@@ -102,9 +115,10 @@ TEST_F(DuiXmlIncludeUiTest, AChainOfDistinctFilesStopsAtTheDepthBound) {
     std::string index;
     for (int level = 1; level <= files; ++level) {
         const std::string name = "level" + std::to_string(level);
-        WriteFile("xml/" + name + ".xml", "<?xml version=\"1.0\"?><div><rect name=\"m\" pos=\"0,0,1,1\"/>"
-                                          "<div pos=\"0,0,-0,-0\" xml=\"level" +
-                                              std::to_string(level + 1) + "\"/></div>");
+        WriteFile("xml/" + name + ".xml",
+                  "<?xml version=\"1.0\"?><div><rect name=\"m\" pos=\"0,0,1,1\"/>"
+                  "<div pos=\"0,0,-0,-0\" xml=\"level" +
+                      std::to_string(level + 1) + "\"/></div>");
         index += "<res type=\"xml\" name=\"" + name + "\" file=\"xml\\" + name + ".xml\"/>\n";
     }
     WriteIndex(index);
