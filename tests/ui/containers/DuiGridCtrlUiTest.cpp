@@ -419,7 +419,7 @@ TEST_F(DuiGridCtrlUiTest, ARowTheKeysReachIsShownWhole) {
 }
 
 TEST_F(DuiGridCtrlUiTest, TheWindowUnderShowsThroughAtBkTransparent) {
-    // A blue window under a red grid background, probed below the rows:
+    // A blue window under a red grid background, probed in a row right of its one cell:
     // 0 shows the window, 100 the background, 30 the window at alpha 178.
     struct Case {
         const wchar_t* transparency;
@@ -435,7 +435,7 @@ TEST_F(DuiGridCtrlUiTest, TheWindowUnderShowsThroughAtBkTransparent) {
         ASSERT_NE(grid, nullptr);
         PixelCanvas canvas(400, 300, 0xFF0000FFu);
         Paint(grid, canvas);
-        const std::uint32_t pixel = canvas.At(100, 200) & 0xFFFFFFu;
+        const std::uint32_t pixel = canvas.At(300, 40) & 0xFFFFFFu;
         for (int shift : {0, 8, 16}) {
             EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF),
                         static_cast<int>((c.expected >> shift) & 0xFF), 3)

@@ -299,8 +299,6 @@ TEST_F(FunctionTabCtrlUiTest, ARestoredSelectionBuildsItsView) {
     EXPECT_EQ(HandlerOf(tabs, 0), nullptr);
 }
 
-}  // namespace
-
 TEST_F(FunctionTabCtrlUiTest, ANewViewOnATabKeepsTheTabsSavedState) {
     CFunctionTabCtrl* tabs = OpenTabs();
     ASSERT_NE(tabs, nullptr);
@@ -344,3 +342,5 @@ TEST_F(FunctionTabCtrlUiTest, DeletingTheSelectedTabBuildsTheNextViewOnlyWhenItI
     }
     EXPECT_EQ(views, 1);
 }
+
+}  // namespace
