@@ -438,16 +438,27 @@ BOOL CDuiGridCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
 
 void CDuiGridCtrl::EnsureVisible(int row) {
     const int rowHeight = m_nRowHeight;
-    if (rowHeight <= 0 || row < 0) {
+    if (rowHeight <= 0 || row < PageFirstRow() || row >= PageEndRow()) {
         return;
     }
     ComputeOffsets();
+    // The row's place among the rows considered, as the paint stacks them.
+    int rowTop = 0;
+    for (int i = PageFirstRow(); i < row; ++i) {
+        rowTop = ClampPosCoordinate(std::int64_t{rowTop} + GetRowHeight(m_vecRowInfo[i]));
+    }
+    const int rowBottom = ClampPosCoordinate(std::int64_t{rowTop} + GetRowHeight(m_vecRowInfo[row]));
+    const int hb = m_pHScroll->GetVisible() ? m_pHScroll->GetRect().bottom - m_pHScroll->GetRect().top : 0;
+    const int viewHeight = m_rc.bottom - m_rc.top - m_nHeaderHeight - hb;
     int position = -1;
-    if (row < m_nFirstViewRow) {
-        position = row * rowHeight;
-    } else if (row > m_nLastViewRow) {
+    if (row < m_nFirstViewRow || rowTop < m_nVirtualTop) {
+        position = rowTop;
+    } else if (row > m_nLastViewRow || std::int64_t{rowBottom} > std::int64_t{m_nVirtualTop} + viewHeight) {
+        // The last row counted in view may start at the bottom edge or run
+        // past it: a row must end inside the view to count as shown. One
+        // row's room is left below it, never so much that its top leaves.
         const int visibleRows = (m_rc.bottom - m_rc.top - m_nHeaderHeight) / rowHeight;
-        position = std::max(0, row - visibleRows + 2) * rowHeight;
+        position = std::min(rowTop, std::max(0, rowTop - (visibleRows - 2) * rowHeight));
     }
     if (position < 0) {
         return;
@@ -457,9 +468,12 @@ void CDuiGridCtrl::EnsureVisible(int row) {
     const int range = m_pVScroll->GetScrollMaxRange();
     int summed = 0;
     for (int i = PageFirstRow(); i < PageEndRow(); ++i) {
-        summed += GetRowHeight(m_vecRowInfo[i]);
+        summed = ClampPosCoordinate(std::int64_t{summed} + GetRowHeight(m_vecRowInfo[i]));
     }
-    const int scrollable = summed - (m_rc.bottom - m_rc.top - m_nHeaderHeight);
+    // As the paint reads the bar back: the horizontal bar's height counts
+    // except while paging.
+    const int barHeight = IsPaging() && range > 0 ? 0 : hb;
+    const int scrollable = summed + barHeight - (m_rc.bottom - m_rc.top - m_nHeaderHeight);
     position = ScaleToScrollRange(position, range, scrollable);
     m_pVScroll->SetScrollCurrentPos(position);
     UpdateControl(TRUE);

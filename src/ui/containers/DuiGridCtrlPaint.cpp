@@ -210,20 +210,19 @@ void CDuiGridCtrl::DrawControl(CDC& dc, CRect) {
                 FillArgb(copy, m_clrBk.GetColor(), 0, 0, m_nVirtualLeft, imageHeight);
             }
         }
-        // The window under the grid shows through at "bk-transparent".
-        if (m_nBkTransparent > 0) {
+        // The window under the grid shows through at "bk-transparent": 0 shows
+        // it unchanged, 100 leaves the background colour alone.
+        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
+                       RECT{m_nVirtualLeft, 0, m_nVirtualLeft + visibleWidth, m_nHeaderHeight},
+                       POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
+        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
+                       RECT{m_nVirtualLeft, m_nHeaderHeight + m_nPartialOffset, m_nVirtualLeft + visibleWidth,
+                            m_nPartialOffset + controlHeight},
+                       POINT{m_rc.left, m_rc.top + m_nHeaderHeight}, m_nBkTransparent, m_nBkTransparent);
+        if (fixedOffset) {
             AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
-                           RECT{m_nVirtualLeft, 0, m_nVirtualLeft + visibleWidth, m_nHeaderHeight},
+                           RECT{0, 0, std::min(m_nVirtualLeft, visibleWidth), imageHeight},
                            POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
-            AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
-                           RECT{m_nVirtualLeft, m_nHeaderHeight + m_nPartialOffset,
-                                m_nVirtualLeft + visibleWidth, m_nPartialOffset + controlHeight},
-                           POINT{m_rc.left, m_rc.top + m_nHeaderHeight}, m_nBkTransparent, m_nBkTransparent);
-            if (m_nFixedColumnCount > 0 && m_nVirtualLeft > 0) {
-                AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
-                               RECT{0, 0, std::min(m_nVirtualLeft, visibleWidth), imageHeight},
-                               POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
-            }
         }
         m_nFixedHeaderRight = 0;
         m_nFixedRowRight = 0;

@@ -11,6 +11,7 @@
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -409,8 +410,9 @@ int CDuiTabCtrl::LoadTabXml(const CString& name) {
             item.pControl->SetVisible(FALSE);
         }
     }
+    const CDuiXmlInclude include(name);
     DuiXmlDocument document;
-    if (DuiSystem::Instance()->LoadXmlFile(document, name)) {
+    if (include.IsAllowed() && DuiSystem::Instance()->LoadXmlFile(document, name)) {
         const DuiXmlNode root = document.Child(L"tabctrl");
         if (root.IsValid()) {
             // The included nodes continue the running index of the outer load.

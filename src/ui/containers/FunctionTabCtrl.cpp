@@ -12,6 +12,8 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Message.h"
+#include "ui/controls/DuiScrollHorizontal.h"
+#include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiPanel.h"
@@ -42,6 +44,21 @@ CDuiHandler* ViewHandler(CControlBase* panel) {
         }
     }
     return nullptr;
+}
+
+// Whether the panel holds a view already (anything beside its scroll bars).
+bool HoldsView(CControlBase* panel) {
+    const auto* content = dynamic_cast<CDuiPanel*>(panel);
+    if (content == nullptr) {
+        return false;
+    }
+    for (CControlBase* child : content->GetControls()) {
+        if (child != static_cast<CControlBase*>(content->GetVScrollBar()) &&
+            child != static_cast<CControlBase*>(content->GetHScrollBar())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -269,13 +286,11 @@ void CFunctionTabCtrl::DeleteItem(int index) {
     int rebuilt = -1;
     if (wasSelected && GetItemCount() > 0) {
         const int next = std::min(index, GetItemCount() - 1);
-        if (HasFunctionTab(next)) {
-            const CString view = m_vecFunctionTab[static_cast<size_t>(next)].strViewName;
-            // The special views are built already and stay so.
-            if (view != kMainOrderView && !IsTradeQuery(view)) {
-                BuildView(next, false);
-                rebuilt = next;
-            }
+        // A special view built at load is there already: a second copy of it
+        // would join the first.
+        if (HasFunctionTab(next) && !HoldsView(m_vecItemInfo[static_cast<size_t>(next)].pControl)) {
+            BuildView(next, false);
+            rebuilt = next;
         }
     } else if (index < m_nDownItem) {
         --m_nDownItem;
@@ -338,8 +353,6 @@ int CFunctionTabCtrl::AddNewTab(const CString& xmlName, int index) {
         FunctionTabInfo& info = m_vecFunctionTab[static_cast<size_t>(index)];
         info.strXml = BuildTabTemplate(title, xmlName);
         info.strViewName = xmlName;
-        // The state of the view that was there belongs to that view.
-        info.strState.clear();
 
         CControlBase* fresh = CreateContentPanel(L"div");
         if (fresh != nullptr) {

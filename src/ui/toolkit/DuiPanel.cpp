@@ -14,6 +14,7 @@
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -208,8 +209,9 @@ HRESULT CDuiPanel::SetXmlFile(const CString& name, BOOL loading) {
     if (name.IsEmpty()) {
         return E_FAIL;
     }
+    const CDuiXmlInclude include(name);
     DuiXmlDocument document;
-    if (DuiSystem::Instance()->LoadXmlFile(document, name)) {
+    if (include.IsAllowed() && DuiSystem::Instance()->LoadXmlFile(document, name)) {
         m_strXmlFile = name;
         const DuiXmlNode root = document.Child(L"div");
         if (root.IsValid()) {
@@ -220,8 +222,9 @@ HRESULT CDuiPanel::SetXmlFile(const CString& name, BOOL loading) {
 }
 
 bool CDuiPanel::LoadXmlFile(const CString& name) {
+    const CDuiXmlInclude include(name);
     DuiXmlDocument document;
-    if (!DuiSystem::Instance()->LoadXmlFile(document, name)) {
+    if (!include.IsAllowed() || !DuiSystem::Instance()->LoadXmlFile(document, name)) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed", name);
         return false;
     }

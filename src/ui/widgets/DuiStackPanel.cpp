@@ -5,6 +5,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -59,8 +60,9 @@ HRESULT CDuiStackPanel::SetXmlFile(const CString& name, BOOL loading) {
     if (name.IsEmpty()) {
         return E_FAIL;
     }
+    const CDuiXmlInclude include(name);
     DuiXmlDocument document;
-    if (DuiSystem::Instance()->LoadXmlFile(document, name)) {
+    if (include.IsAllowed() && DuiSystem::Instance()->LoadXmlFile(document, name)) {
         m_strXmlFile = name;
         const DuiXmlNode root = document.Child(L"stack_panel");
         if (root.IsValid()) {

@@ -45,9 +45,12 @@ protected:
         m_folder.Write("skins/flag.png", test::AsString(test::MakeSolidPng(10, 10, 0xFF0000FFu)));
     }
 
-    CDuiGridCtrl* LoadGrid(const std::wstring& attributes, const std::wstring& children) {
-        const std::wstring xml = L"<layout><gridctrl name=\"g\" pos=\"10,10,390,290\" bk-transparent=\"0\" " +
-                                 attributes + L">" + children + L"</gridctrl></layout>";
+    // At "bk-transparent" 100 nothing of the canvas shows through.
+    CDuiGridCtrl* LoadGrid(const std::wstring& attributes, const std::wstring& children,
+                           const std::wstring& transparency = L"100") {
+        const std::wstring xml = L"<layout><gridctrl name=\"g\" pos=\"10,10,390,290\" bk-transparent=\"" +
+                                 transparency + L"\" " + attributes + L">" + children +
+                                 L"</gridctrl></layout>";
         return dynamic_cast<CDuiGridCtrl*>(Load(xml.c_str(), L"g"));
     }
 
@@ -370,6 +373,75 @@ TEST_F(DuiGridCtrlUiTest, KeysMoveTheCurrentRowIntoViewAndTheWheelScrolls) {
     grid->OnScroll(TRUE, 0, CPoint(100, 100), 1);
     Paint(grid, m_canvas);
     EXPECT_EQ(grid->GetVirtualTop(), top);
+}
+
+TEST_F(DuiGridCtrlUiTest, ARowTheKeysReachIsShownWhole) {
+    // Rows of 20 under a 20-pixel header in a 280-pixel grid: 13 rows fill
+    // the view exactly. Down walks onto the first row wholly below the view.
+    auto* grid = LoadGrid(L"header-height=\"20\" row-height=\"20\" down-row=\"1\"",
+                          L"<column width=\"200\"/>" + Rows(40, [](int i) { return std::to_wstring(i); }));
+    ASSERT_NE(grid, nullptr);
+    m_dialog->SetFocusControl(grid);
+    const int view = 280 - 20;
+    const auto shownWhole = [&](int row) {
+        Paint(grid, m_canvas);
+        const int top = row * 20 - grid->GetVirtualTop();
+        return top >= 0 && top + 20 <= view;
+    };
+    Paint(grid, m_canvas);
+    for (int row = 0; row < 16; ++row) {
+        SCOPED_TRACE(row);
+        grid->OnKeyDown(VK_DOWN, 1, 0);
+        ASSERT_EQ(grid->GetCurrentRow(), row);
+        EXPECT_TRUE(shownWhole(row)) << "virtual top " << grid->GetVirtualTop();
+    }
+    for (int row = 14; row >= 0; --row) {
+        SCOPED_TRACE(row);
+        grid->OnKeyDown(VK_UP, 1, 0);
+        ASSERT_EQ(grid->GetCurrentRow(), row);
+        EXPECT_TRUE(shownWhole(row)) << "virtual top " << grid->GetVirtualTop();
+    }
+
+    // A view that ends inside a row: 30-pixel rows, the ninth cut by the
+    // bottom edge, comes whole into view when Down reaches it.
+    ClearLayout();
+    grid = LoadGrid(L"header-height=\"20\" row-height=\"30\" down-row=\"1\"",
+                    L"<column width=\"200\"/>" + Rows(40, [](int i) { return std::to_wstring(i); }));
+    ASSERT_NE(grid, nullptr);
+    m_dialog->SetFocusControl(grid);
+    for (int row = 0; row < 10; ++row) {
+        grid->OnKeyDown(VK_DOWN, 1, 0);
+        Paint(grid, m_canvas);
+        const int top = row * 30 - grid->GetVirtualTop();
+        EXPECT_GE(top, 0) << row;
+        EXPECT_LE(top + 30, view) << row;
+    }
+}
+
+TEST_F(DuiGridCtrlUiTest, TheWindowUnderShowsThroughAtBkTransparent) {
+    // A blue window under a red grid background, probed in a row right of its one cell:
+    // 0 shows the window, 100 the background, 30 the window at alpha 178.
+    struct Case {
+        const wchar_t* transparency;
+        std::uint32_t expected;
+    };
+    const std::uint32_t mixed = (((0xFFu * 77) / 255) << 16) | ((0xFFu * 178 + 127) / 255);
+    for (const Case c : {Case{L"0", 0x0000FFu}, Case{L"100", 0xFF0000u}, Case{L"30", mixed}}) {
+        SCOPED_TRACE(c.transparency);
+        ClearLayout();
+        auto* grid = LoadGrid(L"header-height=\"20\" row-height=\"20\" bk-color=\"FFFF0000\"",
+                              L"<column width=\"200\"/>" + Rows(2, [](int i) { return std::to_wstring(i); }),
+                              c.transparency);
+        ASSERT_NE(grid, nullptr);
+        PixelCanvas canvas(400, 300, 0xFF0000FFu);
+        Paint(grid, canvas);
+        const std::uint32_t pixel = canvas.At(300, 40) & 0xFFFFFFu;
+        for (int shift : {0, 8, 16}) {
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF),
+                        static_cast<int>((c.expected >> shift) & 0xFF), 3)
+                << std::hex << pixel;
+        }
+    }
 }
 
 TEST_F(DuiGridCtrlUiTest, RowsAddedAndRemovedWhileScrolled) {

@@ -299,4 +299,48 @@ TEST_F(FunctionTabCtrlUiTest, ARestoredSelectionBuildsItsView) {
     EXPECT_EQ(HandlerOf(tabs, 0), nullptr);
 }
 
+TEST_F(FunctionTabCtrlUiTest, ANewViewOnATabKeepsTheTabsSavedState) {
+    CFunctionTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->SelectItem(1);
+    HandlerOf(tabs, 1)->number = 4;
+    tabs->SelectItem(0);
+    ASSERT_EQ(tabs->GetFunctionTab(1).strState, R"({"value":4})");
+    // The tab's record takes the template and the view name; the state it
+    // holds is handed to the view when the tab is entered.
+    tabs->AddNewTab(L"view_a", 1);
+    EXPECT_EQ(tabs->GetFunctionTab(1).strViewName, L"view_a");
+    EXPECT_EQ(tabs->GetFunctionTab(1).strState, R"({"value":4})");
+    tabs->SelectItem(1);
+    ASSERT_NE(HandlerOf(tabs, 1), nullptr);
+    EXPECT_EQ(HandlerOf(tabs, 1)->number, 4);
+}
+
+TEST_F(FunctionTabCtrlUiTest, DeletingTheSelectedTabBuildsTheNextViewOnlyWhenItIsNotBuilt) {
+    // A special view given to a tab that is not selected is not built yet:
+    // deleting the selected tab before it builds it in its place.
+    CFunctionTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->AddNewTab(L"view_stock_trade_query", 1);
+    ASSERT_EQ(HandlerOf(tabs, 1), nullptr);
+    tabs->DeleteItem(0);
+    ASSERT_EQ(tabs->GetFunctionTab(0).strViewName, L"view_stock_trade_query");
+    EXPECT_NE(HandlerOf(tabs, 0), nullptr);
+    EXPECT_EQ(Picture().Pixel(200, 100) | 0xFF000000u, 0xFFE0B040u);
+
+    // The trade query built at load takes the place of a deleted tab as it is.
+    m_dialog->DestroyWindow();
+    tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    ViewHandler* query = HandlerOf(tabs, 2);
+    tabs->SelectItem(1);
+    tabs->DeleteItem(1);
+    EXPECT_EQ(HandlerOf(tabs, 1), query);
+    int views = 0;
+    for (CControlBase* child : tabs->GetItem(1).pControl->GetControls()) {
+        views += child->IsClassName(L"div") ? 1 : 0;
+    }
+    EXPECT_EQ(views, 1);
+}
+
 }  // namespace

@@ -1,0 +1,129 @@
+// Layout files that name layout files: a panel's "xml", a tab's "div" and
+// "tabxml" and a stack panel's "xml" that name their own file, directly or
+// through another, or by another spelling of its name, load it once and
+// leave the inner naming out; chains of distinct files stop at the nesting
+// bound.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ContainerDialogTest.h"
+#include "ui/containers/DuiTabCtrl.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiXmlInclude.h"
+
+namespace {
+
+class DuiXmlIncludeUiTest : public testsupport::ContainerDialogTest {
+protected:
+    // How many controls of the name the open dialog holds, at any depth.
+    int CountNamed(const wchar_t* name) {
+        int count = 0;
+        std::vector<CControlBase*> pending(m_dialog->GetBodyControls().begin(),
+                                           m_dialog->GetBodyControls().end());
+        while (!pending.empty()) {
+            CControlBase* control = pending.back();
+            pending.pop_back();
+            count += control->GetName() == name ? 1 : 0;
+            pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
+        }
+        return count;
+    }
+    void OpenBody(const std::wstring& body) {
+        ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>" + body + L"</body></dlg>"), nullptr);
+    }
+};
+
+struct SelfNamingCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // file under xml/, its text
+    std::wstring body;                                       // the dialog's body
+    const wchar_t* marker;                                   // a control each load of the file adds
+    int expected;                                            // how many of it load
+};
+
+TEST_F(DuiXmlIncludeUiTest, AFileNamingItselfLoadsOnce) {
+    const std::vector<SelfNamingCase> cases = {
+        {"panel xml names its own file",
+         {{"self.xml",
+           R"(<div><rect name="m" pos="0,0,10,10"/><div name="inner" pos="0,0,-0,-0" xml="self"/></div>)"}},
+         LR"(<div name="host" pos="0,0,-0,-0" xml="self"/>)",
+         L"m",
+         1},
+        {"the same file by its path, another case, dot folders and the xml: prefix",
+         {{"self.xml", R"(<div><rect name="m" pos="0,0,10,10"/><div pos="0,0,-0,-0" xml="XML\Self.xml"/>)"
+                       R"(<div pos="0,0,-0,-0" xml="xml:self"/><div pos="0,0,-0,-0" xml="xml\.\self.xml"/>)"
+                       R"(<div pos="0,0,-0,-0" xml="./xml/../xml/SELF.XML"/></div>)"}},
+         LR"(<div name="host" pos="0,0,-0,-0" xml="xml\self.xml"/>)",
+         L"m",
+         1},
+        {"two files naming each other through a tab's div",
+         {{"a.xml", R"(<div><rect name="m" pos="0,0,10,10"/><tabctrl pos="0,0,-0,-0">)"
+                    R"(<tab name="t" pos="0,20,-0,-0" div="b"/></tabctrl></div>)"},
+          {"b.xml", R"(<div><rect name="n" pos="0,0,10,10"/><div pos="0,0,-0,-0" xml="a"/></div>)"}},
+         LR"(<div name="host" pos="0,0,-0,-0" xml="a"/>)",
+         L"m",
+         1},
+        {"tabxml names its own file",
+         {{"tabs.xml", R"(<tabctrl><tab name="m" title="M"/><tab tabxml="tabs"/></tabctrl>)"}},
+         LR"(<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20"><tab tabxml="tabs"/></tabctrl>)",
+         L"m",
+         1},
+        {"stack panel xml names its own file",
+         {{"stack.xml",
+           R"(<stack_panel><rect name="m" width="10"/><stack_panel width="50" xml="stack"/></stack_panel>)"}},
+         LR"(<stack_panel name="host" pos="0,0,-0,-0" xml="stack"/>)",
+         L"m",
+         1},
+    };
+    for (const SelfNamingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string index;
+        for (const auto& [file, text] : c.files) {
+            WriteFile("xml/" + file, "<?xml version=\"1.0\"?>" + text);
+            const std::string name = file.substr(0, file.size() - 4);
+            index += "<res type=\"xml\" name=\"" + name + "\" file=\"xml\\" + file + "\"/>\n";
+        }
+        WriteIndex(index);
+        OpenBody(c.body);
+        EXPECT_EQ(CountNamed(c.marker), c.expected);
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
+TEST_F(DuiXmlIncludeUiTest, ATabFileNamingItselfAddsItsTabsOnce) {
+    WriteFile("xml/tabs.xml", R"(<?xml version="1.0"?>
+<tabctrl><tab name="one" title="1"/><tab tabxml="tabs"/><tab name="two" title="2"/></tabctrl>)");
+    WriteIndex("<res type=\"xml\" name=\"tabs\" file=\"xml\\tabs.xml\"/>\n");
+    OpenBody(
+        LR"(<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">)"
+        LR"(<tab name="first" title="F"/><tab tabxml="tabs"/><tab name="last" title="L"/></tabctrl>)");
+    auto* tabs = FindAs<CDuiTabCtrl>(L"tabs");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 4);
+    EXPECT_EQ(tabs->GetItem(1).strName, L"one");
+    EXPECT_EQ(tabs->GetItem(2).strName, L"two");
+    EXPECT_EQ(tabs->GetItem(3).strName, L"last");
+}
+
+TEST_F(DuiXmlIncludeUiTest, AChainOfDistinctFilesStopsAtTheDepthBound) {
+    // Distinct files, each naming the next: the files below the bound load.
+    const int files = CDuiXmlInclude::kMaxDepth + 4;
+    std::string index;
+    for (int level = 1; level <= files; ++level) {
+        const std::string name = "level" + std::to_string(level);
+        WriteFile("xml/" + name + ".xml",
+                  "<?xml version=\"1.0\"?><div><rect name=\"m\" pos=\"0,0,1,1\"/>"
+                  "<div pos=\"0,0,-0,-0\" xml=\"level" +
+                      std::to_string(level + 1) + "\"/></div>");
+        index += "<res type=\"xml\" name=\"" + name + "\" file=\"xml\\" + name + ".xml\"/>\n";
+    }
+    WriteIndex(index);
+    OpenBody(LR"(<div name="host" pos="0,0,-0,-0" xml="level1"/>)");
+    EXPECT_EQ(CountNamed(L"m"), CDuiXmlInclude::kMaxDepth);
+}
+
+}  // namespace
