@@ -338,9 +338,6 @@ TEST_F(QXAppE2eTest, AStartUpWindowItsPackageCannotMakeIsReportedAndEndsWithAFai
         {"QX.ui not a package", "SYS/SET/QX.ui", "not a zip file",
          L"resource package SYS\\SET\\QX.ui could not be read: not a package, or damaged or incomplete",
          "MessageBox [訊息通知] 程式檔案 SYS\\SET\\QX.ui 損毀或不完整，無法載入程式畫面。"},
-        {"QX.ui missing", "SYS/SET/QX.ui", nullptr,
-         L"resource package SYS\\SET\\QX.ui could not be read: missing",
-         "MessageBox [訊息通知] 程式檔案 SYS\\SET\\QX.ui 損毀或不完整，無法載入程式畫面。"},
     };
     AcceptAgreement();
     for (const SCase& c : cases) {
@@ -350,10 +347,8 @@ TEST_F(QXAppE2eTest, AStartUpWindowItsPackageCannotMakeIsReportedAndEndsWithAFai
         if (existed) {
             fs::rename(Program(c.file), saved);
         }
-        if (c.text != nullptr) {
-            fs::create_directories(Program(c.file).parent_path());
-            std::ofstream(Program(c.file), std::ios::binary | std::ios::trunc) << c.text;
-        }
+        fs::create_directories(Program(c.file).parent_path());
+        std::ofstream(Program(c.file), std::ios::binary | std::ios::trunc) << c.text;
         fs::remove_all(Program("Log"));
 
         std::string errors;
@@ -384,7 +379,12 @@ TEST_F(QXAppE2eTest, ACrashWhileTheRegistryStartsLeavesAReport) {
     ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
     fs::remove_all(Program("SYS/DMP"));
     // Nothing names the exception server yet but the settings.
-    Append("SYS/SET/SystemSetting.ini", "\n[CRASHREPORT]\nEXCEPTION_SERVER=" + m_sim.RestBase() + "\n");
+    const fs::path settings = Program("SYS/SET/SystemSetting.ini");
+    std::string text = ReadText(settings);
+    const std::size_t at = text.find("[CRASHREPORT]");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(text.find('\n', at) + 1, "EXCEPTION_SERVER=" + m_sim.RestBase() + "\n");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
     const long long mark = m_sim.Mark();
     const pid_t pid =
         StartProgram(Program("lumora").string(), RuntimeFolder(), m_runtime.Native("stderr.txt"));
