@@ -134,7 +134,7 @@ void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, 
         WriteLog(L"behaviour-analysis client stop", LogInfo);
         seams.stopBehaviorAnalysisClient();
     } else {
-        LogStageNotBuilt(L"behaviour-analysis client (stop)");
+        LogEmptySeam(L"behaviour-analysis client (stop)");
     }
     KillUsageTimers();
     StopManager(g_pKELTOTcpManager);

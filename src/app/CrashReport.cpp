@@ -663,19 +663,21 @@ void RefreshCrashNote() {
 }
 
 void FillCrashSeams(StartupSeams& seams) {
-    seams.installCrashFilter = [] {
+    // Runs before the registry and the log exist: it touches neither and
+    // hands its failure back for the log. The report's note is refreshed
+    // once there is something to name (RefreshCrashNote).
+    seams.installCrashFilter = []() -> CString {
         std::string error;
         if (!platform::InstallCrashHandler(error)) {
             CString line;
             line.Format(L"crash filter: %hs", error.c_str());
-            WriteLog(line, LogError);
-            return;
+            return line;
         }
         // At a crash the open usage period is closed at the crash time, in
         // parallel with the report.
         if (!platform::SetCrashCompanion([] { CrashUsageLogProc(0, 0, 0, 0, 0); }))
-            WriteLog(L"crash filter: the usage-time flush cannot be armed", LogError);
-        RefreshCrashNote();
+            return L"crash filter: the usage-time flush cannot be armed";
+        return CString();
     };
     seams.checkDumpList = [](const void* table) {
         const auto& info = *static_cast<const CrashInfoTable*>(table);

@@ -101,7 +101,7 @@ UINT CheckDumpListProc(LPVOID parameter) {
     if (const auto& check = GetStartupSeams().checkDumpList) {
         check(&table);
     } else {
-        LogStageNotBuilt(L"pending-dump check");
+        LogEmptySeam(L"pending-dump check");
     }
     return 0;
 }
@@ -328,11 +328,21 @@ bool CQXApp::CaptureStagePaint(const MSG& msg) {
 
 void CQXApp::InitCentres() {
     CSingletonManager* registry = CSingletonManager::Instance();
+    // The centres of the subsystems above the registry's floor, each in its
+    // slot's turn.
+    registry->SetCentreFiller(CSingletonManager::kConnectEnvironmentSlot, [](CSingletonManager& r) {
+        r.m_spConnectEnvironment = CSingletonManager::GetInstance<CConnectEnvironment>();
+    });
+    registry->SetCentreFiller(CSingletonManager::kBehaviorAnalysisSlot, [](CSingletonManager& r) {
+        r.m_spBehaviorAnalysis = CSingletonManager::GetInstance<CBehaviorAnalysis>();
+    });
+    registry->SetCentreFiller(CSingletonManager::kRZBCenterSlot, [](CSingletonManager& r) {
+        r.m_spRZBCenter = CSingletonManager::GetInstance<CRZBCenter>();
+    });
+    registry->SetCentreFiller(CSingletonManager::kRZBSlot, [](CSingletonManager& r) {
+        r.m_spRZB = CSingletonManager::GetInstance<RZB::_RZB>();
+    });
     registry->InitCentres();
-    registry->m_spBehaviorAnalysis = CSingletonManager::GetInstance<CBehaviorAnalysis>();
-    registry->m_spConnectEnvironment = CSingletonManager::GetInstance<CConnectEnvironment>();
-    registry->m_spRZBCenter = CSingletonManager::GetInstance<CRZBCenter>();
-    registry->m_spRZB = CSingletonManager::GetInstance<RZB::_RZB>();
     // The function dictionary builds the per-function window-open descriptors.
     SetOpenUIInfoBuilder(&MakeOpenUIInfo);
     // The plug-ins choose the theme; the scripted walk, whose plug-ins do
@@ -348,7 +358,7 @@ BOOL CQXApp::InitInstance() {
         return FALSE;
     }
     InstallStartupDialogSeams();
-    InitFramework();  // steps 1 to 5
+    InitFramework();  // steps 1 to 5; the crash filter first of all
     InitCentres();    // step 6
     StartLog();       // step 7
     LogStep(8, L"debug switches");
@@ -372,7 +382,7 @@ BOOL CQXApp::InitInstance() {
     if (const auto& registerFunctions = GetStartupSeams().registerTelegramFunctions) {
         registerFunctions();
     } else {
-        LogStageNotBuilt(L"RegisterTelegramFunctions");
+        LogEmptySeam(L"RegisterTelegramFunctions");
     }
     LogGetFileTimeout();  // step 13
     RecordOsName();       // step 14
@@ -424,7 +434,13 @@ BOOL CQXApp::InitInstance() {
 
 void CQXApp::InitFramework() {
     // Sockets, common controls and the shell manager need no set-up here;
-    // the steps are recorded once the log runs.
+    // the steps are recorded once the log runs. The crash filter goes in
+    // before the registry and the log start, so that a crash while they
+    // start leaves its report too.
+    if (const auto& install = GetStartupSeams().installCrashFilter) {
+        m_strCrashFilterResult = install();
+        m_bCrashFilterSeam = true;
+    }
 }
 
 void CQXApp::StartLog() {
@@ -437,10 +453,13 @@ void CQXApp::StartLog() {
     line.Format(L"Step 2: plug-in folder %s", GetPluginFolder());
     WriteLog(line, LogInfo);
     LogStep(3, L"crash filter");
-    if (const auto& install = GetStartupSeams().installCrashFilter) {
-        install();
+    if (!m_bCrashFilterSeam) {
+        LogEmptySeam(L"crash filter");
+    } else if (!m_strCrashFilterResult.IsEmpty()) {
+        WriteLog(m_strCrashFilterResult, LogError);
     } else {
-        LogStageNotBuilt(L"crash filter");
+        // The report names what the registry knows from now on.
+        RefreshCrashNote();
     }
     LogStep(4, L"framework set-up: nothing to set up");
     CString commandLine;
@@ -511,12 +530,14 @@ BOOL CQXApp::LoadPlugins() {
     const StartupSeams& seams = GetStartupSeams();
     LogStep(20, L"quote plug-in");
     if (!seams.loadQuotePlugin) {
-        LogStageNotBuilt(L"quote plug-in loading");
-    } else if (!seams.loadQuotePlugin(*this)) {
+        LogEmptySeam(L"quote plug-in loading");
+        return FALSE;
+    }
+    if (!seams.loadQuotePlugin(*this)) {
         return FALSE;
     }
     LogStep(21, L"machine key");
-    MakeComputerKey();
+    RecordComputerKey();
     LogStep(22, L"trade plug-in");
     // The operator's own edition runs without the trade plug-in.
     if (CSingletonManager::GetInstance<RZB::_RZB>()->pid == L"VRX") {
@@ -524,10 +545,16 @@ BOOL CQXApp::LoadPlugins() {
         return TRUE;
     }
     if (!seams.loadTradePlugin) {
-        LogStageNotBuilt(L"trade plug-in loading");
-        return TRUE;
+        LogEmptySeam(L"trade plug-in loading");
+        return FALSE;
     }
     return seams.loadTradePlugin(*this);
+}
+
+void CQXApp::RecordComputerKey() {
+    MakeComputerKey();
+    // The behaviour-analysis profile reads it from the server record.
+    CSingletonManager::GetInstance<RZB::_RZB>()->computer_key = g_strComputerKey;
 }
 
 void CQXApp::RecordVersions() {

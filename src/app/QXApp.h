@@ -7,8 +7,8 @@
 // ExitInstance, whose result is the process exit code.
 //
 // The steps whose windows or services come from other subsystems reach them
-// through the seams of StartupSeams.h; an empty seam makes its step log
-// "<stage>: not built yet, continuing" and go on.
+// through the seams of StartupSeams.h; an empty seam is a wiring fault that
+// fails its step.
 //
 // The server and sign-in record RZB::_RZB (startup/RZB.h) is the one place
 // the sequence reads the product id, the signed-in member and the system
@@ -87,11 +87,16 @@ public:
     // nothing changes.
     static bool CaptureStagePaint(const MSG& msg);
     // Points the toolkit object at the main package, registers the dialog
-    // builder and the application's control classes; always TRUE.
+    // builder and the application's control classes. FALSE when the package
+    // cannot be read (reported, and the program ends with
+    // kBrokenPackageExitCode).
     BOOL InitDuiSystem();
     // Step 14: the system's name into g_strOsName and the server record
     // (which the client identity sends), and the OS text of crash reports.
     void RecordOsName();
+    // Step 21: the machine key (MakeComputerKey), also into the server
+    // record's "computer_key".
+    static void RecordComputerKey();
 
     // ---- Dialog builder and resource-load callback ---------------------------
     CDlgBase* CreateDuiDialog(UINT templateId, CWnd* parent, int activate, const CString& xmlFile,
@@ -168,9 +173,16 @@ private:
     // reason goes to the log and into a message box, and the program will
     // end with kBrokenPackageExitCode.
     void ReportBrokenLayout(const CString& layout);
+    // The toolkit object's package (m_strPackage) could not be read: the
+    // same report, naming the package and whether it is missing.
+    void ReportBrokenPackage();
 
     CString m_strBaseFolder;
     CString m_strUserSetFile;
+    // Step 3 runs before the log: whether its seam was there and why the
+    // filter could not be installed (empty when it was), logged at step 7.
+    bool m_bCrashFilterSeam = false;
+    CString m_strCrashFilterResult;
     HANDLE m_hInstanceMutex = nullptr;
     bool m_bSecondInstance = false;
     // Read by the pending-dump check thread's first statement only.

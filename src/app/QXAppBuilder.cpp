@@ -73,6 +73,11 @@ BOOL CQXApp::InitDuiSystem() {
     DuiSystem::Instance()->Configure(edition, m_hInstance, this, 0, L".\\SYS\\SET\\QX.ui", 1116, 102,
                                      CString());
     m_strPackage = L"SYS\\SET\\QX.ui";
+    // Without its package the program has no windows and no plug-in paths.
+    if (!DuiSystem::Instance()->HasResourceZip()) {
+        ReportBrokenPackage();
+        return FALSE;
+    }
     DuiSystem::SetDialogBuilder(this);
     DuiRegisterApplicationControls();
     return TRUE;

@@ -1,6 +1,8 @@
 // The start-up dialogs (update window, agreement, billboard, login) and the
 // main-window loop with its display modes.
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/QXApp.h"
@@ -14,6 +16,7 @@
 #include "core/system/SystemInfo.h"
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
+#include "platform/file/Path.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Numeric.h"
 #include "platform/sync/WaitableObject.h"
@@ -114,6 +117,22 @@ void CQXApp::ReportBrokenLayout(const CString& layout) {
     m_nFailureExitCode = kBrokenPackageExitCode;
 }
 
+void CQXApp::ReportBrokenPackage() {
+    CString path;
+    path.Format(L"%s\\%s", m_strBaseFolder.GetString(), m_strPackage.GetString());
+    std::error_code error;
+    const bool present = std::filesystem::is_regular_file(platform::ResolvePath(path), error);
+    CString line;
+    line.Format(L"resource package %s could not be read: %s", m_strPackage.GetString(),
+                present ? L"not a package, or damaged or incomplete" : L"missing");
+    WriteLog(line, LogError);
+    CString text;
+    text.Format(L"程式檔案 %s 損毀或不完整，無法載入程式畫面。\n請重新安裝程式。", m_strPackage.GetString());
+    // The system's box: the toolkit's would be drawn from the broken package.
+    ::MessageBoxW(nullptr, text, L"訊息通知", MB_OK | MB_ICONERROR);
+    m_nFailureExitCode = kBrokenPackageExitCode;
+}
+
 int CQXApp::RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBase** running) {
     CDlgBase* dialog = IsDialogLayoutReadable(layout)
                            ? DuiSystem::CreateDuiDialog(layout, nullptr, CString(), TRUE)
@@ -140,8 +159,8 @@ int CQXApp::RunHandlerDialog(const CString& layout, CDuiHandler* handler, CDlgBa
 int CQXApp::RunPatchDialog() {
     const auto& create = GetStartupSeams().createPatchHandler;
     if (!create) {
-        LogStageNotBuilt(L"update window");
-        return 1;
+        LogEmptySeam(L"update window");
+        return 0;
     }
     return RunHandlerDialog(L"dlg_patch", create(GetProductVersion(nullptr)), nullptr);
 }
@@ -149,8 +168,8 @@ int CQXApp::RunPatchDialog() {
 int CQXApp::RunRiskDisclosureDialog() {
     const auto& create = GetStartupSeams().createLicenseHandler;
     if (!create) {
-        LogStageNotBuilt(L"risk-disclosure agreement");
-        return 1;
+        LogEmptySeam(L"risk-disclosure agreement");
+        return 0;
     }
     return RunHandlerDialog(L"dlg_license", create(), nullptr);
 }
@@ -158,8 +177,8 @@ int CQXApp::RunRiskDisclosureDialog() {
 int CQXApp::ShowBillboard() {
     const auto& create = GetStartupSeams().createBillboardHandler;
     if (!create) {
-        LogStageNotBuilt(L"billboard");
-        return 1;
+        LogEmptySeam(L"billboard");
+        return 0;
     }
     return RunHandlerDialog(L"dlg_billborad", create(), &m_pBillboardDlg);
 }
@@ -167,8 +186,8 @@ int CQXApp::ShowBillboard() {
 BOOL CQXApp::RunLoginDialog() {
     const StartupSeams& seams = GetStartupSeams();
     if (!seams.createLoginDialog) {
-        LogStageNotBuilt(L"login dialog");
-        return TRUE;
+        LogEmptySeam(L"login dialog");
+        return FALSE;
     }
     // A login window without its layout would wait for a sign-in nobody can type.
     if (!IsDialogLayoutReadable(L"dlg_login")) {
@@ -250,7 +269,7 @@ void CQXApp::RunMainDialogLoop() {
     int mode = _wtoi(ReadModeText(modeFile));
     StartUsageTick();
     if (!seams.createMainDialog || !seams.runMainDialog) {
-        LogStageNotBuilt(L"main-window loop");
+        LogEmptySeam(L"main-window loop");
         return;
     }
     for (bool firstPass = true;; firstPass = false) {
@@ -300,7 +319,7 @@ void CQXApp::RunMainDialogLoop() {
 void CQXApp::PrecreateMainDialog() {
     const StartupSeams& seams = GetStartupSeams();
     if (!seams.createMainDialog) {
-        LogStageNotBuilt(L"main dialog pre-creation");
+        LogEmptySeam(L"main dialog pre-creation");
         return;
     }
     m_nRZBInfoResult = seams.setRZBInfo ? seams.setRZBInfo() : 0;

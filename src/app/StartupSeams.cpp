@@ -111,8 +111,8 @@ StartupSeams& GetStartupSeams() {
     return seams;
 }
 
-void LogStageNotBuilt(const wchar_t* stage) {
+void LogEmptySeam(const wchar_t* stage) {
     CString line;
-    line.Format(L"%s: not built yet, continuing", stage);
-    WriteLog(line, LogInfo);
+    line.Format(L"%s: nothing installed", stage);
+    WriteLog(line, LogError);
 }

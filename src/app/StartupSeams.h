@@ -2,11 +2,11 @@
 // The places where the start-up sequence meets subsystems that plug into it
 // later: the update window's stages, the agreement, the sign-in, the plug-in
 // host, the main window, the member-centre telegrams and crash handling.
-// Each member is empty until its subsystem fills it in the composition root
-// (src/app); a step whose member is empty writes "<stage>: not built yet,
-// continuing" to the log and goes on as if it had succeeded, unless its
-// comment says otherwise. UI thread only, except the
-// usage-time uploads, which run on multimedia-timer threads.
+// Each member is filled by its subsystem in the composition root (src/app)
+// before the sequence runs. An empty member is a wiring fault: its step
+// logs "<stage>: nothing installed" as an error and fails (a step that can
+// end the start-up then ends it). UI thread only, except the usage-time
+// uploads, which run on multimedia-timer threads.
 
 #include <functional>
 
@@ -21,8 +21,9 @@ class CQXApp;
 class CWnd;
 
 struct StartupSeams {
-    // Start-up step 3: installs the crash filter.
-    std::function<void()> installCrashFilter;
+    // Start-up step 3: installs the crash filter; empty on success, else why
+    // it could not be installed (the log does not run yet at that step).
+    std::function<CString()> installCrashFilter;
     // Start-up step 12: registers the telegram handlers.
     std::function<void()> registerTelegramFunctions;
     // The handler of the update window "dlg_patch", given the program's
@@ -88,5 +89,6 @@ void InstallStartupDialogSeams();
 // the signed-in member and the machine key of the server record.
 SBAClientInfo BehaviorClientInfo();
 
-// Writes "<stage>: not built yet, continuing" at the info level.
-void LogStageNotBuilt(const wchar_t* stage);
+// Writes "<stage>: nothing installed" at the error level: the step of an
+// empty seam fails.
+void LogEmptySeam(const wchar_t* stage);

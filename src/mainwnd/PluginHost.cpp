@@ -105,7 +105,9 @@ bool OpenAndResolve(Block& block, const wchar_t* fixedName, const ExportSlot<Blo
                     const char* registryExport, FARPROC& registry) {
     block.m_hModule = LoadPluginLibrary(block.m_strDllPath, fixedName);
     if (block.m_hModule == nullptr) {
-        ShowLoadError(L"ERROR: unable to load %s (%d)", block.m_strDllPath);
+        // With no path from the resource index the box names the plug-in.
+        ShowLoadError(L"ERROR: unable to load %s (%d)",
+                      block.m_strDllPath.IsEmpty() ? CString(fixedName) : block.m_strDllPath);
         return false;
     }
     bool complete = true;

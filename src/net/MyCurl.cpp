@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ constexpr int kRetryBaseDelayMs = 200;
 constexpr int kRetryMaxDelayMs = 8000;
 
 std::once_flag g_globalInit;
+std::atomic<std::size_t> g_maxFileBytes{CMyCurl::kDefaultMaxFileBytes};
 // The shared session serves one request at a time, whichever thread asks.
 std::mutex g_sharedSessionLock;
 
@@ -440,10 +442,28 @@ int CMyCurl::RequestJSON(int, const std::string& url, const std::string& body, i
 
 int CMyCurl::GetFile(const CString& url, std::string& content, CString& error, int* fileTime) {
     CMyCurl session;
+    const std::size_t cap = g_maxFileBytes;
+    if (session.m_curl != nullptr) {
+        // Program files come over TLS only, whatever the address names.
+        curl_easy_setopt(session.m_curl, CURLOPT_PROTOCOLS_STR, "https");
+        // The bound counts decoded bytes, so a compressed body cannot pass
+        // it; a length the server names above it ends the transfer at once.
+        session.SetMaxResponseBytes(cap);
+        curl_easy_setopt(session.m_curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
+    }
     session.SetUrl(session.EscapeFileName(Utf8Bytes(url)));
     if (!session.Get(std::string())) {
         error.Format(L"CMyCurl::GetFile =>(result code:%d) %s", static_cast<int>(session.GetLastResult()),
                      FromAnsiText(session.GetErrorText()).GetString());
+        return kRequestFailed;
+    }
+    // Only a 2xx answer carries the file (a 304 or another 3xx left
+    // unfollowed carries none).
+    const long status = session.GetHttpStatus();
+    if (status < 200 || status > 299) {
+        error.Format(L"CMyCurl::GetFile =>(result code:%d) %s (HTTP %ld)",
+                     static_cast<int>(CURLE_HTTP_RETURNED_ERROR),
+                     FromAnsiText(curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR)).GetString(), status);
         return kRequestFailed;
     }
     content = session.GetResponse();
@@ -451,6 +471,10 @@ int CMyCurl::GetFile(const CString& url, std::string& content, CString& error, i
         *fileTime = static_cast<int>(session.GetFileTime());
     error.Empty();
     return 0;
+}
+
+void CMyCurl::SetMaxFileBytesForTesting(std::size_t bytes) {
+    g_maxFileBytes = bytes == 0 ? kDefaultMaxFileBytes : bytes;
 }
 
 int CMyCurl::RequestForm(const std::string& url, const CString& form, CStringA& response, CString& error) {

@@ -22,6 +22,9 @@
 //
 // The static helpers turn one request into one call: 0 with the response
 // body, or 899 with an error text that starts with the helper's name.
+// GetFile, which fetches program files, takes https addresses only (a plain
+// one fails with CURLE_UNSUPPORTED_PROTOCOL before anything is sent), only a
+// 2xx answer, and a body of at most the file bound.
 //
 // A session is not thread-safe: a temporary one belongs to its call, the
 // shared one (g_pSharedCurl) is used by the start-up stages one at a time.
@@ -41,6 +44,8 @@ public:
     static constexpr int kRequestFailed = 899;
     // Every socket libcurl opens gets SO_SNDBUF = this + 32.
     static constexpr int kSendBufferBase = 65536;
+    // The largest file GetFile takes (decoded bytes).
+    static constexpr std::size_t kDefaultMaxFileBytes = 512u * 1024 * 1024;
 
     enum TransferKind { Transfer_Idle = 0, Transfer_Post = 1, Transfer_Multipart = 2, Transfer_Get = 3 };
 
@@ -109,8 +114,11 @@ public:
                            CStringA& response, CString& error);
     static int RequestJSON(int unused0, const std::string& url, const std::string& body, int unused1,
                            int unused2, CStringA& response, CString& error);
-    // GET of a file on a temporary session; the file name part of the URL is escaped first.
+    // GET of a file on a temporary session; the file name part of the URL is
+    // escaped first. https only, 2xx only, at most the file bound.
     static int GetFile(const CString& url, std::string& content, CString& error, int* fileTime);
+    // Tests lower GetFile's bound; 0 restores the default.
+    static void SetMaxFileBytesForTesting(std::size_t bytes);
     // POST of a form text ("application/x-www-form-urlencoded; charset=utf-8").
     static int RequestForm(const std::string& url, const CString& form, CStringA& response, CString& error);
     // Multipart upload of a crash dump with its record fields.

@@ -155,8 +155,13 @@ std::vector<std::pair<CString, CString>> ReadAATreeVersions() {
 namespace {
 
 std::atomic<ProductTreeLogWriter> g_treeLog{nullptr};
+std::atomic<ProductTreeMainDialogTest> g_isMainDialog{nullptr};
 
 }  // namespace
+
+void SetProductTreeMainDialogTest(ProductTreeMainDialogTest test) {
+    g_isMainDialog.store(test);
+}
 
 void SetProductTreeLog(ProductTreeLogWriter writer) {
     g_treeLog.store(writer);
@@ -253,7 +258,8 @@ void RefreshProductTree(std::function<void(bool)>* callback) {
     }
     CString code;
     const bool reloaded = HttpGetTree(code) && DownloadTreeFiles();
-    if (window != nullptr) {
+    const ProductTreeMainDialogTest isMainDialog = g_isMainDialog.load();
+    if (window != nullptr && isMainDialog != nullptr && isMainDialog(mainWindow)) {
         SendMessageW(window, WM_RELOAD_AA_TREE_DONE, 0, 0);
         PostMessageW(window, WM_RELOAD_AA_TREE_QUOTE, 0, 0);
         const bool posted = PostMessageW(window, WM_RELOAD_AA_TREE_ORDER, 0, 0) != FALSE;

@@ -18,6 +18,8 @@
 #include "platform/mfc/Array.h"
 #include "platform/string/String.h"
 
+class CWnd;
+
 namespace RZB {
 
 struct AATreeList {
@@ -61,7 +63,14 @@ using ProductTreeLogWriter = void (*)(CString, wchar_t, bool);
 void SetProductTreeLog(ProductTreeLogWriter writer);
 void WriteProductTreeLog(const CString& text, wchar_t mark);
 
-// The reload the main window asks for; owns the callback.
+// Whether a window is the main dialog (CQXMainDlg), which alone is told of a
+// reload: the main window's floor sets it; unset, no window is.
+using ProductTreeMainDialogTest = bool (*)(CWnd* window);
+void SetProductTreeMainDialogTest(ProductTreeMainDialogTest test);
+
+// The reload the main window asks for; owns the callback. Over REST the
+// reload messages go to the application's main window only when it is the
+// main dialog.
 void RefreshProductTree(std::function<void(bool)>* callback);
 // The completion check of a reload: shows "商品資料尚不齊全" when a recorded
 // file is missing, or "商品重載失敗" (and resets the tree timestamp) when the

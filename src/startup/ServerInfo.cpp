@@ -486,10 +486,11 @@ CString ChooseRestBase(const Record& record) {
     return base;
 }
 
+// On a session of its own: the shared session belongs to the stages after
+// this one (the update window makes it once the server information came).
 bool PostGetInfo(const CString& url, const CString& body, std::string& response, CString& error) {
     CStringA reply;
-    const int result = g_pSharedCurl != nullptr ? CMyCurl::RequestJSON(0, url, body, 0, 0, reply, error)
-                                                : CMyCurl::RequestJSON(url, body, 0, 0, reply, error);
+    const int result = CMyCurl::RequestJSON(url, body, 0, 0, reply, error);
     response.assign(reply.GetString(), static_cast<std::size_t>(reply.GetLength()));
     return result == 0;
 }

@@ -42,10 +42,11 @@ CString CachePath(const CString& name) {
     return path;
 }
 
+// A line of its own, without the stages' "[Patch]" prefix.
 void LogOpenError(const CString& name, int cause) {
     CString line;
     line.Format(L"打開%s發生錯誤:%d", name.GetString(), cause);
-    PatchLog(line, L'E');
+    WriteLogTag(line, L'E');
 }
 
 }  // namespace
@@ -259,7 +260,12 @@ bool PostListingStage(const CString& path, const CString& body, const StageReply
     CString error;
     if (PostStageJson(url, body, response, error) != 0)
         PatchLog(path + L" " + error, L'E');
-    return parse(response, code);
+    const bool parsed = parse(response, code);
+    // The REST listing takes a reply without a code as nothing new, as its
+    // parse does; the telegram path refuses it (CallListingStage).
+    if (parsed && code.IsEmpty())
+        PatchLog(path + L" reply without a usable code, taken as unchanged", L'E');
+    return parsed;
 }
 
 ListingReply ReadListingReply(const std::string& reply, rapidjson::Document& document, CString& code) {
@@ -267,8 +273,10 @@ ListingReply ReadListingReply(const std::string& reply, rapidjson::Document& doc
     const bool parsed = ParseJsonText(document, reply.c_str(), reply.size());
     if (!parsed || !document.IsObject())
         return ListingReply::Refused;
-    if (!GetJsonString(document, "code", code))
-        return ListingReply::Refused;
+    if (!GetJsonString(document, "code", code)) {
+        code.Empty();
+        return ListingReply::Unchanged;
+    }
     if (code == kServiceResultUnchanged)
         return ListingReply::Unchanged;
     if (code != kServiceResultSuccess || !document.HasMember("ver") || !document.HasMember("path"))

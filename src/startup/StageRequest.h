@@ -79,9 +79,9 @@ int CallListingStage(int api, int ver, const CString& body, const StageReplyPars
                      const CString& skipText, CString& code, CString& error);
 // What the head of a listing reply says.
 enum class ListingReply {
-    Refused,    // not a JSON object, no usable "code" (never taken as unchanged), a code
-                // other than success and unchanged, or a success without "ver" and "path"
-    Unchanged,  // nothing more to read
+    Refused,    // not a JSON object, a code other than success and unchanged, or a
+                // success without "ver" and "path"
+    Unchanged,  // unchanged, or no usable "code" (`code` stays empty): nothing more to read
     Content,    // success with "ver" and "path"
 };
 // Parses the reply into `document` and reads its head; `code` gets the
@@ -93,7 +93,8 @@ void ReadListingVersionAndPath(const rapidjson::Document& document, CString& ver
 
 // The REST call of a listing stage: POST of `body` to "<base>/<path>"; a
 // failed POST is logged as "<path> <error>" and its (empty) response still
-// parsed. False without a REST base.
+// parsed; a reply without a usable code, which the parse takes as unchanged,
+// is logged. False without a REST base.
 bool PostListingStage(const CString& path, const CString& body, const StageReplyParser& parse, CString& code);
 
 // The encrypted reply cache "<program folder>\USER\SET\<name>". The text is

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -18,21 +17,11 @@
 
 namespace {
 
-std::atomic<std::size_t> g_maxDownloadBytes{CUpdateHttp::kDefaultMaxDownloadBytes};
-
-CString FromUtf8Text(const std::string& text) {
-    return CString(platform::FromUtf8(text).c_str());
-}
-
 // A download is written to target + this mark + six mkstemp characters. A
 // server's file name never holds "..", so no listed file can look like one.
 constexpr char kUnfinishedMark[] = "..download-";
 constexpr std::size_t kUnfinishedMarkLength = sizeof(kUnfinishedMark) - 1;
 constexpr int kMaxCleanupDepth = 16;
-
-bool IsHttpsAddress(const CString& address) {
-    return address.GetLength() > 8 && address.Left(8).CompareNoCase(L"https://") == 0;
-}
 
 bool WriteAll(int descriptor, const char* data, std::size_t length) {
     while (length > 0) {
@@ -94,10 +83,6 @@ int CUpdateHttp::RemoveUnfinishedDownloads(const CString& programFolder) {
     return removed;
 }
 
-void CUpdateHttp::SetMaxDownloadBytesForTesting(std::size_t bytes) {
-    g_maxDownloadBytes = bytes == 0 ? kDefaultMaxDownloadBytes : bytes;
-}
-
 bool CUpdateHttp::DownloadFile(const CString& address, const CString& folder, const CString& name,
                                CString& error) {
     // A name that could never be written is refused before anything is fetched.
@@ -106,37 +91,11 @@ bool CUpdateHttp::DownloadFile(const CString& address, const CString& folder, co
         error = L"CUpdateHttp::DownloadFile => 檔名不合法";
         return false;
     }
-    // Program files come over TLS only, whatever the server information names.
-    if (!IsHttpsAddress(address)) {
-        error = L"CUpdateHttp::DownloadFile => 下載位址不是 https";
+    std::string content;
+    int fileTime = -1;
+    if (CMyCurl::GetFile(address, content, error, &fileTime) != 0)
         return false;
-    }
-    const std::size_t cap = g_maxDownloadBytes;
-    CMyCurl session;
-    // The cap counts the decoded bytes, so a compressed body cannot pass it;
-    // a length the server names above it ends the transfer at once.
-    session.SetMaxResponseBytes(cap);
-    curl_easy_setopt(session.GetHandle(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
-    session.SetUrl(session.EscapeFileName(platform::ToUtf8(address.View())));
-    const bool transferred = session.Get(std::string());
-    const long status = session.GetHttpStatus();
-    if (!transferred) {
-        error.Format(L"CUpdateHttp::DownloadFile =>(result code:%d) %s",
-                     static_cast<int>(session.GetLastResult()),
-                     FromUtf8Text(session.GetErrorText()).GetString());
-        return false;
-    }
-    if (status < 200 || status > 299) {
-        error.Format(L"CUpdateHttp::DownloadFile => HTTP status %ld", status);
-        return false;
-    }
-    const std::string& content = session.GetResponse();
-    if (content.size() > cap) {
-        error.Format(L"CUpdateHttp::DownloadFile => file larger than %zu bytes", cap);
-        return false;
-    }
-    return Write2FILE(folder, name, content.data(), static_cast<int>(content.size()), error,
-                      static_cast<int>(session.GetFileTime())) == 0;
+    return Write2FILE(folder, name, content.data(), static_cast<int>(content.size()), error, fileTime) == 0;
 }
 
 int CUpdateHttp::Write2FILE(const CString& folder, const CString& name, const char* data, int length,

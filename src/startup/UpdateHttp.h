@@ -3,8 +3,9 @@
 // folder under the program folder. The body goes to a temporary file in the
 // target's folder, is flushed and renamed over the target, so the previous
 // file stays whole until the new one is complete; a failed transfer or write
-// leaves it untouched. Only https addresses are fetched, only a 2xx answer
-// counts, and a size cap applies to the decoded body.
+// leaves it untouched. The content comes through CMyCurl::GetFile, which
+// fetches https addresses only, takes only a 2xx answer and bounds the
+// decoded body.
 //
 // A download interrupted while it was written (the process killed) leaves
 // its temporary file; the next start removes such files with
@@ -22,8 +23,6 @@ class CUpdateHttp {
 public:
     // Write2FILE's failure result.
     static constexpr int kWriteFailed = 899;
-    // The largest file taken.
-    static constexpr std::size_t kDefaultMaxDownloadBytes = 512u * 1024 * 1024;
 
     // Fetches address and writes it as folder\name with the server's file
     // time. False with the error text when the transfer or the write failed.
@@ -43,7 +42,4 @@ public:
     static int RemoveUnfinishedDownloads(const CString& programFolder);
     // True for the name of such a temporary file.
     static bool IsUnfinishedDownloadName(const std::string& name);
-
-    // Tests lower the cap; 0 restores the default.
-    static void SetMaxDownloadBytesForTesting(std::size_t bytes);
 };

@@ -12,6 +12,7 @@
 
 #include <boost/json.hpp>
 
+#include "app/QXApp.h"
 #include "app/StartupSeams.h"
 #include "core/centres/DebugManager.h"
 #include "core/centres/SingletonManager.h"
@@ -114,7 +115,7 @@ TEST_F(MainWindowSeamsNetTest, TheProfileSendsTheMachineKeyTheStartUpMade) {
     const auto record = CSingletonManager::GetInstance<RZB::_RZB>();
     record->mem = L"M0042";
     record->uid = L"A123";
-    MakeComputerKey();  // start-up step 21
+    CQXApp::RecordComputerKey();  // start-up step 21
     ASSERT_FALSE(g_strComputerKey.IsEmpty());
     SBAClientHooks hooks;
     hooks.clientInfo = BehaviorClientInfo;  // what the application sends

@@ -310,7 +310,7 @@ TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
     // both lists arrived and the sequence went on past it.
     EXPECT_TRUE(fs::exists(Program("SYS/SET/a.ui")));
     EXPECT_TRUE(fs::exists(Program("DAT/TREE/b.tree")));
-    EXPECT_FALSE(Contains(lines, L"update window: not built yet, continuing"));
+    EXPECT_FALSE(Contains(lines, L"update window: nothing installed"));
     EXPECT_TRUE(Contains(lines, L"agreement accepted before, not shown"));
     EXPECT_EQ(static_cast<int>(fs::exists(Program("lumora.exe.old"))) +
                   static_cast<int>(fs::exists(Program("older.exe.old"))),
@@ -335,6 +335,9 @@ TEST_F(QXAppE2eTest, AStartUpWindowItsPackageCannotMakeIsReportedAndEndsWithAFai
         {"login layout unreadable", "xml/dlg_login.xml", "<dlg width=\"10\"",
          L"window dlg_login could not be made: SYS\\SET\\QX.ui is damaged or incomplete",
          "MessageBox [訊息通知] 程式檔案 SYS\\SET\\QX.ui 損毀或不完整，無法開啟視窗(dlg_login)。"},
+        {"QX.ui not a package", "SYS/SET/QX.ui", "not a zip file",
+         L"resource package SYS\\SET\\QX.ui could not be read: not a package, or damaged or incomplete",
+         "MessageBox [訊息通知] 程式檔案 SYS\\SET\\QX.ui 損毀或不完整，無法載入程式畫面。"},
     };
     AcceptAgreement();
     for (const SCase& c : cases) {
@@ -355,12 +358,63 @@ TEST_F(QXAppE2eTest, AStartUpWindowItsPackageCannotMakeIsReportedAndEndsWithAFai
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         EXPECT_TRUE(Contains(Log(), c.logged));
         EXPECT_NE(errors.find(c.box), std::string::npos) << errors;
+        // What could not be loaded is named: no library goes unnamed.
+        EXPECT_EQ(errors.find("unable to load  ("), std::string::npos) << errors;
 
         fs::remove(Program(c.file));
         if (existed) {
             fs::rename(saved, Program(c.file));
         }
     }
+}
+
+// The crash filter goes in before the registry and the log start: a crash
+// while the registry reads the colour table still leaves its dump. The
+// table is a pipe nobody writes, so the reading thread stands in its open
+// until the test ends it with a fault.
+TEST_F(QXAppE2eTest, ACrashWhileTheRegistryStartsLeavesAReport) {
+    const fs::path table = Program("SYS/UPDATE/color.ini");
+    ASSERT_TRUE(fs::exists(table));
+    fs::rename(table, Program("SYS/UPDATE/color.ini.saved"));
+    ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+    fs::remove_all(Program("SYS/DMP"));
+    // Nothing names the exception server yet but the settings.
+    const fs::path settings = Program("SYS/SET/SystemSetting.ini");
+    std::string text = ReadText(settings);
+    const std::size_t at = text.find("[CRASHREPORT]");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(text.find('\n', at) + 1, "EXCEPTION_SERVER=" + m_sim.RestBase() + "\n");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    const long long mark = m_sim.Mark();
+    const pid_t pid =
+        StartProgram(Program("lumora").string(), RuntimeFolder(), m_runtime.Native("stderr.txt"));
+    ASSERT_GT(pid, 0);
+    // The UI thread (its id is the process id) waits in the open of the pipe.
+    const std::string wchan = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/wchan";
+    bool waiting = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!waiting && std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+        waiting = ReadText(wchan) == "wait_for_partner";
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(waiting) << "the program never opened the colour table";
+    EXPECT_FALSE(fs::exists(Program("Log"))) << "the log started before the registry";
+    ASSERT_EQ(syscall(SYS_tgkill, pid, pid, SIGSEGV), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    fs::remove(table);
+    fs::rename(Program("SYS/UPDATE/color.ini.saved"), table);
+
+    int dumps = 0;
+    if (fs::exists(Program("SYS/DMP"))) {
+        for (const auto& entry : fs::directory_iterator(Program("SYS/DMP")))
+            dumps += entry.path().extension() == ".dmp" ? 1 : 0;
+    }
+    EXPECT_EQ(dumps, 1) << ReadText(m_runtime.Native("stderr.txt"));
+    EXPECT_TRUE(m_sim.WaitEvent(R"({"type":"crash_exception"})", mark).has_value());
 }
 
 TEST_F(QXAppE2eTest, AnUpdateNoteFileOverTheIniBoundIsReported) {
@@ -448,7 +502,7 @@ TEST_F(QXAppE2eTest, AcceptedAgreementIsNotShownAgainAndTheStampNamesTheVersion)
 
     const std::vector<std::wstring> lines = Log();
     EXPECT_TRUE(Contains(lines, L"agreement accepted before, not shown"));
-    EXPECT_FALSE(Contains(lines, L"risk-disclosure agreement: not built yet, continuing"));
+    EXPECT_FALSE(Contains(lines, L"risk-disclosure agreement: nothing installed"));
     // The update window replaced the stamp with the new list's version.
     EXPECT_TRUE(Contains(lines, L"app_ver 1.0.0, app_ver_name 1.0.0.20261214000001"));
     EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
@@ -843,7 +897,7 @@ TEST_F(MainWindowE2eTest, BillboardStandsWhileTheQuoteHostConnectsAndClosesAfter
     ASSERT_EQ(RunScript("close"), 0);
 
     const std::vector<std::wstring> lines = Log();
-    EXPECT_FALSE(Contains(lines, L"billboard: not built yet, continuing"));
+    EXPECT_FALSE(Contains(lines, L"billboard: nothing installed"));
     // The plug-in's end reached the billboard, which let the start-up go on:
     // the main window's pass began only after it.
     const int connected = IndexOf(lines, L"[QXQuote] quote host connected");
@@ -875,7 +929,7 @@ TEST_F(MainWindowE2eTest, SignsInWithTheTypedAccountAndReachesTheMainWindow) {
     ASSERT_GE(init, 0);
     EXPECT_LT(init, page);
     EXPECT_LT(page, main);
-    EXPECT_FALSE(Contains(lines, L"login dialog: not built yet, continuing"));
+    EXPECT_FALSE(Contains(lines, L"login dialog: nothing installed"));
     const auto signIns = m_sim.Events(R"({"type":"frame","server":"member","api":104})", mark);
     const auto restSignIns = m_sim.Events(R"({"type":"http","path":"/v2/login"})", mark);
     EXPECT_EQ(signIns.size() + restSignIns.size(), 1u);

@@ -37,6 +37,7 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -334,6 +335,14 @@ TEST_F(QXAppUiTest, ScaledScreenAsksAndWritesTheAnswer) {
 
 // ---- The main-window loop -------------------------------------------------------
 
+class ClosingBillboard : public CDuiHandler {
+public:
+    void OnInit() override {
+        if (auto* dialog = dynamic_cast<CDlgBase*>(GetDuiObject()))
+            dialog->DoOK();
+    }
+};
+
 class MainLoopUiTest : public QXAppUiTest {
 protected:
     void SetUp() override {
@@ -356,7 +365,9 @@ protected:
             m_dialogsAtRun.push_back(DuiSystem::GetDuiDialogCount());
             return code;
         };
-        seams.createBillboardHandler = nullptr;
+        // The billboard stands until the quote host is connected; here it
+        // closes as soon as it shows.
+        seams.createBillboardHandler = []() -> CDuiHandler* { return new ClosingBillboard; };
     }
     void TearDown() override {
         *Record() = RZB::_RZB();

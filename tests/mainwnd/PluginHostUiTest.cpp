@@ -210,7 +210,8 @@ TEST_F(PluginHostUiTest, ALibraryThatIsMissingElsewhereOrIncompleteIsRefusedWith
          L"ERROR: unable to find QXQuote.dll function (127)"},
         {"trade without an export", true, false, L"PQTrade.dll",
          L"ERROR: unable to find PQTrade.dll function (127)"},
-        {"no path", false, true, L"", L"ERROR: unable to load  (126)"},
+        // With no path the box names the plug-in all the same.
+        {"no path", false, true, L"", L"ERROR: unable to load QXQuote.dll (126)"},
         {"no file", false, true, L"SYS\\QXQuote.dll", L"ERROR: unable to load SYS\\QXQuote.dll (126)"},
         {"another folder", false, true, outside.c_str(), nullptr},
         {"climbing out", false, true, L"..\\..\\QXQuote.dll",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mainwnd/QXDlg.h"
+#include "mainwnd/QXMainDlg.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
@@ -122,6 +123,31 @@ TEST_F(QXMainHandlerNetTest, TreeReloadTellsThePlugInsAndEndsWithItsResult) {
     handler.OnProductTreeReloaded(taken[2].second != 0);
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
+}
+
+// Over REST the reload itself tells the application's main window, and
+// only when that window is the main dialog.
+TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
+    UseRest();
+    auto toldOf = [this](UINT message) {
+        MSG queued{};
+        return ::PeekMessageW(&queued, m_hwnd, message, message, PM_REMOVE) != FALSE;
+    };
+    RefreshProductTree(nullptr);
+    EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 0);
+    EXPECT_FALSE(toldOf(WM_RELOAD_AA_TREE_QUOTE));
+    EXPECT_FALSE(toldOf(WM_RELOAD_AA_TREE_ORDER));
+
+    auto* dialog = new CQXMainDlg;
+    dialog->m_hWnd = m_hwnd;
+    m_app.m_pMainWnd = dialog;
+    RefreshProductTree(nullptr);
+    m_app.m_pMainWnd = &m_main;
+    dialog->m_hWnd = nullptr;
+    delete dialog;
+    EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 1);
+    EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_QUOTE));
+    EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_ORDER));
 }
 
 }  // namespace

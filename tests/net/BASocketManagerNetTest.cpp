@@ -297,11 +297,21 @@ TEST_F(BASocketManagerNetTest, PlainChannelOnlyThroughTheDevelopmentSetting) {
 }
 
 TEST_F(BASocketManagerNetTest, WithoutAnAddressTheClientStopsAtOnce) {
+    // An address without a port names no server.
     m_folder->Folder().WriteFile("SYS/SET/RZB.ini", "[SYS]\r\nBehaviorAnalysis=127.0.0.1\r\n");
+    const long long mark = s_sim->Mark();
     StartClient();
+    // The sender ends by itself, nobody asked it to stop; the bound is far
+    // above the time it needs.
+    EXPECT_TRUE(m_client->WaitForSenderEnd(10000)) << "the sender still runs";
+    EXPECT_TRUE(m_client->GetServerHost().IsEmpty());
+    EXPECT_EQ(m_client->GetServerPort(), 0);
+    EXPECT_FALSE(m_client->IsSignedIn());
+    // An event recorded now goes nowhere, and the stop returns.
     Collector()->AddBehaviorKey(L"1pc_v1101");
-    m_client->Stop();  // returns: the sender ended, the timer is cancelled
+    m_client->Stop();
     m_client.reset();
+    EXPECT_TRUE(s_sim->Events(R"({"server":"ba"})", mark).empty()) << "something reached the server";
 }
 
 }  // namespace

@@ -100,14 +100,20 @@ TEST_F(MyCurlNetTest, GetFileResultsAndErrorTexts) {
         std::size_t transfers;
         const char* errorStart;
         const char* errorPart;
+        std::size_t bound = 0;  // the file bound, 0 for the default
     };
     const std::string closed = "https://127.0.0.1:" + std::to_string(Sim().ClosedPort()) + "/files/plain.txt";
+    // The same file served in clear.
+    const std::string plain = "http://127.0.0.1:" + std::to_string(Sim().HttpPort()) + "/files/plain.txt";
     const SCase cases[] = {
         {"missing file", nullptr, Sim().FilesBase() + "missing.txt", 1,
          "CMyCurl::GetFile =>(result code:22) ", "(HTTP 404)"},
         {"server error every time", R"({"kind":"status","status":500,"server":"https","times":0})",
          Sim().FilesBase() + "plain.txt", 3, "CMyCurl::GetFile =>(result code:22) ", "(HTTP 500)"},
         {"refused connection", nullptr, closed, 0, "CMyCurl::GetFile =>(result code:7) ", "onnect"},
+        {"a plain http address", nullptr, plain, 0, "CMyCurl::GetFile =>(result code:1) ", "rotocol"},
+        {"larger than the file bound", nullptr, Sim().FilesBase() + "plain.txt", 1,
+         "CMyCurl::GetFile =>(result code:", "", 8},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,12 +125,15 @@ TEST_F(MyCurlNetTest, GetFileResultsAndErrorTexts) {
         std::string content = "untouched";
         CString error;
         int fileTime = 0;
+        CMyCurl::SetMaxFileBytesForTesting(c.bound);
         EXPECT_EQ(CMyCurl::GetFile(Wide(c.url), content, error, &fileTime), 899);
+        CMyCurl::SetMaxFileBytesForTesting(0);
         EXPECT_EQ(content, "untouched") << "an error page is never delivered as the file";
         const std::string text = Utf8(error);
         EXPECT_EQ(text.rfind(c.errorStart, 0), 0u) << text;
         EXPECT_NE(text.find(c.errorPart), std::string::npos) << text;
         EXPECT_EQ(Sim().Events(R"({"type":"http"})", mark).size(), c.transfers);
+        EXPECT_TRUE(Sim().Events(R"({"server":"http"})", mark).empty()) << "fetched in clear";
     }
 }
 

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "net/MyCurl.h"
 #include "platform/string/Encoding.h"
 #include "startup/ClientIdentity.h"
 #include "startup/StageRequest.h"
 #include "startup/UpdateHttp.h"
+#include "support/ScopedFileLog.h"
 #include "support/StageNetFixture.h"
 
 namespace {
@@ -112,10 +114,18 @@ TEST_F(PatchFileListNetTest, TelegramResultsByReply) {
     }
     EXPECT_EQ(GetPatchFileList().files.GetSize(), 1);
 
-    // A REST reply without a usable code is a failure too, not "unchanged".
+    // Over REST a reply without a usable code counts as an unchanged list,
+    // and the log says so.
     UseRest();
-    Stage(R"({"service":"file_list","reply":{"message":"no code"}})");
-    EXPECT_FALSE(HttpGetFileList(code));
+    for (const char* reply : {R"({"message":"no code"})", R"({"code":0,"ver":"3","path":"p/","list":[]})"}) {
+        SCOPED_TRACE(reply);
+        ScopedFileLog log;
+        Stage(std::string(R"({"service":"file_list","reply":)") + reply + "}");
+        EXPECT_TRUE(HttpGetFileList(code));
+        EXPECT_TRUE(code.IsEmpty());
+        EXPECT_EQ(GetPatchFileList().files.GetSize(), 1);
+        EXPECT_TRUE(log.Has(L"[Patch]v1/getFileList reply without a usable code, taken as unchanged", L'E'));
+    }
 }
 
 TEST_F(PatchFileListNetTest, HostileNamesAreRefusedAndNothingIsWrittenOutside) {
@@ -198,7 +208,7 @@ TEST_F(PatchFileListNetTest, FailedDownloadKeepsTheOldFileAndVersion) {
     const CString cdn = Cdn();
     for (const Case& c : cases) {
         PutFile("patch/SYS/SET/a.ui", full, kTime, c.extra);
-        CUpdateHttp::SetMaxDownloadBytesForTesting(c.cap);
+        CMyCurl::SetMaxFileBytesForTesting(c.cap);
         const long long mark = Sim().Mark();
         if (c.fault != nullptr) {
             ASSERT_GE(Sim().AddFault(std::string(R"({"server":"https","path":"/files/patch/SYS/SET/a.ui",)") +
@@ -223,9 +233,17 @@ TEST_F(PatchFileListNetTest, FailedDownloadKeepsTheOldFileAndVersion) {
         const bool ok = Download("SYS/SET/a.ui", "2", error);
         if (c.limitWrites)
             setrlimit(RLIMIT_FSIZE, &saved);
-        CUpdateHttp::SetMaxDownloadBytesForTesting(0);
+        CMyCurl::SetMaxFileBytesForTesting(0);
         EXPECT_FALSE(ok) << c.what;
         EXPECT_FALSE(error.IsEmpty()) << c.what;
+        if (!c.limitWrites) {
+            // The transfer's failure is the request helper's.
+            EXPECT_EQ(Utf8(error).rfind("CMyCurl::GetFile =>(result code:", 0), 0u)
+                << c.what << ": " << Utf8(error);
+        }
+        if (c.plainBase) {
+            EXPECT_EQ(Utf8(error).rfind("CMyCurl::GetFile =>(result code:1) ", 0), 0u) << Utf8(error);
+        }
         EXPECT_EQ(Folder().ReadFile("SYS/SET/a.ui"), "old") << c.what;
         EXPECT_EQ(ReadFileListVersion(L"SYS/SET/a.ui"), L"0") << c.what;
         EXPECT_EQ(Listing(Folder().Native("SYS/SET")),

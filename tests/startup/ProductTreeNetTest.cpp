@@ -13,6 +13,7 @@
 #include "platform/profile/Profile.h"
 #include "startup/PatchFileList.h"
 #include "startup/StageRequest.h"
+#include "support/ScopedFileLog.h"
 #include "support/StageNetFixture.h"
 
 namespace {
@@ -142,6 +143,16 @@ TEST_F(ProductTreeNetTest, TelegramResultsByReply) {
         Stage(c.stage);
         EXPECT_EQ(TCPRZBGetAATree(code, error), c.result) << c.stage;
     }
+
+    // Over REST a reply without a usable code counts as an unchanged tree,
+    // and the log says so.
+    UseRest();
+    ScopedFileLog log;
+    Stage(R"({"service":"tree","reply":{"message":"no code"}})");
+    EXPECT_TRUE(HttpGetTree(code));
+    EXPECT_TRUE(code.IsEmpty());
+    EXPECT_EQ(GetAATreeList().entries.GetSize(), 2);
+    EXPECT_TRUE(log.Has(L"[Patch]v1/getTree reply without a usable code, taken as unchanged", L'E'));
 }
 
 TEST_F(ProductTreeNetTest, RestReloadCallsItsCallback) {

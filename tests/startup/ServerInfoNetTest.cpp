@@ -16,6 +16,7 @@
 
 #include "core/crypto/TextCipher.h"
 #include "net/KELTOTcpManager.h"
+#include "net/MyCurl.h"
 #include "net/RZBTcpManager.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
@@ -358,6 +359,31 @@ TEST_F(ServerInfoNetTest, RestModeFillsTheRecord) {
               R"("hid":"001A2B3C4D5E","platform_os":"25","conn_type":"NET"})");
     EXPECT_EQ(Utf8(DecryptText(ReadBackup(L"tf1"))),
               Sim().RestBase() + ";3,https://localhost:" + std::to_string(Sim().HttpsPort()) + ";1");
+}
+
+TEST_F(ServerInfoNetTest, RestRequestGoesOnASessionOfItsOwn) {
+    StartupState::SetRest(true);
+    WriteOverrides("RZB=" + Sim().RestBase() + "\r\n");
+    // The shared session of the later stages holds a cookie of the server.
+    g_pSharedCurl = new CMyCurl;
+    Sim().Command(R"({"cmd":"route","path":"/v1/login","json":{"code":"00000"},)"
+                  R"("headers":{"Set-Cookie":"sid=abc123; Path=/"}})");
+    CStringA response;
+    CString error;
+    ASSERT_EQ(CMyCurl::RequestJSON(0, CString(platform::FromUtf8(Sim().RestBase() + "/v1/login").c_str()),
+                                   L"{}", 0, 0, response, error),
+              0)
+        << Utf8(error);
+    const long long mark = Sim().Mark();
+    CString code;
+    const bool ok = HttpGetInfo(code);
+    delete g_pSharedCurl;
+    g_pSharedCurl = nullptr;
+    ASSERT_TRUE(ok) << Utf8(code);
+    const auto request = Sim().WaitEvent(R"({"type":"http","path":"/v3/getInfo"})", mark);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->at("headers").as_object().if_contains("cookie"), nullptr)
+        << "the request went on the shared session";
 }
 
 TEST_F(ServerInfoNetTest, RestTriesEachBackupBaseOnce) {

@@ -11,6 +11,7 @@
 
 #include "platform/base/Clock.h"
 #include "support/NetProgramFolder.h"
+#include "support/ScopedFileLog.h"
 #include "support/StartupState.h"
 
 namespace {
@@ -52,6 +53,21 @@ TEST_F(StageRequestTest, CacheRoundTripsEncrypted) {
 }
 
 TEST_F(StageRequestTest, MissingOrDamagedCacheReadsAsEmptyOrShort) {
+    {
+        // The open failure is a line of its own, not one of the stages'.
+        ScopedFileLog log;
+        EXPECT_TRUE(LoadStageCache(L"139.ini").IsEmpty());
+        const auto lines = log.Lines();
+        bool found = false;
+        for (const ScopedFileLog::Line& line : lines) {
+            if (line.text.find(L"打開139.ini發生錯誤:") != std::wstring::npos) {
+                found = true;
+                EXPECT_EQ(line.text.rfind(L"打開139.ini發生錯誤:", 0), 0u);
+                EXPECT_EQ(line.mark, L'E');
+            }
+        }
+        EXPECT_TRUE(found);
+    }
     EXPECT_TRUE(LoadStageCache(L"139.ini").IsEmpty());
     m_folder.Folder().WriteFile("USER/SET/104.ini", "!!not base64!!");
     EXPECT_TRUE(LoadStageCache(L"104.ini").IsEmpty());

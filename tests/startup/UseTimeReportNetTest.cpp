@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "net/MyCurl.h"
+#include "platform/string/Encoding.h"
 #include "startup/ClientIdentity.h"
 #include "support/StageNetFixture.h"
 
@@ -64,6 +66,28 @@ TEST_F(UseTimeReportNetTest, DeliveredReportCarriesTheIdentityAndClearsThePendin
     EXPECT_EQ(Str(body, "app_ver"), Utf8(identity.protocolVersion));
     EXPECT_EQ(Str(body, "sdt"), "2026-12-14 09:00:00");
     EXPECT_EQ(Str(body, "edt"), "2026-12-14 11:30:00");
+    EXPECT_EQ(Pending(), "");
+}
+
+// The report runs on timer threads, at a crash and in the exit sequence,
+// so it never waits for (or needs) the stages' shared session.
+TEST_F(UseTimeReportNetTest, ReportGoesOnASessionOfItsOwn) {
+    WriteUseTime(L"PostJson", CString());
+    g_pSharedCurl = new CMyCurl;
+    Command(R"({"cmd":"route","path":"/v1/login","json":{"code":"00000"},)"
+            R"("headers":{"Set-Cookie":"sid=abc123; Path=/"}})");
+    CStringA response;
+    CString error;
+    const CString login(platform::FromUtf8(Sim().RestBase() + "/v1/login").c_str());
+    ASSERT_EQ(CMyCurl::RequestJSON(0, login, L"{}", 0, 0, response, error), 0) << Utf8(error);
+    const long long mark = Sim().Mark();
+    const bool delivered = HttpUseTimeLog(kStart, kEnd, CString());
+    delete g_pSharedCurl;
+    g_pSharedCurl = nullptr;
+    EXPECT_TRUE(delivered);
+    const auto request = Sim().WaitEvent(R"({"type":"http","path":"/v1/useTimeLog"})", mark);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->at("headers").as_object().if_contains("cookie"), nullptr);
     EXPECT_EQ(Pending(), "");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/centres/ActiveReportCenter.h"
@@ -53,13 +54,31 @@ void CSingletonManager::InitCentres() {
     m_spVersionControl = GetInstance<CVersionControl>();
     m_spBroadCastCenter = GetInstance<CBroadCastCenter>();
     m_spSystemInfo = GetInstance<CSystemInfo>();
+    FillFromApplication(kConnectEnvironmentSlot);
     m_spColorCenter = GetInstance<CColorCenter>();  // reads the colour table
     m_spParamCenter = GetInstance<CParamCenter>();
+    FillFromApplication(kBehaviorAnalysisSlot);
     m_spMFCObjectFactory = GetInstance<CMFCObjectFactory>();
+    FillFromApplication(kRZBCenterSlot);
     m_spDebugManager = GetInstance<CDebugManager>();
+    FillFromApplication(kRZBSlot);
     m_spActiveReportCenter = GetInstance<CActiveReportCenter>();
     m_spRightClickMenuCenter = GetInstance<CRightClickMenuCenter>();
     m_spGdiObjectManager = GetInstance<CGdiObjectManager>();
+}
+
+void CSingletonManager::SetCentreFiller(int slot, std::function<void(CSingletonManager&)> filler) {
+    if (slot == kConnectEnvironmentSlot || slot == kBehaviorAnalysisSlot || slot == kRZBCenterSlot ||
+        slot == kRZBSlot) {
+        m_centreFillers[slot] = std::move(filler);
+    }
+}
+
+void CSingletonManager::FillFromApplication(int slot) {
+    const auto it = m_centreFillers.find(slot);
+    if (it != m_centreFillers.end() && it->second) {
+        it->second(*this);
+    }
 }
 
 void CSingletonManager::Create(std::string_view key, MakeFunction make) {

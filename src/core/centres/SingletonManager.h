@@ -9,6 +9,7 @@
 // the type records, and a plug-in that declares a type identically must meet
 // the shell's object. Types kept here must therefore have external linkage.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,12 +60,23 @@ public:
     template <typename T>
     static std::shared_ptr<T> GetInstance();
 
-    // Fills the cached slots of this floor's centres below in slot order from
-    // GetInstance. The centres of the subsystems above (the behaviour-analysis
-    // collector, the connect environment, the server record) are filled by the
-    // application, which creates them right after. Called once at start-up on
-    // the UI thread, before the log is started.
+    // Fills the sixteen cached slots in slot order, 0 to 15, each from
+    // GetInstance, so that the centres' construction side effects come in
+    // that order. The slots of the subsystems above this floor (5 the connect
+    // environment, 8 the behaviour-analysis collector, 10 the server-centre,
+    // 12 the server record) are filled, in their turn, by the fillers the
+    // application set; a slot without one stays as it is. Called once at
+    // start-up on the UI thread, before the log is started.
     void InitCentres();
+
+    // The slot numbers whose centres this floor cannot name.
+    static constexpr int kConnectEnvironmentSlot = 5;
+    static constexpr int kBehaviorAnalysisSlot = 8;
+    static constexpr int kRZBCenterSlot = 10;
+    static constexpr int kRZBSlot = 12;
+    // Sets how InitCentres fills one of those slots (the filler assigns the
+    // slot's member); UI thread, before InitCentres. Other slots are ignored.
+    void SetCentreFiller(int slot, std::function<void(CSingletonManager&)> filler);
 
     // The cached centres, read directly on hot paths. Written only at start-up
     // (see InitCentres); slots whose centre is not part of this build stay empty.
@@ -108,9 +120,13 @@ private:
     bool Find(std::string_view key, std::shared_ptr<T>& found) const;
     void Create(std::string_view key, MakeFunction make);
 
+    void FillFromApplication(int slot);
+
     // Every thread may ask: lookups share the lock, insertions take it alone.
     mutable std::shared_mutex m_mapLock;
     std::map<std::string, Entry, std::less<>> m_mapInstances;
+    // The application's fillers of the upper floors' slots, by slot number.
+    std::map<int, std::function<void(CSingletonManager&)>> m_centreFillers;
 };
 
 template <typename T>

@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
 #include "platform/base/LastError.h"
 #include "platform/file/Path.h"
 #include "platform/profile/Profile.h"
 #include "platform/system/Registry.h"
-#include "startup/RZB.h"
 
 CString g_strComputerKey;
 CString g_strHardwareId;
@@ -71,6 +69,4 @@ void MakeComputerKey() {
 
     g_strComputerKey = key;
     WriteUserEnvironment(key);
-    // The behaviour-analysis profile reads it from the server record.
-    CSingletonManager::GetInstance<RZB::_RZB>()->computer_key = key;
 }

@@ -15,9 +15,9 @@ extern CString g_strComputerKey;
 extern CString g_strHardwareId;
 extern CString g_strProgramFolder;
 
-// Builds the machine key, keeps it in g_strComputerKey, stores it in the
+// Builds the machine key, keeps it in g_strComputerKey and stores it in the
 // user environment file, USER\SET\UserEnvir.ini under the program base
-// folder (the program folder when none was recorded), [ComputerKey] "key",
-// and in the server record's "computer_key". The file is readable by its
-// owner only.
+// folder (the program folder when none was recorded), [ComputerKey] "key".
+// The file is readable by its owner only. (The application copies the key
+// into the server record's "computer_key".)
 void MakeComputerKey();

@@ -25,7 +25,7 @@ DuiPosItem ParseOneItem(LPCWSTR text) {
     return item;
 }
 
-// Layout state texts are UTF-8, as the whole state document is.
+// Layout state texts are in the ANSI code page, as the whole state document is.
 CString MemberText(const rapidjson::Value& object, const char* name) {
     const auto found = object.FindMember(name);
     if (found == object.MemberEnd() || !found->value.IsString()) {

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     StartupSeams seams;
     FillCrashSeams(seams);
     seams.installCrashFilter();
+    RefreshCrashNote();
     const std::string how = argc > 1 ? argv[1] : "null";
     if (how == "null")
         LumoraCrashByNullWrite(nullptr);

@@ -8,6 +8,7 @@
 #include <latch>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -134,6 +135,65 @@ TEST(SingletonManagerTest, InitCentresCachesTheRegistrysLog) {
     const CLog_File* first = registry->m_spLog.get();
     registry->InitCentres();
     EXPECT_EQ(first, registry->m_spLog.get());
+}
+
+TEST(SingletonManagerTest, InitCentresFillsEverySlotInSlotOrder) {
+    CSingletonManager* registry = CSingletonManager::Instance();
+    // Which slots of this floor hold a centre, by slot number.
+    auto filledSlots = [registry] {
+        std::vector<int> filled;
+        const std::pair<int, bool> slots[] = {
+            {0, registry->m_spUserSetting != nullptr},
+            {1, registry->m_spLog != nullptr},
+            {2, registry->m_spVersionControl != nullptr},
+            {3, registry->m_spBroadCastCenter != nullptr},
+            {4, registry->m_spSystemInfo != nullptr},
+            {6, registry->m_spColorCenter != nullptr},
+            {7, registry->m_spParamCenter != nullptr},
+            {9, registry->m_spMFCObjectFactory != nullptr},
+            {11, registry->m_spDebugManager != nullptr},
+            {13, registry->m_spActiveReportCenter != nullptr},
+            {14, registry->m_spRightClickMenuCenter != nullptr},
+            {15, registry->m_spGdiObjectManager != nullptr},
+        };
+        for (const auto& [slot, held] : slots) {
+            if (held)
+                filled.push_back(slot);
+        }
+        return filled;
+    };
+    registry->m_spUserSetting.reset();
+    registry->m_spLog.reset();
+    registry->m_spVersionControl.reset();
+    registry->m_spBroadCastCenter.reset();
+    registry->m_spSystemInfo.reset();
+    registry->m_spColorCenter.reset();
+    registry->m_spParamCenter.reset();
+    registry->m_spMFCObjectFactory.reset();
+    registry->m_spDebugManager.reset();
+    registry->m_spActiveReportCenter.reset();
+    registry->m_spRightClickMenuCenter.reset();
+    registry->m_spGdiObjectManager.reset();
+    std::vector<std::pair<int, std::vector<int>>> seen;
+    const int upper[] = {CSingletonManager::kConnectEnvironmentSlot, CSingletonManager::kBehaviorAnalysisSlot,
+                         CSingletonManager::kRZBCenterSlot, CSingletonManager::kRZBSlot};
+    for (int slot : upper) {
+        registry->SetCentreFiller(slot, [slot, &seen, &filledSlots](CSingletonManager&) {
+            seen.emplace_back(slot, filledSlots());
+        });
+    }
+    registry->InitCentres();
+    for (int slot : upper)
+        registry->SetCentreFiller(slot, nullptr);
+
+    const std::vector<std::pair<int, std::vector<int>>> expected = {
+        {5, {0, 1, 2, 3, 4}},
+        {8, {0, 1, 2, 3, 4, 6, 7}},
+        {10, {0, 1, 2, 3, 4, 6, 7, 9}},
+        {12, {0, 1, 2, 3, 4, 6, 7, 9, 11}},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(filledSlots(), (std::vector<int>{0, 1, 2, 3, 4, 6, 7, 9, 11, 13, 14, 15}));
 }
 
 TEST(SingletonManagerTest, LoadedModuleSharesTheRegistry) {

@@ -5,12 +5,10 @@
 
 #include <string>
 
-#include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/system/MachineIdentity.h"
-#include "startup/RZB.h"
 #include "support/ScratchFolder.h"
 #include "support/SystemRootScope.h"
 
@@ -31,12 +29,8 @@ protected:
         g_strHardwareId.Empty();
         g_strProgramFolder.Empty();
         g_strComputerKey.Empty();
-        Record()->computer_key.Empty();
         SetAppFolderForTesting(CString());
     }
-
-    // The server record, whose "computer_key" the behaviour-analysis profile sends.
-    static std::shared_ptr<RZB::_RZB> Record() { return CSingletonManager::GetInstance<RZB::_RZB>(); }
 
     CString StoredKey() const {
         wchar_t buffer[512] = {};
@@ -59,7 +53,6 @@ TEST_F(ComputerKeyTest, JoinsTheHardwareIdAndTheMachineGuidAfterAnEmptyLicenceKe
     const CString expected = CString(L"^^0A1B2C3D4E5F^!^") + platform::ReadMachineGuid().c_str();
     EXPECT_EQ(g_strComputerKey, expected);
     EXPECT_EQ(StoredKey(), expected);
-    EXPECT_EQ(Record()->computer_key, expected);
     EXPECT_EQ(g_strComputerKey.Find(platform::FromUtf8(kMachineId).c_str()), -1);
 
     MakeComputerKey();
@@ -72,7 +65,6 @@ TEST_F(ComputerKeyTest, MissingPartsLeaveTheSeparators) {
     MakeComputerKey();
     EXPECT_EQ(g_strComputerKey, CString(L"^^^!^"));
     EXPECT_EQ(StoredKey(), CString(L"^^^!^"));
-    EXPECT_EQ(Record()->computer_key, CString(L"^^^!^"));
 }
 
 TEST_F(ComputerKeyTest, TheFileIsTheOwnersAlone) {
@@ -104,7 +96,6 @@ TEST_F(ComputerKeyTest, AMissingUserFolderKeepsTheKeyInMemoryOnly) {
     MakeComputerKey();
     EXPECT_FALSE(g_strComputerKey.IsEmpty());
     EXPECT_FALSE(bare.Exists("USER"));
-    EXPECT_EQ(Record()->computer_key, g_strComputerKey);
 }
 
 }  // namespace
