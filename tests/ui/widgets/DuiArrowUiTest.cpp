@@ -106,23 +106,25 @@ TEST_F(DuiArrowUiTest, EachArrowPointsWhereItsDirectionSays) {
     EXPECT_TRUE(WritePicture("DuiArrowShapes"));
 }
 
-// In a box of odd size the arrow sits on the box's true middle (12.5 of 25),
-// so its pixels mirror about it: an up arrow left to right, a left arrow
-// top to bottom.
-TEST_F(DuiArrowUiTest, AnArrowOfOddSizeIsCentredOnTheMiddleOfItsBox) {
+// In a box of odd size the tip keeps its half pixel: at 12.5 of 25, like the
+// two base corners (4.5 and 20.5), so the arrow mirrors about x = 12.5 (y for
+// a left arrow). Pixel i is centred on i, so pixel i mirrors onto 25 - i.
+// The base line (at 17) is left out: the outline starts and ends at one
+// corner and turns at the other, so the two corners differ.
+TEST_F(DuiArrowUiTest, AnArrowOfOddSizeKeepsTheHalfPixelOfItsCentre) {
+    const auto apart = [](std::uint32_t p, std::uint32_t q) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) {
+            most = std::max(most, std::abs(testsupport::Channel(p, shift) - testsupport::Channel(q, shift)));
+        }
+        return most;
+    };
     int worstUp = 0;
     int worstLeft = 0;
-    for (int a = 0; a < 25; ++a) {
-        for (int b = 0; b < 12; ++b) {
-            const auto apart = [](std::uint32_t p, std::uint32_t q) {
-                int most = 0;
-                for (int shift : {0, 8, 16}) {
-                    most = std::max(most, std::abs(testsupport::Channel(p, shift) - testsupport::Channel(q, shift)));
-                }
-                return most;
-            };
-            worstUp = std::max(worstUp, apart(At(280 + b, a), At(280 + 24 - b, a)));
-            worstLeft = std::max(worstLeft, apart(At(320 + a, b), At(320 + a, 24 - b)));
+    for (int a = 0; a < 16; ++a) {
+        for (int b = 1; b <= 12; ++b) {
+            worstUp = std::max(worstUp, apart(At(280 + b, a), At(280 + 25 - b, a)));
+            worstLeft = std::max(worstLeft, apart(At(320 + a, b), At(320 + a, 25 - b)));
         }
     }
     EXPECT_LE(worstUp, 8);
