@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Guid.h"
 #include "platform/mfc/HtmlView.h"
 
 class CDuiObject;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/BaseSocket.h"
+#include "platform/string/String.h"
 
 constexpr int SEC_E_INTERNAL_ERROR = static_cast<int>(0x80090304u);   // any other TLS failure
 constexpr int SEC_E_WRONG_PRINCIPAL = static_cast<int>(0x80090322u);  // no server certificate

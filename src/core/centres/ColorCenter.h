@@ -9,6 +9,7 @@
 #include "core/centres/SingletonManager.h"
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
+#include "platform/window/WinUser.h"
 
 namespace dbquery {
 class CDBQueryManager;

@@ -11,26 +11,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/Guid.h"
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
-
-#ifndef LUMORA_GUID_DEFINED
-#define LUMORA_GUID_DEFINED
-struct GUID {
-    std::uint32_t Data1 = 0;
-    std::uint16_t Data2 = 0;
-    std::uint16_t Data3 = 0;
-    std::uint8_t Data4[8] = {};
-};
-inline bool operator==(const GUID& a, const GUID& b) {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::equal(a.Data4, a.Data4 + 8, b.Data4);
-}
-inline bool operator!=(const GUID& a, const GUID& b) {
-    return !(a == b);
-}
-using CLSID = GUID;
-#endif
+#include "platform/window/WinUser.h"
 
 inline constexpr GUID GUID_NULL{};
 

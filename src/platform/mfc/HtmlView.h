@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/Guid.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/webview/WkeApi.h"
 

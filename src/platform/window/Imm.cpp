@@ -1,6 +1,7 @@
 #include "platform/window/Imm.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,6 +23,22 @@ struct InputContext {
 
 std::mutex g_contextLock;
 std::map<HWND, InputContext> g_contexts;  // guarded by g_contextLock; any thread may ask
+
+// US English on a US keyboard, no input method.
+const HKL kUsKeyboard = reinterpret_cast<HKL>(static_cast<std::uintptr_t>(0x04090409));
+
+struct KeyboardLayout {
+    HKL layout = kUsKeyboard;
+    std::wstring description;
+};
+
+std::mutex g_layoutLock;
+KeyboardLayout g_layout;  // guarded by g_layoutLock; the display may set it from its thread
+
+std::wstring DescriptionOf(HKL layout) {
+    std::lock_guard lock(g_layoutLock);
+    return layout == g_layout.layout ? g_layout.description : std::wstring();
+}
 
 HWND FocusTarget() {
     std::lock_guard lock(WindowManager::Instance().Lock());
@@ -107,7 +124,37 @@ LRESULT DefaultImeComposition(HWND hwnd, LPARAM flags) {
     return 0;
 }
 
+void SetKeyboardLayout(HKL layout, const std::wstring& description) {
+    std::lock_guard lock(g_layoutLock);
+    g_layout.layout = layout != nullptr ? layout : kUsKeyboard;
+    g_layout.description = ImmIsIME(g_layout.layout) ? description : std::wstring();
+}
+
 }  // namespace platform
+
+HKL GetKeyboardLayout(DWORD) {
+    std::lock_guard lock(platform::g_layoutLock);
+    return platform::g_layout.layout;
+}
+
+BOOL ImmIsIME(HKL layout) {
+    const auto value = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(layout));
+    return (HIWORD(value) & 0xF000) == 0xE000 ? TRUE : FALSE;
+}
+
+UINT ImmGetDescriptionW(HKL layout, LPWSTR buffer, UINT bufferLength) {
+    const std::wstring description = platform::DescriptionOf(layout);
+    if (buffer == nullptr) {
+        return static_cast<UINT>(description.size());
+    }
+    if (bufferLength == 0) {
+        return 0;
+    }
+    const std::size_t copied = std::min<std::size_t>(description.size(), bufferLength - 1);
+    std::copy_n(description.data(), copied, buffer);
+    buffer[copied] = L'\0';
+    return static_cast<UINT>(copied);
+}
 
 HIMC ImmGetContext(HWND hwnd) {
     return IsWindow(hwnd) ? static_cast<HIMC>(hwnd) : nullptr;

@@ -7,6 +7,10 @@
 // result) and WM_IME_ENDCOMPOSITION, and reads the strings with
 // ImmGetCompositionStringW. The default processing of a result sends its
 // characters one by one as WM_CHAR.
+//
+// The keyboard layout in use is one for the whole desktop. The display's
+// input methods do not tell their language, so the layout is a US keyboard
+// unless the display (or a test) names another with SetKeyboardLayout.
 
 #include <string>
 
@@ -45,6 +49,15 @@ LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bu
 // is told where the text goes.
 BOOL ImmSetCandidateWindow(HIMC context, LPCANDIDATEFORM form);
 
+// The layout in use (the thread id is ignored: one layout for the desktop).
+HKL GetKeyboardLayout(DWORD threadId);
+// Whether the layout is an input method's (device word 0xE0nn).
+BOOL ImmIsIME(HKL layout);
+// The input method's description; with a buffer, copies at most
+// `bufferLength` - 1 characters and a terminator. The length copied (or
+// needed, without a buffer); 0 for a layout that has none.
+UINT ImmGetDescriptionW(HKL layout, LPWSTR buffer, UINT bufferLength);
+
 namespace platform {
 
 // The text being composed for the focus window (empty ends the composition
@@ -58,5 +71,8 @@ std::wstring CompositionOf(HWND hwnd);
 void ForgetInputContext(HWND hwnd);
 // DefWindowProc's part: a result becomes WM_CHAR messages.
 LRESULT DefaultImeComposition(HWND hwnd, LPARAM flags);
+// The keyboard layout in use from now on, with its input method's
+// description (empty for a plain keyboard).
+void SetKeyboardLayout(HKL layout, const std::wstring& description);
 
 }  // namespace platform

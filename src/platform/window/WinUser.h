@@ -18,6 +18,7 @@ struct HINSTANCE__;
 struct HMONITOR__;
 struct HDROP__;
 struct HBITMAP__;
+struct HKL__;
 using HWND = HWND__*;
 using HDC = HDC__*;
 using HRGN = HRGN__*;
@@ -30,6 +31,9 @@ using HMENU = HMENU__*;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HANDLE;
 using HMONITOR = HMONITOR__*;
+// A keyboard layout: the language in the low word, the device (0xE0nn for
+// an input method) in the high word.
+using HKL = HKL__*;
 using HDROP = HDROP__*;
 using HBITMAP = HBITMAP__*;
 using ATOM = WORD;

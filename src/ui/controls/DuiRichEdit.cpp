@@ -8,6 +8,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -79,6 +80,18 @@ wchar_t CharacterOfKey(UINT key, bool shift, const BYTE* keyState, LRESULT& answ
         answer = 0;
     }
     return 0;
+}
+
+// The keyboard layout is simplified Chinese (PRC) and an input method with
+// a description is active.
+bool IsPrcInputMethodActive() {
+    constexpr WORD kLanguagePrc = 0x0804;
+    const HKL layout = GetKeyboardLayout(0);
+    if (LOWORD(reinterpret_cast<DWORD_PTR>(layout)) != kLanguagePrc || !ImmIsIME(layout)) {
+        return false;
+    }
+    wchar_t description[256] = {};
+    return ImmGetDescriptionW(layout, description, 256) > 0;
 }
 
 }  // namespace
@@ -508,6 +521,11 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {
     BYTE keyState[256];
     GetKeyboardState(keyState);
     const bool shift = (keyState[VK_SHIFT] & 0x80) != 0 || key == VK_SHIFT;
+    // 2. A simplified-Chinese input method takes the function keys and the
+    // keys past the letters itself.
+    if (((key >= 112 && key <= 127) || key >= 0x80) && IsPrcInputMethodActive()) {
+        return FALSE;
+    }
     // 3: function keys.
     if (key >= 112 && key <= 127) {
         SendTextMessage(WM_KEYDOWN, key, flags, nullptr);

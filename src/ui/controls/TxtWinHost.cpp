@@ -32,8 +32,12 @@ PCreateTextServices LoadTextServicesEntry() {
     return g_createTextServices;
 }
 
-void FreeRichEditLibrary() {
+BOOL FreeRichEditLibrary() {
+    if (g_createTextServices == nullptr) {
+        return FALSE;
+    }
     g_createTextServices = nullptr;
+    return TRUE;
 }
 
 CTxtWinHost::~CTxtWinHost() {

@@ -104,6 +104,7 @@ private:
 };
 
 // The process's entry to the text services, looked up once; forgetting it
-// lets the next rich edit look it up again.
+// lets the next rich edit look it up again. FreeRichEditLibrary answers
+// nonzero when an entry was held, 0 when nothing was loaded.
 PCreateTextServices LoadTextServicesEntry();
-void FreeRichEditLibrary();
+BOOL FreeRichEditLibrary();

@@ -13,6 +13,7 @@
 
 #include <rapidjson/document.h>
 
+#include "platform/base/Guid.h"
 #include "platform/base/WinDef.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObject.h"
@@ -88,29 +89,6 @@ public:
     // it (hot, focus, captured, dragged).
     virtual void ForgetControl(CControlBase*) {}
 };
-
-#ifndef LUMORA_GUID_DEFINED
-#define LUMORA_GUID_DEFINED
-struct GUID {
-    std::uint32_t Data1 = 0;
-    std::uint16_t Data2 = 0;
-    std::uint16_t Data3 = 0;
-    std::uint8_t Data4[8] = {};
-};
-inline bool operator==(const GUID& a, const GUID& b) {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::equal(a.Data4, a.Data4 + 8, b.Data4);
-}
-inline bool operator!=(const GUID& a, const GUID& b) {
-    return !(a == b);
-}
-using CLSID = GUID;
-#endif
-#ifndef LUMORA_IID_DEFINED
-#define LUMORA_IID_DEFINED
-using IID = GUID;
-using REFIID = const IID&;
-#endif
 
 // The host interface of a panel: what code hosted inside a panel (plug-in
 // views among it) asks of the window around it without knowing the dialog

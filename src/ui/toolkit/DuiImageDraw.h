@@ -8,6 +8,7 @@
 #include "platform/base/WinDef.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/window/WinUser.h"
 
 class CBitmap;
 namespace Gdiplus {

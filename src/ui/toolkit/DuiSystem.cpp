@@ -8,6 +8,7 @@
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/Numeric.h"
 #include "platform/thread/Thread.h"
+#include "ui/controls/TxtWinHost.h"
 #include "ui/toolkit/Dpi.h"
 
 namespace {
@@ -55,6 +56,8 @@ DuiSystem::~DuiSystem() {
     StopIpcReceiver();
     RemoveTray();
     ClearRegistries();
+    // After the dialogs and their rich edits are gone.
+    FreeRichEditLibrary();
     ReleaseControlFactories();
     m_taskQueue.Stop(INFINITE);
     ClearTables();

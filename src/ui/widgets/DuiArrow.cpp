@@ -114,8 +114,9 @@ void CDuiArrow::DrawControl(CDC& dc, CRect) {
         const float inset = width < 25 ? size.inset : size.inset * w / 25.0f;
         const float depth = size.halfDepth;
         const float pen = static_cast<float>(m_nPenWidth) / 2.0f;
-        const float cx = static_cast<float>(width / 2);
-        const float cy = static_cast<float>(height / 2);
+        // Halves of odd sizes kept: the tip sits on the middle of the box.
+        const float cx = w / 2.0f;
+        const float cy = h / 2.0f;
         Gdiplus::PointF points[3];
         switch (m_nDirection) {
             case 1:  // down

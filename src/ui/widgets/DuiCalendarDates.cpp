@@ -216,8 +216,8 @@ void CDuiCalendarDates::PreviewRange(int hoverDay) {
             cell->SetBandState(CDuiCalendarADate::PreviewInside);
         }
         if (day == hoverDay) {
-            cell->SetBandState(day == m_nAnchorDay ? CDuiCalendarADate::BandNone
-                                                   : CDuiCalendarADate::PreviewEnd);
+            // Also on the anchor itself: a range of one day ends where it starts.
+            cell->SetBandState(CDuiCalendarADate::PreviewEnd);
             cell->SetCircleState(CDuiCalendarADate::CircleHover);
         }
     }

@@ -323,13 +323,12 @@ void CDuiSearchBox_LineBreak::UpdateCharCount() {
 }
 
 void CDuiSearchBox_LineBreak::SetErrorState(BOOL over) {
-    // A new text colour remakes the native edit: the look changes only when
-    // the state does, never under every typed key.
-    if ((m_bError ? TRUE : FALSE) == (over ? TRUE : FALSE)) {
-        return;
-    }
+    // A new text colour remakes the native edit: the edit changes only when
+    // the state does, never under every typed key; the rest of the look is
+    // set at each count.
+    const bool changed = (m_bError ? TRUE : FALSE) != (over ? TRUE : FALSE);
     m_bError = over;
-    if (m_pEdit != nullptr) {
+    if (changed && m_pEdit != nullptr) {
         const CControlBase* edge = over ? m_pErrorButton : static_cast<CControlBase*>(m_pDivider);
         const std::vector<CString> editItems = PosItems(m_pEdit->GetPosText());
         if (edge != nullptr && editItems.size() == 4) {
@@ -420,7 +419,7 @@ void CDuiSearchBox_LineBreak::InsertLineBreak() {
         const int content = scroll->GetScrollRange();
         const int grown = content == 0 ? 2 * m_nLineHeight : content + m_nLineHeight;
         scroll->SetContentHeight(grown);
-        if (grown >= m_nHeightLimit + m_nEditHeight) {
+        if (grown >= m_nHeightLimit) {
             OnPositionChange();
             return;
         }

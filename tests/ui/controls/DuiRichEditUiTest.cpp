@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "support/ContainerDialogTest.h"
@@ -115,6 +117,58 @@ TEST_F(DuiRichEditUiTest, KeysTypeTheCharactersOfTheKeyboardLayout) {
         EXPECT_EQ(Text(rich), c.text) << c.key;
         EXPECT_EQ(answer, c.answer) << c.key;
     }
+}
+
+// A simplified-Chinese input method takes the function keys and the keys
+// past the letters: the rich edit leaves them alone (answer 0, nothing typed,
+// F5 not forwarded to the window). Any other layout, or a PRC layout without
+// an input method or without its description, keeps the usual keys.
+TEST_F(DuiRichEditUiTest, APrcInputMethodTakesTheFunctionKeysAndThoseAboveTheLetters) {
+    const auto layoutOf = [](std::uintptr_t value) { return reinterpret_cast<HKL>(value); };
+    struct LayoutReset {
+        ~LayoutReset() { platform::SetKeyboardLayout(nullptr, L""); }
+    } reset;
+    struct Case {
+        std::uintptr_t layout;
+        const wchar_t* description;
+        bool takenByTheInputMethod;
+    };
+    const Case cases[] = {
+        {0xE00E0804, L"中文 (简体) - 微软拼音", true},
+        {0xE00E0804, L"", false},
+        {0x08040804, L"", false},                    // a PRC keyboard without an input method
+        {0xE0080404, L"中文 (繁體) - 注音", false},  // a Taiwan input method
+        {0x04090409, L"", false},
+    };
+    for (const Case& c : cases) {
+        platform::SetKeyboardLayout(layoutOf(c.layout), c.description);
+        CDuiRichEdit* rich = LoadRich(L"");
+        SetFocus(m_hwnd);
+        m_log.Clear();
+        const BOOL above = rich->OnControlKeyDown(VK_OEM_1, 1, 0);
+        const BOOL f5 = rich->OnControlKeyDown(VK_F5, 1, 0);
+        const BOOL letter = rich->OnControlKeyDown('Q', 1, 0);
+        EXPECT_EQ(above, c.takenByTheInputMethod ? FALSE : TRUE) << std::hex << c.layout;
+        EXPECT_EQ(f5, FALSE);
+        EXPECT_EQ(letter, TRUE);
+        EXPECT_EQ(Text(rich), c.takenByTheInputMethod ? L"q" : L";q") << std::hex << c.layout;
+        EXPECT_EQ(m_log.Count("dlg", WM_CHAR), c.takenByTheInputMethod ? 0 : 1) << std::hex << c.layout;
+    }
+    platform::SetKeyboardLayout(nullptr, L"");
+    EXPECT_EQ(GetKeyboardLayout(0), layoutOf(0x04090409));  // a US keyboard unless named
+}
+
+// The toolkit lets go of the rich-edit library when it is destroyed; a rich
+// edit made afterwards loads it again.
+TEST_F(DuiRichEditUiTest, TheToolkitFreesTheRichEditLibraryWhenItGoes) {
+    CDuiRichEdit* rich = LoadRich(L"");
+    ASSERT_NE(rich->GetHost(), nullptr);
+    DuiSystem::Release();
+    EXPECT_EQ(FreeRichEditLibrary(), FALSE);  // nothing left to free
+    CDuiRichEdit* again = LoadRich(L"title=\"a\"");
+    ASSERT_NE(again->GetHost(), nullptr);
+    EXPECT_EQ(Text(again), L"a");
+    EXPECT_EQ(FreeRichEditLibrary(), TRUE);
 }
 
 TEST_F(DuiRichEditUiTest, ComposedChineseShowsInlineThenIsTypedOnce) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ using testsupport::RecordedEvent;
 constexpr std::uint32_t kInk = 0xFF2050C0u;
 
 // Four filled big arrows of 50 x 50 (up, down, left, right), one open
-// arrow, and the eight triangles of 40 x 40 in a row below.
+// arrow, two filled arrows of an odd size (25 x 25), and the eight triangles of 40 x 40 in a row below.
 const wchar_t* const kShapes =
     LR"(<dlg width="420" height="200" crbk="FFFFFF"><body>)"
     LR"(<arrow name="up" pos="0,0,50,50" size="big" filled="1" color="FF2050C0" crhover="FFC02020"/>)"
@@ -32,6 +34,8 @@ const wchar_t* const kShapes =
     LR"(<arrow name="left" pos="120,0,170,50" size="big" filled="1" direction="left" color="FF2050C0"/>)"
     LR"(<arrow name="right" pos="180,0,230,50" size="big" filled="1" direction="right" color="FF2050C0"/>)"
     LR"(<arrow name="open" pos="240,0,264,20" direction="down" color="FF2050C0" crdown="FF20A020"/>)"
+    LR"(<arrow name="oddup" pos="280,0,305,25" size="big" filled="1" color="FF2050C0"/>)"
+    LR"(<arrow name="oddleft" pos="320,0,345,25" size="big" filled="1" direction="left" color="FF2050C0"/>)"
     LR"(<triangle name="t0" pos="0,100,40,140" type="top" color="FF2050C0"/>)"
     LR"(<triangle name="t1" pos="50,100,90,140" type="bottom" color="FF2050C0"/>)"
     LR"(<triangle name="t2" pos="100,100,140,140" type="left" color="FF2050C0"/>)"
@@ -100,6 +104,33 @@ TEST_F(DuiArrowUiTest, EachArrowPointsWhereItsDirectionSays) {
     // The open chevron (24 wide, inset 7 unscaled) leaves its inside empty.
     EXPECT_EQ(At(240 + 12, 9), kWhite);
     EXPECT_TRUE(WritePicture("DuiArrowShapes"));
+}
+
+// In a box of odd size the tip keeps its half pixel: at 12.5 of 25, like the
+// two base corners (4.5 and 20.5), so the arrow mirrors about x = 12.5 (y for
+// a left arrow). Pixel i is centred on i, so pixel i mirrors onto 25 - i.
+// The base line (at 17) is left out: the outline starts and ends at one
+// corner and turns at the other, so the two corners differ.
+TEST_F(DuiArrowUiTest, AnArrowOfOddSizeKeepsTheHalfPixelOfItsCentre) {
+    const auto apart = [](std::uint32_t p, std::uint32_t q) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) {
+            most = std::max(most, std::abs(testsupport::Channel(p, shift) - testsupport::Channel(q, shift)));
+        }
+        return most;
+    };
+    int worstUp = 0;
+    int worstLeft = 0;
+    for (int a = 0; a < 16; ++a) {
+        for (int b = 1; b <= 12; ++b) {
+            worstUp = std::max(worstUp, apart(At(280 + b, a), At(280 + 25 - b, a)));
+            worstLeft = std::max(worstLeft, apart(At(320 + a, b), At(320 + a, 25 - b)));
+        }
+    }
+    EXPECT_LE(worstUp, 8);
+    EXPECT_LE(worstLeft, 8);
+    EXPECT_TRUE(IsInk(280 + 12, 12));
+    EXPECT_TRUE(IsInk(320 + 12, 12));
 }
 
 TEST_F(DuiArrowUiTest, TheInsetGrowsWithTheWidthButNotBelow25) {

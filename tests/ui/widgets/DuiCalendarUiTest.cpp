@@ -207,6 +207,14 @@ TEST_F(CalendarUiTest, RangeOfUpToSevenDays) {
     for (int day = 10; day <= 16; ++day) {
         EXPECT_FALSE(Cell(day)->GetDisable()) << day;
     }
+    // Over the anchor itself the preview is a range of one day: it ends
+    // there, on the left half of the anchor, which stays selected.
+    Display().MoveMouse(Screen(PointOf(10).x + 5, PointOf(10).y));
+    EXPECT_EQ(Bands(10, 16), (std::vector<int>{6, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Circles(10, 16), (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
+    const RECT anchor = Cell(10)->GetRect();
+    EXPECT_EQ(PaintedAt(POINT{anchor.left + 3, anchor.top + 3}), kHover);
+    EXPECT_EQ(PaintedAt(POINT{anchor.left + 40, anchor.top + 3}), kWhite);
     struct Case {
         const char* what;
         std::function<void()> drive;

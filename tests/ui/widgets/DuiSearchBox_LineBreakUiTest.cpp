@@ -163,6 +163,43 @@ TEST_F(DuiSearchBox_LineBreakUiTest, CtrlEnterBreaksTheLineAndTheBoxGrowsUpwards
     EXPECT_EQ(CRect(box->GetRect()), before);  // back at its first place
 }
 
+// The box may grow by its height limit less the edit's own height (100 - 40
+// here): at a content height of three lines (60) Ctrl+Enter breaks no more.
+TEST_F(DuiSearchBox_LineBreakUiTest, LineBreaksStopAtTheHeightLimitLessTheEditHeight) {
+    CDuiSearchBox_LineBreak* box = Open(L"charcnts_limit=\"100\"");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetHeightLimit(), 60);
+    const CRect before(box->GetRect());
+    ClickEdit();
+    Display().TypeText(L"ab");
+    Display().KeyDown(VK_CONTROL);
+    for (int i = 0; i < 3; ++i) {
+        Display().PressKey(VK_RETURN);
+    }
+    Display().KeyUp(VK_CONTROL);
+    Display().TypeText(L"c");
+    EXPECT_EQ(Text(box), L"ab\r\nc");
+    EXPECT_EQ(CRect(box->GetRect()).top, before.top - 20);
+    EXPECT_TRUE(handler.sent.empty());
+}
+
+// Each count sets the outline again: typing while the pointer hovers the
+// box shows the focus outline, not the hover one.
+TEST_F(DuiSearchBox_LineBreakUiTest, EachCountSetsTheOutlineAgain) {
+    CDuiSearchBox_LineBreak* box = Open();
+    ASSERT_NE(box, nullptr);
+    ClickEdit();
+    box->OnControlEvent(static_cast<UINT>(box->GetID()), MSG_MOUSE_MOVE, 0, 0);
+    EXPECT_EQ(box->GetOutlineState(), 1);
+    Display().TypeText(L"a");
+    EXPECT_EQ(box->GetOutlineState(), 2);
+    Display().TypeText(L"bcdefghijk");
+    EXPECT_EQ(box->GetOutlineState(), 3);
+    box->OnControlEvent(static_cast<UINT>(box->GetID()), MSG_MOUSE_LEAVE, 0, 0);
+    Display().TypeText(L"l");
+    EXPECT_EQ(box->GetOutlineState(), 3);  // still over the limit
+}
+
 TEST_F(DuiSearchBox_LineBreakUiTest, HintsOpenAndCloseWithThePointer) {
     CDuiSearchBox_LineBreak* box = Open();
     ASSERT_NE(box, nullptr);
