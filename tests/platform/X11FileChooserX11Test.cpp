@@ -38,6 +38,10 @@ using testsupport::X11DialogPeer;
 constexpr int kDialogLeft = 240;
 constexpr int kDialogTop = 160;
 constexpr COLORREF kPicture = RGB(0xC0, 0x80, 0x20);
+// A person's typing pace, and a person's look at what the first key and the
+// last one opened (the location entry, the file's completion).
+constexpr unsigned long kKeyPaceMs = 40;
+constexpr unsigned long kFirstKeyMs = 800;
 
 const wchar_t kLayout[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="320" height="200" title="skin owner"><body/></dlg>)";
@@ -63,6 +67,8 @@ protected:
             GTEST_SKIP() << "no Xvfb or no web engine";
         }
         m_displayName = std::getenv("DISPLAY");
+        // The chooser's own settings stay in the process (no settings service here).
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(m_displayName.c_str());
         ASSERT_NE(opened, nullptr);
         m_x11 = opened.get();
@@ -143,10 +149,18 @@ TEST_F(X11FileChooserX11Test, TypedPictureBecomesTheDialogBackground) {
         ownerDisabled = !IsWindowEnabled(hwnd);
         peer.Focus(chooser);
         peer.WaitFor([&] { return peer.FocusedWindow() == chooser; });
-        // "/" opens the chooser's location entry; then the rest and Enter.
-        peer.Type(picture.string());
-        peer.Press(XK_Return);
+        // "/" opens the chooser's location entry, which takes a moment the
+        // first time; then the rest and Enter.
+        const std::string path = picture.string();
+        peer.Press(XK_slash, 0, kFirstKeyMs);
+        peer.Type(path.substr(1, 1), kFirstKeyMs);
+        peer.Type(path.substr(2), kKeyPaceMs);
+        peer.Press(XK_Return, 0, kFirstKeyMs);
         typed = true;
+        // A chooser that did not take the path is closed, so the test ends.
+        if (!peer.WaitFor([&] { return peer.FindWindow("Open") == 0; })) {
+            peer.Press(XK_Escape);
+        }
     });
     // As the skin chooser's "custom picture" button asks its dialog.
     PostMessageW(hwnd, MSG_DLG_SKIN_CHANGE, 1002, 0);

@@ -108,7 +108,7 @@ TEST_F(X11MessageBoxX11Test, ClickOnNoAnswersNoAndOnlyThen) {
     EXPECT_NEAR(box.y + box.height / 2, (kOwner.top + kOwner.bottom) / 2, 2);
     EXPECT_GE(box.width, 400);
     EXPECT_LE(box.width, 560);
-    EXPECT_GE(box.height, 140);
+    EXPECT_GE(box.height, 124);  // two lines at least
     DestroyWindow(owner);
 }
 

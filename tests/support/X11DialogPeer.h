@@ -118,8 +118,9 @@ public:
     }
 
     // Presses and releases a key, with `held` (a modifier's keysym) down
-    // around it when given.
-    void Press(KeySym symbol, KeySym held = 0) {
+    // around it when given; the server takes the press `delayMs` after the
+    // key before (a person's pace: programs may act on one key before the next).
+    void Press(KeySym symbol, KeySym held = 0, unsigned long delayMs = 0) {
         KeyCode heldCode = held != 0 ? XKeysymToKeycode(m_connection, held) : 0;
         KeyCode code = XKeysymToKeycode(m_connection, symbol);
         // A symbol on the key's shifted level needs Shift.
@@ -127,9 +128,10 @@ public:
             heldCode = XKeysymToKeycode(m_connection, XK_Shift_L);
         }
         if (heldCode != 0) {
-            XTestFakeKeyEvent(m_connection, heldCode, True, 0);
+            XTestFakeKeyEvent(m_connection, heldCode, True, delayMs);
+            delayMs = 0;
         }
-        XTestFakeKeyEvent(m_connection, code, True, 0);
+        XTestFakeKeyEvent(m_connection, code, True, delayMs);
         XTestFakeKeyEvent(m_connection, code, False, 0);
         if (heldCode != 0) {
             XTestFakeKeyEvent(m_connection, heldCode, False, 0);
@@ -137,13 +139,13 @@ public:
         XFlush(m_connection);
     }
 
-    // Types plain ASCII text key by key.
-    void Type(const std::string& text) {
+    // Types plain ASCII text key by key, `delayMs` apart.
+    void Type(const std::string& text, unsigned long delayMs = 0) {
         for (const char c : text) {
             const char name[2] = {c, 0};
             KeySym symbol = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus
                           : c == '_' ? XK_underscore : XStringToKeysym(name);
-            Press(symbol);
+            Press(symbol, 0, delayMs);
         }
     }
 

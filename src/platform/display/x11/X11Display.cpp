@@ -1552,7 +1552,7 @@ std::optional<std::wstring> X11Display::ChooseOpenFile(const OpenFileRequest& re
     RECT ownerRect{};
     const bool onOwner = owner != nullptr && IsWindowVisible(owner) && GetWindowRect(owner, &ownerRect);
     return X11FileChooser::Choose(DisplayString(m_display), request, NativeWindow(owner),
-                                  onOwner ? &ownerRect : nullptr);
+                                  onOwner ? &ownerRect : nullptr, Screen().workArea);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -29,8 +30,8 @@ namespace {
     X(gtk_window_move) X(gtk_window_get_size) X(gtk_window_get_transient_for) X(gtk_window_list_toplevels) \
     X(gtk_widget_realize) X(gtk_widget_destroy) X(gtk_widget_get_window) X(gdk_set_allowed_backends)     \
     X(gdk_display_get_default) X(gdk_display_get_name) X(gdk_display_open) X(gdk_display_flush)          \
-    X(gdk_display_get_default_screen) X(gdk_x11_window_foreign_new_for_display)                          \
-    X(gdk_window_set_transient_for) X(g_main_context_default) X(g_main_context_acquire)                  \
+    X(gdk_display_get_default_screen) X(gdk_x11_display_get_xdisplay) X(gdk_x11_window_get_xid)                          \
+    X(g_main_context_default) X(g_main_context_acquire)                  \
     X(g_main_context_release) X(g_main_context_iteration) X(g_timeout_add) X(g_source_remove)            \
     X(g_signal_connect_data) X(g_object_unref) X(g_free) X(g_list_free)
 
@@ -152,24 +153,23 @@ GtkWindow* ChooserWindow(const GtkApi& gtk, GtkWindow* parent) {
     return found;
 }
 
-// Keeps the chooser above the owner's window (which GTK does not know)
-// and centres it there.
+// Keeps the chooser above the owner's window (which GTK does not know),
+// within the work area and centred on the owner.
 void PlaceOverOwner(const GtkApi& gtk, GdkDisplay* display, GtkWindow* chooser, unsigned long owner,
-                    const RECT* ownerRect, GdkWindow** foreign) {
-    if (ownerRect != nullptr) {
-        int width = 0;
-        int height = 0;
-        gtk.gtk_window_get_size(chooser, &width, &height);
-        const int x = static_cast<int>((ownerRect->left + ownerRect->right) / 2) - width / 2;
-        const int y = static_cast<int>((ownerRect->top + ownerRect->bottom) / 2) - height / 2;
-        gtk.gtk_window_move(chooser, x < 0 ? 0 : x, y < 0 ? 0 : y);
-    }
+                    const RECT* ownerRect, const RECT& workArea) {
+    int width = 0;
+    int height = 0;
+    gtk.gtk_window_get_size(chooser, &width, &height);
+    const RECT& centre = ownerRect != nullptr ? *ownerRect : workArea;
+    int x = static_cast<int>((centre.left + centre.right) / 2) - width / 2;
+    int y = static_cast<int>((centre.top + centre.bottom) / 2) - height / 2;
+    x = std::max(static_cast<int>(workArea.left), std::min(x, static_cast<int>(workArea.right) - width));
+    y = std::max(static_cast<int>(workArea.top), std::min(y, static_cast<int>(workArea.bottom) - height));
+    gtk.gtk_window_move(chooser, x, y);
+    // The owner is no window of GTK's: its X window is named directly.
     GdkWindow* native = gtk.gtk_widget_get_window(reinterpret_cast<GtkWidget*>(chooser));
     if (owner != 0 && native != nullptr) {
-        *foreign = gtk.gdk_x11_window_foreign_new_for_display(display, owner);
-        if (*foreign != nullptr) {
-            gtk.gdk_window_set_transient_for(native, *foreign);
-        }
+        XSetTransientForHint(gtk.gdk_x11_display_get_xdisplay(display), gtk.gdk_x11_window_get_xid(native), owner);
     }
 }
 
@@ -254,7 +254,8 @@ std::string X11FileChooser::AnyCasePattern(const std::wstring& pattern) {
 }
 
 std::optional<std::wstring> X11FileChooser::Choose(const char* displayName, const OpenFileRequest& request,
-                                                   unsigned long owner, const RECT* ownerRect) {
+                                                   unsigned long owner, const RECT* ownerRect,
+                                                   const RECT& workArea) {
     const GtkApi* gtk = StartGtk(displayName);
     if (gtk == nullptr) {
         return std::nullopt;
@@ -298,9 +299,8 @@ std::optional<std::wstring> X11FileChooser::Choose(const char* displayName, cons
     ChooserState state;
     gtk->g_signal_connect_data(native, "response", G_CALLBACK(OnResponse), &state, nullptr, GConnectFlags(0));
     gtk->gtk_native_dialog_show(reinterpret_cast<GtkNativeDialog*>(native));
-    GdkWindow* foreign = nullptr;
     if (GtkWindow* window = ChooserWindow(*gtk, reinterpret_cast<GtkWindow*>(parent))) {
-        PlaceOverOwner(*gtk, display, window, owner, ownerRect, &foreign);
+        PlaceOverOwner(*gtk, display, window, owner, ownerRect, workArea);
     }
 
     WaitForAnswer(*gtk, context, state);
@@ -315,9 +315,6 @@ std::optional<std::wstring> X11FileChooser::Choose(const char* displayName, cons
     gtk->gtk_native_dialog_destroy(reinterpret_cast<GtkNativeDialog*>(native));
     gtk->g_object_unref(native);
     gtk->gtk_widget_destroy(parent);
-    if (foreign != nullptr) {
-        gtk->g_object_unref(foreign);
-    }
     gtk->gdk_display_flush(display);
     for (int i = 0; i < kMaxDispatches && gtk->g_main_context_iteration(context, FALSE); ++i) {
     }

@@ -31,11 +31,13 @@ public:
     static std::string AnyCasePattern(const std::wstring& pattern);
 
     // Shows the chooser on the X server `displayName`, transient for the
-    // X window `owner` (0: none) and centred on `ownerRect` when given.
+    // X window `owner` (0: none), centred on `ownerRect` when given and
+    // kept within `workArea`.
     // The chosen path, or nothing when the person cancelled or no chooser
     // could be shown (said on stderr).
     static std::optional<std::wstring> Choose(const char* displayName, const OpenFileRequest& request,
-                                              unsigned long owner, const RECT* ownerRect);
+                                              unsigned long owner, const RECT* ownerRect,
+                                              const RECT& workArea);
 };
 
 }  // namespace platform
