@@ -36,8 +36,8 @@ using testsupport::X11DialogPeer;
 constexpr int kDpi = 96;
 
 // Starts the program on the X server `display`; its process id, or -1.
-pid_t StartOnDisplay(const std::string& executable, const std::string& display, const std::string& runtimeFolder,
-                     const std::string& stderrPath) {
+pid_t StartOnDisplay(const std::string& executable, const std::string& display,
+                     const std::string& runtimeFolder, const std::string& stderrPath) {
     std::vector<std::string> environment = {"LUMORA_DISPLAY=x11", "DISPLAY=" + display,
                                             "XDG_RUNTIME_DIR=" + runtimeFolder};
     for (char** entry = environ; *entry; ++entry) {
@@ -133,15 +133,18 @@ TEST_F(QXAppOnX11E2eTest, ABrokenPackageIsExplainedInABoxThePersonCloses) {
         const std::vector<std::uint32_t> pixels = peer.Pixels(box, &width, &height);
         lines = pixels.empty() ? 0 : TextLines(pixels, width, 64, 8, width - 8, height - 50);
         return lines == 2;
-    })) << lines << " lines of text";
+    })) << lines
+        << " lines of text";
 
     // The program waits for the person.
     int status = 0;
     EXPECT_EQ(waitpid(m_pid, &status, WNOHANG), 0) << "the program ended before the box was closed";
     const X11DialogPeer::Place place = peer.Geometry(box);
-    const std::vector<RECT> buttons = platform::X11MessageBox::PlaceButtons(place.width, place.height, MB_OK, kDpi);
+    const std::vector<RECT> buttons =
+        platform::X11MessageBox::PlaceButtons(place.width, place.height, MB_OK, kDpi);
     ASSERT_EQ(buttons.size(), 1u);
-    peer.Click(place.x + (buttons[0].left + buttons[0].right) / 2, place.y + (buttons[0].top + buttons[0].bottom) / 2);
+    peer.Click(place.x + (buttons[0].left + buttons[0].right) / 2,
+               place.y + (buttons[0].top + buttons[0].bottom) / 2);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     pid_t ended = 0;
@@ -154,7 +157,8 @@ TEST_F(QXAppOnX11E2eTest, ABrokenPackageIsExplainedInABoxThePersonCloses) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::ifstream in(errors, std::ios::binary);
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(output.find("MessageBox [訊息通知] 程式檔案 SYS\\SET\\Patch.ui 損毀或不完整"), std::string::npos)
+    EXPECT_NE(output.find("MessageBox [訊息通知] 程式檔案 SYS\\SET\\Patch.ui 損毀或不完整"),
+              std::string::npos)
         << output;
 }
 

@@ -43,12 +43,13 @@ constexpr COLORREF kPicture = RGB(0xC0, 0x80, 0x20);
 constexpr unsigned long kKeyPaceMs = 40;
 constexpr unsigned long kFirstKeyMs = 800;
 
-const wchar_t kLayout[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t kLayout[] =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="320" height="200" title="skin owner"><body/></dlg>)";
 
 TEST(X11FileChooserFilters, WindowsFiltersBecomeGlobsOfAnyCase) {
-    const auto filters = platform::X11FileChooser::ParseFilters(
-        L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg|All|*.*");
+    const auto filters =
+        platform::X11FileChooser::ParseFilters(L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg|All|*.*");
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_EQ(filters[0].name, L"Skin picture(*.bmp;*.png;*.jpg)");
     EXPECT_EQ(filters[0].patterns, (std::vector<std::wstring>{L"*.bmp", L"*.png", L"*.jpg"}));

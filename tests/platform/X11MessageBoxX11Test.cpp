@@ -34,8 +34,8 @@ int DarkPixels(const std::vector<std::uint32_t>& pixels, int width, const RECT& 
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x;
-            if (at < pixels.size() && ((pixels[at] >> 16) & 0xFF) < 0x80 && ((pixels[at] >> 8) & 0xFF) < 0x80 &&
-                (pixels[at] & 0xFF) < 0x80) {
+            if (at < pixels.size() && ((pixels[at] >> 16) & 0xFF) < 0x80 &&
+                ((pixels[at] >> 8) & 0xFF) < 0x80 && (pixels[at] & 0xFF) < 0x80) {
                 ++dark;
             }
         }
@@ -53,9 +53,9 @@ HWND CreateOwner() {
         RegisterClassExW(&owner);
         registered = true;
     }
-    const HWND hwnd =
-        CreateWindowExW(0, L"X11MessageBoxOwner", L"owner", WS_POPUP | WS_VISIBLE, kOwner.left, kOwner.top,
-                        kOwner.right - kOwner.left, kOwner.bottom - kOwner.top, nullptr, nullptr, nullptr, nullptr);
+    const HWND hwnd = CreateWindowExW(0, L"X11MessageBoxOwner", L"owner", WS_POPUP | WS_VISIBLE, kOwner.left,
+                                      kOwner.top, kOwner.right - kOwner.left, kOwner.bottom - kOwner.top,
+                                      nullptr, nullptr, nullptr, nullptr);
     UpdateWindow(hwnd);
     testsupport::Pump();
     return hwnd;
@@ -91,9 +91,11 @@ TEST_F(X11MessageBoxX11Test, ClickOnNoAnswersNoAndOnlyThen) {
             return textPixels > 200;
         });
         ownerDisabled = !IsWindowEnabled(owner);
-        const std::vector<RECT> buttons = platform::X11MessageBox::PlaceButtons(box.width, box.height, MB_YESNO, kDpi);
+        const std::vector<RECT> buttons =
+            platform::X11MessageBox::PlaceButtons(box.width, box.height, MB_YESNO, kDpi);
         clicked = true;
-        peer.Click(box.x + (buttons[1].left + buttons[1].right) / 2, box.y + (buttons[1].top + buttons[1].bottom) / 2);
+        peer.Click(box.x + (buttons[1].left + buttons[1].right) / 2,
+                   box.y + (buttons[1].top + buttons[1].bottom) / 2);
     });
     const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION);
     person.join();

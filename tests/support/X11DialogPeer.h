@@ -57,7 +57,9 @@ public:
 
     // The viewable window whose title (_NET_WM_NAME, else WM_NAME) is
     // `title` (UTF-8); 0 when there is none.
-    ::Window FindWindow(const std::string& title) { return Search(DefaultRootWindow(m_connection), title, 0); }
+    ::Window FindWindow(const std::string& title) {
+        return Search(DefaultRootWindow(m_connection), title, 0);
+    }
 
     // Waits for the window titled `title`; 0 when none came.
     ::Window WaitForWindow(const std::string& title, int seconds = 20) {
@@ -95,8 +97,8 @@ public:
             return pixels;
         }
         XImage* image = XGetImage(m_connection, DefaultRootWindow(m_connection), place.x, place.y,
-                                  static_cast<unsigned>(place.width), static_cast<unsigned>(place.height), AllPlanes,
-                                  ZPixmap);
+                                  static_cast<unsigned>(place.width), static_cast<unsigned>(place.height),
+                                  AllPlanes, ZPixmap);
         if (image == nullptr) {
             return pixels;
         }
@@ -143,8 +145,11 @@ public:
     void Type(const std::string& text, unsigned long delayMs = 0) {
         for (const char c : text) {
             const char name[2] = {c, 0};
-            KeySym symbol = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus
-                          : c == '_' ? XK_underscore : XStringToKeysym(name);
+            KeySym symbol = c == '/'   ? XK_slash
+                            : c == '.' ? XK_period
+                            : c == '-' ? XK_minus
+                            : c == '_' ? XK_underscore
+                                       : XStringToKeysym(name);
             Press(symbol, 0, delayMs);
         }
     }

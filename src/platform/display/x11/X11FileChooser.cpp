@@ -22,18 +22,20 @@
 namespace platform {
 namespace {
 
-#define LUMORA_GTK_FUNCTIONS(X)                                                                          \
-    X(gtk_init_check) X(gtk_file_chooser_native_new) X(gtk_native_dialog_show)                          \
-    X(gtk_native_dialog_set_modal) X(gtk_native_dialog_destroy) X(gtk_file_chooser_get_filename)        \
-    X(gtk_file_chooser_add_filter) X(gtk_file_chooser_set_filter) X(gtk_file_filter_new)                \
-    X(gtk_file_filter_set_name) X(gtk_file_filter_add_pattern) X(gtk_window_new) X(gtk_window_set_screen) \
-    X(gtk_window_move) X(gtk_window_get_size) X(gtk_window_get_transient_for) X(gtk_window_list_toplevels) \
-    X(gtk_widget_realize) X(gtk_widget_destroy) X(gtk_widget_get_window) X(gdk_set_allowed_backends)     \
-    X(gdk_display_get_default) X(gdk_display_get_name) X(gdk_display_open) X(gdk_display_flush)          \
-    X(gdk_display_get_default_screen) X(gdk_x11_display_get_xdisplay) X(gdk_x11_window_get_xid)                          \
-    X(g_main_context_default) X(g_main_context_acquire)                  \
-    X(g_main_context_release) X(g_main_context_iteration) X(g_timeout_add) X(g_source_remove)            \
+// clang-format off
+#define LUMORA_GTK_FUNCTIONS(X)                                                                        \
+    X(gtk_init_check) X(gtk_file_chooser_native_new) X(gtk_native_dialog_show)                        \
+    X(gtk_native_dialog_set_modal) X(gtk_native_dialog_destroy) X(gtk_file_chooser_get_filename)      \
+    X(gtk_file_chooser_add_filter) X(gtk_file_chooser_set_filter) X(gtk_file_filter_new)              \
+    X(gtk_file_filter_set_name) X(gtk_file_filter_add_pattern) X(gtk_window_new)                      \
+    X(gtk_window_set_screen) X(gtk_window_move) X(gtk_window_get_size) X(gtk_window_get_transient_for) \
+    X(gtk_window_list_toplevels) X(gtk_widget_realize) X(gtk_widget_destroy) X(gtk_widget_get_window)  \
+    X(gdk_set_allowed_backends) X(gdk_display_get_default) X(gdk_display_get_name) X(gdk_display_open) \
+    X(gdk_display_flush) X(gdk_display_get_default_screen) X(gdk_x11_display_get_xdisplay)            \
+    X(gdk_x11_window_get_xid) X(g_main_context_default) X(g_main_context_acquire)                     \
+    X(g_main_context_release) X(g_main_context_iteration) X(g_timeout_add) X(g_source_remove)         \
     X(g_signal_connect_data) X(g_object_unref) X(g_free) X(g_list_free)
+// clang-format on
 
 // The functions of GTK 3 (and of GDK, GObject and GLib, which it brings)
 // that the chooser calls.
@@ -47,7 +49,7 @@ struct GtkApi {
 constexpr int kMaxDispatches = 200;
 
 std::once_flag g_gtkOnce;
-GtkApi* g_gtk = nullptr;  // set once, never freed: GTK stays loaded
+GtkApi* g_gtk = nullptr;      // set once, never freed: GTK stays loaded
 std::thread::id g_gtkThread;  // the thread that started GTK; the only one that uses it
 
 // Loads GTK and starts it on the calling thread, once per process. The web
@@ -62,11 +64,11 @@ GtkApi* StartGtk(const char* displayName) {
         }
         auto api = std::make_unique<GtkApi>();
         bool complete = true;
-#define LUMORA_GTK_LOOKUP(name)                                                        \
-    api->name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));            \
-    if (api->name == nullptr) {                                                         \
-        std::fprintf(stderr, "lumora x11: GTK 3 lacks %s\n", #name);                    \
-        complete = false;                                                               \
+#define LUMORA_GTK_LOOKUP(name)                                             \
+    api->name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    if (api->name == nullptr) {                                             \
+        std::fprintf(stderr, "lumora x11: GTK 3 lacks %s\n", #name);        \
+        complete = false;                                                   \
     }
         LUMORA_GTK_FUNCTIONS(LUMORA_GTK_LOOKUP)
 #undef LUMORA_GTK_LOOKUP
@@ -153,8 +155,8 @@ GtkWindow* ChooserWindow(const GtkApi& gtk, GtkWindow* parent) {
     return found;
 }
 
-// Keeps the chooser above the owner's window (which GTK does not know),
-// within the work area and centred on the owner.
+// Keeps the chooser above the owner's window (which GTK does not know) and
+// centres it there, its corner inside the work area.
 void PlaceOverOwner(const GtkApi& gtk, GdkDisplay* display, GtkWindow* chooser, unsigned long owner,
                     const RECT* ownerRect, const RECT& workArea) {
     int width = 0;
@@ -169,7 +171,8 @@ void PlaceOverOwner(const GtkApi& gtk, GdkDisplay* display, GtkWindow* chooser, 
     // The owner is no window of GTK's: its X window is named directly.
     GdkWindow* native = gtk.gtk_widget_get_window(reinterpret_cast<GtkWidget*>(chooser));
     if (owner != 0 && native != nullptr) {
-        XSetTransientForHint(gtk.gdk_x11_display_get_xdisplay(display), gtk.gdk_x11_window_get_xid(native), owner);
+        XSetTransientForHint(gtk.gdk_x11_display_get_xdisplay(display), gtk.gdk_x11_window_get_xid(native),
+                             owner);
     }
 }
 
@@ -179,7 +182,8 @@ void WaitForAnswer(const GtkApi& gtk, GMainContext* context, const ChooserState&
     // Wakes GTK's wait so that the thread's own messages are looked at too.
     const guint tick = gtk.g_timeout_add(X11ModalPump::kTurnMs, KeepTurning, nullptr);
     while (!state.done) {
-        for (int i = 0; i < kMaxDispatches && !state.done && gtk.g_main_context_iteration(context, FALSE); ++i) {
+        for (int i = 0; i < kMaxDispatches && !state.done && gtk.g_main_context_iteration(context, FALSE);
+             ++i) {
         }
         if (state.done) {
             break;
@@ -275,7 +279,8 @@ std::optional<std::wstring> X11FileChooser::Choose(const char* displayName, cons
     // GTK places and stacks its dialog by a GTK parent: this stand-in, never
     // shown, on the right screen; the owner's own window takes over below.
     GtkWidget* parent = gtk->gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk->gtk_window_set_screen(reinterpret_cast<GtkWindow*>(parent), gtk->gdk_display_get_default_screen(display));
+    gtk->gtk_window_set_screen(reinterpret_cast<GtkWindow*>(parent),
+                               gtk->gdk_display_get_default_screen(display));
     gtk->gtk_widget_realize(parent);
 
     const std::string title = ToUtf8(request.title.empty() ? std::wstring(L"Open") : request.title);

@@ -31,8 +31,8 @@ public:
     static std::string AnyCasePattern(const std::wstring& pattern);
 
     // Shows the chooser on the X server `displayName`, transient for the
-    // X window `owner` (0: none), centred on `ownerRect` when given and
-    // kept within `workArea`.
+    // X window `owner` (0: none), centred on `ownerRect` (else on `workArea`)
+    // with its corner inside `workArea`.
     // The chosen path, or nothing when the person cancelled or no chooser
     // could be shown (said on stderr).
     static std::optional<std::wstring> Choose(const char* displayName, const OpenFileRequest& request,

@@ -25,16 +25,16 @@ namespace platform {
 namespace {
 
 // Sizes at 96 DPI.
-constexpr int kPadding = 22;        // around the icon and the text
+constexpr int kPadding = 22;  // around the icon and the text
 constexpr int kIconSide = 32;
-constexpr int kIconGap = 14;        // between the icon and the text
-constexpr int kTextWidth = 440;     // the text wraps here: about 34 Chinese characters
+constexpr int kIconGap = 14;     // between the icon and the text
+constexpr int kTextWidth = 440;  // the text wraps here: about 34 Chinese characters
 constexpr int kFontPixels = 13;
-constexpr int kBandHeight = 48;     // the button band at the bottom
+constexpr int kBandHeight = 48;  // the button band at the bottom
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 8;
-constexpr int kButtonMargin = 12;   // right of the last button
+constexpr int kButtonMargin = 12;  // right of the last button
 constexpr int kMinimumWidth = 240;
 constexpr const char* kFontFamilies = "Noto Sans CJK TC,DejaVu Sans";
 // The default-button bits of a message-box type (MB_DEFBUTTON1..4).
@@ -123,7 +123,10 @@ std::string BoxText(const std::wstring& text) {
 class MessageBoxWindow {
 public:
     MessageBoxWindow(::Display* display, const std::wstring& text, UINT type, int dpi, const RECT& workArea)
-        : m_display(display), m_type(type), m_dpi(dpi), m_buttons(X11MessageBox::ButtonsOf(type)),
+        : m_display(display),
+          m_type(type),
+          m_dpi(dpi),
+          m_buttons(X11MessageBox::ButtonsOf(type)),
           m_text(BoxText(text)) {
         const std::size_t preferred = (type & kDefaultButtonMask) >> 8;
         m_focus = preferred < m_buttons.size() ? static_cast<int>(preferred) : 0;
@@ -138,7 +141,8 @@ public:
     MessageBoxWindow(const MessageBoxWindow&) = delete;
     MessageBoxWindow& operator=(const MessageBoxWindow&) = delete;
 
-    void Create(unsigned long owner, const RECT* ownerRect, const RECT& workArea, const std::wstring& caption);
+    void Create(unsigned long owner, const RECT* ownerRect, const RECT& workArea,
+                const std::wstring& caption);
     // Waits for the person's answer, handling the thread's messages meanwhile.
     int Run();
 
@@ -176,15 +180,17 @@ void MessageBoxWindow::Measure(const RECT& workArea) {
     const int band = Scaled(kBandHeight, m_dpi);
     const int screenWidth = std::max<int>(1, workArea.right - workArea.left);
     const int screenHeight = std::max<int>(1, workArea.bottom - workArea.top);
-    const int wrap = std::max(Scaled(80, m_dpi),
-                              std::min(Scaled(kTextWidth, m_dpi), screenWidth - 2 * padding - iconSide - iconGap));
+    const int wrap = std::max(Scaled(80, m_dpi), std::min(Scaled(kTextWidth, m_dpi),
+                                                          screenWidth - 2 * padding - iconSide - iconGap));
     // A very long text is cut so that the box and its buttons stay on the screen.
-    const int maxTextHeight = std::max(Scaled(kFontPixels * 2, m_dpi), screenHeight - band - 2 * padding - 40);
+    const int maxTextHeight =
+        std::max(Scaled(kFontPixels * 2, m_dpi), screenHeight - band - 2 * padding - 40);
     TextLayout layout(m_text, Scaled(kFontPixels, m_dpi), wrap, maxTextHeight);
     const SIZE text = layout.PixelSize();
 
     const int count = static_cast<int>(m_buttons.size());
-    const int buttonsWidth = count * Scaled(kButtonWidth, m_dpi) + std::max(0, count - 1) * Scaled(kButtonGap, m_dpi) +
+    const int buttonsWidth = count * Scaled(kButtonWidth, m_dpi) +
+                             std::max(0, count - 1) * Scaled(kButtonGap, m_dpi) +
                              2 * Scaled(kButtonMargin, m_dpi);
     const int contentHeight = std::max<int>(text.cy, iconSide);
     m_place.width = std::max({static_cast<int>(text.cx) + iconSide + iconGap + 2 * padding, buttonsWidth,
@@ -203,8 +209,8 @@ void MessageBoxWindow::Measure(const RECT& workArea) {
 
 void MessageBoxWindow::Create(unsigned long owner, const RECT* ownerRect, const RECT& workArea,
                               const std::wstring& caption) {
-    const bool onOwner = ownerRect != nullptr && ownerRect->right > ownerRect->left &&
-                         ownerRect->bottom > ownerRect->top;
+    const bool onOwner =
+        ownerRect != nullptr && ownerRect->right > ownerRect->left && ownerRect->bottom > ownerRect->top;
     const RECT& centre = onOwner ? *ownerRect : workArea;
     int x = static_cast<int>((centre.left + centre.right) / 2) - m_place.width / 2;
     int y = static_cast<int>((centre.top + centre.bottom) / 2) - m_place.height / 2;
@@ -214,11 +220,12 @@ void MessageBoxWindow::Create(unsigned long owner, const RECT* ownerRect, const 
     const int screen = DefaultScreen(m_display);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = WhitePixel(m_display, screen);
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            LeaveWindowMask | StructureNotifyMask | FocusChangeMask;
-    m_window = XCreateWindow(m_display, RootWindow(m_display, screen), x, y, static_cast<unsigned>(m_place.width),
-                             static_cast<unsigned>(m_place.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWBackPixel | CWEventMask, &attributes);
+    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | LeaveWindowMask | StructureNotifyMask | FocusChangeMask;
+    m_window =
+        XCreateWindow(m_display, RootWindow(m_display, screen), x, y, static_cast<unsigned>(m_place.width),
+                      static_cast<unsigned>(m_place.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWEventMask, &attributes);
     SetProperties(owner, caption, x, y);
     XMapRaised(m_display, m_window);
     XFlush(m_display);
@@ -266,7 +273,8 @@ void MessageBoxWindow::SetProperties(unsigned long owner, const std::wstring& ca
     }
     if (!states.empty()) {
         XChangeProperty(m_display, m_window, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+                        reinterpret_cast<const unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
     }
     Atom protocols = Intern("WM_DELETE_WINDOW");
     XSetWMProtocols(m_display, m_window, &protocols, 1);
@@ -453,7 +461,8 @@ void MessageBoxWindow::Draw() {
     cairo_surface_destroy(surface);
 
     const int screen = DefaultScreen(m_display);
-    PutSurface(m_display, m_window, DefaultVisual(m_display, screen), DefaultDepth(m_display, screen), picture);
+    PutSurface(m_display, m_window, DefaultVisual(m_display, screen), DefaultDepth(m_display, screen),
+               picture);
     XFlush(m_display);
 }
 
@@ -551,14 +560,20 @@ std::vector<X11MessageBox::Button> X11MessageBox::ButtonsOf(UINT type) {
     const Button no{IDNO, L"否(N)", L'N'};
     const Button retry{IDRETRY, L"重試(R)", L'R'};
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {ok, cancel};
-        case MB_ABORTRETRYIGNORE: return {{IDABORT, L"中止(A)", L'A'}, retry, {IDIGNORE, L"略過(I)", L'I'}};
-        case MB_YESNOCANCEL: return {yes, no, cancel};
-        case MB_YESNO: return {yes, no};
-        case MB_RETRYCANCEL: return {retry, cancel};
+        case MB_OKCANCEL:
+            return {ok, cancel};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, L"中止(A)", L'A'}, retry, {IDIGNORE, L"略過(I)", L'I'}};
+        case MB_YESNOCANCEL:
+            return {yes, no, cancel};
+        case MB_YESNO:
+            return {yes, no};
+        case MB_RETRYCANCEL:
+            return {retry, cancel};
         case MB_CANCELTRYCONTINUE:
             return {cancel, {IDTRYAGAIN, L"再試一次(T)", L'T'}, {IDCONTINUE, L"繼續(C)", L'C'}};
-        default: return {ok};
+        default:
+            return {ok};
     }
 }
 
@@ -583,15 +598,19 @@ int X11MessageBox::CancelAnswer(UINT type) {
         case MB_OKCANCEL:
         case MB_YESNOCANCEL:
         case MB_RETRYCANCEL:
-        case MB_CANCELTRYCONTINUE: return IDCANCEL;
+        case MB_CANCELTRYCONTINUE:
+            return IDCANCEL;
         case MB_YESNO:
-        case MB_ABORTRETRYIGNORE: return 0;
-        default: return IDOK;
+        case MB_ABORTRETRYIGNORE:
+            return 0;
+        default:
+            return IDOK;
     }
 }
 
-int X11MessageBox::Show(const char* displayName, unsigned long owner, const RECT* ownerRect, const RECT& workArea,
-                        int dpi, const std::wstring& text, const std::wstring& caption, UINT type) {
+int X11MessageBox::Show(const char* displayName, unsigned long owner, const RECT* ownerRect,
+                        const RECT& workArea, int dpi, const std::wstring& text, const std::wstring& caption,
+                        UINT type) {
     ::Display* display = XOpenDisplay(displayName);
     if (display == nullptr) {
         std::fprintf(stderr, "lumora x11: the message box cannot reach the X server\n");
