@@ -1,9 +1,11 @@
 #include "platform/window/CommDlg.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 #include "platform/display/Display.h"
+#include "platform/window/Input.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -40,7 +42,17 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW request) {
     asked.initialPath = request->lpstrFile;
     asked.defaultExtension = request->lpstrDefExt ? request->lpstrDefExt : L"";
     asked.flags = request->Flags;
+    // Modal for the owner: its window takes no input until the dialog ends.
+    const HWND top = asked.owner && IsWindow(asked.owner) ? GetAncestor(asked.owner, GA_ROOT) : nullptr;
+    const bool disable = top && IsWindowEnabled(top);
+    if (disable) {
+        EnableWindow(top, FALSE);
+    }
     const std::optional<std::wstring> path = platform::CurrentDisplay().ChooseOpenFile(asked);
+    if (disable && IsWindow(top)) {
+        EnableWindow(top, TRUE);
+        SetActiveWindow(top);
+    }
     if (!path) {
         return FALSE;
     }

@@ -17,8 +17,10 @@
 
 #include "platform/display/Surface.h"
 #include "platform/display/x11/X11Clipboard.h"
+#include "platform/display/x11/X11FileChooser.h"
 #include "platform/display/x11/X11FileDrops.h"
 #include "platform/display/x11/X11Image.h"
+#include "platform/display/x11/X11MessageBox.h"
 #include "platform/display/x11/X11Monitors.h"
 #include "platform/display/x11/X11TrayIcons.h"
 #include "platform/gdi/DeviceContext.h"
@@ -1395,23 +1397,22 @@ void X11Display::SetClipboardText(std::optional<std::wstring> text) {
 // ---- Desktop dialogs -----------------------------------------------------------------
 
 int X11Display::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
-    (void)owner;
-    // No native message box on X: reported, answered with the box's first button.
+    // Also kept in the program's output, for whoever reads it later.
     std::fprintf(stderr, "MessageBox [%s] %s\n", ToUtf8(caption).c_str(), ToUtf8(text).c_str());
-    switch (type & MB_TYPEMASK) {
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        case MB_YESNOCANCEL:
-        case MB_YESNO: return IDYES;
-        case MB_RETRYCANCEL: return IDRETRY;
-        case MB_CANCELTRYCONTINUE: return IDCANCEL;
-        default: return IDOK;
-    }
+    RECT ownerRect{};
+    const bool onOwner = owner != nullptr && IsWindowVisible(owner) && GetWindowRect(owner, &ownerRect);
+    const ScreenInfo screen = Screen();
+    return X11MessageBox::Show(DisplayString(m_display), NativeWindow(owner), onOwner ? &ownerRect : nullptr,
+                               screen.workArea, screen.dpi, text, caption, type);
 }
 
 std::optional<std::wstring> X11Display::ChooseOpenFile(const OpenFileRequest& request) {
-    (void)request;
-    std::fprintf(stderr, "lumora x11: no file chooser on this display\n");
-    return std::nullopt;
+    const HWND owner = request.owner != nullptr && IsWindow(request.owner) ? GetAncestor(request.owner, GA_ROOT)
+                                                                             : nullptr;
+    RECT ownerRect{};
+    const bool onOwner = owner != nullptr && IsWindowVisible(owner) && GetWindowRect(owner, &ownerRect);
+    return X11FileChooser::Choose(DisplayString(m_display), request, NativeWindow(owner),
+                                  onOwner ? &ownerRect : nullptr, Screen().workArea);
 }
 
 }  // namespace platform
