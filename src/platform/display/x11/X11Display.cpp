@@ -631,7 +631,10 @@ void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD
 
     // Placed where the window says, undecorated (frames are drawn by the window layer).
     XSizeHints* sizeHints = XAllocSizeHints();
-    sizeHints->flags = USPosition | PPosition | USSize | PSize;
+    // Static gravity: the window itself, not the window manager's frame, stands
+    // at the place asked for; a frame's border would otherwise shift it.
+    sizeHints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    sizeHints->win_gravity = StaticGravity;
     sizeHints->x = top.rect.left;
     sizeHints->y = top.rect.top;
     sizeHints->width = width;
@@ -826,7 +829,8 @@ void X11Display::MoveResize(TopLevel& top, const RECT& rect) {
     // The place the window manager keeps for a window it maps again.
     if (!top.overrideRedirect) {
         XSizeHints* hints = XAllocSizeHints();
-        hints->flags = USPosition | PPosition | USSize | PSize;
+        hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+        hints->win_gravity = StaticGravity;
         hints->x = rect.left;
         hints->y = rect.top;
         hints->width = width;
