@@ -576,7 +576,8 @@ unsigned long X11Display::NativeWindow(HWND hwnd) const {
 bool X11Display::IsShownOnScreen(HWND hwnd) const {
     std::lock_guard lock(m_lock);
     auto it = m_windows.find(hwnd);
-    return it != m_windows.end() && it->second.viewable && it->second.pushedSinceMap && !it->second.dirty;
+    return it != m_windows.end() && it->second.mapped && it->second.viewable && it->second.pushedSinceMap &&
+           !it->second.dirty;
 }
 
 unsigned long X11Display::NativeTrayIcon(HWND window, UINT id) const {

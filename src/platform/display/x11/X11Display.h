@@ -77,7 +77,7 @@ public:
     // The X window showing a top-level window; 0 when it has none.
     unsigned long NativeWindow(HWND hwnd) const;
     // True once the window is mapped on the screen and its picture was pushed
-    // after mapping (and the server has processed it).
+    // after mapping (and the server has processed it), while it is to be shown.
     bool IsShownOnScreen(HWND hwnd) const;
     // The window manager's side of our windows (titles, states, stacking).
     const X11WindowManager& WindowManagerConventions() const { return *m_manager; }
