@@ -172,7 +172,8 @@ POINT MiddleOf(CControlBase* control) {
 }
 
 // Switches the display mode the way a user does, by clicks: the menu
-// button, then the mode's item of the menu that opened under it. False when a step found nothing to click.
+// button, then the mode's item of the menu that opened under it. False
+// when a step found nothing to click.
 bool SwitchModeByMenu(CQXMainDlg* dialog, int mode) {
     static const wchar_t* const kItems[] = {L"menuitem_mode.normal.mode", L"menuitem_mode.single.line.mode",
                                             L"menuitem_mode.lite.mode"};
@@ -306,7 +307,7 @@ void CALLBACK ScriptStepWhenReady(HWND, UINT, UINT_PTR timerId, DWORD) {
 }
 
 // The test build also signs in the way a user does, by input routed
-// as a user's: with LUMORA_E2E_LOGIN_ACCOUNT and
+// through the window layer: with LUMORA_E2E_LOGIN_ACCOUNT and
 // LUMORA_E2E_LOGIN_PASSWORD set, a UI-thread timer closes every
 // announcement window that shows, then captures the login window to
 // "$LUMORA_E2E_CAPTURE_DIR/login.png", types both fields and presses the
