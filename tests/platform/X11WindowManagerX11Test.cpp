@@ -373,7 +373,14 @@ TEST_F(X11OpenboxTest, MaximiseRestoreAndMinimiseRoundTripsThroughTheManager) {
     ASSERT_TRUE(PumpUntil([&] {
         const RECT now = XGeometry(m_peer, xid);
         return now.left == 150 && now.top == 120 && now.right == 650 && now.bottom == 470;
-    }));
+    })) << [&] {
+        const RECT n = XGeometry(m_peer, xid);
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        return "on the server " + std::to_string(n.left) + "," + std::to_string(n.top) + "," + std::to_string(n.right) + "," +
+               std::to_string(n.bottom) + ", in the window layer " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+    }();
     RECT rect{};
     GetWindowRect(hwnd, &rect);
     EXPECT_EQ(rect.right - rect.left, 500);

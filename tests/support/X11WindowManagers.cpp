@@ -34,6 +34,23 @@ bool OwnsScreen(::Display* connection) {
     return XGetSelectionOwner(connection, XInternAtom(connection, "WM_S0", False)) != 0;
 }
 
+// Whether the window manager put WM_STATE on the window (it manages it).
+bool HasWmState(::Display* connection, ::Window window) {
+    const Atom wmState = XInternAtom(connection, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(connection, window, wmState, 0, 2, False, wmState, &type, &format, &count,
+                                        &after, &data) == Success &&
+                     data != nullptr && count >= 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return has;
+}
+
 }  // namespace
 
 std::string FindOpenbox() {
@@ -98,6 +115,29 @@ bool OpenboxSession::Start(const std::string& program, const std::string& displa
             XNextEvent(watcher, &event);
         }
         managing = OwnsScreen(watcher);
+    }
+    // Owning the selection comes early in its start: it is ready once it
+    // manages a window mapped now. A map request that reaches it while it
+    // still starts can go unanswered: the probe asks again each second.
+    if (managing) {
+        const ::Window probe = XCreateSimpleWindow(watcher, DefaultRootWindow(watcher), 0, 0, 10, 10, 0, 0, 0);
+        managing = false;
+        auto asked = std::chrono::steady_clock::time_point{};
+        while (!managing && std::chrono::steady_clock::now() < deadline) {
+            if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(1)) {
+                XUnmapWindow(watcher, probe);
+                XMapWindow(watcher, probe);
+                XSync(watcher, False);
+                asked = std::chrono::steady_clock::now();
+            }
+            managing = HasWmState(watcher, probe);
+            if (!managing) {
+                pollfd fd{ConnectionNumber(watcher), POLLIN, 0};
+                poll(&fd, 1, 50);
+            }
+        }
+        XDestroyWindow(watcher, probe);
+        XSync(watcher, False);
     }
     XCloseDisplay(watcher);
     return managing;

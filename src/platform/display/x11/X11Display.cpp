@@ -770,6 +770,15 @@ void X11Display::TopLevelChanged(HWND hwnd) {
     if (top.argb != (m_argbVisual && (exStyle & WS_EX_LAYERED)) && (exStyle & WS_EX_LAYERED)) {
         RemakeWithArgbVisual(hwnd, top, style, exStyle, owner);
     }
+    // Maximised and restored before the new place is asked for: the window
+    // manager keeps the place the window had when it was maximised, and
+    // gives it back when restored.
+    const bool zoomed = IsZoomed(hwnd) != FALSE;
+    if (!iconic && zoomed != top.maximised) {
+        top.maximised = zoomed;
+        m_manager->ChangeStates(top.xid, top.viewable, zoomed,
+                                {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+    }
     // A minimised window keeps its X window where it was: the window
     // layer's parking place is no place on the screen.
     if (!iconic && !SameRect(rect, top.rect)) {
@@ -781,12 +790,6 @@ void X11Display::TopLevelChanged(HWND hwnd) {
         }
     }
     ApplyState(hwnd, top, exStyle, (exStyle & WS_EX_TOPMOST) != 0);
-    const bool zoomed = IsZoomed(hwnd) != FALSE;
-    if (!iconic && zoomed != top.maximised) {
-        top.maximised = zoomed;
-        m_manager->ChangeStates(top.xid, top.viewable, zoomed,
-                                {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
-    }
     if (visible && iconic && !top.iconified) {
         top.iconified = true;
         top.mapDue = false;
@@ -806,8 +809,12 @@ void X11Display::TopLevelChanged(HWND hwnd) {
             m_manager->Withdraw(top.xid);
         }
     }
-    // Activation by the window layer brings the window forward with the keyboard.
-    if (foreground == hwnd && m_foreground != hwnd && top.viewable && !(exStyle & WS_EX_NOACTIVATE)) {
+    // Activation by the window layer brings the window forward with the
+    // keyboard, unless another program has it: as on any desktop, a program
+    // in the background does not take the keyboard from the one the user
+    // went to (a click on our window asks for it again, see ActivateByClick).
+    if (foreground == hwnd && m_foreground != hwnd && top.viewable && !(exStyle & WS_EX_NOACTIVATE) &&
+        m_appActive) {
         unsigned long current = 0;
         if (auto it = m_windows.find(m_foreground); m_foreground && it != m_windows.end()) {
             current = it->second.xid;
@@ -1233,6 +1240,22 @@ void X11Display::CheckFocusLeft() {
             RouteKey(key, false);
         }
     }
+    // The pointer moved on over other programs' windows, where we saw none
+    // of its moves: the window layer learns where it is now, so that a
+    // window that reacts to losing activation knows whether it was left.
+    ::Window pointerRoot = 0;
+    ::Window pointerChild = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned buttons = 0;
+    if (XQueryPointer(m_display, m_root, &pointerRoot, &pointerChild, &rootX, &rootY, &windowX, &windowY,
+                      &buttons)) {
+        auto& manager = WindowManager::Instance();
+        std::lock_guard windowLock(manager.Lock());
+        manager.Input().cursor = POINT{rootX, rootY};
+    }
     {
         std::lock_guard lock(m_lock);
         m_foreground = nullptr;
@@ -1389,6 +1412,7 @@ void X11Display::HandleEvent(XEvent& event) {
             break;
         }
         case MapNotify: {
+            bool appActive = true;
             {
                 std::lock_guard lock(m_lock);
                 auto it = m_windows.find(hwnd);
@@ -1407,8 +1431,9 @@ void X11Display::HandleEvent(XEvent& event) {
                 }
                 top.dirty = true;
                 top.pushedSinceMap = false;
+                appActive = m_appActive;
             }
-            if (GetForegroundWindow() == hwnd &&
+            if (appActive && GetForegroundWindow() == hwnd &&
                 !(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE)) {
                 XSetInputFocus(m_display, event.xmap.window, RevertToParent, CurrentTime);
             }
