@@ -21,7 +21,7 @@
 #include <string>
 
 #include "mainwnd/QXMainDlg.h"
-#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/window/InputRouter.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -128,6 +128,41 @@ void CALLBACK ConnectStep(HWND, UINT, UINT_PTR timerId, DWORD) {
 }
 
 #ifdef QXQUOTE_SCRIPTED_MAIN
+// Input the way a user gives it, routed through the window layer and
+// handled at once: the same on the headless display and on a desktop.
+class ScriptedInput {
+public:
+    void MoveMouse(POINT screen) {
+        platform::RouteMouseMove(screen);
+        HandleQueued();
+    }
+    void Click(POINT screen) {
+        MoveMouse(screen);
+        platform::RouteMouseButton(platform::MouseButton::Left, true, screen);
+        HandleQueued();
+        platform::RouteMouseButton(platform::MouseButton::Left, false, screen);
+        HandleQueued();
+    }
+    void TypeText(const std::wstring& text) {
+        for (wchar_t character : text) {
+            platform::RouteCharacter(character);
+        }
+        HandleQueued();
+    }
+
+private:
+    static void HandleQueued() {
+        MSG msg;
+        for (int handled = 0; handled < 10000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));  // left for the application's loop
+                return;
+            }
+            platform::ProcessMessage(&msg);
+        }
+    }
+};
+
 // The screen point at the middle of a control.
 POINT MiddleOf(CControlBase* control) {
     const CRect rect(control->GetRect());
@@ -136,13 +171,14 @@ POINT MiddleOf(CControlBase* control) {
     return point;
 }
 
-// Switches the display mode the way a user does, by clicks on the headless
-// display: the menu button, then the mode's item of the menu that opened
-// under it. False when a step found nothing to click.
+// Switches the display mode the way a user does, by clicks: the menu
+// button, then the mode's item of the menu that opened under it. False
+// when a step found nothing to click.
 bool SwitchModeByMenu(CQXMainDlg* dialog, int mode) {
     static const wchar_t* const kItems[] = {L"menuitem_mode.normal.mode", L"menuitem_mode.single.line.mode",
                                             L"menuitem_mode.lite.mode"};
-    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    ScriptedInput input;
+    ScriptedInput* display = &input;
     CControlBase* button = dialog->GetBaseControl(L"button.menu");
     if (button == nullptr) {
         button = dialog->GetControl(L"button.menu");  // lite mode: with the views
@@ -270,8 +306,8 @@ void CALLBACK ScriptStepWhenReady(HWND, UINT, UINT_PTR timerId, DWORD) {
     RunMainWindowScriptStep();
 }
 
-// The test build also signs in the way a user does, by input on the
-// headless display: with LUMORA_E2E_LOGIN_ACCOUNT and
+// The test build also signs in the way a user does, by input routed
+// through the window layer: with LUMORA_E2E_LOGIN_ACCOUNT and
 // LUMORA_E2E_LOGIN_PASSWORD set, a UI-thread timer closes every
 // announcement window that shows, then captures the login window to
 // "$LUMORA_E2E_CAPTURE_DIR/login.png", types both fields and presses the
@@ -292,7 +328,7 @@ bool IsShown(CDlgBase* dialog) {
 
 // Clicks the close button of a shown announcement window, captured first
 // to the given file when one is named; whether one was there.
-bool CloseAnnouncementWindow(platform::HeadlessDisplay& display, const char* captureName) {
+bool CloseAnnouncementWindow(ScriptedInput& display, const char* captureName) {
     for (int i = 0; i < DuiSystem::GetDuiDialogCount(); ++i) {
         CDlgBase* dialog = DuiSystem::GetDuiDialog(i);
         if (!IsShown(dialog)) {
@@ -312,7 +348,7 @@ bool CloseAnnouncementWindow(platform::HeadlessDisplay& display, const char* cap
 
 // Clicks a row of the login window's announcement list (rows of 28 pixels
 // from the top of the list); whether the list was there.
-bool OpenAnnouncementRow(platform::HeadlessDisplay& display, int row) {
+bool OpenAnnouncementRow(ScriptedInput& display, int row) {
     auto* login = dynamic_cast<CDlgBase*>(AfxGetMainWnd());
     if (!IsShown(login)) {
         return false;
@@ -330,7 +366,7 @@ bool OpenAnnouncementRow(platform::HeadlessDisplay& display, int row) {
 }
 
 // Answers a shown message box with OK; whether one was there.
-bool AnswerMessageBox(platform::HeadlessDisplay& display) {
+bool AnswerMessageBox(ScriptedInput& display) {
     for (int i = 0; i < DuiSystem::GetDuiDialogCount(); ++i) {
         CDlgBase* dialog = DuiSystem::GetDuiDialog(i);
         CControlBase* ok = IsShown(dialog) ? dialog->GetControl(L"button.ok") : nullptr;
@@ -347,7 +383,7 @@ bool AnswerMessageBox(platform::HeadlessDisplay& display) {
 
 // Types the account and password into the login page and presses sign-in;
 // whether the page was there.
-bool SignIn(platform::HeadlessDisplay& display, const char* account, const char* password) {
+bool SignIn(ScriptedInput& display, const char* account, const char* password) {
     auto* login = dynamic_cast<CDlgBase*>(AfxGetMainWnd());
     if (!IsShown(login)) {
         return false;
@@ -372,7 +408,7 @@ bool SignIn(platform::HeadlessDisplay& display, const char* account, const char*
 // With LUMORA_E2E_ACCEPT_AGREEMENT set, the risk-disclosure agreement is
 // accepted the way a user does: its accept button is clicked once the
 // window shows it usable. Whether the agreement was there.
-bool AcceptAgreement(platform::HeadlessDisplay& display) {
+bool AcceptAgreement(ScriptedInput& display) {
     if (std::getenv("LUMORA_E2E_ACCEPT_AGREEMENT") == nullptr) {
         return false;
     }
@@ -391,7 +427,7 @@ bool AcceptAgreement(platform::HeadlessDisplay& display) {
 // script first opens that row of the announcement list and waits (at most
 // about ten seconds) for its detail window, which it captures to
 // "announcement_detail.png" and closes.
-void RunLoginScriptStep(platform::HeadlessDisplay& display, const char* account, const char* password) {
+void RunLoginScriptStep(ScriptedInput& display, const char* account, const char* password) {
     enum class Row { NotOpened, Waiting, Done };
     static Row rowState = std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW") != nullptr ? Row::NotOpened : Row::Done;
     static int waitingTicks = 0;
@@ -424,7 +460,8 @@ void RunLoginScriptStep(platform::HeadlessDisplay& display, const char* account,
 void CALLBACK LoginScriptTick(HWND, UINT, UINT_PTR timerId, DWORD) {
     // Input runs the message loop: a tick that comes meanwhile waits.
     static bool running = false;
-    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    ScriptedInput input;
+    ScriptedInput* display = &input;
     const char* account = std::getenv("LUMORA_E2E_LOGIN_ACCOUNT");
     const char* password = std::getenv("LUMORA_E2E_LOGIN_PASSWORD");
     if (running || display == nullptr || account == nullptr || password == nullptr) {

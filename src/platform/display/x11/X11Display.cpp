@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "platform/display/x11/X11MessageBox.h"
 #include "platform/display/x11/X11Monitors.h"
 #include "platform/display/x11/X11TrayIcons.h"
+#include "platform/display/x11/X11WindowManager.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/string/Encoding.h"
@@ -35,6 +37,8 @@
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
+#include "platform/window/WindowManager.h"
+#include "platform/window/WindowObject.h"
 
 // Xlib last: its macros (None, Status, Bool, ...) would spoil the headers above.
 #include <X11/XKBlib.h>
@@ -326,6 +330,41 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+std::uint64_t TickMilliseconds() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// How long a geometry we asked for may stay unanswered before the window
+// manager is taken to have dropped the request.
+constexpr std::uint64_t kConfigureAnswerMs = 1000;
+
+// The window type a compositing window manager goes by: menus, drop-down
+// lists and tips are neither decorated nor animated like windows.
+const char* WindowTypeOf(const std::wstring& className, bool overrideRedirect, DWORD style, DWORD exStyle,
+                         HWND owner) {
+    if (className == L"#32768") {
+        return "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    }
+    if (className == L"tooltips_class32") {
+        return "_NET_WM_WINDOW_TYPE_TOOLTIP";
+    }
+    if (className == L"ComboLBox" || overrideRedirect) {
+        return "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU";
+    }
+    if (exStyle & WS_EX_TOOLWINDOW) {
+        return "_NET_WM_WINDOW_TYPE_UTILITY";
+    }
+    if (owner && (style & WS_CAPTION) == WS_CAPTION) {
+        return "_NET_WM_WINDOW_TYPE_DIALOG";
+    }
+    return "_NET_WM_WINDOW_TYPE_NORMAL";
+}
+
+// The modifier keys released for the program when the keyboard leaves it.
+constexpr UINT kModifierKeys[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+
 }  // namespace
 
 std::unique_ptr<X11Display> X11Display::Open(const char* displayName) {
@@ -361,6 +400,11 @@ X11Display::X11Display(_XDisplay* display) : m_display(display) {
     m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
     m_trayIcons = std::make_unique<X11TrayIcons>(m_display, m_screenNumber, m_root);
     m_fileDrops = std::make_unique<X11FileDrops>(m_display);
+    m_manager = std::make_unique<X11WindowManager>(m_display, m_screenNumber, m_root);
+    // The window manager's active window tells when another program took over.
+    XWindowAttributes rootAttributes{};
+    XGetWindowAttributes(m_display, m_root, &rootAttributes);
+    XSelectInput(m_display, m_root, rootAttributes.your_event_mask | PropertyChangeMask);
 
     m_monitors->Read();
 
@@ -481,7 +525,8 @@ unsigned long X11Display::NativeWindow(HWND hwnd) const {
 bool X11Display::IsShownOnScreen(HWND hwnd) const {
     std::lock_guard lock(m_lock);
     auto it = m_windows.find(hwnd);
-    return it != m_windows.end() && it->second.viewable && it->second.pushedSinceMap && !it->second.dirty;
+    return it != m_windows.end() && it->second.mapped && it->second.viewable && it->second.pushedSinceMap &&
+           !it->second.dirty;
 }
 
 unsigned long X11Display::NativeTrayIcon(HWND window, UINT id) const {
@@ -517,11 +562,12 @@ HWND X11Display::FindWindow(unsigned long xid) const {
 void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD exStyle, HWND owner,
                                     const std::wstring& title) {
     const bool overrideRedirect = IsOverrideRedirect(hwnd, style, exStyle);
+    top.overrideRedirect = overrideRedirect;
     top.argb = m_argbVisual && (exStyle & WS_EX_LAYERED);
     XSetWindowAttributes attributes{};
     unsigned long mask = CWEventMask | CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWBitGravity;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+                            KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
     attributes.override_redirect = overrideRedirect ? True : False;
     attributes.background_pixmap = 0;  // None: no flash of background before the first push
     attributes.border_pixel = 0;
@@ -539,7 +585,10 @@ void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD
 
     // Placed where the window says, undecorated (frames are drawn by the window layer).
     XSizeHints* sizeHints = XAllocSizeHints();
-    sizeHints->flags = USPosition | PPosition | USSize | PSize;
+    // Static gravity: the window itself, not the window manager's frame, stands
+    // at the place asked for; a frame's border would otherwise shift it.
+    sizeHints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    sizeHints->win_gravity = StaticGravity;
     sizeHints->x = top.rect.left;
     sizeHints->y = top.rect.top;
     sizeHints->width = width;
@@ -563,27 +612,9 @@ void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD
     XChangeProperty(m_display, top.xid, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
 
-    const std::string utf8 = ToUtf8(title);
-    XChangeProperty(m_display, top.xid, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-    XStoreName(m_display, top.xid, utf8.c_str());
-
-    // The window type: menus and tooltips, tool windows (kept off the task
-    // bar), owned windows as dialogs, the rest normal.
-    const std::wstring className = ClassNameOf(hwnd);
-    const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
-    if (className == L"#32768") {
-        type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
-    } else if (className == L"tooltips_class32") {
-        type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
-    } else if (exStyle & WS_EX_TOOLWINDOW) {
-        type = "_NET_WM_WINDOW_TYPE_UTILITY";
-    } else if (owner && (style & WS_CAPTION) == WS_CAPTION) {
-        type = "_NET_WM_WINDOW_TYPE_DIALOG";
-    }
-    const Atom typeAtom = Intern(type);
-    XChangeProperty(m_display, top.xid, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&typeAtom), 1);
+    m_manager->SetTitle(top.xid, title);
+    top.title = title;
+    m_manager->SetWindowType(top.xid, WindowTypeOf(ClassNameOf(hwnd), overrideRedirect, style, exStyle, owner));
     if (owner) {
         auto it = m_windows.find(GetAncestor(owner, GA_ROOT));
         if (it != m_windows.end() && it->second.xid) {
@@ -597,6 +628,11 @@ void X11Display::CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD
     if (exStyle & WS_EX_TOPMOST) {
         states.push_back(Intern("_NET_WM_STATE_ABOVE"));
         top.topmost = true;
+    }
+    if (IsZoomed(hwnd)) {
+        states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_VERT"));
+        states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        top.maximised = true;
     }
     if (!states.empty()) {
         XChangeProperty(m_display, top.xid, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
@@ -622,15 +658,7 @@ void X11Display::ApplyState(HWND hwnd, TopLevel& top, DWORD exStyle, bool topmos
     (void)hwnd;
     if (topmost != top.topmost) {
         top.topmost = topmost;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = top.xid;
-        event.xclient.message_type = Intern("_NET_WM_STATE");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = topmost ? 1 : 0;  // add, remove
-        event.xclient.data.l[1] = static_cast<long>(Intern("_NET_WM_STATE_ABOVE"));
-        event.xclient.data.l[3] = 1;
-        XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        m_manager->ChangeStates(top.xid, top.viewable, topmost, {"_NET_WM_STATE_ABOVE"});
     }
     // Window opacity for a compositing manager.
     BYTE alpha = 255;
@@ -692,13 +720,24 @@ void X11Display::TopLevelChanged(HWND hwnd) {
         CreateNativeWindow(hwnd, found->second, style, exStyle, owner, title);
     }
     TopLevel& top = found->second;
-    if (!SameRect(rect, top.rect)) {
+    if (top.argb != (m_argbVisual && (exStyle & WS_EX_LAYERED)) && (exStyle & WS_EX_LAYERED)) {
+        RemakeWithArgbVisual(hwnd, top, style, exStyle, owner);
+    }
+    // Maximised and restored before the new place is asked for: the window
+    // manager keeps the place the window had when it was maximised, and
+    // gives it back when restored.
+    const bool zoomed = IsZoomed(hwnd) != FALSE;
+    if (!iconic && zoomed != top.maximised) {
+        top.maximised = zoomed;
+        m_manager->ChangeStates(top.xid, top.viewable, zoomed,
+                                {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+    }
+    // A minimised window keeps its X window where it was: the window
+    // layer's parking place is no place on the screen.
+    if (!iconic && !SameRect(rect, top.rect)) {
         const bool resized = rect.right - rect.left != top.rect.right - top.rect.left ||
                              rect.bottom - rect.top != top.rect.bottom - top.rect.top;
-        top.rect = rect;
-        XMoveResizeWindow(m_display, top.xid, rect.left, rect.top,
-                          static_cast<unsigned>(std::max<int>(rect.right - rect.left, 1)),
-                          static_cast<unsigned>(std::max<int>(rect.bottom - rect.top, 1)));
+        MoveResize(top, rect);
         if (resized) {
             top.dirty = true;
         }
@@ -706,25 +745,113 @@ void X11Display::TopLevelChanged(HWND hwnd) {
     ApplyState(hwnd, top, exStyle, (exStyle & WS_EX_TOPMOST) != 0);
     if (visible && iconic && !top.iconified) {
         top.iconified = true;
-        XIconifyWindow(m_display, top.xid, m_screenNumber);
+        top.mapDue = false;
+        if (top.mapped) {
+            m_manager->Iconify(top.xid);
+        }
     } else if (visible && !iconic && (!top.mapped || top.iconified)) {
-        top.mapped = true;
+        // Mapped at the end of its thread's turn: a window shown and hidden
+        // again meanwhile (prepared hidden) never reaches the screen.
+        top.mapDue = true;
+        WakeMessageQueue(top.thread);
+    } else if (!visible) {
+        top.mapDue = false;
         top.iconified = false;
-        top.dirty = true;
-        XMapRaised(m_display, top.xid);
-    } else if (!visible && top.mapped) {
-        top.mapped = false;
-        top.viewable = false;
-        top.iconified = false;
-        XUnmapWindow(m_display, top.xid);
+        if (top.mapped) {
+            top.mapped = false;
+            m_manager->Withdraw(top.xid);
+        }
     }
-    // Activation by the window layer raises the window and gives it the X focus.
-    if (foreground == hwnd && m_foreground != hwnd && top.viewable && !(exStyle & WS_EX_NOACTIVATE)) {
-        XRaiseWindow(m_display, top.xid);
-        XSetInputFocus(m_display, top.xid, RevertToParent, CurrentTime);
+    // Activation by the window layer brings the window forward with the
+    // keyboard, unless another program has it: as on any desktop, a program
+    // in the background does not take the keyboard from the one the user
+    // went to (a click on our window asks for it again, see ActivateByClick).
+    if (foreground == hwnd && m_foreground != hwnd && top.viewable && !(exStyle & WS_EX_NOACTIVATE) &&
+        m_appActive) {
+        unsigned long current = 0;
+        if (auto it = m_windows.find(m_foreground); m_foreground && it != m_windows.end()) {
+            current = it->second.xid;
+        }
+        m_manager->Activate(top.xid, m_userTime, current);
     }
     m_foreground = foreground;
     XFlush(m_display);
+}
+
+void X11Display::MoveResize(TopLevel& top, const RECT& rect) {
+    top.rect = rect;
+    const int width = std::max<int>(rect.right - rect.left, 1);
+    const int height = std::max<int>(rect.bottom - rect.top, 1);
+    XMoveResizeWindow(m_display, top.xid, rect.left, rect.top, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    const std::uint64_t now = TickMilliseconds();
+    std::erase_if(top.configures, [now](const auto& asked) { return now - asked.second > kConfigureAnswerMs; });
+    top.configures.emplace_back(RECT{rect.left, rect.top, rect.left + width, rect.top + height}, now);
+    // The place the window manager keeps for a window it maps again.
+    if (!top.overrideRedirect) {
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+        hints->win_gravity = StaticGravity;
+        hints->x = rect.left;
+        hints->y = rect.top;
+        hints->width = width;
+        hints->height = height;
+        XSetWMNormalHints(m_display, top.xid, hints);
+        XFree(hints);
+    }
+}
+
+bool X11Display::IsAnswerToOwnConfigure(TopLevel& top, const RECT& now) {
+    const std::uint64_t tick = TickMilliseconds();
+    std::erase_if(top.configures, [tick](const auto& asked) { return tick - asked.second > kConfigureAnswerMs; });
+    for (std::size_t i = 0; i < top.configures.size(); ++i) {
+        if (SameRect(top.configures[i].first, now)) {
+            top.configures.erase(top.configures.begin(), top.configures.begin() + static_cast<long>(i) + 1);
+            return true;
+        }
+    }
+    if (top.configures.empty()) {
+        return false;
+    }
+    // The window manager changed what we asked for: its answer counts once
+    // nothing else of ours is on the way.
+    top.configures.erase(top.configures.begin());
+    return !top.configures.empty();
+}
+
+void X11Display::ForgetNativeWindow(unsigned long xid) {
+    if (auto context = m_inputContexts.find(xid); context != m_inputContexts.end()) {
+        XDestroyIC(static_cast<XIC>(context->second));
+        m_inputContexts.erase(context);
+    }
+    m_preedits.erase(xid);
+    m_spots.erase(xid);
+    if (m_grabbed == xid) {
+        XUngrabPointer(m_display, CurrentTime);
+        m_grabbed = 0;
+    }
+    m_byNative.erase(xid);
+    std::erase_if(m_stacking, [&](HWND hwnd) {
+        auto it = m_windows.find(hwnd);
+        return it == m_windows.end() || it->second.xid == xid;
+    });
+}
+
+void X11Display::RemakeWithArgbVisual(HWND hwnd, TopLevel& top, DWORD style, DWORD exStyle, HWND owner) {
+    // The visual of an X window is fixed when it is made: a window that
+    // turned layered gets a new one, shown again if the old one was.
+    const ::Window old = top.xid;
+    const bool wasShown = top.mapped && !top.iconified;
+    ForgetNativeWindow(old);
+    XDestroyWindow(m_display, old);
+    const std::wstring title = top.title;
+    TopLevel remade;
+    remade.thread = top.thread;
+    remade.rect = top.rect;
+    top = remade;
+    CreateNativeWindow(hwnd, top, style, exStyle, owner, title);
+    top.mapDue = wasShown;
+    WakeMessageQueue(top.thread);
 }
 
 void X11Display::TopLevelPainted(HWND hwnd) {
@@ -778,17 +905,7 @@ void X11Display::TopLevelDestroyed(HWND hwnd) {
         return;
     }
     const ::Window xid = it->second.xid;
-    if (auto context = m_inputContexts.find(xid); context != m_inputContexts.end()) {
-        XDestroyIC(static_cast<XIC>(context->second));
-        m_inputContexts.erase(context);
-    }
-    m_preedits.erase(xid);
-    m_spots.erase(xid);
-    if (m_grabbed == xid) {
-        XUngrabPointer(m_display, CurrentTime);
-        m_grabbed = 0;
-    }
-    m_byNative.erase(xid);
+    ForgetNativeWindow(xid);
     m_windows.erase(it);
     XDestroyWindow(m_display, xid);
     XFlush(m_display);
@@ -948,9 +1065,200 @@ void X11Display::Push(HWND hwnd) {
 
 // ---- Events ------------------------------------------------------------------------
 
+void X11Display::SyncOwnWindows() {
+    const DWORD thread = CurrentThreadId();
+    std::lock_guard lock(m_lock);
+    for (auto& [hwnd, top] : m_windows) {
+        if (top.thread != thread) {
+            continue;
+        }
+        SyncTitle(hwnd, top);
+        if (!top.mapDue) {
+            continue;
+        }
+        top.mapDue = false;
+        if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) {
+            continue;  // hidden again within the turn: never mapped
+        }
+        top.mapped = true;
+        top.iconified = false;
+        top.dirty = true;
+        XMapRaised(m_display, top.xid);
+    }
+    SyncStacking(thread);
+    XFlush(m_display);
+}
+
+void X11Display::SyncTitle(HWND hwnd, TopLevel& top) {
+    std::wstring text;
+    {
+        auto& manager = WindowManager::Instance();
+        std::lock_guard windowLock(manager.Lock());
+        WindowObject* window = manager.Get(hwnd);
+        if (window == nullptr || window->text == top.title) {
+            return;
+        }
+        text = window->text;
+    }
+    top.title = text;
+    m_manager->SetTitle(top.xid, text);
+}
+
+void X11Display::SyncStacking(DWORD thread) {
+    // Our managed windows in the window layer's order, bottom to top.
+    std::vector<HWND> order;
+    {
+        auto& manager = WindowManager::Instance();
+        std::lock_guard windowLock(manager.Lock());
+        const std::vector<HWND>& topLevels = manager.TopLevels();
+        for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+            auto found = m_windows.find(*it);
+            if (found != m_windows.end() && found->second.thread == thread && found->second.mapped &&
+                !found->second.iconified && !found->second.overrideRedirect) {
+                order.push_back(*it);
+            }
+        }
+    }
+    std::vector<HWND> known;
+    for (HWND hwnd : m_stacking) {
+        if (std::find(order.begin(), order.end(), hwnd) != order.end()) {
+            known.push_back(hwnd);
+        }
+    }
+    std::vector<HWND> shownBefore;
+    for (HWND hwnd : order) {
+        if (std::find(known.begin(), known.end(), hwnd) != known.end()) {
+            shownBefore.push_back(hwnd);
+        }
+    }
+    // Newly mapped windows come up on top by themselves; a change of order
+    // among the others is asked of the server, each above the one below it.
+    if (shownBefore != known) {
+        unsigned long below = 0;
+        for (HWND hwnd : shownBefore) {
+            const unsigned long xid = m_windows[hwnd].xid;
+            if (below != 0) {
+                m_manager->RaiseAbove(xid, below);
+            }
+            below = xid;
+        }
+    }
+    m_stacking = order;
+}
+
+void X11Display::SendActivateApp(DWORD thread, bool active) {
+    std::vector<HWND> windows;
+    {
+        auto& manager = WindowManager::Instance();
+        std::lock_guard windowLock(manager.Lock());
+        for (HWND hwnd : manager.TopLevels()) {
+            WindowObject* window = manager.Get(hwnd);
+            if (window != nullptr && window->threadId == thread) {
+                windows.push_back(hwnd);
+            }
+        }
+    }
+    for (HWND hwnd : windows) {
+        SendMessageW(hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    }
+}
+
+void X11Display::CheckFocusLeft() {
+    const HWND active = GetForegroundWindow();
+    if (active == nullptr || GetWindowThreadProcessId(active, nullptr) != CurrentThreadId()) {
+        if (active != nullptr) {
+            m_focusCheckDue = true;  // for the thread that owns it
+            WakeMessageQueue(GetWindowThreadProcessId(active, nullptr));
+        }
+        return;
+    }
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (FindWindow(focus) != nullptr) {
+        return;  // the keyboard moved between our own windows
+    }
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_windows.find(active);
+        // A window the window layer is hiding gives up the focus on its own.
+        if (it == m_windows.end() || !it->second.mapped) {
+            return;
+        }
+    }
+    // Keys held while the keyboard leaves are let go: their releases go to
+    // the other program.
+    for (UINT key : kModifierKeys) {
+        if (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) {
+            RouteKey(key, false);
+        }
+    }
+    // The pointer moved on over other programs' windows, where we saw none
+    // of its moves: the window layer learns where it is now, so that a
+    // window that reacts to losing activation knows whether it was left.
+    ::Window pointerRoot = 0;
+    ::Window pointerChild = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned buttons = 0;
+    if (XQueryPointer(m_display, m_root, &pointerRoot, &pointerChild, &rootX, &rootY, &windowX, &windowY,
+                      &buttons)) {
+        auto& manager = WindowManager::Instance();
+        std::lock_guard windowLock(manager.Lock());
+        manager.Input().cursor = POINT{rootX, rootY};
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_foreground = nullptr;
+        m_appActive = false;
+    }
+    ActivateWindow(nullptr, WA_INACTIVE);
+    SendActivateApp(CurrentThreadId(), false);
+}
+
+void X11Display::HandleStateChange(HWND hwnd, unsigned long atom) {
+    // The window manager (or the user through it) maximised, restored,
+    // iconified or restored the window: the window layer follows.
+    int command = -1;
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end() || !it->second.mapped) {
+            return;
+        }
+        TopLevel& top = it->second;
+        if (atom == Intern("_NET_WM_STATE")) {
+            const bool maximised = m_manager->IsMaximised(m_manager->States(top.xid));
+            if (maximised != top.maximised && !top.iconified) {
+                top.maximised = maximised;
+                if ((IsZoomed(hwnd) != FALSE) != maximised) {
+                    command = maximised ? SW_MAXIMIZE : SW_RESTORE;
+                }
+            }
+        } else if (atom == Intern("WM_STATE")) {
+            const long state = m_manager->WmState(top.xid);
+            if (state == IconicState && !top.iconified) {
+                top.iconified = true;
+                command = IsIconic(hwnd) ? -1 : SW_MINIMIZE;
+            } else if (state == NormalState && top.iconified) {
+                top.iconified = false;
+                command = IsIconic(hwnd) ? SW_RESTORE : -1;
+            }
+        }
+    }
+    if (command >= 0) {
+        ShowWindow(hwnd, command);
+    }
+}
+
 void X11Display::PollEvents() {
     SyncCapture();
     m_trayIcons->DeliverStatusItemRequests();
+    if (m_focusCheckDue.exchange(false)) {
+        CheckFocusLeft();
+    }
     while (XPending(m_display) > 0) {
         XEvent event;
         XPeekEvent(m_display, &event);
@@ -971,6 +1279,8 @@ void X11Display::PollEvents() {
         m_drained = true;
     }
     m_drainedSignal.notify_all();
+
+    SyncOwnWindows();
 
     // Push what this thread's windows painted since the last look.
     const DWORD thread = CurrentThreadId();
@@ -1025,6 +1335,15 @@ void X11Display::HandleEvent(XEvent& event) {
     if (m_trayIcons->HandleEvent(event) || m_fileDrops->HandleEvent(event)) {
         return;
     }
+    if (event.type == PropertyNotify && event.xproperty.window == m_root) {
+        if (event.xproperty.atom == Intern("_NET_ACTIVE_WINDOW")) {
+            const unsigned long active = m_manager->ActiveWindow();
+            if (active != 0 && FindWindow(active) == nullptr) {
+                CheckFocusLeft();
+            }
+        }
+        return;
+    }
     const HWND hwnd = FindWindow(event.xany.window);
     if (!hwnd) {
         return;
@@ -1040,6 +1359,7 @@ void X11Display::HandleEvent(XEvent& event) {
             break;
         }
         case MapNotify: {
+            bool appActive = true;
             {
                 std::lock_guard lock(m_lock);
                 auto it = m_windows.find(hwnd);
@@ -1048,10 +1368,19 @@ void X11Display::HandleEvent(XEvent& event) {
                 }
                 TopLevel& top = it->second;
                 top.viewable = true;
+                if (!top.mapped) {
+                    // Mapped for a map request we withdrew before the window
+                    // manager took it: withdrawn again.
+                    top.viewable = false;
+                    m_manager->Withdraw(top.xid);
+                    XFlush(m_display);
+                    break;
+                }
                 top.dirty = true;
                 top.pushedSinceMap = false;
+                appActive = m_appActive;
             }
-            if (GetForegroundWindow() == hwnd &&
+            if (appActive && GetForegroundWindow() == hwnd &&
                 !(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE)) {
                 XSetInputFocus(m_display, event.xmap.window, RevertToParent, CurrentTime);
             }
@@ -1067,8 +1396,10 @@ void X11Display::HandleEvent(XEvent& event) {
                 }
                 TopLevel& top = it->second;
                 top.viewable = false;
-                // Unmapped by the window manager while we want it shown: iconified.
-                userMinimised = top.mapped && !top.iconified;
+                // Without a window manager nobody else unmaps our windows but
+                // xdotool-like tools: taken as iconified. A window manager
+                // says so through WM_STATE.
+                userMinimised = top.mapped && !top.iconified && !top.reparented;
                 if (userMinimised) {
                     top.iconified = true;
                 }
@@ -1078,16 +1409,32 @@ void X11Display::HandleEvent(XEvent& event) {
             }
             break;
         }
+        case ReparentNotify: {
+            std::lock_guard lock(m_lock);
+            if (auto it = m_windows.find(hwnd); it != m_windows.end()) {
+                it->second.reparented = event.xreparent.parent != m_root;
+            }
+            break;
+        }
+        case PropertyNotify:
+            HandleStateChange(hwnd, event.xproperty.atom);
+            break;
         case ConfigureNotify: {
             // The window manager moved or resized the window: follow it.
             int x = event.xconfigure.x;
             int y = event.xconfigure.y;
-            if (!event.xconfigure.send_event) {
+            bool framed = false;
+            {
+                std::lock_guard lock(m_lock);
+                auto it = m_windows.find(hwnd);
+                framed = it != m_windows.end() && it->second.reparented;
+            }
+            if (!event.xconfigure.send_event && framed) {
                 ::Window child = 0;
                 XTranslateCoordinates(m_display, event.xconfigure.window, m_root, 0, 0, &x, &y, &child);
             }
             const RECT now{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
-            RECT known{};
+            bool follow = false;
             {
                 std::lock_guard lock(m_lock);
                 auto it = m_windows.find(hwnd);
@@ -1095,10 +1442,15 @@ void X11Display::HandleEvent(XEvent& event) {
                     break;
                 }
                 TopLevel& top = it->second;
-                known = top.rect;
+                // Answers to our own requests, and moves of a minimised
+                // window, are no news for the window layer.
+                if (IsAnswerToOwnConfigure(top, now) || top.iconified) {
+                    break;
+                }
+                follow = !SameRect(now, top.rect);
                 top.rect = now;
             }
-            if (!SameRect(now, known)) {
+            if (follow && !IsIconic(hwnd)) {
                 SetWindowPos(hwnd, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
                              SWP_NOZORDER | SWP_NOACTIVATE);
             }
@@ -1106,11 +1458,19 @@ void X11Display::HandleEvent(XEvent& event) {
         }
         case FocusIn: {
             if (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) {
+                bool appComesBack = false;
                 {
                     std::lock_guard lock(m_lock);
                     if (auto context = m_inputContexts.find(event.xany.window); context != m_inputContexts.end()) {
                         XSetICFocus(static_cast<XIC>(context->second));
                     }
+                    appComesBack = !m_appActive;
+                    m_appActive = true;
+                    // The window manager's choice: not echoed back to it.
+                    m_foreground = hwnd;
+                }
+                if (appComesBack) {
+                    SendActivateApp(CurrentThreadId(), true);
                 }
                 if (GetForegroundWindow() != hwnd) {
                     SetForegroundWindow(hwnd);
@@ -1119,15 +1479,27 @@ void X11Display::HandleEvent(XEvent& event) {
             break;
         }
         case FocusOut: {
-            std::lock_guard lock(m_lock);
-            if (auto context = m_inputContexts.find(event.xany.window); context != m_inputContexts.end()) {
-                XUnsetICFocus(static_cast<XIC>(context->second));
+            {
+                std::lock_guard lock(m_lock);
+                if (auto context = m_inputContexts.find(event.xany.window); context != m_inputContexts.end()) {
+                    XUnsetICFocus(static_cast<XIC>(context->second));
+                }
+            }
+            // Grabs (a window manager's key bindings, menus) keep the focus
+            // where it is; moves inside the window are none.
+            if ((event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) &&
+                event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer &&
+                GetForegroundWindow() == hwnd) {
+                CheckFocusLeft();
             }
             break;
         }
         case ButtonPress:
         case ButtonRelease: {
             const bool down = event.type == ButtonPress;
+            if (down) {
+                ActivateByClick(hwnd, event.xbutton.time);
+            }
             const POINT at{event.xbutton.x_root, event.xbutton.y_root};
             switch (event.xbutton.button) {
                 case Button1: RouteMouseButton(MouseButton::Left, down, at); break;
@@ -1156,6 +1528,10 @@ void X11Display::HandleEvent(XEvent& event) {
         }
         case KeyPress:
         case KeyRelease:
+            {
+                std::lock_guard lock(m_lock);
+                m_userTime = event.xkey.time;
+            }
             HandleKey(event, hwnd);
             break;
         case ClientMessage: {
@@ -1168,6 +1544,28 @@ void X11Display::HandleEvent(XEvent& event) {
         default:
             break;
     }
+}
+
+void X11Display::ActivateByClick(HWND hwnd, unsigned long time) {
+    // A click on a window of ours that the window manager has not made
+    // active asks it to, with the click's time: the manager raises and
+    // focuses it as for any program's window.
+    std::lock_guard lock(m_lock);
+    m_userTime = time;
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end() || !it->second.reparented || it->second.overrideRedirect ||
+        (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE)) {
+        return;
+    }
+    if (m_appActive && m_foreground == hwnd) {
+        return;
+    }
+    unsigned long current = 0;
+    if (auto active = m_windows.find(m_foreground); m_foreground && active != m_windows.end()) {
+        current = active->second.xid;
+    }
+    m_manager->Activate(it->second.xid, time, current);
+    XFlush(m_display);
 }
 
 void X11Display::HandleKey(XEvent& event, HWND hwnd) {

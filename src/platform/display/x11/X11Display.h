@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -34,6 +35,7 @@ class X11Clipboard;
 class X11FileDrops;
 class X11Monitors;
 class X11TrayIcons;
+class X11WindowManager;
 
 namespace gdi {
 class GdiIcon;
@@ -78,8 +80,10 @@ public:
     // The X window showing a top-level window; 0 when it has none.
     unsigned long NativeWindow(HWND hwnd) const;
     // True once the window is mapped on the screen and its picture was pushed
-    // after mapping (and the server has processed it).
+    // after mapping (and the server has processed it), while it is to be shown.
     bool IsShownOnScreen(HWND hwnd) const;
+    // The window manager's side of our windows (titles, states, stacking).
+    const X11WindowManager& WindowManagerConventions() const { return *m_manager; }
     // Where the input method was last told to show its candidates for a
     // top-level window (XNSpotLocation, in the X window's coordinates).
     std::optional<POINT> SpotLocation(HWND hwnd) const;
@@ -98,16 +102,24 @@ private:
         unsigned long xid = 0;
         DWORD thread = 0;
         RECT rect{};
-        bool mapped = false;    // we asked for it to be mapped
-        bool viewable = false;  // MapNotify seen
+        bool mapped = false;    // we asked for it to be mapped (and have not withdrawn it)
+        bool mapDue = false;    // shown by the window layer: mapped at its thread's next turn
+        bool viewable = false;  // as the server last told (MapNotify, UnmapNotify)
+        bool reparented = false;  // a window manager framed it
         bool dirty = true;      // the picture needs pushing
         bool pushedSinceMap = false;
         bool argb = false;
+        bool overrideRedirect = false;
         bool shaped = false;
         bool inputShaped = false;
         bool topmost = false;
+        bool maximised = false;  // as _NET_WM_STATE says it, or will once mapped
         BYTE opacity = 255;
         bool iconified = false;
+        std::wstring title;      // as the window manager was told
+        // Geometries asked of the server (or the window manager) whose
+        // ConfigureNotify has not come yet, with the tick they were asked at.
+        std::vector<std::pair<RECT, std::uint64_t>> configures;
     };
 
     explicit X11Display(_XDisplay* display);
@@ -115,6 +127,24 @@ private:
     void CreateNativeWindow(HWND hwnd, TopLevel& top, DWORD style, DWORD exStyle, HWND owner,
                             const std::wstring& title);
     void ApplyState(HWND hwnd, TopLevel& top, DWORD exStyle, bool topmost);
+    // Re-makes the X window with the ARGB visual once the window turned layered.
+    void RemakeWithArgbVisual(HWND hwnd, TopLevel& top, DWORD style, DWORD exStyle, HWND owner);
+    void ForgetNativeWindow(unsigned long xid);
+    // On the polling thread, for its own windows: titles, pending maps and
+    // the stacking the window layer asked for.
+    void SyncOwnWindows();
+    void SyncTitle(HWND hwnd, TopLevel& top);
+    void SyncStacking(DWORD thread);
+    void MoveResize(TopLevel& top, const RECT& rect);
+    // Whether a ConfigureNotify only answers geometries we asked for.
+    bool IsAnswerToOwnConfigure(TopLevel& top, const RECT& now);
+    void HandleStateChange(HWND hwnd, unsigned long atom);
+    // The X focus may have gone to another program: the window layer's
+    // active window is deactivated, as the application is.
+    void CheckFocusLeft();
+    void SendActivateApp(DWORD thread, bool active);
+    // A click on our window: activation asked of the window manager.
+    void ActivateByClick(HWND hwnd, unsigned long time);
     void Push(HWND hwnd);
     void HandleEvent(_XEvent& event);
     void HandleKey(_XEvent& event, HWND hwnd);
@@ -148,6 +178,7 @@ private:
     std::unique_ptr<X11FileDrops> m_fileDrops;
     std::unique_ptr<X11Clipboard> m_clipboard;
     std::unique_ptr<X11Monitors> m_monitors;
+    std::unique_ptr<X11WindowManager> m_manager;
 
     mutable std::recursive_mutex m_lock;
     std::map<HWND, TopLevel> m_windows;      // guarded by m_lock
@@ -164,6 +195,11 @@ private:
     unsigned long m_pictureCursor = 0;          // guarded by m_lock
     unsigned long m_grabbed = 0;                // guarded by m_lock
     HWND m_foreground = nullptr;             // guarded by m_lock
+    bool m_appActive = true;                 // guarded by m_lock; WM_ACTIVATEAPP last sent
+    unsigned long m_userTime = 0;            // guarded by m_lock; the server time of the last input
+    std::atomic<bool> m_focusCheckDue{false};
+    // Our managed windows bottom to top, as last asked of the server.
+    std::vector<HWND> m_stacking;            // guarded by m_lock
     // The key that last gave each virtual key, and the keyboard group it
     // was pressed in; the key state of ToUnicode names no key.
     struct PressedKey {
