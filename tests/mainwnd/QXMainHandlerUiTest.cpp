@@ -570,7 +570,7 @@ TEST_F(QXMainHandlerUiTest, TheMemberButtonOpensTheMemberCentreWithTheSignedInMe
             // The page was recorded by its behaviour key; a page closed
             // without a new sign-in restarts nothing.
             const CString events = CSingletonManager::GetInstance<CBehaviorAnalysis>()->TakeEventsJson();
-            EXPECT_NE(events.Find(L"1pc_v1101"), -1) << platform::ToUtf8(events.GetString());
+            EXPECT_NE(events.Find(LR"("wnd":"1","key":"pc_v1101")"), -1) << platform::ToUtf8(events.GetString());
             EXPECT_EQ(restarts, 0);
             EXPECT_EQ(DuiSystem::GetDuiDialogByName(L"win_memberCenter"), nullptr) << "removed after its run";
             Close(dialog);
@@ -693,7 +693,7 @@ TEST_F(QXMainHandlerUiTest, ASkinChoiceRepaintsTheMainWindowIsSavedAndTheNextMai
     const std::vector<platform::OpenFileRequest> requests = display.OpenFileRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].title, L"Open");
-    EXPECT_EQ(requests[0].filter, L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg|");
+    EXPECT_EQ(requests[0].filter, L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg");
 }
 
 }  // namespace
