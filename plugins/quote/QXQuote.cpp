@@ -226,7 +226,8 @@ void CALLBACK MemberCentreShown(HWND, UINT, UINT_PTR timerId, DWORD) {
         auto* control = dynamic_cast<CControlBaseFont*>(page->GetControl(name));
         return control != nullptr ? control->GetTitle() : CString(L"?");
     };
-    CString line = title(L"member.phoneNums") + L"|" + title(L"member.login.way") + L"|" + title(L"member.memid");
+    CString line =
+        title(L"member.phoneNums") + L"|" + title(L"member.login.way") + L"|" + title(L"member.memid");
     for (const wchar_t* name : {L"member.btn.modifyPwd", L"member.btn.deleteVerify", L"member.btn.changeNums",
                                 L"member.btn.pwdLogin", L"member.btn.otpLogin"}) {
         CControlBase* button = page->GetControl(name);
@@ -257,7 +258,8 @@ bool ChooseSkinColourByClicks(CQXMainDlg* dialog, int cell) {
     const CRect rect(button->GetRect());
     POINT corner{rect.left - 95, rect.bottom};
     button->ClientToScreen(corner);
-    auto* chooser = dynamic_cast<CDlgPopup*>(CWnd::FromHandle(::WindowFromPoint({corner.x + 2, corner.y + 2})));
+    auto* chooser =
+        dynamic_cast<CDlgPopup*>(CWnd::FromHandle(::WindowFromPoint({corner.x + 2, corner.y + 2})));
     CControlBase* page = chooser != nullptr ? chooser->GetControl(L"skin.button.color") : nullptr;
     CControlBase* grid = chooser != nullptr ? chooser->GetControl(L"skin.box.color") : nullptr;
     if (page == nullptr || grid == nullptr) {

@@ -847,8 +847,9 @@ TEST_F(MainWindowE2eTest, TheSystemBarsMemberButtonShowsTheSignedInMember) {
     // The page showed the member the sign-in made (the simulator's demo
     // account, signed in with its password) and the buttons of that way.
     const std::vector<std::wstring> lines = Log();
-    EXPECT_TRUE(Contains(lines, L"[QXQuote] member centre A123456789|一般登入|M0001|member.btn.modifyPwd|"
-                                L"member.btn.deleteVerify"));
+    EXPECT_TRUE(Contains(lines,
+                         L"[QXQuote] member centre A123456789|一般登入|M0001|member.btn.modifyPwd|"
+                         L"member.btn.deleteVerify"));
     EXPECT_EQ(PngSize(fs::path(m_runtime.Native("shots")) / "member_centre.png"),
               (std::pair<unsigned, unsigned>{420, 260}));
     // Closed without a new sign-in: no restart, one main window.

@@ -520,7 +520,8 @@ TEST_F(QXMainHandlerUiTest, TheMemberButtonOpensTheMemberCentreWithTheSignedInMe
         page.PostAction([&seen, &endWithOk, &page] {
             const auto title = [&page](const wchar_t* name) {
                 auto* control = dynamic_cast<CControlBaseFont*>(page.GetControl(name));
-                return control != nullptr ? std::wstring(control->GetTitle().GetString()) : std::wstring(L"?");
+                return control != nullptr ? std::wstring(control->GetTitle().GetString())
+                                          : std::wstring(L"?");
             };
             ++seen.runs;
             seen.account = title(L"member.phoneNums");
@@ -570,7 +571,8 @@ TEST_F(QXMainHandlerUiTest, TheMemberButtonOpensTheMemberCentreWithTheSignedInMe
             // The page was recorded by its behaviour key; a page closed
             // without a new sign-in restarts nothing.
             const CString events = CSingletonManager::GetInstance<CBehaviorAnalysis>()->TakeEventsJson();
-            EXPECT_NE(events.Find(LR"("wnd":"1","key":"pc_v1101")"), -1) << platform::ToUtf8(events.GetString());
+            EXPECT_NE(events.Find(LR"("wnd":"1","key":"pc_v1101")"), -1)
+                << platform::ToUtf8(events.GetString());
             EXPECT_EQ(restarts, 0);
             EXPECT_EQ(DuiSystem::GetDuiDialogByName(L"win_memberCenter"), nullptr) << "removed after its run";
             Close(dialog);
@@ -647,16 +649,22 @@ TEST_F(QXMainHandlerUiTest, ASkinChoiceRepaintsTheMainWindowIsSavedAndTheNextMai
              ClickChooser(chooser, L"skin.button.color", 0, 1, 1, display);
              ClickChooser(chooser, L"skin.box.color", 1, 2, 4, display);
          },
-         {640, 40}, 0x1C3A5E, "BkType=1"},
+         {640, 40},
+         0x1C3A5E,
+         "BkType=1"},
         {"the third picture",
-         [&](CDlgSkin* chooser) { ClickChooser(chooser, L"skin.box.image", 2, 2, 2, display); }, {640, 40}, 0,
+         [&](CDlgSkin* chooser) { ClickChooser(chooser, L"skin.box.image", 2, 2, 2, display); },
+         {640, 40},
+         0,
          "skin_pic_2.png"},
         {"a picture file of the user's",
          [&](CDlgSkin* chooser) {
              display.SetOpenFileAnswer(mine);
              ClickChooser(chooser, L"skin.button.customize", 0, 1, 1, display);
          },
-         {100, 40}, 0xC08020, "mine.png"},
+         {100, 40},
+         0xC08020,
+         "mine.png"},
     };
     const auto pixel = [&](CQXMainDlg* dialog, POINT at) {
         return display.Capture(dialog->GetSafeHwnd()).Pixel(at.x, at.y) & 0xFFFFFFu;

@@ -44,7 +44,8 @@ MemberPageSeen g_seen;
 // closes it.
 void CALLBACK ReadMemberPage(HWND, UINT, UINT_PTR timerId, DWORD) {
     CDlgBase* page = DuiSystem::GetDuiDialogByName(L"win_memberCenter");
-    if (page == nullptr || page->GetSafeHwnd() == nullptr || !g_seen.x11->IsShownOnScreen(page->GetSafeHwnd())) {
+    if (page == nullptr || page->GetSafeHwnd() == nullptr ||
+        !g_seen.x11->IsShownOnScreen(page->GetSafeHwnd())) {
         return;
     }
     ::KillTimer(nullptr, timerId);
@@ -132,7 +133,8 @@ TEST_F(QXMainHandlerX11Test, AClickOnTheMemberButtonShowsTheSignedInMember) {
     })) << "the member centre did not show and close";
 
     EXPECT_EQ(g_seen.texts, (std::vector<std::wstring>{L"0912345678", L"簡訊登入", L"M0042"}));
-    EXPECT_EQ(g_seen.buttons, (std::vector<std::wstring>{L"member.btn.deleteVerify", L"member.btn.changeNums"}));
+    EXPECT_EQ(g_seen.buttons,
+              (std::vector<std::wstring>{L"member.btn.deleteVerify", L"member.btn.changeNums"}));
     m_app.m_pMainWnd = nullptr;
     DuiSystem::RemoveDuiDialog(dialog);
 }

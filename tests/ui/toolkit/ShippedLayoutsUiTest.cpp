@@ -433,7 +433,8 @@ TEST_P(ShippedLayoutsUiTest, APopupWhoseTextsLieOnItsWhiteBoxIsCaught) {
             }
         }
     }
-    EXPECT_EQ(caught, (std::vector<std::string>{"skin.button.image", "skin.button.color", "skin.button.customize"}))
+    EXPECT_EQ(caught,
+              (std::vector<std::string>{"skin.button.image", "skin.button.color", "skin.button.customize"}))
         << messages;
 }
 
