@@ -27,7 +27,9 @@
 #include "platform/window/Window.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DlgPopup.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/DuiLoginAnnouncement.h"
 #include "ui/widgets/SliderPane.h"
@@ -238,13 +240,110 @@ void CALLBACK HoldEnded(HWND, UINT, UINT_PTR timerId, DWORD) {
     RunMainWindowScriptStep();
 }
 
+// The "member" step: once the member centre that the system bar's button
+// opened shows, what it shows is logged as one line ("member centre",
+// then the account, the sign-in way, the member id and the visible buttons
+// of that way, separated by "|"), the page is captured to
+// "$LUMORA_E2E_CAPTURE_DIR/member_centre.png" and closed; the script then
+// goes on. Runs inside the page's modal loop.
+void CALLBACK MemberCentreShown(HWND, UINT, UINT_PTR timerId, DWORD) {
+    static int ticks = 0;
+    CDlgBase* page = DuiSystem::GetDuiDialogByName(L"win_memberCenter");
+    if (page == nullptr || page->GetSafeHwnd() == nullptr || !::IsWindowVisible(page->GetSafeHwnd())) {
+        if (++ticks > 200) {  // ten seconds without a page: go on without it
+            ::KillTimer(nullptr, timerId);
+            plugin::LogCall(kPluginName, "member centre", CString(L"not shown"));
+            ::SetTimer(nullptr, 0, 1, &HoldEnded);
+        }
+        return;
+    }
+    ::KillTimer(nullptr, timerId);
+    const auto title = [page](const wchar_t* name) {
+        auto* control = dynamic_cast<CControlBaseFont*>(page->GetControl(name));
+        return control != nullptr ? control->GetTitle() : CString(L"?");
+    };
+    CString line =
+        title(L"member.phoneNums") + L"|" + title(L"member.login.way") + L"|" + title(L"member.memid");
+    for (const wchar_t* name : {L"member.btn.modifyPwd", L"member.btn.deleteVerify", L"member.btn.changeNums",
+                                L"member.btn.pwdLogin", L"member.btn.otpLogin"}) {
+        CControlBase* button = page->GetControl(name);
+        if (button != nullptr && button->IsControlVisible()) {
+            line += CString(L"|") + name;
+        }
+    }
+    plugin::LogCall(kPluginName, "member centre", line);
+    if (const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR")) {
+        platform::CaptureWindowToPng(page->GetSafeHwnd(), std::string(folder) + "/member_centre.png");
+    }
+    page->DoClose();
+    ::SetTimer(nullptr, 0, 1, &HoldEnded);
+}
+
+// The "skin:" step: the skin button opens the chooser below it, reaching
+// 95 pixels back to its left; its colour page is shown and the colour in
+// the given cell of its grid (row by row) is clicked. False when a step
+// found nothing to click.
+bool ChooseSkinColourByClicks(CQXMainDlg* dialog, int cell) {
+    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    CControlBase* button = dialog->GetBaseControl(L"button.skin");
+    if (display == nullptr || button == nullptr) {
+        return false;
+    }
+    display->MoveMouse(MiddleOf(button));
+    display->Click(MiddleOf(button));
+    const CRect rect(button->GetRect());
+    POINT corner{rect.left - 95, rect.bottom};
+    button->ClientToScreen(corner);
+    auto* chooser =
+        dynamic_cast<CDlgPopup*>(CWnd::FromHandle(::WindowFromPoint({corner.x + 2, corner.y + 2})));
+    CControlBase* page = chooser != nullptr ? chooser->GetControl(L"skin.button.color") : nullptr;
+    CControlBase* grid = chooser != nullptr ? chooser->GetControl(L"skin.box.color") : nullptr;
+    if (page == nullptr || grid == nullptr) {
+        return false;
+    }
+    const auto onChooser = [chooser](int x, int y) {
+        POINT point{x, y};
+        ::ClientToScreen(chooser->GetSafeHwnd(), &point);
+        return point;
+    };
+    const CRect pageRect(page->GetRect());
+    const POINT pageMiddle = onChooser(pageRect.CenterPoint().x, pageRect.CenterPoint().y);
+    display->MoveMouse(pageMiddle);
+    display->Click(pageMiddle);
+    // The colour grid has 2 rows of 4 cells.
+    const CRect gridRect(grid->GetRect());
+    const int column = cell % 4;
+    const int row = cell / 4;
+    const POINT cellMiddle = onChooser(gridRect.left + (2 * column + 1) * gridRect.Width() / 8,
+                                       gridRect.top + (2 * row + 1) * gridRect.Height() / 4);
+    display->MoveMouse(cellMiddle);
+    display->Click(cellMiddle);
+    plugin::LogCall(kPluginName, "skin colour chosen");
+    return true;
+}
+
+// Clicks the system bar's member button; false when it is not there.
+bool OpenMemberCentreByClick(CQXMainDlg* dialog) {
+    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    CControlBase* button = dialog->GetControl(L"systembar_member");
+    if (display == nullptr || button == nullptr) {
+        return false;
+    }
+    ::SetTimer(nullptr, 0, 50, &MemberCentreShown);
+    display->MoveMouse(MiddleOf(button));
+    display->Click(MiddleOf(button));
+    return true;
+}
+
 // The test build drives the main window the way a user would end a session:
 // each time a main window has been shown it is captured to
 // "$LUMORA_E2E_CAPTURE_DIR/main_<pass>.png", then the next step of
 // LUMORA_E2E_MAIN_SCRIPT (comma-separated: a display mode to switch to,
 // "menu:" and a mode to switch to through the main menu by clicks, "hold:"
-// and milliseconds to leave the window as it is, or "close") runs; without
-// a step left the window is closed.
+// and milliseconds to leave the window as it is, "member" to open the member
+// centre by its system-bar button, "skin:" and a cell of the skin chooser's
+// colour grid to choose by clicks, or "close") runs; without a step left
+// the window is closed.
 void RunMainWindowScriptStep() {
     static int pass = 0;
     auto* dialog = dynamic_cast<CQXMainDlg*>(AfxGetMainWnd());
@@ -278,6 +377,15 @@ void RunMainWindowScriptStep() {
         if (SwitchModeByMenu(dialog, std::atoi(step.c_str() + 5))) {
             return;
         }
+    } else if (step == "member") {
+        if (OpenMemberCentreByClick(dialog)) {
+            return;
+        }
+    } else if (step.rfind("skin:", 0) == 0) {
+        // The chooser stays open; the window is captured again at once.
+        ChooseSkinColourByClicks(dialog, std::atoi(step.c_str() + 5));
+        ::SetTimer(nullptr, 0, 1, &HoldEnded);
+        return;
     } else if (!step.empty() && step != "close") {
         dialog->SwitchMode(std::atoi(step.c_str()));
         return;

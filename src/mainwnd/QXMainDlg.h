@@ -25,6 +25,7 @@ enum QXMainDlgMessage : UINT {
     WM_QUERY_SERVER_TIME = 1326,         // std::int64_t* (may be null)
     WM_LOGOUT = 1278,                    // - : asks, then signs out and restarts
     WM_RESTART_APP = 1279,               // - : the program starts again after it ended
+    WM_OPEN_MEMBER_CENTRE = 1280,        // - : the member centre runs modally (OpenMemberCentre)
     WM_TRADE_LOGIN_DONE = 1321,          // - : the sign-in is done (first main window)
     WM_TRADE_HOST_STATUS = 1393,         // heap wchar_t[] "host:port" / connected flag
     WM_TRADE_HOST_STATUS_UPDATE = 1427,  // as 1393, and the trade views query again

@@ -205,7 +205,7 @@ bool CQXMainDlg::HandleMainMessages(UINT message, WPARAM wParam, LPARAM lParam, 
                 services.requestRestart();
             }
             return true;
-        case 1280:
+        case WM_OPEN_MEMBER_CENTRE:
             OpenMemberCentre();
             return true;
         case 1281:

@@ -227,6 +227,13 @@ LRESULT CQXMainHandler::OnDuiMessage(UINT controlId, const CString& controlName,
     if (controlName == L"button.menu" && message == MSG_BUTTON_UP) {
         return ShowMainMenu(controlName);
     }
+    // The system bar's member button, or its entry of the "more" menu: the
+    // main window opens the member centre with its handler after this
+    // click has been handled.
+    if (controlName == L"systembar_member" && message == MSG_BUTTON_UP) {
+        PostToMainWindow(WM_OPEN_MEMBER_CENTRE);
+        return 1;
+    }
     if ((controlName == L"menuitem_mode.normal.mode" || controlName == L"menuitem_mode.single.line.mode" ||
          controlName == L"menuitem_mode.lite.mode") &&
         message == MSG_BUTTON_UP) {

@@ -1,8 +1,8 @@
 #pragma once
 // CQXMainHandler: the toolkit handler of the main window. It takes the
 // events of the window's own controls (the main menu button, the mode and
-// split items of that menu, the order-bar buttons, skin requests and the
-// command line a second instance handed over), forwards the main window's
+// split items of that menu, the system bar's member button, the order-bar
+// buttons, skin requests and the command line a second instance handed over), forwards the main window's
 // named timers to the quote plug-in, saves the layout before a confirmed
 // close, and runs the portfolio and product-tree jobs that the application
 // messages start on one-shot timer threads. UI thread, except the jobs.

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +30,7 @@
 
 #include <boost/json.hpp>
 
+#include "platform/gdiplus/Gdiplus.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/sync/KernelObject.h"
@@ -890,6 +892,53 @@ TEST_F(MainWindowE2eTest, TheMainMenuSwitchesModeByClicksAndTheWindowIsMadeAgain
     const std::string modes = ModeFileText();
     EXPECT_NE(modes.find("mode=1"), std::string::npos) << modes;
     EXPECT_NE(modes.find("next_mode=1"), std::string::npos) << modes;
+}
+
+TEST_F(MainWindowE2eTest, TheSystemBarsMemberButtonShowsTheSignedInMember) {
+    AcceptAgreement();
+    ASSERT_EQ(RunScript("member,close"), 0);
+
+    // The page showed the member the sign-in made (the simulator's demo
+    // account, signed in with its password) and the buttons of that way.
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_TRUE(Contains(lines,
+                         L"[QXQuote] member centre A123456789|一般登入|M0001|member.btn.modifyPwd|"
+                         L"member.btn.deleteVerify"));
+    EXPECT_EQ(PngSize(fs::path(m_runtime.Native("shots")) / "member_centre.png"),
+              (std::pair<unsigned, unsigned>{420, 260}));
+    // Closed without a new sign-in: no restart, one main window.
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Init"), 1);
+    EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
+}
+
+// The colour at a point of a captured window; 0 when it cannot be read.
+std::uint32_t PixelOf(const fs::path& png, int x, int y) {
+    std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromFile(png.wstring().c_str()));
+    Gdiplus::Color colour;
+    if (picture == nullptr || picture->GetPixel(x, y, &colour) != Gdiplus::Ok) {
+        return 0;
+    }
+    return colour.GetValue() & 0xFFFFFF;
+}
+
+TEST_F(MainWindowE2eTest, ASkinColourChosenByClicksRecoloursTheMainWindowAndComesBackAtTheNextStart) {
+    AcceptAgreement();
+    // The second colour of the chooser's grid.
+    ASSERT_EQ(RunScript("skin:1,close"), 0);
+    EXPECT_TRUE(Contains(Log(), L"[QXQuote] skin colour chosen"));
+    // A point of the window's own background: between the title bar and
+    // the row of split-page buttons.
+    const auto size = PngSize(Shot(0));
+    const int x = static_cast<int>(size.first / 2);
+    const std::uint32_t before = PixelOf(Shot(0), x, 40);
+    EXPECT_NE(before, 0x1C3A5Eu);
+    EXPECT_EQ(PixelOf(Shot(1), x, 40), 0x1C3A5Eu);
+    const std::string settings = ReadText(Program("SYS/SET/QX.ini"));
+    EXPECT_NE(settings.find("BkType=1"), std::string::npos) << settings;
+
+    // The next start reads the choice back.
+    ASSERT_EQ(RunScript("close"), 0);
+    EXPECT_EQ(PixelOf(Shot(0), x, 40), 0x1C3A5Eu);
 }
 
 TEST_F(MainWindowE2eTest, BillboardStandsWhileTheQuoteHostConnectsAndClosesAfterItsEnd) {

@@ -20,17 +20,22 @@
 #include "mainwnd/QXMainDlg.h"
 #include "mainwnd/QXMainHandler.h"
 #include "mainwnd/ToolbarSplit.h"
+#include "net/BehaviorAnalysis.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/profile/Profile.h"
+#include "platform/string/Encoding.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "startup/ProductTree.h"
 #include "startup/RZB.h"
+#include "support/BehaviorTestKit.h"
 #include "support/DialogTestKit.h"
+#include "support/MadeUpImages.h"
 #include "support/PluginStandIns.h"
 #include "ui/containers/DuiLayout.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DlgSkin.h"
 #include "ui/toolkit/DuiIpcMessage.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -471,6 +476,232 @@ TEST_F(QXMainHandlerUiTest, WithoutACustomArrangementTheCustomButtonStaysAsTheLa
     CControlBase* custom = dialog->GetControl(L"toolbar.split.custom");
     ASSERT_NE(custom, nullptr);
     EXPECT_TRUE(custom->GetDisable());
+}
+
+// What the member centre showed while it ran.
+struct MemberCentreSeen {
+    int runs = 0;
+    std::wstring account;
+    std::wstring way;
+    std::wstring memberId;
+    std::wstring uid;
+    std::vector<std::wstring> buttons;  // the visible ones
+};
+
+TEST_F(QXMainHandlerUiTest, TheMemberButtonOpensTheMemberCentreWithTheSignedInMemberAndItsWay) {
+    FeatureKeyScope behaviour(L"behavioranalysis", true);
+    CSingletonManager::GetInstance<CBehaviorAnalysis>()->TakeEventsJson();
+    auto record = CSingletonManager::GetInstance<RZB::_RZB>();
+    const CString savedAccount = record->account;
+    const CString savedMember = record->mem;
+    const CString savedHid = record->hid;
+    const int savedWay = record->login_way;
+    record->account = L"0912345678";
+    record->mem = L"M0042";
+    record->uid = L"U0012345";
+    record->hid = L"001A2B3C4D5E";
+    int restarts = 0;
+    CQXMainDlg::Services services;
+    services.quote = &m_quote;
+    services.trade = &m_trade;
+    services.modeFile = [this] { return CString(m_folder.Native("USER/SCR/dialog_mode.ini").c_str()); };
+    services.requestRestart = [&] { ++restarts; };
+    CQXMainDlg::SetServices(services);
+
+    static const wchar_t* const kButtons[] = {L"member.btn.modifyPwd", L"member.btn.deleteVerify",
+                                              L"member.btn.changeNums", L"member.btn.pwdLogin",
+                                              L"member.btn.otpLogin"};
+    MemberCentreSeen seen;
+    bool endWithOk = false;
+    onInit = [&](testsupport::RoutedDialog& page) {
+        if (page.GetName() != L"win_memberCenter") {
+            return;
+        }
+        page.PostAction([&seen, &endWithOk, &page] {
+            const auto title = [&page](const wchar_t* name) {
+                auto* control = dynamic_cast<CControlBaseFont*>(page.GetControl(name));
+                return control != nullptr ? std::wstring(control->GetTitle().GetString())
+                                          : std::wstring(L"?");
+            };
+            ++seen.runs;
+            seen.account = title(L"member.phoneNums");
+            seen.way = title(L"member.login.way");
+            seen.memberId = title(L"member.memid");
+            seen.uid = title(L"member.uid");
+            for (const wchar_t* name : kButtons) {
+                CControlBase* button = page.GetControl(name);
+                if (button != nullptr && button->IsControlVisible()) {
+                    seen.buttons.push_back(name);
+                }
+            }
+            if (endWithOk) {
+                page.DoOK();  // as a new sign-in from the page ends it
+            } else {
+                page.DoClose();
+            }
+        });
+    };
+
+    struct Case {
+        int way;
+        const wchar_t* account;
+        const wchar_t* wayText;
+        std::vector<std::wstring> buttons;
+    };
+    const Case cases[] = {
+        {0, L"0912345678", L"一般登入", {L"member.btn.modifyPwd", L"member.btn.deleteVerify"}},
+        {1, L"0912345678", L"簡訊登入", {L"member.btn.deleteVerify", L"member.btn.changeNums"}},
+        {-1, L"未認證", L"免費試用", {L"member.btn.pwdLogin", L"member.btn.otpLogin"}},
+    };
+    for (const int mode : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", way " + std::to_string(c.way));
+            record->login_way = c.way;
+            CQXMainDlg* dialog = Open(mode);
+            dialog->ShowWindow(SW_SHOW);
+            Display().RunUntilIdle();
+            seen = MemberCentreSeen{};
+            ClickControl(dialog->GetControl(L"systembar_member"));
+            EXPECT_EQ(seen.runs, 1);
+            EXPECT_EQ(seen.account, c.account);
+            EXPECT_EQ(seen.way, c.wayText);
+            EXPECT_EQ(seen.memberId, L"M0042");
+            EXPECT_EQ(seen.uid, L"uid: U0012345");
+            EXPECT_EQ(seen.buttons, c.buttons);
+            // The page was recorded by its behaviour key; a page closed
+            // without a new sign-in restarts nothing.
+            const CString events = CSingletonManager::GetInstance<CBehaviorAnalysis>()->TakeEventsJson();
+            EXPECT_NE(events.Find(LR"("wnd":"1","key":"pc_v1101")"), -1)
+                << platform::ToUtf8(events.GetString());
+            EXPECT_EQ(restarts, 0);
+            EXPECT_EQ(DuiSystem::GetDuiDialogByName(L"win_memberCenter"), nullptr) << "removed after its run";
+            Close(dialog);
+        }
+    }
+
+    // A new sign-in from the page restarts the program: the restart is asked
+    // for and the main window closes.
+    record->login_way = 0;
+    endWithOk = true;
+    CQXMainDlg* dialog = Open(0);
+    dialog->ShowWindow(SW_SHOW);
+    Display().RunUntilIdle();
+    seen = MemberCentreSeen{};
+    ClickControl(dialog->GetControl(L"systembar_member"));
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(::IsWindowVisible(dialog->GetSafeHwnd()));
+    Close(dialog);
+    onInit = nullptr;
+    record->account = savedAccount;
+    record->mem = savedMember;
+    record->hid = savedHid;
+    record->login_way = savedWay;
+}
+
+// The skin chooser that "button.skin" opened: below the button, reaching 95
+// pixels back to its left.
+CDlgSkin* OpenSkinChooser(CQXMainDlg* dialog, platform::HeadlessDisplay& display) {
+    CControlBase* button = dialog->GetBaseControl(L"button.skin");
+    EXPECT_NE(button, nullptr);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    const CRect rect(button->GetRect());
+    POINT middle = rect.CenterPoint();
+    button->ClientToScreen(middle);
+    display.Click(middle);
+    display.RunUntilIdle();
+    POINT corner{rect.left - 95, rect.bottom};
+    button->ClientToScreen(corner);
+    return dynamic_cast<CDlgSkin*>(CWnd::FromHandle(::WindowFromPoint({corner.x + 2, corner.y + 2})));
+}
+
+// Clicks a cell (row by row) of a control of the chooser divided into
+// rows x columns cells; a plain control is one cell.
+void ClickChooser(CDlgSkin* chooser, const wchar_t* name, int cell, int rows, int columns,
+                  platform::HeadlessDisplay& display) {
+    CControlBase* control = chooser->GetControl(name);
+    ASSERT_NE(control, nullptr) << platform::ToUtf8(name);
+    const CRect rect(control->GetRect());
+    POINT point{rect.left + (2 * (cell % columns) + 1) * rect.Width() / (2 * columns),
+                rect.top + (2 * (cell / columns) + 1) * rect.Height() / (2 * rows)};
+    ::ClientToScreen(chooser->GetSafeHwnd(), &point);
+    display.MoveMouse(point);
+    display.Click(point);
+    display.RunUntilIdle();
+}
+
+TEST_F(QXMainHandlerUiTest, ASkinChoiceRepaintsTheMainWindowIsSavedAndTheNextMainWindowShowsIt) {
+    m_folder.Write("pictures/mine.png", test::AsString(test::MakeSolidPng(600, 400, 0xFFC08020u)));
+    const std::wstring mine = platform::FromUtf8(m_folder.Native("pictures/mine.png"));
+    struct Case {
+        const char* what;
+        std::function<void(CDlgSkin*)> choose;
+        POINT probe;           // in the window's client area, on its own background
+        std::uint32_t colour;  // expected there; 0: only "changed and kept"
+        const char* saved;     // in the skin section of QX.ini
+    };
+    platform::HeadlessDisplay& display = Display();
+    const Case cases[] = {
+        {"the second colour",
+         [&](CDlgSkin* chooser) {
+             ClickChooser(chooser, L"skin.button.color", 0, 1, 1, display);
+             ClickChooser(chooser, L"skin.box.color", 1, 2, 4, display);
+         },
+         {640, 40},
+         0x1C3A5E,
+         "BkType=1"},
+        {"the third picture",
+         [&](CDlgSkin* chooser) { ClickChooser(chooser, L"skin.box.image", 2, 2, 2, display); },
+         {640, 40},
+         0,
+         "skin_pic_2.png"},
+        {"a picture file of the user's",
+         [&](CDlgSkin* chooser) {
+             display.SetOpenFileAnswer(mine);
+             ClickChooser(chooser, L"skin.button.customize", 0, 1, 1, display);
+         },
+         {100, 40},
+         0xC08020,
+         "mine.png"},
+    };
+    const auto pixel = [&](CQXMainDlg* dialog, POINT at) {
+        return display.Capture(dialog->GetSafeHwnd()).Pixel(at.x, at.y) & 0xFFFFFFu;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CQXMainDlg* dialog = Open(0);
+        dialog->ShowWindow(SW_SHOW);
+        display.RunUntilIdle();
+        const std::uint32_t before = pixel(dialog, c.probe);
+        CDlgSkin* chooser = OpenSkinChooser(dialog, display);
+        ASSERT_NE(chooser, nullptr);
+        c.choose(chooser);
+        display.RunUntilIdle();
+        const std::uint32_t chosen = pixel(dialog, c.probe);
+        EXPECT_NE(chosen, before);
+        if (c.colour != 0) {
+            EXPECT_EQ(chosen, c.colour);
+        }
+        EXPECT_NE(ReadFile("SYS/SET/QX.ini").find(c.saved), std::string::npos) << ReadFile("SYS/SET/QX.ini");
+        if (::IsWindow(chooser->GetSafeHwnd())) {
+            chooser->CloseWindow();
+        }
+        Close(dialog);
+
+        // The next main window (as at the next start) reads the choice back.
+        dialog = Open(0);
+        dialog->ShowWindow(SW_SHOW);
+        display.RunUntilIdle();
+        EXPECT_EQ(pixel(dialog, c.probe), chosen);
+        Close(dialog);
+    }
+    // The file was asked for as the skin's own question.
+    const std::vector<platform::OpenFileRequest> requests = display.OpenFileRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, L"Open");
+    EXPECT_EQ(requests[0].filter, L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg");
 }
 
 }  // namespace

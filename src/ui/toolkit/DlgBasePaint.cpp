@@ -304,6 +304,7 @@ LRESULT CDlgBase::OnSkinChange(WPARAM wParam, LPARAM lParam) {
     } else if (wParam == kSkinFileWanted) {
         CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY,
                            L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg||", this);
+        dialog.m_ofn.lpstrTitle = L"Open";
         if (dialog.DoModal() == IDOK) {
             const CString path = dialog.GetPathName();
             if (HasPictureExtension(path)) {

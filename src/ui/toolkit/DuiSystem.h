@@ -260,7 +260,8 @@ public:
     void ClearZipCache();
 
     // The window skin, exchanged with the first global handler as events of
-    // the virtual control 905 "skin.wnd": kind 0 picture id, 1 colour, 2 file.
+    // the virtual control 905 "skin.wnd": kind 0 picture id, 1 colour, 2 file
+    // (asked for: lParam a CString* to fill; stored: lParam the path's text).
     static BOOL GetSkinSetting(int& kind, int& picture, COLORREF& colour, CString& file);
     static BOOL SetSkinSetting(int kind, int picture, COLORREF colour, const CString& file);
 

@@ -667,7 +667,8 @@ BOOL DuiSystem::SetSkinSetting(int kind, int picture, COLORREF colour, const CSt
             value = static_cast<LPARAM>(colour);
             break;
         case 2:
-            value = reinterpret_cast<LPARAM>(&file);
+            // The text itself: the application's store reads characters.
+            value = reinterpret_cast<LPARAM>(file.GetString());
             break;
         default:
             return TRUE;

@@ -343,12 +343,39 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
     return TRUE;
 }
 
+namespace {
+
+// A picture of the package follows the theme as one on disk does: under the
+// light theme "skins\" is read from "skins_Light\". A package without the
+// light picture shows the standard one (the bytes stay as found).
+void TakeThemedPackagePicture(DuiSystem& ui, const CString& name, const BYTE*& memory, UINT& memorySize) {
+    const CString member = ui.IsZipMember(name) ? name : L"skins\\" + name;
+    CString themed = member;
+    GetColorCenter().ApplyThemeToPath(themed);
+    if (themed == member) {
+        return;
+    }
+    UINT themedSize = 0;
+    const BYTE* themedBytes = ui.IsZipMember(themed) ? ui.ReadZipFile(themed, themedSize) : nullptr;
+    if (themedBytes) {
+        memory = themedBytes;
+        memorySize = themedSize;
+    } else {
+        duimisses::Record(duimisses::Kind::Image, themed);
+    }
+}
+
+}  // namespace
+
 BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size) {
     CString diskPath;
     const BYTE* memory = nullptr;
     UINT memorySize = 0;
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
         return FALSE;
+    }
+    if (memory) {
+        TakeThemedPackagePicture(*this, name, memory, memorySize);
     }
     return memory ? LoadBitmapFromMemory(memory, memorySize, bitmap, size)
                   : LoadBitmapFromFile(diskPath, bitmap, size);
@@ -377,22 +404,7 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL useEmbeddedColorManageme
         return FALSE;
     }
     if (memory) {
-        // A picture of the package follows the theme as one on disk does:
-        // under the light theme "skins\" is read from "skins_Light\". A
-        // package without the light picture shows the standard one.
-        const CString member = IsZipMember(name) ? name : L"skins\\" + name;
-        CString themed = member;
-        GetColorCenter().ApplyThemeToPath(themed);
-        if (themed != member) {
-            UINT themedSize = 0;
-            const BYTE* themedBytes = IsZipMember(themed) ? ReadZipFile(themed, themedSize) : nullptr;
-            if (themedBytes) {
-                memory = themedBytes;
-                memorySize = themedSize;
-            } else {
-                duimisses::Record(duimisses::Kind::Image, themed);
-            }
-        }
+        TakeThemedPackagePicture(*this, name, memory, memorySize);
     }
     return memory ? LoadImageFromMemory(memory, memorySize, useEmbeddedColorManagement, image)
                   : LoadImageFromFile(diskPath, useEmbeddedColorManagement, image);

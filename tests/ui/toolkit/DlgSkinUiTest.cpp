@@ -96,7 +96,7 @@ public:
             if (kind == 1) {
                 colour = static_cast<COLORREF>(lParam);
             } else if (kind == 2) {
-                file = *reinterpret_cast<const CString*>(lParam);
+                file = reinterpret_cast<const wchar_t*>(lParam);
             }
             return 1;
         }
