@@ -284,9 +284,10 @@ void CALLBACK MemberCentreShown(HWND, UINT, UINT_PTR timerId, DWORD) {
 // the given cell of its grid (row by row) is clicked. False when a step
 // found nothing to click.
 bool ChooseSkinColourByClicks(CQXMainDlg* dialog, int cell) {
-    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    ScriptedInput input;
+    ScriptedInput* display = &input;
     CControlBase* button = dialog->GetBaseControl(L"button.skin");
-    if (display == nullptr || button == nullptr) {
+    if (button == nullptr) {
         return false;
     }
     display->MoveMouse(MiddleOf(button));
@@ -324,9 +325,10 @@ bool ChooseSkinColourByClicks(CQXMainDlg* dialog, int cell) {
 
 // Clicks the system bar's member button; false when it is not there.
 bool OpenMemberCentreByClick(CQXMainDlg* dialog) {
-    platform::HeadlessDisplay* display = platform::HeadlessDisplay::Current();
+    ScriptedInput input;
+    ScriptedInput* display = &input;
     CControlBase* button = dialog->GetControl(L"systembar_member");
-    if (display == nullptr || button == nullptr) {
+    if (button == nullptr) {
         return false;
     }
     ::SetTimer(nullptr, 0, 50, &MemberCentreShown);
