@@ -1178,6 +1178,11 @@ void X11Display::CheckFocusLeft() {
     if (FindWindow(focus) != nullptr) {
         return;  // the keyboard moved between our own windows
     }
+    if (focus == None || focus == PointerRoot || focus == m_root) {
+        // The keyboard went to no program (a window of ours was withdrawn
+        // and the focus fell back): nothing else was activated.
+        return;
+    }
     {
         std::lock_guard lock(m_lock);
         auto it = m_windows.find(active);
@@ -1255,7 +1260,9 @@ void X11Display::HandleStateChange(HWND hwnd, unsigned long atom) {
 
 void X11Display::PollEvents() {
     SyncCapture();
-    m_trayIcons->DeliverStatusItemRequests();
+    if (m_trayIcons->DeliverStatusItemRequests()) {
+        TakeTrayAction(0);
+    }
     if (m_focusCheckDue.exchange(false)) {
         CheckFocusLeft();
     }
@@ -1332,7 +1339,13 @@ void X11Display::HandleEvent(XEvent& event) {
         m_usKeysRead = false;
         return;
     }
-    if (m_trayIcons->HandleEvent(event) || m_fileDrops->HandleEvent(event)) {
+    if (m_trayIcons->HandleEvent(event)) {
+        if (event.type == ButtonPress) {
+            TakeTrayAction(event.xbutton.time);
+        }
+        return;
+    }
+    if (m_fileDrops->HandleEvent(event)) {
         return;
     }
     if (event.type == PropertyNotify && event.xproperty.window == m_root) {
@@ -1472,7 +1485,13 @@ void X11Display::HandleEvent(XEvent& event) {
                 if (appComesBack) {
                     SendActivateApp(CurrentThreadId(), true);
                 }
-                if (GetForegroundWindow() != hwnd) {
+                // A popup of this window (a menu, which takes no X focus)
+                // keeps the activation it has.
+                HWND active = GetForegroundWindow();
+                while (active != nullptr && active != hwnd) {
+                    active = GetWindow(active, GW_OWNER);
+                }
+                if (active != hwnd) {
                     SetForegroundWindow(hwnd);
                 }
             }
@@ -1543,6 +1562,24 @@ void X11Display::HandleEvent(XEvent& event) {
         }
         default:
             break;
+    }
+}
+
+void X11Display::TakeTrayAction(unsigned long time) {
+    // The person turned to us through our tray icon, as through a click on
+    // one of our windows: what the icon opens (the restored window, the
+    // tray menu) may take the keyboard again.
+    bool comesBack = false;
+    {
+        std::lock_guard lock(m_lock);
+        comesBack = !m_appActive;
+        m_appActive = true;
+        if (time != 0) {
+            m_userTime = time;
+        }
+    }
+    if (comesBack) {
+        SendActivateApp(CurrentThreadId(), true);
     }
 }
 

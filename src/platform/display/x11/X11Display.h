@@ -145,6 +145,9 @@ private:
     void SendActivateApp(DWORD thread, bool active);
     // A click on our window: activation asked of the window manager.
     void ActivateByClick(HWND hwnd, unsigned long time);
+    // A press on our tray icon or a status-item request: the program may
+    // take the keyboard again (time 0: the request carries none).
+    void TakeTrayAction(unsigned long time);
     void Push(HWND hwnd);
     void HandleEvent(_XEvent& event);
     void HandleKey(_XEvent& event, HWND hwnd);

@@ -613,13 +613,13 @@ void X11StatusNotifier::Queue(const Request& request) {
     WakeMessageQueue(request.thread);
 }
 
-void X11StatusNotifier::DeliverRequests(const std::function<POINT()>& pointer) {
+bool X11StatusNotifier::DeliverRequests(const std::function<POINT()>& pointer) {
     const DWORD thread = CurrentThreadId();
     std::vector<Request> due;
     {
         std::lock_guard lock(m_lock);
         if (m_requests.empty()) {
-            return;
+            return false;
         }
         const auto mine =
             std::stable_partition(m_requests.begin(), m_requests.end(),
@@ -632,6 +632,7 @@ void X11StatusNotifier::DeliverRequests(const std::function<POINT()>& pointer) {
         RouteMouseMove(request.placed ? request.at : pointer());
         PostTrayMouseMessage(request.window, request.id, request.mouseMessage);
     }
+    return !due.empty();
 }
 
 }  // namespace platform

@@ -56,7 +56,8 @@ public:
     // On the calling thread: posts the requests the desktop made of that
     // thread's icons. `pointer` tells where the pointer is, for a request
     // that names no place.
-    void DeliverRequests(const std::function<POINT()>& pointer);
+    // True when it posted any.
+    bool DeliverRequests(const std::function<POINT()>& pointer);
 
     // The bus name an icon is published under; empty when it is not.
     std::string ServiceName(HWND window, UINT id) const;

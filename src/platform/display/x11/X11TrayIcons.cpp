@@ -191,8 +191,8 @@ std::string X11TrayIcons::StatusItemService(HWND window, UINT id) const {
     return m_statusItems->ServiceName(window, id);
 }
 
-void X11TrayIcons::DeliverStatusItemRequests() {
-    m_statusItems->DeliverRequests([this] {
+bool X11TrayIcons::DeliverStatusItemRequests() {
+    return m_statusItems->DeliverRequests([this] {
         // A desktop that names no place: where the pointer is now.
         ::Window root = 0;
         ::Window child = 0;

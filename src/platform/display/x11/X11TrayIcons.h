@@ -54,8 +54,8 @@ public:
     // The threads of the icons' windows: they read the icons' events.
     std::set<DWORD> OwnerThreads() const;
     // On an icon window's thread: posts what the desktop asked of its
-    // status items.
-    void DeliverStatusItemRequests();
+    // status items; true when there was any.
+    bool DeliverStatusItemRequests();
     // The X window showing an icon; 0 when it has none.
     unsigned long NativeIcon(HWND window, UINT id) const;
     // The session-bus name of an icon published as a status item; empty
