@@ -677,6 +677,8 @@ TEST_F(QXMainHandlerUiTest, ASkinChoiceRepaintsTheMainWindowIsSavedAndTheNextMai
         const std::uint32_t before = pixel(dialog, c.probe);
         CDlgSkin* chooser = OpenSkinChooser(dialog, display);
         ASSERT_NE(chooser, nullptr);
+        // A choice may close the chooser, which deletes itself with its window.
+        const HWND chooserWindow = chooser->GetSafeHwnd();
         c.choose(chooser);
         display.RunUntilIdle();
         const std::uint32_t chosen = pixel(dialog, c.probe);
@@ -685,7 +687,7 @@ TEST_F(QXMainHandlerUiTest, ASkinChoiceRepaintsTheMainWindowIsSavedAndTheNextMai
             EXPECT_EQ(chosen, c.colour);
         }
         EXPECT_NE(ReadFile("SYS/SET/QX.ini").find(c.saved), std::string::npos) << ReadFile("SYS/SET/QX.ini");
-        if (::IsWindow(chooser->GetSafeHwnd())) {
+        if (::IsWindow(chooserWindow)) {
             chooser->CloseWindow();
         }
         Close(dialog);
