@@ -21,6 +21,7 @@
 #include "platform/window/Window.h"
 #include "support/ScratchFolder.h"
 #include "support/X11DesktopTest.h"
+#include "support/OpenboxDesktopTest.h"
 #include "support/X11WindowManagers.h"
 #include "support/XvfbServer.h"
 
@@ -190,39 +191,13 @@ void SendNetState(::Display* peer, ::Window window, long action, const char* fir
 }
 
 // One Xvfb with openbox for the whole suite (a window manager's start costs).
-class X11OpenboxTest : public ::testing::Test {
+class X11OpenboxTest : public testsupport::OpenboxDesktopTest {
 protected:
-    static void SetUpTestSuite() {
-        const std::string xvfb = testsupport::FindXvfb();
-        const std::string openbox = testsupport::FindOpenbox();
-        if (xvfb.empty() || openbox.empty()) {
-            return;
-        }
-        s_folder = new ScratchFolder();
-        s_server = new testsupport::XvfbServer();
-        s_openbox = new testsupport::OpenboxSession();
-        s_ready = s_server->Start(xvfb, 1280, 800) && s_openbox->Start(openbox, s_server->Name(), s_folder->Path());
-    }
-    static void TearDownTestSuite() {
-        delete s_openbox;
-        delete s_server;
-        delete s_folder;
-        s_openbox = nullptr;
-        s_server = nullptr;
-        s_folder = nullptr;
-    }
     void SetUp() override {
-        if (s_server == nullptr) {
-            GTEST_SKIP() << "Xvfb or openbox is not installed";
+        OpenboxDesktopTest::SetUp();
+        if (DesktopReady()) {
+            g_seen.clear();
         }
-        ASSERT_TRUE(s_ready) << "openbox did not come up on Xvfb";
-        std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(s_server->Name().c_str());
-        ASSERT_NE(opened, nullptr);
-        m_x11 = opened.get();
-        platform::InstallDisplay(std::move(opened));
-        m_peer = XOpenDisplay(s_server->Name().c_str());
-        ASSERT_NE(m_peer, nullptr);
-        g_seen.clear();
     }
     void TearDown() override {
         for (HWND hwnd : m_made) {
@@ -231,10 +206,7 @@ protected:
             }
         }
         Pump();
-        if (m_peer != nullptr) {
-            XCloseDisplay(m_peer);
-        }
-        platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+        OpenboxDesktopTest::TearDown();
     }
     HWND Make(const wchar_t* title, RECT rect, HWND owner = nullptr) {
         const HWND hwnd = MakeWindow(title, rect, owner);
@@ -246,12 +218,6 @@ protected:
         return m_x11->IsShownOnScreen(hwnd) && WmStateOf(m_peer, Native(hwnd)) == NormalState;
     }
 
-    static inline ScratchFolder* s_folder = nullptr;
-    static inline testsupport::XvfbServer* s_server = nullptr;
-    static inline testsupport::OpenboxSession* s_openbox = nullptr;
-    static inline bool s_ready = false;
-    platform::X11Display* m_x11 = nullptr;
-    ::Display* m_peer = nullptr;
     std::vector<HWND> m_made;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/display/x11/X11Display.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "support/OpenboxDesktopTest.h"
 #include "support/ScratchFolder.h"
 #include "support/ToolkitProgramFolder.h"
 #include "support/X11WindowManagers.h"
@@ -33,38 +34,13 @@ using testsupport::Pump;
 using testsupport::PumpUntil;
 
 // One Xvfb with openbox for the suite (a window manager's start costs).
-class DlgBaseActivationX11Test : public ::testing::Test {
+class DlgBaseActivationX11Test : public testsupport::OpenboxDesktopTest {
 protected:
-    static void SetUpTestSuite() {
-        const std::string xvfb = testsupport::FindXvfb();
-        const std::string openbox = testsupport::FindOpenbox();
-        if (xvfb.empty() || openbox.empty()) {
+    void SetUp() override {
+        OpenboxDesktopTest::SetUp();
+        if (!DesktopReady()) {
             return;
         }
-        s_wmFolder = new ScratchFolder();
-        s_server = new testsupport::XvfbServer();
-        s_openbox = new testsupport::OpenboxSession();
-        s_ready = s_server->Start(xvfb, 1280, 800) && s_openbox->Start(openbox, s_server->Name(), s_wmFolder->Path());
-    }
-    static void TearDownTestSuite() {
-        delete s_openbox;
-        delete s_server;
-        delete s_wmFolder;
-        s_openbox = nullptr;
-        s_server = nullptr;
-        s_wmFolder = nullptr;
-    }
-    void SetUp() override {
-        if (s_server == nullptr) {
-            GTEST_SKIP() << "Xvfb or openbox is not installed";
-        }
-        ASSERT_TRUE(s_ready) << "openbox did not come up on Xvfb";
-        std::unique_ptr<platform::X11Display> opened = platform::X11Display::Open(s_server->Name().c_str());
-        ASSERT_NE(opened, nullptr);
-        m_x11 = opened.get();
-        platform::InstallDisplay(std::move(opened));
-        m_peer = XOpenDisplay(s_server->Name().c_str());
-        ASSERT_NE(m_peer, nullptr);
         m_folder = std::make_unique<ToolkitProgramFolder>();
         m_folder->Write("xml/resource.xml", "<?xml version=\"1.0\"?><root/>");
     }
@@ -77,10 +53,7 @@ protected:
         if (m_theirs != 0) {
             XDestroyWindow(m_peer, m_theirs);
         }
-        if (m_peer != nullptr) {
-            XCloseDisplay(m_peer);
-        }
-        platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
+        OpenboxDesktopTest::TearDown();
         m_folder.reset();
     }
 
@@ -138,12 +111,6 @@ protected:
         })) << "the window manager did not give the clicked window the focus";
     }
 
-    static inline ScratchFolder* s_wmFolder = nullptr;
-    static inline testsupport::XvfbServer* s_server = nullptr;
-    static inline testsupport::OpenboxSession* s_openbox = nullptr;
-    static inline bool s_ready = false;
-    platform::X11Display* m_x11 = nullptr;
-    ::Display* m_peer = nullptr;
     ::Window m_theirs = 0;
     std::unique_ptr<ToolkitProgramFolder> m_folder;
 };
