@@ -208,4 +208,42 @@ TEST_F(UsageTimeLogTest, CrashTimeEndHasADashBetweenDateAndTime) {
     EXPECT_EQ(Record(L"EndTime"), CString(L"2026-12-14-11:30:05"));
 }
 
+// At a crash the open period goes once: delivered, or kept whole as the
+// pending body, its keys are emptied so that the next start does not send it
+// a second time; with a body already pending nothing is sent and the period
+// keeps the crash time as its end.
+TEST_F(UsageTimeLogTest, CrashSendsTheOpenPeriodOnce) {
+    for (const bool delivered : {true, false}) {
+        SCOPED_TRACE(delivered ? "delivered" : "kept as the pending body");
+        m_uploads.clear();
+        WriteUsageRecord(L"PostJson", CString());
+        StartUsageLog(At(9, 0));
+        m_answers = {delivered};
+
+        CrashUsageLog(At(11, 30, 5));
+
+        ASSERT_EQ(m_uploads.size(), 1u);
+        EXPECT_EQ(m_uploads[0].start, CString(L"2026-12-14 09:00:00"));
+        EXPECT_TRUE(Record(L"LoginTime").IsEmpty());
+        EXPECT_TRUE(Record(L"EndTime").IsEmpty());
+
+        // The next start sends only what was kept.
+        StartUsageLog(At(12, 0));
+        ASSERT_EQ(m_uploads.size(), delivered ? 1u : 2u);
+        if (!delivered) {
+            EXPECT_EQ(m_uploads[1].pending, CString(L"2026-12-14 09:00:00~2026-12-14-11:30:05"));
+        }
+        KillUsageTimers();
+        WriteUsageRecord(L"LoginTime", CString());
+    }
+
+    m_uploads.clear();
+    WriteUsageRecord(L"PostJson", L"old-body");
+    WriteUsageRecord(L"LoginTime", L"2026-12-14 09:00:00");
+    CrashUsageLog(At(11, 30, 5));
+    EXPECT_TRUE(m_uploads.empty());
+    EXPECT_EQ(Record(L"LoginTime"), CString(L"2026-12-14 09:00:00"));
+    EXPECT_EQ(Record(L"EndTime"), CString(L"2026-12-14-11:30:05"));
+}
+
 }  // namespace

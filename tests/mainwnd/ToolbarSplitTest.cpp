@@ -129,7 +129,9 @@ TEST_F(ToolbarSplitFileTest, FailedWriteIsReportedAndBrokenFilesCountAsAbsent) {
     std::string name;
     for (const std::string& text :
          {std::string("{\"button_name\":7}"), std::string("[\"toolbar.split.01\"]"),
-          std::string("{\"button_name\":\"x\""), std::string(), testsupport::NestedArrays()}) {
+          std::string("{\"button_name\":\"x\""), std::string(), testsupport::NestedArrays(),
+          // Well formed, but past the 4 MiB a button name's file may have.
+          "{\"button_name\":\"toolbar.split.01\"}" + std::string(4 << 20, ' ')}) {
         SCOPED_TRACE(text.substr(0, 40));
         m_folder.Write("USER/SCR/WZEP12345_toolbar_split.json", text);
         EXPECT_FALSE(LoadToolbarSplitButton(name));

@@ -110,6 +110,9 @@ TEST_F(MyCurlNetTest, GetFileResultsAndErrorTexts) {
          "CMyCurl::GetFile =>(result code:22) ", "(HTTP 404)"},
         {"server error every time", R"({"kind":"status","status":500,"server":"https","times":0})",
          Sim().FilesBase() + "plain.txt", 3, "CMyCurl::GetFile =>(result code:22) ", "(HTTP 500)"},
+        // A redirect without a place to go carries no file either.
+        {"unfollowed redirect", R"({"kind":"status","status":302,"server":"https"})",
+         Sim().FilesBase() + "plain.txt", 1, "CMyCurl::GetFile =>(result code:22) ", "(HTTP 302)"},
         {"refused connection", nullptr, closed, 0, "CMyCurl::GetFile =>(result code:7) ", "onnect"},
         {"a plain http address", nullptr, plain, 0, "CMyCurl::GetFile =>(result code:1) ", "rotocol"},
         {"larger than the file bound", nullptr, Sim().FilesBase() + "plain.txt", 1,

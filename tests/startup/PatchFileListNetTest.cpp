@@ -126,6 +126,13 @@ TEST_F(PatchFileListNetTest, TelegramResultsByReply) {
         EXPECT_EQ(GetPatchFileList().files.GetSize(), 1);
         EXPECT_TRUE(log.Has(L"[Patch]v1/getFileList reply without a usable code, taken as unchanged", L'E'));
     }
+    // A reply that is JSON but not an object is no list at all.
+    for (const char* reply : {R"([{"code":"80009"}])", R"("80009")", "7"}) {
+        SCOPED_TRACE(reply);
+        Stage(std::string(R"({"service":"file_list","reply":)") + reply + "}");
+        EXPECT_FALSE(HttpGetFileList(code));
+        EXPECT_EQ(GetPatchFileList().files.GetSize(), 1);
+    }
 }
 
 TEST_F(PatchFileListNetTest, HostileNamesAreRefusedAndNothingIsWrittenOutside) {

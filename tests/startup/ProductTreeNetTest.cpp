@@ -153,6 +153,11 @@ TEST_F(ProductTreeNetTest, TelegramResultsByReply) {
     EXPECT_TRUE(code.IsEmpty());
     EXPECT_EQ(GetAATreeList().entries.GetSize(), 2);
     EXPECT_TRUE(log.Has(L"[Patch]v1/getTree reply without a usable code, taken as unchanged", L'E'));
+
+    // A reply that is JSON but not an object fails.
+    Stage(R"({"service":"tree","reply":[{"code":"80009"}]})");
+    EXPECT_FALSE(HttpGetTree(code));
+    EXPECT_EQ(GetAATreeList().entries.GetSize(), 2);
 }
 
 TEST_F(ProductTreeNetTest, RestReloadCallsItsCallback) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ TEST_F(UseTimeReportNetTest, DeliveredReportCarriesTheIdentityAndClearsThePendin
 
     EXPECT_TRUE(HttpUseTimeLog(kStart, kEnd, CString()));
 
+    const auto request = Sim().WaitEvent(R"({"type":"http","path":"/v1/useTimeLog"})", mark);
+    ASSERT_TRUE(request.has_value());
+    const auto* type = request->at("headers").as_object().if_contains("content-type");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->as_string(), "application/json; charset=utf-8");
     const boost::json::object body = RestBody("/v1/useTimeLog", mark);
     std::vector<std::string> names;
     for (const auto& member : body)
@@ -102,6 +108,8 @@ TEST_F(UseTimeReportNetTest, AnswerDecidesWhetherTheBodyIsKept) {
         {R"({"json":{}})", true},  // no code counts as delivered
         {R"({"body":"<html>busy</html>"})", false},
         {R"({"status":500,"json":{"message":"down"}})", false},
+        // A redirect that leads nowhere is no answer of the service.
+        {R"({"status":302,"json":{}})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.route);
@@ -139,6 +147,23 @@ TEST_F(UseTimeReportNetTest, KeptBodyGoesFirstWithItsOwnTimesAndTheTokenRestored
     EXPECT_EQ(Str(body, "edt"), "2026-12-14 11:30:00");
     EXPECT_EQ(Str(body, "vornel_token"), "VT-secret-77");
     EXPECT_EQ(Pending(), "");
+}
+
+// A server that takes the report and never answers holds the caller (a
+// timer thread, the crash or the exit) no longer than the upload time-out.
+TEST_F(UseTimeReportNetTest, UnansweredReportEndsAtTheUploadTimeoutAndIsKept) {
+    WriteUseTime(L"PostJson", CString());
+    ASSERT_GE(Sim().AddFault(R"({"kind":"no_reply","server":"https","path":"/v1/useTimeLog","ms":20000})"),
+              0);
+    SetUseTimeUploadTimeout(300);
+    const auto start = std::chrono::steady_clock::now();
+    const bool delivered = HttpUseTimeLog(kStart, kEnd, CString());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    SetUseTimeUploadTimeout(20000);
+
+    EXPECT_FALSE(delivered);
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_NE(Pending().find(R"("sdt":"2026-12-14 09:00:00")"), std::string::npos) << Pending();
 }
 
 TEST_F(UseTimeReportNetTest, WithoutAServerAddressNothingIsSentOrWritten) {

@@ -280,6 +280,28 @@ TEST_F(DuiTreeCtrlUiTest, ArrowKeysWalkIntoCollapsedNodesAndOpenThem) {
     EXPECT_TRUE(tree->OnControlScroll(TRUE, 1, CPoint(100, 100), 2));
     Paint(tree, m_canvas);
     EXPECT_GT(tree->GetVirtualTop(), 0);
+    // A turn of less than a notch (0 steps) still moves one row.
+    const int twoRows = tree->GetVirtualTop();
+    EXPECT_TRUE(tree->OnControlScroll(TRUE, 0, CPoint(100, 100), 0));
+    Paint(tree, m_canvas);
+    EXPECT_GT(tree->GetVirtualTop(), 0);
+    EXPECT_LT(tree->GetVirtualTop(), twoRows);
+}
+
+// A record whose caller named the node itself as its parent: the walk up
+// the parents ends, and the tree still lays out and paints.
+TEST_F(DuiTreeCtrlUiTest, ANodeNamedAsItsOwnParentEndsTheWalkUp) {
+    auto* tree = LoadTree(L"", L"");
+    ASSERT_NE(tree, nullptr);
+    const int a = tree->InsertNode(0, L"A");
+    TreeNodeInfo self;
+    self.nParentId = a + 1;  // the id the record is about to get
+    self.strId = L"self";
+    const int id = tree->InsertNode(0, self);
+    ASSERT_EQ(id, a + 1);
+    EXPECT_LE(tree->GetNodeLevel(id), tree->GetNodeCount() + 1);
+    EXPECT_EQ(tree->GetNodeLevel(a), 0);
+    Paint(tree, m_canvas);
 }
 
 TEST_F(DuiTreeCtrlUiTest, HostedControlsFollowTheirRows) {

@@ -55,10 +55,12 @@ TEST(DuiSearchBox_LineBreakTest, CountsAndFormatsWithoutInterpretingTheFormat) {
 
 class DuiSearchBox_LineBreakUiTest : public testsupport::ContainerDialogTest {
 protected:
-    CDuiSearchBox_LineBreak* Open(const std::wstring& extra = L"") {
+    CDuiSearchBox_LineBreak* Open(const std::wstring& extra = L"", const std::wstring& heightLimit = L"100") {
         const std::wstring layout =
             LR"(<dlg width="360" height="240" crbk="FFFFFF"><body>
-  <search_box_linebreak name="chat" pos="10,-60,310,-20" default_txt="說點什麼" line_height="20" height_limit="100"
+  <search_box_linebreak name="chat" pos="10,-60,310,-20" default_txt="說點什麼" line_height="20" height_limit=")" +
+            heightLimit +
+            LR"("
       charcnts_limit="5" charcnts_fmt="%s/5" crback="1A2125" crframe="596166" crtext="FFFFFF" )" +
             extra +
             LR"(>
@@ -180,6 +182,20 @@ TEST_F(DuiSearchBox_LineBreakUiTest, LineBreaksStopAtTheHeightLimitLessTheEditHe
     Display().TypeText(L"c");
     EXPECT_EQ(Text(box), L"ab\r\nc");
     EXPECT_EQ(CRect(box->GetRect()).top, before.top - 20);
+    EXPECT_TRUE(handler.sent.empty());
+}
+
+// A height limit below the edit's own height (30 - 40) leaves the box no
+// room to grow: a text of two lines keeps it where it is.
+TEST_F(DuiSearchBox_LineBreakUiTest, AHeightLimitBelowTheEditHeightKeepsTheBoxInPlace) {
+    CDuiSearchBox_LineBreak* box = Open(L"charcnts_limit=\"100\"", L"30");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetHeightLimit(), -10);
+    const CRect before(box->GetRect());
+    ClickEdit();
+    Display().CommitComposition(L"ab\r\ncd");
+    ASSERT_EQ(Text(box), L"ab\r\ncd");
+    EXPECT_EQ(CRect(box->GetRect()), before);
     EXPECT_TRUE(handler.sent.empty());
 }
 
