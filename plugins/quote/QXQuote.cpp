@@ -183,7 +183,7 @@ bool SwitchModeByMenu(CQXMainDlg* dialog, int mode) {
     ScriptedInput* display = &input;
     CControlBase* button = dialog->GetBaseControl(L"button.menu");
     if (button == nullptr) {
-        button = dialog->GetControl(L"button.menu");  // lite mode: with the views
+        button = dialog->GetControl(L"button.menu");  // lite mode: in the body
     }
     if (display == nullptr || button == nullptr || mode < 0 || mode > 2) {
         return false;

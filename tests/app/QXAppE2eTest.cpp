@@ -159,6 +159,50 @@ std::vector<std::wstring> ReadMessageLog(const fs::path& logFolder) {
     return lines;
 }
 
+// What the run logged as an error: the toolkit log's ERROR and CRITICAL
+// lines and every line of the program's error log, each after its file's
+// name.
+std::string LoggedErrors(const fs::path& logFolder) {
+    std::string errors;
+    if (!fs::exists(logFolder)) {
+        return errors;
+    }
+    for (const auto& entry : fs::directory_iterator(logFolder)) {
+        const std::string name = entry.path().filename().string();
+        const bool toolkitLog = name.rfind("DuiKit.log", 0) == 0;
+        const bool errorLog = name.size() > 8 && name.substr(name.size() - 8) == "_err.LOG";
+        if (!toolkitLog && !errorLog) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (errorLog) {
+            text = platform::ToUtf8(platform::FromUtf16LeBytes(text.data(), text.size()));
+        }
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+                line.pop_back();
+            }
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+                line.erase(0, 3);
+            }
+            const bool error =
+                errorLog ? !line.empty() : line.rfind("ERROR ", 0) == 0 || line.rfind("CRITICAL ", 0) == 0;
+            if (error) {
+                errors += name + ": " + line + "\n";
+            }
+        }
+    }
+    return errors;
+}
+
 // The index of the first line equal to `wanted`, or -1.
 int IndexOf(const std::vector<std::wstring>& lines, const std::wstring& wanted) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -880,6 +924,8 @@ TEST_F(MainWindowE2eTest, TheMainMenuSwitchesModeByClicksAndTheWindowIsMadeAgain
     const std::vector<std::wstring> lines = Log();
     // Each switch went through the menu that the clicks opened.
     EXPECT_EQ(CountOf(lines, L"[QXQuote] main menu opened"), 2);
+    // Every mode's window finds what it asks for in the package.
+    EXPECT_EQ(LoggedErrors(Program("Log")), "");
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Init"), 1);
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_SetAppMainWnd"), 2);
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
@@ -1255,6 +1301,9 @@ TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
     EXPECT_EQ(CountOf(lines, L"[QXQuote] main menu opened"), 1);
     EXPECT_EQ(CountOf(lines, L"[QXQuote] QXDlg_Finish"), 1);
     EXPECT_TRUE(Contains(lines, L"Step 35: end of start-up sequence"));
+    // The package holds everything the walk asks of it: nothing is logged
+    // as an error, not by the toolkit, not by the program.
+    EXPECT_EQ(LoggedErrors(Program("Log")), "");
 
     // The files the walk writes: the update's files, the accepted
     // agreement's stamp, the user's settings and the last display mode.

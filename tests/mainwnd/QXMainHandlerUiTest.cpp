@@ -171,7 +171,7 @@ protected:
     CDuiMenu* OpenMainMenu(CQXMainDlg* dialog) {
         CControlBase* button = dialog->GetBaseControl(L"button.menu");
         if (button == nullptr) {
-            button = dialog->GetControl(L"button.menu");  // lite mode: with the views
+            button = dialog->GetControl(L"button.menu");  // lite mode: in the body
         }
         EXPECT_NE(button, nullptr);
         if (button == nullptr) {
