@@ -1,5 +1,6 @@
 #include "ControlTestDoubles.h"
 
+#include "ui/controls/DuiButton.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -9,6 +10,16 @@ namespace testsupport {
 namespace {
 DuiControlRegistration<TestButton> g_buttonSlot(DuiControlTable::Builtin);
 }  // namespace
+
+ToolkitButtonSlot::ToolkitButtonSlot() {
+    DuiClaimControlSlot(DuiControlTable::Builtin, &CDuiButton::GetClassNameStatic,
+                        &DuiCreateByName<CDuiButton>);
+}
+
+ToolkitButtonSlot::~ToolkitButtonSlot() {
+    DuiClaimControlSlot(DuiControlTable::Builtin, &TestButton::GetClassNameStatic,
+                        &DuiCreateByName<TestButton>);
+}
 
 void RouteChildEvent(std::vector<CControlBase*>& controls, UINT childId, UINT message, WPARAM wParam,
                      LPARAM lParam) {

@@ -130,6 +130,16 @@ public:
     }
 };
 
+// While it lives, toolkit objects made after it build the toolkit's own push
+// button for "button"; the stand-in takes the slot back when it goes.
+class ToolkitButtonSlot {
+public:
+    ToolkitButtonSlot();
+    ~ToolkitButtonSlot();
+    ToolkitButtonSlot(const ToolkitButtonSlot&) = delete;
+    ToolkitButtonSlot& operator=(const ToolkitButtonSlot&) = delete;
+};
+
 // Loads an element's children as child controls of `parent` (recursively).
 void LoadChildControls(CControlBase* parent, DuiXmlNode element, HWND hwnd);
 

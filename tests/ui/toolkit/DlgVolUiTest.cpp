@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "../../support/HeadlessTest.h"
 #include "core/centres/SingletonManager.h"
 #include "core/centres/UserSetting.h"
+#include "platform/display/Surface.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Window.h"
@@ -39,6 +43,35 @@ std::string ValueListLayout() {
     return xml + "</popup>";
 }
 
+// The step list the program ships.
+std::string ShippedStepList() {
+    std::ifstream file(LUMORA_TEST_FIXTURES "/../../res/ui/QX/xml/dlg_vol_steps.xml", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The columns of `area` in which the two captures differ clearly.
+int InkColumns(const platform::Surface& with, const platform::Surface& without, const CRect& area) {
+    int columns = 0;
+    for (int x = area.left; x < area.right; ++x) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            const std::uint32_t a = with.Pixel(x, y);
+            const std::uint32_t b = without.Pixel(x, y);
+            int distance = 0;
+            for (int shift : {0, 8, 16}) {
+                distance +=
+                    std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+            }
+            if (distance >= 96) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
 std::wstring TitleOf(CControlBase* control) {
     auto* titled = dynamic_cast<CControlBaseFont*>(control);
     return titled != nullptr ? std::wstring(titled->GetTitle().GetString()) : L"<none>";
@@ -52,8 +85,10 @@ protected:
         m_folder.Write("xml/resource.xml",
                        "<?xml version=\"1.0\"?><root>"
                        "<res type=\"xml\" name=\"vol_steps\" file=\"xml\\vol_steps.xml\"/>"
+                       "<res type=\"xml\" name=\"dlg_vol_steps\" file=\"xml\\dlg_vol_steps.xml\"/>"
                        "</root>");
         m_folder.Write("xml/vol_steps.xml", ValueListLayout());
+        m_folder.Write("xml/dlg_vol_steps.xml", ShippedStepList());
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
         m_setting = CSingletonManager::GetInstance<CUserSetting>();
         m_savedSteps = m_setting->m_vecSteps;
@@ -71,11 +106,12 @@ protected:
             LR"(<?xml version="1.0" encoding="utf-8"?>
             <dlg width="400" height="300" crbk="202020"><body>
               <div name="row" pos="0,0,-0,100"/>
-              <imgbtn name="lone" pos="20,200,60,224" pop_xml="dlg_vol:vol_steps" pop_item="target"/>
+              <imgbtn name="lone" pos="20,200,60,224" pop_item="target"/>
             </body></dlg>)");
         dialog->SetModeless(TRUE);
         DuiSystem::AddDuiDialog(dialog);
         EXPECT_TRUE(dialog->Create(102));
+        dialog->GetControl(L"lone")->SetAttribute(L"pop_xml", popXml, FALSE);
         dialog->ShowWindow(SW_SHOW);
         // The row's children, as a panel would load them.
         const std::wstring row =
@@ -145,6 +181,82 @@ TEST_F(DlgVolUiTest, ClickWritesTheValueBesideTheButtonAndCloses) {
     EXPECT_EQ(TitleOf(dialog->GetControl(L"target")), L"10");
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(dialog->GetOpenPopup(), nullptr);
+}
+
+// The shipped list is made of the toolkit's own push buttons, which draw
+// their numbers in the default face: the user's general face, which the
+// plug-ins name.
+class ShippedDlgVolUiTest : public DlgVolUiTest {
+protected:
+    void SetUp() override {
+        auto settings = CSingletonManager::GetInstance<CUserSetting>();
+        m_savedFont = settings->m_strGeneralFont;
+        settings->m_strGeneralFont = L"微軟正黑體";
+        DlgVolUiTest::SetUp();
+    }
+    void TearDown() override {
+        DlgVolUiTest::TearDown();
+        CSingletonManager::GetInstance<CUserSetting>()->m_strGeneralFont = m_savedFont;
+    }
+
+    testsupport::ToolkitButtonSlot m_buttons;
+    CString m_savedFont;
+};
+
+// The shipped list opened by a button beside its target and by a button
+// directly in the dialog: both show the step numbers on their buttons; the
+// chosen one is written only beside the first.
+TEST_F(ShippedDlgVolUiTest, ListShowsTheStepNumbersAndWritesTheChosenOne) {
+    struct Case {
+        const wchar_t* opener;
+        const wchar_t* written;
+    };
+    for (const Case& c : {Case{L"opener", L"10"}, Case{L"lone", L"0"}}) {
+        SCOPED_TRACE(platform::ToUtf8(c.opener));
+        CDlgBase* dialog = OpenDialog(L"dlg_vol:dlg_vol_steps", L"target");
+        CDlgVol* list = PressOpener(dialog, c.opener);
+        ASSERT_NE(list, nullptr);
+        const HWND hwnd = list->GetSafeHwnd();
+        Display().RunUntilIdle();
+
+        // The list as shown, and again with its buttons' titles emptied: the
+        // pixels that differ are the numbers.
+        const platform::Surface with = Display().Capture(hwnd);
+        std::vector<CString> titles;
+        for (int i = 0; i < 10; ++i) {
+            CString name;
+            name.Format(L"button.%d", i);
+            auto* button = dynamic_cast<CDuiButton*>(list->GetControl(name));
+            ASSERT_NE(button, nullptr) << i;
+            titles.push_back(button->GetTitle());
+            button->SetTitle(CString());
+        }
+        list->InvalidateRect(nullptr);
+        Display().RunUntilIdle();
+        const platform::Surface without = Display().Capture(hwnd);
+        EXPECT_EQ(titles,
+                  (std::vector<CString>{L"1", L"2", L"3", L"5", L"10", L"15", L"20", L"30", L"50", L"100"}));
+        std::vector<int> ink;
+        for (int i = 0; i < 10; ++i) {
+            CString name;
+            name.Format(L"button.%d", i);
+            CDuiButton* button = dynamic_cast<CDuiButton*>(list->GetControl(name));
+            ink.push_back(InkColumns(with, without, CRect(button->GetRect())));
+            EXPECT_GT(ink.back(), 0) << "button." << i << " shows no number";
+            button->SetTitle(titles[i]);
+        }
+        // One, two and three digits take more and more room.
+        EXPECT_LT(ink[0], ink[4]);
+        EXPECT_LT(ink[4], ink[9]);
+
+        ClickValue(list, 4);
+        Display().RunUntilIdle();
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_EQ(dialog->GetOpenPopup(), nullptr);
+        EXPECT_EQ(TitleOf(dialog->GetControl(L"target")), c.written);
+        dialog->DestroyWindow();
+        Display().RunUntilIdle();
+    }
 }
 
 TEST_F(DlgVolUiTest, ListOpensBesideTheButtonAndTurnsBackNearTheScreenEdges) {

@@ -35,6 +35,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "support/ControlTestDoubles.h"
 #include "support/HeadlessTest.h"
 #include "support/SettingsTableFolder.h"
 #include "support/ToolkitProgramFolder.h"
@@ -287,11 +288,7 @@ protected:
 
     void CheckPopup(const std::string& layout, CDlgPopup* popup) {
         std::vector<ShippedText> texts;
-        // The value list's image-strip buttons draw no title in a popup yet
-        // (a known fault of their own); only its resources are checked.
-        if (layout != "dlg_vol_steps") {
-            CollectShippedTexts(popup->GetControls(), texts);
-        }
+        CollectShippedTexts(popup->GetControls(), texts);
         ExpectReadableTexts(layout, popup->GetSafeHwnd(), texts, [popup] {
             MarkForRedraw(popup->GetControls());
             popup->InvalidateRect(nullptr);
@@ -387,6 +384,8 @@ protected:
     }
 
     ToolkitProgramFolder m_folder;
+    // The layouts' "button"s are the toolkit's own, as in the program.
+    testsupport::ToolkitButtonSlot m_buttons;
     std::unique_ptr<SettingsTableFolder> m_tables;
     fs::path m_pictures;
     int m_savedTheme = CColorCenter::kStandardTheme;
