@@ -86,6 +86,7 @@ protected:
                        "<?xml version=\"1.0\"?><root>"
                        "<res type=\"xml\" name=\"vol_steps\" file=\"xml\\vol_steps.xml\"/>"
                        "<res type=\"xml\" name=\"dlg_vol_steps\" file=\"xml\\dlg_vol_steps.xml\"/>"
+                       "<res type=\"font\" name=\"font.note\" font=\"微軟正黑體\" size=\"12\"/>"
                        "</root>");
         m_folder.Write("xml/vol_steps.xml", ValueListLayout());
         m_folder.Write("xml/dlg_vol_steps.xml", ShippedStepList());
@@ -184,23 +185,10 @@ TEST_F(DlgVolUiTest, ClickWritesTheValueBesideTheButtonAndCloses) {
 }
 
 // The shipped list is made of the toolkit's own push buttons, which draw
-// their numbers in the default face: the user's general face, which the
-// plug-ins name.
+// their numbers in the package's note face: no general face is needed.
 class ShippedDlgVolUiTest : public DlgVolUiTest {
 protected:
-    void SetUp() override {
-        auto settings = CSingletonManager::GetInstance<CUserSetting>();
-        m_savedFont = settings->m_strGeneralFont;
-        settings->m_strGeneralFont = L"微軟正黑體";
-        DlgVolUiTest::SetUp();
-    }
-    void TearDown() override {
-        DlgVolUiTest::TearDown();
-        CSingletonManager::GetInstance<CUserSetting>()->m_strGeneralFont = m_savedFont;
-    }
-
     testsupport::ToolkitButtonSlot m_buttons;
-    CString m_savedFont;
 };
 
 // The shipped list opened by a button beside its target and by a button
