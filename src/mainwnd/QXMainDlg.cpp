@@ -23,7 +23,6 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "startup/ConnectEnvironment.h"
-#include "startup/ProductTree.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiShownText.h"
@@ -34,13 +33,6 @@ namespace {
 // The daily clearing times are read once per process, by the first main
 // window.
 bool g_bDailyTimesRead = false;
-
-// The product-tree reload tells only a main dialog of its end; it cannot
-// name this class from its floor, so this one answers for it.
-bool IsMainDialogWindow(CWnd* window) {
-    return dynamic_cast<CQXMainDlg*>(window) != nullptr;
-}
-[[maybe_unused]] const bool g_mainDialogTestSet = (SetProductTreeMainDialogTest(&IsMainDialogWindow), true);
 
 }  // namespace
 

@@ -109,6 +109,10 @@ const TradePluginApi* CQXMainDlg::LoadedTrade() {
 }
 
 LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == ProductTreeReloadedMessage()) {
+        TellProductTreeReloaded(m_hWnd);
+        return 1;
+    }
     const Services& services = CurrentServices();
     if (HandleMainHandlerMessage(message, wParam, lParam)) {
         return 1;  // the product-tree reload and its end are the main handler's

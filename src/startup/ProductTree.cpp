@@ -15,7 +15,9 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
+#include "platform/thread/Thread.h"
 #include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "startup/ClientIdentity.h"
 #include "startup/PatchFileList.h"
 #include "startup/RZB.h"
@@ -155,13 +157,8 @@ std::vector<std::pair<CString, CString>> ReadAATreeVersions() {
 namespace {
 
 std::atomic<ProductTreeLogWriter> g_treeLog{nullptr};
-std::atomic<ProductTreeMainDialogTest> g_isMainDialog{nullptr};
 
 }  // namespace
-
-void SetProductTreeMainDialogTest(ProductTreeMainDialogTest test) {
-    g_isMainDialog.store(test);
-}
 
 void SetProductTreeLog(ProductTreeLogWriter writer) {
     g_treeLog.store(writer);
@@ -245,12 +242,37 @@ void RemoveObsoleteTreeFiles() {
 
 // ---- Reload -----------------------------------------------------------------------
 
+UINT ProductTreeReloadedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"lumora.ProductTree.Reloaded");
+    return message;
+}
+
+void TellProductTreeReloaded(HWND mainDialog) {
+    SendMessageW(mainDialog, WM_RELOAD_AA_TREE_DONE, 0, 0);
+    PostMessageW(mainDialog, WM_RELOAD_AA_TREE_QUOTE, 0, 0);
+    const bool posted = PostMessageW(mainDialog, WM_RELOAD_AA_TREE_ORDER, 0, 0) != FALSE;
+    CString line;
+    line.Format(L"更新多筆下單商品%s", posted ? L"成功" : L"失敗");
+    WriteProductTreeLog(line, L'M');
+}
+
+namespace {
+
+// The handle of the application's main window as it is now. The window object
+// belongs to the UI thread, which replaces it on every display-mode switch,
+// so a reload keeps nothing of it but this handle, and only briefly.
+HWND CurrentMainWindow() {
+    CWnd* mainWindow = AfxGetMainWnd();
+    return mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
+}
+
+}  // namespace
+
 void RefreshProductTree(std::function<void(bool)>* callback) {
     GetAATreeList() = RZB::AATreeList{};
-    CWnd* mainWindow = AfxGetMainWnd();
-    const HWND window = mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
     if (!UseRestTransport()) {
         // The main window runs the telegram and the downloads, then the callback.
+        const HWND window = CurrentMainWindow();
         if (window == nullptr ||
             !PostMessageW(window, WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(callback)))
             delete callback;
@@ -258,14 +280,16 @@ void RefreshProductTree(std::function<void(bool)>* callback) {
     }
     CString code;
     const bool reloaded = HttpGetTree(code) && DownloadTreeFiles();
-    const ProductTreeMainDialogTest isMainDialog = g_isMainDialog.load();
-    if (window != nullptr && isMainDialog != nullptr && isMainDialog(mainWindow)) {
-        SendMessageW(window, WM_RELOAD_AA_TREE_DONE, 0, 0);
-        PostMessageW(window, WM_RELOAD_AA_TREE_QUOTE, 0, 0);
-        const bool posted = PostMessageW(window, WM_RELOAD_AA_TREE_ORDER, 0, 0) != FALSE;
-        CString line;
-        line.Format(L"更新多筆下單商品%s", posted ? L"成功" : L"失敗");
-        WriteProductTreeLog(line, L'M');
+    // The main window may have been replaced during the downloads (a display
+    // mode switch makes a new one): the window there now is told, and acts on
+    // it only when it is the main dialog. From the clock's thread it is told
+    // by a post, so that this thread never waits for the UI thread, which may
+    // be waiting for it (the closing dialog deletes the clock's timer so).
+    if (const HWND window = CurrentMainWindow(); window != nullptr) {
+        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+            SendMessageW(window, ProductTreeReloadedMessage(), 0, 0);
+        else
+            PostMessageW(window, ProductTreeReloadedMessage(), 0, 0);
     }
     if (callback != nullptr) {
         (*callback)(reloaded);

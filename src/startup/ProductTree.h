@@ -8,7 +8,8 @@
 // and counts as a failed file.
 //
 // At start-up the list is filled on a stage thread and downloaded on the UI
-// thread; a reload runs entirely on the UI thread.
+// thread; a reload runs on the thread that asks for it (the UI thread, or the
+// clock's at the daily reload time).
 
 #include <functional>
 #include <string>
@@ -17,8 +18,7 @@
 
 #include "platform/mfc/Array.h"
 #include "platform/string/String.h"
-
-class CWnd;
+#include "platform/window/WinUser.h"
 
 namespace RZB {
 
@@ -63,14 +63,17 @@ using ProductTreeLogWriter = void (*)(CString, wchar_t, bool);
 void SetProductTreeLog(ProductTreeLogWriter writer);
 void WriteProductTreeLog(const CString& text, wchar_t mark);
 
-// Whether a window is the main dialog (CQXMainDlg), which alone is told of a
-// reload: the main window's floor sets it; unset, no window is.
-using ProductTreeMainDialogTest = bool (*)(CWnd* window);
-void SetProductTreeMainDialogTest(ProductTreeMainDialogTest test);
+// The end of a REST reload, told to the application's main window of that
+// moment on the window's own thread; the main dialog (CQXMainDlg), which
+// alone is told of a reload, answers it with TellProductTreeReloaded, any
+// other window ignores it.
+UINT ProductTreeReloadedMessage();
+// Sends the main dialog 1295, posts it 1176 and 1304 and logs the result.
+void TellProductTreeReloaded(HWND mainDialog);
 
-// The reload the main window asks for; owns the callback. Over REST the
-// reload messages go to the application's main window only when it is the
-// main dialog.
+// The reload the main window asks for, or the clock at the daily reload time
+// from its own thread; owns the callback. Over REST the end of the reload
+// goes to the application's main window of that moment.
 void RefreshProductTree(std::function<void(bool)>* callback);
 // The completion check of a reload: shows "商品資料尚不齊全" when a recorded
 // file is missing, or "商品重載失敗" (and resets the tree timestamp) when the

@@ -1,7 +1,13 @@
 // The main window: the plug-ins' life cycle over a mode switch, the mode
-// file, the daily clearing times, and the shell clock reaching the window.
+// file, the daily clearing times, the shell clock reaching the window, and
+// the daily product reload outlasting a mode switch.
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <cwchar>
@@ -18,11 +24,16 @@
 #include "mainwnd/PluginHost.h"
 #include "mainwnd/QXMainDlg.h"
 #include "net/CheckConnect.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/string/Encoding.h"
+#include "platform/sync/Event.h"
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
+#include "startup/ProductTree.h"
 #include "support/PluginStandIns.h"
+#include "support/StartupState.h"
 #include "support/ToolkitProgramFolder.h"
+#include "support/WaitGuard.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -52,6 +63,10 @@ int QuoteClockDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         RecordPluginCall(L"tick " + std::wstring(text->GetString()) + L" " + std::to_wstring(time->tm_sec));
         return 1;
     }
+    if (message == WM_RELOAD_AA_TREE_DONE || message == WM_RELOAD_AA_TREE_QUOTE ||
+        message == WM_RELOAD_AA_TREE_ORDER) {
+        RecordPluginCall(L"reload " + std::to_wstring(message));
+    }
     return 0;
 }
 void TradeSetDlgWnd(CWnd*) {
@@ -66,6 +81,54 @@ const wchar_t kStatusOnlyLayout[] =
     L"<dlg name=\"dlg_main\" width=\"640\" height=\"400\"><body>"
     L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/>"
     L"<rect name=\"status.bk\" pos=\"0,20,200,40\" show=\"0\"/></body></dlg>";
+
+// The operator's REST server as far as a request needs it to last: a
+// loopback listener whose one connection is held open until the test drops
+// it, after which nothing listens there.
+class HeldConnection {
+public:
+    HeldConnection() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+    }
+    ~HeldConnection() { Drop(); }
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+
+    int Port() const { return m_port; }
+    // Takes the client's connection; false when none came in time.
+    bool Hold() {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, static_cast<int>(testsupport::kGuardMs)) != 1) {
+            return false;
+        }
+        m_held = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_held >= 0;
+    }
+    // The request fails at once, and so would any retry.
+    void Drop() {
+        for (int* socket : {&m_held, &m_listener}) {
+            if (*socket >= 0) {
+                ::close(*socket);
+                *socket = -1;
+            }
+        }
+    }
+
+private:
+    int m_listener = -1;
+    int m_held = -1;
+    int m_port = 0;
+};
 
 class QXMainDlgUiTest : public testsupport::HeadlessTest {
 protected:
@@ -215,6 +278,50 @@ TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
     CMainClock::Instance().Tick();
     Display().RunUntilIdle();
     EXPECT_TRUE(g_pluginCalls.empty());
+}
+
+// The daily product reload runs on the clock's timer thread, and a display
+// mode switch during its downloads replaces the main window: the reload then
+// tells the main window of that moment, never the one that went. It ends
+// without the UI thread's help, which may be waiting for the clock's tick to
+// end (the closing dialog deletes the clock's timer so).
+TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) {
+    CWinApp app;
+    StartupState state;
+    HeldConnection server;
+    ASSERT_NE(server.Port(), 0);
+    StartupState::SetRest(true);
+    CString base;
+    base.Format(L"https://127.0.0.1:%d", server.Port());
+    StartupState::Record().tf.Add(base);
+    StartupState::Record().tf_index = 0;
+    CQXMainDlg* first = Open(true);
+    app.m_pMainWnd = first;
+
+    const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE timer = nullptr;
+    ASSERT_TRUE(CreateTimerQueueTimer(
+        &timer, m_queue,
+        [](PVOID event, BOOLEAN) {
+            RefreshProductTree(nullptr);
+            SetEvent(event);
+        },
+        ended, 0, 0, WT_EXECUTEONLYONCE));
+    ASSERT_TRUE(server.Hold());
+
+    // The main-window loop lets the window go and makes the next mode's.
+    app.m_pMainWnd = nullptr;
+    DuiSystem::RemoveDuiDialog(first);
+    app.m_pMainWnd = Open(true);
+    g_pluginCalls.clear();
+
+    server.Drop();
+    EXPECT_EQ(WaitForSingleObject(ended, testsupport::kGuardMs), WAIT_OBJECT_0);
+    DeleteTimerQueueTimer(m_queue, timer, INVALID_HANDLE_VALUE);
+    CloseHandle(ended);
+    Display().RunUntilIdle();
+    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"reload 1295", L"reload 1176", L"reload 1304"}));
+    app.m_pMainWnd = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,8 @@ TEST_F(QXMainHandlerNetTest, TreeReloadTellsThePlugInsAndEndsWithItsResult) {
     EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
 }
 
-// Over REST the reload itself tells the application's main window, and
-// only when that window is the main dialog.
+// Over REST the reload itself tells the application's main window of its
+// end; only the main dialog acts on it, as this window does the second time.
 TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     UseRest();
     auto toldOf = [this](UINT message) {
@@ -138,13 +139,14 @@ TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     EXPECT_FALSE(toldOf(WM_RELOAD_AA_TREE_QUOTE));
     EXPECT_FALSE(toldOf(WM_RELOAD_AA_TREE_ORDER));
 
-    auto* dialog = new CQXMainDlg;
-    dialog->m_hWnd = m_hwnd;
-    m_app.m_pMainWnd = dialog;
+    m_window.SetHandler([](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == ProductTreeReloadedMessage()) {
+            TellProductTreeReloaded(window);
+            return 1;
+        }
+        return std::nullopt;
+    });
     RefreshProductTree(nullptr);
-    m_app.m_pMainWnd = &m_main;
-    dialog->m_hWnd = nullptr;
-    delete dialog;
     EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 1);
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_QUOTE));
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_ORDER));
