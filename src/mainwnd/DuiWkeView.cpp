@@ -614,8 +614,8 @@ LRESULT CDuiWkeView::HandleViewMessage(HWND hwnd, UINT message, WPARAM wParam, L
 void CDuiWkeView::OnViewKeyDown(HWND hwnd, UINT key, LPARAM lParam) {
     platform::WkeLibrary& library = Library();
     const UINT flags = KeyFlags(lParam);
-    // 1. A simplified-Chinese input method takes its keys unless the page
-    // has the dialog's focus.
+    // 1. A simplified-Chinese input method takes its keys unless the view
+    // is its dialog's focus control.
     if (DuiPrcInputMethodTakesKey(key) && !IsFocusControl()) {
         return;
     }
