@@ -14,6 +14,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiInputMethod.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -613,6 +614,12 @@ LRESULT CDuiWkeView::HandleViewMessage(HWND hwnd, UINT message, WPARAM wParam, L
 void CDuiWkeView::OnViewKeyDown(HWND hwnd, UINT key, LPARAM lParam) {
     platform::WkeLibrary& library = Library();
     const UINT flags = KeyFlags(lParam);
+    // 1. A simplified-Chinese input method takes its keys unless the view
+    // is its dialog's focus control.
+    if (DuiPrcInputMethodTakesKey(key) && !IsFocusControl()) {
+        return;
+    }
+    // 2. Function keys.
     if (IsFunctionKey(key)) {
         library.fireKeyDownEvent(m_pWebView, key, flags, false);
         Render();
@@ -624,8 +631,10 @@ void CDuiWkeView::OnViewKeyDown(HWND hwnd, UINT key, LPARAM lParam) {
             return;
         }
     }
+    // 3. The key itself.
     library.fireKeyDownEvent(m_pWebView, key, flags, false);
     Render();
+    // 4. The key's character.
     const wchar_t character = CharacterOfKey(key);
     m_chQueuedDuplicate = 0;
     if (character != 0) {

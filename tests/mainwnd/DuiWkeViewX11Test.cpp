@@ -1,16 +1,19 @@
 // The web view control inside a dialog, on the web engine under a private
 // Xvfb (the dialog on the headless display): a page of the program folder
 // paints into the control's buffer (PNG kept), its title and address reach
-// the dialog's handler, history goes back and forward, and clicks and keys
-// on the view window reach the page's script.
+// the dialog's handler, history goes back and forward, clicks and keys on
+// the view window reach the page's script, and a simplified-Chinese input
+// method keeps the function keys from a view without the dialog's focus.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "mainwnd/DuiWkeView.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Imm.h"
 #include "platform/window/Window.h"
 #include "support/WebControlDialogTest.h"
 #include "support/WebEngineX11.h"
@@ -128,6 +131,49 @@ TEST_F(DuiWkeViewX11Test, ClicksAndKeysOnTheViewReachThePage) {
     ASSERT_TRUE(TitleIs(L"down 30,40")) << platform::ToUtf8(m_events.Title());
     Display().PressKey('K');
     EXPECT_TRUE(TitleIs(L"down 30,40 kp:k")) << platform::ToUtf8(m_events.Title());
+}
+
+// A simplified-Chinese input method takes the function keys: they reach
+// the page only while the view is its dialog's focus control, or when the
+// keyboard has no such input method. A letter key after each shows that
+// the keys before it were handled.
+TEST_F(DuiWkeViewX11Test, APrcInputMethodTakesTheFunctionKeysUnlessTheViewHasTheFocus) {
+    struct LayoutReset {
+        ~LayoutReset() { platform::SetKeyboardLayout(nullptr, L""); }
+    } reset;
+    const std::wstring page =
+        m_pages.WritePage("keys.html",
+                          "<html><head><title>keys</title></head><body><script>"
+                          "document.addEventListener('keydown', e => document.title += ' ' + e.keyCode);"
+                          "</script></body></html>");
+    struct Case {
+        std::uintptr_t layout;
+        const wchar_t* description;
+        bool focusControl;
+        bool functionKeyReachesThePage;
+    };
+    const Case cases[] = {
+        {0xE00E0804, L"中文 (简体) - 微软拼音", false, false},
+        {0xE00E0804, L"中文 (简体) - 微软拼音", true, true},
+        {0x04090409, L"", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.layout << " focus " << c.focusControl);
+        platform::SetKeyboardLayout(reinterpret_cast<HKL>(c.layout), c.description);
+        m_view->LoadFile(page.c_str());
+        ASSERT_TRUE(TitleIs(L"keys"));
+        Click(kWkeViewLeft + 30, kWkeViewTop + 40);  // the page's keyboard focus
+        m_dialog->SetFocusControl(c.focusControl ? m_view : nullptr);
+        const HWND view = m_view->GetViewHwnd();
+        for (const UINT key : {static_cast<UINT>(VK_F4), static_cast<UINT>('A')}) {
+            ::SendMessageW(view, WM_KEYDOWN, key, 1);
+            ::SendMessageW(view, WM_KEYUP, key, 0xC0000001);
+        }
+        ASSERT_TRUE(WaitFor([&] { return m_events.Title().ends_with(L" 65"); }))
+            << platform::ToUtf8(m_events.Title());
+        EXPECT_EQ(m_events.Title().find(L" 115") != std::wstring::npos, c.functionKeyReachesThePage)
+            << platform::ToUtf8(m_events.Title());
+    }
 }
 
 // The input method's candidates show below the page's caret: the caret

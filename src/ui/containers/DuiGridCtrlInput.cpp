@@ -455,10 +455,19 @@ void CDuiGridCtrl::EnsureVisible(int row) {
         position = rowTop;
     } else if (row > m_nLastViewRow || std::int64_t{rowBottom} > std::int64_t{m_nVirtualTop} + viewHeight) {
         // The last row counted in view may start at the bottom edge or run
-        // past it: a row must end inside the view to count as shown. One
-        // row's room is left below it, never so much that its top leaves.
-        const int visibleRows = (m_rc.bottom - m_rc.top - m_nHeaderHeight) / rowHeight;
-        position = std::min(rowTop, std::max(0, rowTop - (visibleRows - 2) * rowHeight));
+        // past it: a row must end inside the view to count as shown. The
+        // view starts at the top of the earliest row from which the rows
+        // down to this one, with one row's room below it, still fit; a row
+        // too tall for the room starts the view itself.
+        const std::int64_t rowsRoom = m_rc.bottom - m_rc.top - m_nHeaderHeight;
+        position = rowTop;
+        for (int i = row - 1; i >= PageFirstRow(); --i) {
+            const std::int64_t above = std::int64_t{position} - GetRowHeight(m_vecRowInfo[i]);
+            if (rowBottom + std::int64_t{rowHeight} - above > rowsRoom || rowBottom - above > viewHeight) {
+                break;
+            }
+            position = static_cast<int>(above);
+        }
     }
     if (position < 0) {
         return;

@@ -8,7 +8,6 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
-#include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -18,6 +17,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiInputMethod.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -80,18 +80,6 @@ wchar_t CharacterOfKey(UINT key, bool shift, const BYTE* keyState, LRESULT& answ
         answer = 0;
     }
     return 0;
-}
-
-// The keyboard layout is simplified Chinese (PRC) and an input method with
-// a description is active.
-bool IsPrcInputMethodActive() {
-    constexpr WORD kLanguagePrc = 0x0804;
-    const HKL layout = GetKeyboardLayout(0);
-    if (LOWORD(reinterpret_cast<DWORD_PTR>(layout)) != kLanguagePrc || !ImmIsIME(layout)) {
-        return false;
-    }
-    wchar_t description[256] = {};
-    return ImmGetDescriptionW(layout, description, 256) > 0;
 }
 
 }  // namespace
@@ -523,7 +511,7 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {
     const bool shift = (keyState[VK_SHIFT] & 0x80) != 0 || key == VK_SHIFT;
     // 2. A simplified-Chinese input method takes the function keys and the
     // keys past the letters itself.
-    if (((key >= 112 && key <= 127) || key >= 0x80) && IsPrcInputMethodActive()) {
+    if (DuiPrcInputMethodTakesKey(key)) {
         return FALSE;
     }
     // 3: function keys.

@@ -376,45 +376,59 @@ TEST_F(DuiGridCtrlUiTest, KeysMoveTheCurrentRowIntoViewAndTheWheelScrolls) {
 }
 
 TEST_F(DuiGridCtrlUiTest, ARowTheKeysReachIsShownWhole) {
-    // Rows of 20 under a 20-pixel header in a 280-pixel grid: 13 rows fill
-    // the view exactly. Down walks onto the first row wholly below the view.
-    auto* grid = LoadGrid(L"header-height=\"20\" row-height=\"20\" down-row=\"1\"",
-                          L"<column width=\"200\"/>" + Rows(40, [](int i) { return std::to_wstring(i); }));
-    ASSERT_NE(grid, nullptr);
-    m_dialog->SetFocusControl(grid);
-    const int view = 280 - 20;
-    const auto shownWhole = [&](int row) {
-        Paint(grid, m_canvas);
-        const int top = row * 20 - grid->GetVirtualTop();
-        return top >= 0 && top + 20 <= view;
+    // A 280-pixel grid under a 20-pixel header: 260 pixels of rows. Down
+    // walks every row and Up walks back; each row reached lies wholly
+    // inside the view, whatever the heights of the rows around it.
+    struct Case {
+        const wchar_t* name;
+        int rowHeight;
+        std::vector<int> heights;  // the rows' own heights, repeated; 0 = "row-height"
     };
-    Paint(grid, m_canvas);
-    for (int row = 0; row < 16; ++row) {
-        SCOPED_TRACE(row);
-        grid->OnKeyDown(VK_DOWN, 1, 0);
-        ASSERT_EQ(grid->GetCurrentRow(), row);
-        EXPECT_TRUE(shownWhole(row)) << "virtual top " << grid->GetVirtualTop();
-    }
-    for (int row = 14; row >= 0; --row) {
-        SCOPED_TRACE(row);
-        grid->OnKeyDown(VK_UP, 1, 0);
-        ASSERT_EQ(grid->GetCurrentRow(), row);
-        EXPECT_TRUE(shownWhole(row)) << "virtual top " << grid->GetVirtualTop();
-    }
-
-    // A view that ends inside a row: 30-pixel rows, the ninth cut by the
-    // bottom edge, comes whole into view when Down reaches it.
-    ClearLayout();
-    grid = LoadGrid(L"header-height=\"20\" row-height=\"30\" down-row=\"1\"",
-                    L"<column width=\"200\"/>" + Rows(40, [](int i) { return std::to_wstring(i); }));
-    ASSERT_NE(grid, nullptr);
-    m_dialog->SetFocusControl(grid);
-    for (int row = 0; row < 10; ++row) {
-        grid->OnKeyDown(VK_DOWN, 1, 0);
+    const Case cases[] = {
+        {L"rows that fill the view exactly", 20, {0}},
+        {L"a view that ends inside a row", 30, {0}},
+        {L"rows over twice the row height", 20, {0, 50, 0, 0, 45, 0, 0, 0, 70}},
+        {L"rows of every height", 20, {35, 0, 120, 0, 50, 25, 0, 90, 0, 0, 60}},
+        {L"a row that nearly fills the view", 20, {0, 0, 250, 0, 0, 0}},
+    };
+    const int view = 280 - 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name);
+        ClearLayout();
+        auto* grid = LoadGrid(
+            L"header-height=\"20\" row-height=\"" + std::to_wstring(c.rowHeight) + L"\" down-row=\"1\"",
+            L"<column width=\"200\"/>");
+        ASSERT_NE(grid, nullptr);
+        std::vector<int> tops;
+        int y = 0;
+        for (int i = 0; i < 40; ++i) {
+            GridRowInfo row;
+            row.id = (L"r" + std::to_wstring(i)).c_str();
+            row.height = c.heights[static_cast<std::size_t>(i) % c.heights.size()];
+            grid->InsertRowRecord(-1, row);
+            tops.push_back(y);
+            y += row.height > 0 ? row.height : c.rowHeight;
+        }
+        tops.push_back(y);
+        m_dialog->SetFocusControl(grid);
         Paint(grid, m_canvas);
-        const int top = row * 30 - grid->GetVirtualTop();
-        EXPECT_GE(top, 0) << row;
-        EXPECT_LE(top + 30, view) << row;
+        const auto expectShownWhole = [&](int row) {
+            Paint(grid, m_canvas);
+            const int top = tops[static_cast<std::size_t>(row)] - grid->GetVirtualTop();
+            const int bottom = tops[static_cast<std::size_t>(row) + 1] - grid->GetVirtualTop();
+            EXPECT_TRUE(top >= 0 && bottom <= view)
+                << "row " << row << " from " << top << " to " << bottom << " in a view of " << view;
+        };
+        for (int row = 0; row < 40; ++row) {
+            grid->OnKeyDown(VK_DOWN, 1, 0);
+            ASSERT_EQ(grid->GetCurrentRow(), row);
+            expectShownWhole(row);
+        }
+        for (int row = 38; row >= 0; --row) {
+            grid->OnKeyDown(VK_UP, 1, 0);
+            ASSERT_EQ(grid->GetCurrentRow(), row);
+            expectShownWhole(row);
+        }
     }
 }
 
