@@ -3,30 +3,36 @@
 # stack of every thread of every process of the test, then kills them all.
 # CTest's own TIMEOUT, later by the time the stacks take, is only the bound
 # on the watchdog itself: CTest kills without saying where a test hung.
-# The limits are three to five times the longest run seen with every test of
-# the build running at once on two cores.
 #   lumora_test_limit(<label> <suite> <out-variable>)  the watchdog's seconds
+#                                                     (suite "" for a shard)
 #   lumora_test_timeout(<seconds> <out-variable>)       CTest's TIMEOUT for them
+#
+# The limits are three to five times the longest test seen with all the
+# tests of a build running at once on two cores of a busy machine
+# (scripts/test's ctest -j 4, pinned with taskset): net 51 s
+# (PatchWindowNetTest; CrashReportNetTest 119 s), e2e 48 s (one case), x11
+# 42 s, sim 18 s; under the sanitizers, unit and ui shards SHARD_SECONDS s,
+# corpus replays FUZZ_SECONDS s.
 
 function(lumora_test_limit label suite out)
-  if(label STREQUAL "e2e")
+  if(label STREQUAL "net" AND suite STREQUAL "CrashReportNetTest")
+    set(seconds 480)  # every kind of crash, each dump read back by lldb
+  elseif(label MATCHES "^(net|e2e|x11)$")
     set(seconds 180)
-  elseif(label STREQUAL "x11")
-    set(seconds 120)
-  elseif(label STREQUAL "net")
-    set(seconds 120)
   elseif(label STREQUAL "sim")
-    set(seconds 120)
+    set(seconds 90)
   elseif(label STREQUAL "fuzz")
     set(seconds 180)
-  else()  # unit, ui
+  elseif(suite STREQUAL "")  # a unit or ui shard: a part of every suite
+    set(seconds 300)
+  else()  # one unit or ui suite
     set(seconds 120)
   endif()
   set(${out} ${seconds} PARENT_SCOPE)
 endfunction()
 
 function(lumora_test_timeout seconds out)
-  # The watchdog's bound on gdb (60 s), the kill and some spare.
+  # The watchdog's bound on gdb (60 s), the kill, and some spare.
   math(EXPR timeout "${seconds} + 90")
   set(${out} ${timeout} PARENT_SCOPE)
 endfunction()

@@ -170,10 +170,10 @@ protected:
     // Starts the program (or another of its folder) with a headless display
     // and the test's runtime folder; false when it could not start.
     bool Start(const std::vector<std::string>& arguments = {}, const std::string& executable = "lumora") {
-        return m_program.Start({.executable = Program(executable).string(),
-                                .arguments = arguments,
-                                .environment = {"LUMORA_DISPLAY=headless", "DISPLAY",
-                                                "XDG_RUNTIME_DIR=" + RuntimeFolder()}});
+        return m_program.Start(
+            {.executable = Program(executable).string(),
+             .arguments = arguments,
+             .environment = {"LUMORA_DISPLAY=headless", "DISPLAY", "XDG_RUNTIME_DIR=" + RuntimeFolder()}});
     }
     // Runs the program to its end; its exit code, or -1 (a signal, or no
     // end within the bound).

@@ -12,8 +12,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/window/NotifyIcon.h"
 #include "platform/window/Window.h"
+#include "support/ChildProcess.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
@@ -37,8 +40,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
-extern char** environ;
 
 namespace {
 
@@ -80,30 +81,21 @@ CDuiMenu* OpenTrayMenu() {
 class Trayer {
 public:
     Trayer(const std::string& display, int height) {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::string(*entry).rfind("DISPLAY=", 0) != 0) {
-                environment.emplace_back(*entry);
-            }
-        }
-        environment.push_back("DISPLAY=" + display);
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
+        std::vector<std::string> environment = testsupport::EnvironmentWith({"DISPLAY=" + display});
+        std::vector<char*> envp = testsupport::PointersTo(environment);
         const std::string side = std::to_string(height);
-        const char* argv[] = {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                              "--height", side.c_str(), "--SetDockType", "false", "--SetPartialStrut", "false",
-                              "--transparent", "false", "--tint", "0x202020", nullptr};
-        if (posix_spawnp(&m_pid, "trayer", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()) != 0) {
+        const char* argv[] = {
+            "trayer",  "--edge",        "bottom",     "--align",       "right",    "--widthtype",
+            "request", "--height",      side.c_str(), "--SetDockType", "false",    "--SetPartialStrut",
+            "false",   "--transparent", "false",      "--tint",        "0x202020", nullptr};
+        if (posix_spawnp(&m_pid, "trayer", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()) !=
+            0) {
             m_pid = 0;
         }
     }
     ~Trayer() {
         if (m_pid != 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+            testsupport::EndChild(m_pid);
         }
     }
     bool Started() const { return m_pid != 0; }
@@ -300,7 +292,8 @@ TEST_F(X11TrayIconsX11Test, TheIconAsksForASquareAndFollowsTheTraysSizeAndOrient
     ASSERT_TRUE(PumpUntil([&] {
         m_tray->Serve();
         return HintedSide(icon) == 28;
-    })) << "a row's icon asks for a square of the row's height, it asks for " << HintedSide(icon);
+    })) << "a row's icon asks for a square of the row's height, it asks for "
+        << HintedSide(icon);
     // The tray turns into a column: the cell's width is the side now.
     m_tray->SetOrientation(true);
     EXPECT_TRUE(PumpUntil([&] { return HintedSide(icon) == 20; }))
@@ -314,7 +307,8 @@ TEST_F(X11TrayIconsX11Test, DockedInTrayerTheIconShowsAsASquareAndItsMenuStaysOn
     m_trayer = std::make_unique<Trayer>(m_server.Name(), 32);
     ASSERT_TRUE(m_trayer->Started());
     const Atom selection = XInternAtom(m_peer, "_NET_SYSTEM_TRAY_S0", False);
-    ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_peer, selection) != 0; })) << "trayer never started";
+    ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_peer, selection) != 0; }))
+        << "trayer never started";
     bool added = false;
     CDlgBase* main = OpenMainWithTray(&added);
     ASSERT_NE(main, nullptr);
@@ -328,7 +322,8 @@ TEST_F(X11TrayIconsX11Test, DockedInTrayerTheIconShowsAsASquareAndItsMenuStaysOn
     ASSERT_TRUE(PumpUntil([&] {
         placed = ScreenRect(icon);
         return placed.Width() >= 24 && placed.Width() == placed.Height();
-    })) << "the docked icon is " << placed.Width() << " x " << placed.Height();
+    })) << "the docked icon is "
+        << placed.Width() << " x " << placed.Height();
     EXPECT_GE(placed.top, 800 - 32 - 2);
     EXPECT_GE(placed.right, 1280 - 40);
     const CPoint centre = placed.CenterPoint();

@@ -1,7 +1,7 @@
 #pragma once
 // One run of the built program (or another program of its folder) by a
 // test: started with changes to the test's environment and its standard
-// error in a file, in a process group of its own; every wait for its end is
+// error in a file of its own, in a process group of its own; every wait for its end is
 // bounded, and a run that outlives its bound is killed with all it started.
 // What the run showed (how it ended, the tail of its standard error and of
 // its message log) is printed when the test has failed, and by Report().
@@ -25,7 +25,6 @@ public:
         // "NAME" removes it, "PREFIX*" removes every NAME that starts so.
         std::vector<std::string> environment = {};
         std::string stdoutPath = {};  // empty: the test's own standard output
-        std::string stderrPath = {};  // empty: a file of the run's own
     };
 
     LumoraProcess();
@@ -48,7 +47,7 @@ public:
     int ExitCode() const;
     // The signal that ended it, or 0.
     int Signal() const;
-    // The whole standard error (when it went to a file).
+    // The whole standard error of the last run.
     std::string StandardError() const;
     // How it ended, then the tails of its standard error and message log.
     std::string Report() const;
@@ -57,11 +56,10 @@ private:
     void Reap(int status);
     void Finish();
 
-    std::unique_ptr<ScratchFolder> m_scratch;  // the standard error file, when the test names none
+    std::unique_ptr<ScratchFolder> m_scratch;  // holds the standard error file
     std::string m_executable;
     std::string m_stderrPath;
     pid_t m_pid = -1;
-    int m_exited = -1;  // pidfd of the running process
     bool m_running = false;
     bool m_ended = false;
     bool m_killed = false;  // by Wait's bound or Kill

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
 
 #include "platform/window/Message.h"
+#include "support/ChildProcess.h"
 
 extern char** environ;
 
@@ -54,8 +56,8 @@ bool XvfbServer::SetKeyboardLayout(const std::string& layout) const {
         return false;
     }
     // setxkbmap returns once the server took the new keyboard description.
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::optional<int> status = WaitForChild(pid, std::chrono::seconds(30));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 // The server picks a free display number itself and writes it to a pipe
@@ -69,8 +71,9 @@ bool XvfbServer::Start(const std::string& program, int width, int height) {
     constexpr int kChildFd = 3;
     // -noreset: the server would otherwise reset, refusing connections for a
     // moment, whenever its last client (the probe below) leaves.
-    std::vector<std::string> args{program, "-displayfd", std::to_string(kChildFd), "-screen", "0", screen,
-                                  "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args{program,     "-displayfd", std::to_string(kChildFd),
+                                  "-screen",   "0",          screen,
+                                  "-nolisten", "tcp",        "-noreset"};
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());
@@ -105,8 +108,7 @@ bool XvfbServer::Start(const std::string& program, int width, int height) {
     }
     close(channel[0]);
     if (number.empty() || number.back() != '\n') {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        EndChild(pid);
         return false;
     }
     m_pid = pid;
@@ -123,16 +125,15 @@ bool XvfbServer::Start(const std::string& program, int width, int height) {
 
 XvfbServer::~XvfbServer() {
     if (m_pid) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+        EndChild(m_pid);
     }
 }
 
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
     int worst = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        worst = std::max(worst,
-                         std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        worst = std::max(
+            worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
     }
     return worst;
 }

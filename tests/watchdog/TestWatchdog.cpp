@@ -85,7 +85,8 @@ std::map<pid_t, ProcessEntry> ListProcesses() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         std::ifstream stat(entry.path() / "stat");
         std::string line;
@@ -177,8 +178,16 @@ StackDump StartStackDump(pid_t process) {
     if (!dump.output)
         return dump;
     const std::string pid = std::to_string(process);
-    const char* argv[] = {kDebugger,       "-nx",   "-batch", "-iex", "set debuginfod enabled off",
-                          "-p",            pid.c_str(), "-ex", "thread apply all bt", nullptr};
+    const char* argv[] = {kDebugger,
+                          "-nx",
+                          "-batch",
+                          "-iex",
+                          "set debuginfod enabled off",
+                          "-p",
+                          pid.c_str(),
+                          "-ex",
+                          "thread apply all bt",
+                          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fileno(dump.output), STDOUT_FILENO);
@@ -190,7 +199,8 @@ StackDump StartStackDump(pid_t process) {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    if (posix_spawn(&dump.debugger, kDebugger, &actions, &attributes, const_cast<char* const*>(argv), environ) != 0)
+    if (posix_spawn(&dump.debugger, kDebugger, &actions, &attributes, const_cast<char* const*>(argv),
+                    environ) != 0)
         dump.debugger = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -219,7 +229,8 @@ void PrintStacks(pid_t root, int seconds, const sigset_t& watched) {
             waitpid(dump.debugger, nullptr, 0);
         }
         std::fprintf(stderr, "\n=== process %d: %s\n", dump.process, CommandLine(dump.process).c_str());
-        const bool told = finished && WIFEXITED(g_reaped[dump.debugger]) && WEXITSTATUS(g_reaped[dump.debugger]) == 0;
+        const bool told =
+            finished && WIFEXITED(g_reaped[dump.debugger]) && WEXITSTATUS(g_reaped[dump.debugger]) == 0;
         if (dump.output) {
             std::fflush(stderr);
             std::rewind(dump.output);
@@ -231,7 +242,9 @@ void PrintStacks(pid_t root, int seconds, const sigset_t& watched) {
         }
         if (!told) {
             std::fprintf(stderr, "(gdb %s; the kernel's view of its threads:)\n%s",
-                         dump.debugger <= 0 ? "could not start" : finished ? "failed" : "did not finish in time",
+                         dump.debugger <= 0 ? "could not start"
+                         : finished         ? "failed"
+                                            : "did not finish in time",
                          ThreadStates(dump.process).c_str());
         }
     }
