@@ -55,8 +55,8 @@ std::string NetName(::Display* peer, ::Window window) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string name;
-    if (XGetWindowProperty(peer, window, XInternAtom(peer, "_NET_WM_NAME", False), 0, 256, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(peer, window, XInternAtom(peer, "_NET_WM_NAME", False), 0, 256, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
         data != nullptr && format == 8) {
         name.assign(reinterpret_cast<const char*>(data), count);
     }
@@ -73,8 +73,8 @@ long PidOf(::Display* peer, ::Window window) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     long pid = 0;
-    if (XGetWindowProperty(peer, window, XInternAtom(peer, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(peer, window, XInternAtom(peer, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
         data != nullptr && format == 32 && count == 1) {
         pid = reinterpret_cast<const long*>(data)[0];
     }
@@ -100,8 +100,8 @@ void CollectShown(::Display* peer, ::Window parent, long pid, int depth, std::ve
             continue;
         }
         if (PidOf(peer, children[i]) == pid) {
-            shown.push_back(ShownWindow{children[i], NetName(peer, children[i]), attributes.width,
-                                        attributes.height, attributes.override_redirect != False});
+            shown.push_back(ShownWindow{children[i], NetName(peer, children[i]), attributes.width, attributes.height,
+                                        attributes.override_redirect != False});
         } else if (depth < 3) {
             CollectShown(peer, children[i], pid, depth + 1, shown);
         }
@@ -155,8 +155,7 @@ protected:
         m_scratch.MakeFolder("run");
         chmod(m_scratch.Native("run").c_str(), 0700);
         ASSERT_TRUE(m_server.Start(xvfb, 1280, 800)) << "no Xvfb could be started";
-        ASSERT_TRUE(m_openbox.Start(openbox, m_server.Name(), m_scratch.Native("wm")))
-            << "openbox did not come up";
+        ASSERT_TRUE(m_openbox.Start(openbox, m_server.Name(), m_scratch.Native("wm"))) << "openbox did not come up";
         m_peer = XOpenDisplay(m_server.Name().c_str());
         ASSERT_NE(m_peer, nullptr);
         m_oldHandler = XSetErrorHandler(&IgnoreXError);
@@ -166,8 +165,8 @@ protected:
         fs::copy_file(fs::path(LUMORA_SCRIPTED_PLUGIN_FOLDER) / "SYS/DLL/libQXQuote.so",
                       Program("SYS/DLL/libQXQuote.so"), fs::copy_options::overwrite_existing);
         ASSERT_TRUE(m_sim.Start()) << m_sim.Error();
-        Append("SYS/SET/RZB.ini", "[SYS]\nRZB=" + m_sim.RestBase() + "\nWNZOfficial=127.0.0.1:" +
-                                      std::to_string(m_sim.InfoTlsPort()) + "\n");
+        Append("SYS/SET/RZB.ini", "[SYS]\nRZB=" + m_sim.RestBase() +
+                                      "\nWNZOfficial=127.0.0.1:" + std::to_string(m_sim.InfoTlsPort()) + "\n");
         const fs::path settings = Program("SYS/SET/SystemSetting.ini");
         std::string text = ReadWhole(settings);
         const std::size_t at = text.find("CA_FILE=");

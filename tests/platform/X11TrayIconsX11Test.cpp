@@ -84,12 +84,10 @@ public:
         std::vector<std::string> environment = testsupport::EnvironmentWith({"DISPLAY=" + display});
         std::vector<char*> envp = testsupport::PointersTo(environment);
         const std::string side = std::to_string(height);
-        const char* argv[] = {
-            "trayer",  "--edge",        "bottom",     "--align",       "right",    "--widthtype",
-            "request", "--height",      side.c_str(), "--SetDockType", "false",    "--SetPartialStrut",
-            "false",   "--transparent", "false",      "--tint",        "0x202020", nullptr};
-        if (posix_spawnp(&m_pid, "trayer", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()) !=
-            0) {
+        const char* argv[] = {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                              "--height", side.c_str(), "--SetDockType", "false", "--SetPartialStrut", "false",
+                              "--transparent", "false", "--tint", "0x202020", nullptr};
+        if (posix_spawnp(&m_pid, "trayer", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()) != 0) {
             m_pid = 0;
         }
     }
@@ -292,8 +290,7 @@ TEST_F(X11TrayIconsX11Test, TheIconAsksForASquareAndFollowsTheTraysSizeAndOrient
     ASSERT_TRUE(PumpUntil([&] {
         m_tray->Serve();
         return HintedSide(icon) == 28;
-    })) << "a row's icon asks for a square of the row's height, it asks for "
-        << HintedSide(icon);
+    })) << "a row's icon asks for a square of the row's height, it asks for " << HintedSide(icon);
     // The tray turns into a column: the cell's width is the side now.
     m_tray->SetOrientation(true);
     EXPECT_TRUE(PumpUntil([&] { return HintedSide(icon) == 20; }))
@@ -307,8 +304,7 @@ TEST_F(X11TrayIconsX11Test, DockedInTrayerTheIconShowsAsASquareAndItsMenuStaysOn
     m_trayer = std::make_unique<Trayer>(m_server.Name(), 32);
     ASSERT_TRUE(m_trayer->Started());
     const Atom selection = XInternAtom(m_peer, "_NET_SYSTEM_TRAY_S0", False);
-    ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_peer, selection) != 0; }))
-        << "trayer never started";
+    ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_peer, selection) != 0; })) << "trayer never started";
     bool added = false;
     CDlgBase* main = OpenMainWithTray(&added);
     ASSERT_NE(main, nullptr);
@@ -322,8 +318,7 @@ TEST_F(X11TrayIconsX11Test, DockedInTrayerTheIconShowsAsASquareAndItsMenuStaysOn
     ASSERT_TRUE(PumpUntil([&] {
         placed = ScreenRect(icon);
         return placed.Width() >= 24 && placed.Width() == placed.Height();
-    })) << "the docked icon is "
-        << placed.Width() << " x " << placed.Height();
+    })) << "the docked icon is " << placed.Width() << " x " << placed.Height();
     EXPECT_GE(placed.top, 800 - 32 - 2);
     EXPECT_GE(placed.right, 1280 - 40);
     const CPoint centre = placed.CenterPoint();

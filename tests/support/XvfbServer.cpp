@@ -71,9 +71,8 @@ bool XvfbServer::Start(const std::string& program, int width, int height) {
     constexpr int kChildFd = 3;
     // -noreset: the server would otherwise reset, refusing connections for a
     // moment, whenever its last client (the probe below) leaves.
-    std::vector<std::string> args{program,     "-displayfd", std::to_string(kChildFd),
-                                  "-screen",   "0",          screen,
-                                  "-nolisten", "tcp",        "-noreset"};
+    std::vector<std::string> args{program, "-displayfd", std::to_string(kChildFd), "-screen", "0", screen,
+                                  "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());
@@ -132,8 +131,8 @@ XvfbServer::~XvfbServer() {
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
     int worst = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        worst = std::max(
-            worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        worst = std::max(worst,
+                         std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
     }
     return worst;
 }
