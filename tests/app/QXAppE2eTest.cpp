@@ -7,7 +7,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/sync/KernelObject.h"
 #include "platform/sync/Mutex.h"
+#include "support/ChildProcess.h"
 #include "support/LumoraProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/SettingsTableFolder.h"
@@ -1145,16 +1145,9 @@ TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
         if (std::find(before.begin(), before.end(), child) != before.end()) {
             continue;
         }
-        const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-        pollfd childEnd{handle, POLLIN, 0};
-        if (handle < 0 || poll(&childEnd, 1, 5000) != 1) {
+        if (!testsupport::WaitForChild(child, std::chrono::seconds(5))) {
             left.push_back(child);
-            kill(child, SIGKILL);
         }
-        if (handle >= 0) {
-            close(handle);
-        }
-        waitpid(child, nullptr, 0);
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     ASSERT_TRUE(ended) << "lumora did not end within 90 s";
