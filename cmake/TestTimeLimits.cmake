@@ -7,25 +7,31 @@
 #                                                     (suite "" for a shard)
 #   lumora_test_timeout(<seconds> <out-variable>)       CTest's TIMEOUT for them
 #
-# The limits are three to five times the longest test seen with all the
-# tests of a build running at once on two cores of a busy machine
-# (scripts/test's ctest -j 4, pinned with taskset): net 51 s
-# (PatchWindowNetTest; CrashReportNetTest 119 s), e2e 48 s (one case), x11
-# 42 s, sim 18 s; under the sanitizers, unit and ui shards SHARD_SECONDS s,
-# corpus replays FUZZ_SECONDS s.
+# The limits are about three times the longest test seen with all the tests
+# of a build running at once on two cores of a busy machine (scripts/test's
+# ctest -j 4, pinned with taskset; an idle CI machine is several times
+# quicker): net 55 s (PatchWindowNetTest; CrashReportNetTest 125 s), e2e
+# 49 s (one case), x11 42 s, sim 18 s; under the sanitizers a ui shard
+# 265 s, a unit shard 94 s, a corpus replay 43 s.
 
 function(lumora_test_limit label suite out)
   if(label STREQUAL "net" AND suite STREQUAL "CrashReportNetTest")
-    set(seconds 480)  # every kind of crash, each dump read back by lldb
+    set(seconds 400)  # every kind of crash, each dump read back by lldb
   elseif(label MATCHES "^(net|e2e|x11)$")
     set(seconds 180)
   elseif(label STREQUAL "sim")
-    set(seconds 90)
+    set(seconds 60)
   elseif(label STREQUAL "fuzz")
-    set(seconds 180)
+    set(seconds 150)
   elseif(suite STREQUAL "")  # a unit or ui shard: a part of every suite
+    if(label STREQUAL "ui")
+      set(seconds 800)
+    else()
+      set(seconds 300)
+    endif()
+  elseif(label STREQUAL "ui")  # one suite of windows (a build without shards)
     set(seconds 300)
-  else()  # one unit or ui suite
+  else()  # one unit suite
     set(seconds 120)
   endif()
   set(${out} ${seconds} PARENT_SCOPE)
