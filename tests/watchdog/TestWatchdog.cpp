@@ -229,17 +229,19 @@ void PrintStacks(pid_t root, int seconds, const sigset_t& watched) {
             waitpid(dump.debugger, nullptr, 0);
         }
         std::fprintf(stderr, "\n=== process %d: %s\n", dump.process, CommandLine(dump.process).c_str());
-        const bool told =
-            finished && WIFEXITED(g_reaped[dump.debugger]) && WEXITSTATUS(g_reaped[dump.debugger]) == 0;
+        // gdb ends with 0 even when it could not attach (ptrace refused,
+        // as Yama allows only ancestors): no frame printed is a failure.
+        std::string output;
         if (dump.output) {
-            std::fflush(stderr);
             std::rewind(dump.output);
             char chunk[4096];
             std::size_t n = 0;
             while ((n = std::fread(chunk, 1, sizeof(chunk), dump.output)) > 0)
-                std::fwrite(chunk, 1, n, stderr);
+                output.append(chunk, n);
             std::fclose(dump.output);
         }
+        std::fwrite(output.data(), 1, output.size(), stderr);
+        const bool told = finished && output.find("\n#0 ") != std::string::npos;
         if (!told) {
             std::fprintf(stderr, "(gdb %s; the kernel's view of its threads:)\n%s",
                          dump.debugger <= 0 ? "could not start"
