@@ -10,6 +10,9 @@
 # timers: net, e2e, sim) take one CTest processor slot, all others two, so
 # that "ctest -j <twice the cores>" overlaps the waiting without running more
 # busy tests than there are cores.
+# Each test runs under the watchdog WATCHDOG, with the limit that
+# TestTimeLimits.cmake gives its label and suite.
+include(${CMAKE_CURRENT_LIST_DIR}/TestTimeLimits.cmake)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LUMORA_DISPLAY=headless ${EXE} --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
@@ -23,7 +26,7 @@ set(shards 0)
 set(properties " PROCESSORS 2")
 if(LABEL STREQUAL "e2e")
   set(per_case TRUE)
-  set(properties " PROCESSORS 1 TIMEOUT 600")
+  set(properties " PROCESSORS 1")
 elseif(LABEL STREQUAL "net")
   set(properties " PROCESSORS 1")
 elseif(LABEL MATCHES "^(unit|ui)$" AND SHARDS GREATER 0)
@@ -31,17 +34,20 @@ elseif(LABEL MATCHES "^(unit|ui)$" AND SHARDS GREATER 0)
 endif()
 
 set(content "")
-macro(lumora_emit_test name arguments environment)
+macro(lumora_emit_test name suite arguments environment)
+  lumora_test_limit(${LABEL} "${suite}" limit)
+  lumora_test_timeout(${limit} timeout)
   string(APPEND content
-    "add_test([==[${name}]==] [==[${EXE}]==] ${arguments})\n"
+    "add_test([==[${name}]==] [==[${WATCHDOG}]==] ${limit} [==[${EXE}]==] ${arguments})\n"
     "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${LABEL}]==]"
-    " WORKING_DIRECTORY [==[${WORKDIR}]==] ENVIRONMENT [==[LUMORA_DISPLAY=headless${environment}]==]${properties})\n")
+    " WORKING_DIRECTORY [==[${WORKDIR}]==] ENVIRONMENT [==[LUMORA_DISPLAY=headless${environment}]==]"
+    "${properties} TIMEOUT ${timeout})\n")
 endmacro()
 
 if(shards GREATER 0)
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
-    lumora_emit_test(${LABEL}.shard${index} ""
+    lumora_emit_test(${LABEL}.shard${index} "" ""
       ";GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
   file(WRITE ${OUT} "${content}")
@@ -55,11 +61,11 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite ${CMAKE_MATCH_1})
     if(NOT per_case)
-      lumora_emit_test(${LABEL}.${suite} "[==[--gtest_filter=${suite}.*]==]" "")
+      lumora_emit_test(${LABEL}.${suite} ${suite} "[==[--gtest_filter=${suite}.*]==]" "")
     endif()
   elseif(per_case AND suite AND line MATCHES "^  ([^ #][^ ]*)( .*)?$")
     set(case ${CMAKE_MATCH_1})
-    lumora_emit_test(${LABEL}.${suite}.${case} "[==[--gtest_filter=${suite}.${case}]==]" "")
+    lumora_emit_test(${LABEL}.${suite}.${case} ${suite} "[==[--gtest_filter=${suite}.${case}]==]" "")
   endif()
 endforeach()
 file(WRITE ${OUT} "${content}")

@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "support/JsonFields.h"
+#include "support/LumoraProcess.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
 #include "support/XvfbServer.h"
@@ -28,8 +25,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-extern char** environ;
 
 namespace {
 
@@ -149,38 +144,13 @@ TEST(CrashFeedbackX11Test, FeedbackTypedIntoTheHelpersDialogReachesTheServer) {
     fs::copy_file(built.parent_path() / "tests" / "lumora_crash_program", program,
                   fs::copy_options::overwrite_existing);
 
-    // Crashes it on the test's display.
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable(*entry);
-        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("LUMORA_DISPLAY=", 0) != 0) {
-            environment.push_back(variable);
-        }
-    }
-    environment.push_back("DISPLAY=" + server.Name());
-    environment.push_back("LUMORA_DISPLAY=x11");
-    std::vector<char*> envp;
-    for (std::string& variable : environment) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-    std::string exe = program;
-    std::string how = "null";
-    char* argv[] = {exe.data(), how.data(), nullptr};
+    // Crashes it on the test's display; whatever fails below, neither the
+    // program nor its helper outlives the test.
     const long long mark = sim.Mark();
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    // Whatever fails below, neither the program nor its helper outlives the test.
-    struct Reaper {
-        pid_t pid;
-        bool reaped = false;
-        ~Reaper() {
-            if (!reaped) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reaper{pid};
+    LumoraProcess crashed;
+    ASSERT_TRUE(crashed.Start({.executable = program,
+                               .arguments = {"null"},
+                               .environment = {"DISPLAY=" + server.Name(), "LUMORA_DISPLAY=x11"}}));
 
     // The dialog comes up once the crash was reported.
     std::optional<FoundWindow> dialog;
@@ -213,11 +183,9 @@ TEST(CrashFeedbackX11Test, FeedbackTypedIntoTheHelpersDialogReachesTheServer) {
     EXPECT_EQ(testsupport::Str(fields, "MD5").size(), 32u);
 
     // The dialog closed: the helper ends and the crashed program with it.
-    int status = 0;
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return crashed.Ended(); }))
         << "the crashed program did not end after the feedback was sent";
-    reaper.reaped = true;
-    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_NE(crashed.Signal(), 0) << crashed.Report();
     XCloseDisplay(viewer);
 }
 

@@ -8,14 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <utime.h>
 
 #include <rapidjson/document.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,10 +26,9 @@
 
 #include "platform/base/Clock.h"
 #include "support/JsonFields.h"
+#include "support/LumoraProcess.h"
 #include "support/NetProgramFolder.h"
 #include "support/SimProcess.h"
-
-extern char** environ;
 
 namespace {
 
@@ -93,15 +91,12 @@ protected:
     std::string Program() const { return Folder() + "/lumora_crash_program"; }
     std::string DumpFolder() const { return Folder() + "/SYS/DMP"; }
 
-    // Runs the program crashing the given way; its wait status.
+    // Runs the program crashing the given way; the signal that ended it, or 0.
     int Crash(const std::string& how) {
-        std::string exe = Program(), arg = how;
-        char* argv[] = {exe.data(), arg.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0)
-            return -1;
-        int status = 0;
-        return waitpid(pid, &status, 0) == pid ? status : -1;
+        if (!m_crashed.Start({.executable = Program(), .arguments = {how}}))
+            return 0;
+        m_crashed.Wait(std::chrono::seconds(60));
+        return m_crashed.Signal();
     }
 
     rapidjson::Document List() {
@@ -118,6 +113,7 @@ protected:
     }
 
     std::unique_ptr<NetProgramFolder> m_folder;
+    LumoraProcess m_crashed;  // ended before its folder goes
 
 private:
     static SimProcess* s_sim;
@@ -141,9 +137,7 @@ TEST_F(CrashReportNetTest, CrashLeavesReadableDumpListEntryAndReports) {
         SCOPED_TRACE(c.how);
         UseExceptionServer(Sim().RestBase());
         const long long mark = Sim().Mark();
-        const int status = Crash(c.how);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), c.signo);
+        EXPECT_EQ(Crash(c.how), c.signo);
 
         const auto dumps = DumpsIn(DumpFolder());
         ASSERT_EQ(dumps.size(), 1u);
@@ -201,9 +195,7 @@ TEST_F(CrashReportNetTest, StackOverflowOnAThreadOfOursLeavesADump) {
         SCOPED_TRACE(how);
         UseExceptionServer(Sim().RestBase());
         const long long mark = Sim().Mark();
-        const int status = Crash(how);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        EXPECT_EQ(Crash(how), SIGSEGV);
         const auto dumps = DumpsIn(DumpFolder());
         ASSERT_EQ(dumps.size(), 1u);
         std::string exceptionText;
@@ -221,7 +213,7 @@ TEST_F(CrashReportNetTest, CrashClosesTheOpenUsagePeriodAtTheCrashTime) {
     WriteUsageRecord(L"EndTime", L"2026-12-15 10:00:00");
     SYSTEMTIME before{};
     GetLocalTime(&before);
-    ASSERT_TRUE(WIFSIGNALED(Crash("null")));
+    ASSERT_NE(Crash("null"), 0);
     SYSTEMTIME after{};
     GetLocalTime(&after);
     const CString end = ReadUsageRecord(L"EndTime");
@@ -243,7 +235,7 @@ TEST_F(CrashReportNetTest, CrashClosesTheOpenUsagePeriodAtTheCrashTime) {
 TEST_F(CrashReportNetTest, ReportNamesTheHardwareIdTheStartUpRecorded) {
     UseExceptionServer(Sim().RestBase(), {{"IDENTITY/HID", "0A1B2C3D4E5F"}});
     const long long mark = Sim().Mark();
-    ASSERT_TRUE(WIFSIGNALED(Crash("identity")));
+    ASSERT_NE(Crash("identity"), 0);
     const auto exception = Sim().WaitEvent(R"({"type":"crash_exception"})", mark);
     ASSERT_TRUE(exception.has_value());
     EXPECT_EQ(Str(exception->at("fields").as_object(), "im"), "0A1B2C3D4E5F");
@@ -299,15 +291,14 @@ TEST_F(CrashReportNetTest, OldDumpsAreDatedByTheirUtcWriteTime) {
 }
 
 TEST_F(CrashReportNetTest, TwoThreadsCrashingLeaveOneDump) {
-    const int status = Crash("both");
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NE(Crash("both"), 0);
     EXPECT_EQ(DumpsIn(DumpFolder()).size(), 1u);
 }
 
 TEST_F(CrashReportNetTest, UndeliveredCrashIsSentAtNextCheckAndOldDumpsArePruned) {
     // The server is down at crash time: the entry stays pending.
     UseExceptionServer("https://127.0.0.1:" + std::to_string(Sim().ClosedPort()));
-    ASSERT_TRUE(WIFSIGNALED(Crash("null")));
+    ASSERT_NE(Crash("null"), 0);
     const auto dumps = DumpsIn(DumpFolder());
     ASSERT_EQ(dumps.size(), 1u);
     ASSERT_FALSE(List()[dumps[0].c_str()][0]["state"].GetBool());
@@ -376,7 +367,7 @@ TEST_F(CrashReportNetTest, CrashBeforeTheCheckKeepsEarlierPendingEntries) {
     earlier.code = "0123456789abcdef0123456789abcdef";
     ASSERT_TRUE(crashreport::AddDumpListEntry(DumpFolder(), crashreport::ReadDumpListKey(Folder()),
                                               "20261213_080000.dmp", earlier));
-    ASSERT_TRUE(WIFSIGNALED(Crash("null")));
+    ASSERT_NE(Crash("null"), 0);
     rapidjson::Document list = List();
     ASSERT_TRUE(list.IsObject());
     EXPECT_TRUE(list.HasMember("20261213_080000.dmp"));

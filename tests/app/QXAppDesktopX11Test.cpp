@@ -6,12 +6,7 @@
 // notice window) never show.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/LumoraProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/SimProcess.h"
 #include "support/X11WindowManagers.h"
@@ -29,8 +25,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -184,10 +178,7 @@ protected:
         std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
     }
     void TearDown() override {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        m_program.Kill();
         if (m_peer != nullptr) {
             XCloseDisplay(m_peer);
             XSetErrorHandler(m_oldHandler);
@@ -200,39 +191,15 @@ protected:
     }
     // Starts the program on the desktop with the walk's script; its marks
     // ("step_<n>" as each main window has shown) go to marks.txt.
-    void Start(const std::string& script) {
-        std::vector<std::string> environment = {
-            "LUMORA_DISPLAY=x11",
-            "DISPLAY=" + m_server.Name(),
-            "XDG_RUNTIME_DIR=" + m_scratch.Native("run"),
-            std::string("LUMORA_E2E_LOGIN_ACCOUNT=") + kWalkAccount,
-            std::string("LUMORA_E2E_LOGIN_PASSWORD=") + kWalkPassword,
-            "LUMORA_E2E_ACCEPT_AGREEMENT=1",
-            "LUMORA_E2E_REPORT=1",
-            "LUMORA_E2E_MAIN_SCRIPT=" + script,
-        };
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            if (text.rfind("LUMORA_", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 &&
-                text.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-                environment.push_back(text);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& text : environment) {
-            envp.push_back(text.data());
-        }
-        envp.push_back(nullptr);
-        std::string executable = Program("lumora").string();
-        char* argv[] = {executable.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_scratch.Native("marks.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&m_pid, executable.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-            m_pid = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+    bool Start(const std::string& script) {
+        return m_program.Start({.executable = Program("lumora").string(),
+                                .environment = {"LUMORA_*", "DISPLAY=" + m_server.Name(),
+                                                "XDG_RUNTIME_DIR=" + m_scratch.Native("run"),
+                                                std::string("LUMORA_E2E_LOGIN_ACCOUNT=") + kWalkAccount,
+                                                std::string("LUMORA_E2E_LOGIN_PASSWORD=") + kWalkPassword,
+                                                "LUMORA_DISPLAY=x11", "LUMORA_E2E_ACCEPT_AGREEMENT=1",
+                                                "LUMORA_E2E_REPORT=1", "LUMORA_E2E_MAIN_SCRIPT=" + script},
+                                .stdoutPath = m_scratch.Native("marks.txt")});
     }
     // The last "step_<n>" mark the program wrote; -1 before the first.
     int LastStep() const {
@@ -246,15 +213,6 @@ protected:
         }
         return step;
     }
-    // Whether the program ended (its exit status in `status`).
-    bool Ended(int& status) {
-        if (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = 0;
-            return true;
-        }
-        return false;
-    }
-
     ScratchFolder m_scratch;
     ScratchFolder m_folder;
     SimProcess m_sim;
@@ -262,22 +220,20 @@ protected:
     testsupport::OpenboxSession m_openbox;
     ::Display* m_peer = nullptr;
     XErrorHandler m_oldHandler = nullptr;
-    pid_t m_pid = 0;
+    LumoraProcess m_program;
 };
 
 TEST_F(QXAppDesktopX11Test, AfterTheSignInOnlyTheMainWindowIsShownAtItsLayoutsSize) {
     // Full mode held a while, then lite mode through the main menu, held, and the close.
-    Start("hold:3000,menu:2,hold:3000,close");
-    ASSERT_GT(m_pid, 0);
-    const pid_t pid = m_pid;
+    ASSERT_TRUE(Start("hold:3000,menu:2,hold:3000,close"));
+    const pid_t pid = m_program.Pid();
 
     std::vector<ShownWindow> full;
     std::vector<ShownWindow> lite;
     std::vector<std::string> faults;
-    int status = 0;
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while (!(ended = Ended(status)) && std::chrono::steady_clock::now() < deadline) {
+    while (!(ended = m_program.Ended()) && std::chrono::steady_clock::now() < deadline) {
         const int step = LastStep();
         const std::vector<ShownWindow> shown = ShownWindowsOf(m_peer, pid);
         if (step >= 0) {
@@ -299,8 +255,7 @@ TEST_F(QXAppDesktopX11Test, AfterTheSignInOnlyTheMainWindowIsShownAtItsLayoutsSi
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(ended) << "lumora did not end within 150 s";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(m_program.ExitCode(), 0);
     EXPECT_TRUE(faults.empty()) << faults.size() << " fault(s), the first: " << faults.front();
 
     ASSERT_EQ(full.size(), 1u) << Describe(full);

@@ -3,13 +3,10 @@
 // (so that the instance lock and the hand-off socket belong to the test).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,92 +32,23 @@
 #include "platform/string/Encoding.h"
 #include "platform/sync/KernelObject.h"
 #include "platform/sync/Mutex.h"
+#include "support/ChildProcess.h"
+#include "support/LumoraProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/SettingsTableFolder.h"
 #include "support/SimProcess.h"
 #include "ui/toolkit/DuiIpcMessage.h"
 #include "ui/toolkit/DuiIpcReceiver.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program with a headless display and the given runtime folder;
-// the exit status, or -1.
-int RunProgram(const std::string& executable, const std::string& runtimeFolder,
-               const std::vector<std::string>& arguments = {}, const std::string& stderrPath = {}) {
-    std::vector<std::string> environment = {"LUMORA_DISPLAY=headless", "XDG_RUNTIME_DIR=" + runtimeFolder};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("LUMORA_DISPLAY=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 &&
-            text.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-            environment.push_back(text);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> argvText = {executable};
-    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : argvText) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    // The headless display writes every message box to standard error.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!stderrPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-// Starts the program like RunProgram and returns its process id, or -1.
-pid_t StartProgram(const std::string& executable, const std::string& runtimeFolder,
-                   const std::string& stderrPath = {}) {
-    std::vector<std::string> environment = {"LUMORA_DISPLAY=headless", "XDG_RUNTIME_DIR=" + runtimeFolder};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("LUMORA_DISPLAY=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 &&
-            text.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-            environment.push_back(text);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = executable;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!stderrPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    return pid;
-}
+// A whole run's bound: the longest walk takes some 20 s.
+constexpr std::chrono::seconds kRunBound{120};
+// The bound on the end of a program that was made to crash (its crash
+// handler reports first).
+constexpr std::chrono::seconds kEndBound{60};
 
 // The message log's lines, without the time stamp and mark.
 std::vector<std::wstring> ReadMessageLog(const fs::path& logFolder) {
@@ -283,27 +211,40 @@ protected:
         fs::create_directories(Program(relative).parent_path());
         std::ofstream(Program(relative), std::ios::app | std::ios::binary) << text;
     }
-    int Run(const std::vector<std::string>& arguments = {}) {
-        return RunProgram(Program("lumora").string(), RuntimeFolder(), arguments);
+    // Starts the program (or another of its folder) with a headless display
+    // and the test's runtime folder; false when it could not start.
+    bool Start(const std::vector<std::string>& arguments = {}, const std::string& executable = "lumora") {
+        return m_program.Start(
+            {.executable = Program(executable).string(),
+             .arguments = arguments,
+             .environment = {"LUMORA_DISPLAY=headless", "DISPLAY", "XDG_RUNTIME_DIR=" + RuntimeFolder()}});
+    }
+    // Runs the program to its end; its exit code, or -1 (a signal, or no
+    // end within the bound).
+    int Run(const std::vector<std::string>& arguments = {}, const std::string& executable = "lumora") {
+        if (!Start(arguments, executable)) {
+            return -1;
+        }
+        m_program.Wait(kRunBound);
+        return m_program.ExitCode();
     }
     // Runs the program; its standard error (the message boxes it showed) in errors.
     int RunKeepingErrors(std::string& errors) {
-        const std::string path = m_runtime.Native("stderr.txt");
-        const int code = RunProgram(Program("lumora").string(), RuntimeFolder(), {}, path);
-        errors = ReadText(path);
+        const int code = Run();
+        errors = m_program.StandardError();
         return code;
     }
     std::string RuntimeFolder() const { return m_runtime.Native("run"); }
     std::vector<std::wstring> Log() const { return ReadMessageLog(Program("Log")); }
     // Watches the log of the running program for the line (at most the
     // given time, or until the program ended); true when it came.
-    bool WaitForLogLine(const std::wstring& line, pid_t pid, int seconds = 60) const {
+    bool WaitForLogLine(const std::wstring& line, int seconds = 60) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             if (Contains(Log(), line)) {
                 return true;
             }
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            if (m_program.Ended()) {
                 return Contains(Log(), line);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -334,6 +275,7 @@ protected:
     ScratchFolder m_folder;
     ScratchFolder m_runtime;
     SimProcess m_sim;
+    LumoraProcess m_program;  // ended before the folders and the simulator go
 };
 
 TEST_F(QXAppE2eTest, WalksEveryStepInOrderAndEndsWithCodeZero) {
@@ -432,14 +374,13 @@ TEST_F(QXAppE2eTest, ACrashWhileTheRegistryStartsLeavesAReport) {
     text.insert(text.find('\n', at) + 1, "EXCEPTION_SERVER=" + m_sim.RestBase() + "\n");
     std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
     const long long mark = m_sim.Mark();
-    const pid_t pid =
-        StartProgram(Program("lumora").string(), RuntimeFolder(), m_runtime.Native("stderr.txt"));
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Start());
+    const pid_t pid = m_program.Pid();
     // The UI thread (its id is the process id) waits in the open of the pipe.
     const std::string wchan = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/wchan";
     bool waiting = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!waiting && std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+    while (!waiting && std::chrono::steady_clock::now() < deadline && !m_program.Ended()) {
         waiting = ReadText(wchan) == "wait_for_partner";
         if (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -447,10 +388,8 @@ TEST_F(QXAppE2eTest, ACrashWhileTheRegistryStartsLeavesAReport) {
     ASSERT_TRUE(waiting) << "the program never opened the colour table";
     EXPECT_FALSE(fs::exists(Program("Log"))) << "the log started before the registry";
     ASSERT_EQ(syscall(SYS_tgkill, pid, pid, SIGSEGV), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    ASSERT_TRUE(m_program.Wait(kEndBound));
+    EXPECT_EQ(m_program.Signal(), SIGSEGV);
     fs::remove(table);
     fs::rename(Program("SYS/UPDATE/color.ini.saved"), table);
 
@@ -459,7 +398,7 @@ TEST_F(QXAppE2eTest, ACrashWhileTheRegistryStartsLeavesAReport) {
         for (const auto& entry : fs::directory_iterator(Program("SYS/DMP")))
             dumps += entry.path().extension() == ".dmp" ? 1 : 0;
     }
-    EXPECT_EQ(dumps, 1) << ReadText(m_runtime.Native("stderr.txt"));
+    EXPECT_EQ(dumps, 1) << m_program.StandardError();
     EXPECT_TRUE(m_sim.WaitEvent(R"({"type":"crash_exception"})", mark).has_value());
 }
 
@@ -470,14 +409,11 @@ TEST_F(QXAppE2eTest, AnUpdateNoteFileOverTheIniBoundIsReported) {
     fs::resize_file(Program("USER/UPDATE/UpdateNote.ini"), (std::uintmax_t{64} << 20) + 1);
 
     // The agreement's acceptance is not read either: the run stops there.
-    const std::string errorsPath = m_runtime.Native("stderr.txt");
-    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder(), errorsPath);
-    ASSERT_GT(pid, 0);
-    const bool reached = WaitForLogLine(L"Step 24: risk-disclosure agreement", pid);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(Start());
+    const bool reached = WaitForLogLine(L"Step 24: risk-disclosure agreement");
+    m_program.Kill();
     ASSERT_TRUE(reached);
-    const std::string errors = ReadText(errorsPath);
+    const std::string errors = m_program.StandardError();
     EXPECT_TRUE(Contains(Log(),
                          L"USER\\UPDATE\\UpdateNote.ini is larger than 64 MB: it is neither read nor "
                          L"written (every file is fetched again, nothing is recorded, the agreement "
@@ -574,13 +510,11 @@ TEST_F(QXAppE2eTest, AListVersionWithoutFilesNamesTheVersionThoughTheNotesKeepTh
 TEST_F(QXAppE2eTest, AgreementShowsUntilItIsAccepted) {
     // No acceptance recorded: the sequence stops at the agreement, which
     // waits for the user.
-    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
-    ASSERT_GT(pid, 0);
-    const bool shown = WaitForLogLine(L"Step 24: risk-disclosure agreement", pid);
+    ASSERT_TRUE(Start());
+    const bool shown = WaitForLogLine(L"Step 24: risk-disclosure agreement");
     // The window keeps the sequence there: nothing follows while it shows.
-    const bool passed = WaitForLogLine(L"Step 25: versions", pid, 2);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    const bool passed = WaitForLogLine(L"Step 25: versions", 2);
+    m_program.Kill();
     ASSERT_TRUE(shown);
     EXPECT_FALSE(passed);
     EXPECT_FALSE(Contains(Log(), L"agreement accepted before, not shown"));
@@ -777,11 +711,9 @@ TEST_F(QXAppE2eTest, TheOwnEditionRunsWithoutTheTradePlugIn) {
     AcceptAgreement();
     // The login page is the trade plug-in's: this edition's login window
     // waits for a user, so the walk is watched up to it.
-    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
-    ASSERT_GT(pid, 0);
-    const bool login = WaitForLogLine(L"Step 31: login", pid);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(Start());
+    const bool login = WaitForLogLine(L"Step 31: login");
+    m_program.Kill();
     ASSERT_TRUE(login);
 
     const std::vector<std::wstring> lines = Log();
@@ -1071,23 +1003,18 @@ TEST_F(MainWindowE2eTest, ACrashAfterTheSignInNamesTheMemberAndEndsTheUsagePerio
     AcceptAgreement();
     const long long mark = m_sim.Mark();
     setenv("LUMORA_E2E_MAIN_SCRIPT", "hold:60000,close", 1);
-    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
+    const bool started = Start();
     unsetenv("LUMORA_E2E_MAIN_SCRIPT");
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started);
+    const pid_t pid = m_program.Pid();
     // The main window is up: the trade plug-in heard of the sign-in.
-    if (!WaitForLogLine(L"[PQTrade] PQTrade_OnLoginDone", pid)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        FAIL() << "the main window was not reached";
-    }
+    ASSERT_TRUE(WaitForLogLine(L"[PQTrade] PQTrade_OnLoginDone")) << "the main window was not reached";
     const std::string before = LocalTimeText(std::time(nullptr));
     // A fault of the UI thread (its thread id is the process id).
     ASSERT_EQ(syscall(SYS_tgkill, pid, pid, SIGSEGV), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(m_program.Wait(kEndBound));
     const std::string after = LocalTimeText(std::time(nullptr));
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(m_program.Signal(), SIGSEGV);
 
     // The report carries the signed-in account and member.
     const auto exception = m_sim.WaitEvent(R"({"type":"crash_exception"})", mark);
@@ -1139,7 +1066,8 @@ TEST_F(MainWindowE2eTest, AFailedSignInStopsThePendingDumpCheckInTheMiddleOfItsU
     text.insert(at + section.size(),
                 "EXCEPTION_SERVER=https://127.0.0.1:" + std::to_string(m_sim.ClosedPort()) + "\n");
     std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
-    ASSERT_EQ(RunProgram(crasher.string(), RuntimeFolder(), {"null"}), -1);  // ended by its signal
+    ASSERT_EQ(Run({"null"}, "lumora_crash_program"), -1);
+    EXPECT_NE(m_program.Signal(), 0);  // ended by its signal
     ASSERT_FALSE(ReadText(Program("SYS/DMP/dmp.list")).empty());
 
     // At the next start the upload is never answered, and the sign-in fails.
@@ -1248,23 +1176,14 @@ TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans of lumora come here
     const std::vector<pid_t> before = ChildrenOf(getpid());
 
-    const pid_t pid = StartProgram(Program("lumora").string(), RuntimeFolder());
+    const bool started = Start();
     unsetenv("LUMORA_E2E_ACCEPT_AGREEMENT");
     unsetenv("LUMORA_E2E_MAIN_SCRIPT");
     unsetenv("LUMORA_E2E_CAPTURE_DIR");
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started);
     // The whole walk has its bound; a program that does not end within it
     // hangs on something.
-    int status = 0;
-    const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    ASSERT_GE(exited, 0);
-    pollfd wait{exited, POLLIN, 0};
-    const bool ended = poll(&wait, 1, 90000) == 1 && waitpid(pid, &status, 0) == pid;
-    close(exited);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    const bool ended = m_program.Wait(std::chrono::seconds(90));
     // Nothing the program started outlives it: a helper it leaves behind
     // must notice the end and go within a short bound.
     std::vector<pid_t> left;
@@ -1272,21 +1191,13 @@ TEST_F(MainWindowE2eTest, NewcomersWalkFromUpdateToCloseByInjectedInput) {
         if (std::find(before.begin(), before.end(), child) != before.end()) {
             continue;
         }
-        const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-        pollfd childEnd{handle, POLLIN, 0};
-        if (handle < 0 || poll(&childEnd, 1, 5000) != 1) {
+        if (!testsupport::WaitForChild(child, std::chrono::seconds(5))) {
             left.push_back(child);
-            kill(child, SIGKILL);
         }
-        if (handle >= 0) {
-            close(handle);
-        }
-        waitpid(child, nullptr, 0);
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     ASSERT_TRUE(ended) << "lumora did not end within 90 s";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(m_program.ExitCode(), 0);
     EXPECT_TRUE(left.empty()) << left.size() << " process(es) of lumora left";
 
     // Every stage came in order, the agreement shown and accepted here.

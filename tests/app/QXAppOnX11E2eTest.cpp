@@ -3,29 +3,22 @@
 // sees and closes, and only then does the program end.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/display/x11/X11MessageBox.h"
+#include "support/LumoraProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/XvfbServer.h"
 
 // Xlib last: its macros would spoil the headers above.
 #include "support/X11DialogPeer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,34 +27,6 @@ using testsupport::X11DialogPeer;
 
 // Xvfb reports a screen of 100 DPI, which the backend takes as 96.
 constexpr int kDpi = 96;
-
-// Starts the program on the X server `display`; its process id, or -1.
-pid_t StartOnDisplay(const std::string& executable, const std::string& display,
-                     const std::string& runtimeFolder, const std::string& stderrPath) {
-    std::vector<std::string> environment = {"LUMORA_DISPLAY=x11", "DISPLAY=" + display,
-                                            "XDG_RUNTIME_DIR=" + runtimeFolder};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("LUMORA_DISPLAY=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 &&
-            text.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-            environment.push_back(text);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = executable;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
 
 // Rows of a 0x00RRGGBB picture's rectangle that hold dark (text) pixels,
 // counted as runs: the text's lines.
@@ -98,10 +63,7 @@ protected:
         chmod(m_runtime.Native("run").c_str(), 0700);
     }
     void TearDown() override {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        m_program.Kill();
         if (m_person != nullptr) {
             XCloseDisplay(m_person);
         }
@@ -111,16 +73,15 @@ protected:
     ::Display* m_person = nullptr;
     ScratchFolder m_folder;
     ScratchFolder m_runtime;
-    pid_t m_pid = -1;
+    LumoraProcess m_program;
 };
 
 TEST_F(QXAppOnX11E2eTest, ABrokenPackageIsExplainedInABoxThePersonCloses) {
     std::ofstream(fs::path(m_folder.Path()) / "SYS/SET/Patch.ui", std::ios::binary | std::ios::trunc)
         << "not a zip file";
-    const std::string errors = m_runtime.Native("stderr.txt");
-    m_pid = StartOnDisplay((fs::path(m_folder.Path()) / "lumora").string(), m_server.Name(),
-                           m_runtime.Native("run"), errors);
-    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(m_program.Start({.executable = (fs::path(m_folder.Path()) / "lumora").string(),
+                                 .environment = {"LUMORA_DISPLAY=x11", "DISPLAY=" + m_server.Name(),
+                                                 "XDG_RUNTIME_DIR=" + m_runtime.Native("run")}}));
 
     X11DialogPeer peer(m_person);
     const ::Window box = peer.WaitForWindow("訊息通知", 60);
@@ -137,8 +98,7 @@ TEST_F(QXAppOnX11E2eTest, ABrokenPackageIsExplainedInABoxThePersonCloses) {
         << " lines of text";
 
     // The program waits for the person.
-    int status = 0;
-    EXPECT_EQ(waitpid(m_pid, &status, WNOHANG), 0) << "the program ended before the box was closed";
+    EXPECT_FALSE(m_program.Ended()) << "the program ended before the box was closed";
     const X11DialogPeer::Place place = peer.Geometry(box);
     const std::vector<RECT> buttons =
         platform::X11MessageBox::PlaceButtons(place.width, place.height, MB_OK, kDpi);
@@ -146,17 +106,9 @@ TEST_F(QXAppOnX11E2eTest, ABrokenPackageIsExplainedInABoxThePersonCloses) {
     peer.Click(place.x + (buttons[0].left + buttons[0].right) / 2,
                place.y + (buttons[0].top + buttons[0].bottom) / 2);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    pid_t ended = 0;
-    while ((ended = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        peer.WaitFor([] { return false; }, 0);  // a short look at the screen between checks
-    }
-    ASSERT_EQ(ended, m_pid) << "the program did not end after the click";
-    m_pid = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(errors, std::ios::binary);
-    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(m_program.Wait(std::chrono::seconds(30))) << "the program did not end after the click";
+    EXPECT_EQ(m_program.ExitCode(), 1);
+    const std::string output = m_program.StandardError();
     EXPECT_NE(output.find("MessageBox [訊息通知] 程式檔案 SYS\\SET\\Patch.ui 損毀或不完整"),
               std::string::npos)
         << output;

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/base/LastError.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
+#include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -377,9 +380,9 @@ TEST_F(ProfileTest, ConcurrentWritersFromProcessesLoseNoKey) {
     }
     EXPECT_TRUE(writeKeys(0));
     for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::optional<int> status = testsupport::WaitForChild(pid, std::chrono::seconds(30));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "a writer " << testsupport::DescribeEnd(status);
     }
     wchar_t keys[8192];
     const DWORD length = GetPrivateProfileStringW(L"UseTime", nullptr, L"", keys, 8192, file);

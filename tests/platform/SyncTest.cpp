@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,9 +27,8 @@
 #include "platform/sync/SrwLock.h"
 #include "platform/sync/WaitableObject.h"
 #include "platform/thread/Thread.h"
+#include "support/ChildProcess.h"
 #include "support/WaitGuard.h"
-
-extern char** environ;
 
 namespace {
 
@@ -101,16 +102,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        std::vector<std::string> variables;
-        for (char** v = environ; *v; ++v) {
-            variables.emplace_back(*v);
-        }
-        variables.push_back(std::string(kHelperVariable) + "=1");
-        std::vector<char*> envp;
-        for (auto& v : variables) {
-            envp.push_back(v.data());
-        }
-        envp.push_back(nullptr);
+        std::vector<std::string> variables =
+            testsupport::EnvironmentWith({std::string(kHelperVariable) + "=1"});
+        std::vector<char*> envp = testsupport::PointersTo(variables);
         char program[] = "/proc/self/exe";
         char* argv[] = {program, nullptr};
         EXPECT_EQ(posix_spawn(&m_pid, program, &actions, nullptr, argv, envp.data()), 0);
@@ -127,7 +121,7 @@ public:
         }
         close(m_output);
         if (m_pid > 0) {
-            waitpid(m_pid, nullptr, 0);
+            testsupport::WaitForChild(m_pid, std::chrono::milliseconds(kGuardMs));
         }
     }
 
@@ -149,7 +143,7 @@ public:
     // Ends the helper as a crash would: no clean-up of its own runs.
     void Kill() {
         kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
+        testsupport::WaitForChild(m_pid, std::chrono::milliseconds(kGuardMs));
         m_pid = -1;
     }
 
@@ -157,7 +151,9 @@ public:
     void Finish() {
         close(m_input);
         m_input = -1;
-        waitpid(m_pid, nullptr, 0);
+        const std::optional<int> status =
+            testsupport::WaitForChild(m_pid, std::chrono::milliseconds(kGuardMs));
+        EXPECT_TRUE(status.has_value()) << "the helper " << testsupport::DescribeEnd(status);
         m_pid = -1;
     }
 

@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/window/NotifyIcon.h"
 #include "platform/window/Window.h"
+#include "support/ChildProcess.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
@@ -76,8 +79,7 @@ public:
     }
     ~PrivateBus() {
         if (m_pid != 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+            testsupport::EndChild(m_pid);
         }
     }
     const std::string& Address() const { return m_address; }

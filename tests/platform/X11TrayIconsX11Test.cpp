@@ -12,8 +12,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/window/NotifyIcon.h"
 #include "platform/window/Window.h"
+#include "support/ChildProcess.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
 #include "support/ToolkitProgramFolder.h"
@@ -37,8 +40,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
-extern char** environ;
 
 namespace {
 
@@ -80,18 +81,8 @@ CDuiMenu* OpenTrayMenu() {
 class Trayer {
 public:
     Trayer(const std::string& display, int height) {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::string(*entry).rfind("DISPLAY=", 0) != 0) {
-                environment.emplace_back(*entry);
-            }
-        }
-        environment.push_back("DISPLAY=" + display);
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
+        std::vector<std::string> environment = testsupport::EnvironmentWith({"DISPLAY=" + display});
+        std::vector<char*> envp = testsupport::PointersTo(environment);
         const std::string side = std::to_string(height);
         const char* argv[] = {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
                               "--height", side.c_str(), "--SetDockType", "false", "--SetPartialStrut", "false",
@@ -102,8 +93,7 @@ public:
     }
     ~Trayer() {
         if (m_pid != 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+            testsupport::EndChild(m_pid);
         }
     }
     bool Started() const { return m_pid != 0; }

@@ -12,10 +12,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+
+#include "support/ChildProcess.h"
 
 extern char** environ;
 
@@ -154,16 +157,8 @@ void SimProcess::Stop() {
         m_stdin = -1;
     }
     if (m_pid > 0) {
-        const long long deadline = NowMs() + kExitWaitMs;
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (NowMs() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        // Its closed standard input ends it.
+        testsupport::WaitForChild(m_pid, std::chrono::milliseconds(kExitWaitMs));
         m_pid = -1;
     }
     if (m_stdout >= 0) {

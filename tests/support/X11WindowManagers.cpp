@@ -8,12 +8,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace testsupport {
 
@@ -64,8 +65,7 @@ std::string FindOpenbox() {
 
 OpenboxSession::~OpenboxSession() {
     if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+        EndChild(m_pid);
     }
 }
 
@@ -80,26 +80,11 @@ bool OpenboxSession::Start(const std::string& program, const std::string& displa
     XSync(watcher, False);
     const std::string rc = folder + "/rc.xml";
     std::ofstream(rc) << kOpenboxRc;
-    std::vector<std::string> environment = {"DISPLAY=" + displayName, "XDG_CONFIG_HOME=" + folder,
-                                            "XDG_CACHE_HOME=" + folder};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            text.rfind("XDG_CACHE_HOME=", 0) != 0) {
-            environment.push_back(text);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> environment =
+        EnvironmentWith({"DISPLAY=" + displayName, "XDG_CONFIG_HOME=" + folder, "XDG_CACHE_HOME=" + folder});
+    std::vector<char*> envp = PointersTo(environment);
     std::vector<std::string> args{program, "--config-file", rc, "--sm-disable"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = PointersTo(args);
     if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
         m_pid = 0;
         XCloseDisplay(watcher);

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
 
 #include "platform/window/Message.h"
+#include "support/ChildProcess.h"
 
 extern char** environ;
 
@@ -54,8 +56,8 @@ bool XvfbServer::SetKeyboardLayout(const std::string& layout) const {
         return false;
     }
     // setxkbmap returns once the server took the new keyboard description.
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::optional<int> status = WaitForChild(pid, std::chrono::seconds(30));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 // The server picks a free display number itself and writes it to a pipe
@@ -105,8 +107,7 @@ bool XvfbServer::Start(const std::string& program, int width, int height) {
     }
     close(channel[0]);
     if (number.empty() || number.back() != '\n') {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        EndChild(pid);
         return false;
     }
     m_pid = pid;
@@ -123,8 +124,7 @@ bool XvfbServer::Start(const std::string& program, int width, int height) {
 
 XvfbServer::~XvfbServer() {
     if (m_pid) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+        EndChild(m_pid);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "../../support/HeadlessTest.h"
 #include "core/system/SharedConstants.h"
 #include "platform/window/Message.h"
+#include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
@@ -65,10 +67,9 @@ protected:
             const BOOL sent = DuiSystem::SendIpcMessage(0, 1116, 1, appName, text);
             _exit(sent ? 0 : 1);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::optional<int> status = testsupport::WaitForChild(child, std::chrono::seconds(30));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "the second process " << testsupport::DescribeEnd(status);
     }
     // Pumps the UI thread until the handler has something or time is up.
     void PumpUntil(const std::function<bool()>& done) {

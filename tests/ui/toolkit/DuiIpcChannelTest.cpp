@@ -13,12 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/string/Encoding.h"
+#include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 #include "ui/toolkit/DuiIpcMessage.h"
 #include "ui/toolkit/DuiIpcReceiver.h"
@@ -90,9 +93,9 @@ TEST_F(DuiIpcChannelTest, ASecondProcessHandsItsTextToTheFirst) {
     ASSERT_TRUE(WaitForConnection(receiver));
     DuiIpcMessage block;
     EXPECT_EQ(receiver.Receive(block, kWaitMs), DuiIpcReceiver::Result::Received);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::optional<int> status = testsupport::WaitForChild(child, std::chrono::seconds(30));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "the sender " << testsupport::DescribeEnd(status);
 
     EXPECT_EQ(block.GetAppName(), CString(L"ZEP"));
     EXPECT_EQ(block.nControlId, 100);
