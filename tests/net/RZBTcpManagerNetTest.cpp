@@ -349,7 +349,10 @@ TEST_F(RZBTcpManagerNetTest, SlowReplyEndsTheWaitWithCode9ButKeepsTheConnection)
 
 TEST_F(RZBTcpManagerNetTest, FirstByteOfAReplyWaitsNoLongerThanTheReceiveTimeout) {
     SRZBManagerTimings timings = FastTimings();
-    timings.ioTimeout = 400;  // the program's is 10 s, as every other read
+    // The program's is 10 s, as every other read. The reconnection's
+    // handshake reads with it too: on a loaded machine a shorter one fails
+    // three handshakes in a row and sends the manager into no-retry mode.
+    timings.ioTimeout = 1500;
     CRZBTcpManager* manager = MakeInfoManager(timings);
     for (int i = 0; i < 300 && !manager->IsOnline(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -359,8 +362,8 @@ TEST_F(RZBTcpManagerNetTest, FirstByteOfAReplyWaitsNoLongerThanTheReceiveTimeout
     // The server thinks longer than the receive time-out, well inside the
     // caller's wait: the read fails (3) and the connection goes.
     const auto started = Clock::now();
-    const SCall thinking = Call(manager, kDelayApi, R"({"delay_ms":2500,"reply":{"code":"late"}})");
-    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2000));
+    const SCall thinking = Call(manager, kDelayApi, R"({"delay_ms":8000,"reply":{"code":"late"}})");
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(6000));
     EXPECT_TRUE(thinking.returned);
     EXPECT_EQ(thinking.reply.code, 3);
 
