@@ -349,7 +349,10 @@ TEST_F(RZBTcpManagerNetTest, SlowReplyEndsTheWaitWithCode9ButKeepsTheConnection)
 
 TEST_F(RZBTcpManagerNetTest, FirstByteOfAReplyWaitsNoLongerThanTheReceiveTimeout) {
     SRZBManagerTimings timings = FastTimings();
-    timings.ioTimeout = 400;  // the program's is 10 s, as every other read
+    // The program's is 10 s, as every other read. The reconnection's
+    // handshake reads with it too: on a loaded machine a shorter one fails
+    // three handshakes in a row and sends the manager into no-retry mode.
+    timings.ioTimeout = 1500;
     CRZBTcpManager* manager = MakeInfoManager(timings);
     for (int i = 0; i < 300 && !manager->IsOnline(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -359,8 +362,8 @@ TEST_F(RZBTcpManagerNetTest, FirstByteOfAReplyWaitsNoLongerThanTheReceiveTimeout
     // The server thinks longer than the receive time-out, well inside the
     // caller's wait: the read fails (3) and the connection goes.
     const auto started = Clock::now();
-    const SCall thinking = Call(manager, kDelayApi, R"({"delay_ms":2500,"reply":{"code":"late"}})");
-    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2000));
+    const SCall thinking = Call(manager, kDelayApi, R"({"delay_ms":8000,"reply":{"code":"late"}})");
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(6000));
     EXPECT_TRUE(thinking.returned);
     EXPECT_EQ(thinking.reply.code, 3);
 
@@ -632,6 +635,47 @@ TEST_F(RZBTcpManagerNetTest, StopEndsTheLongPauseBetweenPasses) {
     const auto started = Clock::now();
     manager->Stop();
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
+}
+
+// Over TLS, with every time-out of the manager far above the bound, only the
+// stop signal can end the waits: Stop returns at once and so does a caller
+// whose exchange was under way.
+TEST_F(RZBTcpManagerNetTest, StopOverTlsEndsWhateverTheConnectionIsDoing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        // The event after which Stop is called (the call below has been made).
+        const char* stopAfter;
+    };
+    const Case cases[] = {
+        {"a lent exchange waits for its reply",
+         {R"({"kind":"no_reply","server":"member","api":9001})"},
+         R"({"type":"frame","server":"member","api":9001})"},
+        {"the reconnect after a closed exchange waits for the handshake reply",
+         {R"({"kind":"close","server":"member","api":9001})",
+          R"({"kind":"delay","server":"member","api":1,"ms":60000})"},
+         R"({"type":"frame","server":"member","api":1})"},
+    };
+    SRZBManagerTimings timings = FastTimings();
+    timings.connectTimeout = 60000;
+    timings.ioTimeout = 60000;
+    timings.sendAndWaitLimit = 60000;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Sim().Reset());
+        auto* manager = MakeManager({{L"127.0.0.1", Sim().MemberTlsPort(), 0}}, true, timings);
+        ASSERT_EQ(Call(manager, kEchoApi, "{}").reply.code, 0);  // online, the connection lendable
+        for (const std::string& fault : test.faults)
+            ASSERT_GE(Sim().AddFault(fault), 0);
+        const long long mark = Sim().Mark();
+        auto pending = std::async(std::launch::async, [manager] { return Call(manager, kEchoApi, "{}"); });
+        ASSERT_TRUE(Sim().WaitEvent(test.stopAfter, mark).has_value());
+        const auto started = Clock::now();
+        manager->Stop();
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+        ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_NE(pending.get().reply.code, 0);
+    }
 }
 
 TEST_F(RZBTcpManagerNetTest, MemberCentreManagerSpeaksTheSameProtocol) {

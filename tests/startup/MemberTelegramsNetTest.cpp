@@ -606,6 +606,7 @@ void RunSignInsAndRecordSecrets(const std::string& program, const std::string& s
     DeleteServerManagers();
     CSingletonManager::Instance()->m_spLog->Stop();
     secrets.close();
+    sim.Stop();  // std::exit leaves locals alone
     std::exit(0);
 }
 

@@ -105,6 +105,10 @@ bool SimProcess::Start(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    // Nothing of the test process beyond the standard three: a descriptor
+    // the simulator kept (a death test's status pipe, say) would keep the
+    // test's own parent waiting for as long as the simulator lives.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, kPython, &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
