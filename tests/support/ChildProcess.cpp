@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +62,7 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
     return pointers;
 }
 
-std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds limit) {
+std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds limit, AtBound atBound) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     // The end is an event on the process's descriptor; without one (an old
     // kernel) it is looked for every 20 ms.
@@ -80,9 +81,20 @@ std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds limit) {
     }
     if (handle >= 0)
         close(handle);
-    if (!status)
+    if (!status && atBound == AtBound::Kill)
         Killed(pid);
     return status;
+}
+
+void PrintStacksOf(pid_t pid) {
+    const std::string target = std::to_string(pid);
+    std::vector<std::string> arguments{LUMORA_TEST_WATCHDOG, "--stacks", target};
+    std::vector<char*> argv = PointersTo(arguments);
+    pid_t printer = -1;
+    if (posix_spawn(&printer, LUMORA_TEST_WATCHDOG, nullptr, nullptr, argv.data(), environ) != 0)
+        return;
+    // Its debuggers are bounded to a minute together.
+    WaitForChild(printer, std::chrono::seconds(90));
 }
 
 int EndChild(pid_t pid, std::chrono::milliseconds grace) {

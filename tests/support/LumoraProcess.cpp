@@ -132,15 +132,17 @@ bool LumoraProcess::Ended() {
 bool LumoraProcess::Wait(std::chrono::milliseconds limit) {
     if (!m_running)
         return m_ended;
-    if (const std::optional<int> status = testsupport::WaitForChild(m_pid, limit)) {
+    if (const std::optional<int> status = testsupport::WaitForChild(m_pid, limit, testsupport::AtBound::Leave)) {
         Reap(*status);
         return true;
     }
+    std::cerr << m_executable << " (pid " << m_pid << ") did not end within " << limit.count() << " ms\n";
+    testsupport::PrintStacksOf(m_pid);
     // Killed at the bound: the helpers it started go with it.
     kill(-m_pid, SIGKILL);
     m_bound = limit;
     m_killed = true;
-    Reap(SIGKILL);
+    Reap(testsupport::WaitForChild(m_pid, std::chrono::seconds(10)).value_or(SIGKILL));
     return false;
 }
 

@@ -8,6 +8,9 @@
 // under test, servers) is printed with gdb, and then they are all killed.
 // CTest's own time-out kills without a word; this one says where it hung, so
 // CTest's TIMEOUT is set above SECONDS plus the time the stacks take.
+//   lumora_test_watchdog --stacks PID
+// prints the same stacks for PID and every process below it and leaves them
+// running: a test calls it for a program that outlived the test's own bound.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -207,8 +210,7 @@ StackDump StartStackDump(pid_t process) {
     return dump;
 }
 
-void PrintStacks(pid_t root, int seconds, const sigset_t& watched) {
-    std::fprintf(stderr, "\ntest timed out after %d s; stacks of every thread of its processes:\n", seconds);
+void PrintStacks(pid_t root, const sigset_t& watched) {
     std::vector<StackDump> dumps;
     for (pid_t pid : ProcessTree(root))
         dumps.push_back(StartStackDump(pid));
@@ -250,8 +252,30 @@ void PrintStacks(pid_t root, int seconds, const sigset_t& watched) {
                          ThreadStates(dump.process).c_str());
         }
     }
-    std::fprintf(stderr, "=== end of stacks; killing the test's processes\n");
+    std::fprintf(stderr, "=== end of stacks\n");
     std::fflush(stderr);
+}
+
+sigset_t WatchedSignals() {
+    sigset_t watched;
+    sigemptyset(&watched);
+    for (int signal : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&watched, signal);
+    return watched;
+}
+
+int PrintStacksOnly(const char* pidText) {
+    char* end = nullptr;
+    const long pid = std::strtol(pidText, &end, 10);
+    if (*end != '\0' || pid <= 1) {
+        std::fprintf(stderr, "lumora_test_watchdog --stacks: not a process id: %s\n", pidText);
+        return 2;
+    }
+    const sigset_t watched = WatchedSignals();
+    sigprocmask(SIG_BLOCK, &watched, nullptr);
+    std::fprintf(stderr, "\nstacks of every thread of process %ld and the processes it started:\n", pid);
+    PrintStacks(static_cast<pid_t>(pid), watched);
+    return 0;
 }
 
 // Kills the group and every process below this one, until none is left.
@@ -290,18 +314,17 @@ void KillTree(pid_t root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--stacks") == 0)
+        return PrintStacksOnly(argv[2]);
     char* end = nullptr;
     const long seconds = argc >= 3 ? std::strtol(argv[1], &end, 10) : 0;
     if (argc < 3 || *end != '\0' || seconds <= 0) {
-        std::fprintf(stderr, "usage: %s SECONDS PROGRAM [ARGUMENTS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SECONDS PROGRAM [ARGUMENTS...] | --stacks PID\n", argv[0]);
         return 2;
     }
 
     // Signals are taken one by one in the loop below, never by a handler.
-    sigset_t watched;
-    sigemptyset(&watched);
-    for (int signal : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaddset(&watched, signal);
+    const sigset_t watched = WatchedSignals();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &watched, &previous);
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -333,7 +356,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    PrintStacks(child, static_cast<int>(seconds), watched);
+    std::fprintf(stderr, "\ntest timed out after %ld s; stacks of every thread of its processes:\n", seconds);
+    PrintStacks(child, watched);
+    std::fprintf(stderr, "killing the test's processes\n");
     KillTree(child);
     std::fprintf(stderr, "test killed after %ld s\n", seconds);
     return kTimedOutExitCode;
