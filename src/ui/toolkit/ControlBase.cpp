@@ -62,6 +62,8 @@ void CControlBase::ResetControlCounter(int value) {
     g_controlCounter = value;
 }
 
+thread_local CControlBase::RemovingParent CControlBase::t_removingParent;
+
 CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd) {
     m_uID = NextControlId();
     m_pParent = parent;
@@ -89,12 +91,15 @@ CControlBase::~CControlBase() {
         }
         dialog->ForgetControl(this);
     }
+    const RemovingParent outer = t_removingParent;
+    t_removingParent = RemovingParent{this, dialog, GetParentDialog(TRUE)};
     while (!m_vecControl.empty()) {
         RemoveControl(m_vecControl.back());
     }
     for (CControlBase* area : m_vecArea) {
         delete area;
     }
+    t_removingParent = outer;
     m_vecArea.clear();
     if (m_hasMemDC) {
         m_memDC.SelectObject(m_pOldBitmap);
@@ -517,6 +522,13 @@ void CControlBase::AddAreaControl(CControlBase* control) {
 }
 
 void CControlBase::ClearDialogFocusIf(CControlBase* control) {
+    if (control->GetParent() != nullptr && control->GetParent() == t_removingParent.control) {
+        IDuiDialog* dialog = t_removingParent.dialog;
+        if (dialog != nullptr && dialog->GetFocusControl() == control) {
+            dialog->SetFocusControl(nullptr);
+        }
+        return;
+    }
     for (CDuiObject* object = control->GetParent(); object != nullptr; object = object->GetParent()) {
         if (object->IsClassName(L"dlg") || object->IsClassName(L"popup")) {
             auto* dialog = dynamic_cast<IDuiDialog*>(object);

@@ -404,6 +404,17 @@ protected:
     int m_nPositionIndex = 0;
     CDlgPopup* m_pWndPopup = nullptr;  // not owned: it deletes itself
     HWND m_hWndPopup = nullptr;        // its window, to know whether it still lives
+
+private:
+    // While a control deletes its children, the dialogs above it: a child
+    // going away finds them here instead of walking up every level again,
+    // which made deleting controls nested n deep cost n * n.
+    struct RemovingParent {
+        const CDuiObject* control = nullptr;
+        IDuiDialog* dialog = nullptr;               // the walk ends at a popup
+        IDuiDialog* dialogPassingPopups = nullptr;  // the walk passes popups
+    };
+    static thread_local RemovingParent t_removingParent;
 };
 
 // Tests a point against a control's rectangle, at the place its position

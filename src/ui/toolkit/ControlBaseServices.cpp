@@ -2,10 +2,10 @@
 // around it: the owning dialog or panel host, repaints, tooltips, focus and
 // tab order.
 
+#include "platform/mfc/Wnd.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
-#include "platform/mfc/Wnd.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
@@ -19,7 +19,9 @@ BOOL DuiPtInRect(CControlBase* control, CPoint point) {
     return point.x >= rc.left && point.x < rc.right && point.y >= rc.top && point.y < rc.bottom;
 }
 
-BOOL CControlBase::PtInRect(CPoint point) { return m_bIsVisible ? DuiPtInRect(this, point) : FALSE; }
+BOOL CControlBase::PtInRect(CPoint point) {
+    return m_bIsVisible ? DuiPtInRect(this, point) : FALSE;
+}
 
 CRect CControlBase::GetDisplayRect() {
     RECT rc = m_rc;
@@ -30,6 +32,9 @@ CRect CControlBase::GetDisplayRect() {
 }
 
 IDuiDialog* CControlBase::GetParentDialog(BOOL passPopups) {
+    if (m_pParent != nullptr && m_pParent == t_removingParent.control) {
+        return passPopups ? t_removingParent.dialogPassingPopups : t_removingParent.dialog;
+    }
     for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
         if (object->IsClassName(L"dlg")) {
             return dynamic_cast<IDuiDialog*>(object);
@@ -89,8 +94,8 @@ void CControlBase::ClientToScreen(POINT& point) {
     }
 }
 
-void CControlBase::ShowTooltip(CControlBase* control, const CString& text, const CRect& rect, BOOL useControlWidth,
-                               int width) {
+void CControlBase::ShowTooltip(CControlBase* control, const CString& text, const CRect& rect,
+                               BOOL useControlWidth, int width) {
     if (IDuiDialog* dialog = GetParentDialog(TRUE)) {
         dialog->ShowTooltip(control, text, rect, useControlWidth, width);
     } else if (IDuiHostWnd* host = GetHostWnd()) {
@@ -179,9 +184,13 @@ CControlBase* CControlBase::FindTabControl(CControlBase* current, bool forward) 
     return nullptr;
 }
 
-CControlBase* CControlBase::GetNextTabControl(CControlBase* current) { return FindTabControl(current, true); }
+CControlBase* CControlBase::GetNextTabControl(CControlBase* current) {
+    return FindTabControl(current, true);
+}
 
-CControlBase* CControlBase::GetPrevTabControl(CControlBase* current) { return FindTabControl(current, false); }
+CControlBase* CControlBase::GetPrevTabControl(CControlBase* current) {
+    return FindTabControl(current, false);
+}
 
 BOOL CControlBase::DropOnSplitTarget(CPoint point, const CString& name, const CString& mode) {
     for (CControlBase* child : m_vecControl) {
@@ -265,7 +274,8 @@ bool CControlBase::FindOwningWindow(HWND& window) {
         return true;
     }
     for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
-        if (!object->IsClassName(L"dlg") && !object->IsClassName(L"rgn_dlg") && !object->IsClassName(L"popup")) {
+        if (!object->IsClassName(L"dlg") && !object->IsClassName(L"rgn_dlg") &&
+            !object->IsClassName(L"popup")) {
             continue;
         }
         if (auto* wnd = dynamic_cast<CWnd*>(object)) {

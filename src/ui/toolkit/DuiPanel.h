@@ -166,6 +166,8 @@ protected:
     // The dialog (found through popups) while it drags a function button
     // whose drag point lies inside this drop-target panel.
     CDlgBase* DraggingDialogOverPanel();
+    // Whether the panel lies inside the given one (false for null).
+    bool IsWithin(const CDuiPanel* ancestor);
     // Drawing of the children into the off-screen content bitmap.
     BOOL DrawScrolledSubControls(CDC& dc, CRect rcUpdate);
     // Detaches the panel from its parent's lists (before the host interface

@@ -121,7 +121,25 @@ void CDuiPanel::OnPositionChange() {
         InvalidateRect(&area, TRUE);
     }
     CallDuiHandler(MSG_CONTROL_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
-    SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
+    // A panel placed within an enclosing panel's placing gets its drawing
+    // offset from that panel, which sets it for its whole subtree once its
+    // children are placed: setting it here too walked each subtree once per
+    // panel above it (n * n for panels nested n deep).
+    if (!IsWithin(outerPanel)) {
+        SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
+    }
+}
+
+bool CDuiPanel::IsWithin(const CDuiPanel* ancestor) {
+    if (ancestor == nullptr) {
+        return false;
+    }
+    for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+        if (object == ancestor) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int CDuiPanel::GetScrollOffsetY() {

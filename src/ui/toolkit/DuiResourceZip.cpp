@@ -110,14 +110,16 @@ bool DuiResourceZip::Open(std::vector<BYTE> bytes) {
     return true;
 }
 
-void DuiResourceZip::Close() {
+bool DuiResourceZip::Close() {
+    int result = UNZ_OK;
     if (m_zip) {
-        unzClose(static_cast<unzFile>(m_zip));
+        result = unzClose(static_cast<unzFile>(m_zip));
         m_zip = nullptr;
     }
     m_members.clear();
     m_bytes.clear();
     m_stream = MemoryStream();
+    return result == UNZ_OK;
 }
 
 void DuiResourceZip::IndexMembers() {

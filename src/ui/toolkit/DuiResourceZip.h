@@ -27,7 +27,8 @@ public:
     // Takes the bytes of a zip file (an open zip is closed first); false when
     // they hold no zip.
     bool Open(std::vector<BYTE> bytes);
-    void Close();
+    // False when the zip library reports a failure while closing.
+    bool Close();
     bool IsOpen() const { return m_zip != nullptr; }
 
     bool Find(const CString& path, Member& member) const;

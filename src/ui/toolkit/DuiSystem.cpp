@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "platform/string/Numeric.h"
@@ -53,15 +54,20 @@ DuiSystem::DuiSystem(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID 
 }
 
 DuiSystem::~DuiSystem() {
+    // The hand-off watcher posts to the main dialog, the tray icon belongs
+    // to its window, and dialogs still registered read the tables and the
+    // package while they close: all go before the tables do.
     StopIpcReceiver();
     RemoveTray();
     ClearRegistries();
+    ClearTables();
+    if (!m_resourceZip.Close()) {
+        WriteLog(L"~DuiSystem CloseZip(m_hResourceZip) failed!", 2);
+    }
     // After the dialogs and their rich edits are gone.
     FreeRichEditLibrary();
     ReleaseControlFactories();
     m_taskQueue.Stop(INFINITE);
-    ClearTables();
-    m_resourceZip.Close();
     LogEvent(DuiLogger::LevelDebug, L"------------------End-------------------");
     DuiLogger::Destroy();
     Gdiplus::GdiplusShutdown(g_gdiplusToken);

@@ -137,6 +137,15 @@ public:
     CString ResolveDialogXml(const CString& reference) const;
     // A layout by name or file, from the program folder or the package zip.
     BOOL LoadXmlFile(DuiXmlDocument& document, const CString& name);
+    // Where LoadXmlFile reads a layout from: the file the name stands for,
+    // and the disk file or else the package member found for it (both
+    // empty when it is nowhere).
+    struct XmlFileSource {
+        CString file;
+        CString diskPath;
+        CString member;
+    };
+    XmlFileSource LocateXmlFile(const CString& name) const;
     // A resource file's bytes, from disk first, then from the package zip
     // (also under "skins\"). The buffer belongs to the caller and holds a
     // zero byte after the `size` bytes.
@@ -179,9 +188,10 @@ public:
     // A dialog object for a layout (inline XML, a layout file or a layout
     // name); a modeless one has its window already. Null when the layout
     // reference resolves to nothing or no object could be made.
-    static CDlgBase* CreateDuiDialog(const CString& layout, CDuiObject* parent, const CString& name = CString(),
-                                     BOOL modal = TRUE, int templateId = 0, BOOL add = TRUE, int activate = 1,
-                                     int userValue = 0, const CString& createParam = CString());
+    static CDlgBase* CreateDuiDialog(const CString& layout, CDuiObject* parent,
+                                     const CString& name = CString(), BOOL modal = TRUE, int templateId = 0,
+                                     BOOL add = TRUE, int activate = 1, int userValue = 0,
+                                     const CString& createParam = CString());
     // Shows a dialog: modal, its result after it was removed; modeless, 0
     // (an offset below 170 cascades it). A live "only_one" dialog of the
     // same layout is brought forward instead.
@@ -237,7 +247,8 @@ public:
     static BOOL IsMainDialogControl(CControlBase* control);
 
     static void AddDuiHandler(CDuiHandler* handler);
-    static BOOL RegisterDuiHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName, BOOL init);
+    static BOOL RegisterDuiHandler(CDuiObject* object, CDuiHandler* handler, const CString& controlName,
+                                   BOOL init);
     // Unregisters and deletes the handler; false, nothing deleted, when it is
     // not registered.
     static BOOL RemoveDuiHandler(CDuiHandler* handler);
@@ -254,6 +265,11 @@ public:
 
     // The children of a layout node in order; a "version_ctrl" element is
     // replaced by its own children when its feature key is on, else skipped.
+    // Walks nest at most kMaxXmlDepth deep on a thread (one level per
+    // element whose children are walked, across included files): the
+    // children of an element deeper than that are left out and logged, so
+    // that no layout can exhaust the stack.
+    static constexpr int kMaxXmlDepth = 128;
     static void ForEachXmlChild(const DuiXmlNode& node, const std::function<void(DuiXmlNode)>& callback);
     // 1 on disk, 2 in the package zip, 0 nowhere.
     static int FindResourceFile(const CString& fileName);

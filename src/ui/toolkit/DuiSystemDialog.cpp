@@ -30,6 +30,18 @@ constexpr int kNoPlacementOffset = 170;
 constexpr int kAiBotFloatRightInset = 24;
 constexpr int kAiBotFloatBottomInset = 50;
 
+// How deep the walks over layout children are nested on this thread.
+thread_local int t_xmlChildDepth = 0;
+
+bool HasElementChild(const DuiXmlNode& node) {
+    for (DuiXmlNode child = node.FirstChild(); child.IsValid(); child = child.NextSibling()) {
+        if (*child.Name() != L'\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <typename T>
 void EraseFirst(std::vector<T*>& list, T* item) {
     const auto found = std::find(list.begin(), list.end(), item);
@@ -595,6 +607,18 @@ void DuiSystem::RemoveDuiTimerByName(const CString& name) {
 // ---- Layout and resource helpers ----------------------------------------------------------
 
 void DuiSystem::ForEachXmlChild(const DuiXmlNode& node, const std::function<void(DuiXmlNode)>& callback) {
+    if (t_xmlChildDepth >= kMaxXmlDepth) {
+        if (HasElementChild(node)) {
+            LogEvent(DuiLogger::LevelError,
+                     L"Layout element %s is nested more than %d deep; its children are left out",
+                     CString(node.Name()), kMaxXmlDepth);
+        }
+        return;
+    }
+    ++t_xmlChildDepth;
+    const struct Leave {
+        ~Leave() { --t_xmlChildDepth; }
+    } leave;
     for (DuiXmlNode child = node.FirstChild(); child.IsValid(); child = child.NextSibling()) {
         if (CString(child.Name()) != L"version_ctrl") {
             callback(child);

@@ -266,29 +266,48 @@ CString DuiSystem::ResolveDialogXml(const CString& reference) const {
     return L"xml:" + reference;
 }
 
-BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
+DuiSystem::XmlFileSource DuiSystem::LocateXmlFile(const CString& name) const {
+    XmlFileSource source;
     const CString layout = name.Left(4) == L"xml:" ? name.Mid(4) : name;
-    CString file = layout;
-    if (layout.Find(L".xml") < 0 && m_mapXml.count(layout) != 0) {
-        file = m_mapXml[layout];
-    }
-
-    const CString exePath = GetExePath();
-    for (const CString& candidate : {exePath + file, exePath + L"xml\\" + file}) {
-        if (IsFile(candidate)) {
-            return document.LoadFile(candidate) ? TRUE : FALSE;
+    source.file = layout;
+    if (layout.Find(L".xml") < 0) {
+        const auto mapped = m_mapXml.find(layout);
+        if (mapped != m_mapXml.end()) {
+            source.file = mapped->second;
         }
     }
-    if (IsAbsolute(file) && IsFile(file)) {
-        return document.LoadFile(file) ? TRUE : FALSE;
+    const CString exePath = GetExePath();
+    for (const CString& candidate : {exePath + source.file, exePath + L"xml\\" + source.file}) {
+        if (IsFile(candidate)) {
+            source.diskPath = candidate;
+            return source;
+        }
+    }
+    if (IsAbsolute(source.file) && IsFile(source.file)) {
+        source.diskPath = source.file;
+        return source;
+    }
+    if (m_resourceZip.IsOpen()) {
+        const CString member = IsZipMember(source.file) ? source.file : L"xml\\" + source.file;
+        if (IsZipMember(member)) {
+            source.member = member;
+        }
+    }
+    return source;
+}
+
+BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
+    const XmlFileSource source = LocateXmlFile(name);
+    const CString& file = source.file;
+    if (!source.diskPath.IsEmpty()) {
+        return document.LoadFile(source.diskPath) ? TRUE : FALSE;
     }
     if (!m_resourceZip.IsOpen()) {
         LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml file", file);
         return FALSE;
     }
-    const CString member = IsZipMember(file) ? file : L"xml\\" + file;
     UINT size = 0;
-    const BYTE* bytes = IsZipMember(member) ? ReadZipFile(member, size) : nullptr;
+    const BYTE* bytes = source.member.IsEmpty() ? nullptr : ReadZipFile(source.member, size);
     if (!bytes) {
         LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", file);
         return FALSE;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiResourceZip.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -15,39 +15,19 @@ namespace {
 // The files loading on this thread, outermost first.
 thread_local std::vector<std::string> t_loadingLayouts;
 
-bool IsFilePath(const CString& path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // One key per file, however the layout spells it: the file the toolkit
-// reads for the name (the resource table's file for a bare name, then the
-// program folder, its "xml" folder, an absolute path) as the file system
-// has it; a packaged layout by its member name, separators and case made
-// alike.
+// reads for the name, as the file system has it, or the package member it
+// reads, separators and case made alike. A name found nowhere keys as it is
+// spelt (it loads nothing).
 std::string IncludeKey(const CString& name) {
-    CString file = name.Left(4) == L"xml:" ? name.Mid(4) : name;
-    if (file.Find(L".xml") < 0) {
-        if (DuiSystem* ui = DuiSystem::Instance()) {
-            const CString mapped = ui->GetXmlFile(file);
-            if (!mapped.IsEmpty()) {
-                file = mapped;
-            }
-        }
+    DuiSystem* ui = DuiSystem::Instance();
+    const DuiSystem::XmlFileSource source = ui->LocateXmlFile(name);
+    if (!source.diskPath.IsEmpty()) {
+        return platform::ResolvePath(source.diskPath);
     }
-    const CString exePath = DuiSystem::GetExePath();
-    for (const CString& candidate : {exePath + file, exePath + L"xml\\" + file}) {
-        if (IsFilePath(candidate)) {
-            return platform::ResolvePath(candidate);
-        }
-    }
-    if (!file.IsEmpty() && (file[0] == L'/' || file[0] == L'\\') && IsFilePath(file)) {
-        return platform::ResolvePath(file);
-    }
-    file.Replace(L'/', L'\\');
-    file.MakeLower();
+    const CString member = DuiResourceZip::MemberKey(source.member.IsEmpty() ? source.file : source.member);
     return "package:" +
-           platform::ToUtf8(std::wstring_view(file.GetString(), static_cast<size_t>(file.GetLength())));
+           platform::ToUtf8(std::wstring_view(member.GetString(), static_cast<size_t>(member.GetLength())));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // "tabxml" and a stack panel's "xml" that name their own file, directly or
 // through another, or by another spelling of its name, load it once and
 // leave the inner naming out; chains of distinct files stop at the nesting
-// bound.
+// bound, and so do elements nested past the element depth bound.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include "support/ContainerDialogTest.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
@@ -124,6 +126,52 @@ TEST_F(DuiXmlIncludeUiTest, AChainOfDistinctFilesStopsAtTheDepthBound) {
     WriteIndex(index);
     OpenBody(LR"(<div name="host" pos="0,0,-0,-0" xml="level1"/>)");
     EXPECT_EQ(CountNamed(L"m"), CDuiXmlInclude::kMaxDepth);
+}
+
+TEST_F(DuiXmlIncludeUiTest, APackagedFileNamingItselfLoadsOnceHoweverSpelt) {
+    // The file names itself as the loader reads it from the package, by
+    // bare name, by its member path and in another case.
+    const std::string self =
+        R"(<?xml version="1.0"?><div><rect name="m" pos="0,0,10,10"/>)"
+        R"(<div pos="0,0,-0,-0" xml="self.xml"/><div pos="0,0,-0,-0" xml="xml\self.xml"/>)"
+        R"(<div pos="0,0,-0,-0" xml="XML/SELF.XML"/><div pos="0,0,-0,-0" xml="self"/></div>)";
+    // The index on disk comes first; the layout is only in the package.
+    WriteFile("xml/resource.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+              "<res type=\"xml\" name=\"self\" file=\"xml\\self.xml\"/>\n</root>\n");
+    m_folder.WriteZip("SYS/SET/QX.ui", {{"xml/self.xml", self}});
+    for (const wchar_t* host : {L"self.xml", L"xml\\self.xml", L"self"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(host)));
+        DuiSystem::Release();
+        new DuiSystem(nullptr, nullptr, 1028, L".\\SYS\\SET\\QX.ui", 1116, 102, L"");
+        DuiRegisterApplicationControls();
+        OpenBody(std::wstring(LR"(<div name="host" pos="0,0,-0,-0" xml=")") + host + L"\"/>");
+        EXPECT_EQ(CountNamed(L"m"), 1);
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
+TEST_F(DuiXmlIncludeUiTest, ElementsNestedPastTheDepthBoundAreLeftOutAndLogged) {
+    WriteIndex("<res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>\n");
+    // Far deeper than the stack could take if every level loaded.
+    const int depth = 20000;
+    std::wstring body;
+    for (int level = 0; level < depth; ++level) {
+        body += L"<div name=\"d\" pos=\"0,0,-0,-0\">";
+    }
+    for (int level = 0; level < depth; ++level) {
+        body += L"</div>";
+    }
+    OpenBody(body);
+    // The body is one level and each panel whose children load another.
+    EXPECT_EQ(CountNamed(L"d"), DuiSystem::kMaxXmlDepth);
+    const std::string log = m_folder.ReadFile("Log/dui.log");
+    const std::string line =
+        "Layout element div is nested more than " + std::to_string(DuiSystem::kMaxXmlDepth) + " deep";
+    const size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos);  // one refusal, not one per level
 }
 
 }  // namespace
