@@ -21,8 +21,8 @@
 #include <string>
 
 #include "mainwnd/QXMainDlg.h"
-#include "platform/window/InputRouter.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/InputRouter.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/containers/DuiMenu.h"
@@ -132,8 +132,12 @@ void CALLBACK ConnectStep(HWND, UINT, UINT_PTR timerId, DWORD) {
 #ifdef QXQUOTE_SCRIPTED_MAIN
 // Input the way a user gives it, routed through the window layer and
 // handled at once: the same on the headless display and on a desktop.
+// A script's own tick, due while its input is handled, is let go: a step
+// never runs inside itself, and the next tick comes an interval later.
 class ScriptedInput {
 public:
+    explicit ScriptedInput(TIMERPROC ownTick = nullptr) : m_ownTick(ownTick) {}
+
     void MoveMouse(POINT screen) {
         platform::RouteMouseMove(screen);
         HandleQueued();
@@ -153,16 +157,22 @@ public:
     }
 
 private:
-    static void HandleQueued() {
+    void HandleQueued() const {
         MSG msg;
         for (int handled = 0; handled < 10000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
             if (msg.message == WM_QUIT) {
                 ::PostQuitMessage(static_cast<int>(msg.wParam));  // left for the application's loop
                 return;
             }
+            if (m_ownTick != nullptr && msg.message == WM_TIMER &&
+                msg.lParam == reinterpret_cast<LPARAM>(m_ownTick)) {
+                continue;
+            }
             platform::ProcessMessage(&msg);
         }
     }
+
+    TIMERPROC m_ownTick;
 };
 
 // The screen point at the middle of a control.
@@ -456,9 +466,9 @@ bool CloseAnnouncementWindow(ScriptedInput& display, const char* captureName) {
     return false;
 }
 
-// Clicks a row of the login window's announcement list (rows of 28 pixels
-// from the top of the list); whether the list was there.
-bool OpenAnnouncementRow(ScriptedInput& display, int row) {
+// The screen point of a row of the login window's announcement list (rows
+// of 28 pixels from the top of the list); whether the list was there.
+bool FindAnnouncementRow(int row, POINT& point) {
     auto* login = dynamic_cast<CDlgBase*>(AfxGetMainWnd());
     if (!IsShown(login)) {
         return false;
@@ -469,9 +479,8 @@ bool OpenAnnouncementRow(ScriptedInput& display, int row) {
         return false;
     }
     const RECT rect = pane->GetRect();
-    POINT point{rect.left + 40, rect.top + row * 28 + 14};
+    point = POINT{rect.left + 40, rect.top + row * 28 + 14};
     ::ClientToScreen(login->GetSafeHwnd(), &point);
-    display.Click(point);
     return true;
 }
 
@@ -492,17 +501,18 @@ bool AnswerMessageBox(ScriptedInput& display) {
 }
 
 // Types the account and password into the login page and presses sign-in;
-// whether the page was there.
-bool SignIn(ScriptedInput& display, const char* account, const char* password) {
+// `submitted` is set before the press, whose answer may come in a window of
+// its own while the press is handled.
+void SignIn(ScriptedInput& display, const char* account, const char* password, bool& submitted) {
     auto* login = dynamic_cast<CDlgBase*>(AfxGetMainWnd());
     if (!IsShown(login)) {
-        return false;
+        return;
     }
     CControlBase* accountField = login->GetControl(L"trade.login.account");
     CControlBase* passwordField = login->GetControl(L"trade.login.password");
     CControlBase* submit = login->GetControl(L"trade.login.submit");
     if (accountField == nullptr || passwordField == nullptr || submit == nullptr) {
-        return false;
+        return;
     }
     if (const char* folder = std::getenv("LUMORA_E2E_CAPTURE_DIR")) {
         platform::CaptureWindowToPng(login->GetSafeHwnd(), std::string(folder) + "/login.png");
@@ -511,8 +521,8 @@ bool SignIn(ScriptedInput& display, const char* account, const char* password) {
     display.TypeText(platform::FromUtf8(account));
     display.Click(ControlCentre(login, passwordField));
     display.TypeText(platform::FromUtf8(password));
+    submitted = true;
     display.Click(ControlCentre(login, submit));
-    return true;
 }
 
 // With LUMORA_E2E_ACCEPT_AGREEMENT set, the risk-disclosure agreement is
@@ -556,34 +566,37 @@ void RunLoginScriptStep(ScriptedInput& display, const char* account, const char*
         return;
     }
     if (rowState == Row::NotOpened) {
-        if (OpenAnnouncementRow(display, std::atoi(std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW")))) {
+        // The detail window may open while the click is handled, and the
+        // tick it meets there must know it awaited.
+        POINT row{};
+        if (FindAnnouncementRow(std::atoi(std::getenv("LUMORA_E2E_LOGIN_OPEN_ROW")), row)) {
             rowState = Row::Waiting;
+            display.Click(row);
         }
         return;
     }
     if (detailAwaited && ++waitingTicks < 100) {
         return;
     }
-    signedIn = SignIn(display, account, password);
+    SignIn(display, account, password, signedIn);
 }
 
 void CALLBACK LoginScriptTick(HWND, UINT, UINT_PTR timerId, DWORD) {
-    // Input runs the message loop: a tick that comes meanwhile waits.
-    static bool running = false;
-    ScriptedInput input;
-    ScriptedInput* display = &input;
+    // The step's input lets this tick go while it is handled, so a tick that
+    // comes during a step comes from a window that the step's input opened
+    // modally (an announcement, a message box): it runs, so that it can
+    // answer that window and the step can end.
+    ScriptedInput display(&LoginScriptTick);
     const char* account = std::getenv("LUMORA_E2E_LOGIN_ACCOUNT");
     const char* password = std::getenv("LUMORA_E2E_LOGIN_PASSWORD");
-    if (running || display == nullptr || account == nullptr || password == nullptr) {
+    if (account == nullptr || password == nullptr) {
         return;
     }
     if (dynamic_cast<CQXMainDlg*>(AfxGetMainWnd()) != nullptr) {
         ::KillTimer(nullptr, timerId);
         return;
     }
-    running = true;
-    RunLoginScriptStep(*display, account, password);
-    running = false;
+    RunLoginScriptStep(display, account, password);
 }
 
 // Started at the plug-in's load (it is then there before the agreement);

@@ -49,7 +49,7 @@ using testsupport::RecordPluginCall;
 
 namespace fs = std::filesystem;
 
-// The log lines the reload jobs wrote (their threads); what the stand-in
+// The reload ends the jobs logged (their threads); what the stand-in
 // plug-ins were told goes to g_pluginCalls (UI thread).
 std::atomic<int> g_jobLogLines{0};
 
@@ -60,8 +60,12 @@ bool QuoteLoadLayout(CDuiPanel*) {
 void QuoteOnTimer(unsigned int timer) {
     RecordPluginCall(L"timer " + std::to_wstring(timer));
 }
-void QuoteJobWriteLog(CString, wchar_t, bool) {
-    ++g_jobLogLines;  // only the reload jobs write here in these tests
+void QuoteJobWriteLog(CString line, wchar_t, bool) {
+    // The first main window of the process also writes here (its daily
+    // clearing times), whichever test makes it: only a reload's end counts.
+    if (line.Find(L"更新多筆下單商品") == 0) {
+        ++g_jobLogLines;
+    }
 }
 int QuoteOrderDefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

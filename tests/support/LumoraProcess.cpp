@@ -132,7 +132,8 @@ bool LumoraProcess::Ended() {
 bool LumoraProcess::Wait(std::chrono::milliseconds limit) {
     if (!m_running)
         return m_ended;
-    if (const std::optional<int> status = testsupport::WaitForChild(m_pid, limit, testsupport::AtBound::Leave)) {
+    if (const std::optional<int> status =
+            testsupport::WaitForChild(m_pid, limit, testsupport::AtBound::Leave)) {
         Reap(*status);
         return true;
     }
