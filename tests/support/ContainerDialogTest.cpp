@@ -1,6 +1,8 @@
 #include "support/ContainerDialogTest.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/window/Window.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -48,6 +50,49 @@ CDlgBase* ContainerDialogTest::OpenDialog(const std::wstring& layout) {
 
 CControlBase* ContainerDialogTest::Find(const wchar_t* name) {
     return m_dialog != nullptr ? DuiSystem::FindControlByName(m_dialog, name) : nullptr;
+}
+
+int ContainerDialogTest::CountNamed(const wchar_t* name) {
+    if (m_dialog == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    std::vector<CControlBase*> pending(m_dialog->GetBodyControls().begin(),
+                                       m_dialog->GetBodyControls().end());
+    while (!pending.empty()) {
+        CControlBase* control = pending.back();
+        pending.pop_back();
+        count += control->GetName() == name ? 1 : 0;
+        pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
+    }
+    return count;
+}
+
+int ContainerDialogTest::CountInLog(const std::string& text) const {
+    const std::string log = m_folder.ReadFile("Log/dui.log");
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string ContainerDialogTest::DepthRefusal() {
+    return "Layout element div is nested more than " + std::to_string(DuiSystem::kMaxXmlDepth) + " deep";
+}
+
+std::wstring ContainerDialogTest::NestedDivs(const wchar_t* name, int depth, const std::wstring& content) {
+    const std::wstring open = std::wstring(L"<div name=\"") + name + L"\" pos=\"0,0,-0,-0\">";
+    std::wstring text;
+    text.reserve(static_cast<size_t>(depth) * (open.size() + 6) + content.size());
+    for (int level = 0; level < depth; ++level) {
+        text += open;
+    }
+    text += content;
+    for (int level = 0; level < depth; ++level) {
+        text += L"</div>";
+    }
+    return text;
 }
 
 POINT ContainerDialogTest::Screen(int x, int y) const {

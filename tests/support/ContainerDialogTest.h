@@ -29,6 +29,20 @@ protected:
     CDlgBase* OpenDialog(const std::wstring& layout);
     // Finds a control of the open dialog by name.
     CControlBase* Find(const wchar_t* name);
+    // How many controls of the name the open dialog holds, at any depth.
+    int CountNamed(const wchar_t* name);
+    // How many times the toolkit's log holds the text; the index names the
+    // log, large enough to keep every line of a test, with kLogFileEntry.
+    int CountInLog(const std::string& text) const;
+    // The log line that tells of children left out past the element depth
+    // bound.
+    static std::string DepthRefusal();
+    // Panels of the name nested that deep, the innermost holding the content.
+    static std::wstring NestedDivs(const wchar_t* name, int depth,
+                                   const std::wstring& content = std::wstring());
+    static constexpr const char* kLogFileEntry =
+        "<res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>\n"
+        "<res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>\n";
     template <typename T>
     T* FindAs(const wchar_t* name) {
         return dynamic_cast<T*>(Find(name));

@@ -87,7 +87,8 @@ bool IsVisibleValue(const CString& value) {
 
 }  // namespace
 
-CDuiTabCtrl::CDuiTabCtrl(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+CDuiTabCtrl::CDuiTabCtrl(HWND hWnd, CDuiObject* parent)
+    : CControlBaseFont(hWnd, parent), m_nXmlDepth(DuiSystem::GetXmlChildDepth()) {
     m_uAlignment = 0x4000;
     m_uVAlignment = 0x1000;
     m_nImagePicCount = 3;
@@ -279,6 +280,7 @@ void CDuiTabCtrl::BuildDeferredContent(int index) {
     }
     const DuiXmlNode root = document.Child(L"tab");
     if (root.IsValid()) {
+        const DuiSystem::CXmlChildDepthScope placed(item.nXmlDepth);
         LoadTabContent(item.pControl, root, root.Attribute(L"div").Value());
     }
 }
@@ -467,6 +469,8 @@ CControlBase* CDuiTabCtrl::CreateContentPanel(const CString& className) {
 // ---- Insertion -------------------------------------------------------------------------------
 
 int CDuiTabCtrl::InsertItem(int index, TabItemInfo&& item) {
+    // A tab read from a layout stands where the walk reading it is.
+    item.nXmlDepth = std::max(DuiSystem::GetXmlChildDepth(), m_nXmlDepth + 1);
     if (!m_vecItemInfo.empty()) {
         m_vecRcSeperator.emplace_back(0, 0, 0, 0);
     }

@@ -49,6 +49,7 @@ struct TabItemInfo {
     CControlBase* pControl = nullptr;  // the content panel, owned by the child list
     int bLoaded = 0;                   // content built (deferred loading)
     std::wstring strXml;               // the tab node, for deferred loading
+    int nXmlDepth = 0;                 // the walk depth the tab stands at; its content counts from there
     int nCustomWidth = 0;
     CString strCustomColor;
     TabCustomType customType = TAB_CUSTOM_NONE;
@@ -215,6 +216,9 @@ protected:
     std::unique_ptr<Gdiplus::Image> m_pImageTabBtn;
     SIZE m_sizeTabBtn{0, 0};
     BOOL m_bRunTime = FALSE;  // the switch animation runs
+    // The walk depth the control was made at: tabs inserted from code stand
+    // one deeper, as the layout's own do.
+    int m_nXmlDepth = 0;
     // Loading state of the tab nodes being read.
     int m_nLoadIndex = 0;
     BOOL m_bAllVisible = TRUE;

@@ -176,6 +176,7 @@ void CFunctionTabCtrl::BuildView(int index, bool withBehaviorKey) {
     if (withBehaviorKey) {
         SetDialogCreateParam(panel, info.strViewName);
     }
+    const DuiSystem::CXmlChildDepthScope placed(m_vecItemInfo[static_cast<size_t>(index)].nXmlDepth);
     LoadTabContent(panel, root, root.Attribute(L"div").Value());
 }
 
@@ -363,6 +364,7 @@ int CFunctionTabCtrl::AddNewTab(const CString& xmlName, int index) {
                 DuiXmlDocument tab;
                 tab.LoadText(info.strXml.c_str());
                 const DuiXmlNode root = tab.Child(L"tab");
+                const DuiSystem::CXmlChildDepthScope placed(item.nXmlDepth);
                 LoadTabContent(fresh, root, root.Attribute(L"div").Value());
             }
             CControlBase* old = item.pControl;

@@ -271,6 +271,24 @@ public:
     // that no layout can exhaust the stack.
     static constexpr int kMaxXmlDepth = 128;
     static void ForEachXmlChild(const DuiXmlNode& node, const std::function<void(DuiXmlNode)>& callback);
+    // How many walks are under way on this thread: the depth at which the
+    // element now being read stands.
+    static int GetXmlChildDepth();
+    // Content built later from a kept copy of an element (a tab's deferred
+    // content, an item made from a template) counts its depth from where the
+    // element stood, not from 0: while one of these lives, walks on this
+    // thread nest as if from that depth. The previous depth comes back with
+    // its end.
+    class CXmlChildDepthScope {
+    public:
+        explicit CXmlChildDepthScope(int depth);
+        ~CXmlChildDepthScope();
+        CXmlChildDepthScope(const CXmlChildDepthScope&) = delete;
+        CXmlChildDepthScope& operator=(const CXmlChildDepthScope&) = delete;
+
+    private:
+        int m_nPreviousDepth;
+    };
     // 1 on disk, 2 in the package zip, 0 nowhere.
     static int FindResourceFile(const CString& fileName);
     void ClearZipCache();

@@ -632,6 +632,18 @@ void DuiSystem::ForEachXmlChild(const DuiXmlNode& node, const std::function<void
     }
 }
 
+int DuiSystem::GetXmlChildDepth() {
+    return t_xmlChildDepth;
+}
+
+DuiSystem::CXmlChildDepthScope::CXmlChildDepthScope(int depth) : m_nPreviousDepth(t_xmlChildDepth) {
+    t_xmlChildDepth = depth;
+}
+
+DuiSystem::CXmlChildDepthScope::~CXmlChildDepthScope() {
+    t_xmlChildDepth = m_nPreviousDepth;
+}
+
 int DuiSystem::FindResourceFile(const CString& fileName) {
     if (IsFile(GetExePath() + fileName) || (IsAbsolute(fileName) && IsFile(fileName))) {
         return 1;

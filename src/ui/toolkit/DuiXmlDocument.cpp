@@ -33,6 +33,15 @@ pugi::xml_node DuiXmlDocument::ResetForBuilding() {
     return m_document;
 }
 
+DuiXmlNode DuiXmlDocument::LoadCopy(const DuiXmlNode& element) {
+    Reset();
+    const pugi::xml_node source(element.m_node);
+    if (source.type() != pugi::node_element) {
+        return DuiXmlNode();
+    }
+    return DuiXmlNode(m_document.append_copy(source).internal_object(), this);
+}
+
 std::wstring DuiXmlDocument::Print() const {
     std::ostringstream text;
     m_document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);

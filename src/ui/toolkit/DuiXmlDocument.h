@@ -34,6 +34,11 @@ public:
     // into a value can change the shape of the tree.
     pugi::xml_node ResetForBuilding();
 
+    // Empties the document and makes it a copy of the element and its
+    // subtree, which outlives the element's own document; returns the copied
+    // element, or an empty node when given no element.
+    DuiXmlNode LoadCopy(const DuiXmlNode& element);
+
     // The whole document as XML text (its declaration included), one
     // element a line, indented with tabs.
     std::wstring Print() const;

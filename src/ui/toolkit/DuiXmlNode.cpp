@@ -83,6 +83,6 @@ std::wstring DuiXmlNode::Print() const {
         return std::wstring();
     }
     std::ostringstream text;
-    pugi::xml_node(m_node).print(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    pugi::xml_node(m_node).print(text, "", pugi::format_raw, pugi::encoding_utf8);
     return platform::FromUtf8(text.str());
 }

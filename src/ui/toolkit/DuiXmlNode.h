@@ -39,8 +39,10 @@ public:
     LPCWSTR Name() const;
     LPCWSTR Value() const;
 
-    // The element and its subtree as XML text, one element a line, indented
-    // with tabs; "" for an empty node or an attribute.
+    // The element and its subtree as XML text, on one line without
+    // indentation, so the text grows with the elements and not with their
+    // depth; "" for an empty node or an attribute. Read back, it gives the
+    // same elements, attributes and texts.
     std::wstring Print() const;
 
 private:

@@ -92,10 +92,12 @@ void CSliderCyclePanel::LoadChildren(const CRect& rect, DuiXmlNode node) {
         return;
     }
     // 2. A private copy of the template, which outlives the layout document.
+    // Slots stand where the node's children do, whenever they are made.
     const DuiXmlNode templateNode = node.Child(L"template");
-    if (templateNode.IsValid() && m_xmlCopy.LoadText(templateNode.Print().c_str())) {
-        m_templateNode = m_xmlCopy.Child(L"template");
+    if (templateNode.IsValid()) {
+        m_templateNode = m_xmlCopy.LoadCopy(templateNode);
     }
+    m_nSlotDepth = DuiSystem::GetXmlChildDepth() + 1;
     // 3. The overlays.
     const auto makeOverlay = [this, &node](const wchar_t* name) -> CControlBase* {
         const DuiXmlNode element = node.Child(name);
@@ -141,6 +143,7 @@ SCycleSlot* CSliderCyclePanel::AcquireSlot() {
         return nullptr;
     }
     if (m_templateNode.IsValid()) {
+        const DuiSystem::CXmlChildDepthScope placed(m_nSlotDepth);
         panel->Load(m_templateNode);
     }
     panel->SetVisible(FALSE);

@@ -133,6 +133,7 @@ private:
     CString m_strRootName = L"cycle_panel";
     DuiXmlDocument m_xmlCopy;
     DuiXmlNode m_templateNode;
+    int m_nSlotDepth = 0;  // the walk depth of the panel's children, which slots count from
     CControlBase* m_pSelectOverlay = nullptr;  // a child of the panel
     CControlBase* m_pHoverOverlay = nullptr;   // a child of the panel
     int m_nSelectedIndex = -1;

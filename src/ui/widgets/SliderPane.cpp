@@ -109,15 +109,15 @@ HRESULT CSliderPane::SetAttribute(const CString& name, const CString& value, BOO
 void CSliderPane::LoadChildren(const CRect& rect, DuiXmlNode node) {
     CDuiPanel::LoadChildren(rect, node);
 
-    // The template node, kept in a document of our own.
+    // The template node, kept in a document of our own. Items stand where
+    // the node's children do, whenever they are made.
+    m_nItemDepth = DuiSystem::GetXmlChildDepth() + 1;
     for (DuiXmlNode child = node.FirstChild(); child.IsValid(); child = child.NextSibling()) {
         const DuiXmlNode nameAttribute = child.Attribute(L"name");
         if (nameAttribute.IsValid() && CString(nameAttribute.Value()) == m_strTemplateName) {
             auto document = std::make_unique<DuiXmlDocument>();
-            if (document->LoadText(child.Print().c_str())) {
-                m_templateDocument = std::move(document);
-                m_templateNode = m_templateDocument->FirstChild();
-            }
+            m_templateNode = document->LoadCopy(child);
+            m_templateDocument = std::move(document);
             break;
         }
     }
@@ -171,6 +171,7 @@ CControlBase* CSliderPane::AcquireItem() {
     if (panel == nullptr) {
         return nullptr;
     }
+    const DuiSystem::CXmlChildDepthScope placed(m_nItemDepth);
     if (m_strTemplateXml.IsEmpty()) {
         if (m_templateNode.IsValid()) {
             panel->Load(m_templateNode);

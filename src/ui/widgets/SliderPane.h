@@ -113,6 +113,7 @@ protected:
     // layout document is gone.
     std::unique_ptr<DuiXmlDocument> m_templateDocument;
     DuiXmlNode m_templateNode;
+    int m_nItemDepth = 0;  // the walk depth of the pane's children, which items count from
     CString m_strTemplateXml;
     int m_nItemCount = 0;
     BOOL m_bFitItemSize = FALSE;

@@ -2,19 +2,24 @@
 // shapes with preset themes, included files, hidden and outlink tabs), the
 // strip painted in its three states, selection by mouse with its events and
 // panels, keys handed to the selected content, tab buttons, the switch
-// animation, deferred content and the saved selection.
+// animation, deferred content kept as text that grows with its elements
+// and the saved selection.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "platform/string/Encoding.h"
 #include "support/ColourProbes.h"
 #include "support/CompactJson.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
 #include "ui/containers/DuiTabCtrl.h"
+#include "ui/containers/FunctionTabCtrl.h"
 #include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
@@ -304,6 +309,47 @@ TEST_F(DuiTabCtrlUiTest, DeferredContentIsBuiltOnFirstSelection) {
     tabs->SelectItem(1);
     EXPECT_NE(tabs->GetItem(1).pControl->GetControl(L"b.fill"), nullptr);
     EXPECT_EQ(Opaque(Picture().Pixel(200, 100)), 0xFF40A040u);
+}
+
+TEST_F(DuiTabCtrlUiTest, AKeptTabCopyGrowsWithItsElementsNotWithTheirDepth) {
+    // Every tab keeps its node's text for content built later; the first
+    // tab's content is built at load, from that copy in the deferred cases.
+    struct Case {
+        const wchar_t* control;
+        const wchar_t* attributes;
+    };
+    const Case controls[] = {{L"tabctrl", L""}, {L"tabctrl", L" optimization=\"1\""}, {L"functabctrl", L""}};
+    for (const Case& c : controls) {
+        for (const int depth : {1, 500, 4000}) {
+            SCOPED_TRACE(testing::Message() << platform::ToUtf8(c.control) << platform::ToUtf8(c.attributes)
+                                            << " depth " << depth);
+            WriteIndex(kLogFileEntry);
+            const int refusals = CountInLog(DepthRefusal());
+            const std::wstring tab =
+                LR"(<tab name="deep" pos="0,20,-0,-0">)"
+                LR"(<div name="first" pos="0,0,-0,-0" action="a&#10;b &amp; c"/>)" +
+                NestedDivs(L"d", depth) + L"</tab>";
+            ASSERT_NE(OpenDialog(std::wstring(LR"(<dlg width="400" height="300"><body><)") + c.control +
+                                 LR"( name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50")" +
+                                 c.attributes + L">" + tab + L"</" + c.control + L"></body></dlg>"),
+                      nullptr);
+            auto* tabs = FindAs<CDuiTabCtrl>(L"tabs");
+            ASSERT_NE(tabs, nullptr);
+            auto* functionTabs = dynamic_cast<CFunctionTabCtrl*>(tabs);
+            const std::wstring& kept =
+                functionTabs != nullptr ? functionTabs->GetFunctionTab(0).strXml : tabs->GetItem(0).strXml;
+            EXPECT_LE(kept.size(), tab.size());
+            // Read back, the copy gives the same content: the body, the
+            // control and its tab are three levels of the bound.
+            const int reachable = DuiSystem::kMaxXmlDepth - 2;
+            EXPECT_EQ(CountNamed(L"d"), std::min(depth, reachable));
+            EXPECT_EQ(CountInLog(DepthRefusal()), refusals + (depth > reachable ? 1 : 0));
+            ASSERT_NE(Find(L"first"), nullptr);
+            EXPECT_EQ(Find(L"first")->GetAction(), L"a\nb & c");
+            m_dialog->DestroyWindow();
+            m_dialog = nullptr;
+        }
+    }
 }
 
 TEST_F(DuiTabCtrlUiTest, TheSelectionIsSavedAndRestored) {

@@ -2,37 +2,30 @@
 // "tabxml" and a stack panel's "xml" that name their own file, directly or
 // through another, or by another spelling of its name, load it once and
 // leave the inner naming out; chains of distinct files stop at the nesting
-// bound, and so do elements nested past the element depth bound.
+// bound, and so do elements nested past the element depth bound, counted
+// for content built later from where that content is placed.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/ContainerDialogTest.h"
 #include "ui/containers/DuiTabCtrl.h"
+#include "ui/containers/FunctionTabCtrl.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlInclude.h"
+#include "ui/widgets/SliderCyclePanel.h"
+#include "ui/widgets/SliderPane.h"
 
 namespace {
 
 class DuiXmlIncludeUiTest : public testsupport::ContainerDialogTest {
 protected:
-    // How many controls of the name the open dialog holds, at any depth.
-    int CountNamed(const wchar_t* name) {
-        int count = 0;
-        std::vector<CControlBase*> pending(m_dialog->GetBodyControls().begin(),
-                                           m_dialog->GetBodyControls().end());
-        while (!pending.empty()) {
-            CControlBase* control = pending.back();
-            pending.pop_back();
-            count += control->GetName() == name ? 1 : 0;
-            pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
-        }
-        return count;
-    }
     void OpenBody(const std::wstring& body) {
         ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>" + body + L"</body></dlg>"), nullptr);
     }
@@ -153,25 +146,62 @@ TEST_F(DuiXmlIncludeUiTest, APackagedFileNamingItselfLoadsOnceHoweverSpelt) {
 }
 
 TEST_F(DuiXmlIncludeUiTest, ElementsNestedPastTheDepthBoundAreLeftOutAndLogged) {
-    WriteIndex("<res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>\n");
+    WriteIndex(kLogFileEntry);
     // Far deeper than the stack could take if every level loaded.
-    const int depth = 20000;
-    std::wstring body;
-    for (int level = 0; level < depth; ++level) {
-        body += L"<div name=\"d\" pos=\"0,0,-0,-0\">";
-    }
-    for (int level = 0; level < depth; ++level) {
-        body += L"</div>";
-    }
-    OpenBody(body);
+    OpenBody(NestedDivs(L"d", 20000));
     // The body is one level and each panel whose children load another.
     EXPECT_EQ(CountNamed(L"d"), DuiSystem::kMaxXmlDepth);
-    const std::string log = m_folder.ReadFile("Log/dui.log");
-    const std::string line =
-        "Layout element div is nested more than " + std::to_string(DuiSystem::kMaxXmlDepth) + " deep";
-    const size_t first = log.find(line);
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(log.find(line, first + 1), std::string::npos);  // one refusal, not one per level
+    EXPECT_EQ(CountInLog(DepthRefusal()), 1);  // one refusal, not one per level
+}
+
+struct PlacedLaterCase {
+    const char* what;
+    std::wstring open, close;  // the container around the content built later
+    std::function<void()> buildLater;
+};
+
+TEST_F(DuiXmlIncludeUiTest, ContentBuiltLaterCountsItsDepthFromWhereItIsPlaced) {
+    // Content kept when the layout loads and built afterwards stands where
+    // its element stood: inside 118 panels, a container and its element, 20
+    // nested panels would reach 140 deep, so only 8 of them are built.
+    const int outer = 118;
+    const int built = DuiSystem::kMaxXmlDepth - outer - 2;
+    const std::vector<PlacedLaterCase> cases = {
+        {"a tab's deferred content, built when the tab is chosen",
+         LR"(<tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50" optimization="1">)"
+         LR"(<tab name="a"/><tab name="b" pos="0,20,-0,-0">)",
+         L"</tab></tabctrl>", [this] { FindAs<CDuiTabCtrl>(L"tabs")->SelectItem(1); }},
+        {"a function tab's view, built when the tab is entered",
+         LR"(<functabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">)"
+         LR"(<tab name="a"/><tab name="b" pos="0,20,-0,-0">)",
+         L"</tab></functabctrl>", [this] { FindAs<CFunctionTabCtrl>(L"tabs")->SelectItem(1); }},
+        {"a slider pane's item, made when its owner asks",
+         LR"(<slider_pane name="pane" pos="0,0,-0,-0"><div name="template" pos="0,0,-0,50">)",
+         L"</div></slider_pane>", [this] { FindAs<CSliderPane>(L"pane")->AcquireItem(); }},
+        {"a cycle panel's slot, made when its data come",
+         LR"(<cycle_panel name="cycle" pos="0,0,-0,-0" item-size="30"><template>)",
+         L"</template></cycle_panel>",
+         [this] {
+             auto* cycle = FindAs<CSliderCyclePanel>(L"cycle");
+             cycle->CreateSlotFunc = [](CControlBase*) { return new SCycleSlot; };
+             cycle->m_vecData.push_back(std::make_shared<int>(0));
+             cycle->m_nDataCount = 1;
+             cycle->OnPositionChange();
+         }},
+    };
+    for (const PlacedLaterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIndex(kLogFileEntry);
+        const std::wstring inner = c.open + NestedDivs(L"x", 20) + c.close;
+        OpenBody(NestedDivs(L"d", outer, inner));
+        ASSERT_EQ(CountNamed(L"d"), outer);
+        const int before = CountInLog(DepthRefusal());
+        c.buildLater();
+        EXPECT_EQ(CountNamed(L"x"), built);
+        EXPECT_EQ(CountInLog(DepthRefusal()), before + 1);
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
 }
 
 }  // namespace

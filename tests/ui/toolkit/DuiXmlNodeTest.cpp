@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 
@@ -60,6 +62,57 @@ TEST(DuiXmlNodeTest, AttributeValuesKeepTabsAndLineBreaks) {
     ASSERT_TRUE(fromText.LoadText(L"<dlg tip=\"a\nb\" title=\"繁體 中文\"/>"));
     EXPECT_STREQ(fromText.Child(L"dlg").Attribute(L"tip").Value(), L"a\nb");
     EXPECT_STREQ(fromText.Child(L"dlg").Attribute(L"title").Value(), L"繁體 中文");
+}
+
+TEST(DuiXmlNodeTest, APrintedElementReadsBackTheSame) {
+    DuiXmlDocument document;
+    ASSERT_TRUE(
+        document.LoadText(L"<dlg><tab name=\"t\" tip=\"one\ntwo\tthree\" title=\"&lt;&amp;&quot;&gt; 繁體\">"
+                          L"<text name=\"in\">x &amp; y<![CDATA[ <raw> ]]></text><div/></tab></dlg>"));
+    const std::wstring printed = document.Child(L"dlg").Child(L"tab").Print();
+    EXPECT_EQ(printed.find(L'\n'), std::wstring::npos);  // line breaks in values are escaped
+
+    DuiXmlDocument copy;
+    ASSERT_TRUE(copy.LoadText(printed.c_str()));
+    const DuiXmlNode tab = copy.Child(L"tab");
+    EXPECT_STREQ(tab.Attribute(L"tip").Value(), L"one\ntwo\tthree");
+    EXPECT_STREQ(tab.Attribute(L"title").Value(), L"<&\"> 繁體");
+    const DuiXmlNode text = tab.Child(L"text");
+    EXPECT_STREQ(text.FirstChild().Value(), L"x & y");
+    EXPECT_STREQ(text.FirstChild().NextSibling().Value(), L" <raw> ");
+    EXPECT_TRUE(text.NextSibling(L"div").IsValid());
+    EXPECT_EQ(tab.Print(), printed);
+}
+
+TEST(DuiXmlNodeTest, APrintedElementGrowsWithItsElementsNotWithTheirDepth) {
+    for (const int depth : {1, 100, 3000}) {
+        SCOPED_TRACE(depth);
+        std::wstring source;
+        for (int level = 0; level < depth; ++level) {
+            source += L"<div name=\"d\">";
+        }
+        for (int level = 0; level < depth; ++level) {
+            source += L"</div>";
+        }
+        DuiXmlDocument document;
+        ASSERT_TRUE(document.LoadText(source.c_str()));
+        EXPECT_LE(document.FirstChild().Print().size(), source.size());
+    }
+}
+
+TEST(DuiXmlNodeTest, ACopiedElementOutlivesItsDocument) {
+    DuiXmlDocument copy;
+    {
+        DuiXmlDocument document;
+        ASSERT_TRUE(document.LoadText(L"<dlg><template name=\"t\" tip=\"a\nb\"><rect/></template></dlg>"));
+        EXPECT_FALSE(copy.LoadCopy(document.Child(L"dlg").Attribute(L"name")).IsValid());
+        const DuiXmlNode element = copy.LoadCopy(document.Child(L"dlg").Child(L"template"));
+        EXPECT_STREQ(element.Name(), L"template");
+    }
+    const DuiXmlNode element = copy.Child(L"template");
+    EXPECT_STREQ(element.Attribute(L"tip").Value(), L"a\nb");
+    EXPECT_TRUE(element.Child(L"rect").IsValid());
+    EXPECT_FALSE(element.NextSibling().IsValid());
 }
 
 TEST(DuiXmlNodeTest, ParseErrorsAndMissingFilesFail) {
