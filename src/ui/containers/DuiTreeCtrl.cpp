@@ -198,52 +198,55 @@ void CDuiTreeCtrl::LoadNodeImage(const CString& value, int& index, TreeImagePtr&
 }
 
 void CDuiTreeCtrl::LoadNodes(int parentId, DuiXmlNode element) {
-    for (DuiXmlNode child = element.Child(L"node"); child.IsValid(); child = child.NextSibling(L"node")) {
-        // 1. The record.
-        TreeNodeInfo node;
-        node.nParentId = parentId;
-        node.strId = Attr(child, L"id");
-        const CString check = Attr(child, L"check");
-        node.nCheck = check.IsEmpty() ? -1 : _wtoi(check.GetString());
-        LoadNodeImage(Attr(child, L"image"), node.nImageIndex, node.pImage, node.sizeImage);
-        LoadNodeImage(Attr(child, L"right-img"), node.nRightImageIndex, node.pRightImage,
-                      node.sizeRightImage);
-        node.clrText = ArgbAttribute(child, L"crtext");
-        node.bRowColor = node.clrText != 0 ? TRUE : FALSE;
-        node.clrBack = ArgbAttribute(child, L"crback");
-        node.bRowBackColor = node.clrBack != 0 ? TRUE : FALSE;
-        node.bCollapse = Attr(child, L"collapse") == L"1" ? TRUE : FALSE;
-        // 2. Insertion.
-        const int id = InsertNode(parentId, node);
-        if (id == 0) {
-            continue;
-        }
-        // 3. Items and their controls.
-        int i = 0;
-        for (DuiXmlNode itemNode = child.Child(L"item"); itemNode.IsValid();
-             itemNode = itemNode.NextSibling(L"item"), ++i) {
-            CString imageFile;
-            int imageIndex = -1;
-            SplitRowImage(Attr(itemNode, L"image"), imageFile, imageIndex);
-            const CString link = Substituted(Attr(itemNode, L"link"));
-            const DWORD colour = ArgbAttribute(itemNode, L"crtext");
-            if (Attr(itemNode, L"collapse") == L"1") {
-                SetSubItemCollapse(id, i, imageFile, _wtoi(Attr(itemNode, L"img-count").GetString()));
-            } else if (!link.IsEmpty()) {
-                SetSubItemLink(id, i, link, Substituted(Attr(itemNode, L"linkaction")), imageIndex, colour,
-                               imageFile);
-            } else {
-                SetSubItem(
-                    id, i, Substituted(Attr(itemNode, L"title")), Substituted(Attr(itemNode, L"content")),
-                    Attr(itemNode, L"font-title") == L"1" ? TRUE : FALSE, imageIndex, colour, imageFile);
-            }
-            if (TreeItemInfo* item = GetItemInfo(id, i)) {
-                LoadItemControls(itemNode, *item);
-            }
-        }
-        // 4. Nested nodes.
-        LoadNodes(id, child);
+    // Each level of nested nodes is a level of the layout's nesting, counted
+    // with the elements above the tree, so no layout can exhaust the stack.
+    DuiSystem::ForEachXmlChildNamed(element, L"node",
+                                    [this, parentId](DuiXmlNode child) { LoadNode(parentId, child); });
+}
+
+void CDuiTreeCtrl::LoadNode(int parentId, DuiXmlNode child) {
+    // 1. The record.
+    TreeNodeInfo node;
+    node.nParentId = parentId;
+    node.strId = Attr(child, L"id");
+    const CString check = Attr(child, L"check");
+    node.nCheck = check.IsEmpty() ? -1 : _wtoi(check.GetString());
+    LoadNodeImage(Attr(child, L"image"), node.nImageIndex, node.pImage, node.sizeImage);
+    LoadNodeImage(Attr(child, L"right-img"), node.nRightImageIndex, node.pRightImage, node.sizeRightImage);
+    node.clrText = ArgbAttribute(child, L"crtext");
+    node.bRowColor = node.clrText != 0 ? TRUE : FALSE;
+    node.clrBack = ArgbAttribute(child, L"crback");
+    node.bRowBackColor = node.clrBack != 0 ? TRUE : FALSE;
+    node.bCollapse = Attr(child, L"collapse") == L"1" ? TRUE : FALSE;
+    // 2. Insertion.
+    const int id = InsertNode(parentId, node);
+    if (id == 0) {
+        return;
     }
+    // 3. Items and their controls.
+    int i = 0;
+    for (DuiXmlNode itemNode = child.Child(L"item"); itemNode.IsValid();
+         itemNode = itemNode.NextSibling(L"item"), ++i) {
+        CString imageFile;
+        int imageIndex = -1;
+        SplitRowImage(Attr(itemNode, L"image"), imageFile, imageIndex);
+        const CString link = Substituted(Attr(itemNode, L"link"));
+        const DWORD colour = ArgbAttribute(itemNode, L"crtext");
+        if (Attr(itemNode, L"collapse") == L"1") {
+            SetSubItemCollapse(id, i, imageFile, _wtoi(Attr(itemNode, L"img-count").GetString()));
+        } else if (!link.IsEmpty()) {
+            SetSubItemLink(id, i, link, Substituted(Attr(itemNode, L"linkaction")), imageIndex, colour,
+                           imageFile);
+        } else {
+            SetSubItem(id, i, Substituted(Attr(itemNode, L"title")), Substituted(Attr(itemNode, L"content")),
+                       Attr(itemNode, L"font-title") == L"1" ? TRUE : FALSE, imageIndex, colour, imageFile);
+        }
+        if (TreeItemInfo* item = GetItemInfo(id, i)) {
+            LoadItemControls(itemNode, *item);
+        }
+    }
+    // 4. Nested nodes.
+    LoadNodes(id, child);
 }
 
 void CDuiTreeCtrl::LoadItemControls(DuiXmlNode element, TreeItemInfo& item) {

@@ -271,6 +271,10 @@ public:
     // that no layout can exhaust the stack.
     static constexpr int kMaxXmlDepth = 128;
     static void ForEachXmlChild(const DuiXmlNode& node, const std::function<void(DuiXmlNode)>& callback);
+    // Only the child elements of that name, in order, as one level of the
+    // same bound; "version_ctrl" is not looked into.
+    static void ForEachXmlChildNamed(const DuiXmlNode& node, LPCWSTR name,
+                                     const std::function<void(DuiXmlNode)>& callback);
     // 1 on disk, 2 in the package zip, 0 nowhere.
     static int FindResourceFile(const CString& fileName);
     void ClearZipCache();
