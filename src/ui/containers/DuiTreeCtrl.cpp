@@ -403,44 +403,39 @@ int CDuiTreeCtrl::GetNodeLevel(int nodeId) const {
 }
 
 int CDuiTreeCtrl::GetLastDescendantIndex(int nodeId) const {
-    // A node's subtree is the contiguous run after it: walk it once.
-    if (const int index = nodeId != 0 ? FindNodeIndex(nodeId) : -1; index >= 0) {
-        std::unordered_map<int, bool> inSubtree{{nodeId, true}};
-        int last = -1;
-        for (int i = index + 1; i < GetNodeCount() && inSubtree.count(m_vecNodes[i].nParentId) != 0; ++i) {
-            inSubtree[m_vecNodes[i].nId] = true;
-            last = i;
-        }
-        if (last >= 0) {
-            return last;
-        }
-    }
-    int lastChild = -1;
-    for (int i = 0; i < GetNodeCount(); ++i) {
-        if (m_vecNodes[i].nParentId == nodeId && m_vecNodes[i].nId != nodeId) {
-            lastChild = i;
-        }
-    }
-    if (lastChild < 0) {
-        return -1;
-    }
-    const int deeper = GetLastDescendantIndex(m_vecNodes[lastChild].nId);
-    return deeper >= 0 ? deeper : lastChild;
-}
-
-void CDuiTreeCtrl::HideDescendants(int nodeId) {
-    for (TreeNodeInfo& node : m_vecNodes) {
-        if (node.nParentId != nodeId || node.nId == nodeId) {
-            continue;
-        }
-        node.bHide = TRUE;
-        for (TreeItemInfo& item : node.items) {
-            for (CControlBase* control : item.vecControl) {
-                control->SetControlVisible(FALSE);
+    // Down the last children until a subtree's contiguous run ends it. Parents
+    // come before their children, so the walk ends; the bound, a step per
+    // node, only guards against records whose callers named each other as
+    // parents.
+    int last = -1;
+    int current = nodeId;
+    for (int step = 0; step <= GetNodeCount(); ++step) {
+        // A node's subtree is the contiguous run after it: walk it once.
+        if (const int index = current != 0 ? FindNodeIndex(current) : -1; index >= 0) {
+            std::unordered_map<int, bool> inSubtree{{current, true}};
+            int runEnd = -1;
+            for (int i = index + 1; i < GetNodeCount() && inSubtree.count(m_vecNodes[i].nParentId) != 0;
+                 ++i) {
+                inSubtree[m_vecNodes[i].nId] = true;
+                runEnd = i;
+            }
+            if (runEnd >= 0) {
+                return runEnd;
             }
         }
-        HideDescendants(node.nId);
+        int lastChild = -1;
+        for (int i = 0; i < GetNodeCount(); ++i) {
+            if (m_vecNodes[i].nParentId == current && m_vecNodes[i].nId != current) {
+                lastChild = i;
+            }
+        }
+        if (lastChild < 0) {
+            break;
+        }
+        last = lastChild;
+        current = m_vecNodes[lastChild].nId;
     }
+    return last;
 }
 
 // ---- Items -----------------------------------------------------------------------------------

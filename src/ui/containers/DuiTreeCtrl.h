@@ -126,7 +126,6 @@ public:
     BOOL HasChildren(int nodeId) const;
     int GetNodeLevel(int nodeId) const;
     int GetLastDescendantIndex(int nodeId) const;
-    void HideDescendants(int nodeId);
     void LayoutNodes();
     void LoadNodes(int parentId, DuiXmlNode element);
     HRESULT SetCheckImage(const CString& value, BOOL loading);
