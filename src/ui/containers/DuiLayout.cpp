@@ -1,5 +1,6 @@
 #include "ui/containers/DuiLayout.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gdiplus/Gdiplus.h"
@@ -10,6 +11,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiStateValue.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -32,6 +34,13 @@ CString MemberText(const rapidjson::Value& object, const char* name) {
         return CString();
     }
     return StateString(found->value);
+}
+
+// A pixel number of the layout's own ("split-width", "min-pos", a restored
+// "pos"), held within the bounds of a position so that the layout pass's
+// sums of a few of them fit.
+int LayoutNumber(const CString& text) {
+    return ClampPosCoordinate(std::int64_t{_wtoi(text.GetString())});
 }
 
 bool RectHolds(const RECT& rect, CPoint point) {
@@ -75,7 +84,7 @@ HRESULT CDuiLayout::SetAttribute(const CString& name, const CString& value, BOOL
         return SetThumbImage(value, loading);
     }
     if (name == L"split-width") {
-        m_nSplitWidth = _wtoi(value.GetString());
+        m_nSplitWidth = LayoutNumber(value);
         return LoadingResult(loading);
     }
     if (name == L"split-imm") {
@@ -126,7 +135,7 @@ void CDuiLayout::LoadDiv(DuiXmlNode node) {
     LayoutDivInfo div;
     div.divPos = ParseOneItem(node.Attribute(L"div-pos").Value());
     div.resetPos = ParseOneItem(node.Attribute(L"reset_pos").Value());
-    div.minPos = _wtoi(node.Attribute(L"min-pos").Value());
+    div.minPos = LayoutNumber(node.Attribute(L"min-pos").Value());
     div.maxPos = ParseOneItem(node.Attribute(L"max-pos").Value());
     HWND window = m_hWnd;
     if (window == nullptr) {
@@ -177,7 +186,8 @@ void CDuiLayout::SetControlRect(int left, int top, int right, int bottom) {
         const int extent = GetDivExtent(i);
         const bool last = i == count - 1;
         div.start = cursor;
-        const int farEdge = last ? (IsHorizontal() ? bottom : right) : cursor + extent - 1;
+        const int farEdge =
+            last ? (IsHorizontal() ? bottom : right) : ClampPosCoordinate(std::int64_t{cursor} + extent - 1);
         if (div.panel != nullptr) {
             if (IsHorizontal()) {
                 div.panel->SetRect(left, cursor, right, farEdge);
@@ -186,7 +196,7 @@ void CDuiLayout::SetControlRect(int left, int top, int right, int bottom) {
             }
             div.panel->OnPositionChange();
         }
-        const int splitStart = cursor + extent;
+        const int splitStart = ClampPosCoordinate(std::int64_t{cursor} + extent);
         if (IsHorizontal()) {
             div.splitRect = RECT{left, splitStart, right, splitStart + m_nSplitWidth};
             const int x = left + (right - left - m_sizeThumb.cx) / 2;
@@ -198,7 +208,7 @@ void CDuiLayout::SetControlRect(int left, int top, int right, int bottom) {
             const int y = top + (bottom - top - m_sizeThumb.cy) / 2;
             div.thumbRect = RECT{x, y, x + m_sizeThumb.cx, y + m_sizeThumb.cy};
         }
-        cursor = splitStart + m_nSplitWidth;
+        cursor = ClampPosCoordinate(std::int64_t{splitStart} + m_nSplitWidth);
     }
     SetUpdate(FALSE);
 }
@@ -230,12 +240,13 @@ int CDuiLayout::MaxLimit(const DuiPosItem& item) {
     const int span = IsHorizontal() ? parent.bottom - parent.top : parent.right - parent.left;
     switch (item.kind) {
         case DuiPosItem::Percent:
-            return static_cast<int>(static_cast<float>(span) * item.value / 100.0f);
+            return ClampPosCoordinate(static_cast<double>(static_cast<float>(span) * item.value / 100.0f));
         case DuiPosItem::Centre:
             return 0;
         default: {
-            const int value = static_cast<int>(item.value);
-            return item.fromFarEdge ? span - value : value;
+            // Held as positions are, as the pass adds the limit to the cursor.
+            const int value = ClampPosCoordinate(static_cast<double>(item.value));
+            return item.fromFarEdge ? ClampPosCoordinate(std::int64_t{span} - value) : value;
         }
     }
 }
@@ -260,10 +271,13 @@ int CDuiLayout::SetDivPos(int index, int position) {
     if (limit != 0 && position > limit) {
         extent = limit;
     }
-    div.explicitExtent = extent;
+    const bool percent = div.divPos.kind == DuiPosItem::Percent;
+    // A layout without a span has no share to take: a percentage div keeps
+    // the one it had.
+    div.explicitExtent = percent && span <= 0 ? -1 : extent;
     ApplyCurrentRect();
     // A percentage div keeps its share when the layout is resized later.
-    if (div.divPos.kind == DuiPosItem::Percent && span > 0) {
+    if (percent && span > 0) {
         div.divPos.value = static_cast<float>(extent) * 100.0f / static_cast<float>(span);
         div.explicitExtent = -1;
     }
@@ -486,7 +500,7 @@ void CDuiLayout::LoadState(const rapidjson::Value& value) {
                 div.divPos.value = static_cast<float>(_wtof(pos.Left(pos.GetLength() - 1).GetString()));
                 div.explicitExtent = -1;
             } else {
-                div.explicitExtent = _wtoi(pos.GetString());
+                div.explicitExtent = LayoutNumber(pos);
             }
         }
     }

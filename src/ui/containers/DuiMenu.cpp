@@ -1,6 +1,7 @@
 #include "ui/containers/DuiMenu.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
@@ -294,12 +295,25 @@ BOOL CDuiMenu::LoadXmlContent(const CString& content, CWnd* owner, int x, int y,
 }
 
 BOOL CDuiMenu::LoadSubMenu(DuiXmlNode node, const CString& itemName) {
-    for (DuiXmlNode child = FirstElement(node); child.IsValid(); child = NextElement(child)) {
-        if (CString(child.Attribute(L"name").Value()) == itemName) {
-            return Load(child, TRUE) ? TRUE : FALSE;
+    // Depth first in document order, without recursion: a file nested however
+    // deep cannot exhaust the stack. `resume` holds, for each element being
+    // looked into, the sibling to go on with afterwards.
+    std::vector<DuiXmlNode> resume;
+    DuiXmlNode element = FirstElement(node);
+    while (element.IsValid() || !resume.empty()) {
+        if (!element.IsValid()) {
+            element = resume.back();
+            resume.pop_back();
+            continue;
         }
-        if (LoadSubMenu(child, itemName)) {
-            return TRUE;
+        if (CString(element.Attribute(L"name").Value()) == itemName) {
+            return Load(element, TRUE) ? TRUE : FALSE;
+        }
+        if (const DuiXmlNode first = FirstElement(element); first.IsValid()) {
+            resume.push_back(NextElement(element));
+            element = first;
+        } else {
+            element = NextElement(element);
         }
     }
     return FALSE;

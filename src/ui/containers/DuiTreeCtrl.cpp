@@ -198,52 +198,55 @@ void CDuiTreeCtrl::LoadNodeImage(const CString& value, int& index, TreeImagePtr&
 }
 
 void CDuiTreeCtrl::LoadNodes(int parentId, DuiXmlNode element) {
-    for (DuiXmlNode child = element.Child(L"node"); child.IsValid(); child = child.NextSibling(L"node")) {
-        // 1. The record.
-        TreeNodeInfo node;
-        node.nParentId = parentId;
-        node.strId = Attr(child, L"id");
-        const CString check = Attr(child, L"check");
-        node.nCheck = check.IsEmpty() ? -1 : _wtoi(check.GetString());
-        LoadNodeImage(Attr(child, L"image"), node.nImageIndex, node.pImage, node.sizeImage);
-        LoadNodeImage(Attr(child, L"right-img"), node.nRightImageIndex, node.pRightImage,
-                      node.sizeRightImage);
-        node.clrText = ArgbAttribute(child, L"crtext");
-        node.bRowColor = node.clrText != 0 ? TRUE : FALSE;
-        node.clrBack = ArgbAttribute(child, L"crback");
-        node.bRowBackColor = node.clrBack != 0 ? TRUE : FALSE;
-        node.bCollapse = Attr(child, L"collapse") == L"1" ? TRUE : FALSE;
-        // 2. Insertion.
-        const int id = InsertNode(parentId, node);
-        if (id == 0) {
-            continue;
-        }
-        // 3. Items and their controls.
-        int i = 0;
-        for (DuiXmlNode itemNode = child.Child(L"item"); itemNode.IsValid();
-             itemNode = itemNode.NextSibling(L"item"), ++i) {
-            CString imageFile;
-            int imageIndex = -1;
-            SplitRowImage(Attr(itemNode, L"image"), imageFile, imageIndex);
-            const CString link = Substituted(Attr(itemNode, L"link"));
-            const DWORD colour = ArgbAttribute(itemNode, L"crtext");
-            if (Attr(itemNode, L"collapse") == L"1") {
-                SetSubItemCollapse(id, i, imageFile, _wtoi(Attr(itemNode, L"img-count").GetString()));
-            } else if (!link.IsEmpty()) {
-                SetSubItemLink(id, i, link, Substituted(Attr(itemNode, L"linkaction")), imageIndex, colour,
-                               imageFile);
-            } else {
-                SetSubItem(
-                    id, i, Substituted(Attr(itemNode, L"title")), Substituted(Attr(itemNode, L"content")),
-                    Attr(itemNode, L"font-title") == L"1" ? TRUE : FALSE, imageIndex, colour, imageFile);
-            }
-            if (TreeItemInfo* item = GetItemInfo(id, i)) {
-                LoadItemControls(itemNode, *item);
-            }
-        }
-        // 4. Nested nodes.
-        LoadNodes(id, child);
+    // Each level of nested nodes is a level of the layout's nesting, counted
+    // with the elements above the tree, so no layout can exhaust the stack.
+    DuiSystem::ForEachXmlChildNamed(element, L"node",
+                                    [this, parentId](DuiXmlNode child) { LoadNode(parentId, child); });
+}
+
+void CDuiTreeCtrl::LoadNode(int parentId, DuiXmlNode child) {
+    // 1. The record.
+    TreeNodeInfo node;
+    node.nParentId = parentId;
+    node.strId = Attr(child, L"id");
+    const CString check = Attr(child, L"check");
+    node.nCheck = check.IsEmpty() ? -1 : _wtoi(check.GetString());
+    LoadNodeImage(Attr(child, L"image"), node.nImageIndex, node.pImage, node.sizeImage);
+    LoadNodeImage(Attr(child, L"right-img"), node.nRightImageIndex, node.pRightImage, node.sizeRightImage);
+    node.clrText = ArgbAttribute(child, L"crtext");
+    node.bRowColor = node.clrText != 0 ? TRUE : FALSE;
+    node.clrBack = ArgbAttribute(child, L"crback");
+    node.bRowBackColor = node.clrBack != 0 ? TRUE : FALSE;
+    node.bCollapse = Attr(child, L"collapse") == L"1" ? TRUE : FALSE;
+    // 2. Insertion.
+    const int id = InsertNode(parentId, node);
+    if (id == 0) {
+        return;
     }
+    // 3. Items and their controls.
+    int i = 0;
+    for (DuiXmlNode itemNode = child.Child(L"item"); itemNode.IsValid();
+         itemNode = itemNode.NextSibling(L"item"), ++i) {
+        CString imageFile;
+        int imageIndex = -1;
+        SplitRowImage(Attr(itemNode, L"image"), imageFile, imageIndex);
+        const CString link = Substituted(Attr(itemNode, L"link"));
+        const DWORD colour = ArgbAttribute(itemNode, L"crtext");
+        if (Attr(itemNode, L"collapse") == L"1") {
+            SetSubItemCollapse(id, i, imageFile, _wtoi(Attr(itemNode, L"img-count").GetString()));
+        } else if (!link.IsEmpty()) {
+            SetSubItemLink(id, i, link, Substituted(Attr(itemNode, L"linkaction")), imageIndex, colour,
+                           imageFile);
+        } else {
+            SetSubItem(id, i, Substituted(Attr(itemNode, L"title")), Substituted(Attr(itemNode, L"content")),
+                       Attr(itemNode, L"font-title") == L"1" ? TRUE : FALSE, imageIndex, colour, imageFile);
+        }
+        if (TreeItemInfo* item = GetItemInfo(id, i)) {
+            LoadItemControls(itemNode, *item);
+        }
+    }
+    // 4. Nested nodes.
+    LoadNodes(id, child);
 }
 
 void CDuiTreeCtrl::LoadItemControls(DuiXmlNode element, TreeItemInfo& item) {
@@ -400,44 +403,39 @@ int CDuiTreeCtrl::GetNodeLevel(int nodeId) const {
 }
 
 int CDuiTreeCtrl::GetLastDescendantIndex(int nodeId) const {
-    // A node's subtree is the contiguous run after it: walk it once.
-    if (const int index = nodeId != 0 ? FindNodeIndex(nodeId) : -1; index >= 0) {
-        std::unordered_map<int, bool> inSubtree{{nodeId, true}};
-        int last = -1;
-        for (int i = index + 1; i < GetNodeCount() && inSubtree.count(m_vecNodes[i].nParentId) != 0; ++i) {
-            inSubtree[m_vecNodes[i].nId] = true;
-            last = i;
-        }
-        if (last >= 0) {
-            return last;
-        }
-    }
-    int lastChild = -1;
-    for (int i = 0; i < GetNodeCount(); ++i) {
-        if (m_vecNodes[i].nParentId == nodeId && m_vecNodes[i].nId != nodeId) {
-            lastChild = i;
-        }
-    }
-    if (lastChild < 0) {
-        return -1;
-    }
-    const int deeper = GetLastDescendantIndex(m_vecNodes[lastChild].nId);
-    return deeper >= 0 ? deeper : lastChild;
-}
-
-void CDuiTreeCtrl::HideDescendants(int nodeId) {
-    for (TreeNodeInfo& node : m_vecNodes) {
-        if (node.nParentId != nodeId || node.nId == nodeId) {
-            continue;
-        }
-        node.bHide = TRUE;
-        for (TreeItemInfo& item : node.items) {
-            for (CControlBase* control : item.vecControl) {
-                control->SetControlVisible(FALSE);
+    // Down the last children until a subtree's contiguous run ends it. Parents
+    // come before their children, so the walk ends; the bound, a step per
+    // node, only guards against records whose callers named each other as
+    // parents.
+    int last = -1;
+    int current = nodeId;
+    for (int step = 0; step <= GetNodeCount(); ++step) {
+        // A node's subtree is the contiguous run after it: walk it once.
+        if (const int index = current != 0 ? FindNodeIndex(current) : -1; index >= 0) {
+            std::unordered_map<int, bool> inSubtree{{current, true}};
+            int runEnd = -1;
+            for (int i = index + 1; i < GetNodeCount() && inSubtree.count(m_vecNodes[i].nParentId) != 0;
+                 ++i) {
+                inSubtree[m_vecNodes[i].nId] = true;
+                runEnd = i;
+            }
+            if (runEnd >= 0) {
+                return runEnd;
             }
         }
-        HideDescendants(node.nId);
+        int lastChild = -1;
+        for (int i = 0; i < GetNodeCount(); ++i) {
+            if (m_vecNodes[i].nParentId == current && m_vecNodes[i].nId != current) {
+                lastChild = i;
+            }
+        }
+        if (lastChild < 0) {
+            break;
+        }
+        last = lastChild;
+        current = m_vecNodes[lastChild].nId;
     }
+    return last;
 }
 
 // ---- Items -----------------------------------------------------------------------------------

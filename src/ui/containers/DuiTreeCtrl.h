@@ -126,7 +126,6 @@ public:
     BOOL HasChildren(int nodeId) const;
     int GetNodeLevel(int nodeId) const;
     int GetLastDescendantIndex(int nodeId) const;
-    void HideDescendants(int nodeId);
     void LayoutNodes();
     void LoadNodes(int parentId, DuiXmlNode element);
     HRESULT SetCheckImage(const CString& value, BOOL loading);
@@ -169,6 +168,8 @@ private:
     BOOL PrepareItem(int nodeId, int item, BOOL titleFont, TreeNodeInfo*& node);
     void LoadImageForItem(const CString& file, int index, TreeImagePtr& image, int& width, int& height);
     void LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size);
+    // One "node" element: its record, its items, then its nested nodes.
+    void LoadNode(int parentId, DuiXmlNode child);
     void LoadItemControls(DuiXmlNode element, TreeItemInfo& item);
     HRESULT SetStripImage(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames,
                           const CString& value, BOOL loading);

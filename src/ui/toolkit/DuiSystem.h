@@ -289,6 +289,10 @@ public:
     private:
         int m_nPreviousDepth;
     };
+    // Only the child elements of that name, in order, as one level of the
+    // same bound; "version_ctrl" is not looked into.
+    static void ForEachXmlChildNamed(const DuiXmlNode& node, LPCWSTR name,
+                                     const std::function<void(DuiXmlNode)>& callback);
     // 1 on disk, 2 in the package zip, 0 nowhere.
     static int FindResourceFile(const CString& fileName);
     void ClearZipCache();

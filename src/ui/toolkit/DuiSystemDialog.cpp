@@ -33,6 +33,35 @@ constexpr int kAiBotFloatBottomInset = 50;
 // How deep the walks over layout children are nested on this thread.
 thread_local int t_xmlChildDepth = 0;
 
+// One level of the thread's walks over layout children, entered only while
+// fewer than kMaxXmlDepth are.
+class XmlChildLevel {
+public:
+    XmlChildLevel() : m_bEntered(t_xmlChildDepth < DuiSystem::kMaxXmlDepth) {
+        if (m_bEntered) {
+            ++t_xmlChildDepth;
+        }
+    }
+    ~XmlChildLevel() {
+        if (m_bEntered) {
+            --t_xmlChildDepth;
+        }
+    }
+    XmlChildLevel(const XmlChildLevel&) = delete;
+    XmlChildLevel& operator=(const XmlChildLevel&) = delete;
+    bool Entered() const { return m_bEntered; }
+
+private:
+    const bool m_bEntered;
+};
+
+// No deeper level is reached past the element, so one line tells of it.
+void LogChildrenLeftOut(const DuiXmlNode& node) {
+    DuiSystem::LogEvent(DuiLogger::LevelError,
+                        L"Layout element %s is nested more than %d deep; its children are left out",
+                        CString(node.Name()), DuiSystem::kMaxXmlDepth);
+}
+
 bool HasElementChild(const DuiXmlNode& node) {
     for (DuiXmlNode child = node.FirstChild(); child.IsValid(); child = child.NextSibling()) {
         if (*child.Name() != L'\0') {
@@ -607,18 +636,13 @@ void DuiSystem::RemoveDuiTimerByName(const CString& name) {
 // ---- Layout and resource helpers ----------------------------------------------------------
 
 void DuiSystem::ForEachXmlChild(const DuiXmlNode& node, const std::function<void(DuiXmlNode)>& callback) {
-    if (t_xmlChildDepth >= kMaxXmlDepth) {
+    const XmlChildLevel level;
+    if (!level.Entered()) {
         if (HasElementChild(node)) {
-            LogEvent(DuiLogger::LevelError,
-                     L"Layout element %s is nested more than %d deep; its children are left out",
-                     CString(node.Name()), kMaxXmlDepth);
+            LogChildrenLeftOut(node);
         }
         return;
     }
-    ++t_xmlChildDepth;
-    const struct Leave {
-        ~Leave() { --t_xmlChildDepth; }
-    } leave;
     for (DuiXmlNode child = node.FirstChild(); child.IsValid(); child = child.NextSibling()) {
         if (CString(child.Name()) != L"version_ctrl") {
             callback(child);
@@ -642,6 +666,20 @@ DuiSystem::CXmlChildDepthScope::CXmlChildDepthScope(int depth) : m_nPreviousDept
 
 DuiSystem::CXmlChildDepthScope::~CXmlChildDepthScope() {
     t_xmlChildDepth = m_nPreviousDepth;
+}
+
+void DuiSystem::ForEachXmlChildNamed(const DuiXmlNode& node, LPCWSTR name,
+                                     const std::function<void(DuiXmlNode)>& callback) {
+    const XmlChildLevel level;
+    if (!level.Entered()) {
+        if (node.Child(name).IsValid()) {
+            LogChildrenLeftOut(node);
+        }
+        return;
+    }
+    for (DuiXmlNode child = node.Child(name); child.IsValid(); child = child.NextSibling(name)) {
+        callback(child);
+    }
 }
 
 int DuiSystem::FindResourceFile(const CString& fileName) {

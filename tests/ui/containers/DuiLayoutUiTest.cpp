@@ -245,6 +245,60 @@ TEST_F(DuiLayoutUiTest, RestoredPositionsTable) {
     }
 }
 
+// The layout's own numbers are held within the bounds of a position, so the
+// layout pass's sums of them fit; a layout without a span keeps a
+// percentage div's share. Each case then lays the layout out 400 wide.
+TEST_F(DuiLayoutUiTest, LayoutNumbersTable) {
+    constexpr int kBound = 1 << 24;
+    enum Action { None, DragTo10, DragTo100, Restore };
+    struct Case {
+        const wchar_t* what;
+        const wchar_t* layout;  // the layout's own attributes besides its type
+        const wchar_t* div;     // the first div's
+        Action action;
+        int extent;      // of the first div
+        int splitWidth;  // of the layout
+        int next;        // where the second div starts
+    };
+    const Case cases[] = {
+        {L"split-width past the bound", L"pos=\"0,0,-0,-0\" split-width=\"2147483647\"", L"div-pos=\"100\"",
+         None, 100, kBound, kBound},  // the sum held at the bound too
+        {L"min-pos past the bound", L"pos=\"0,0,-0,-0\" split-width=\"6\"",
+         L"div-pos=\"100\" min-pos=\"2147483647\"", DragTo10, kBound, 6, kBound},
+        {L"max-pos past the bound", L"pos=\"0,0,-0,-0\" split-width=\"6\"",
+         L"div-pos=\"100\" max-pos=\"-3000000000\"", DragTo10, 400 - kBound, 6,
+         406 - kBound},  // the dialog's 400 less the limit
+        {L"restored pos past the bound", L"pos=\"0,0,-0,-0\" split-width=\"6\"", L"div-pos=\"100\"", Restore,
+         kBound, 6, kBound},
+        {L"a zero-width layout keeps the share", L"pos=\"0,0,0,300\" split-width=\"6\"", L"div-pos=\"%30\"",
+         DragTo100, 120, 6, 126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.what)));
+        ASSERT_NE(OpenDialog(std::wstring(LR"(<dlg width="400" height="300"><body><layout name="l" )") +
+                             LR"(layout-type="vertical" )" + c.layout + LR"(><layout-div name="a" )" + c.div +
+                             LR"(/><layout-div name="b"/></layout></body></dlg>)"),
+                  nullptr);
+        auto* layout = FindAs<CDuiLayout>(L"l");
+        ASSERT_NE(layout, nullptr);
+        if (c.action == DragTo10 || c.action == DragTo100) {
+            layout->SetDivPos(0, c.action == DragTo10 ? 10 : 100);
+        } else if (c.action == Restore) {
+            rapidjson::Document document;
+            document.Parse(R"({"l":{"layout-div":[{"name":"a","pos":"2147483647"}]}})");
+            layout->LoadState(document);
+        }
+        layout->SetRect(0, 0, 400, 300);
+        EXPECT_EQ(layout->GetDivExtent(0), c.extent);
+        EXPECT_EQ(layout->GetSplitWidth(), c.splitWidth);
+        EXPECT_EQ(PanelRect(layout, 1).left, c.next);
+        Picture();
+        m_dialog->DestroyWindow();
+        Display().RunUntilIdle();
+        m_dialog = nullptr;
+    }
+}
+
 TEST_F(DuiLayoutUiTest, StateNamesAreInTheAnsiCodePage) {
     ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
   <layout name="走勢" pos="0,0,-0,-0" layout-type="vertical" img-split="skin:IDB_SPLIT" split-width="6">

@@ -374,6 +374,52 @@ TEST_F(DuiMenuUiTest, SubMenuOpensOnHoverClosesOnAnotherItemAndWithItsParent) {
     EXPECT_EQ(m_closeNotices.size(), 3u);
 }
 
+// An item's sub-menu is the first element of its name in document order,
+// looked for depth first however deep the elements before it nest.
+TEST_F(DuiMenuUiTest, SubMenuIsFoundPastDeeplyNestedElements) {
+    const int depth = 40000;  // far deeper than the stack could take if the search recursed
+    std::string chain;
+    for (int i = 0; i < depth; ++i) {
+        chain += "<e>";
+    }
+    const std::string chainEnd = [depth] {
+        std::string text;
+        for (int i = 0; i < depth; ++i) {
+            text += "</e>";
+        }
+        return text;
+    }();
+    struct Case {
+        const char* what;
+        std::string buried;  // at the bottom of the chain, before the item
+        const wchar_t* row;  // a row of the opened sub-menu
+    };
+    const Case cases[] = {
+        {"the item's own element", "", L"two"},
+        {"an element of the same name earlier in the file",
+         R"(<menuitem name="recent"><menuitem name="buried" title="Buried"/></menuitem>)", L"buried"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml =
+            R"(<?xml version="1.0"?><menu width="150"><menuitem name="deep" title="Deep">)" + chain +
+            c.buried + chainEnd + "</menuitem>" +
+            R"(<menuitem name="recent" title="Recent"><menuitem name="one" title="One"/>)"
+            R"(<menuitem name="two" title="Two"/></menuitem></menu>)";
+        CDuiMenu* menu = OpenMenu("deep.xml", xml);
+        ASSERT_NE(menu, nullptr);
+        CMenuItem* recent = Item(menu, L"recent");
+        ASSERT_NE(recent, nullptr);
+        Display().MoveMouse(Centre(menu, recent));
+        CDuiMenu* sub = recent->GetSubMenu();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->IsWindowVisible());
+        EXPECT_NE(sub->GetControl(c.row), nullptr);
+        menu->DestroyWindow();
+        Display().RunUntilIdle();
+    }
+}
+
 TEST_F(DuiMenuUiTest, SubMenuStaysOnTheScreen) {
     // Near the right edge it opens on the left of its item; near the bottom
     // it is moved up to end at the item's bottom, and no lower than the

@@ -304,6 +304,32 @@ TEST_F(DuiTreeCtrlUiTest, ANodeNamedAsItsOwnParentEndsTheWalkUp) {
     Paint(tree, m_canvas);
 }
 
+// Records whose callers named each other as parents: X (id 1) under Y and
+// Y (id 3) under X. Inserting under either of them, opening the new node and
+// painting all end.
+TEST_F(DuiTreeCtrlUiTest, NodesNamingEachOtherAsParentsStillTakeNodes) {
+    auto* tree = LoadTree(L"", L"");
+    ASSERT_NE(tree, nullptr);
+    TreeNodeInfo x;
+    x.nParentId = 3;
+    x.strId = L"X";
+    ASSERT_EQ(tree->InsertNode(0, x), 1);
+    ASSERT_EQ(tree->InsertNode(0, L"W"), 2);
+    TreeNodeInfo y;
+    y.nParentId = 1;
+    y.strId = L"Y";
+    ASSERT_EQ(tree->InsertNode(0, y), 3);
+    for (const int parent : {1, 3}) {
+        const int id = tree->InsertNode(parent, L"child");
+        ASSERT_GT(id, 3) << parent;
+        EXPECT_EQ(tree->GetNodeInfo(id)->nParentId, parent);
+        EXPECT_GE(tree->GetLastDescendantIndex(parent), 0) << parent;
+        EXPECT_EQ(tree->EnsureNodeVisible(id), 1) << parent;
+    }
+    EXPECT_EQ(tree->GetNodeCount(), 5);
+    Paint(tree, m_canvas);
+}
+
 TEST_F(DuiTreeCtrlUiTest, HostedControlsFollowTheirRows) {
     auto* tree = LoadTree(L"",
                           LR"(<column width="200"/>
