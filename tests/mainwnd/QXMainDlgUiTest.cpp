@@ -282,46 +282,55 @@ TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
 
 // The daily product reload runs on the clock's timer thread, and a display
 // mode switch during its downloads replaces the main window: the reload then
-// tells the main window of that moment, never the one that went. It ends
-// without the UI thread's help, which may be waiting for the clock's tick to
-// end (the closing dialog deletes the clock's timer so).
+// tells the main dialog of that moment as the UI thread published it, never
+// the one that went, and whether or not the main-window loop has made it the
+// application's main window yet. It ends without the UI thread's help, which
+// may be waiting for the clock's tick to end (the closing dialog deletes the
+// clock's timer so).
 TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) {
-    CWinApp app;
-    StartupState state;
-    HeldConnection server;
-    ASSERT_NE(server.Port(), 0);
-    StartupState::SetRest(true);
-    CString base;
-    base.Format(L"https://127.0.0.1:%d", server.Port());
-    StartupState::Record().tf.Add(base);
-    StartupState::Record().tf_index = 0;
-    CQXMainDlg* first = Open(true);
-    app.m_pMainWnd = first;
+    for (const bool madeMainWindow : {true, false}) {
+        SCOPED_TRACE(madeMainWindow ? "the application's main window" : "not yet the application's");
+        CWinApp app;
+        StartupState state;
+        HeldConnection server;
+        ASSERT_NE(server.Port(), 0);
+        StartupState::SetRest(true);
+        CString base;
+        base.Format(L"https://127.0.0.1:%d", server.Port());
+        StartupState::Record().tf.Add(base);
+        StartupState::Record().tf_index = 0;
+        CQXMainDlg* first = Open(true);
+        app.m_pMainWnd = first;
 
-    const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE timer = nullptr;
-    ASSERT_TRUE(CreateTimerQueueTimer(
-        &timer, m_queue,
-        [](PVOID event, BOOLEAN) {
-            RefreshProductTree(nullptr);
-            SetEvent(event);
-        },
-        ended, 0, 0, WT_EXECUTEONLYONCE));
-    ASSERT_TRUE(server.Hold());
+        const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE timer = nullptr;
+        ASSERT_TRUE(CreateTimerQueueTimer(
+            &timer, m_queue,
+            [](PVOID event, BOOLEAN) {
+                RefreshProductTree(nullptr);
+                SetEvent(event);
+            },
+            ended, 0, 0, WT_EXECUTEONLYONCE));
+        ASSERT_TRUE(server.Hold());
 
-    // The main-window loop lets the window go and makes the next mode's.
-    app.m_pMainWnd = nullptr;
-    DuiSystem::RemoveDuiDialog(first);
-    app.m_pMainWnd = Open(true);
-    g_pluginCalls.clear();
+        // The main-window loop lets the window go and makes the next mode's.
+        app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(first);
+        CQXMainDlg* second = Open(true);
+        if (madeMainWindow) {
+            app.m_pMainWnd = second;
+        }
+        g_pluginCalls.clear();
 
-    server.Drop();
-    EXPECT_EQ(WaitForSingleObject(ended, testsupport::kGuardMs), WAIT_OBJECT_0);
-    DeleteTimerQueueTimer(m_queue, timer, INVALID_HANDLE_VALUE);
-    CloseHandle(ended);
-    Display().RunUntilIdle();
-    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"reload 1295", L"reload 1176", L"reload 1304"}));
-    app.m_pMainWnd = nullptr;
+        server.Drop();
+        EXPECT_EQ(WaitForSingleObject(ended, testsupport::kGuardMs), WAIT_OBJECT_0);
+        DeleteTimerQueueTimer(m_queue, timer, INVALID_HANDLE_VALUE);
+        CloseHandle(ended);
+        Display().RunUntilIdle();
+        EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"reload 1295", L"reload 1176", L"reload 1304"}));
+        app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(second);
+    }
 }
 
 }  // namespace

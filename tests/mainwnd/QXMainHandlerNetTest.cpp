@@ -126,10 +126,12 @@ TEST_F(QXMainHandlerNetTest, TreeReloadTellsThePlugInsAndEndsWithItsResult) {
     EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
 }
 
-// Over REST the reload itself tells the application's main window of its
-// end; only the main dialog acts on it, as this window does the second time.
+// Over REST the reload itself tells the published main dialog of its end;
+// the window acts on it only when it answers the message, as this one does
+// the second time.
 TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     UseRest();
+    PublishProductTreeWindow(m_hwnd);
     auto toldOf = [this](UINT message) {
         MSG queued{};
         return ::PeekMessageW(&queued, m_hwnd, message, message, PM_REMOVE) != FALSE;
@@ -150,6 +152,7 @@ TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 1);
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_QUOTE));
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_ORDER));
+    WithdrawProductTreeWindow(m_hwnd);
 }
 
 }  // namespace
