@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +29,8 @@
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
 #include "startup/ProductTree.h"
+#include "support/ClockReload.h"
+#include "support/LoopbackHttps.h"
 #include "support/PluginStandIns.h"
 #include "support/StartupState.h"
 #include "support/ToolkitProgramFolder.h"
@@ -87,19 +88,7 @@ const wchar_t kStatusOnlyLayout[] =
 // it, after which nothing listens there.
 class HeldConnection {
 public:
-    HeldConnection() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 1) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-    }
+    HeldConnection() { m_listener = testsupport::ListenOnLoopback(1, m_port); }
     ~HeldConnection() { Drop(); }
     HeldConnection(const HeldConnection&) = delete;
     HeldConnection& operator=(const HeldConnection&) = delete;
@@ -304,13 +293,7 @@ TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) 
 
         const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE timer = nullptr;
-        ASSERT_TRUE(CreateTimerQueueTimer(
-            &timer, m_queue,
-            [](PVOID event, BOOLEAN) {
-                RefreshProductTree(nullptr);
-                SetEvent(event);
-            },
-            ended, 0, 0, WT_EXECUTEONLYONCE));
+        ASSERT_TRUE(testsupport::StartClockThreadReload(m_queue, ended, timer));
         ASSERT_TRUE(server.Hold());
 
         // The main-window loop lets the window go and makes the next mode's.

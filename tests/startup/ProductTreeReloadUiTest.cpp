@@ -21,6 +21,7 @@
 #include "platform/timer/TimerQueue.h"
 #include "startup/PatchFileList.h"
 #include "startup/ProductTree.h"
+#include "support/ClockReload.h"
 #include "support/DialogTestKit.h"
 #include "support/LoopbackHttps.h"
 #include "support/PluginStandIns.h"
@@ -117,16 +118,8 @@ protected:
         return platform::ToUtf8(value);
     }
 
-    // The daily reload on a timer-queue thread, as the clock runs it; the
-    // event is set when it has returned.
     void StartClockReload() {
-        ASSERT_TRUE(CreateTimerQueueTimer(
-            &m_clockReload, m_queue,
-            [](PVOID ended, BOOLEAN) {
-                RefreshProductTree(nullptr);
-                SetEvent(ended);
-            },
-            m_clockReloadEnded, 0, 0, WT_EXECUTEONLYONCE));
+        ASSERT_TRUE(testsupport::StartClockThreadReload(m_queue, m_clockReloadEnded, m_clockReload));
     }
 
     QuotePluginApi m_quote;

@@ -120,6 +120,24 @@ void WriteHttpAnswer(SSL* ssl, bool found, const std::string& body) {
 
 }  // namespace
 
+int testsupport::ListenOnLoopback(int backlog, int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, backlog) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0) {
+            ::close(listener);
+        }
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 LoopbackHttps::LoopbackHttps(const std::string& pemFile) {
     X509* certificate = nullptr;
     EVP_PKEY* key = nullptr;
@@ -134,18 +152,10 @@ LoopbackHttps::LoopbackHttps(const std::string& pemFile) {
     if (!usable || ::pipe2(m_wake, O_CLOEXEC) != 0) {
         return;
     }
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        return;
+    m_listener = testsupport::ListenOnLoopback(8, m_port);
+    if (m_listener >= 0) {
+        m_thread = std::thread([this] { Serve(); });
     }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
 }
 
 LoopbackHttps::~LoopbackHttps() {

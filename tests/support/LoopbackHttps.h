@@ -21,6 +21,14 @@
 
 struct ssl_ctx_st;
 
+namespace testsupport {
+
+// A TCP socket listening on a free loopback port, whose number goes to port;
+// -1 when none could be made.
+int ListenOnLoopback(int backlog, int& port);
+
+}  // namespace testsupport
+
 class LoopbackHttps {
 public:
     // Writes the certificate to pemFile (a Linux path) and starts serving;
