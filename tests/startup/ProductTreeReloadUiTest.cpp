@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ const char kTreeReply[] = R"({"code":"00000","ver":"20261214000002","path":"file
                           R"({"treeID":"1","func":"f","type":"t","ver":"1","fileName":"a.tree"},)"
                           R"({"treeID":"2","func":"f","type":"t","ver":"2","fileName":"b.tree"}]})";
 
-const wchar_t kMainLayout[] =
+const wchar_t kReloadMainLayout[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     L"<dlg name=\"dlg_main\" width=\"320\" height=\"200\"><body/></dlg>";
 
@@ -54,13 +55,13 @@ int QuoteReloadDefWindowProc(UINT message, WPARAM, LPARAM) {
 
 // The server of the running case; a reload that has to wait for the one
 // running lets the held request go on.
-LoopbackHttps* g_treeServer = nullptr;
+std::atomic<LoopbackHttps*> g_treeServer{nullptr};
 std::atomic<int> g_reloadWaits{0};
 
 void ReleaseHeldTreeRequest() {
     ++g_reloadWaits;
-    if (g_treeServer != nullptr) {
-        g_treeServer->Release();
+    if (LoopbackHttps* server = g_treeServer.load()) {
+        server->Release();
     }
 }
 
@@ -76,28 +77,39 @@ protected:
         services.quote = &m_quote;
         CQXMainDlg::SetServices(services);
         m_queue = CreateTimerQueue();
+        m_clockReloadEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         SetAATreeReloadWaitHookForTesting(&ReleaseHeldTreeRequest);
 
         m_dialog = new CQXMainDlg;
-        m_dialog->SetXmlContent(kMainLayout);
+        m_dialog->SetXmlContent(kReloadMainLayout);
         m_dialog->SetRecreated(true);  // the daily times stay unread
         DuiSystem::AddDuiDialog(m_dialog);
         ASSERT_TRUE(m_dialog->Create(CQXMainDlg::kTemplateId));
         Display().RunUntilIdle();
     }
     void TearDown() override {
+        // A clock's reload still running ends before its server goes.
         DeleteTimerQueueEx(m_queue, INVALID_HANDLE_VALUE);
+        CloseHandle(m_clockReloadEnded);
         SetAATreeReloadWaitHookForTesting(nullptr);
         g_treeServer = nullptr;
+        m_server.reset();
         GetAATreeList() = RZB::AATreeList{};
         DuiSystem::ClearDialogsAndHandlers();
         CQXMainDlg::SetServices({});
         DialogUiTest::TearDown();
     }
 
-    // The tree of an earlier session: a.tree and the obsolete c.tree with
-    // their versions; REST against the server, which it trusts.
-    void PrepareSession(const LoopbackHttps& server) {
+    // A new server, and the tree of an earlier session: a.tree and the
+    // obsolete c.tree with their versions; REST against the server, which it
+    // trusts.
+    void PrepareSession() {
+        m_server = std::make_unique<LoopbackHttps>(CertificateFile());
+        ASSERT_NE(m_server->Port(), 0);
+        g_treeServer = m_server.get();
+        m_server->Answer("/v1/getTree", kTreeReply);
+        m_server->Answer("/files/a.tree", "tree a v1");
+        m_server->Answer("/files/b.tree", "tree b v2");
         m_folder.Write("SYS/SET/SystemSetting.ini", "[NET]\r\nCA_FILE=" + CertificateFile() + "\r\n");
         std::filesystem::remove_all(m_folder.Native("DAT"));
         std::filesystem::remove_all(m_folder.Native("USER"));
@@ -107,9 +119,9 @@ protected:
                        "[AATreeVerInfo]\r\nAATreetimestamp=20260101000000\r\na.tree=0\r\nc.tree=1\r\n");
         StartupState::SetRest(true);
         RZB::_RZB& record = StartupState::Record();
-        record.tf.Add(server.Base());
+        record.tf.Add(m_server->Base());
         record.tf_index = 0;
-        record.cdn.Add(server.Base() + L"/");
+        record.cdn.Add(m_server->Base() + L"/");
     }
     std::string CertificateFile() const { return m_folder.Native("SYS/SET/loopback.pem"); }
     std::string Note(const wchar_t* key) const {
@@ -124,6 +136,7 @@ protected:
 
     QuotePluginApi m_quote;
     CQXMainDlg* m_dialog = nullptr;
+    std::unique_ptr<LoopbackHttps> m_server;
     HANDLE m_queue = nullptr;
     HANDLE m_clockReload = nullptr;
     HANDLE m_clockReloadEnded = nullptr;
@@ -133,17 +146,12 @@ TEST_F(ProductTreeReloadUiTest, TheClocksReloadAndTheUsersRunOneAfterTheOther) {
     for (const bool clockFirst : {true, false}) {
         SCOPED_TRACE(clockFirst ? "the clock's reload first" : "the user's reload first");
         StartupState state;
-        LoopbackHttps server(CertificateFile());
-        ASSERT_NE(server.Port(), 0);
-        g_treeServer = &server;
-        PrepareSession(server);
-        server.Answer("/v1/getTree", kTreeReply);
-        server.Answer("/files/a.tree", "tree a v1");
-        server.Answer("/files/b.tree", "tree b v2");
+        ASSERT_NO_FATAL_FAILURE(PrepareSession());
+        LoopbackHttps& server = *m_server;
         g_pluginCalls.clear();
         boxes.clear();
         g_reloadWaits = 0;
-        m_clockReloadEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ResetEvent(m_clockReloadEnded);
 
         // The first reload's list request is held until the second reload
         // has to wait for it; the second one's request must not come before.
@@ -156,11 +164,9 @@ TEST_F(ProductTreeReloadUiTest, TheClocksReloadAndTheUsersRunOneAfterTheOther) {
             server.HoldNext("/v1/getTree", [this] { StartClockReload(); });
             m_dialog->SendMessage(kUserAsksForReload, 0, 0);
         }
-        EXPECT_EQ(WaitForSingleObject(m_clockReloadEnded, testsupport::kGuardMs), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(m_clockReloadEnded, testsupport::kGuardMs), WAIT_OBJECT_0);
         DeleteTimerQueueTimer(m_queue, m_clockReload, INVALID_HANDLE_VALUE);
-        CloseHandle(m_clockReloadEnded);
         Display().RunUntilIdle();
-        g_treeServer = nullptr;
 
         EXPECT_FALSE(server.SawTwoOpenAtOnce());
         EXPECT_EQ(g_reloadWaits.load(), 1) << "the second reload waited for the first";
