@@ -23,6 +23,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "startup/ConnectEnvironment.h"
+#include "startup/ProductTree.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiShownText.h"
@@ -33,6 +34,19 @@ namespace {
 // The daily clearing times are read once per process, by the first main
 // window.
 bool g_bDailyTimesRead = false;
+
+// The handle through which the clock and the product-tree reloads reach the
+// main dialog from their threads, never touching the window object; it is
+// withdrawn before the window goes.
+void PublishMainDialog(HWND window) {
+    CMainClock::Instance().PublishMainWindow(window);
+    PublishProductTreeWindow(window);
+}
+
+void WithdrawMainDialog(HWND window) {
+    CMainClock::Instance().WithdrawMainWindow(window);
+    WithdrawProductTreeWindow(window);
+}
 
 }  // namespace
 
@@ -61,7 +75,7 @@ CQXMainDlg::CQXMainDlg() : CQXDlg(kTemplateId, nullptr, TRUE) {
 }
 
 void CQXMainDlg::OnDestroy() {
-    CMainClock::Instance().WithdrawMainWindow(m_hWnd);
+    WithdrawMainDialog(m_hWnd);
     // Ticks posted before that are this window's: their texts go with it.
     MSG queued;
     while (::PeekMessageW(&queued, m_hWnd, WM_SHELL_CLOCK_TICK, WM_SHELL_CLOCK_TICK, PM_REMOVE)) {
@@ -82,9 +96,9 @@ CQXMainDlg::~CQXMainDlg() {
         }
     }
     m_pAiBotDlg = nullptr;
-    // The clock posts only while it holds the published handle: withdrawn
-    // before the window goes, no tick can reach it.
-    CMainClock::Instance().WithdrawMainWindow(m_hWnd);
+    // The clock and the reloads post only while they hold the published
+    // handle: withdrawn before the window goes, nothing of theirs reaches it.
+    WithdrawMainDialog(m_hWnd);
     ReleaseMainHandler();
     if (m_nExitCode == kExitProgram) {
         const Services& services = CurrentServices();
@@ -141,7 +155,7 @@ BOOL CQXMainDlg::OnInitDialog() {
     if (!m_bRecreated && !g_bDailyTimesRead) {
         ReadDailyTimes();
     }
-    CMainClock::Instance().PublishMainWindow(m_hWnd);
+    PublishMainDialog(m_hWnd);
     return result;
 }
 

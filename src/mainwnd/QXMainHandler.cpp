@@ -1,7 +1,6 @@
 #include "mainwnd/QXMainHandler.h"
 
 #include <cwchar>
-#include <mutex>
 #include <string>
 
 #include "core/log/Log_File.h"
@@ -129,10 +128,6 @@ struct TreeReloadJob {
     PFN_QXDlg_WriteLog writeLog = nullptr;  // the quote plug-in's log, when it has one
 };
 
-// Two reloads asked for in quick succession share the tree list: they run
-// one after the other.
-std::mutex g_treeReloadLock;
-
 void WriteQuoteLog(PFN_QXDlg_WriteLog writeLog, const CString& text) {
     if (writeLog != nullptr) {
         writeLog(text, L'M', false);
@@ -143,13 +138,13 @@ void WriteQuoteLog(PFN_QXDlg_WriteLog writeLog, const CString& text) {
 
 void CALLBACK TreeReloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     std::unique_ptr<TreeReloadJob> job(reinterpret_cast<TreeReloadJob*>(user));
-    bool reloaded = false;
-    {
-        std::lock_guard lock(g_treeReloadLock);
+    // Reloads asked for in quick succession share the tree list: they run
+    // one after the other.
+    const bool reloaded = ReloadAATreeList([] {
         CString code;
         CString connectionError;
-        reloaded = TCPRZBGetAATree(code, connectionError) == 0 && DownloadTreeFiles();
-    }
+        return TCPRZBGetAATree(code, connectionError) == 0;
+    });
     const HWND window = job->window;
     bool posted = false;
     if (window != nullptr) {

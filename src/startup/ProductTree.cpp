@@ -1,6 +1,7 @@
 #include "startup/ProductTree.h"
 
 #include <atomic>
+#include <mutex>
 
 #include <rapidjson/document.h>
 
@@ -11,8 +12,6 @@
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/FindFile.h"
-#include "platform/mfc/WinApp.h"
-#include "platform/mfc/Wnd.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/thread/Thread.h"
@@ -158,6 +157,10 @@ namespace {
 
 std::atomic<ProductTreeLogWriter> g_treeLog{nullptr};
 
+using TreeLogLines = std::vector<std::pair<CString, wchar_t>>;
+// The lines logged while this thread holds the reload lock, kept for later.
+thread_local TreeLogLines* t_heldTreeLog = nullptr;
+
 }  // namespace
 
 void SetProductTreeLog(ProductTreeLogWriter writer) {
@@ -165,6 +168,10 @@ void SetProductTreeLog(ProductTreeLogWriter writer) {
 }
 
 void WriteProductTreeLog(const CString& text, wchar_t mark) {
+    if (t_heldTreeLog != nullptr) {
+        t_heldTreeLog->emplace_back(text, mark);
+        return;
+    }
     if (const ProductTreeLogWriter writer = g_treeLog.load()) {
         writer(text, mark, false);
         return;
@@ -242,6 +249,85 @@ void RemoveObsoleteTreeFiles() {
 
 // ---- Reload -----------------------------------------------------------------------
 
+namespace {
+
+std::mutex g_reloadLock;  // held by a reload from the emptying to the last download
+std::atomic<void (*)()> g_reloadWaitHook{nullptr};
+
+// Keeps the tree-log lines of this thread from the writer while it lives.
+class HeldTreeLog {
+public:
+    explicit HeldTreeLog(TreeLogLines& lines) { t_heldTreeLog = &lines; }
+    ~HeldTreeLog() { t_heldTreeLog = nullptr; }
+    HeldTreeLog(const HeldTreeLog&) = delete;
+    HeldTreeLog& operator=(const HeldTreeLog&) = delete;
+};
+
+std::mutex g_windowLock;  // the published main dialog; UI thread and reloads
+HWND g_hMainDialog = nullptr;
+
+// Posts while the window is the published one, so nothing reaches a window
+// that is going.
+bool PostToMainDialog(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard lock(g_windowLock);
+    return g_hMainDialog != nullptr && PostMessageW(g_hMainDialog, message, wParam, lParam) != FALSE;
+}
+
+// The end of a REST reload: sent on the main dialog's own thread, posted
+// from any other, so that no thread waits for the UI thread, which may be
+// waiting for it (the closing dialog deletes the clock's timer so).
+void TellMainDialogReloaded() {
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(g_windowLock);
+        if (g_hMainDialog == nullptr)
+            return;
+        if (GetWindowThreadProcessId(g_hMainDialog, nullptr) != GetCurrentThreadId()) {
+            PostMessageW(g_hMainDialog, ProductTreeReloadedMessage(), 0, 0);
+            return;
+        }
+        window = g_hMainDialog;
+    }
+    // Only this thread publishes or withdraws its window.
+    SendMessageW(window, ProductTreeReloadedMessage(), 0, 0);
+}
+
+}  // namespace
+
+bool ReloadAATreeList(const std::function<bool()>& fetchList) {
+    TreeLogLines lines;
+    bool reloaded = false;
+    {
+        std::unique_lock lock(g_reloadLock, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            if (const auto hook = g_reloadWaitHook.load())
+                hook();
+            lock.lock();
+        }
+        const HeldTreeLog held(lines);
+        GetAATreeList() = RZB::AATreeList{};
+        reloaded = fetchList() && DownloadTreeFiles();
+    }
+    for (const auto& [text, mark] : lines)
+        WriteProductTreeLog(text, mark);
+    return reloaded;
+}
+
+void SetAATreeReloadWaitHookForTesting(void (*hook)()) {
+    g_reloadWaitHook.store(hook);
+}
+
+void PublishProductTreeWindow(HWND window) {
+    std::lock_guard lock(g_windowLock);
+    g_hMainDialog = window;
+}
+
+void WithdrawProductTreeWindow(HWND window) {
+    std::lock_guard lock(g_windowLock);
+    if (g_hMainDialog == window)
+        g_hMainDialog = nullptr;
+}
+
 UINT ProductTreeReloadedMessage() {
     static const UINT message = RegisterWindowMessageW(L"lumora.ProductTree.Reloaded");
     return message;
@@ -256,41 +342,21 @@ void TellProductTreeReloaded(HWND mainDialog) {
     WriteProductTreeLog(line, L'M');
 }
 
-namespace {
-
-// The handle of the application's main window as it is now. The window object
-// belongs to the UI thread, which replaces it on every display-mode switch,
-// so a reload keeps nothing of it but this handle, and only briefly.
-HWND CurrentMainWindow() {
-    CWnd* mainWindow = AfxGetMainWnd();
-    return mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
-}
-
-}  // namespace
-
 void RefreshProductTree(std::function<void(bool)>* callback) {
-    GetAATreeList() = RZB::AATreeList{};
     if (!UseRestTransport()) {
-        // The main window runs the telegram and the downloads, then the callback.
-        const HWND window = CurrentMainWindow();
-        if (window == nullptr ||
-            !PostMessageW(window, WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(callback)))
+        // The main handler runs the telegram and the downloads on its job
+        // thread (ReloadAATreeList empties the list there), then the callback.
+        if (!PostToMainDialog(WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(callback)))
             delete callback;
         return;
     }
-    CString code;
-    const bool reloaded = HttpGetTree(code) && DownloadTreeFiles();
-    // The main window may have been replaced during the downloads (a display
-    // mode switch makes a new one): the window there now is told, and acts on
-    // it only when it is the main dialog. From the clock's thread it is told
-    // by a post, so that this thread never waits for the UI thread, which may
-    // be waiting for it (the closing dialog deletes the clock's timer so).
-    if (const HWND window = CurrentMainWindow(); window != nullptr) {
-        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
-            SendMessageW(window, ProductTreeReloadedMessage(), 0, 0);
-        else
-            PostMessageW(window, ProductTreeReloadedMessage(), 0, 0);
-    }
+    const bool reloaded = ReloadAATreeList([] {
+        CString code;
+        return HttpGetTree(code);
+    });
+    // A display-mode switch during the downloads may have made a new main
+    // dialog: the one published now is told.
+    TellMainDialogReloaded();
     if (callback != nullptr) {
         (*callback)(reloaded);
         delete callback;

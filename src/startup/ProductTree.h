@@ -7,9 +7,12 @@
 // Only plain file names are taken from the list; anything else is refused
 // and counts as a failed file.
 //
-// At start-up the list is filled on a stage thread and downloaded on the UI
-// thread; a reload runs on the thread that asks for it (the UI thread, or the
-// clock's at the daily reload time).
+// Who touches the tree list, on which thread: at start-up the update
+// window's stage thread fills it and its UI thread walks it, before any main
+// window or the clock exists; afterwards only reloads do (ReloadAATreeList),
+// one after the other. A REST reload runs on the thread that asks for it (the
+// UI thread, or the clock's at the daily reload time), a telegram reload on
+// the main handler's job thread.
 
 #include <functional>
 #include <string>
@@ -45,6 +48,20 @@ inline constexpr UINT WM_RECONNECT_AA_TREE = 1188;
 
 RZB::AATreeList& GetAATreeList();
 
+// The list and the downloads of a reload: empties the tree list, fills it
+// with fetchList (the REST call or the telegram) and, when that succeeded,
+// downloads the changed files; true when both succeeded. Reloads run one
+// after the other: each holds one process-wide lock from the emptying to the
+// last download, so that none empties or fills the list while another walks
+// it. A reload that finds another running waits for it, at most as long as
+// the other's transfers take (each bounded by its own time-outs). Under the
+// lock nothing waits for another thread: the log lines of the downloads are
+// written once it is let go (the plug-in's log export might wait for the UI
+// thread, which may be the one waiting for the lock). Any thread.
+bool ReloadAATreeList(const std::function<bool()>& fetchList);
+// Called on a reload's thread just before it waits for the reload running.
+void SetAATreeReloadWaitHookForTesting(void (*hook)());
+
 int TCPRZBGetAATree(CString& code, CString& connectionError);
 bool HttpGetTree(CString& code);
 bool ParseAATree(const std::string& reply, CString& code);
@@ -54,6 +71,9 @@ void WriteAATreeTimestamp(const CString& timestamp);
 CString ReadAATreeFileVersion(const CString& fileName);
 std::vector<std::pair<CString, CString>> ReadAATreeVersions();
 
+// Both walk the tree list: a reload calls them under its lock
+// (ReloadAATreeList); the update window also removes the obsolete files, on
+// its UI thread at start-up.
 bool DownloadTreeFiles();
 void RemoveObsoleteTreeFiles();
 
@@ -63,17 +83,24 @@ using ProductTreeLogWriter = void (*)(CString, wchar_t, bool);
 void SetProductTreeLog(ProductTreeLogWriter writer);
 void WriteProductTreeLog(const CString& text, wchar_t mark);
 
-// The end of a REST reload, told to the application's main window of that
-// moment on the window's own thread; the main dialog (CQXMainDlg), which
-// alone is told of a reload, answers it with TellProductTreeReloaded, any
-// other window ignores it.
+// The main dialog's window (CQXMainDlg) as its UI thread publishes it when
+// the window is made and withdraws it before the window goes (a display-mode
+// switch makes a new one): a reload asked for on any thread reaches the main
+// dialog only through this handle, never through the window object.
+void PublishProductTreeWindow(HWND window);
+// Withdraws the window when it is the one published.
+void WithdrawProductTreeWindow(HWND window);
+
+// The end of a REST reload, told to the published main dialog of that moment
+// on the window's own thread; it answers with TellProductTreeReloaded.
 UINT ProductTreeReloadedMessage();
 // Sends the main dialog 1295, posts it 1176 and 1304 and logs the result.
 void TellProductTreeReloaded(HWND mainDialog);
 
 // The reload the main window asks for, or the clock at the daily reload time
-// from its own thread; owns the callback. Over REST the end of the reload
-// goes to the application's main window of that moment.
+// from its own thread; owns the callback. Over REST the reload runs here and
+// its end goes to the published main dialog of that moment; over telegrams
+// the published main dialog is asked for it (1188).
 void RefreshProductTree(std::function<void(bool)>* callback);
 // The completion check of a reload: shows "商品資料尚不齊全" when a recorded
 // file is missing, or "商品重載失敗" (and resets the tree timestamp) when the

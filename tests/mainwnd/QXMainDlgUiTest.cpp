@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +29,8 @@
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
 #include "startup/ProductTree.h"
+#include "support/ClockReload.h"
+#include "support/LoopbackHttps.h"
 #include "support/PluginStandIns.h"
 #include "support/StartupState.h"
 #include "support/ToolkitProgramFolder.h"
@@ -87,19 +88,7 @@ const wchar_t kStatusOnlyLayout[] =
 // it, after which nothing listens there.
 class HeldConnection {
 public:
-    HeldConnection() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 1) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-    }
+    HeldConnection() { m_listener = testsupport::ListenOnLoopback(1, m_port); }
     ~HeldConnection() { Drop(); }
     HeldConnection(const HeldConnection&) = delete;
     HeldConnection& operator=(const HeldConnection&) = delete;
@@ -282,46 +271,49 @@ TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
 
 // The daily product reload runs on the clock's timer thread, and a display
 // mode switch during its downloads replaces the main window: the reload then
-// tells the main window of that moment, never the one that went. It ends
-// without the UI thread's help, which may be waiting for the clock's tick to
-// end (the closing dialog deletes the clock's timer so).
+// tells the main dialog of that moment as the UI thread published it, never
+// the one that went, and whether or not the main-window loop has made it the
+// application's main window yet. It ends without the UI thread's help, which
+// may be waiting for the clock's tick to end (the closing dialog deletes the
+// clock's timer so).
 TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) {
-    CWinApp app;
-    StartupState state;
-    HeldConnection server;
-    ASSERT_NE(server.Port(), 0);
-    StartupState::SetRest(true);
-    CString base;
-    base.Format(L"https://127.0.0.1:%d", server.Port());
-    StartupState::Record().tf.Add(base);
-    StartupState::Record().tf_index = 0;
-    CQXMainDlg* first = Open(true);
-    app.m_pMainWnd = first;
+    for (const bool madeMainWindow : {true, false}) {
+        SCOPED_TRACE(madeMainWindow ? "the application's main window" : "not yet the application's");
+        CWinApp app;
+        StartupState state;
+        HeldConnection server;
+        ASSERT_NE(server.Port(), 0);
+        StartupState::SetRest(true);
+        CString base;
+        base.Format(L"https://127.0.0.1:%d", server.Port());
+        StartupState::Record().tf.Add(base);
+        StartupState::Record().tf_index = 0;
+        CQXMainDlg* first = Open(true);
+        app.m_pMainWnd = first;
 
-    const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE timer = nullptr;
-    ASSERT_TRUE(CreateTimerQueueTimer(
-        &timer, m_queue,
-        [](PVOID event, BOOLEAN) {
-            RefreshProductTree(nullptr);
-            SetEvent(event);
-        },
-        ended, 0, 0, WT_EXECUTEONLYONCE));
-    ASSERT_TRUE(server.Hold());
+        const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE timer = nullptr;
+        ASSERT_TRUE(testsupport::StartClockThreadReload(m_queue, ended, timer));
+        ASSERT_TRUE(server.Hold());
 
-    // The main-window loop lets the window go and makes the next mode's.
-    app.m_pMainWnd = nullptr;
-    DuiSystem::RemoveDuiDialog(first);
-    app.m_pMainWnd = Open(true);
-    g_pluginCalls.clear();
+        // The main-window loop lets the window go and makes the next mode's.
+        app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(first);
+        CQXMainDlg* second = Open(true);
+        if (madeMainWindow) {
+            app.m_pMainWnd = second;
+        }
+        g_pluginCalls.clear();
 
-    server.Drop();
-    EXPECT_EQ(WaitForSingleObject(ended, testsupport::kGuardMs), WAIT_OBJECT_0);
-    DeleteTimerQueueTimer(m_queue, timer, INVALID_HANDLE_VALUE);
-    CloseHandle(ended);
-    Display().RunUntilIdle();
-    EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"reload 1295", L"reload 1176", L"reload 1304"}));
-    app.m_pMainWnd = nullptr;
+        server.Drop();
+        EXPECT_EQ(WaitForSingleObject(ended, testsupport::kGuardMs), WAIT_OBJECT_0);
+        DeleteTimerQueueTimer(m_queue, timer, INVALID_HANDLE_VALUE);
+        CloseHandle(ended);
+        Display().RunUntilIdle();
+        EXPECT_EQ(g_pluginCalls, (std::vector<std::wstring>{L"reload 1295", L"reload 1176", L"reload 1304"}));
+        app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(second);
+    }
 }
 
 }  // namespace

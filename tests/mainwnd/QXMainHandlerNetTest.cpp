@@ -8,23 +8,30 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/system/SystemSetting.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/QXMainDlg.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/profile/Profile.h"
 #include "platform/window/Message.h"
 #include "startup/ProductTree.h"
 #include "startup/ServerConnections.h"
 #include "support/FastTimings.h"
 #include "support/HeadlessTest.h"
+#include "support/LoopbackHttps.h"
 #include "support/StageNetFixture.h"
 #include "support/StartupState.h"
+#include "support/WaitGuard.h"
 
 namespace {
 
@@ -126,10 +133,53 @@ TEST_F(QXMainHandlerNetTest, TreeReloadTellsThePlugInsAndEndsWithItsResult) {
     EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
 }
 
-// Over REST the reload itself tells the application's main window of its
-// end; only the main dialog acts on it, as this window does the second time.
+// A reload asked for while the telegram job of another downloads does not
+// empty the list the job walks: the job of the new reload empties it, after
+// the running one. The files come from a loopback server that holds the
+// first download until the second reload has been asked for.
+TEST_F(QXMainHandlerNetTest, ATelegramReloadAskedForDuringAnotherLeavesItsListAlone) {
+    UseTelegrams();
+    LoopbackHttps files(Folder().Native("SYS/SET/loopback.pem"));
+    ASSERT_NE(files.Port(), 0);
+    // The simulator's authority for the telegrams, the server's certificate
+    // for the files.
+    std::ifstream simAuthority(Sim().CaFile());
+    const std::string simPem((std::istreambuf_iterator<char>(simAuthority)),
+                             std::istreambuf_iterator<char>());
+    Folder().WriteFile("SYS/SET/trusted.pem", Folder().ReadFile("SYS/SET/loopback.pem") + simPem);
+    WritePrivateProfileStringW(L"NET", L"CA_FILE", CString(Folder().Native("SYS/SET/trusted.pem").c_str()),
+                               GetSystemSettingPath());
+    StartupState::Record().cdn.Add(files.Base() + L"/");
+    files.Answer("/tree/a.tree", "tree a v1");
+    files.Answer("/tree/b.tree", "tree b v1");
+    files.HoldNext("/tree/a.tree");
+    PublishProductTreeWindow(m_hwnd);
+
+    CQXMainHandler handler(CString(), nullptr);
+    handler.OnDuiMessage(0, L"Reconnect.TCPRZBGetAATree", 0, 0, 0);
+    ASSERT_TRUE(files.WaitHeld(testsupport::kGuardMs));
+    RefreshProductTree(new std::function<void(bool)>([](bool) {}));
+    EXPECT_EQ(GetAATreeList().entries.GetSize(), 2);
+    // The second reload was asked of the main window; its callback goes here.
+    MSG asked{};
+    EXPECT_TRUE(::PeekMessageW(&asked, m_hwnd, WM_RECONNECT_AA_TREE, WM_RECONNECT_AA_TREE, PM_REMOVE));
+    delete reinterpret_cast<std::function<void(bool)>*>(asked.lParam);
+    WithdrawProductTreeWindow(m_hwnd);
+
+    files.Release();
+    const auto taken = TakeUntil(WM_AA_TREE_RELOADED);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_NE(taken.back().second, 0u);
+    EXPECT_EQ(files.Requests(), (std::vector<std::string>{"GET /tree/a.tree", "GET /tree/b.tree"}));
+    EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
+}
+
+// Over REST the reload itself tells the published main dialog of its end;
+// the window acts on it only when it answers the message, as this one does
+// the second time.
 TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     UseRest();
+    PublishProductTreeWindow(m_hwnd);
     auto toldOf = [this](UINT message) {
         MSG queued{};
         return ::PeekMessageW(&queued, m_hwnd, message, message, PM_REMOVE) != FALSE;
@@ -150,6 +200,7 @@ TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 1);
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_QUOTE));
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_ORDER));
+    WithdrawProductTreeWindow(m_hwnd);
 }
 
 }  // namespace
