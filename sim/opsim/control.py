@@ -130,6 +130,12 @@ class ControlServer:
     def _cmd_remove_fault(self, command):
         return {"removed": self.sim.runtime.faults.remove(int(command["fault_id"]))}
 
+    def _cmd_release(self, command):
+        fault_id = command.get("fault_id")
+        if fault_id is not None and (isinstance(fault_id, bool) or not isinstance(fault_id, int)):
+            raise ControlError("fault_id must be an integer")
+        return {"released": self.sim.runtime.faults.holds.release(fault_id)}
+
     def _cmd_clear_faults(self, _command):
         self.sim.runtime.faults.clear()
         return {}

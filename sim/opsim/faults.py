@@ -18,6 +18,7 @@ A fault is a JSON object:
 
 import copy
 import threading
+import time
 from dataclasses import dataclass, field
 from typing import Dict, List, Optional, Set
 
@@ -63,9 +64,13 @@ HTTP_KINDS = frozenset({
     "redirect",  # answer `status` (307) with Location `location` (default: the same
                  # request target on the plain HTTP listener)
     "gzip_bomb", # a gzip-encoded body that inflates to `inflated` (64 MiB) zero bytes
+    "hold",      # keep the request unanswered until the control command "release"
+                 # lets it go, or `ms` (60000) at most, then answer normally
 })
 
 MAX_MS = 120000
+DEFAULT_HOLD_MS = 60000
+HOLD_POLL_S = 0.25
 MAX_NEST = 1000000
 MAX_FILL = 64 * 1024 * 1024
 
@@ -166,6 +171,57 @@ def parse_fault(entry: dict, fault_id: int) -> Fault:
                  params=params)
 
 
+class HoldGates:
+    """The requests that "hold" faults keep. A fault's gate opens on
+    `release`: its held requests go on, and so do those it takes later; a
+    release without a fault id lets go of every request held now."""
+
+    def __init__(self):
+        self._changed = threading.Condition()
+        self._held: Dict[int, int] = {}  # fault id -> requests waiting
+        self._open: Set[int] = set()     # fault ids released for good
+        self._round = 0                  # rises with each release of everything
+
+    def hold(self, fault_id: int, timeout_s: float, stop: threading.Event) -> str:
+        """Waits for the fault's release; "command", "time" or "stop"."""
+        with self._changed:
+            start = self._round
+            self._held[fault_id] = self._held.get(fault_id, 0) + 1
+            try:
+                deadline = time.monotonic() + timeout_s
+                while fault_id not in self._open and self._round == start:
+                    if stop.is_set():
+                        return "stop"
+                    left = deadline - time.monotonic()
+                    if left <= 0:
+                        return "time"
+                    self._changed.wait(min(left, HOLD_POLL_S))
+                return "command"
+            finally:
+                self._held[fault_id] -= 1
+                if not self._held[fault_id]:
+                    del self._held[fault_id]
+
+    def release(self, fault_id: Optional[int] = None) -> int:
+        """Opens the gate of one fault, or lets go of everything held; the
+        number of requests that were waiting."""
+        with self._changed:
+            if fault_id is None:
+                released = sum(self._held.values())
+                self._round += 1
+            else:
+                released = self._held.get(fault_id, 0)
+                self._open.add(fault_id)
+            self._changed.notify_all()
+            return released
+
+    def clear(self):
+        """Lets go of everything held and forgets the released faults."""
+        self.release()
+        with self._changed:
+            self._open.clear()
+
+
 class FaultBoard:
     """The faults in force; shared by every server thread."""
 
@@ -173,6 +229,7 @@ class FaultBoard:
         self._lock = threading.Lock()
         self._faults: List[Fault] = []
         self._next_id = 1
+        self.holds = HoldGates()
 
     def add(self, entry: dict) -> Fault:
         with self._lock:
@@ -182,14 +239,19 @@ class FaultBoard:
             return fault
 
     def remove(self, fault_id: int) -> bool:
+        """Takes the fault away; the requests it holds go on."""
         with self._lock:
             before = len(self._faults)
             self._faults = [f for f in self._faults if f.id != fault_id]
-            return len(self._faults) != before
+            removed = len(self._faults) != before
+        self.holds.release(fault_id)
+        return removed
 
     def clear(self):
+        """No faults; every held request goes on."""
         with self._lock:
             self._faults = []
+        self.holds.clear()
 
     def describe(self):
         with self._lock:

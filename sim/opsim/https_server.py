@@ -26,7 +26,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from typing import Callable, Dict, Optional
 
 from .certs import TlsContexts
-from .faults import HTTP_KINDS, TLS_KINDS, nested_arrays
+from .faults import DEFAULT_HOLD_MS, HTTP_KINDS, TLS_KINDS, nested_arrays
 
 FILES_PREFIX = "/files/"
 MAX_BODY = 64 * 1024 * 1024
@@ -267,6 +267,8 @@ class _Handler(BaseHTTPRequestHandler):
         if fault.kind == "delay":
             return self.server.owner.runtime.stop.wait(
                 min(int(params.get("ms", 1000)), MAX_HOLD_MS) / 1000.0)
+        if fault.kind == "hold":
+            return self._hold_until_released(fault, request)
         if fault.kind == "close":
             self.close_connection = True
             return True
@@ -294,6 +296,19 @@ class _Handler(BaseHTTPRequestHandler):
         self._send(HttpReply(status=status, body=str(body).encode("utf-8"),
                              content_type=params.get("content_type", "text/plain; charset=utf-8")))
         return True
+
+    def _hold_until_released(self, fault, request) -> bool:
+        """Keeps the request unanswered until its fault is released or the
+        time is up; recorded as "held", then "released" with what ended it
+        ("command", "time" or "stop"). True when the simulator stops."""
+        runtime = self.server.owner.runtime
+        event = {"server": "https", "conn": request.conn_id, "path": request.path,
+                 "fault_id": fault.id}
+        runtime.events.add(dict(event, type="held"))
+        ms = min(max(int(fault.params.get("ms", DEFAULT_HOLD_MS)), 0), MAX_HOLD_MS)
+        by = runtime.faults.holds.hold(fault.id, ms / 1000.0, runtime.stop)
+        runtime.events.add(dict(event, type="released", by=by))
+        return by == "stop"
 
     def _hold(self, ms, request=None):
         """Keeps the connection without an answer until the client goes, the

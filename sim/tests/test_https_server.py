@@ -8,10 +8,12 @@ import shutil
 import socket
 import ssl
 import tempfile
+import threading
 import time
 import unittest
 
 import support
+from opsim.faults import MAX_MS, FaultSpecError
 from opsim.https_server import HttpReply, json_route
 
 
@@ -133,6 +135,68 @@ class HttpsServerTest(support.SimTestCase, unittest.TestCase):
         conn.close()
         event = self.wait_event(type="http_gone", path="/sim/echo")
         self.assertEqual(event["server"], "https")
+
+    def held_request(self, path, body):
+        """Sends the request on a thread of its own; the thread and where
+        its answer goes."""
+        answer = []
+
+        def send():
+            answer.append(self.request("POST", path, body=body))
+
+        thread = threading.Thread(target=send, daemon=True)
+        thread.start()
+        self.addCleanup(thread.join, 10)
+        return thread, answer
+
+    def test_hold_until_released(self):
+        control = support.ControlClient(self.ready["control_port"])
+        self.addCleanup(control.close)
+        fault_id = control("fault", kind="hold", server="https", path="/sim/echo")["fault_id"]
+        thread, answer = self.held_request("/sim/echo", "first")
+        held = self.wait_event(type="held", path="/sim/echo")
+        self.assertEqual(held["fault_id"], fault_id)
+        # Meanwhile another request is answered at once: the fault was used.
+        self.assertEqual(self.request("POST", "/sim/echo", body="second")[2], b"second")
+        self.assertTrue(thread.is_alive())
+        self.assertEqual(answer, [])
+        self.assertEqual(control("release"), {"ok": True, "released": 1})
+        thread.join(10)
+        self.assertEqual(answer[0][::2], (200, b"first"))
+        released = self.wait_event(type="released", path="/sim/echo")
+        self.assertEqual((released["by"], released["conn"]), ("command", held["conn"]))
+        events = [(e["type"], e.get("body")) for e in self.sim.runtime.events.list()
+                  if e["type"] in ("http", "held", "released")]
+        self.assertEqual(events, [("http", "first"), ("held", None), ("http", "second"),
+                                  ("released", None)])
+        self.assertEqual(control("release")["released"], 0)
+        self.assertFalse(control("release", fault_id="1")["ok"])
+
+    def test_a_released_hold_lets_its_later_requests_through(self):
+        control = support.ControlClient(self.ready["control_port"])
+        self.addCleanup(control.close)
+        fault_id = control("fault", kind="hold", server="https", path="/sim/echo", times=2)["fault_id"]
+        self.assertEqual(control("release", fault_id=fault_id)["released"], 0)
+        for body in (b"a", b"b"):
+            self.assertEqual(self.request("POST", "/sim/echo", body=body)[2], body)
+        self.assertEqual([e["by"] for e in self.sim.runtime.events.list(where={"type": "released"})],
+                         ["command", "command"])
+
+    def test_a_hold_ends_at_its_time_and_on_reset(self):
+        self.fault(kind="hold", server="https", path="/sim/echo", ms=100)
+        start = time.monotonic()
+        self.assertEqual(self.request("POST", "/sim/echo", body="late")[2], b"late")
+        self.assertGreaterEqual(support.elapsed_since(start), 0.09)
+        self.assertEqual(self.wait_event(type="released")["by"], "time")
+
+        self.fault(kind="hold", server="https", path="/sim/echo")
+        thread, answer = self.held_request("/sim/echo", "kept")
+        self.wait_event(type="held", path="/sim/echo")
+        self.sim.reset()
+        thread.join(10)
+        self.assertEqual(answer[0][2], b"kept")
+        with self.assertRaises(FaultSpecError):
+            self.fault(kind="hold", server="https", ms=MAX_MS + 1)
 
     def test_generic_delay_route(self):
         start = time.monotonic()
