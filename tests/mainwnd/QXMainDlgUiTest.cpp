@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +27,8 @@
 #include "platform/window/Message.h"
 #include "startup/ProductTree.h"
 #include "support/ClockReload.h"
-#include "support/LoopbackHttps.h"
 #include "support/PluginStandIns.h"
+#include "support/SimProcess.h"
 #include "support/StartupState.h"
 #include "support/ToolkitProgramFolder.h"
 #include "support/WaitGuard.h"
@@ -83,44 +80,18 @@ const wchar_t kStatusOnlyLayout[] =
     L"<text name=\"status.text\" pos=\"0,0,200,20\" title=\"\"/>"
     L"<rect name=\"status.bk\" pos=\"0,20,200,40\" show=\"0\"/></body></dlg>";
 
-// The operator's REST server as far as a request needs it to last: a
-// loopback listener whose one connection is held open until the test drops
-// it, after which nothing listens there.
-class HeldConnection {
-public:
-    HeldConnection() { m_listener = testsupport::ListenOnLoopback(1, m_port); }
-    ~HeldConnection() { Drop(); }
-    HeldConnection(const HeldConnection&) = delete;
-    HeldConnection& operator=(const HeldConnection&) = delete;
-
-    int Port() const { return m_port; }
-    // Takes the client's connection; false when none came in time.
-    bool Hold() {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, static_cast<int>(testsupport::kGuardMs)) != 1) {
-            return false;
-        }
-        m_held = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        return m_held >= 0;
-    }
-    // The request fails at once, and so would any retry.
-    void Drop() {
-        for (int* socket : {&m_held, &m_listener}) {
-            if (*socket >= 0) {
-                ::close(*socket);
-                *socket = -1;
-            }
-        }
-    }
-
-private:
-    int m_listener = -1;
-    int m_held = -1;
-    int m_port = 0;
-};
-
 class QXMainDlgUiTest : public testsupport::HeadlessTest {
 protected:
+    static void TearDownTestSuite() { s_sim.reset(); }
+    // The simulator, started when a test of the suite first needs it.
+    static SimProcess& Sim() {
+        if (s_sim == nullptr) {
+            s_sim = std::make_unique<SimProcess>();
+            s_sim->Start();
+        }
+        return *s_sim;
+    }
+
     void SetUp() override {
         HeadlessTest::SetUp();
         Display().SetScreen(1280, 800);
@@ -148,6 +119,8 @@ protected:
         CQXMainDlg::ForgetDailyTimesForTesting();
     }
     void TearDown() override {
+        if (s_sim != nullptr && s_sim->IsRunning())
+            s_sim->ReleaseHeld();  // a reload still running ends
         StopClock();
         DuiSystem::ClearDialogsAndHandlers();
         CQXMainDlg::SetServices({});
@@ -180,6 +153,7 @@ protected:
         return count;
     }
 
+    static inline std::unique_ptr<SimProcess> s_sim;
     ToolkitProgramFolder m_folder;
     QuotePluginApi m_quote;
     TradePluginApi m_trade;
@@ -277,24 +251,24 @@ TEST_F(QXMainDlgUiTest, TheClockTicksIntoTheWindowAndNeverIntoOneThatWent) {
 // may be waiting for the clock's tick to end (the closing dialog deletes the
 // clock's timer so).
 TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) {
+    ASSERT_TRUE(Sim().IsRunning()) << Sim().Error();
     for (const bool madeMainWindow : {true, false}) {
         SCOPED_TRACE(madeMainWindow ? "the application's main window" : "not yet the application's");
         CWinApp app;
         StartupState state;
-        HeldConnection server;
-        ASSERT_NE(server.Port(), 0);
-        StartupState::SetRest(true);
-        CString base;
-        base.Format(L"https://127.0.0.1:%d", server.Port());
-        StartupState::Record().tf.Add(base);
-        StartupState::Record().tf_index = 0;
+        ASSERT_TRUE(Sim().Reset());
+        m_folder.Write("SYS/SET/SystemSetting.ini", "[NET]\r\nCA_FILE=" + Sim().CaFile() + "\r\n");
+        StartupState::SetRestAt(Sim().RestBase(), Sim().FilesBase());
+        // The simulator holds the reload's list request until the switch is done.
+        const long long mark = Sim().Mark();
+        ASSERT_GE(Sim().HoldNext("/v1/getTree", testsupport::kGuardMs), 0);
         CQXMainDlg* first = Open(true);
         app.m_pMainWnd = first;
 
         const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE timer = nullptr;
         ASSERT_TRUE(testsupport::StartClockThreadReload(m_queue, ended, timer));
-        ASSERT_TRUE(server.Hold());
+        ASSERT_TRUE(Sim().WaitHeld("/v1/getTree", mark, testsupport::kGuardMs));
 
         // The main-window loop lets the window go and makes the next mode's.
         app.m_pMainWnd = nullptr;
@@ -305,7 +279,7 @@ TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) 
         }
         g_pluginCalls.clear();
 
-        server.Drop();
+        EXPECT_EQ(Sim().ReleaseHeld(), 1);
         EXPECT_EQ(WaitForSingleObject(ended, testsupport::kGuardMs), WAIT_OBJECT_0);
         DeleteTimerQueueTimer(m_queue, timer, INVALID_HANDLE_VALUE);
         CloseHandle(ended);

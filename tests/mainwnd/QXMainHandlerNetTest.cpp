@@ -8,27 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/system/SystemSetting.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/QXMainDlg.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
-#include "platform/profile/Profile.h"
 #include "platform/window/Message.h"
 #include "startup/ProductTree.h"
 #include "startup/ServerConnections.h"
 #include "support/FastTimings.h"
 #include "support/HeadlessTest.h"
-#include "support/LoopbackHttps.h"
 #include "support/StageNetFixture.h"
 #include "support/StartupState.h"
 #include "support/WaitGuard.h"
@@ -135,29 +130,19 @@ TEST_F(QXMainHandlerNetTest, TreeReloadTellsThePlugInsAndEndsWithItsResult) {
 
 // A reload asked for while the telegram job of another downloads does not
 // empty the list the job walks: the job of the new reload empties it, after
-// the running one. The files come from a loopback server that holds the
-// first download until the second reload has been asked for.
+// the running one. The simulator holds the first download until the second
+// reload has been asked for.
 TEST_F(QXMainHandlerNetTest, ATelegramReloadAskedForDuringAnotherLeavesItsListAlone) {
     UseTelegrams();
-    LoopbackHttps files(Folder().Native("SYS/SET/loopback.pem"));
-    ASSERT_NE(files.Port(), 0);
-    // The simulator's authority for the telegrams, the server's certificate
-    // for the files.
-    std::ifstream simAuthority(Sim().CaFile());
-    const std::string simPem((std::istreambuf_iterator<char>(simAuthority)),
-                             std::istreambuf_iterator<char>());
-    Folder().WriteFile("SYS/SET/trusted.pem", Folder().ReadFile("SYS/SET/loopback.pem") + simPem);
-    WritePrivateProfileStringW(L"NET", L"CA_FILE", CString(Folder().Native("SYS/SET/trusted.pem").c_str()),
-                               GetSystemSettingPath());
-    StartupState::Record().cdn.Add(files.Base() + L"/");
-    files.Answer("/tree/a.tree", "tree a v1");
-    files.Answer("/tree/b.tree", "tree b v1");
-    files.HoldNext("/tree/a.tree");
+    UseRest();  // the files' download base; the list comes by telegram
+    StartupState::SetRest(false);
+    const long long mark = Sim().Mark();
+    ASSERT_GE(Sim().HoldNext("/files/tree/a.tree", testsupport::kGuardMs), 0);
     PublishProductTreeWindow(m_hwnd);
 
     CQXMainHandler handler(CString(), nullptr);
     handler.OnDuiMessage(0, L"Reconnect.TCPRZBGetAATree", 0, 0, 0);
-    ASSERT_TRUE(files.WaitHeld(testsupport::kGuardMs));
+    ASSERT_TRUE(Sim().WaitHeld("/files/tree/a.tree", mark, testsupport::kGuardMs));
     RefreshProductTree(new std::function<void(bool)>([](bool) {}));
     EXPECT_EQ(GetAATreeList().entries.GetSize(), 2);
     // The second reload was asked of the main window; its callback goes here.
@@ -166,11 +151,15 @@ TEST_F(QXMainHandlerNetTest, ATelegramReloadAskedForDuringAnotherLeavesItsListAl
     delete reinterpret_cast<std::function<void(bool)>*>(asked.lParam);
     WithdrawProductTreeWindow(m_hwnd);
 
-    files.Release();
+    EXPECT_EQ(Sim().ReleaseHeld(), 1);
     const auto taken = TakeUntil(WM_AA_TREE_RELOADED);
     ASSERT_FALSE(taken.empty());
     EXPECT_NE(taken.back().second, 0u);
-    EXPECT_EQ(files.Requests(), (std::vector<std::string>{"GET /tree/a.tree", "GET /tree/b.tree"}));
+    std::vector<std::string> fetched;
+    for (const boost::json::object& request : Sim().Events(R"({"type":"http"})", mark))
+        fetched.push_back(std::string(request.at("method").as_string()) + " " +
+                          std::string(request.at("path").as_string()));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"GET /files/tree/a.tree", "GET /files/tree/b.tree"}));
     EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
 }
 

@@ -1,8 +1,8 @@
 // Product-tree reloads over REST asked for on two threads at once: the daily
 // reload on the clock's thread and the user's (1334) on the UI thread run one
-// after the other against a loopback HTTPS server, whichever comes first;
-// both end, tell the main dialog, and leave the tree files and their
-// versions as one complete download does.
+// after the other against the simulator, whichever comes first; both end,
+// tell the main dialog, and leave the tree files and their versions as one
+// complete download does.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,11 @@
 #include <atomic>
 #include <filesystem>
 #include <iterator>
-#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <boost/json.hpp>
 
 #include "mainwnd/PluginHost.h"
 #include "mainwnd/QXMainDlg.h"
@@ -24,8 +26,8 @@
 #include "startup/ProductTree.h"
 #include "support/ClockReload.h"
 #include "support/DialogTestKit.h"
-#include "support/LoopbackHttps.h"
 #include "support/PluginStandIns.h"
+#include "support/SimProcess.h"
 #include "support/StartupState.h"
 #include "support/WaitGuard.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -36,10 +38,6 @@ using testsupport::g_pluginCalls;
 using testsupport::RecordPluginCall;
 
 constexpr UINT kUserAsksForReload = 1334;
-
-const char kTreeReply[] = R"({"code":"00000","ver":"20261214000002","path":"files/","list":[)"
-                          R"({"treeID":"1","func":"f","type":"t","ver":"1","fileName":"a.tree"},)"
-                          R"({"treeID":"2","func":"f","type":"t","ver":"2","fileName":"b.tree"}]})";
 
 const wchar_t kReloadMainLayout[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -53,20 +51,50 @@ int QuoteReloadDefWindowProc(UINT message, WPARAM, LPARAM) {
     return 0;
 }
 
-// The server of the running case; a reload that has to wait for the one
-// running lets the held request go on.
-std::atomic<LoopbackHttps*> g_treeServer{nullptr};
+// The simulator of the suite; a reload that has to wait for the one running
+// lets the held list request go on.
+std::atomic<SimProcess*> g_treeSim{nullptr};
 std::atomic<int> g_reloadWaits{0};
+std::atomic<int> g_releasedByWait{0};
 
 void ReleaseHeldTreeRequest() {
     ++g_reloadWaits;
-    if (LoopbackHttps* server = g_treeServer.load()) {
-        server->Release();
+    if (SimProcess* sim = g_treeSim.load())
+        g_releasedByWait += sim->ReleaseHeld();
+}
+
+// The simulator's requests since mark as "POST /v1/getTree", with "held" and
+// "released <by>" where a request was held and let go.
+std::vector<std::string> TreeReloadTraffic(SimProcess& sim, long long mark) {
+    std::vector<std::string> traffic;
+    for (const boost::json::object& event : sim.Events(R"({"server":"https"})", mark)) {
+        const std::string type(event.at("type").as_string());
+        if (type == "http")
+            traffic.push_back(std::string(event.at("method").as_string()) + " " +
+                              std::string(event.at("path").as_string()));
+        else if (type == "held")
+            traffic.push_back(type);
+        else if (type == "released")
+            traffic.push_back(type + " " + std::string(event.at("by").as_string()));
     }
+    return traffic;
 }
 
 class ProductTreeReloadUiTest : public testsupport::DialogUiTest {
 protected:
+    static void SetUpTestSuite() {
+        s_sim = new SimProcess;
+        if (!s_sim->Start())
+            ADD_FAILURE() << s_sim->Error();
+        g_treeSim = s_sim;
+    }
+    static void TearDownTestSuite() {
+        g_treeSim = nullptr;
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    static SimProcess& Sim() { return *s_sim; }
+
     void SetUp() override {
         DialogUiTest::SetUp();
         g_pluginCalls.clear();
@@ -88,42 +116,33 @@ protected:
         Display().RunUntilIdle();
     }
     void TearDown() override {
-        // A clock's reload still running ends before its server goes.
+        // A clock's reload still running ends, nothing held any longer.
+        if (Sim().IsRunning())
+            Sim().ReleaseHeld();
         DeleteTimerQueueEx(m_queue, INVALID_HANDLE_VALUE);
         CloseHandle(m_clockReloadEnded);
         SetAATreeReloadWaitHookForTesting(nullptr);
-        g_treeServer = nullptr;
-        m_server.reset();
         GetAATreeList() = RZB::AATreeList{};
         DuiSystem::ClearDialogsAndHandlers();
         CQXMainDlg::SetServices({});
         DialogUiTest::TearDown();
     }
 
-    // A new server, and the tree of an earlier session: a.tree and the
-    // obsolete c.tree with their versions; REST against the server, which it
-    // trusts.
+    // The simulator as it started, and the tree of an earlier session: a.tree
+    // and the obsolete c.tree with their versions; REST against the
+    // simulator, which it trusts.
     void PrepareSession() {
-        m_server = std::make_unique<LoopbackHttps>(CertificateFile());
-        ASSERT_NE(m_server->Port(), 0);
-        g_treeServer = m_server.get();
-        m_server->Answer("/v1/getTree", kTreeReply);
-        m_server->Answer("/files/a.tree", "tree a v1");
-        m_server->Answer("/files/b.tree", "tree b v2");
-        m_folder.Write("SYS/SET/SystemSetting.ini", "[NET]\r\nCA_FILE=" + CertificateFile() + "\r\n");
+        ASSERT_TRUE(Sim().IsRunning()) << Sim().Error();
+        ASSERT_TRUE(Sim().Reset());
+        m_folder.Write("SYS/SET/SystemSetting.ini", "[NET]\r\nCA_FILE=" + Sim().CaFile() + "\r\n");
         std::filesystem::remove_all(m_folder.Native("DAT"));
         std::filesystem::remove_all(m_folder.Native("USER"));
         m_folder.Write("DAT/TREE/a.tree", "tree a v0");
         m_folder.Write("DAT/TREE/c.tree", "obsolete");
         m_folder.Write("USER/UPDATE/UpdateNote.ini",
                        "[AATreeVerInfo]\r\nAATreetimestamp=20260101000000\r\na.tree=0\r\nc.tree=1\r\n");
-        StartupState::SetRest(true);
-        RZB::_RZB& record = StartupState::Record();
-        record.tf.Add(m_server->Base());
-        record.tf_index = 0;
-        record.cdn.Add(m_server->Base() + L"/");
+        StartupState::SetRestAt(Sim().RestBase(), Sim().FilesBase());
     }
-    std::string CertificateFile() const { return m_folder.Native("SYS/SET/loopback.pem"); }
     std::string Note(const wchar_t* key) const {
         wchar_t value[64] = {};
         GetPrivateProfileStringW(L"AATreeVerInfo", key, L"", value, 64, GetUpdateNotePath());
@@ -134,51 +153,66 @@ protected:
         ASSERT_TRUE(testsupport::StartClockThreadReload(m_queue, m_clockReloadEnded, m_clockReload));
     }
 
+    static SimProcess* s_sim;
     QuotePluginApi m_quote;
     CQXMainDlg* m_dialog = nullptr;
-    std::unique_ptr<LoopbackHttps> m_server;
     HANDLE m_queue = nullptr;
     HANDLE m_clockReload = nullptr;
     HANDLE m_clockReloadEnded = nullptr;
 };
+
+SimProcess* ProductTreeReloadUiTest::s_sim = nullptr;
 
 TEST_F(ProductTreeReloadUiTest, TheClocksReloadAndTheUsersRunOneAfterTheOther) {
     for (const bool clockFirst : {true, false}) {
         SCOPED_TRACE(clockFirst ? "the clock's reload first" : "the user's reload first");
         StartupState state;
         ASSERT_NO_FATAL_FAILURE(PrepareSession());
-        LoopbackHttps& server = *m_server;
         g_pluginCalls.clear();
         boxes.clear();
         g_reloadWaits = 0;
+        g_releasedByWait = 0;
         ResetEvent(m_clockReloadEnded);
 
         // The first reload's list request is held until the second reload
         // has to wait for it; the second one's request must not come before.
+        const long long mark = Sim().Mark();
+        ASSERT_GE(Sim().HoldNext("/v1/getTree", testsupport::kGuardMs), 0);
         if (clockFirst) {
-            server.HoldNext("/v1/getTree");
             StartClockReload();
-            ASSERT_TRUE(server.WaitHeld(testsupport::kGuardMs));
+            ASSERT_TRUE(Sim().WaitHeld("/v1/getTree", mark, testsupport::kGuardMs));
             m_dialog->SendMessage(kUserAsksForReload, 0, 0);
         } else {
-            server.HoldNext("/v1/getTree", [this] { StartClockReload(); });
+            // The UI thread is in the user's reload while its request is held.
+            std::thread clockStarter([this, mark] {
+                if (Sim().WaitHeld("/v1/getTree", mark, testsupport::kGuardMs))
+                    StartClockReload();
+            });
             m_dialog->SendMessage(kUserAsksForReload, 0, 0);
+            clockStarter.join();
         }
         ASSERT_EQ(WaitForSingleObject(m_clockReloadEnded, testsupport::kGuardMs), WAIT_OBJECT_0);
         DeleteTimerQueueTimer(m_queue, m_clockReload, INVALID_HANDLE_VALUE);
         Display().RunUntilIdle();
 
-        EXPECT_FALSE(server.SawTwoOpenAtOnce());
         EXPECT_EQ(g_reloadWaits.load(), 1) << "the second reload waited for the first";
-        // The user's reload asked the server again for everything; the
-        // first reload fetched it, the second found it current.
-        EXPECT_EQ(server.Requests(), (std::vector<std::string>{"POST /v1/getTree", "GET /files/a.tree",
-                                                               "GET /files/b.tree", "POST /v1/getTree"}));
+        EXPECT_EQ(g_releasedByWait.load(), 1) << "the first one's list request was held meanwhile";
+        // One request at a time: nothing came while the first list request
+        // was held, and the second reload asked for the list after the first
+        // one's last download, naming the version that the first one stored.
+        EXPECT_EQ(TreeReloadTraffic(Sim(), mark),
+                  (std::vector<std::string>{"POST /v1/getTree", "held", "released command",
+                                            "GET /files/tree/a.tree", "GET /files/tree/b.tree",
+                                            "POST /v1/getTree"}));
+        const auto lists = Sim().Events(R"({"type":"http","path":"/v1/getTree"})", mark);
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(boost::json::parse(lists[1].at("body").as_string()).as_object().at("tree_ver"),
+                  "20261214000002");
         EXPECT_EQ(m_folder.ReadFile("DAT/TREE/a.tree"), "tree a v1");
-        EXPECT_EQ(m_folder.ReadFile("DAT/TREE/b.tree"), "tree b v2");
+        EXPECT_EQ(m_folder.ReadFile("DAT/TREE/b.tree"), "tree b v1");
         EXPECT_FALSE(m_folder.Exists("DAT/TREE/c.tree"));
         EXPECT_EQ(Note(L"a.tree"), "1");
-        EXPECT_EQ(Note(L"b.tree"), "2");
+        EXPECT_EQ(Note(L"b.tree"), "1");
         EXPECT_EQ(Note(L"c.tree"), "");
         EXPECT_EQ(Note(L"AATreetimestamp"), "20261214000002");
         // Only the question was shown: the user's reload succeeded.

@@ -270,6 +270,22 @@ bool SimProcess::ClearFaults() {
     return ok != nullptr && ok->is_bool() && ok->as_bool();
 }
 
+int SimProcess::HoldNext(const std::string& path, int ms) {
+    const boost::json::object fault{{"kind", "hold"}, {"server", "https"}, {"path", path}, {"ms", ms}};
+    return AddFault(boost::json::serialize(fault));
+}
+
+bool SimProcess::WaitHeld(const std::string& path, long long since, int timeoutMs) {
+    const boost::json::object where{{"type", "held"}, {"path", path}};
+    return WaitEvent(boost::json::serialize(where), since, timeoutMs).has_value();
+}
+
+int SimProcess::ReleaseHeld() {
+    const boost::json::object reply = Command(R"({"cmd":"release"})");
+    const boost::json::value* released = reply.if_contains("released");
+    return released != nullptr && released->is_int64() ? static_cast<int>(released->as_int64()) : -1;
+}
+
 bool SimProcess::Reset() {
     const boost::json::object reply = Command(R"({"cmd":"reset"})");
     const boost::json::value* ok = reply.if_contains("ok");

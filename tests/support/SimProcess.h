@@ -75,6 +75,14 @@ public:
     // Shorthands. AddFault returns the fault id, or -1.
     int AddFault(const std::string& faultJson);
     bool ClearFaults();
+    // Holds the next HTTPS request for the path (a "hold" fault) until
+    // ReleaseHeld, or ms at most; the fault id, or -1.
+    int HoldNext(const std::string& path, int ms);
+    // Whether a request for the path was held after since, waiting at most
+    // timeoutMs for it.
+    bool WaitHeld(const std::string& path, long long since, int timeoutMs);
+    // Lets every request that "hold" faults keep go on; how many did, or -1.
+    int ReleaseHeld();
     bool Reset();
     // The number of the newest event, to pass as "since".
     long long Mark();

@@ -50,13 +50,7 @@ void StageNetFixture::UseTelegrams() {
 }
 
 void StageNetFixture::UseRest() {
-    StartupState::SetRest(true);
-    RZB::_RZB& record = StartupState::Record();
-    record.tf.RemoveAll();
-    record.tf.Add(CString(platform::FromUtf8(Sim().RestBase()).c_str()));
-    record.tf_index = 0;
-    record.cdn.RemoveAll();
-    record.cdn.Add(CString(platform::FromUtf8(Sim().FilesBase()).c_str()));
+    StartupState::SetRestAt(Sim().RestBase(), Sim().FilesBase());
 }
 
 void StageNetFixture::Command(const std::string& json) {

@@ -1,6 +1,7 @@
 #include "support/StartupState.h"
 
 #include "core/centres/VersionControl.h"
+#include "platform/string/Encoding.h"
 #include "startup/ConnectEnvironment.h"
 #include "startup/ServerConnections.h"
 #include "startup/ServerInfo.h"
@@ -24,6 +25,16 @@ void StartupState::SetRest(bool rest) {
         versions->m_setKeys.insert(L"http");
     else
         versions->m_setKeys.erase(L"http");
+}
+
+void StartupState::SetRestAt(const std::string& restBase, const std::string& filesBase) {
+    SetRest(true);
+    RZB::_RZB& record = Record();
+    record.tf.RemoveAll();
+    record.tf.Add(CString(platform::FromUtf8(restBase).c_str()));
+    record.tf_index = 0;
+    record.cdn.RemoveAll();
+    record.cdn.Add(CString(platform::FromUtf8(filesBase).c_str()));
 }
 
 void StartupState::Clear() {

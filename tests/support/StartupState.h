@@ -6,6 +6,7 @@
 // and let it go in tear-down.
 
 #include <memory>
+#include <string>
 
 #include "core/centres/SingletonManager.h"
 #include "startup/RZB.h"
@@ -20,6 +21,8 @@ public:
     static RZB::_RZB& Record();
     // Switches the stages to REST (feature key "http") or back.
     static void SetRest(bool rest);
+    // REST on the base given, "cdn" = the download base.
+    static void SetRestAt(const std::string& restBase, const std::string& filesBase);
     // Clears everything above.
     static void Clear();
 };
