@@ -4,9 +4,11 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
+#include "startup/MainDialogWindow.h"
 
 namespace mainclock {
 
@@ -210,18 +212,6 @@ DailyTimes CMainClock::GetDailyTimes() const {
     return m_daily;
 }
 
-void CMainClock::PublishMainWindow(HWND hwnd) {
-    std::lock_guard<std::mutex> lock(m_windowMutex);
-    m_hMainWindow = hwnd;
-}
-
-void CMainClock::WithdrawMainWindow(HWND hwnd) {
-    std::lock_guard<std::mutex> lock(m_windowMutex);
-    if (m_hMainWindow == hwnd) {
-        m_hMainWindow = nullptr;
-    }
-}
-
 bool CMainClock::Synchronise(const CString& text, HANDLE queue, HANDLE& timer) {
     SyncText sync;
     if (queue == nullptr || !mainclock::ParseSyncText(text, sync)) {
@@ -305,18 +295,18 @@ void CMainClock::Tick() {
     CString text;
     text.Format(L"%02d:%02d:%02d", now.hour, now.minute, now.second);
     {
-        std::lock_guard<std::mutex> lock(m_windowMutex);
-        if (m_hMainWindow != nullptr) {
-            auto* heapText = new CString(text);
-            auto* heapTime = new std::tm{};
-            heapTime->tm_sec = now.second;
-            heapTime->tm_min = now.minute;
-            heapTime->tm_hour = now.hour;
-            if (!PostMessageW(m_hMainWindow, WM_SHELL_CLOCK_TICK, reinterpret_cast<WPARAM>(heapText),
-                              reinterpret_cast<LPARAM>(heapTime))) {
-                delete heapText;
-                delete heapTime;
-            }
+        // The main dialog as its UI thread publishes it: posted only while it
+        // is published, so no tick reaches a window being re-created.
+        auto heapText = std::make_unique<CString>(text);
+        auto heapTime = std::make_unique<std::tm>();
+        heapTime->tm_sec = now.second;
+        heapTime->tm_min = now.minute;
+        heapTime->tm_hour = now.hour;
+        if (PostToMainDialogWindow(WM_SHELL_CLOCK_TICK, reinterpret_cast<WPARAM>(heapText.get()),
+                                   reinterpret_cast<LPARAM>(heapTime.get()))) {
+            // The window owns them now.
+            heapText.release();
+            heapTime.release();
         }
     }
     if (now == daily.productReload) {
@@ -331,9 +321,6 @@ void CMainClock::Tick() {
         if (hooks.writeLog) {
             hooks.writeLog(L"清除閃電下單證券主回歷程");
         }
-        std::lock_guard<std::mutex> lock(m_windowMutex);
-        if (m_hMainWindow != nullptr) {
-            PostMessageW(m_hMainWindow, WM_FLASH_ORDER_CLEARED, 0, 0);
-        }
+        PostToMainDialogWindow(WM_FLASH_ORDER_CLEARED, 0, 0);
     }
 }

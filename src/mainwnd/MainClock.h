@@ -96,13 +96,6 @@ public:
     void SetDailyTimes(const DailyTimes& times);
     DailyTimes GetDailyTimes() const;
 
-    // The main window the clock posts to; null withdraws it. The UI thread
-    // withdraws its window before destroying it, and the clock only posts
-    // while it holds the same lock, so no tick reaches a window being
-    // re-created.
-    void PublishMainWindow(HWND hwnd);
-    void WithdrawMainWindow(HWND hwnd);
-
     // Message 1293: false (and nothing changes) for a text that is not 17
     // digits or without a timer queue; otherwise sets the clock and the
     // server time and restarts the 1-second timer on `queue`: the timer in
@@ -129,6 +122,4 @@ private:
     std::string m_zone = "Asia/Taipei";
     Hooks m_hooks;
 
-    std::mutex m_windowMutex;  // the published window; UI and timer threads
-    HWND m_hMainWindow = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "startup/ConnectEnvironment.h"
+#include "startup/MainDialogWindow.h"
 #include "startup/ProductTree.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiHandler.h"
@@ -34,19 +35,6 @@ namespace {
 // The daily clearing times are read once per process, by the first main
 // window.
 bool g_bDailyTimesRead = false;
-
-// The handle through which the clock and the product-tree reloads reach the
-// main dialog from their threads, never touching the window object; it is
-// withdrawn before the window goes.
-void PublishMainDialog(HWND window) {
-    CMainClock::Instance().PublishMainWindow(window);
-    PublishProductTreeWindow(window);
-}
-
-void WithdrawMainDialog(HWND window) {
-    CMainClock::Instance().WithdrawMainWindow(window);
-    WithdrawProductTreeWindow(window);
-}
 
 }  // namespace
 
@@ -75,7 +63,7 @@ CQXMainDlg::CQXMainDlg() : CQXDlg(kTemplateId, nullptr, TRUE) {
 }
 
 void CQXMainDlg::OnDestroy() {
-    WithdrawMainDialog(m_hWnd);
+    WithdrawMainDialogWindow(m_hWnd);
     // Ticks posted before that are this window's: their texts go with it.
     MSG queued;
     while (::PeekMessageW(&queued, m_hWnd, WM_SHELL_CLOCK_TICK, WM_SHELL_CLOCK_TICK, PM_REMOVE)) {
@@ -98,7 +86,7 @@ CQXMainDlg::~CQXMainDlg() {
     m_pAiBotDlg = nullptr;
     // The clock and the reloads post only while they hold the published
     // handle: withdrawn before the window goes, nothing of theirs reaches it.
-    WithdrawMainDialog(m_hWnd);
+    WithdrawMainDialogWindow(m_hWnd);
     ReleaseMainHandler();
     if (m_nExitCode == kExitProgram) {
         const Services& services = CurrentServices();
@@ -155,7 +143,7 @@ BOOL CQXMainDlg::OnInitDialog() {
     if (!m_bRecreated && !g_bDailyTimesRead) {
         ReadDailyTimes();
     }
-    PublishMainDialog(m_hWnd);
+    PublishMainDialogWindow(m_hWnd);
     return result;
 }
 

@@ -14,10 +14,9 @@
 #include "platform/file/FindFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
-#include "platform/thread/Thread.h"
 #include "platform/window/Message.h"
-#include "platform/window/Window.h"
 #include "startup/ClientIdentity.h"
+#include "startup/MainDialogWindow.h"
 #include "startup/PatchFileList.h"
 #include "startup/RZB.h"
 #include "startup/ServerFileName.h"
@@ -263,33 +262,15 @@ public:
     HeldTreeLog& operator=(const HeldTreeLog&) = delete;
 };
 
-std::mutex g_windowLock;  // the published main dialog; UI thread and reloads
-HWND g_hMainDialog = nullptr;
-
-// Posts while the window is the published one, so nothing reaches a window
-// that is going.
-bool PostToMainDialog(UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard lock(g_windowLock);
-    return g_hMainDialog != nullptr && PostMessageW(g_hMainDialog, message, wParam, lParam) != FALSE;
-}
-
-// The end of a REST reload: sent on the main dialog's own thread, posted
-// from any other, so that no thread waits for the UI thread, which may be
-// waiting for it (the closing dialog deletes the clock's timer so).
+// The end of a REST reload, told to the main dialog published now: sent on
+// the dialog's own thread, posted from any other, so that no thread waits for
+// the UI thread, which may be waiting for it (the closing dialog deletes the
+// clock's timer so).
 void TellMainDialogReloaded() {
-    HWND window = nullptr;
-    {
-        std::lock_guard lock(g_windowLock);
-        if (g_hMainDialog == nullptr)
-            return;
-        if (GetWindowThreadProcessId(g_hMainDialog, nullptr) != GetCurrentThreadId()) {
-            PostMessageW(g_hMainDialog, ProductTreeReloadedMessage(), 0, 0);
-            return;
-        }
-        window = g_hMainDialog;
-    }
-    // Only this thread publishes or withdraws its window.
-    SendMessageW(window, ProductTreeReloadedMessage(), 0, 0);
+    if (const HWND own = OwnMainDialogWindow())
+        SendMessageW(own, ProductTreeReloadedMessage(), 0, 0);
+    else
+        PostToMainDialogWindow(ProductTreeReloadedMessage(), 0, 0);
 }
 
 }  // namespace
@@ -317,17 +298,6 @@ void SetAATreeReloadWaitHookForTesting(void (*hook)()) {
     g_reloadWaitHook.store(hook);
 }
 
-void PublishProductTreeWindow(HWND window) {
-    std::lock_guard lock(g_windowLock);
-    g_hMainDialog = window;
-}
-
-void WithdrawProductTreeWindow(HWND window) {
-    std::lock_guard lock(g_windowLock);
-    if (g_hMainDialog == window)
-        g_hMainDialog = nullptr;
-}
-
 UINT ProductTreeReloadedMessage() {
     static const UINT message = RegisterWindowMessageW(L"lumora.ProductTree.Reloaded");
     return message;
@@ -346,7 +316,7 @@ void RefreshProductTree(std::function<void(bool)>* callback) {
     if (!UseRestTransport()) {
         // The main handler runs the telegram and the downloads on its job
         // thread (ReloadAATreeList empties the list there), then the callback.
-        if (!PostToMainDialog(WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(callback)))
+        if (!PostToMainDialogWindow(WM_RECONNECT_AA_TREE, 0, reinterpret_cast<LPARAM>(callback)))
             delete callback;
         return;
     }

@@ -83,14 +83,6 @@ using ProductTreeLogWriter = void (*)(CString, wchar_t, bool);
 void SetProductTreeLog(ProductTreeLogWriter writer);
 void WriteProductTreeLog(const CString& text, wchar_t mark);
 
-// The main dialog's window (CQXMainDlg) as its UI thread publishes it when
-// the window is made and withdraws it before the window goes (a display-mode
-// switch makes a new one): a reload asked for on any thread reaches the main
-// dialog only through this handle, never through the window object.
-void PublishProductTreeWindow(HWND window);
-// Withdraws the window when it is the one published.
-void WithdrawProductTreeWindow(HWND window);
-
 // The end of a REST reload, told to the published main dialog of that moment
 // on the window's own thread; it answers with TellProductTreeReloaded.
 UINT ProductTreeReloadedMessage();

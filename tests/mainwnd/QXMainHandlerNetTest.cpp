@@ -20,6 +20,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Message.h"
+#include "startup/MainDialogWindow.h"
 #include "startup/ProductTree.h"
 #include "startup/ServerConnections.h"
 #include "support/FastTimings.h"
@@ -138,7 +139,7 @@ TEST_F(QXMainHandlerNetTest, ATelegramReloadAskedForDuringAnotherLeavesItsListAl
     StartupState::SetRest(false);
     const long long mark = Sim().Mark();
     ASSERT_GE(Sim().HoldNext("/files/tree/a.tree", testsupport::kGuardMs), 0);
-    PublishProductTreeWindow(m_hwnd);
+    PublishMainDialogWindow(m_hwnd);
 
     CQXMainHandler handler(CString(), nullptr);
     handler.OnDuiMessage(0, L"Reconnect.TCPRZBGetAATree", 0, 0, 0);
@@ -149,7 +150,7 @@ TEST_F(QXMainHandlerNetTest, ATelegramReloadAskedForDuringAnotherLeavesItsListAl
     MSG asked{};
     EXPECT_TRUE(::PeekMessageW(&asked, m_hwnd, WM_RECONNECT_AA_TREE, WM_RECONNECT_AA_TREE, PM_REMOVE));
     delete reinterpret_cast<std::function<void(bool)>*>(asked.lParam);
-    WithdrawProductTreeWindow(m_hwnd);
+    WithdrawMainDialogWindow(m_hwnd);
 
     EXPECT_EQ(Sim().ReleaseHeld(), 1);
     const auto taken = TakeUntil(WM_AA_TREE_RELOADED);
@@ -168,7 +169,7 @@ TEST_F(QXMainHandlerNetTest, ATelegramReloadAskedForDuringAnotherLeavesItsListAl
 // the second time.
 TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     UseRest();
-    PublishProductTreeWindow(m_hwnd);
+    PublishMainDialogWindow(m_hwnd);
     auto toldOf = [this](UINT message) {
         MSG queued{};
         return ::PeekMessageW(&queued, m_hwnd, message, message, PM_REMOVE) != FALSE;
@@ -189,7 +190,7 @@ TEST_F(QXMainHandlerNetTest, RestTreeReloadTellsOnlyTheMainDialog) {
     EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 1);
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_QUOTE));
     EXPECT_TRUE(toldOf(WM_RELOAD_AA_TREE_ORDER));
-    WithdrawProductTreeWindow(m_hwnd);
+    WithdrawMainDialogWindow(m_hwnd);
 }
 
 }  // namespace
