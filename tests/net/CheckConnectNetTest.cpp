@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/SimProcess.h"
 
@@ -18,6 +19,19 @@ std::size_t ThreadCount() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
+    return count;
+}
+
+// The thread count once it is back at `expected`, or what it still is after
+// 2 s: a joined thread stays listed in /proc until the kernel has reaped it,
+// a moment after the join returned, and nothing signals that.
+std::size_t ThreadCountOnceBackAt(std::size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::size_t count = ThreadCount();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadCount();
+    }
     return count;
 }
 
@@ -104,7 +118,7 @@ TEST_F(CheckConnectNetTest, CheckEndsWithinItsBoundAndLeavesNoThreads) {
     RunNetworkCheck(targets, record, 1);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::seconds(3));
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountOnceBackAt(before), before);
     EXPECT_EQ(record.ai, 0);
 }
 
