@@ -116,9 +116,9 @@ HRESULT CDuiComboBox::SetAttribute(const CString& name, const CString& value, BO
     } else if (name == L"xml") {
         m_strXml = parsed();
     } else if (name == L"list-height") {
-        m_nListHeight = number();
+        m_nListHeight = ParseLayoutNumber(value);
     } else if (name == L"list-width") {
-        m_nListWidth = number();
+        m_nListWidth = ParseLayoutNumber(value);
     } else if (name == L"crdesc") {
         m_clrDesc = ParseColor(value, 0xFFFFFFFF);
     } else if (name == L"crhover") {
@@ -126,7 +126,7 @@ HRESULT CDuiComboBox::SetAttribute(const CString& name, const CString& value, BO
     } else if (name == L"clrlist") {
         m_clrList = ParseColor(value, 0xFFFFFFFF);
     } else if (name == L"object-height") {
-        m_nObjectHeight = number();
+        m_nObjectHeight = ParseLayoutNumber(value);
     } else if (name == L"isReverse") {
         m_nReverse = number();
     } else if (name == L"item-noframe") {
@@ -134,9 +134,9 @@ HRESULT CDuiComboBox::SetAttribute(const CString& name, const CString& value, BO
     } else if (name == L"save-item") {
         m_nSaveItem = number();
     } else if (name == L"popup-list-padding") {
-        m_nListPadding = number();
+        m_nListPadding = ParseLayoutNumber(value);
     } else if (name == L"popup-list-item-height") {
-        m_nListItemHeight = number();
+        m_nListItemHeight = ParseLayoutNumber(value);
     } else {
         return E_FAIL;
     }

@@ -116,7 +116,6 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& name, const CString& value, BO
     if (hr >= 0) {
         return hr;
     }
-    const auto integer = [&value]() { return StrToIntW(value.GetString()); };
     const auto boolean = [&value]() -> BOOL { return ParseBoolValue(value) ? TRUE : FALSE; };
     const auto colour = [&value](CColor& target) {
         target = ParseColor(value, target.GetColor());
@@ -208,7 +207,7 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& name, const CString& value, BO
     for (const auto& entry : kIntegers) {
         if (name == entry.name) {
             // Held within the bounds of a position, so sums of a few fit.
-            this->*entry.field = ClampPosCoordinate(std::int64_t{integer()});
+            this->*entry.field = ParseLayoutNumber(value);
             return 1;
         }
     }
@@ -329,7 +328,7 @@ void CDuiGridCtrl::LoadColumnNode(DuiXmlNode node) {
     const int headerVAlign = headerVAlignWord == L"top"      ? 0
                              : headerVAlignWord == L"bottom" ? 0x2000
                                                              : m_uVAlignmentHeader;
-    InsertColumn(-1, Substituted(Attr(node, L"title")), width.IsEmpty() ? -1 : _wtoi(width.GetString()),
+    InsertColumn(-1, Substituted(Attr(node, L"title")), width.IsEmpty() ? -1 : ParseLayoutNumber(width),
                  ArgbAttribute(node, L"crtext"), align, valign, Attr(node, L"hdgroup"),
                  Attr(node, L"clumnsepdraw"), Attr(node, L"controlSort") == L"1", headerAlign, headerVAlign);
 }

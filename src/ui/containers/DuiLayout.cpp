@@ -36,13 +36,6 @@ CString MemberText(const rapidjson::Value& object, const char* name) {
     return StateString(found->value);
 }
 
-// A pixel number of the layout's own ("split-width", "min-pos", a restored
-// "pos"), held within the bounds of a position so that the layout pass's
-// sums of a few of them fit.
-int LayoutNumber(const CString& text) {
-    return ClampPosCoordinate(std::int64_t{_wtoi(text.GetString())});
-}
-
 bool RectHolds(const RECT& rect, CPoint point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
@@ -84,7 +77,7 @@ HRESULT CDuiLayout::SetAttribute(const CString& name, const CString& value, BOOL
         return SetThumbImage(value, loading);
     }
     if (name == L"split-width") {
-        m_nSplitWidth = LayoutNumber(value);
+        m_nSplitWidth = ParseLayoutNumber(value);
         return LoadingResult(loading);
     }
     if (name == L"split-imm") {
@@ -135,7 +128,7 @@ void CDuiLayout::LoadDiv(DuiXmlNode node) {
     LayoutDivInfo div;
     div.divPos = ParseOneItem(node.Attribute(L"div-pos").Value());
     div.resetPos = ParseOneItem(node.Attribute(L"reset_pos").Value());
-    div.minPos = LayoutNumber(node.Attribute(L"min-pos").Value());
+    div.minPos = ParseLayoutNumber(node.Attribute(L"min-pos").Value());
     div.maxPos = ParseOneItem(node.Attribute(L"max-pos").Value());
     HWND window = m_hWnd;
     if (window == nullptr) {
@@ -500,7 +493,7 @@ void CDuiLayout::LoadState(const rapidjson::Value& value) {
                 div.divPos.value = static_cast<float>(_wtof(pos.Left(pos.GetLength() - 1).GetString()));
                 div.explicitExtent = -1;
             } else {
-                div.explicitExtent = LayoutNumber(pos);
+                div.explicitExtent = ParseLayoutNumber(pos);
             }
         }
     }

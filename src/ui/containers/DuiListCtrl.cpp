@@ -111,7 +111,7 @@ HRESULT CDuiListCtrl::SetAttribute(const CString& name, const CString& value, BO
     for (const auto& entry : kIntegers) {
         if (name == entry.name) {
             // Held within the bounds of a position, as the row height is.
-            this->*entry.field = ClampPosCoordinate(std::int64_t{StrToIntW(value.GetString())});
+            this->*entry.field = ParseLayoutNumber(value);
             return 1;
         }
     }

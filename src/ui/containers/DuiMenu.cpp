@@ -1,6 +1,8 @@
 #include "ui/containers/DuiMenu.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
@@ -15,6 +17,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/DuiXmlDocument.h"
@@ -208,7 +211,7 @@ HRESULT CDuiMenu::SetAttribute(const CString& name, const CString& value, BOOL l
     } else {
         return E_FAIL;
     }
-    *field = StrToIntW(value.GetString());
+    *field = ParseLayoutNumber(value);
     return 1;
 }
 
@@ -234,22 +237,36 @@ int CDuiMenu::Load(DuiXmlNode element, BOOL loadChildren) {
 }
 
 void CDuiMenu::AddRows(DuiXmlNode element) {
+    // Each row goes in front of the controls list, so the last row element
+    // is the top row. The rows are made first and go in all at once; the
+    // caller lays them out once they are all in.
+    std::vector<std::unique_ptr<CControlBase>> rows;
     UINT nextId = 100;
     for (DuiXmlNode row = element.Child(L"item"); row.IsValid(); row = NextElement(row)) {
         if (CString(row.Attribute(L"type").Value()) == L"separator") {
-            m_vecControl.insert(m_vecControl.begin(), new CRectangle(m_hWnd, this, static_cast<UINT>(-1),
-                                                                     CRect(), kSeparatorColour, TRUE));
-            LayoutItems();
+            rows.push_back(std::make_unique<CRectangle>(m_hWnd, this, static_cast<UINT>(-1), CRect(),
+                                                        kSeparatorColour, TRUE));
             continue;
         }
         CString title = row.Attribute(L"title").Value();
         ParseDuiString(title);
         const CString image = row.Attribute(L"image").Value();
+        std::unique_ptr<CMenuItem> item(MakeItem(title, nextId++, FALSE));
         if (image.Find(L'.') < 0) {
-            AddMenuItem(title, nextId++, image.IsEmpty() ? -1 : StrToIntW(image.GetString()), FALSE, -1);
+            SetItemImage(*item, image.IsEmpty() ? -1 : StrToIntW(image.GetString()));
         } else {
-            AddMenuItemWithImage(title, nextId++, image, FALSE, -1);
+            SetItemImage(*item, image);
         }
+        rows.push_back(std::move(item));
+    }
+    std::vector<CControlBase*> topFirst;
+    topFirst.reserve(rows.size());
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        topFirst.push_back(row->get());
+    }
+    m_vecControl.insert(m_vecControl.begin(), topFirst.begin(), topFirst.end());
+    for (auto& row : rows) {
+        static_cast<void>(row.release());  // the controls list holds them now
     }
 }
 
@@ -423,8 +440,7 @@ BOOL CDuiMenu::Create(CWnd* owner, int x, int y, UINT messageId) {
 
 // ---- Rows --------------------------------------------------------------------------------------
 
-CMenuItem* CDuiMenu::MakeItem(const CString& title, UINT itemId, BOOL select, int& position) {
-    position += 1;
+CMenuItem* CDuiMenu::MakeItem(const CString& title, UINT itemId, BOOL select) {
     Gdiplus::FontFamily family(m_strFont.GetString());
     Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_nFontStyle, Gdiplus::UnitPixel);
     Gdiplus::StringFormat format;
@@ -440,7 +456,21 @@ CMenuItem* CDuiMenu::MakeItem(const CString& title, UINT itemId, BOOL select, in
     return item;
 }
 
+void CDuiMenu::SetItemImage(CMenuItem& item, int imageResourceId) {
+    if (imageResourceId != -1) {
+        item.SetImageResource(static_cast<UINT>(imageResourceId), L"PNG");
+    }
+}
+
+void CDuiMenu::SetItemImage(CMenuItem& item, const CString& image) {
+    if (!image.IsEmpty()) {
+        item.SetImage(image);
+    }
+}
+
 int CDuiMenu::InsertItem(CMenuItem* item, int position) {
+    // Positions count the scroll bar, which the constructor put first.
+    position += 1;
     if (position >= 0 && position < static_cast<int>(m_vecControl.size())) {
         m_vecControl.insert(m_vecControl.begin() + position, item);
     } else {
@@ -451,19 +481,15 @@ int CDuiMenu::InsertItem(CMenuItem* item, int position) {
 }
 
 int CDuiMenu::AddMenuItem(const CString& title, UINT itemId, int imageResourceId, BOOL select, int position) {
-    CMenuItem* item = MakeItem(title, itemId, select, position);
-    if (imageResourceId != -1) {
-        item->SetImageResource(static_cast<UINT>(imageResourceId), L"PNG");
-    }
+    CMenuItem* item = MakeItem(title, itemId, select);
+    SetItemImage(*item, imageResourceId);
     return InsertItem(item, position);
 }
 
 int CDuiMenu::AddMenuItemWithImage(const CString& title, UINT itemId, const CString& image, BOOL select,
                                    int position) {
-    CMenuItem* item = MakeItem(title, itemId, select, position);
-    if (!image.IsEmpty()) {
-        item->SetImage(image);
-    }
+    CMenuItem* item = MakeItem(title, itemId, select);
+    SetItemImage(*item, image);
     return InsertItem(item, position);
 }
 
@@ -472,8 +498,13 @@ BOOL CDuiMenu::IsSeparatorLine(CControlBase* control) const {
 }
 
 BOOL CDuiMenu::LayoutItems() {
+    // The rows are stacked first and placed all together at the end, when
+    // the window has its size and the scroll bar its place: one repaint and
+    // one hover re-check for the whole menu. y stays within the bounds of a
+    // position however many rows there are.
     m_vecRowRect.clear();
     int y = m_nTopHeight != 0 ? m_nTopHeight : 2;
+    const auto advance = [&y](int height) { y = ClampPosCoordinate(std::int64_t{y} + height); };
     for (CControlBase* control : m_vecControl) {
         CRect rc;
         if (control->IsClassName(L"menuitem")) {
@@ -484,10 +515,10 @@ BOOL CDuiMenu::LayoutItems() {
                 rc.SetRectEmpty();
             } else if (item->IsSeparator()) {
                 rc.SetRect(m_nLeft + 1, y + 1, m_nWidth2 - 1, y + 2);
-                y += kSeparatorRowHeight;
+                advance(kSeparatorRowHeight);
             } else {
                 rc.SetRect(2, y, m_nWidth2 - 2, y + m_nItemHeight);
-                y += m_nItemHeight;
+                advance(m_nItemHeight);
                 item->SetLeftMargin(m_nLeft);
                 if (m_pImageRowHover != nullptr) {
                     item->SetRowHoverImage(m_pImageRowHover, m_sizeRowHover.cx, m_sizeRowHover.cy);
@@ -499,15 +530,14 @@ BOOL CDuiMenu::LayoutItems() {
             }
         } else if (IsSeparatorLine(control)) {
             rc.SetRect(m_nLeft + 4, y + 1, m_nWidth2 - 9, y + 2);
-            y += kSeparatorRowHeight;
+            advance(kSeparatorRowHeight);
         } else {
             continue;
         }
-        // Placed as a popup places its controls: the hover is checked again.
-        CDlgPopup::SetControlRect(control, rc);
         m_vecRowRect.emplace_back(control, rc);
     }
-    m_nContentHeight = y + (m_nBottomHeight != 0 ? m_nBottomHeight : 2);
+    advance(m_nBottomHeight != 0 ? m_nBottomHeight : 2);
+    m_nContentHeight = y;
     const bool scrolling = m_nMaxHeight > 0 && m_nMaxHeight < m_nContentHeight;
     const int windowHeight = scrolling ? m_nMaxHeight : m_nContentHeight;
     if (m_hWnd != nullptr) {
@@ -518,7 +548,6 @@ BOOL CDuiMenu::LayoutItems() {
         for (auto& [control, rc] : m_vecRowRect) {
             if (control->IsClassName(L"menuitem") && control->GetVisible()) {
                 rc.right = m_nWidth2 - m_nScrollWidth - 2;
-                control->SetRect(rc.left, rc.top, rc.right, rc.bottom);
             }
         }
         m_pScrollV->SetRect(m_nWidth2 - 1 - m_nScrollWidth, 1, m_nWidth2 - 1, m_nMaxHeight - 1);
@@ -531,6 +560,8 @@ BOOL CDuiMenu::LayoutItems() {
             control->SetPosStr(control->GetPosText(), FALSE);
         }
     }
+    // Placed as a popup places its controls: the hover is checked again.
+    SetControlRects(m_vecRowRect);
     if (m_hWnd == nullptr) {
         return FALSE;
     }

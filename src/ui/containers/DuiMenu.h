@@ -111,7 +111,13 @@ private:
     // Whether the menu holds kMaxIncludedControls controls (logged once).
     bool MenuControlsFull();
     void AddRows(DuiXmlNode element);
-    CMenuItem* MakeItem(const CString& title, UINT itemId, BOOL select, int& position);
+    // A row with the menu's font; the menu widens to fit its title.
+    CMenuItem* MakeItem(const CString& title, UINT itemId, BOOL select);
+    // A "PNG" resource of the executable (-1: none) or an image file (empty: none).
+    static void SetItemImage(CMenuItem& item, int imageResourceId);
+    static void SetItemImage(CMenuItem& item, const CString& image);
+    // Inserts before the entry at position + 1 (the scroll bar comes first),
+    // appends when that is outside the list, and lays the menu out.
     int InsertItem(CMenuItem* item, int position);
     BOOL IsSeparatorLine(CControlBase* control) const;
     HRESULT LoadImageValue(const CString& value, BOOL loading, Gdiplus::Image*& image);

@@ -195,7 +195,7 @@ HRESULT CDuiTabCtrl::SetAttribute(const CString& name, const CString& value, BOO
     };
     for (const IntAttribute& attribute : integers) {
         if (name == attribute.name) {
-            *attribute.field = ToInt(value);
+            *attribute.field = ParseLayoutNumber(value);
             return LoadingResult(loading);
         }
     }
@@ -308,7 +308,8 @@ void CDuiTabCtrl::LoadTabNode(DuiXmlNode node) {
     const TabCustomType customType = ParseCustomType(node.Attribute(L"custom-type").Value());
     CString customColor = node.Attribute(L"custom-color").Value();
     const DuiXmlNode customWidthNode = node.Attribute(L"custom-width");
-    const int customWidth = customWidthNode.IsValid() ? ToInt(customWidthNode.Value()) : m_nItemWidth;
+    const int customWidth =
+        customWidthNode.IsValid() ? ParseLayoutNumber(customWidthNode.Value()) : m_nItemWidth;
     const DuiXmlNode imageIndexNode = node.Attribute(L"img-index");
     const int imageIndex = imageIndexNode.IsValid() ? ToInt(imageIndexNode.Value()) : -1;
     const DuiXmlNode imageCountNode = node.Attribute(L"img-count");
@@ -673,7 +674,7 @@ void CDuiTabCtrl::LayoutTabs() {
                 m_nTabHeight = item.nImageHeight;
             }
             item.rc = CRect(x, y, x + m_nTabItemWidth, y + m_nTabHeight);
-            x += m_nTabItemWidth;
+            x = ClampPosCoordinate(std::int64_t{x} + m_nTabItemWidth);
         } else {
             const int own = item.rc.IsRectEmpty() ? item.nFrameWidth : item.rc.Width();
             if (m_nTabItemHeight == 0) {
@@ -683,7 +684,7 @@ void CDuiTabCtrl::LayoutTabs() {
                 m_nTabWidth = own;
             }
             item.rc = CRect(x, y, x + m_nTabWidth, y + m_nTabItemHeight);
-            y += m_nTabItemHeight;
+            y = ClampPosCoordinate(std::int64_t{y} + m_nTabItemHeight);
         }
         if (i != count - 1) {
             if (m_pImageSeperator != nullptr) {
@@ -692,15 +693,15 @@ void CDuiTabCtrl::LayoutTabs() {
                         CRect(x, y, x + m_sizeSeperator.cx, y + m_sizeSeperator.cy);
                 }
                 if (Horizontal()) {
-                    x += m_sizeSeperator.cx;
+                    x = ClampPosCoordinate(std::int64_t{x} + m_sizeSeperator.cx);
                 } else {
-                    y += m_sizeSeperator.cy;
+                    y = ClampPosCoordinate(std::int64_t{y} + m_sizeSeperator.cy);
                 }
             } else if (m_nSpace > 0) {
                 if (Horizontal()) {
-                    x += m_nSpace;
+                    x = ClampPosCoordinate(std::int64_t{x} + m_nSpace);
                 } else {
-                    y += m_nSpace;
+                    y = ClampPosCoordinate(std::int64_t{y} + m_nSpace);
                 }
             }
         }

@@ -256,9 +256,9 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
                                     &format, &brush);
             }
             if (horizontal) {
-                x += item.rc.Width();
+                x = ClampPosCoordinate(std::int64_t{x} + item.rc.Width());
             } else {
-                y += item.rc.Height();
+                y = ClampPosCoordinate(std::int64_t{y} + item.rc.Height());
             }
             if (i != count - 1) {
                 if (m_pImageSeperator != nullptr) {
@@ -267,19 +267,19 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
                         graphics.DrawImage(m_pImageSeperator.get(),
                                            Gdiplus::Rect(x, y, drawWidth, item.rc.Height()), 0, 0,
                                            m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
-                        x += m_sizeSeperator.cx;
+                        x = ClampPosCoordinate(std::int64_t{x} + m_sizeSeperator.cx);
                     } else {
                         const int drawHeight = m_nSepWidth == -1 ? m_sizeSeperator.cy : m_nSepWidth;
                         graphics.DrawImage(m_pImageSeperator.get(),
                                            Gdiplus::Rect(x, y, item.rc.Width(), drawHeight), 0, 0,
                                            m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
-                        y += m_sizeSeperator.cy;
+                        y = ClampPosCoordinate(std::int64_t{y} + m_sizeSeperator.cy);
                     }
                 } else if (m_nSpace > 0) {
                     if (horizontal) {
-                        x += m_nSpace;
+                        x = ClampPosCoordinate(std::int64_t{x} + m_nSpace);
                     } else {
-                        y += m_nSpace;
+                        y = ClampPosCoordinate(std::int64_t{y} + m_nSpace);
                     }
                 }
             }

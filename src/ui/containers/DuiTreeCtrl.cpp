@@ -106,7 +106,7 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& name, const CString& value, BO
     for (const auto& entry : kIntegers) {
         if (name == entry.name) {
             // Held within the bounds of a position, so sums of a few fit.
-            this->*entry.field = ClampPosCoordinate(std::int64_t{StrToIntW(value.GetString())});
+            this->*entry.field = ParseLayoutNumber(value);
             return 1;
         }
     }
@@ -173,7 +173,7 @@ int CDuiTreeCtrl::Load(DuiXmlNode element) {
         for (DuiXmlNode node = element.Child(L"column"); node.IsValid(); node = node.NextSibling(L"column")) {
             const CString width = Attr(node, L"width");
             InsertColumn(-1, Substituted(Attr(node, L"title")),
-                         width.IsEmpty() ? -1 : _wtoi(width.GetString()), ArgbAttribute(node, L"crtext"));
+                         width.IsEmpty() ? -1 : ParseLayoutNumber(width), ArgbAttribute(node, L"crtext"));
         }
         // One layout at the end instead of one per node.
         m_bLoadingNodes = TRUE;

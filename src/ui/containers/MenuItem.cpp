@@ -121,7 +121,7 @@ HRESULT CMenuItem::SetAttribute(const CString& name, const CString& value, BOOL 
         return 1;
     }
     if (name == L"left") {
-        m_nTextLeft = StrToIntW(value.GetString());
+        m_nTextLeft = ParseLayoutNumber(value);
         return 1;
     }
     return E_FAIL;

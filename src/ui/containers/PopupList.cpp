@@ -51,7 +51,7 @@ HRESULT CPopupList::SetAttribute(const CString& name, const CString& value, BOOL
         return SetScrollImage(value, loading);
     }
     if (name == L"scroll-width") {
-        m_nScrollWidth = StrToIntW(value.GetString());
+        m_nScrollWidth = ParseLayoutNumber(value);
         return 1;
     }
     return E_FAIL;

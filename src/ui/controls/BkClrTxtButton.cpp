@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -34,7 +33,7 @@ HRESULT CBkClrTxtButton::SetAttribute(const CString& name, const CString& value,
         return hr;
     }
     if (name == L"arc") {
-        m_nArc = StrToIntW(value.GetString());
+        m_nArc = ParseLayoutNumber(value);
         return 1;
     }
     struct Named {

@@ -2,7 +2,6 @@
 
 #include "core/color/Color.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPosItem.h"
@@ -58,7 +57,7 @@ HRESULT CDuiLine::SetAttribute(const CString& name, const CString& value, BOOL l
         return 0;
     }
     if (name == L"line-width") {
-        m_nLineWidth = StrToIntW(value.GetString());
+        m_nLineWidth = ParseLayoutNumber(value);
         return 0;
     }
     return E_FAIL;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
 
@@ -51,7 +51,7 @@ HRESULT CDuiPicture::SetAttribute(const CString& name, const CString& value, BOO
         return hr;
     }
     if (name == L"framesize") {
-        m_nFrameSize = StrToIntW(value.GetString());
+        m_nFrameSize = ParseLayoutNumber(value);
         return 1;
     }
     int* corner = name == L"width-lt"    ? &m_nWLT
@@ -60,7 +60,7 @@ HRESULT CDuiPicture::SetAttribute(const CString& name, const CString& value, BOO
                   : name == L"height-rb" ? &m_nHRB
                                          : nullptr;
     if (corner != nullptr) {
-        *corner = StrToIntW(value.GetString());
+        *corner = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"mode") {

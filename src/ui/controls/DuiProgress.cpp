@@ -65,7 +65,7 @@ HRESULT CDuiProgress::SetAttribute(const CString& name, const CString& value, BO
         return SetForeImage(value, loading);
     }
     if (name == L"head-len") {
-        m_nHeadLength = StrToIntW(value.GetString());
+        m_nHeadLength = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"crtext") {

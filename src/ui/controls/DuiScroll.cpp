@@ -5,6 +5,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/controls/DuiButton.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -86,7 +87,7 @@ HRESULT CDuiScroll::SetAttribute(const CString& name, const CString& value, BOOL
     if (field == nullptr || value.IsEmpty()) {
         return E_FAIL;
     }
-    *field = _wtoi(value.GetString());
+    *field = ParseLayoutNumber(value);
     if (field == &m_nPageRange && m_nPageRange != 0) {
         m_bAutoPage = FALSE;
     }

@@ -1,12 +1,14 @@
 #include "ui/controls/DuiScrollEdit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
-#include "platform/string/Numeric.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/controls/VornelEdit4Dui.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPosItem.h"
 
 namespace {
 
@@ -49,15 +51,15 @@ HRESULT CDuiScrollEdit::SetAttribute(const CString& name, const CString& value, 
         return loading ? 1 : 0;
     }
     if (name == L"scroll-width") {
-        m_nScrollWidth = StrToIntW(value.GetString());
+        m_nScrollWidth = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"line-height") {
-        m_nLineHeight = StrToIntW(value.GetString());
+        m_nLineHeight = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"limit-height") {
-        m_nLimitHeight = StrToIntW(value.GetString());
+        m_nLimitHeight = ParseLayoutNumber(value);
         return 1;
     }
     return E_FAIL;
@@ -98,7 +100,8 @@ void CDuiScrollEdit::SyncScrollBar() {
         return;
     }
     const int lines = LineCount();
-    m_nScrollRange = lines * std::max(0, m_nLineHeight);
+    // Any number of lines: the range is held as a position is.
+    m_nScrollRange = ClampPosCoordinate(std::int64_t{lines} * std::max(0, m_nLineHeight));
     const bool visible = m_nLimitHeight < m_nScrollRange;
     m_pScrollBar->SetControlVisible(visible ? TRUE : FALSE);
     if (!visible) {
@@ -187,7 +190,8 @@ LRESULT CDuiScrollEdit::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPA
         const int position = static_cast<int>(wParam);
         const int hidden = HiddenLines();
         // 2: the pixels of one line on the bar; nothing scrolls while no line is hidden.
-        const int step = hidden > 0 ? LineCount() * m_nLineHeight / hidden : 0;
+        const int step =
+            hidden > 0 ? ClampPosCoordinate(std::int64_t{LineCount()} * m_nLineHeight / hidden) : 0;
         if (step > 0) {
             const int first = m_pEdit->GetFirstVisibleLine();
             if (position >= 0 && position < step) {

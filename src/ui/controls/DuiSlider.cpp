@@ -59,7 +59,7 @@ HRESULT CDuiSlider::SetAttribute(const CString& name, const CString& value, BOOL
                                           L"head-len"};
     for (int i = 0; i < 5; ++i) {
         if (name == numberNames[i]) {
-            *numbers[i] = StrToIntW(value.GetString());
+            *numbers[i] = ParseLayoutNumber(value);
             return 1;
         }
     }

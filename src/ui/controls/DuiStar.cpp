@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -33,7 +32,7 @@ HRESULT CDuiStar::SetAttribute(const CString& name, const CString& value, BOOL l
         return 0;
     }
     if (name == L"radius") {
-        m_nRadius = StrToIntW(value.GetString());
+        m_nRadius = ParseLayoutNumber(value);
         return 0;
     }
     return E_FAIL;

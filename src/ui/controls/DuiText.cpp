@@ -93,7 +93,7 @@ HRESULT CDuiText::SetAttribute(const CString& name, const CString& value, BOOL l
         return SetScrollImage(value, loading);
     }
     if (name == L"scroll-width") {
-        m_nScrollWidth = StrToIntW(value.GetString());
+        m_nScrollWidth = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"single-line") {

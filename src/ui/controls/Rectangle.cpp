@@ -65,7 +65,7 @@ HRESULT CRectangle::SetAttribute(const CString& name, const CString& value, BOOL
         return done;
     }
     if (name == L"round-radius") {
-        m_nRoundRadius = StrToIntW(value.GetString());
+        m_nRoundRadius = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"round-corner") {
@@ -79,7 +79,7 @@ HRESULT CRectangle::SetAttribute(const CString& name, const CString& value, BOOL
         return 1;
     }
     if (name == L"frame-width") {
-        m_nFrameWidth = StrToIntW(value.GetString());
+        m_nFrameWidth = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"begin-transparent") {

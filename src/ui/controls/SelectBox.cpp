@@ -1,10 +1,13 @@
 #include "ui/controls/SelectBox.h"
 
+#include <cstdint>
+
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -43,9 +46,9 @@ HRESULT CSelectBox::SetAttribute(const CString& name, const CString& value, BOOL
     } else if (name == L"crselect") {
         m_clrSelect = ParseColor(value, m_clrSelect.GetColor());
     } else if (name == L"col") {
-        m_nXCount = StrToIntW(value.GetString());
+        m_nXCount = ParseLayoutNumber(value);
     } else if (name == L"row") {
-        m_nYCount = StrToIntW(value.GetString());
+        m_nYCount = ParseLayoutNumber(value);
     } else {
         return E_FAIL;
     }
@@ -96,7 +99,7 @@ void CSelectBox::LoadItem(DuiXmlNode item) {
 // ---- Items ---------------------------------------------------------------------------------------
 
 int CSelectBox::Capacity() const {
-    return m_nXCount > 0 && m_nYCount > 0 ? m_nXCount * m_nYCount : 0;
+    return m_nXCount > 0 && m_nYCount > 0 ? ClampPosCoordinate(std::int64_t{m_nXCount} * m_nYCount) : 0;
 }
 
 bool CSelectBox::PlacePicture(Gdiplus::Image* loaded, int index) {

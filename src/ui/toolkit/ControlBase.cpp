@@ -160,7 +160,7 @@ HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BO
             size = isWidth ? GetPercentWidth() : GetPercentHeight();
         } else {
             text.Empty();
-            size = ClampPosCoordinate(std::int64_t{_wtoi(value.GetString())});
+            size = ParseLayoutNumber(value);
             DpiScale(size);
         }
         RECT rc = m_rc;
@@ -196,7 +196,7 @@ HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BO
         return 1;
     }
     if (name == L"tip-width") {
-        m_nTipWidth = StrToIntW(value.GetString());
+        m_nTipWidth = ParseLayoutNumber(value);
         return 0;
     }
     if (name == L"shortcut") {

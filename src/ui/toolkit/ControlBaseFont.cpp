@@ -65,7 +65,7 @@ HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value
         return 1;
     }
     if (name == L"fontwidth") {
-        m_nFontWidth = StrToIntW(value.GetString());
+        m_nFontWidth = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"valign") {
@@ -114,7 +114,7 @@ HRESULT CControlBaseFont::SetAttribute(const CString& name, const CString& value
         return LoadImageText(file) ? done : E_FAIL;
     }
     if (name == L"img-count") {
-        m_nImagePicCount = StrToIntW(value.GetString());
+        m_nImagePicCount = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"ellipsis") {

@@ -157,17 +157,17 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
     } else if (name == L"title") {
         m_strTitle = substituted();
     } else if (name == L"width") {
-        m_nWidth = ToInt(value);
+        m_nWidth = ParseLayoutNumber(value);
     } else if (name == L"height") {
-        m_nHeight = ToInt(value);
+        m_nHeight = ParseLayoutNumber(value);
     } else if (name == L"min-width") {
-        m_MinSize.cx = ToInt(value);
+        m_MinSize.cx = ParseLayoutNumber(value);
     } else if (name == L"min-height") {
-        m_MinSize.cy = ToInt(value);
+        m_MinSize.cy = ParseLayoutNumber(value);
     } else if (name == L"Max_width") {
-        m_nMaxWidth = ToInt(value);
+        m_nMaxWidth = ParseLayoutNumber(value);
     } else if (name == L"Max_height") {
-        m_nMaxHeight = ToInt(value);
+        m_nMaxHeight = ParseLayoutNumber(value);
     } else if (name == L"resize") {
         if (value.IsEmpty()) {
             return E_FAIL;
@@ -185,17 +185,17 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
     } else if (name == L"frame") {
         m_strFramePicture = substituted();
     } else if (name == L"framesize") {
-        m_nFrameSize = ToInt(value);
+        m_nFrameSize = ParseLayoutNumber(value);
     } else if (name == L"width-lt") {
-        m_nFrameWLT = ToInt(value);
+        m_nFrameWLT = ParseLayoutNumber(value);
     } else if (name == L"height-lt") {
-        m_nFrameHLT = ToInt(value);
+        m_nFrameHLT = ParseLayoutNumber(value);
     } else if (name == L"width-rb") {
-        m_nFrameWRB = ToInt(value);
+        m_nFrameWRB = ParseLayoutNumber(value);
     } else if (name == L"height-rb") {
-        m_nFrameHRB = ToInt(value);
+        m_nFrameHRB = ParseLayoutNumber(value);
     } else if (name == L"round-radius") {
-        m_nRoundRadius = ToInt(value);
+        m_nRoundRadius = ParseLayoutNumber(value);
     } else if (name == L"bkimg") {
         m_strBkImg = substituted();
     } else if (name == L"crbk") {
@@ -231,15 +231,15 @@ HRESULT CDlgBase::SetAttribute(const CString& name, const CString& value, BOOL l
         }
         return loadingResult;
     } else if (name == L"shadow-wlt") {
-        m_nShadowWLT = ToInt(value);
+        m_nShadowWLT = ParseLayoutNumber(value);
     } else if (name == L"shadow-hlt") {
-        m_nShadowHLT = ToInt(value);
+        m_nShadowHLT = ParseLayoutNumber(value);
     } else if (name == L"shadow-wrb") {
-        m_nShadowWRB = ToInt(value);
+        m_nShadowWRB = ParseLayoutNumber(value);
     } else if (name == L"shadow-hrb") {
-        m_nShadowHRB = ToInt(value);
+        m_nShadowHRB = ParseLayoutNumber(value);
     } else if (name == L"shadow-size") {
-        m_nShadowSize = ToInt(value);
+        m_nShadowSize = ParseLayoutNumber(value);
     } else if (name == L"topmost") {
         m_bTopMost = ToInt(value);
     } else if (name == L"wnd-drag") {

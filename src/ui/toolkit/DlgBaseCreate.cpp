@@ -11,6 +11,7 @@
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/Dpi.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
@@ -218,9 +219,9 @@ void CDlgBase::TakePendingDialogSize(int& width, int& height) const {
             continue;
         }
         if (pending.strAttribute == L"width") {
-            width = _wtoi(pending.strValue);
+            width = ParseLayoutNumber(pending.strValue);
         } else if (pending.strAttribute == L"height") {
-            height = _wtoi(pending.strValue);
+            height = ParseLayoutNumber(pending.strValue);
         }
     }
 }
@@ -232,15 +233,15 @@ void CDlgBase::ApplyDialogValues() {
         }
         const CString& attribute = pending.strAttribute;
         if (attribute == L"width") {
-            m_nWidth = _wtoi(pending.strValue);
+            m_nWidth = ParseLayoutNumber(pending.strValue);
             CDuiObject::SetRect(0, 0, m_nWidth, m_nHeight);
         } else if (attribute == L"height") {
-            m_nHeight = _wtoi(pending.strValue);
+            m_nHeight = ParseLayoutNumber(pending.strValue);
             CDuiObject::SetRect(0, 0, m_nWidth, m_nHeight);
         } else if (attribute == L"min-width") {
-            m_MinSize.cx = _wtoi(pending.strValue);
+            m_MinSize.cx = ParseLayoutNumber(pending.strValue);
         } else if (attribute == L"min-height") {
-            m_MinSize.cy = _wtoi(pending.strValue);
+            m_MinSize.cy = ParseLayoutNumber(pending.strValue);
         } else {
             SetAttribute(attribute, pending.strValue, TRUE);
         }

@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/Dpi.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -90,22 +91,28 @@ HRESULT CDlgPopup::SetAttribute(const CString& name, const CString& value, BOOL 
         m_bImageUseECM = number;
         return 0;
     }
-    int* field = nullptr;
+    int* size = nullptr;
     if (name == L"width") {
-        field = &m_nWidth;
+        size = &m_nWidth;
     } else if (name == L"height") {
-        field = &m_nHeight;
+        size = &m_nHeight;
     } else if (name == L"framesize") {
-        field = &m_nFrameSize;
+        size = &m_nFrameSize;
     } else if (name == L"width-lt") {
-        field = &m_nWLT;
+        size = &m_nWLT;
     } else if (name == L"height-lt") {
-        field = &m_nHLT;
+        size = &m_nHLT;
     } else if (name == L"width-rb") {
-        field = &m_nWRB;
+        size = &m_nWRB;
     } else if (name == L"height-rb") {
-        field = &m_nHRB;
-    } else if (name == L"autoclose") {
+        size = &m_nHRB;
+    }
+    if (size != nullptr) {
+        *size = ParseLayoutNumber(value);
+        return 1;
+    }
+    int* field = nullptr;
+    if (name == L"autoclose") {
         field = &m_bAutoClose;
     } else if (name == L"topmost") {
         field = &m_bTopMost;
@@ -302,6 +309,21 @@ CControlBase* CDlgPopup::SetControlRect(CControlBase* control, CRect rect) {
 
 CControlBase* CDlgPopup::SetControlRect(UINT controlId, CRect rect) {
     return SetControlRect(GetControlById(controlId), rect);
+}
+
+void CDlgPopup::SetControlRects(const std::vector<std::pair<CControlBase*, CRect>>& placements) {
+    if (placements.empty()) {
+        return;
+    }
+    for (const auto& [control, rect] : placements) {
+        if (control != nullptr) {
+            control->SetControlRect(rect.left, rect.top, rect.right, rect.bottom);
+        }
+    }
+    // Every control repaints, the placed ones among them, as each placed
+    // control's own repaint request would have asked.
+    ResetControlsUpdate();
+    RecheckHover();
 }
 
 CControlBase* CDlgPopup::SetControlVisible(CControlBase* control, BOOL visible) {

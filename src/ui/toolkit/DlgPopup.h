@@ -11,6 +11,7 @@
 // and the owner object set with SetParent (control events go there through
 // SendMessageToOwner).
 
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Rect.h"
@@ -78,6 +79,10 @@ public:
     virtual BOOL OnCloseWindow();
     virtual CControlBase* SetControlRect(CControlBase* control, CRect rect);
     virtual CControlBase* SetControlRect(UINT controlId, CRect rect);
+    // Places many controls at once (a menu's rows): one repaint of the
+    // window and one hover re-check for all of them, so that placing n
+    // controls costs O(n), not n re-checks of every control.
+    void SetControlRects(const std::vector<std::pair<CControlBase*, CRect>>& placements);
     virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
     virtual CControlBase* SetControlVisible(UINT controlId, BOOL visible);
     virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);

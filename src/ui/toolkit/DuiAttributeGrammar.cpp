@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/color/ColorRef.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiPosItem.h"
 
 namespace {
 
@@ -240,4 +242,8 @@ void ParseShortcutKey(const CString& text, int& keyCode, int& modifierCode) {
 
 bool ParseBoolValue(const CString& value) {
     return StrToIntW(value.GetString()) > 0 || value == L"true";
+}
+
+int ParseLayoutNumber(const CString& value) {
+    return ClampPosCoordinate(std::int64_t{_wtoi64(value.GetString())});
 }

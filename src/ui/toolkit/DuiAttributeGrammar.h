@@ -1,7 +1,7 @@
 #pragma once
 // The small value grammars that layout attributes share: colours, corner
-// sets, keyboard shortcuts and booleans. Keywords compare exactly, with case;
-// malformed numbers read as 0. UI thread only.
+// sets, keyboard shortcuts, booleans and layout numbers. Keywords compare
+// exactly, with case; malformed numbers read as 0. UI thread only.
 
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
@@ -45,3 +45,9 @@ void ParseShortcutKey(const CString& text, int& keyCode, int& modifierCode);
 
 // A boolean attribute: a positive number or exactly "true".
 bool ParseBoolValue(const CString& value);
+
+// A size or count that a layout gives ("item-height", "space", "max-height"):
+// the leading decimal number ([blanks][sign]digits, 0 when there is none),
+// held within 2^24 either way as positions are, so that the sums a layout
+// pass makes of a few of them still fit an int.
+int ParseLayoutNumber(const CString& value);

@@ -9,6 +9,7 @@
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiLogger.h"
@@ -62,7 +63,7 @@ HRESULT CDuiPanel::SetAttribute(const CString& name, const CString& value, BOOL 
         return SetScrollImage(m_pHScroll, value, loading);
     }
     if (name == L"scroll-width") {
-        m_nScrollWidth = StrToIntW(value.GetString());
+        m_nScrollWidth = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"xml") {
@@ -80,11 +81,11 @@ HRESULT CDuiPanel::SetAttribute(const CString& name, const CString& value, BOOL 
         return BindHandler(value, loading);
     }
     if (name == L"virtual-height") {
-        m_nVirtualHeight = StrToIntW(value.GetString());
+        m_nVirtualHeight = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"virtual-width") {
-        m_nVirtualWidth = StrToIntW(value.GetString());
+        m_nVirtualWidth = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"normal_scroll_skin") {

@@ -71,7 +71,7 @@ HRESULT CDuiArrow::SetAttribute(const CString& name, const CString& value, BOOL 
         }
         SetDownColor(value);
     } else if (name == L"pen-width") {
-        m_nPenWidth = StrToIntW(value.GetString());
+        m_nPenWidth = ParseLayoutNumber(value);
     } else {
         return E_FAIL;
     }

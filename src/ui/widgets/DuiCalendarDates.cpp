@@ -3,6 +3,7 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 
 #include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/DuiCalendarADate.h"
@@ -49,7 +50,9 @@ HRESULT CDuiCalendarDates::SetAttribute(const CString& name, const CString& valu
     if (target == nullptr) {
         return E_FAIL;
     }
-    *target = StrToIntW(value.GetString());
+    // The date is a plain number; the cell size and the span are layout numbers.
+    *target =
+        target == &m_nYear || target == &m_nMonth ? StrToIntW(value.GetString()) : ParseLayoutNumber(value);
     return 1;
 }
 

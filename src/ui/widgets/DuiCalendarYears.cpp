@@ -8,6 +8,7 @@
 
 #include "core/centres/ParamCenter.h"
 #include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -58,12 +59,11 @@ HRESULT CDuiCalendarYears::SetAttribute(const CString& name, const CString& valu
     if (target == nullptr) {
         return E_FAIL;
     }
-    *target = StrToIntW(value.GetString());
+    // Sizes and gaps are layout numbers, so that a row's offset fits; the
+    // year is a plain number.
+    *target = target == &m_nEndYear ? StrToIntW(value.GetString()) : ParseLayoutNumber(value);
     if (target == &m_nItemsPerRow && m_nItemsPerRow < 1) {
         m_nItemsPerRow = 1;  // the grid divides by it
-    } else if (target != &m_nEndYear) {
-        // Sizes and gaps are held as positions are, so that a row's offset fits.
-        *target = ClampPosCoordinate(std::int64_t{*target});
     }
     return 1;
 }

@@ -66,7 +66,7 @@ HRESULT CDuiFlashOrderQuoteDetailItem::SetAttribute(const CString& name, const C
     } else if (name == L"bk-transparent") {
         m_nBkTransparent = StrToIntW(value.GetString());
     } else if (name == L"line_height") {
-        m_nLineHeight = StrToIntW(value.GetString());
+        m_nLineHeight = ParseLayoutNumber(value);
     } else if (name == L"mark_font") {
         DuiFontInfo info;
         DuiSystem* system = DuiSystem::Instance();

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/string/Numeric.h"
 #include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/SliderPane.h"
@@ -107,7 +107,7 @@ HRESULT CDuiLoginAnnouncement::SetAttribute(const CString& name, const CString& 
         if (m_pSliderPane != nullptr) {
             m_pSliderPane->SetAttribute(L"pos", L"1," + value + L",-1,-1", loading);
         }
-        m_nTitleHeight = StrToIntW(value.GetString());
+        m_nTitleHeight = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"title_clr") {

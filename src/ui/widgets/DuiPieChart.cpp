@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawShape.h"
@@ -73,7 +72,7 @@ HRESULT CDuiPieChart::SetAttribute(const CString& name, const CString& value, BO
     } else if (name == L"inner-clr") {
         m_clrInner = ParseColor(value, 0).GetColor();
     } else if (name == L"select-frame-width") {
-        m_nSelectFrameWidth = StrToIntW(value.GetString());
+        m_nSelectFrameWidth = ParseLayoutNumber(value);
     } else if (name == L"select-clr") {
         m_clrSelect = ParseColor(value, 0).GetColor();
     } else if (name == L"hover-other-alpha") {
@@ -83,13 +82,13 @@ HRESULT CDuiPieChart::SetAttribute(const CString& name, const CString& value, BO
     } else if (name == L"select-text-color") {
         m_clrSelectText = ParseColor(value, 0);
     } else if (name == L"hint-width") {
-        m_nHintWidth = StrToIntW(value.GetString());
+        m_nHintWidth = ParseLayoutNumber(value);
     } else if (name == L"hint-height") {
-        m_nHintHeight = StrToIntW(value.GetString());
+        m_nHintHeight = ParseLayoutNumber(value);
     } else if (name == L"hint-bk-color") {
         m_clrHintBk = ParseColor(value, 0);
     } else if (name == L"hint-border-width") {
-        m_nHintBorderWidth = StrToIntW(value.GetString());
+        m_nHintBorderWidth = ParseLayoutNumber(value);
     } else if (name == L"hint-border-color") {
         m_clrHintBorder = ParseColor(value, 0);
     } else if (name == L"hint-font") {

@@ -1,10 +1,10 @@
 #include "ui/widgets/DuiSearchBox_LineBreak.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/string/Encoding.h"
-#include "platform/string/Numeric.h"
 #include "platform/window/EditControl.h"
 #include "platform/window/Input.h"
 #include "platform/window/Metrics.h"
@@ -15,6 +15,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::vector<CString> PosItems(const CString& pos) {
 }
 
 int PosNumber(const CString& item) {
-    return StrToIntW(item.GetString());
+    return ParseLayoutNumber(item);
 }
 
 CString StripBlanks(CString text) {
@@ -103,11 +104,11 @@ HRESULT CDuiSearchBox_LineBreak::SetAttribute(const CString& name, const CString
         return result;
     }
     if (name == L"line_height") {
-        m_nLineHeight = StrToIntW(value.GetString());
+        m_nLineHeight = ParseLayoutNumber(value);
     } else if (name == L"height_limit") {
-        m_nHeightLimit = StrToIntW(value.GetString());
+        m_nHeightLimit = ParseLayoutNumber(value);
     } else if (name == L"charcnts_limit") {
-        m_nCountLimit = StrToIntW(value.GetString());
+        m_nCountLimit = ParseLayoutNumber(value);
     } else if (name == L"charcnts_fmt") {
         m_strCountFormat = value;
         ParseDuiString(m_strCountFormat);
@@ -388,8 +389,8 @@ void CDuiSearchBox_LineBreak::Grow() {
         static_cast<int>(::SendMessage(scroll->GetEditWnd()->GetSafeHwnd(), EM_GETLINECOUNT, 0, 0));
     const std::vector<CString> items = PosItems(m_strInitialPos);
     if (lines > 1 && items.size() == 4 && m_nLineHeight > 0 && m_nInitialTop != 0) {
-        const int extra = (lines - 1) * m_nLineHeight;
-        scroll->SetContentHeight(m_nLineHeight + extra);
+        const int extra = ClampPosCoordinate(std::int64_t{lines - 1} * m_nLineHeight);
+        scroll->SetContentHeight(ClampPosCoordinate(std::int64_t{m_nLineHeight} + extra));
         const int top = m_nInitialTop - std::min(extra, std::max(m_nHeightLimit, 0));
         CString pos;
         pos.Format(L"%s, %d, %s, %s", items[0].GetString(), top, items[2].GetString(), items[3].GetString());
@@ -417,7 +418,8 @@ void CDuiSearchBox_LineBreak::InsertLineBreak() {
     int top = PosNumber(items[1]);
     if (auto* scroll = dynamic_cast<CDuiScrollEdit*>(m_pEdit)) {
         const int content = scroll->GetScrollRange();
-        const int grown = content == 0 ? 2 * m_nLineHeight : content + m_nLineHeight;
+        const int grown = ClampPosCoordinate(content == 0 ? std::int64_t{2} * m_nLineHeight
+                                                          : std::int64_t{content} + m_nLineHeight);
         scroll->SetContentHeight(grown);
         if (grown >= m_nHeightLimit) {
             OnPositionChange();

@@ -1,9 +1,11 @@
 #include "ui/widgets/DuiStackItemPanel.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -80,7 +82,7 @@ void CDuiStackItemPanel::LayoutItems() {
         if (child->GetPercentHeight() != 0) {
             child->SetAttribute(L"height", L"0", FALSE);
         }
-        x += width + m_nSpace;
+        x = ClampPosCoordinate(std::int64_t{x} + width + m_nSpace);
         if (m_nFirstItem == 0) {
             m_nFirstItem = static_cast<int>(i);
         }
@@ -127,7 +129,7 @@ void CDuiStackItemPanel::MoveItems(bool forward) {
         if (width < 0) {
             return;
         }
-        m_nScrollOffset += width;
+        m_nScrollOffset = ClampPosCoordinate(std::int64_t{m_nScrollOffset} + width);
         if (m_pMoveBehind != nullptr && m_nVirtualWidth < visibleWidth + m_nScrollOffset) {
             m_pMoveBehind->SetControlDisable(TRUE);
         }

@@ -1,8 +1,11 @@
 #include "ui/widgets/DuiStackPanel.h"
 
-#include "platform/string/Numeric.h"
+#include <algorithm>
+#include <cstdint>
+
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/DuiXmlInclude.h"
@@ -42,7 +45,7 @@ HRESULT CDuiStackPanel::SetAttribute(const CString& name, const CString& value, 
         return LoadingResult(loading);
     }
     if (name == L"space") {
-        m_nSpace = _wtoi(value.GetString());
+        m_nSpace = ParseLayoutNumber(value);
         return LoadingResult(loading);
     }
     if (name == L"last-fill") {
@@ -104,7 +107,13 @@ void CDuiStackPanel::LayoutItems() {
     }
     const bool horizontal = m_nDirection == 1;
     const int panelLength = horizontal ? m_rc.right - m_rc.left : m_rc.bottom - m_rc.top;
-    const int fitLength = visibleCount == 0 ? 0 : (panelLength - m_nSpace * visibleCount) / visibleCount;
+    // Sizes are held within the bounds of a position; their sums over any
+    // number of children are too.
+    const int fitLength =
+        visibleCount == 0
+            ? 0
+            : ClampPosCoordinate((std::int64_t{panelLength} - std::int64_t{m_nSpace} * visibleCount) /
+                                 visibleCount);
     int offset = 0;
     const size_t count = m_vecControl.size();
     for (size_t i = 0; i < count; ++i) {
@@ -130,7 +139,7 @@ void CDuiStackPanel::LayoutItems() {
                 length = horizontal ? child->GetPercentWidth() : child->GetPercentHeight();
             }
             pos.Format(horizontal ? L"%d,0,%d,-0" : L"0,%d,-0,%d", offset, offset + length);
-            offset += length + m_nSpace;
+            offset = ClampPosCoordinate(std::int64_t{offset} + length + m_nSpace);
         }
         child->SetPosText(pos);
     }

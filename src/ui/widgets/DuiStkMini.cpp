@@ -4,6 +4,7 @@
 #include "core/centres/UserSetting.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -64,7 +65,7 @@ HRESULT CDuiStkMini::SetAttribute(const CString& name, const CString& value, BOO
         ParseDuiString(key);
         m_strFontKey = key;
     } else if (name == L"editid_width") {
-        m_nEditIdWidth = StrToIntW(value.GetString());
+        m_nEditIdWidth = ParseLayoutNumber(value);
     } else {
         return E_FAIL;
     }

@@ -1,6 +1,6 @@
 #include "ui/widgets/DuiStyledRoundButton.h"
 
-#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/widgets/StyledComponent.h"
 #include "ui/widgets/StyledComponentRoundRectangle.h"
@@ -52,7 +52,7 @@ HRESULT CDuiStyledRoundButton::SetAttribute(const CString& name, const CString& 
         return SetStyledTypeWord(m_nStyledType, value, kRoundButtonTypeWords);
     }
     if (name == L"radius") {
-        m_nRadius = _wtoi(value.GetString());
+        m_nRadius = ParseLayoutNumber(value);
         return 1;
     }
     return m_textColors.SetAttribute(name, value);

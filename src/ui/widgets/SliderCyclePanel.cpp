@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/log/Log_File.h"
-#include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -61,11 +62,11 @@ HRESULT CSliderCyclePanel::SetAttribute(const CString& name, const CString& valu
         return hr;
     }
     if (name == L"space") {
-        m_nSpace = StrToIntW(value.GetString());
+        m_nSpace = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"item-size") {
-        m_nItemSize = StrToIntW(value.GetString());
+        m_nItemSize = ParseLayoutNumber(value);
         return 1;
     }
     return E_FAIL;
@@ -444,7 +445,9 @@ void CSliderCyclePanel::OnItemHover(int x, int y) {
 BOOL CSliderCyclePanel::OnMouseMove(UINT flags, CPoint point) {
     const int pitch = GetPitch();
     if (m_bDragging && pitch > 0 && m_nDragIndex >= 0) {
-        const int distance = GetScrollOffsetY() + point.y - m_rc.top - (m_nDragIndex * pitch + pitch / 2);
+        // In 64 bits: the dragged entry may lie any number of pitches down.
+        const std::int64_t distance = std::int64_t{GetScrollOffsetY()} + point.y - m_rc.top -
+                                      (std::int64_t{m_nDragIndex} * pitch + pitch / 2);
         if (std::abs(distance) >= pitch / 2) {
             if (distance < 0 && m_nDragIndex > 0) {
                 SwapData(m_nDragIndex - 1, m_nDragIndex);

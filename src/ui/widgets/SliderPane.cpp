@@ -10,6 +10,7 @@
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -91,11 +92,11 @@ HRESULT CSliderPane::SetAttribute(const CString& name, const CString& value, BOO
         }
         m_strTemplateXml = layout;
     } else if (name == L"item-count") {
-        m_nItemCount = _wtoi(value.GetString());
+        m_nItemCount = ParseLayoutNumber(value);
     } else if (name == L"fit-item-size") {
         m_bFitItemSize = (_wtoi(value.GetString()) > 0 || value == L"true") ? TRUE : FALSE;
     } else if (name == L"space") {
-        m_nSpace = _wtoi(value.GetString());
+        m_nSpace = ParseLayoutNumber(value);
     } else if (name == L"item-bk-name") {
         m_strItemBkName = Substituted(value);
     } else if (name == L"item-hover") {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiDrawShape.h"
 
 namespace {
@@ -37,7 +37,7 @@ HRESULT CStyledComponentMathSymbol::SetAttribute(const CString& name, const CStr
         return kTaken;
     }
     if (name == L"pen-width") {
-        m_nSignPenWidth = _wtoi(value.GetString());
+        m_nSignPenWidth = ParseLayoutNumber(value);
         return kTaken;
     }
     return E_FAIL;

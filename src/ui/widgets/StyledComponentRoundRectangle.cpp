@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiDrawShape.h"
 
@@ -18,7 +17,7 @@ HRESULT CStyledComponentRoundRectangle::SetAttribute(const CString& name, const 
         return hr;
     }
     if (name == L"radius") {
-        m_nRadius = _wtoi(value.GetString());
+        m_nRadius = ParseLayoutNumber(value);
         return kTaken;
     }
     if (name == L"round_corner") {

@@ -299,6 +299,110 @@ TEST_F(DuiMenuUiTest, TallMenuScrollsWithItsBarAndTheWheel) {
     menu->DestroyWindow();
 }
 
+// The menu's numbers are held within 2^24 either way, and so are the sums
+// its layout makes of them however many rows there are: the rows pile up at
+// the bound instead of overflowing. Each menu holds an item, a separator
+// and an item, all without titles, and is painted with its top row hovered.
+TEST_F(DuiMenuUiTest, LayoutNumbersTable) {
+    constexpr int B = 1 << 24;
+    struct Case {
+        const char* attributes;
+        CRect top, line, bottom;  // the rows from the top
+        int content;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {R"(item-height="16777216")",
+         {2, 2, 118, 2 + B},
+         {34, B + 1, 111, B + 2},
+         {2, B, 118, 2 * B},
+         B,
+         false},
+        {R"(item-height="16777217")",
+         {2, 2, 118, 2 + B},
+         {34, B + 1, 111, B + 2},
+         {2, B, 118, 2 * B},
+         B,
+         false},
+        {R"(item-height="2147483647")",
+         {2, 2, 118, 2 + B},
+         {34, B + 1, 111, B + 2},
+         {2, B, 118, 2 * B},
+         B,
+         false},
+        {R"(item-height="-2147483648")",
+         {2, 2, 118, 2 - B},
+         {34, 3 - B, 111, 4 - B},
+         {2, 6 - B, 118, 6 - 2 * B},
+         2 - B,
+         false},
+        {R"(item-height="abc")", {2, 2, 118, 2}, {34, 3, 111, 4}, {2, 6, 118, 6}, 8, false},
+        {R"(top-height="2147483647")",
+         {2, B, 118, B + 30},
+         {34, B + 1, 111, B + 2},
+         {2, B, 118, B + 30},
+         B,
+         false},
+        {R"(bottom-height="2147483647")", {2, 2, 118, 32}, {34, 33, 111, 34}, {2, 36, 118, 66}, B, false},
+        // Scrolling: the items end scroll width + 2 before the edge.
+        {R"(item-height="2147483647" max-height="100")",
+         {2, 2, 110, 2 + B},
+         {34, B + 1, 111, B + 2},
+         {2, B, 110, 2 * B},
+         B,
+         true},
+        {R"(item-height="2147483647" max-height="2147483647")",
+         {2, 2, 118, 2 + B},
+         {34, B + 1, 111, B + 2},
+         {2, B, 118, 2 * B},
+         B,
+         false},
+        {R"(width="2147483647")", {2, 2, B - 2, 32}, {34, 33, B - 9, 34}, {2, 36, B - 2, 66}, 68, false},
+        {R"(frame-width="2147483647" sep-height="-2147483648" fontwidth="12abc")",
+         {2, 2, 118, 32},
+         {34, 33, 111, 34},
+         {2, 36, 118, 66},
+         68,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const std::string xml = std::string(R"(<?xml version="1.0"?><menu width="120" )") + c.attributes +
+                                R"(><item title=""/><item type="separator"/><item title=""/></menu>)";
+        CDuiMenu* menu = OpenMenu("numbers.xml", xml, 10, 10);
+        ASSERT_NE(menu, nullptr);
+        const std::vector<CControlBase*> rows = Rows(menu);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(CRect(rows[0]->GetRect()), c.top);
+        EXPECT_EQ(CRect(rows[1]->GetRect()), c.line);
+        EXPECT_EQ(CRect(rows[2]->GetRect()), c.bottom);
+        EXPECT_EQ(menu->GetContentHeight(), c.content);
+        EXPECT_EQ(menu->GetScrollBar()->GetVisible(), c.scrolls ? TRUE : FALSE);
+        if (c.scrolls) {
+            EXPECT_EQ(CRect(menu->GetScrollBar()->GetRect()), CRect(111, 1, 119, 99));
+            EXPECT_EQ(menu->GetScrollBar()->GetScrollMaxRange(), B);
+        }
+        Display().MoveMouse(POINT{10 + 5, 10 + 3});
+        Display().RunUntilIdle();
+        menu->DestroyWindow();
+        Display().RunUntilIdle();
+    }
+    // The text start held at the bound: the menu widens to hold it and the title.
+    CDuiMenu* menu = OpenMenu("left.xml", R"(<?xml version="1.0"?><menu width="120" font="DejaVu Sans"
+        left="2147483647"><item title=""/><item type="separator"/><item title=""/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    const int width = B + 4 + TitleWidth(L"");
+    EXPECT_EQ(menu->GetMenuWidth(), width);
+    const std::vector<CControlBase*> rows = Rows(menu);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CRect(rows[0]->GetRect()), CRect(2, 2, width - 2, 32));
+    EXPECT_EQ(CRect(rows[1]->GetRect()), CRect(B + 4, 33, width - 9, 34));
+    EXPECT_EQ(CRect(rows[2]->GetRect()), CRect(2, 36, width - 2, 66));
+    EXPECT_EQ(menu->GetContentHeight(), 68);
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
+}
+
 TEST_F(DuiMenuUiTest, DraggingTheThumbScrollsTheRows) {
     // 320 pixels of rows shown 200 high: the bar (1..199) has a page of 198
     // and a thumb of 198 x 198 / 320 = 122 pixels, which travels 76 pixels.

@@ -159,4 +159,33 @@ TEST(DuiAttributeGrammarTest, Booleans) {
     }
 }
 
+// Sizes and counts of layouts stay within 2^24 either way, whatever the text
+// says: past the bound, at the ends of an int and beyond them.
+TEST(DuiAttributeGrammarTest, LayoutNumbers) {
+    constexpr int kBound = 1 << 24;
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"30", 30},
+        {L" \t30", 30},
+        {L"+7", 7},
+        {L"-5", -5},
+        {L"12abc", 12},
+        {L"abc", 0},
+        {L"", 0},
+        {L"-", 0},
+        {L"0x10", 0},
+        {L"16777215", kBound - 1},
+        {L"16777216", kBound},
+        {L"16777217", kBound},
+        {L"-16777216", -kBound},
+        {L"-16777217", -kBound},
+        {L"2147483647", kBound},
+        {L"-2147483648", -kBound},
+        {L"4294967297", kBound},  // not wrapped round to 1
+        {L"-99999999999999999999999", -kBound},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(ParseLayoutNumber(text), value) << CString(text).GetString();
+    }
+}
+
 }  // namespace

@@ -130,6 +130,46 @@ TEST_F(DuiStackPanelUiTest, AScrollingColumnFollowsItsContent) {
     }
 }
 
+// The gap is held within 2^24 either way and so are the offsets the stack
+// adds up from it, however many children there are: past the bound the
+// children pile up at it instead of overflowing.
+TEST_F(DuiStackPanelUiTest, LayoutNumbersTable) {
+    constexpr int B = 1 << 24;
+    struct Case {
+        const wchar_t* tag;
+        const wchar_t* attributes;
+        CRect a, b, c;
+        int content;
+    };
+    const Case cases[] = {
+        {L"stack_panel", L"space=\"16777216\"", {0, 0, 50, 300}, {B, 0, B, 300}, {B, 0, B, 300}, B},
+        {L"stack_panel", L"space=\"16777217\"", {0, 0, 50, 300}, {B, 0, B, 300}, {B, 0, B, 300}, B},
+        {L"stack_panel", L"space=\"2147483647\"", {0, 0, 50, 300}, {B, 0, B, 300}, {B, 0, B, 300}, B},
+        // One shared length: (400 + 3 x 2^24) / 3 held at 2^24, the gap taking it back.
+        {L"stack_panel",
+         L"space=\"-2147483648\" fit-item-size=\"1\"",
+         {0, 0, B, 300},
+         {0, 0, B, 300},
+         {0, 0, B, 300},
+         0},
+        {L"stack_panel", L"space=\"abc\"", {0, 0, 50, 300}, {50, 0, 130, 300}, {130, 0, 160, 300}, 160},
+        {L"stackitem_panel", L"space=\"2147483647\"", {0, 0, 50, 300}, {B, 0, B, 300}, {B, 0, B, 300}, B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << CString(c.tag).GetString() << " " << CString(c.attributes).GetString());
+        CDuiStackPanel* stack =
+            OpenStack(std::wstring(L"direction=\"horizontal\" ") + c.attributes, kThree, c.tag);
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(RectOf(L"a"), c.a);
+        EXPECT_EQ(RectOf(L"b"), c.b);
+        EXPECT_EQ(RectOf(L"c"), c.c);
+        EXPECT_EQ(stack->GetContentLength(), c.content);
+        Picture();
+        Close();
+    }
+}
+
 TEST_F(DuiStackPanelUiTest, AStackedLayoutLoadsFromItsOwnFile) {
     WriteFile("xml/stacked.xml", R"(<?xml version="1.0"?>
 <stack_panel direction="horizontal"><rect name="x" width="40"/><rect name="y" width="60"/></stack_panel>)");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -43,9 +44,13 @@ protected:
     // A 200 x 100 panel at (10,10) with 30-pixel entries, filled with
     // `count` entries 0..count-1.
     CSliderCyclePanel* Open(int count, const std::wstring& attributes = L"", int itemSize = 30) {
+        return OpenSized(count, std::to_wstring(itemSize), attributes);
+    }
+    // The same with the "item-size" text as the layout gives it.
+    CSliderCyclePanel* OpenSized(int count, const std::wstring& itemSize, const std::wstring& attributes) {
         const std::wstring xml =
-            L"<layout><cycle_panel name=\"c\" pos=\"10,10,210,110\" item-size=\"" +
-            std::to_wstring(itemSize) + L"\" " + attributes +
+            L"<layout><cycle_panel name=\"c\" pos=\"10,10,210,110\" item-size=\"" + itemSize + L"\" " +
+            attributes +
             LR"(><template><img name="square" pos="100,5,120,25" image="skins\square.png" mode="extrude"/></template>
                 <select><img pos="0,0,-0,-0" image="skins\select.png" mode="extrude"/></select>
                 <hover><img pos="0,0,-0,-0" image="skins\hover.png" mode="extrude"/></hover>
@@ -63,7 +68,8 @@ protected:
             m_fills.push_back(index);
             m_values.push_back(*std::static_pointer_cast<int>(entry));
         };
-        panel->SetAttribute(L"virtual-height", std::to_wstring(count * panel->GetPitch()).c_str(), FALSE);
+        panel->SetAttribute(L"virtual-height",
+                            std::to_wstring(std::int64_t{count} * panel->GetPitch()).c_str(), FALSE);
         panel->OnPositionChange();
         return panel;
     }
@@ -349,6 +355,48 @@ TEST_F(SliderCyclePanelUiTest, RoundedClipShowsTheBackgroundInTheCorners) {
     Paint(panel, m_canvas);
     EXPECT_EQ(m_canvas.At(10, 10), kWhite);
     EXPECT_TRUE(Bluish(m_canvas.At(14, 14)));
+}
+
+// The entry size and the gap are held within 2^24 either way, so their sum
+// (the pitch) always fits, and so do the offsets of entries far down the
+// list: the 500th entry dragged from the top changes places with the one
+// above it, as it would at any pitch.
+TEST_F(SliderCyclePanelUiTest, LayoutNumbersTable) {
+    constexpr int B = 1 << 24;
+    struct Case {
+        const wchar_t* itemSize;
+        const wchar_t* space;
+        int pitch;
+        int slots;  // in the 100-pixel view: one row and one more, or none
+    };
+    const Case cases[] = {
+        {L"16777216", L"0", B, 2},
+        {L"16777217", L"0", B, 2},
+        {L"2147483647", L"2147483647", 2 * B, 2},
+        {L"16777217", L"-1", B - 1, 2},
+        {L"30", L"2147483647", B + 30, 2},
+        {L"-2147483648", L"0", -B, 0},
+        {L"30", L"-2147483648", 30 - B, 0},
+        {L"abc", L"12abc", 12, 10},  // (100 - 1 + 12) / 12 = 9 rows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << CString(c.itemSize).GetString() << " " << CString(c.space).GetString());
+        auto* panel = OpenSized(600, c.itemSize, std::wstring(L"space=\"") + c.space + L"\"");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetPitch(), c.pitch);
+        EXPECT_EQ(panel->GetVisibleSlotCount(), c.slots);
+        ScrollTo(panel, 300);
+        Paint(panel, m_canvas);
+        panel->m_bDragging = true;
+        panel->m_nDragIndex = 500;
+        panel->OnMouseMove(MK_LBUTTON, CPoint(60, 55));
+        const bool moved = c.pitch > 0;
+        EXPECT_EQ(panel->m_nDragIndex, moved ? 499 : 500);
+        EXPECT_EQ(*std::static_pointer_cast<int>(panel->m_vecData[499]), moved ? 500 : 499);
+        panel->OnLButtonUp(0, CPoint(60, 55));
+        ClearLayout();
+    }
 }
 
 TEST_F(SliderCyclePanelUiTest, ZeroPitchAndNoSlotFunctionMakeNoSlots) {
