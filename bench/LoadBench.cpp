@@ -17,20 +17,23 @@
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
-// are not timed.
+// are not timed. The time is the loading thread's CPU time (user and
+// system), so that a busy machine taking the processor away now and then
+// does not show as a cost of the load; the fastest of the repeats counts.
 //
 // Sizes and repeats are options of the program, read before Google
 // Benchmark's own (its --benchmark_filter picks shapes):
 //   --load_scale=F            every shape's n times F (default 1)
 //   --load_n=SHAPE:N,...      the n of named shapes
-//   --load_reps=R             loads per size, the fastest counts (default 3)
+//   --load_reps=R             loads per size, taken in turn with the other
+//                             size; the fastest counts (default 3)
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +58,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time, in seconds.
+double ThreadSeconds() {
+    timespec spent{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
 
 // ---- Options ------------------------------------------------------------------------------------
 
@@ -174,8 +182,8 @@ Toolkit& Ui() {
     return toolkit;
 }
 
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+double Seconds(double start) {
+    return ThreadSeconds() - start;
 }
 
 // A modeless dialog of the body, its window made but not shown.
@@ -196,6 +204,16 @@ std::wstring Number(int i) {
     return std::to_wstring(i);
 }
 
+// "<prefix>0" .. "<prefix>n-1", made before a timed load.
+std::vector<CString> Names(const wchar_t* prefix, int n) {
+    std::vector<CString> names;
+    names.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        names.emplace_back((prefix + Number(i)).c_str());
+    }
+    return names;
+}
+
 // ---- Shapes: each loads n items and answers the seconds the load took ----------------------------
 
 double LoadMenu(const std::wstring& rows) {
@@ -206,7 +224,7 @@ double LoadMenu(const std::wstring& rows) {
             .c_str());
     auto* menu = new CDuiMenu(L"", 14, 0);
     menu->SetAutoClose(FALSE);
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadSeconds();
     const BOOL loaded = menu->LoadXmlContent(content, owner, 100, 100, 1044);
     const double seconds = Seconds(start);
     delete menu;
@@ -235,7 +253,7 @@ const wchar_t kTreeStart[] =
     L"<column title=\"Name\" width=\"200\"/>";
 
 double LoadDialog(const std::wstring& body) {
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadSeconds();
     CDlgBase* dialog = OpenDialog(body);
     const double seconds = Seconds(start);
     if (dialog == nullptr) {
@@ -269,12 +287,8 @@ double TreeInsert(int n, bool underOneNode) {
     if (tree == nullptr) {
         return -1.0;
     }
-    std::vector<CString> ids;
-    ids.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        ids.emplace_back((L"n" + Number(i)).c_str());
-    }
-    const Clock::time_point start = Clock::now();
+    const std::vector<CString> ids = Names(L"n", n);
+    const double start = ThreadSeconds();
     const int parent = underOneNode ? tree->InsertNode(0, CString(L"p")) : 0;
     for (const CString& id : ids) {
         tree->InsertNode(parent, id);
@@ -326,7 +340,7 @@ double GridInsertPaged(int n) {
         texts.emplace_back((L"Name " + Number(i)).c_str());
     }
     const CString price(L"12.5");
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < n; ++i) {
         const CString& code = texts[static_cast<std::size_t>(i) * 2];
         const int row = grid->InsertRow(-1, code);
@@ -346,12 +360,8 @@ double GridInsertColumns(int n) {
     if (grid == nullptr) {
         return -1.0;
     }
-    std::vector<CString> titles;
-    titles.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        titles.emplace_back((L"C" + Number(i)).c_str());
-    }
-    const Clock::time_point start = Clock::now();
+    const std::vector<CString> titles = Names(L"C", n);
+    const double start = ThreadSeconds();
     for (const CString& title : titles) {
         grid->InsertColumn(-1, title, 60);
     }
@@ -382,17 +392,22 @@ const std::vector<Shape>& Shapes() {
     return shapes;
 }
 
-// The fastest of the repeats at one size; negative when a load failed.
-double Fastest(const Shape& shape, int n) {
-    double best = -1.0;
+// Loads at n and at 4n in turn, so that both sizes see the machine as it is
+// at the time; the fastest load of each size counts. False when a load
+// failed.
+bool FastestPair(const Shape& shape, int n, double& atN, double& at4N) {
+    atN = -1.0;
+    at4N = -1.0;
     for (int rep = 0; rep < Settings().reps; ++rep) {
-        const double seconds = shape.load(n);
-        if (seconds < 0.0) {
-            return -1.0;
+        for (const auto& [size, best] : {std::pair<int, double*>{n, &atN}, {4 * n, &at4N}}) {
+            const double seconds = shape.load(size);
+            if (seconds < 0.0) {
+                return false;
+            }
+            *best = *best < 0.0 ? seconds : std::min(*best, seconds);
         }
-        best = best < 0.0 ? seconds : std::min(best, seconds);
     }
-    return best;
+    return true;
 }
 
 void RunShape(benchmark::State& state, const Shape& shape) {
@@ -401,9 +416,7 @@ void RunShape(benchmark::State& state, const Shape& shape) {
     double atN = 0.0;
     double at4N = 0.0;
     for (auto _ : state) {
-        atN = Fastest(shape, n);
-        at4N = Fastest(shape, 4 * n);
-        if (atN < 0.0 || at4N < 0.0) {
+        if (!FastestPair(shape, n, atN, at4N)) {
             state.SkipWithError("the load failed");
             return;
         }
