@@ -112,6 +112,9 @@ BOOL CDuiGridCtrl::IsClassName(LPCTSTR className) {
 // ---- Attributes ------------------------------------------------------------------------------
 
 HRESULT CDuiGridCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    // Row height, paging and the bar width shape the row layout: the next
+    // row added lays out all of them again.
+    m_bRowsLaidOut = FALSE;
     const HRESULT hr = CDuiPanel::SetAttribute(name, value, loading);
     if (hr >= 0) {
         return hr;
@@ -414,13 +417,18 @@ int CDuiGridCtrl::InsertColumn(int index, const CString& title, int width, DWORD
         column.separatorMark = separatorMark;
     }
     column.groupKeys = GroupKeys(groups);
-    if (index < 0 || index >= GetColumnCount()) {
+    const bool append = index < 0 || index >= GetColumnCount();
+    if (append) {
         m_vecColumnInfo.push_back(std::move(column));
     } else {
         m_vecColumnInfo.insert(m_vecColumnInfo.begin() + index, std::move(column));
     }
-    LayoutColumns();
-    UpdateHorizontalBar();
+    if (append && LayoutAppendedColumn()) {
+        UpdateHorizontalBar(m_vecColumnInfo.back().rc.right);
+    } else {
+        LayoutColumns();
+        UpdateHorizontalBar();
+    }
     UpdateControl(TRUE);
     return 1;
 }
@@ -434,18 +442,43 @@ int CDuiGridCtrl::ResolvedColumnWidth(int column, int x) const {
     return rest < 0 ? 100 : rest;
 }
 
+int CDuiGridCtrl::PlaceColumn(int column, int x) {
+    const int right = ClampPosCoordinate(std::int64_t{x} + ResolvedColumnWidth(column, x));
+    m_vecColumnInfo[column].rc = CRect(x, 0, right, m_nHeaderHeight);
+    return right;
+}
+
 void CDuiGridCtrl::LayoutColumns() {
     int x = 0;
     for (int i = 0; i < GetColumnCount(); ++i) {
-        const int right = ClampPosCoordinate(std::int64_t{x} + ResolvedColumnWidth(i, x));
-        m_vecColumnInfo[i].rc = CRect(x, 0, right, m_nHeaderHeight);
-        x = right;
+        x = PlaceColumn(i, x);
     }
+    m_bColumnsLaidOut = TRUE;
+    m_nColumnsLaidWidth = m_rc.right - m_rc.left;
+    m_nColumnsLaidHeader = m_nHeaderHeight;
+    // The cells of the rows follow the columns at the next row layout.
+    m_bRowsLaidOut = FALSE;
+}
+
+BOOL CDuiGridCtrl::LayoutAppendedColumn() {
+    if (!m_bColumnsLaidOut || m_nColumnsLaidWidth != m_rc.right - m_rc.left ||
+        m_nColumnsLaidHeader != m_nHeaderHeight) {
+        return FALSE;
+    }
+    // The columns before it keep their places (a column that takes the
+    // width left over only looks at the columns before it), and so do the
+    // cells of the rows: none of them reaches the new column yet.
+    const int last = GetColumnCount() - 1;
+    PlaceColumn(last, last > 0 ? m_vecColumnInfo[last - 1].rc.right : 0);
+    return TRUE;
 }
 
 void CDuiGridCtrl::UpdateHorizontalBar() {
+    UpdateHorizontalBar(GetTotalColumnsWidth());
+}
+
+void CDuiGridCtrl::UpdateHorizontalBar(int total) {
     const int width = m_rc.right - m_rc.left;
-    const int total = GetTotalColumnsWidth();
     const BOOL visible = total > width ? TRUE : FALSE;
     m_pHScroll->SetVisible(visible);
     m_pHScroll->SetScrollMaxRange(total);
@@ -504,16 +537,7 @@ int CDuiGridCtrl::InsertRowRecord(int index, const GridRowInfo& row) {
     for (GridItemInfo& item : inserted.items) {
         item.controls.clear();
     }
-    if (append && !m_bLayoutLock && index > 0 && !IsPaging() && m_nPageRowSize <= 0) {
-        // Appending lays out only the new row: the rows before it keep their
-        // places, so long lists fill in linear time.
-        const CRect& previous = m_vecRowInfo[index - 1].rc;
-        LayoutRow(inserted, previous.bottom);
-        const int controlHeight = m_rc.bottom - m_rc.top;
-        const int y = inserted.rc.bottom;
-        m_pVScroll->SetVisible(y > controlHeight - m_nHeaderHeight ? TRUE : FALSE);
-        m_pVScroll->SetScrollMaxRange(y + (m_pHScroll->GetVisible() ? m_nScrollWidth : 0));
-    } else {
+    if (!append || !LayoutAppendedRow(index)) {
         CalcPages();
     }
     UpdateControl(TRUE);
@@ -772,6 +796,7 @@ void CDuiGridCtrl::LayoutRow(GridRowInfo& row, int y) {
 
 void CDuiGridCtrl::CalcPages() {
     if (m_bLayoutLock) {
+        m_bRowsLaidOut = FALSE;
         return;
     }
     int y = 0;
@@ -779,32 +804,80 @@ void CDuiGridCtrl::CalcPages() {
         LayoutRow(row, y);
         y = row.rc.bottom;
     }
+    m_bRowsLaidOut = TRUE;
+    m_nPageRowsHeight = IsPaging() ? SumPageRowsHeight() : 0;
+    PlaceVerticalBarAndPager(y, FALSE);
+}
+
+BOOL CDuiGridCtrl::LayoutAppendedRow(int index) {
+    if (m_bLayoutLock || !m_bRowsLaidOut || index == 0) {
+        return FALSE;
+    }
+    // The rows before it keep their places and the current page keeps its
+    // rows unless the new row joins it, so adding a row costs one row.
+    GridRowInfo& row = m_vecRowInfo[index];
+    LayoutRow(row, m_vecRowInfo[index - 1].rc.bottom);
+    if (IsPaging()) {
+        if (index == m_nPageRowSize) {
+            // The row that starts paging.
+            m_nPageRowsHeight = SumPageRowsHeight();
+        } else if (index >= PageFirstRow() && index < PageEndRow()) {
+            m_nPageRowsHeight = ClampPosCoordinate(std::int64_t{m_nPageRowsHeight} + GetRowHeight(row));
+        }
+    }
+    PlaceVerticalBarAndPager(row.rc.bottom, TRUE);
+    return TRUE;
+}
+
+int CDuiGridCtrl::SumPageRowsHeight() const {
+    int height = 0;
+    for (int i = PageFirstRow(); i < PageEndRow(); ++i) {
+        height = ClampPosCoordinate(std::int64_t{height} + GetRowHeight(m_vecRowInfo[i]));
+    }
+    return height;
+}
+
+void CDuiGridCtrl::PlaceVerticalBarAndPager(int y, BOOL appended) {
     const int controlHeight = m_rc.bottom - m_rc.top;
     const int barWidth = m_nScrollWidth;
+    const BOOL paging = IsPaging();
     CRect bar(m_rc.right - barWidth, m_rc.top + m_nHeaderHeight, m_rc.right, m_rc.bottom);
-    m_pVScroll->SetRect(bar.left, bar.top, bar.right, bar.bottom);
+    int raisedBottom = bar.bottom;
+    if (paging) {
+        // The bar ends above the pager: two buttons and the page number,
+        // one line per digit and one for the page word.
+        CString pageText;
+        pageText.Format(L"%d", m_nCurPage);
+        raisedBottom = m_rc.bottom -
+                       ((pageText.GetLength() + 1) * m_nPagerLine + m_nPagerTopButton + m_nPagerBottomButton);
+    }
+    // After a row added at the end the bar is usually in place already and
+    // only its thumb moves: moving it to where it is would go over every
+    // cell control for each row added.
+    const BOOL inPlace =
+        appended && CRect(m_pVScroll->GetRect()) == CRect(bar.left, bar.top, bar.right, raisedBottom);
+    if (inPlace) {
+        m_pVScroll->SetUpdate(FALSE);
+    } else {
+        m_pVScroll->SetRect(bar.left, bar.top, bar.right, bar.bottom);
+    }
     m_pVScroll->SetVisible(y > controlHeight - m_nHeaderHeight ? TRUE : FALSE);
     m_pVScroll->SetScrollMaxRange(y + (m_pHScroll->GetVisible() ? m_nScrollWidth : 0));
     for (CRect& button : m_rcPageButtons) {
         button.SetRectEmpty();
     }
-    if (!IsPaging()) {
+    if (!paging) {
         return;
     }
-    CString pageText;
-    pageText.Format(L"%d", m_nCurPage);
-    const int raisedBottom =
-        m_rc.bottom - ((pageText.GetLength() + 1) * m_nPagerLine + m_nPagerTopButton + m_nPagerBottomButton);
-    m_pVScroll->SetRect(bar.left, bar.top, bar.right, raisedBottom);
+    if (!inPlace) {
+        m_pVScroll->SetRect(bar.left, bar.top, bar.right, raisedBottom);
+    }
     m_rcPageButtons[0] = CRect(bar.left, raisedBottom, bar.right, raisedBottom + m_nPagerTopButton);
     m_rcPageButtons[1] =
         CRect(bar.left, raisedBottom + m_nPagerTopButton, bar.right, m_rc.bottom - m_nPagerBottomButton);
     m_rcPageButtons[2] = CRect(bar.left, m_rc.bottom - m_nPagerBottomButton, bar.right, m_rc.bottom);
     m_pVScroll->SetVisible(TRUE);
-    int pageHeight = 0;
-    for (int i = PageFirstRow(); i < PageEndRow(); ++i) {
-        pageHeight += GetRowHeight(m_vecRowInfo[i]);
-    }
+    const int pageHeight = m_nPageRowsHeight;
     if (pageHeight > controlHeight - m_nHeaderHeight) {
         m_pVScroll->SetScrollMaxRange(pageHeight);
         if (m_pVScroll->GetScrollCurrentPos() > pageHeight) {

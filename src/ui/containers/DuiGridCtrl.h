@@ -228,8 +228,23 @@ protected:
     HRESULT SetImageSlot(ImageSlot slot, const CString& value);
     void ReleaseImages();
     void LayoutColumns();
+    // Places a column at x; answers its right edge.
+    int PlaceColumn(int column, int x);
+    // Places an appended column after the last one; false when the columns
+    // before it were laid out for another width or header and all of them
+    // have to be laid out again.
+    BOOL LayoutAppendedColumn();
     void UpdateHorizontalBar();
+    void UpdateHorizontalBar(int totalWidth);
     void LayoutRow(GridRowInfo& row, int y);
+    // Lays out an appended row after the last one, with the bar and the
+    // pager; false when the rows before it are not laid out and all of them
+    // have to be.
+    BOOL LayoutAppendedRow(int index);
+    int SumPageRowsHeight() const;
+    // The vertical bar over the rows' height, and with paging the pager
+    // below it; `appended` after a row was added at the end.
+    void PlaceVerticalBarAndPager(int rowsHeight, BOOL appended);
     // The image of a row or cell value: a file, or a frame of the control's
     // strip.
     void LoadCellImage(const CString& value, int& index, GridImagePtr& image, int& width, int& height);
@@ -356,7 +371,15 @@ protected:
 
     int m_nFixedColumnCount = 0;
     BOOL m_bLayoutLock = FALSE;
-    int m_nCellControlCount = 0;  // controls held by cells, so plain grids skip their upkeep
+    // Appending a row or a column lays out only what it adds, so long grids
+    // fill in linear time; these say whether what is already there is laid
+    // out for the grid as it is now.
+    BOOL m_bRowsLaidOut = FALSE;  // cleared while the layout is locked and when columns move
+    int m_nPageRowsHeight = 0;    // summed heights of the current page's rows, while paging
+    BOOL m_bColumnsLaidOut = FALSE;
+    int m_nColumnsLaidWidth = 0;   // control width the column rectangles were made for
+    int m_nColumnsLaidHeader = 0;  // header height they were made for
+    int m_nCellControlCount = 0;   // controls held by cells, so plain grids skip their upkeep
 
     GridImageSlot m_images[ImageSlotCount];
 };

@@ -72,6 +72,40 @@ protected:
 
     CString IdOf(CDuiGridCtrl* grid, int row) { return grid->GetRowInfo(row)->id; }
 
+    // Where everything of the grid lies: columns, rows, cells, both bars and
+    // the pager, one line each.
+    static std::vector<std::string> Geometry(CDuiGridCtrl* grid) {
+        std::vector<std::string> lines;
+        const auto add = [&lines](const std::string& what, const RECT& r, const std::string& more = {}) {
+            lines.push_back(what + ": " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                            std::to_string(r.right) + "," + std::to_string(r.bottom) + more);
+        };
+        for (int c = 0; c < grid->GetColumnCount(); ++c) {
+            add("column " + std::to_string(c), grid->GetColumnInfo(c)->rc);
+        }
+        for (int r = 0; r < grid->GetRowCount(); ++r) {
+            const GridRowInfo* row = grid->GetRowInfo(r);
+            add("row " + std::to_string(r), row->rc);
+            for (std::size_t c = 0; c < row->items.size(); ++c) {
+                add("cell " + std::to_string(r) + "," + std::to_string(c), row->items[c].rc);
+            }
+        }
+        for (CDuiScroll* bar : {static_cast<CDuiScroll*>(grid->GetVScrollBar()),
+                                static_cast<CDuiScroll*>(grid->GetHScrollBar())}) {
+            add(bar == grid->GetVScrollBar() ? "vertical bar" : "horizontal bar", bar->GetRect(),
+                " shown " + std::to_string(bar->GetVisible()) + " range " +
+                    std::to_string(bar->GetScrollMaxRange()) + " page " +
+                    std::to_string(bar->GetScrollPageRange()) + " at " +
+                    std::to_string(bar->GetScrollCurrentPos()));
+        }
+        add("previous page", grid->GetPrevPageRect());
+        add("page text", grid->GetPageTextRect());
+        add("next page", grid->GetNextPageRect(),
+            " page " + std::to_string(grid->GetCurrentPage()) + " of " +
+                std::to_string(grid->GetPageCount()));
+        return lines;
+    }
+
     PixelCanvas m_canvas{400, 300, kWhite};
 };
 
@@ -625,6 +659,129 @@ TEST_F(DuiGridCtrlUiTest, NestedGroupLabelsSpanTheirColumnsInBands) {
     EXPECT_GT(m_canvas.Count(RECT{90, 30, 290, 50}, Reddish), 5);
     EXPECT_EQ(m_canvas.Count(RECT{290, 30, 380, 70}, Reddish), 0);
     EXPECT_GT(m_canvas.Count(RECT{90, 50, 290, 70}, Dark), 5);
+}
+
+TEST_F(DuiGridCtrlUiTest, ARowAddedAtTheEndLaysOutOnlyItself) {
+    // Laying out a row empties its check box rectangle until the next paint:
+    // rows whose mark survives the additions were not laid out again.
+    for (const wchar_t* paging : {L"page-row-size=\"20\"", L"page-row-size=\"0\""}) {
+        SCOPED_TRACE(paging);
+        ClearLayout();
+        auto* grid =
+            LoadGrid(std::wstring(L"row-height=\"20\" ") + paging,
+                     L"<column width=\"200\"/>" + Rows(45, [](int i) { return std::to_wstring(i); }));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < 45; ++r) {
+            grid->GetRowInfo(r)->rcCheck = CRect(1, 1, 2, 2);
+        }
+        for (int i = 0; i < 30; ++i) {
+            const int row = grid->InsertRow(-1, L"added");
+            ASSERT_TRUE(grid->SetSubItem(row, 0, L"added"));
+        }
+        int laidOutAgain = 0;
+        for (int r = 0; r < 45; ++r) {
+            laidOutAgain += grid->GetRowInfo(r)->rcCheck.IsRectEmpty() ? 1 : 0;
+        }
+        EXPECT_EQ(laidOutAgain, 0);
+        EXPECT_EQ(grid->GetRowCount(), 75);
+    }
+}
+
+TEST_F(DuiGridCtrlUiTest, RowsAndColumnsAddedOneByOneLieWhereAWholeLayoutPutsThem) {
+    const auto addRows = [](CDuiGridCtrl* grid, int count, int height = -1) {
+        for (int i = 0; i < count; ++i) {
+            GridRowInfo record;
+            record.id = L"added";
+            record.height = height;
+            const int row = grid->InsertRowRecord(-1, record);
+            grid->SetSubItem(row, 0, std::to_wstring(row).c_str());
+        }
+    };
+    const struct {
+        const char* name;
+        const wchar_t* attributes;
+        int rows;  // from the layout
+        std::function<void(CDuiGridCtrl*)> add;
+    } cases[] = {
+        {"paging starts while rows are added", L"page-row-size=\"20\"", 15,
+         [&](CDuiGridCtrl* grid) { addRows(grid, 40); }},
+        {"rows join the current last page, then a new page", L"page-row-size=\"20\"", 45,
+         [&](CDuiGridCtrl* grid) {
+             ASSERT_TRUE(grid->SetCurrentPage(3));
+             addRows(grid, 4, 90);
+             grid->GetVScrollBar()->SetScrollCurrentPos(200);
+             addRows(grid, 16);
+         }},
+        {"rows join later pages only", L"page-row-size=\"20\"", 45,
+         [&](CDuiGridCtrl* grid) {
+             ASSERT_TRUE(grid->SetCurrentPage(2));
+             addRows(grid, 30, 35);
+         }},
+        {"a three-digit current page", L"page-row-size=\"1\"", 120,
+         [&](CDuiGridCtrl* grid) {
+             ASSERT_TRUE(grid->SetCurrentPage(120));
+             addRows(grid, 3);
+         }},
+        {"rows after the layout lock is released", L"", 5,
+         [&](CDuiGridCtrl* grid) {
+             grid->SetLayoutLock(TRUE);
+             addRows(grid, 5);
+             grid->SetLayoutLock(FALSE);
+             addRows(grid, 1);
+         }},
+        {"rows after a column went in before the others", L"", 6,
+         [&](CDuiGridCtrl* grid) {
+             grid->InsertColumn(0, L"", 50);
+             addRows(grid, 2);
+         }},
+        {"rows after the row height changed", L"page-row-size=\"4\"", 6,
+         [&](CDuiGridCtrl* grid) {
+             grid->SetAttribute(L"row-height", L"33", FALSE);
+             addRows(grid, 2);
+         }},
+        {"columns after one that takes the rest", L"", 3,
+         [&](CDuiGridCtrl* grid) {
+             grid->InsertColumn(-1, L"");
+             for (int i = 0; i < 8; ++i) {
+                 grid->InsertColumn(-1, L"wide", 70);
+             }
+             addRows(grid, 1);
+         }},
+        {"columns after the header height changed", L"", 3,
+         [&](CDuiGridCtrl* grid) {
+             grid->SetAttribute(L"header-height", L"30", FALSE);
+             grid->InsertColumn(-1, L"Price");
+             // Columns leave the rows and the bar beside them where they are.
+             addRows(grid, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLayout();
+        auto* grid = LoadGrid(std::wstring(L"row-height=\"20\" header-height=\"24\" ") + c.attributes,
+                              L"<column title=\"Code\" width=\"120\"/>" +
+                                  Rows(c.rows, [](int i) { return std::to_wstring(i); }));
+        ASSERT_NE(grid, nullptr);
+        c.add(grid);
+        const std::vector<std::string> added = Geometry(grid);
+        PixelCanvas addedPicture{400, 300, kWhite};
+        grid->UpdateControl(TRUE);
+        Paint(grid, addedPicture);
+        // The whole layout again, as a new place for the grid gives it.
+        const CRect place = grid->GetRect();
+        grid->SetControlRect(place.left, place.top, place.right, place.bottom);
+        EXPECT_EQ(added, Geometry(grid));
+        PixelCanvas laidOutPicture{400, 300, kWhite};
+        grid->UpdateControl(TRUE);
+        Paint(grid, laidOutPicture);
+        int differing = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                differing += addedPicture.At(x, y) != laidOutPicture.At(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,451 @@
+// Loading long item lists: each shape is loaded at n and at 4n items and the
+// two times are compared; a load that is linear in its items takes about
+// four times as long at 4n (the ratio_4n_n counter), one that is quadratic
+// about sixteen times. The shapes, each through the calls a layout or an
+// owner uses:
+//   menu_items       a menu layout of n <item> rows (CDuiMenu::LoadXmlContent)
+//   menu_menuitems   a menu layout of n <menuitem> children
+//   tree_layout_root   a tree layout of n <node> elements at the root
+//   tree_layout_under  a tree layout of one <node> holding n <node> elements
+//   tree_insert_root   n CDuiTreeCtrl::InsertNode calls at the root
+//   tree_insert_under  n CDuiTreeCtrl::InsertNode calls under one node
+//   tabs_layout      a tab control layout of n <tab> elements
+//   grid_layout_paged  a grid layout with "page-row-size" of n <row> elements
+//   grid_insert_paged  n CDuiGridCtrl::InsertRow calls (three cells each) on a
+//                      grid with "page-row-size"
+//   grid_insert_columns  n CDuiGridCtrl::InsertColumn calls
+// Tree, tab and grid layouts are whole dialog layouts made into a dialog
+// (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
+// load only: building the layout text before and closing the dialog after
+// are not timed. The time is the loading thread's CPU time (user and
+// system), so that a busy machine taking the processor away now and then
+// does not show as a cost of the load; the fastest of the repeats counts.
+//
+// Sizes and repeats are options of the program, read before Google
+// Benchmark's own (its --benchmark_filter picks shapes):
+//   --load_scale=F            every shape's n times F (default 1)
+//   --load_n=SHAPE:N,...      the n of named shapes
+//   --load_reps=R             loads per size, taken in turn with the other
+//                             size; the fastest counts (default 3)
+// e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/system/AppFolder.h"
+#include "platform/base/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/string/Encoding.h"
+#include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiMenu.h"
+#include "ui/containers/DuiTreeCtrl.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+// The calling thread's CPU time, in seconds.
+double ThreadSeconds() {
+    timespec spent{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
+// ---- Options ------------------------------------------------------------------------------------
+
+struct Options {
+    double scale = 1.0;
+    int reps = 3;
+    std::map<std::string, int> sizes;  // per shape
+};
+
+Options& Settings() {
+    static Options options;
+    return options;
+}
+
+bool TakeOption(const char* arg, const char* prefix, std::string& value) {
+    const std::size_t length = std::strlen(prefix);
+    if (std::strncmp(arg, prefix, length) != 0) {
+        return false;
+    }
+    value = arg + length;
+    return true;
+}
+
+// Takes this program's options out of argv, leaving Google Benchmark's.
+bool ReadOptions(int& argc, char** argv) {
+    Options& options = Settings();
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string value;
+        if (TakeOption(argv[i], "--load_scale=", value)) {
+            options.scale = std::atof(value.c_str());
+            if (!(options.scale > 0.0)) {
+                std::fprintf(stderr, "LoadBench: --load_scale wants a number above 0\n");
+                return false;
+            }
+        } else if (TakeOption(argv[i], "--load_reps=", value)) {
+            options.reps = std::max(1, std::atoi(value.c_str()));
+        } else if (TakeOption(argv[i], "--load_n=", value)) {
+            std::size_t start = 0;
+            while (start < value.size()) {
+                std::size_t end = value.find(',', start);
+                if (end == std::string::npos) {
+                    end = value.size();
+                }
+                const std::string pair = value.substr(start, end - start);
+                const std::size_t colon = pair.find(':');
+                const int count = colon == std::string::npos ? 0 : std::atoi(pair.c_str() + colon + 1);
+                if (count < 1) {
+                    std::fprintf(stderr, "LoadBench: --load_n wants SHAPE:N pairs, got \"%s\"\n",
+                                 pair.c_str());
+                    return false;
+                }
+                options.sizes[pair.substr(0, colon)] = count;
+                start = end + 1;
+            }
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
+}
+
+int SizeOf(const std::string& shape, int standard) {
+    const Options& options = Settings();
+    const auto given = options.sizes.find(shape);
+    if (given != options.sizes.end()) {
+        return given->second;
+    }
+    return std::max(1, static_cast<int>(std::lround(standard * options.scale)));
+}
+
+// ---- The headless toolkit -------------------------------------------------------------------------
+
+// A scratch program folder with an empty resource index, the headless
+// display on a clock that stands still (no timer fires during a load) and
+// one toolkit object, for the whole run.
+class Toolkit {
+public:
+    Toolkit() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-loadbench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        m_folder = pattern;
+        std::filesystem::create_directories(m_folder / "xml");
+        std::filesystem::create_directories(m_folder / "Log");
+        std::ofstream(m_folder / "xml" / "resource.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>";
+        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
+        auto display = std::make_unique<platform::HeadlessDisplay>();
+        m_display = display.get();
+        platform::InstallDisplay(std::move(display));
+        m_display->SetScreen(1920, 1080, 96);
+        m_display->UseClock(&m_clock, false);
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    }
+    ~Toolkit() {
+        DuiSystem::ClearDialogsAndHandlers();
+        DuiSystem::Release();
+        SetAppFolderForTesting(CString());
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    platform::HeadlessDisplay& Display() { return *m_display; }
+
+private:
+    std::filesystem::path m_folder;
+    platform::ManualClock m_clock;
+    platform::HeadlessDisplay* m_display = nullptr;
+};
+
+Toolkit& Ui() {
+    static Toolkit toolkit;
+    return toolkit;
+}
+
+double Seconds(double start) {
+    return ThreadSeconds() - start;
+}
+
+// A modeless dialog of the body, its window made but not shown.
+CDlgBase* OpenDialog(const std::wstring& body) {
+    const std::wstring layout =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"load_bench\" "
+        L"width=\"800\" height=\"600\"><body>" +
+        body + L"</body></dlg>";
+    return DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
+}
+
+void CloseDialog(CDlgBase* dialog) {
+    DuiSystem::RemoveDuiDialog(dialog);
+    Ui().Display().RunUntilIdle();
+}
+
+std::wstring Number(int i) {
+    return std::to_wstring(i);
+}
+
+// "<prefix>0" .. "<prefix>n-1", made before a timed load.
+std::vector<CString> Names(const wchar_t* prefix, int n) {
+    std::vector<CString> names;
+    names.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        names.emplace_back((prefix + Number(i)).c_str());
+    }
+    return names;
+}
+
+// ---- Shapes: each loads n items and answers the seconds the load took ----------------------------
+
+double LoadMenu(const std::wstring& rows) {
+    CDlgBase* owner = OpenDialog(std::wstring());
+    const CString content(
+        (L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"200\" max-height=\"600\">" + rows +
+         L"</menu>")
+            .c_str());
+    auto* menu = new CDuiMenu(L"", 14, 0);
+    menu->SetAutoClose(FALSE);
+    const double start = ThreadSeconds();
+    const BOOL loaded = menu->LoadXmlContent(content, owner, 100, 100, 1044);
+    const double seconds = Seconds(start);
+    delete menu;
+    CloseDialog(owner);
+    return loaded ? seconds : -1.0;
+}
+
+double MenuItems(int n) {
+    std::wstring rows;
+    for (int i = 0; i < n; ++i) {
+        rows += L"<item title=\"Row " + Number(i) + L"\"/>";
+    }
+    return LoadMenu(rows);
+}
+
+double MenuMenuItems(int n) {
+    std::wstring rows;
+    for (int i = 0; i < n; ++i) {
+        rows += L"<menuitem name=\"m" + Number(i) + L"\" title=\"Row " + Number(i) + L"\"/>";
+    }
+    return LoadMenu(rows);
+}
+
+const wchar_t kTreeStart[] =
+    L"<treectrl name=\"t\" pos=\"0,0,-0,-0\" row-height=\"20\" header-height=\"24\">"
+    L"<column title=\"Name\" width=\"200\"/>";
+
+double LoadDialog(const std::wstring& body) {
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    const double seconds = Seconds(start);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    CloseDialog(dialog);
+    return seconds;
+}
+
+std::wstring TreeNodes(int n) {
+    std::wstring nodes;
+    for (int i = 0; i < n; ++i) {
+        nodes += L"<node id=\"n" + Number(i) + L"\"><item title=\"Node " + Number(i) + L"\"/></node>";
+    }
+    return nodes;
+}
+
+double TreeLayoutRoot(int n) {
+    return LoadDialog(kTreeStart + TreeNodes(n) + L"</treectrl>");
+}
+
+double TreeLayoutUnder(int n) {
+    return LoadDialog(kTreeStart + (L"<node id=\"p\"><item title=\"Parent\"/>" + TreeNodes(n)) +
+                      L"</node></treectrl>");
+}
+
+double TreeInsert(int n, bool underOneNode) {
+    CDlgBase* dialog = OpenDialog(kTreeStart + std::wstring(L"</treectrl>"));
+    auto* tree =
+        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    if (tree == nullptr) {
+        return -1.0;
+    }
+    const std::vector<CString> ids = Names(L"n", n);
+    const double start = ThreadSeconds();
+    const int parent = underOneNode ? tree->InsertNode(0, CString(L"p")) : 0;
+    for (const CString& id : ids) {
+        tree->InsertNode(parent, id);
+    }
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
+double TabsLayout(int n) {
+    std::wstring body = L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\">";
+    for (int i = 0; i < n; ++i) {
+        body += L"<tab name=\"t" + Number(i) + L"\" title=\"Tab " + Number(i) + L"\"/>";
+    }
+    return LoadDialog(body + L"</tabctrl>");
+}
+
+const wchar_t kGridStart[] =
+    L"<gridctrl name=\"g\" pos=\"0,0,-0,-0\" row-height=\"20\" header-height=\"24\" page-row-size=\"50\">"
+    L"<column title=\"Code\" width=\"80\"/><column title=\"Name\" width=\"160\"/>"
+    L"<column title=\"Price\" width=\"80\"/>";
+
+double GridLayoutPaged(int n) {
+    std::wstring body = kGridStart;
+    for (int i = 0; i < n; ++i) {
+        const std::wstring number = Number(i);
+        body += L"<row id=\"r" + number + L"\"><item title=\"" + number + L"\"/><item title=\"Name " +
+                number + L"\"/><item title=\"" + Number(i % 1000) + L".5\"/></row>";
+    }
+    return LoadDialog(body + L"</gridctrl>");
+}
+
+CDuiGridCtrl* OpenGrid(const std::wstring& body, CDlgBase*& dialog) {
+    dialog = OpenDialog(body);
+    return dialog != nullptr ? dynamic_cast<CDuiGridCtrl*>(DuiSystem::FindControlByName(dialog, L"g"))
+                             : nullptr;
+}
+
+double GridInsertPaged(int n) {
+    CDlgBase* dialog = nullptr;
+    CDuiGridCtrl* grid = OpenGrid(kGridStart + std::wstring(L"</gridctrl>"), dialog);
+    if (grid == nullptr) {
+        return -1.0;
+    }
+    std::vector<CString> texts;
+    texts.reserve(static_cast<std::size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        texts.emplace_back(Number(i).c_str());
+        texts.emplace_back((L"Name " + Number(i)).c_str());
+    }
+    const CString price(L"12.5");
+    const double start = ThreadSeconds();
+    for (int i = 0; i < n; ++i) {
+        const CString& code = texts[static_cast<std::size_t>(i) * 2];
+        const int row = grid->InsertRow(-1, code);
+        grid->SetSubItem(row, 0, code);
+        grid->SetSubItem(row, 1, texts[static_cast<std::size_t>(i) * 2 + 1]);
+        grid->SetSubItem(row, 2, price);
+    }
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
+double GridInsertColumns(int n) {
+    CDlgBase* dialog = nullptr;
+    CDuiGridCtrl* grid =
+        OpenGrid(L"<gridctrl name=\"g\" pos=\"0,0,-0,-0\" row-height=\"20\" header-height=\"24\"/>", dialog);
+    if (grid == nullptr) {
+        return -1.0;
+    }
+    const std::vector<CString> titles = Names(L"C", n);
+    const double start = ThreadSeconds();
+    for (const CString& title : titles) {
+        grid->InsertColumn(-1, title, 60);
+    }
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
+struct Shape {
+    const char* name;
+    int n;  // standard size
+    std::function<double(int)> load;
+};
+
+const std::vector<Shape>& Shapes() {
+    static const std::vector<Shape> shapes = {
+        {"menu_items", 1000, MenuItems},
+        {"menu_menuitems", 1000, MenuMenuItems},
+        {"tree_layout_root", 10000, TreeLayoutRoot},
+        {"tree_layout_under", 10000, TreeLayoutUnder},
+        {"tree_insert_root", 10000, [](int n) { return TreeInsert(n, false); }},
+        {"tree_insert_under", 10000, [](int n) { return TreeInsert(n, true); }},
+        {"tabs_layout", 5000, TabsLayout},
+        {"grid_layout_paged", 10000, GridLayoutPaged},
+        {"grid_insert_paged", 10000, GridInsertPaged},
+        {"grid_insert_columns", 10000, GridInsertColumns},
+    };
+    return shapes;
+}
+
+// Loads at n and at 4n in turn, so that both sizes see the machine as it is
+// at the time; the fastest load of each size counts. False when a load
+// failed.
+bool FastestPair(const Shape& shape, int n, double& atN, double& at4N) {
+    atN = -1.0;
+    at4N = -1.0;
+    for (int rep = 0; rep < Settings().reps; ++rep) {
+        for (const auto& [size, best] : {std::pair<int, double*>{n, &atN}, {4 * n, &at4N}}) {
+            const double seconds = shape.load(size);
+            if (seconds < 0.0) {
+                return false;
+            }
+            *best = *best < 0.0 ? seconds : std::min(*best, seconds);
+        }
+    }
+    return true;
+}
+
+void RunShape(benchmark::State& state, const Shape& shape) {
+    Ui();
+    const int n = SizeOf(shape.name, shape.n);
+    double atN = 0.0;
+    double at4N = 0.0;
+    for (auto _ : state) {
+        if (!FastestPair(shape, n, atN, at4N)) {
+            state.SkipWithError("the load failed");
+            return;
+        }
+        state.SetIterationTime(atN + at4N);
+    }
+    state.counters["n"] = n;
+    state.counters["n_ms"] = atN * 1000.0;
+    state.counters["4n_ms"] = at4N * 1000.0;
+    state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!ReadOptions(argc, argv)) {
+        return 2;
+    }
+    for (const Shape& shape : Shapes()) {
+        benchmark::RegisterBenchmark((std::string("BM_Load/") + shape.name).c_str(),
+                                     [&shape](benchmark::State& state) { RunShape(state, shape); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
