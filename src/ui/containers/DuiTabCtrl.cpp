@@ -121,6 +121,9 @@ HRESULT CDuiTabCtrl::SetStripImage(const CString& value, BOOL loading, std::uniq
 }
 
 HRESULT CDuiTabCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    // Sizes, insets, gaps and images all place the tabs: every tab is laid
+    // out again by the next pass.
+    MarkTabsChangedFrom(0);
     const HRESULT hr = CControlBaseFont::SetAttribute(name, value, loading);
     if (hr != E_FAIL) {
         return hr;
@@ -241,6 +244,7 @@ int CDuiTabCtrl::LoadNode(DuiXmlNode element, BOOL panelPass) {
         return 0;
     }
     if (panelPass) {
+        UnsettlePanels();
         for (int i = 0; i < GetItemCount(); ++i) {
             TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
             if (item.pControl == nullptr) {
@@ -359,6 +363,9 @@ void CDuiTabCtrl::LoadTabNode(DuiXmlNode node) {
     KeepTabNode(m_nLoadIndex, node);
     if (ValidIndex(m_nLoadIndex)) {
         m_vecItemInfo[static_cast<size_t>(m_nLoadIndex)].bVisible = visible ? 1 : 0;
+        if (!visible) {
+            MarkTabsChangedFrom(m_nLoadIndex);
+        }
     }
     if (!visible) {
         m_bAllVisible = FALSE;
@@ -408,6 +415,7 @@ void CDuiTabCtrl::KeepTabNode(int index, DuiXmlNode node) {
 }
 
 int CDuiTabCtrl::LoadTabXml(const CString& name) {
+    UnsettlePanels();
     for (TabItemInfo& item : m_vecItemInfo) {
         if (item.pControl != nullptr) {
             item.pControl->SetVisible(FALSE);
@@ -475,14 +483,28 @@ int CDuiTabCtrl::InsertItem(int index, TabItemInfo&& item) {
     if (!m_vecItemInfo.empty()) {
         m_vecRcSeperator.emplace_back(0, 0, 0, 0);
     }
-    if (index >= 0 && index < GetItemCount()) {
-        m_vecItemInfo.insert(m_vecItemInfo.begin() + index, std::move(item));
-    } else {
-        m_vecItemInfo.push_back(std::move(item));
+    const int count = GetItemCount();
+    const int position = index >= 0 && index < count ? index : count;
+    if (!item.strName.IsEmpty()) {
+        ++m_mapNameCount[item.strName.GetString()];
     }
+    if (item.pControl != nullptr) {
+        // The new panel shows until the panels are settled again, and is
+        // marked for redraw with the rest of the content.
+        m_vecUnsettledPanels.push_back(item.pControl);
+        item.pControl->SetUpdate(FALSE);
+    }
+    m_vecItemInfo.insert(m_vecItemInfo.begin() + position, std::move(item));
+    m_vecTabLayout.insert(m_vecTabLayout.begin() + position, TabLayoutState{});
+    // The tab before the new one gains the gap after it when the new one is
+    // the last.
+    MarkTabsChangedFrom(std::min(position, std::max(count - 1, 0)));
     LayoutTabs();
-    for (TabItemInfo& each : m_vecItemInfo) {
-        each.buttonState = 0;
+    if (m_bTabButtonsTouched) {
+        for (TabItemInfo& each : m_vecItemInfo) {
+            each.buttonState = 0;
+        }
+        m_bTabButtonsTouched = false;
     }
     if (Horizontal()) {
         SetItemWidth(m_nItemWidth, m_nItemWidthMin, TRUE);
@@ -563,7 +585,9 @@ int CDuiTabCtrl::InsertResourceItem(int index, int id, const CString& name, cons
 }
 
 int CDuiTabCtrl::FindItemByName(const CString& name) const {
-    if (name.IsEmpty()) {
+    // Most names asked for while a layout loads are new: they are answered
+    // without a walk over the tabs.
+    if (name.IsEmpty() || m_mapNameCount.count(name.GetString()) == 0) {
         return -1;
     }
     for (int i = 0; i < GetItemCount(); ++i) {
@@ -578,7 +602,16 @@ int CDuiTabCtrl::FindItemByName(const CString& name) const {
 
 void CDuiTabCtrl::EraseItem(int index) {
     CControlBase* panel = m_vecItemInfo[static_cast<size_t>(index)].pControl;
+    const std::wstring name = m_vecItemInfo[static_cast<size_t>(index)].strName.GetString();
+    if (const auto found = m_mapNameCount.find(name); found != m_mapNameCount.end() && --found->second == 0) {
+        m_mapNameCount.erase(found);
+    }
+    UnsettlePanels();
     m_vecItemInfo.erase(m_vecItemInfo.begin() + index);
+    if (index < static_cast<int>(m_vecTabLayout.size())) {
+        m_vecTabLayout.erase(m_vecTabLayout.begin() + index);
+    }
+    MarkTabsChangedFrom(index - 1);
     if (panel != nullptr) {
         RemoveControl(panel);
     }
@@ -603,6 +636,7 @@ void CDuiTabCtrl::DeleteItem(int index) {
 }
 
 void CDuiTabCtrl::ReplaceChild(CControlBase* oldChild, CControlBase* newChild) {
+    UnsettlePanels();
     auto it = std::find(m_vecControl.begin(), m_vecControl.end(), oldChild);
     if (it == m_vecControl.end()) {
         AddControl(newChild);
@@ -650,74 +684,179 @@ void CDuiTabCtrl::SetItemHeight(int itemHeight, int minHeight, BOOL relayout) {
     }
 }
 
-void CDuiTabCtrl::LayoutTabs() {
-    int x = m_rc.left + m_nTabLeftPading;
-    int y = m_rc.top + m_nTabTopPading;
-    const int count = GetItemCount();
-    for (int i = 0; i < count; ++i) {
-        TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
-        const bool hasSeparator = static_cast<size_t>(i) < m_vecRcSeperator.size();
-        if (!item.bVisible) {
-            item.rc.SetRectEmpty();
-            item.rcButton.SetRectEmpty();
-            if (hasSeparator) {
-                m_vecRcSeperator[static_cast<size_t>(i)].SetRectEmpty();
-            }
-            continue;
-        }
+void CDuiTabCtrl::MarkTabsChangedFrom(int index) {
+    m_nTabLayoutFrom = std::clamp(std::min(m_nTabLayoutFrom, index), 0, GetItemCount());
+}
+
+CDuiTabCtrl::StripValues CDuiTabCtrl::CurrentStripValues() const {
+    StripValues values;
+    values.left = m_rc.left;
+    values.top = m_rc.top;
+    if (Horizontal()) {
+        values.ownWidths = m_nItemWidth == 0 && m_nItemWidthMin == 0;
+        values.itemWidth = values.ownWidths ? 0 : m_nTabItemWidth;
+        values.tabHeight = m_nTabHeight;
+    } else {
+        values.tabWidth = m_nTabWidth;
+        values.itemHeight = m_nTabItemHeight;
+    }
+    return values;
+}
+
+CDuiTabCtrl::StripValues CDuiTabCtrl::ValuesAfter(const TabLayoutState& state) const {
+    StripValues values = CurrentStripValues();
+    // A size still 0 is taken from the first shown tab.
+    if (state.anyShown) {
         if (Horizontal()) {
-            const int own = item.rc.IsRectEmpty() ? item.nFrameWidth : item.rc.Width();
-            if (m_nItemWidth == 0 && m_nItemWidthMin == 0) {
-                m_nTabItemWidth = own;
-            }
-            if (m_nTabHeight == 0) {
-                m_nTabHeight = item.nImageHeight;
-            }
-            item.rc = CRect(x, y, x + m_nTabItemWidth, y + m_nTabHeight);
-            x = ClampPosCoordinate(std::int64_t{x} + m_nTabItemWidth);
+            values.tabHeight = values.tabHeight != 0 ? values.tabHeight : state.firstImageHeight;
         } else {
-            const int own = item.rc.IsRectEmpty() ? item.nFrameWidth : item.rc.Width();
-            if (m_nTabItemHeight == 0) {
-                m_nTabItemHeight = item.nImageHeight;
-            }
-            if (m_nTabWidth == 0) {
-                m_nTabWidth = own;
-            }
-            item.rc = CRect(x, y, x + m_nTabWidth, y + m_nTabItemHeight);
-            y = ClampPosCoordinate(std::int64_t{y} + m_nTabItemHeight);
+            values.itemHeight = values.itemHeight != 0 ? values.itemHeight : state.firstImageHeight;
+            values.tabWidth = values.tabWidth != 0 ? values.tabWidth : state.firstOwnWidth;
         }
-        if (i != count - 1) {
-            if (m_pImageSeperator != nullptr) {
-                if (hasSeparator) {
-                    m_vecRcSeperator[static_cast<size_t>(i)] =
-                        CRect(x, y, x + m_sizeSeperator.cx, y + m_sizeSeperator.cy);
+    }
+    return values;
+}
+
+int CDuiTabCtrl::OwnWidth(const TabItemInfo& item) const {
+    return item.rc.IsRectEmpty() ? item.nFrameWidth : item.rc.Width();
+}
+
+void CDuiTabCtrl::LayoutTabs() {
+    const int count = GetItemCount();
+    if (static_cast<int>(m_vecTabLayout.size()) != count) {
+        m_vecTabLayout.assign(static_cast<size_t>(count), TabLayoutState{});
+        m_nTabLayoutFrom = 0;
+    }
+    // A pass from the first tab would leave the tabs before the first
+    // changed one as they are when every shown tab among them was laid out
+    // with the values the pass reaches there: resume after them. (Every tab
+    // laid out again at each insertion costs a pass per tab.)
+    int first = std::clamp(m_nTabLayoutFrom, 0, count);
+    TabLayoutState carried;
+    CPoint cursor(m_rc.left + m_nTabLeftPading, m_rc.top + m_nTabTopPading);
+    if (first > 0) {
+        const TabLayoutState& before = m_vecTabLayout[static_cast<size_t>(first - 1)];
+        const StripValues reached = ValuesAfter(before);
+        if (m_bStripSeenValid && reached.left == m_stripSeen.left && reached.top == m_stripSeen.top &&
+            (!before.anyShown || reached == m_stripSeen)) {
+            carried = before;
+            cursor = before.next;
+            if (before.anyShown && Horizontal()) {
+                m_nTabHeight = reached.tabHeight;
+                if (reached.ownWidths) {
+                    m_nTabItemWidth = before.lastOwnWidth;
                 }
-                if (Horizontal()) {
-                    x = ClampPosCoordinate(std::int64_t{x} + m_sizeSeperator.cx);
-                } else {
-                    y = ClampPosCoordinate(std::int64_t{y} + m_sizeSeperator.cy);
-                }
-            } else if (m_nSpace > 0) {
-                if (Horizontal()) {
-                    x = ClampPosCoordinate(std::int64_t{x} + m_nSpace);
-                } else {
-                    y = ClampPosCoordinate(std::int64_t{y} + m_nSpace);
-                }
+            } else if (before.anyShown) {
+                m_nTabWidth = reached.tabWidth;
+                m_nTabItemHeight = reached.itemHeight;
+            }
+        } else {
+            first = 0;
+        }
+    }
+    if (!carried.anyShown) {
+        m_bStripSeenValid = true;
+        m_bStripSeenAny = false;
+    }
+    int unsettled = count;
+    for (int i = first; i < count; ++i) {
+        TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
+        if (item.bVisible) {
+            const int own = OwnWidth(item);
+            LayoutTab(i, cursor);
+            // A tab whose rectangle came out empty takes its frame width at
+            // the next pass: it is laid out again then.
+            if (OwnWidth(item) != own) {
+                unsettled = std::min(unsettled, i);
+            }
+            const StripValues seen = CurrentStripValues();
+            if (!m_bStripSeenAny) {
+                m_stripSeen = seen;
+                m_bStripSeenAny = true;
+            } else if (!(seen == m_stripSeen)) {
+                m_bStripSeenValid = false;
+            }
+            if (!carried.anyShown) {
+                carried.firstImageHeight = item.nImageHeight;
+                carried.firstOwnWidth = own;
+            }
+            carried.anyShown = true;
+            carried.lastOwnWidth = own;
+        } else {
+            LayoutTab(i, cursor);
+        }
+        carried.next = cursor;
+        m_vecTabLayout[static_cast<size_t>(i)] = carried;
+    }
+    m_nTabLayoutFrom = unsettled;
+}
+
+void CDuiTabCtrl::LayoutTab(int index, CPoint& cursor) {
+    const int count = GetItemCount();
+    TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(index)];
+    const bool hasSeparator = static_cast<size_t>(index) < m_vecRcSeperator.size();
+    if (!item.bVisible) {
+        item.rc.SetRectEmpty();
+        item.rcButton.SetRectEmpty();
+        if (hasSeparator) {
+            m_vecRcSeperator[static_cast<size_t>(index)].SetRectEmpty();
+        }
+        return;
+    }
+    int& x = cursor.x;
+    int& y = cursor.y;
+    if (Horizontal()) {
+        const int own = OwnWidth(item);
+        if (m_nItemWidth == 0 && m_nItemWidthMin == 0) {
+            m_nTabItemWidth = own;
+        }
+        if (m_nTabHeight == 0) {
+            m_nTabHeight = item.nImageHeight;
+        }
+        item.rc = CRect(x, y, x + m_nTabItemWidth, y + m_nTabHeight);
+        x = ClampPosCoordinate(std::int64_t{x} + m_nTabItemWidth);
+    } else {
+        const int own = OwnWidth(item);
+        if (m_nTabItemHeight == 0) {
+            m_nTabItemHeight = item.nImageHeight;
+        }
+        if (m_nTabWidth == 0) {
+            m_nTabWidth = own;
+        }
+        item.rc = CRect(x, y, x + m_nTabWidth, y + m_nTabItemHeight);
+        y = ClampPosCoordinate(std::int64_t{y} + m_nTabItemHeight);
+    }
+    if (index != count - 1) {
+        if (m_pImageSeperator != nullptr) {
+            if (hasSeparator) {
+                m_vecRcSeperator[static_cast<size_t>(index)] =
+                    CRect(x, y, x + m_sizeSeperator.cx, y + m_sizeSeperator.cy);
+            }
+            if (Horizontal()) {
+                x = ClampPosCoordinate(std::int64_t{x} + m_sizeSeperator.cx);
+            } else {
+                y = ClampPosCoordinate(std::int64_t{y} + m_sizeSeperator.cy);
+            }
+        } else if (m_nSpace > 0) {
+            if (Horizontal()) {
+                x = ClampPosCoordinate(std::int64_t{x} + m_nSpace);
+            } else {
+                y = ClampPosCoordinate(std::int64_t{y} + m_nSpace);
             }
         }
-        if (m_pImageTabBtn != nullptr) {
-            int left = item.rc.Width() - 3 - m_sizeTabBtn.cx;
-            int top = 6;
-            if (m_nTabBtnPosCount >= 2) {
-                const int spanX = Horizontal() ? m_nTabItemWidth : m_nTabWidth;
-                const int spanY = Horizontal() ? m_nTabHeight : m_nTabItemHeight;
-                left = ResolvePosItem(m_posTabBtn[0], 0, spanX);
-                top = ResolvePosItem(m_posTabBtn[1], 0, spanY) + 3;
-            }
-            const int bx = item.rc.left - m_rc.left + left;
-            const int by = item.rc.top - m_rc.top + top;
-            item.rcButton = CRect(bx, by, bx + m_sizeTabBtn.cx, by + m_sizeTabBtn.cy);
+    }
+    if (m_pImageTabBtn != nullptr) {
+        int left = item.rc.Width() - 3 - m_sizeTabBtn.cx;
+        int top = 6;
+        if (m_nTabBtnPosCount >= 2) {
+            const int spanX = Horizontal() ? m_nTabItemWidth : m_nTabWidth;
+            const int spanY = Horizontal() ? m_nTabHeight : m_nTabItemHeight;
+            left = ResolvePosItem(m_posTabBtn[0], 0, spanX);
+            top = ResolvePosItem(m_posTabBtn[1], 0, spanY) + 3;
         }
+        const int bx = item.rc.left - m_rc.left + left;
+        const int by = item.rc.top - m_rc.top + top;
+        item.rcButton = CRect(bx, by, bx + m_sizeTabBtn.cx, by + m_sizeTabBtn.cy);
     }
 }
 
@@ -738,21 +877,51 @@ void CDuiTabCtrl::FixSelection() {
     }
 }
 
+void CDuiTabCtrl::UnsettlePanels() {
+    m_bPanelsSettled = false;
+    m_vecUnsettledPanels.clear();
+    m_pShownPanel = nullptr;
+}
+
 void CDuiTabCtrl::ShowSelectedPanel(BOOL giveFocus) {
-    for (int i = 0; i < GetItemCount(); ++i) {
-        CControlBase* panel = m_vecItemInfo[static_cast<size_t>(i)].pControl;
-        if (panel == nullptr) {
-            continue;
-        }
-        if (i == m_nDownItem) {
-            panel->SetControlVisible(TRUE);
-            if (giveFocus) {
-                panel->SetWindowFocus();
+    CControlBase* selected =
+        ValidIndex(m_nDownItem) ? m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl : nullptr;
+    if (m_bPanelsSettled) {
+        // Hidden already, but for the panels of new tabs and the one shown
+        // last.
+        for (CControlBase* panel : m_vecUnsettledPanels) {
+            if (panel != selected) {
+                panel->SetControlVisible(FALSE);
             }
-        } else {
-            panel->SetControlVisible(FALSE);
+        }
+        if (m_pShownPanel != nullptr && m_pShownPanel != selected) {
+            m_pShownPanel->SetControlVisible(FALSE);
+        }
+        if (selected != nullptr) {
+            selected->SetControlVisible(TRUE);
+            if (giveFocus) {
+                selected->SetWindowFocus();
+            }
+        }
+    } else {
+        for (int i = 0; i < GetItemCount(); ++i) {
+            CControlBase* panel = m_vecItemInfo[static_cast<size_t>(i)].pControl;
+            if (panel == nullptr) {
+                continue;
+            }
+            if (i == m_nDownItem) {
+                panel->SetControlVisible(TRUE);
+                if (giveFocus) {
+                    panel->SetWindowFocus();
+                }
+            } else {
+                panel->SetControlVisible(FALSE);
+            }
         }
     }
+    m_bPanelsSettled = true;
+    m_vecUnsettledPanels.clear();
+    m_pShownPanel = selected;
 }
 
 void CDuiTabCtrl::RecalcLayout() {
@@ -764,12 +933,14 @@ void CDuiTabCtrl::RecalcLayout() {
 
 void CDuiTabCtrl::SetControlRect(int left, int top, int right, int bottom) {
     CControlBase::SetControlRect(left, top, right, bottom);
+    MarkTabsChangedFrom(0);
     FitItemSize();
     LayoutTabs();
     UpdateControl(TRUE);
 }
 
 void CDuiTabCtrl::SetVisible(BOOL visible) {
+    UnsettlePanels();
     for (int i = 0; i < GetItemCount(); ++i) {
         CControlBase* panel = m_vecItemInfo[static_cast<size_t>(i)].pControl;
         if (panel != nullptr) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/color/Color.h"
@@ -80,6 +81,9 @@ public:
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
     BOOL OnControlKeyUp(UINT key, UINT repeat, UINT flags) override;
     BOOL OnControlTimer() override;
+    // Marking the content for redraw walks every panel's controls; once they
+    // are all marked, marking them again before they are drawn stops here.
+    void SetUpdate(BOOL update, COLORREF unused = 0) override;
     // {name: {"select": index, child states...}}, only while visible.
     void SaveState(rapidjson::Value& value, rapidjson::Document::AllocatorType& allocator) override;
     void LoadState(const rapidjson::Value& value) override;
@@ -96,6 +100,8 @@ public:
     virtual int AddNewTab(const CString& xmlName, int index);
     virtual void LoadTabContent(CControlBase* panel, DuiXmlNode node, const CString& xmlName);
 
+    // Lays out the tabs from the one before the new tab on, so that adding a
+    // tab costs what that tab costs (see LayoutTabs).
     int InsertItem(int index, TabItemInfo&& item);
     int InsertImageItem(int index, int id, const CString& name, const CString& title, const CString& action,
                         const CString& imagePath, CControlBase* panel, int frameCount, int outlink,
@@ -153,10 +159,20 @@ protected:
     void ApplySelection(int index, BOOL forceFocus);
     void QueueTabAction(int index);
     void BuildDeferredContent(int index);
-    // Lays every tab out (steps 1 to 5 of RecalcLayout).
+    // Lays every tab out (steps 1 to 5 of RecalcLayout). A pass resumes
+    // after the tabs that it would leave as they are: those before the first
+    // changed tab, when they were laid out with the strip's values as they
+    // stand now (see StripValues).
     void LayoutTabs();
+    // The tabs from the index on are laid out again by the next pass.
+    void MarkTabsChangedFrom(int index);
+    // Panels were shown or hidden other than by ShowSelectedPanel: the next
+    // settling goes over every panel.
+    void UnsettlePanels();
     void FitItemSize();
     void FixSelection();
+    // Shows the selected tab's panel and hides the others; once settled, only
+    // the panels that may show since then are hidden again.
     void ShowSelectedPanel(BOOL giveFocus);
     // Takes a tab out with its content panel.
     void EraseItem(int index);
@@ -169,6 +185,34 @@ protected:
     CString TooltipText(int index);
     void RenderBands(CDC& dc);
     void DrawTabButtons();
+
+    // The strip's values that a tab's place depends on besides its own
+    // record: where the strip starts, whether tabs keep their own widths,
+    // and the sizes every shown tab was laid out with.
+    struct StripValues {
+        int left = 0;
+        int top = 0;
+        bool ownWidths = false;
+        int itemWidth = 0;  // the current item width, unless tabs keep their own
+        int tabHeight = 0;
+        int tabWidth = 0;
+        int itemHeight = 0;
+        bool operator==(const StripValues&) const = default;
+    };
+    // What laying out the tabs up to one tab leaves for the tabs after it.
+    struct TabLayoutState {
+        CPoint next;               // where the next tab starts
+        bool anyShown = false;     // a shown tab up to this one
+        int lastOwnWidth = 0;      // the own width of the last shown tab
+        int firstImageHeight = 0;  // the image height of the first shown tab
+        int firstOwnWidth = 0;     // the own width of the first shown tab
+    };
+    StripValues CurrentStripValues() const;
+    // The values a pass from the first tab reaches past the tab the state
+    // was kept for, starting from the values the strip holds now.
+    StripValues ValuesAfter(const TabLayoutState& state) const;
+    int OwnWidth(const TabItemInfo& item) const;
+    void LayoutTab(int index, CPoint& cursor);
 
     int m_nTabType = TAB_TYPE_HORIZONTAL;
     std::vector<TabItemInfo> m_vecItemInfo;
@@ -222,4 +266,18 @@ protected:
     // Loading state of the tab nodes being read.
     int m_nLoadIndex = 0;
     BOOL m_bAllVisible = TRUE;
+    // Layout kept between passes (see LayoutTabs).
+    std::vector<TabLayoutState> m_vecTabLayout;  // beside m_vecItemInfo
+    int m_nTabLayoutFrom = 0;                    // the first tab whose place may be stale
+    StripValues m_stripSeen;                     // the values every shown tab was laid out with
+    bool m_bStripSeenValid = false;              // false when shown tabs saw different values
+    bool m_bStripSeenAny = false;                // some shown tab was laid out
+    // Panels: every tab's panel but the selected one's is hidden, except
+    // those listed, once settled.
+    bool m_bPanelsSettled = false;
+    std::vector<CControlBase*> m_vecUnsettledPanels;
+    CControlBase* m_pShownPanel = nullptr;  // the panel the last settling showed
+    bool m_bContentMarked = false;          // every child is marked for redraw since the last paint
+    bool m_bTabButtonsTouched = false;      // some tab button's state is not 0
+    std::unordered_map<std::wstring, int> m_mapNameCount;  // tabs per non-empty name
 };

@@ -153,6 +153,7 @@ BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
                 buttonsChanged = true;
             }
             item.buttonState = state;
+            m_bTabButtonsTouched = m_bTabButtonsTouched || state != 0;
         }
     }
     if (oldHover == m_nHoverItem && !buttonsChanged) {
@@ -170,6 +171,7 @@ BOOL CDuiTabCtrl::OnControlLButtonDown(UINT, CPoint point) {
             button.OffsetRect(m_rc.left, m_rc.top);
             if (button.PtInRect(point)) {
                 item.buttonState = 2;
+                m_bTabButtonsTouched = true;
                 UpdateControl(FALSE);
                 SendMessage(6, static_cast<WPARAM>(i), 0);
                 return TRUE;

@@ -360,10 +360,24 @@ void CDuiTabCtrl::DrawControl(CDC& dc, CRect) {
 
 // ---- Content and the slide -------------------------------------------------------------------
 
+void CDuiTabCtrl::SetUpdate(BOOL update, COLORREF unused) {
+    // Only drawing the content clears a mark (DrawSubControls below), so
+    // content marked once stays marked until it is drawn.
+    if (!update && m_bContentMarked) {
+        m_bUpdate = FALSE;
+        return;
+    }
+    CControlBaseFont::SetUpdate(update, unused);
+    m_bContentMarked = !update;
+}
+
 BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    m_bContentMarked = false;
     if (!m_bRunTime) {
         return CControlBase::DrawSubControls(dc, rcUpdate);
     }
+    // The slide shows and hides the two panels itself.
+    UnsettlePanels();
     if (!ValidIndex(m_nOldItem) || !ValidIndex(m_nDownItem)) {
         return FALSE;
     }

@@ -59,6 +59,9 @@ int CDuiTreeCtrl::ContentWidth() const {
 // ---- Attributes ------------------------------------------------------------------------------
 
 HRESULT CDuiTreeCtrl::SetAttribute(const CString& name, const CString& value, BOOL loading) {
+    // Sizes, images and alignment all shape the rows: every node is laid out
+    // again at the next layout.
+    MarkChangedFrom(0);
     const HRESULT hr = CDuiPanel::SetAttribute(name, value, loading);
     if (hr >= 0) {
         return hr;
@@ -126,6 +129,7 @@ HRESULT CDuiTreeCtrl::SetStripImage(std::unique_ptr<Gdiplus::Image>& target, SIZ
 
 bool CDuiTreeCtrl::SetStripResource(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames,
                                     UINT resourceId, const CString& resourceType) {
+    MarkChangedFrom(0);
     target.reset();
     size = SIZE{0, 0};
     Gdiplus::Image* image = nullptr;
@@ -275,6 +279,7 @@ int CDuiTreeCtrl::InsertColumn(int index, const CString& title, int width, DWORD
         m_vecColumns.insert(m_vecColumns.begin() + index, column);
     }
     LayoutColumns();
+    MarkChangedFrom(0);  // the items follow their columns at the next layout
     UpdateHScrollBar();
     UpdateControl(TRUE);
     return 1;
@@ -320,14 +325,12 @@ int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
     TreeNodeInfo record = node;
     record.nId = m_nNodeIdCounter++;
     record.nHoverItem = -1;
-    int position = GetNodeCount();
-    const int last = GetLastDescendantIndex(parentId);
-    if (last >= 0) {
-        position = last + 1;
-    } else if (const int parent = FindNodeIndex(parentId); parent >= 0) {
-        position = parent + 1;
-    }
+    const int position = InsertionPoint(parentId);
+    // A parent that gets its first child is indented again by the layout.
+    const int newParent = HasChildren(record.nParentId) ? -1 : FindNodeIndex(record.nParentId);
     m_vecNodes.insert(m_vecNodes.begin() + position, std::move(record));
+    m_vecNodeLayout.insert(m_vecNodeLayout.begin() + position, NodeLayoutState{});
+    LinkNode(position);
     // The rows after it moved down by one.
     if (m_nDownRow >= position) {
         ++m_nDownRow;
@@ -335,11 +338,50 @@ int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
     if (m_nHoverRow >= position) {
         ++m_nHoverRow;
     }
+    MarkChangedFrom(newParent >= 0 ? std::min(newParent, position) : position);
     const int id = m_vecNodes[position].nId;
     if (!m_bLoadingNodes) {
-        LayoutNodes();
+        LayoutNodesFrom(m_nLayoutFrom);
     }
     return id;
+}
+
+int CDuiTreeCtrl::InsertionPoint(int parentId) const {
+    const int last = GetLastDescendantIndex(parentId);
+    if (last >= 0) {
+        return last + 1;
+    }
+    const int parent = FindNodeIndex(parentId);
+    return parent >= 0 ? parent + 1 : GetNodeCount();
+}
+
+void CDuiTreeCtrl::LinkNode(int position) {
+    // Ids are handed out in order, so the new id is the next entry.
+    const TreeNodeInfo& node = m_vecNodes[position];
+    m_vecIndexOfId.push_back(position);
+    for (int i = position + 1; i < GetNodeCount(); ++i) {
+        const int id = m_vecNodes[i].nId;
+        if (id > 0 && id < static_cast<int>(m_vecIndexOfId.size())) {
+            m_vecIndexOfId[id] = i;
+        }
+    }
+    const auto [link, added] = m_mapLastChild.try_emplace(node.nParentId, node.nId);
+    if (!added && FindNodeIndex(link->second) < position) {
+        link->second = node.nId;
+    }
+    m_vecNodeLayout[position].parentId = node.nParentId;
+}
+
+void CDuiTreeCtrl::RebuildChildLinks() {
+    m_mapLastChild.clear();
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        m_mapLastChild[m_vecNodes[i].nParentId] = m_vecNodes[i].nId;
+        m_vecNodeLayout[i].parentId = m_vecNodes[i].nParentId;
+    }
+}
+
+void CDuiTreeCtrl::MarkChangedFrom(int index) {
+    m_nLayoutFrom = std::clamp(std::min(m_nLayoutFrom, index), 0, GetNodeCount());
 }
 
 int CDuiTreeCtrl::InsertNode(int parentId, const CString& id, int check, DWORD textColor, DWORD backColor,
@@ -357,6 +399,14 @@ int CDuiTreeCtrl::InsertNode(int parentId, const CString& id, int check, DWORD t
 }
 
 int CDuiTreeCtrl::FindNodeIndex(int nodeId) const {
+    if (nodeId <= 0 || nodeId >= static_cast<int>(m_vecIndexOfId.size())) {
+        return -1;
+    }
+    const int index = m_vecIndexOfId[nodeId];
+    if (index >= 0 && index < GetNodeCount() && m_vecNodes[index].nId == nodeId) {
+        return index;
+    }
+    // A record whose id was changed through its pointer.
     for (int i = 0; i < GetNodeCount(); ++i) {
         if (m_vecNodes[i].nId == nodeId) {
             return i;
@@ -365,13 +415,13 @@ int CDuiTreeCtrl::FindNodeIndex(int nodeId) const {
     return -1;
 }
 
-TreeNodeInfo* CDuiTreeCtrl::GetNodeInfo(int nodeId) {
+const TreeNodeInfo* CDuiTreeCtrl::NodeById(int nodeId) const {
     const int index = FindNodeIndex(nodeId);
     return index >= 0 ? &m_vecNodes[index] : nullptr;
 }
 
-TreeItemInfo* CDuiTreeCtrl::GetItemInfo(int nodeId, int item) {
-    TreeNodeInfo* node = GetNodeInfo(nodeId);
+const TreeItemInfo* CDuiTreeCtrl::ItemById(int nodeId, int item) const {
+    const TreeNodeInfo* node = NodeById(nodeId);
     if (node == nullptr || item < 0 || item >= GetColumnCount() ||
         item >= static_cast<int>(node->items.size())) {
         return nullptr;
@@ -379,11 +429,21 @@ TreeItemInfo* CDuiTreeCtrl::GetItemInfo(int nodeId, int item) {
     return &node->items[item];
 }
 
+TreeNodeInfo* CDuiTreeCtrl::GetNodeInfo(int nodeId) {
+    const int index = FindNodeIndex(nodeId);
+    if (index < 0) {
+        return nullptr;
+    }
+    MarkChangedFrom(index);
+    return &m_vecNodes[index];
+}
+
+TreeItemInfo* CDuiTreeCtrl::GetItemInfo(int nodeId, int item) {
+    return ItemById(nodeId, item) != nullptr ? &GetNodeInfo(nodeId)->items[item] : nullptr;
+}
+
 BOOL CDuiTreeCtrl::HasChildren(int nodeId) const {
-    return std::any_of(m_vecNodes.begin(), m_vecNodes.end(),
-                       [nodeId](const TreeNodeInfo& node) { return node.nParentId == nodeId; })
-               ? TRUE
-               : FALSE;
+    return m_mapLastChild.count(nodeId) != 0 ? TRUE : FALSE;
 }
 
 int CDuiTreeCtrl::GetNodeLevel(int nodeId) const {
@@ -403,37 +463,21 @@ int CDuiTreeCtrl::GetNodeLevel(int nodeId) const {
 }
 
 int CDuiTreeCtrl::GetLastDescendantIndex(int nodeId) const {
-    // Down the last children until a subtree's contiguous run ends it. Parents
-    // come before their children, so the walk ends; the bound, a step per
-    // node, only guards against records whose callers named each other as
-    // parents.
+    // Down the last children. Children stand after their parents; a last
+    // child standing before its parent comes from records whose callers
+    // named each other as parents, and the walk ends there. Every step
+    // moves forward, so the walk ends within the node count.
     int last = -1;
+    int from = FindNodeIndex(nodeId);  // -1 for the top level
     int current = nodeId;
-    for (int step = 0; step <= GetNodeCount(); ++step) {
-        // A node's subtree is the contiguous run after it: walk it once.
-        if (const int index = current != 0 ? FindNodeIndex(current) : -1; index >= 0) {
-            std::unordered_map<int, bool> inSubtree{{current, true}};
-            int runEnd = -1;
-            for (int i = index + 1; i < GetNodeCount() && inSubtree.count(m_vecNodes[i].nParentId) != 0;
-                 ++i) {
-                inSubtree[m_vecNodes[i].nId] = true;
-                runEnd = i;
-            }
-            if (runEnd >= 0) {
-                return runEnd;
-            }
-        }
-        int lastChild = -1;
-        for (int i = 0; i < GetNodeCount(); ++i) {
-            if (m_vecNodes[i].nParentId == current && m_vecNodes[i].nId != current) {
-                lastChild = i;
-            }
-        }
-        if (lastChild < 0) {
+    for (auto link = m_mapLastChild.find(current); link != m_mapLastChild.end();
+         link = m_mapLastChild.find(current)) {
+        const int child = FindNodeIndex(link->second);
+        if (child <= from) {
             break;
         }
-        last = lastChild;
-        current = m_vecNodes[lastChild].nId;
+        last = from = child;
+        current = link->second;
     }
     return last;
 }
@@ -533,76 +577,98 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(int nodeId, int item, const CString& image
 // ---- Layout ----------------------------------------------------------------------------------
 
 void CDuiTreeCtrl::LayoutNodes() {
-    // 1. Hidden flags from the collapsed nodes, with levels and children, in
-    // one pass: parents come before their children, so a node is hidden
-    // exactly when its parent is hidden or collapsed. (Hiding the
+    MarkChangedFrom(0);
+    LayoutNodesFrom(0);
+}
+
+void CDuiTreeCtrl::LayoutNodesFrom(int first) {
+    const int count = GetNodeCount();
+    first = std::clamp(std::min(first, m_nLayoutFrom), 0, count);
+    // Records whose parent ids were changed through their pointers: the child
+    // links are made again, and every node is laid out.
+    for (int i = first; i < count; ++i) {
+        if (m_vecNodeLayout[i].parentId != m_vecNodes[i].nParentId) {
+            RebuildChildLinks();
+            first = 0;
+            break;
+        }
+    }
+    // 1. Hidden flags from the collapsed nodes, with levels, in one pass:
+    // parents come before their children, so a node is hidden exactly when
+    // its parent, standing before it, is hidden or collapsed. (Hiding the
     // descendants of each collapsed node in turn costs a pass per node,
-    // which a product tree of thousands of nodes cannot afford.)
-    std::unordered_map<int, int> levelOf;
-    std::unordered_map<int, bool> closedOf;
-    std::unordered_map<int, bool> hasChildren;
-    levelOf.reserve(m_vecNodes.size());
-    closedOf.reserve(m_vecNodes.size());
-    for (TreeNodeInfo& node : m_vecNodes) {
-        const auto parentLevel = levelOf.find(node.nParentId);
-        levelOf[node.nId] = parentLevel != levelOf.end() ? parentLevel->second + 1 : 0;
-        hasChildren[node.nParentId] = true;
-        const auto parentClosed = closedOf.find(node.nParentId);
-        const bool hidden = parentClosed != closedOf.end() && parentClosed->second;
+    // which a product tree of thousands of nodes cannot afford.) The nodes
+    // before the first keep what the last layout left them.
+    for (int i = first; i < count; ++i) {
+        TreeNodeInfo& node = m_vecNodes[i];
+        NodeLayoutState& state = m_vecNodeLayout[i];
+        const int parent = FindNodeIndex(node.nParentId);
+        const bool placed = parent >= 0 && parent < i;
+        state.level = placed ? m_vecNodeLayout[parent].level + 1 : 0;
+        const bool hidden = placed && m_vecNodeLayout[parent].closed;
         node.bHide = hidden ? TRUE : FALSE;
-        closedOf[node.nId] = hidden || node.bCollapse;
+        state.closed = hidden || node.bCollapse;
         if (hidden) {
-            for (TreeItemInfo& item : node.items) {
-                for (CControlBase* control : item.vecControl) {
-                    control->SetControlVisible(FALSE);
-                }
-            }
+            HideNodeControls(node);
         }
     }
     // Items follow their columns, which follow the control's width.
     LayoutColumns();
-    for (TreeNodeInfo& node : m_vecNodes) {
+    for (int i = first; i < count; ++i) {
+        TreeNodeInfo& node = m_vecNodes[i];
         for (std::size_t j = 0; j < node.items.size() && j < m_vecColumns.size(); ++j) {
             node.items[j].rcItem.left = m_vecColumns[j].rcHeader.left;
             node.items[j].rcItem.right = m_vecColumns[j].rcHeader.right;
         }
     }
-    // 2. Rows of the shown nodes.
+    // 2. Rows of the shown nodes, from where the node before the first ended.
     const int unit = m_pImageToggle != nullptr ? static_cast<int>(m_sizeToggle.cx) : 0;
     const int width = ContentWidth();
-    int y = 0;
-    int shown = 0;
-    for (TreeNodeInfo& node : m_vecNodes) {
-        if (node.bHide) {
-            continue;
+    int y = first > 0 ? m_vecNodeLayout[first - 1].bottom : 0;
+    int shown = first > 0 ? m_vecNodeLayout[first - 1].shown : 0;
+    for (int i = first; i < count; ++i) {
+        TreeNodeInfo& node = m_vecNodes[i];
+        NodeLayoutState& state = m_vecNodeLayout[i];
+        if (!node.bHide) {
+            const int h = node.items.empty() ? m_nRowHeight : m_nHeaderHeight;
+            const int bottom = ClampPosCoordinate(std::int64_t{y} + h);
+            node.rcRow = CRect(0, y, width, bottom);
+            const bool children = HasChildren(node.nId) != FALSE;
+            const int indent = unit > 0 ? state.level * unit + (children ? unit : 0) : 0;
+            if (node.nCheck != -1 && m_pImageCheckBox != nullptr) {
+                const int checkHeight = m_sizeCheck.cy;
+                const int c =
+                    (2 * checkHeight > h || m_uVAlignment == 0x1000) ? (h - checkHeight) / 2 + 1 : 3;
+                node.rcCheck = CRect(indent, y + c, indent + m_sizeCheck.cx, y + c + checkHeight);
+            }
+            for (TreeItemInfo& item : node.items) {
+                item.rcItem.top = y;
+                item.rcItem.bottom = bottom;
+            }
+            if (unit > 0 && children && !node.items.empty()) {
+                node.items[0].rcItem.left = (state.level + 1) * unit;
+            }
+            y = bottom;
+            ++shown;
         }
-        const int h = node.items.empty() ? m_nRowHeight : m_nHeaderHeight;
-        const int bottom = ClampPosCoordinate(std::int64_t{y} + h);
-        node.rcRow = CRect(0, y, width, bottom);
-        const int level = levelOf[node.nId];
-        const bool children = hasChildren.count(node.nId) != 0;
-        const int indent = unit > 0 ? level * unit + (children ? unit : 0) : 0;
-        if (node.nCheck != -1 && m_pImageCheckBox != nullptr) {
-            const int checkHeight = m_sizeCheck.cy;
-            const int c = (2 * checkHeight > h || m_uVAlignment == 0x1000) ? (h - checkHeight) / 2 + 1 : 3;
-            node.rcCheck = CRect(indent, y + c, indent + m_sizeCheck.cx, y + c + checkHeight);
-        }
-        for (TreeItemInfo& item : node.items) {
-            item.rcItem.top = y;
-            item.rcItem.bottom = bottom;
-        }
-        if (unit > 0 && children && !node.items.empty()) {
-            node.items[0].rcItem.left = (level + 1) * unit;
-        }
-        y = bottom;
-        ++shown;
+        state.bottom = y;
+        state.shown = shown;
     }
+    m_nLayoutFrom = count;
     // 3. Content height and the vertical bar.
     m_nShownCount = shown;
     m_nContentHeight = y;
     m_pVScroll->SetVisible(y > m_rc.bottom - m_rc.top ? TRUE : FALSE);
     m_pVScroll->SetScrollMaxRange(y);
     UpdateControl(TRUE);
+}
+
+void CDuiTreeCtrl::HideNodeControls(TreeNodeInfo& node) {
+    for (TreeItemInfo& item : node.items) {
+        for (CControlBase* control : item.vecControl) {
+            control->SetControlVisible(FALSE);
+        }
+    }
 }
 
 void CDuiTreeCtrl::SetControlRect(int left, int top, int right, int bottom) {

@@ -12,6 +12,7 @@
 // UI thread only.
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/color/Color.h"
@@ -109,7 +110,10 @@ public:
     int InsertColumn(int index, const CString& title, int width = -1, DWORD textColor = 0);
     int GetColumnsWidth() const;
     void UpdateHScrollBar();
-    // The record's parent id is the caller's; answers the new node's id.
+    // The record's parent id is the caller's; answers the new node's id. The
+    // layout that follows starts at the first node it moved (or at an
+    // earlier node changed since the last layout), so appending a node costs
+    // what that node costs.
     int InsertNode(int parentId, const TreeNodeInfo& node);
     // A node record under the parent, for owners that build trees in code.
     int InsertNode(int parentId, const CString& id, int check = -1, DWORD textColor = 0, DWORD backColor = 0,
@@ -121,6 +125,7 @@ public:
                         int imageIndex = -1, DWORD textColor = 0, const CString& imageFile = CString());
     BOOL SetSubItemCollapse(int nodeId, int item, const CString& imageFile = CString(), int imageCount = 0);
     int FindNodeIndex(int nodeId) const;
+    // A record handed out for changing: the next layout starts at its node.
     TreeNodeInfo* GetNodeInfo(int nodeId);
     TreeItemInfo* GetItemInfo(int nodeId, int item);
     BOOL HasChildren(int nodeId) const;
@@ -162,9 +167,33 @@ public:
     int GetToggleUnit() const { return m_sizeToggle.cx; }
 
 private:
+    // What the layout of one node leaves for the nodes after it, kept per
+    // flat index beside the node, so that a layout can start at the first
+    // node whose inputs changed.
+    struct NodeLayoutState {
+        int parentId = 0;     // the parent id the child links were made from
+        int level = 0;        // parents standing before the node
+        bool closed = false;  // hidden or collapsed: the node's children are hidden
+        int bottom = 0;       // the content height after the node
+        int shown = 0;        // shown nodes up to and including the node
+    };
+
     int RowHeight() const { return m_nRowHeight; }
     int ContentWidth() const;
     void LayoutColumns();
+    int InsertionPoint(int parentId) const;
+    // The index and child links of the node just placed at the position.
+    void LinkNode(int position);
+    void RebuildChildLinks();
+    // The nodes from the index on are laid out again at the next layout.
+    void MarkChangedFrom(int index);
+    // The node layout from the first changed node on; LayoutNodes starts at
+    // the first node.
+    void LayoutNodesFrom(int first);
+    void HideNodeControls(TreeNodeInfo& node);
+    // Lookups for reading, which leave the layout as it is.
+    const TreeNodeInfo* NodeById(int nodeId) const;
+    const TreeItemInfo* ItemById(int nodeId, int item) const;
     BOOL PrepareItem(int nodeId, int item, BOOL titleFont, TreeNodeInfo*& node);
     void LoadImageForItem(const CString& file, int index, TreeImagePtr& image, int& width, int& height);
     void LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size);
@@ -187,6 +216,10 @@ private:
 
     std::vector<TreeColumnInfo> m_vecColumns;
     std::vector<TreeNodeInfo> m_vecNodes;
+    std::vector<NodeLayoutState> m_vecNodeLayout;  // beside m_vecNodes
+    std::vector<int> m_vecIndexOfId{-1};           // node id -> flat index (ids start at 1)
+    std::unordered_map<int, int> m_mapLastChild;   // parent id -> id of its last child in flat order
+    int m_nLayoutFrom = 0;                         // the first node whose layout may be stale
 
     CString m_strFontTitle;
     int m_nFontTitleWidth = 12;

@@ -615,7 +615,7 @@ void CDuiTreeCtrl::UpdateItemTip(int index) {
 }
 
 void CDuiTreeCtrl::ShowItemTip(int nodeId, int item, const CString& text) {
-    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    const TreeNodeInfo* node = NodeById(nodeId);
     if (node == nullptr ||
         (nodeId == m_nTipNode && item == m_nTipItem && m_nVirtualTop == m_nTipVirtualTop)) {
         return;
@@ -648,7 +648,7 @@ LRESULT CDuiTreeCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARA
         UpdateControl(TRUE);
     } else if (id == static_cast<UINT>(GetID()) && message == MSG_BUTTON_DOWN &&
                static_cast<int>(lParam) != -1) {
-        const TreeItemInfo* item = GetItemInfo(static_cast<int>(wParam), static_cast<int>(lParam));
+        const TreeItemInfo* item = ItemById(static_cast<int>(wParam), static_cast<int>(lParam));
         if (item != nullptr) {
             QueueRowLinkAction(*this, wParam, lParam, item->strLinkAction);
         }

@@ -119,6 +119,7 @@ int CFunctionTabCtrl::LoadNode(DuiXmlNode element, BOOL panelPass) {
         return 0;
     }
     if (panelPass) {
+        UnsettlePanels();
         for (int i = 0; i < GetItemCount(); ++i) {
             CControlBase* panel = m_vecItemInfo[static_cast<size_t>(i)].pControl;
             if (panel == nullptr) {
@@ -320,9 +321,11 @@ void CFunctionTabCtrl::SetTabImage(TabItemInfo& item, const CString& imageValue)
     }
     const int width = item.nFrameWidth != 0 ? item.nFrameWidth : m_sizeHover.cx;
     item.rc.right = item.rc.left + width;
+    MarkTabsChangedFrom(0);
 }
 
 int CFunctionTabCtrl::AddNewTab(const CString& xmlName, int index) {
+    UnsettlePanels();
     for (TabItemInfo& item : m_vecItemInfo) {
         if (item.pControl != nullptr) {
             item.pControl->SetVisible(FALSE);

@@ -464,6 +464,120 @@ TEST_F(DuiTabCtrlUiTest, NoTabsZeroSizesAndZeroCountsAreHarmless) {
     Picture();
 }
 
+// A content panel stand-in that counts how often it is marked for redraw
+// and shown or hidden.
+class TabPanelProbe : public CControlBase {
+public:
+    using CControlBase::CControlBase;
+    void SetUpdate(BOOL update, COLORREF unused) override {
+        ++marks;
+        CControlBase::SetUpdate(update, unused);
+    }
+    void SetVisible(BOOL visible) override {
+        ++visibilityChanges;
+        CControlBase::SetVisible(visible);
+    }
+    int marks = 0;
+    int visibilityChanges = 0;
+};
+
+// A tab added by code with a panel of its own.
+void AddCodeTab(CDuiTabCtrl* tabs, int id, int width, int index = -1) {
+    CControlBase* panel = tabs->CreateContentPanel(L"div");
+    tabs->AddControl(panel);
+    CString name;
+    name.Format(L"code%d", id);
+    tabs->InsertImageItem(index, id, name, L"T", CString(), CString(), panel, -1, 0, width);
+}
+
+// Tabs added one by one in a strip whose tabs keep their own widths, where
+// every insertion fits the strip again and settles the panels: an earlier
+// tab's panel is marked for redraw and hidden a fixed number of times, not
+// once per tab added. Once drawn, the content is marked again by the next
+// insertion.
+TEST_F(DuiTabCtrlUiTest, AddingTabsTouchesEarlierPanelsAFixedNumberOfTimes) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20"><tab name="first" custom-width="30"/></tabctrl>
+</body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    auto* probe = new TabPanelProbe(m_dialog->GetSafeHwnd(), tabs);
+    tabs->AddControl(probe);
+    tabs->InsertImageItem(-1, 1, L"probe", L"Probe", CString(), CString(), probe, -1, 0, 30);
+    probe->marks = 0;
+    probe->visibilityChanges = 0;
+    for (int id = 2; id < 42; ++id) {
+        AddCodeTab(tabs, id, 30);
+    }
+    EXPECT_LE(probe->marks, 2);
+    EXPECT_LE(probe->visibilityChanges, 2);
+    EXPECT_FALSE(probe->GetVisible());
+    EXPECT_TRUE(PanelShown(tabs, 0));
+    EXPECT_FALSE(PanelShown(tabs, 40));
+    EXPECT_EQ(tabs->GetItem(41).rc, CRect(41 * 30, 0, 42 * 30, 20));
+    EXPECT_EQ(tabs->GetCurrentItemWidth(), 30);
+    Picture();
+    const int marks = probe->marks;
+    AddCodeTab(tabs, 42, 30);
+    EXPECT_GT(probe->marks, marks);
+}
+
+// Tabs added by code, at the end and in the middle, stand where a layout of
+// the whole strip puts them, whatever sizes the strip gives its tabs.
+TEST_F(DuiTabCtrlUiTest, AddedTabsStandWhereAWholeLayoutPutsThem) {
+    WriteFile("sep.png", test::AsString(test::MakeSolidPng(4, 20, 0xFF808080u)));
+    WriteFile("close.png", test::AsString(test::MakeSolidPng(40, 10, 0xFFFF0000u)));
+    WriteIndex(
+        "<res type=\"img\" name=\"SEP\" file=\"sep.png\"/>\n"
+        "<res type=\"img\" name=\"CLOSE\" file=\"close.png\"/>\n");
+    const wchar_t* strips[] = {
+        L"tab-height=\"20\"",
+        L"tab-height=\"20\" item-width=\"50\" img-sep=\"skin:SEP\"",
+        L"tab-height=\"20\" item-width=\"150\" item-width-min=\"20\" space=\"3\"",
+        L"tab-height=\"20\" tab-left-pading=\"7\" img-tabbtn=\"skin:CLOSE\" tabbtnpos=\"-15,3\"",
+        L"",
+        L"tab-type=\"vertical\" tab-width=\"60\"",
+        L"tab-type=\"vertical\" tab-width=\"60\" item-height=\"30\" space=\"2\"",
+    };
+    for (const wchar_t* strip : strips) {
+        CDuiTabCtrl* tabs = OpenTabs(std::wstring(LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" )") +
+                                     strip +
+                                     LR"(>
+    <tab name="a" custom-width="40"/><tab name="b" custom-width="0" visible="0"/><tab name="c" custom-width="25"/>
+  </tabctrl></body></dlg>)");
+        ASSERT_NE(tabs, nullptr) << strip;
+        for (int id = 3; id < 15; ++id) {
+            AddCodeTab(tabs, id, 10 + id * 3, id % 4 == 0 ? id / 2 : -1);
+        }
+        struct Placed {
+            CRect tab;
+            CRect button;
+        };
+        std::vector<Placed> added;
+        for (int i = 0; i < tabs->GetItemCount(); ++i) {
+            added.push_back({tabs->GetItem(i).rc, tabs->GetItem(i).rcButton});
+        }
+        const std::vector<CRect> separators = tabs->GetSeparators();
+        const int itemWidth = tabs->GetCurrentItemWidth();
+        const int tabHeight = tabs->GetTabHeight();
+        const int tabWidth = tabs->GetTabWidth();
+        // The same rectangle again: every tab is laid out anew.
+        const CRect rect(tabs->GetRect());
+        tabs->SetControlRect(rect.left, rect.top, rect.right, rect.bottom);
+        for (int i = 0; i < tabs->GetItemCount(); ++i) {
+            EXPECT_EQ(tabs->GetItem(i).rc, added[static_cast<size_t>(i)].tab) << strip << " " << i;
+            EXPECT_EQ(tabs->GetItem(i).rcButton, added[static_cast<size_t>(i)].button) << strip << " " << i;
+        }
+        EXPECT_EQ(tabs->GetSeparators(), separators) << strip;
+        EXPECT_EQ(tabs->GetCurrentItemWidth(), itemWidth) << strip;
+        EXPECT_EQ(tabs->GetTabHeight(), tabHeight) << strip;
+        EXPECT_EQ(tabs->GetTabWidth(), tabWidth) << strip;
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
 TEST_F(DuiTabCtrlUiTest, PresetThemesAndColourLists) {
     struct Preset {
         const wchar_t* given;

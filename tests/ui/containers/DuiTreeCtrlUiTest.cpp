@@ -74,6 +74,18 @@ protected:
         return ids;
     }
 
+    // Records whose callers named each other as parents: X (id 1) under Y
+    // (id 3) and Y under X, with W (id 2) between them.
+    static bool InsertNodesNamingEachOther(CDuiTreeCtrl* tree) {
+        TreeNodeInfo x;
+        x.nParentId = 3;
+        x.strId = L"X";
+        TreeNodeInfo y;
+        y.nParentId = 1;
+        y.strId = L"Y";
+        return tree->InsertNode(0, x) == 1 && tree->InsertNode(0, L"W") == 2 && tree->InsertNode(0, y) == 3;
+    }
+
     PixelCanvas m_canvas{400, 300, kWhite};
 };
 
@@ -310,15 +322,7 @@ TEST_F(DuiTreeCtrlUiTest, ANodeNamedAsItsOwnParentEndsTheWalkUp) {
 TEST_F(DuiTreeCtrlUiTest, NodesNamingEachOtherAsParentsStillTakeNodes) {
     auto* tree = LoadTree(L"", L"");
     ASSERT_NE(tree, nullptr);
-    TreeNodeInfo x;
-    x.nParentId = 3;
-    x.strId = L"X";
-    ASSERT_EQ(tree->InsertNode(0, x), 1);
-    ASSERT_EQ(tree->InsertNode(0, L"W"), 2);
-    TreeNodeInfo y;
-    y.nParentId = 1;
-    y.strId = L"Y";
-    ASSERT_EQ(tree->InsertNode(0, y), 3);
+    ASSERT_TRUE(InsertNodesNamingEachOther(tree));
     for (const int parent : {1, 3}) {
         const int id = tree->InsertNode(parent, L"child");
         ASSERT_GT(id, 3) << parent;
@@ -328,6 +332,91 @@ TEST_F(DuiTreeCtrlUiTest, NodesNamingEachOtherAsParentsStillTakeNodes) {
     }
     EXPECT_EQ(tree->GetNodeCount(), 5);
     Paint(tree, m_canvas);
+}
+
+// Records whose callers named each other as parents, and a top-level V (it
+// goes after W, the last top-level node, so before Y). The walk down the
+// last children from Y reaches X, which stands before Y: it ends there, so a
+// node inserted under Y goes right after Y, never before its parent.
+TEST_F(DuiTreeCtrlUiTest, ANodeUnderRecordsNamingEachOtherGoesRightAfterItsParent) {
+    auto* tree = LoadTree(L"", L"");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(InsertNodesNamingEachOther(tree));
+    ASSERT_EQ(tree->InsertNode(0, L"V"), 4);
+    const int underY = tree->InsertNode(3, L"under Y");
+    EXPECT_EQ(tree->FindNodeIndex(underY), tree->FindNodeIndex(3) + 1);
+    const int underX = tree->InsertNode(1, L"under X");
+    EXPECT_GT(tree->FindNodeIndex(underX), tree->FindNodeIndex(1));
+    EXPECT_EQ(tree->GetLastDescendantIndex(3), tree->FindNodeIndex(underY));
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"X", L"W", L"V", L"Y", L"under Y", L"under X"}));
+}
+
+// A control that counts how often it is shown or hidden.
+class TreeVisibilityProbe : public CControlBase {
+public:
+    using CControlBase::CControlBase;
+    void SetVisible(BOOL visible) override {
+        ++changes;
+        CControlBase::SetVisible(visible);
+    }
+    int changes = 0;
+};
+
+// An insertion lays out the nodes from the first one it moved (or one
+// changed since the last layout), not the whole tree: the control of a
+// hidden node near the top is hidden once however many nodes follow.
+TEST_F(DuiTreeCtrlUiTest, InsertionsLayOutOnlyTheNodesTheyMove) {
+    auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
+    ASSERT_NE(tree, nullptr);
+    const int top = tree->InsertNode(0, L"top", -1, 0, 0, TRUE);
+    const int hidden = tree->InsertNode(top, L"hidden");
+    ASSERT_TRUE(tree->SetSubItem(hidden, 0, L"h"));
+    auto* probe = new TreeVisibilityProbe(m_hwnd, tree);
+    tree->AddControl(probe);
+    tree->GetItemInfo(hidden, 0)->vecControl.push_back(probe);
+    for (int i = 0; i < 50; ++i) {
+        tree->InsertNode(0, L"n");
+    }
+    EXPECT_FALSE(probe->GetVisible());
+    EXPECT_LE(probe->changes, 2);
+    EXPECT_TRUE(tree->GetNodeAt(1)->bHide);
+    EXPECT_EQ(tree->GetContentHeight(), 51 * 30);
+    EXPECT_EQ(tree->GetShownNodeCount(), 51);
+}
+
+// The layout after an insertion takes in what changed since the last one:
+// an item set on an earlier node (its row takes the header height), a node
+// collapsed through its record, a first child that indents its parent's
+// check box and first item, a node inserted in the middle.
+TEST_F(DuiTreeCtrlUiTest, InsertionsLayOutEarlierChangesToo) {
+    auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
+    ASSERT_NE(tree, nullptr);
+    const int a = tree->InsertNode(0, L"A");
+    tree->InsertNode(a, L"B");
+    const int c = tree->InsertNode(0, L"C", 0);
+    ASSERT_TRUE(tree->SetSubItem(a, 0, L"a"));
+    ASSERT_TRUE(tree->SetSubItem(c, 0, L"c"));
+    tree->InsertNode(0, L"D");
+    // A and C have items (40 high), B and D not (30).
+    EXPECT_EQ(tree->GetNodeAt(1)->rcRow, CRect(0, 40, 372, 70));
+    EXPECT_EQ(tree->GetNodeAt(2)->rcRow, CRect(0, 70, 372, 110));
+    EXPECT_EQ(tree->GetContentHeight(), 140);
+    EXPECT_EQ(tree->GetItemInfo(c, 0)->rcItem.left, 0);
+    EXPECT_EQ(tree->GetNodeInfo(c)->rcCheck.left, 0);
+    tree->GetNodeInfo(a)->bCollapse = TRUE;
+    const int e = tree->InsertNode(c, L"E");
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"A", L"C", L"E", L"D"}));
+    EXPECT_EQ(tree->FindNodeIndex(e), 3);
+    // C's first child gives it its toggle: its box and first item move in.
+    EXPECT_EQ(tree->GetItemInfo(c, 0)->rcItem.left, 16);
+    EXPECT_EQ(tree->GetNodeInfo(c)->rcCheck.left, 16);
+    EXPECT_EQ(tree->GetNodeAt(4)->rcRow, CRect(0, 110, 372, 140));
+    EXPECT_EQ(tree->GetContentHeight(), 140);
+    // A node under the collapsed A is hidden; the rows after it stay.
+    const int f = tree->InsertNode(a, L"F");
+    EXPECT_TRUE(tree->GetNodeInfo(f)->bHide);
+    EXPECT_EQ(tree->GetNodeAt(5)->rcRow, CRect(0, 110, 372, 140));
+    EXPECT_EQ(tree->GetShownNodeCount(), 4);
 }
 
 TEST_F(DuiTreeCtrlUiTest, HostedControlsFollowTheirRows) {
