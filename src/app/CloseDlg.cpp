@@ -78,7 +78,7 @@ void CloseDlg::OnTimer(UINT_PTR id) {
         InvalidateRect(nullptr, TRUE);
     } else if (id == kTimerStartExit) {
         KillTimer(kTimerStartExit);
-        timeSetEvent(1, 1, &CloseDlg::ExitSequenceProc, reinterpret_cast<DWORD_PTR>(this), TIME_ONESHOT);
+        timeSetEvent(1, 1, &CloseDlg::ExitSequenceProc, reinterpret_cast<DWORD_PTR>(m_hWnd), TIME_ONESHOT);
     }
 }
 
@@ -140,9 +140,8 @@ void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, 
     StopManager(g_pKELTOTcpManager);
     StopManager(g_pRZBTcpManager);
     WriteLog(L"exit sequence finished", LogInfo);
-    auto* dialog = reinterpret_cast<CloseDlg*>(user);
-    if (dialog) {
-        ::PostMessageW(dialog->m_hWnd, kMsgFinalShutdown, 0, 0);
+    if (const auto window = reinterpret_cast<HWND>(user)) {
+        ::PostMessageW(window, kMsgFinalShutdown, 0, 0);
     }
 }
 

@@ -38,7 +38,9 @@ public:
     // The body text after `ticks` ticks: the two lines and (ticks mod 17) dots.
     static CString BodyText(int ticks);
 
-    // The exit sequence; the multimedia timer's callback (user data: the dialog).
+    // The exit sequence; the multimedia timer's callback (user data: the
+    // dialog's window handle, taken on the UI thread: the closing dialog may
+    // go before the sequence ends, and the timer thread never reads it).
     static void CALLBACK ExitSequenceProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
                                           DWORD_PTR reserved2);
 

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <memory>
 
+#include "core/system/MainDialogWindow.h"
 #include "platform/timer/TimerQueue.h"
 #include "platform/window/Message.h"
-#include "startup/MainDialogWindow.h"
 
 namespace mainclock {
 

@@ -241,6 +241,10 @@ private:
     void SetQuoteServerStatus(WPARAM connected, LPARAM index);
     void RunModalAndRemove(WPARAM dialog, LPARAM handler);
     void AskProductReload();
+    // The end of a product-tree reload (ProductTreeReloadedMessage): a
+    // failure first ends the reload the user asked for, then the plug-ins
+    // are told.
+    void EndProductReload(bool reloaded);
     void SendCloudDown(WPARAM text, LPARAM window);
     void RunTelegram(LPARAM request);
     void LoadSplitPageOf(WPARAM control, LPARAM pages);
@@ -277,7 +281,7 @@ private:
     bool m_bTrackingLeave = false;  // leave tracking is armed for the pointer
     std::function<void(bool)> m_busyMirror;
     bool m_bOrderWindowOpen = false;
-    bool m_bProductReloadAsked = false;  // 1334 started a reload that 1243 reports
+    bool m_bProductReloadAsked = false;  // 1334 started a reload that 1243 reports unless it failed
     bool m_bErrorBoxOpen = false;        // 1281's box is up
     // Registered by 1403 and 1404, titled by 1207 and 1402; owned by their
     // dialogs, so every use checks they are still there.

@@ -110,7 +110,7 @@ const TradePluginApi* CQXMainDlg::LoadedTrade() {
 
 LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ProductTreeReloadedMessage()) {
-        TellProductTreeReloaded(m_hWnd);
+        EndProductReload(wParam != 0);
         return 1;
     }
     const Services& services = CurrentServices();
@@ -534,6 +534,16 @@ void CQXMainDlg::AskProductReload() {
     WriteLogM(L"使用者按下「重載商品資訊」");
     m_bProductReloadAsked = true;
     RefreshProductTree(new std::function<void(bool)>([](bool reloaded) { CheckProductTreeFiles(reloaded); }));
+}
+
+void CQXMainDlg::EndProductReload(bool reloaded) {
+    // Before the plug-ins hear of it: their answer to 1295, 1176 and 1304
+    // (1243) must not find a failed reload still marked as asked for, and
+    // report it as done.
+    if (!reloaded) {
+        m_bProductReloadAsked = false;
+    }
+    TellProductTreeReloaded(m_hWnd);
 }
 
 void CQXMainDlg::SendCloudDown(WPARAM text, LPARAM window) {

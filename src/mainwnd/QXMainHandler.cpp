@@ -125,16 +125,7 @@ void StartPortfolioJob(CString* request, LPTIMECALLBACK proc) {
 
 struct TreeReloadJob {
     HWND window = nullptr;
-    PFN_QXDlg_WriteLog writeLog = nullptr;  // the quote plug-in's log, when it has one
 };
-
-void WriteQuoteLog(PFN_QXDlg_WriteLog writeLog, const CString& text) {
-    if (writeLog != nullptr) {
-        writeLog(text, L'M', false);
-        return;
-    }
-    WriteLogTag(text, L'M');
-}
 
 void CALLBACK TreeReloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     std::unique_ptr<TreeReloadJob> job(reinterpret_cast<TreeReloadJob*>(user));
@@ -146,17 +137,15 @@ void CALLBACK TreeReloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
         return TCPRZBGetAATree(code, connectionError) == 0;
     });
     const HWND window = job->window;
-    bool posted = false;
-    if (window != nullptr) {
-        ::SendMessageW(window, WM_RELOAD_AA_TREE_DONE, 0, 0);
-        ::PostMessageW(window, WM_RELOAD_AA_TREE_QUOTE, 0, 0);
-        posted = ::PostMessageW(window, WM_RELOAD_AA_TREE_ORDER, 0, 0) != FALSE;
+    // The main window hears of the end first and tells the plug-ins itself
+    // (1295, 1176, 1304, and the log line): a failure must end the reload
+    // the user asked for before their answer (1243) can report it as done.
+    const WPARAM outcome = reloaded ? 1 : 0;
+    if (window == nullptr || ::SendMessageW(window, ProductTreeReloadedMessage(), outcome, 0) == 0) {
+        WriteProductTreeLog(L"更新多筆下單商品失敗", L'M');
     }
-    CString line;
-    line.Format(L"更新多筆下單商品%s", posted ? L"成功" : L"失敗");
-    WriteQuoteLog(job->writeLog, line);
     if (window != nullptr) {
-        ::PostMessageW(window, WM_AA_TREE_RELOADED, reloaded ? 1 : 0, 0);
+        ::PostMessageW(window, WM_AA_TREE_RELOADED, outcome, 0);
     }
 }
 
@@ -300,7 +289,6 @@ LRESULT CQXMainHandler::OnReconnectProductTree(LPARAM lParam) {
     }
     auto job = std::make_unique<TreeReloadJob>();
     job->window = ApplicationMainWindow();
-    job->writeLog = m_pQuote != nullptr ? m_pQuote->QXDlg_WriteLog : nullptr;
     if (timeSetEvent(1, 1, &TreeReloadProc, reinterpret_cast<DWORD_PTR>(job.get()), TIME_ONESHOT) != 0) {
         job.release();  // the timer thread's now
     }

@@ -179,7 +179,8 @@ void CTradeLoginDlg::OnTradeLogin(WPARAM wParam) {
         DuiSystem::CallDuiHandler(0, L"tp.login.first", 0, 0, 0);
         return;
     }
-    if (!StartOneShot(m_signInProc, reinterpret_cast<DWORD_PTR>(static_cast<CWnd*>(this)))) {
+    // The job answers this window by its handle; it never reads the object.
+    if (!StartOneShot(m_signInProc, reinterpret_cast<DWORD_PTR>(GetSafeHwnd()))) {
         // Without its job the sign-in would never answer: it failed.
         OnLoginFailed(reinterpret_cast<WPARAM>(new CString(kSignInFailedText)), 0);
     }

@@ -38,8 +38,6 @@
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "platform/gdi/WinGdi.h"
-#include "platform/mfc/WinApp.h"
-#include "platform/mfc/Wnd.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
@@ -47,7 +45,6 @@
 #include "platform/system/Registry.h"
 #include "platform/system/SystemFacts.h"
 #include "platform/thread/SignalStack.h"
-#include "platform/window/Message.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/Paint.h"
 #include "platform/window/WinUser.h"
@@ -845,16 +842,9 @@ void CBASocketManager::CollectBehaviorSystemProfile(JsonValueMap& out) const {
 int CBASocketManager::QueryServerTime() const {
     if (m_hooks.queryServerTime)
         return static_cast<int>(m_hooks.queryServerTime());
-    CWnd* mainWindow = AfxGetMainWnd();
-    const HWND hwnd = mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
-    if (hwnd == nullptr)
-        return 0;
-    long long serverTime = 0;
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(hwnd, kQueryServerTimeMessage, reinterpret_cast<WPARAM>(&serverTime), 0,
-                            SMTO_NORMAL, kQueryServerTimeTimeout, &result) == 0)
-        return 0;
-    return static_cast<int>(serverTime);
+    // The sender and io threads ask the main dialog's published handle: the
+    // UI thread deletes the window object on a display-mode switch.
+    return static_cast<int>(QueryMainDialogServerTime().value_or(0));
 }
 
 CString CBASocketManager::SessionKey() const {

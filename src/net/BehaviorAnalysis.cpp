@@ -1,16 +1,14 @@
 #include "net/BehaviorAnalysis.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "core/centres/DebugManager.h"
 #include "core/centres/VersionControl.h"
 #include "core/log/Log_File.h"
 #include "net/ServerTimeQuery.h"
-#include "platform/mfc/WinApp.h"
-#include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
-#include "platform/window/Message.h"
 #include "platform/window/WinUser.h"
 
 namespace {
@@ -324,18 +322,13 @@ CString CBehaviorAnalysis::TakePanelEventJson() {
 }
 
 CString CBehaviorAnalysis::GetTimeText() const {
-    CWnd* mainWindow = AfxGetMainWnd();
-    const HWND hwnd = mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
-    if (hwnd == nullptr) {
+    // Recorders on the UI thread and the client's threads alike ask the main
+    // dialog's published handle, never the window object.
+    const std::optional<long long> serverTime = QueryMainDialogServerTime();
+    if (!serverTime) {
         return CString();
     }
-    long long serverTime = 0;
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(hwnd, kQueryServerTimeMessage, reinterpret_cast<WPARAM>(&serverTime), 0,
-                            SMTO_NORMAL, kQueryServerTimeTimeout, &result) == 0) {
-        return L"0";
-    }
-    return CString(std::to_wstring(serverTime).c_str());
+    return CString(std::to_wstring(*serverTime).c_str());
 }
 
 void CBehaviorAnalysis::WriteJsonLog(const std::string& text) {

@@ -15,7 +15,6 @@
 #include "core/text/JsonText.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/base/Clock.h"
-#include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Message.h"
@@ -169,8 +168,7 @@ int MakeMemberLoginAttempts() {
 }
 
 void CALLBACK MemberLoginRetryProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    auto* dialog = reinterpret_cast<CWnd*>(user);
-    const HWND window = dialog != nullptr ? dialog->GetSafeHwnd() : nullptr;
+    const auto window = reinterpret_cast<HWND>(user);
     const CString account = TheRecord()->account;
     CString error;
     if (UseRestTransport()) {

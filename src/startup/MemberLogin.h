@@ -20,8 +20,9 @@ inline constexpr UINT WM_MEMBER_LOGIN_DONE = 1352;
 // The whole sign-in waits at most this long for the member centre.
 inline constexpr DWORD kMemberLoginTimeLimit = 180000;
 
-// One-shot multimedia-timer callback; user is the login dialog (a CWnd*),
-// or 0 when nobody is told.
+// One-shot multimedia-timer callback; user is the login dialog's window
+// handle (an HWND, taken on the UI thread: the timer thread never reads the
+// window object), or 0 when nobody is told.
 void CALLBACK MemberLoginRetryProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
                                    DWORD_PTR reserved2);
 

@@ -7,6 +7,7 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/system/AppFolder.h"
+#include "core/system/MainDialogWindow.h"
 #include "core/system/SharedConstants.h"
 #include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
@@ -16,7 +17,6 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/Message.h"
 #include "startup/ClientIdentity.h"
-#include "startup/MainDialogWindow.h"
 #include "startup/PatchFileList.h"
 #include "startup/RZB.h"
 #include "startup/ServerFileName.h"
@@ -266,11 +266,12 @@ public:
 // the dialog's own thread, posted from any other, so that no thread waits for
 // the UI thread, which may be waiting for it (the closing dialog deletes the
 // clock's timer so).
-void TellMainDialogReloaded() {
+void TellMainDialogReloaded(bool reloaded) {
+    const WPARAM outcome = reloaded ? 1 : 0;
     if (const HWND own = OwnMainDialogWindow())
-        SendMessageW(own, ProductTreeReloadedMessage(), 0, 0);
+        SendMessageW(own, ProductTreeReloadedMessage(), outcome, 0);
     else
-        PostToMainDialogWindow(ProductTreeReloadedMessage(), 0, 0);
+        PostToMainDialogWindow(ProductTreeReloadedMessage(), outcome, 0);
 }
 
 }  // namespace
@@ -326,7 +327,7 @@ void RefreshProductTree(std::function<void(bool)>* callback) {
     });
     // A display-mode switch during the downloads may have made a new main
     // dialog: the one published now is told.
-    TellMainDialogReloaded();
+    TellMainDialogReloaded(reloaded);
     if (callback != nullptr) {
         (*callback)(reloaded);
         delete callback;

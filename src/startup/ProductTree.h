@@ -55,9 +55,16 @@ RZB::AATreeList& GetAATreeList();
 // last download, so that none empties or fills the list while another walks
 // it. A reload that finds another running waits for it, at most as long as
 // the other's transfers take (each bounded by its own time-outs). Under the
-// lock nothing waits for another thread: the log lines of the downloads are
-// written once it is let go (the plug-in's log export might wait for the UI
-// thread, which may be the one waiting for the lock). Any thread.
+// lock a reload waits for its transfers only: a telegram reload in
+// SendAndWait for the information server's connection thread (or for the
+// manager's own locks while it exchanges on the connection lent to it), a
+// REST reload's list request for the shared HTTP session's lock, which
+// another caller holds for one request at most, and the downloads for their
+// server; each bounded by its time-out. Neither that connection thread nor a
+// holder of the session's lock ever waits for the reload lock or the UI
+// thread, so no circle of waits can close. The log lines of the downloads
+// are written once the lock is let go: the plug-in's log export might wait
+// for the UI thread, which may be the one waiting for the lock. Any thread.
 bool ReloadAATreeList(const std::function<bool()>& fetchList);
 // Called on a reload's thread just before it waits for the reload running.
 void SetAATreeReloadWaitHookForTesting(void (*hook)());
@@ -83,8 +90,11 @@ using ProductTreeLogWriter = void (*)(CString, wchar_t, bool);
 void SetProductTreeLog(ProductTreeLogWriter writer);
 void WriteProductTreeLog(const CString& text, wchar_t mark);
 
-// The end of a REST reload, told to the published main dialog of that moment
-// on the window's own thread; it answers with TellProductTreeReloaded.
+// The end of a reload, told to the main dialog (wParam 1 when the reload
+// succeeded, 0 when it failed) before anyone else: it forgets a failed
+// reload that the user asked for, then answers with TellProductTreeReloaded.
+// A REST reload tells the dialog published at its end, a telegram reload the
+// main window that asked for it.
 UINT ProductTreeReloadedMessage();
 // Sends the main dialog 1295, posts it 1176 and 1304 and logs the result.
 void TellProductTreeReloaded(HWND mainDialog);

@@ -1,13 +1,22 @@
 // The closing dialog: its look while data is saved, the dots that count the
-// ticks, and the exit sequence that ends it.
+// ticks, the exit sequence that ends it, and a dialog closed while the
+// sequence still runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "app/CloseDlg.h"
+#include "app/StartupSeams.h"
 #include "net/RZBTcpManager.h"
+#include "platform/sync/Event.h"
+#include "platform/window/Message.h"
 #include "platform/window/WinUser.h"
+#include "platform/window/Window.h"
 #include "support/HeadlessTest.h"
+#include "support/WaitGuard.h"
 
 namespace {
 
@@ -89,6 +98,57 @@ TEST_F(CloseDlgUiTest, ExitSequenceStopsTheManagersAndEndsTheDialogAsCancelled) 
     EXPECT_EQ(g_pRZBTcpManager, nullptr);
     // Two seconds passed before the sequence started, ticking every 500 ms.
     EXPECT_GE(dialog.GetTickCounter(), 3);
+}
+
+// A closing dialog that tells the test its window, made on the UI thread.
+std::atomic<HWND> g_closingWindow{nullptr};
+
+class ToldCloseDlg : public CloseDlg {
+public:
+    BOOL OnInitDialog() override {
+        g_closingWindow = m_hWnd;
+        return CloseDlg::OnInitDialog();
+    }
+};
+
+// An information-server manager, never started, that tells when the exit
+// sequence deleted it: the sequence's last step before its post.
+class ToldRZBTcpManager : public CRZBTcpManager {
+public:
+    explicit ToldRZBTcpManager(HANDLE gone)
+        : CRZBTcpManager({}, false, L"", L"", L"", L"", L"", L""), m_gone(gone) {}
+    ~ToldRZBTcpManager() override { SetEvent(m_gone); }
+
+private:
+    HANDLE m_gone;
+};
+
+// The closing dialog is closed (as by its window's close box) while the exit
+// sequence still stops the services on its timer thread, and is deleted. The
+// sequence goes on to its end and finds the window gone by its handle; it
+// never reads the dialog.
+TEST_F(CloseDlgUiTest, ADialogClosedWhileTheExitSequenceRunsIsLeftAlone) {
+    StartupSeams& seams = GetStartupSeams();
+    const std::function<void()> savedStop = seams.stopBehaviorAnalysisClient;
+    const HANDLE goOn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE managerGone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The sequence's step that stops the behaviour-analysis client closes the
+    // dialog and waits until the test has deleted it.
+    seams.stopBehaviorAnalysisClient = [goOn] {
+        PostMessageW(g_closingWindow.load(), WM_CLOSE, 0, 0);
+        WaitForSingleObject(goOn, testsupport::kGuardMs);
+    };
+    g_pRZBTcpManager = new ToldRZBTcpManager(managerGone);
+
+    auto dialog = std::make_unique<ToldCloseDlg>();
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_FALSE(IsWindow(g_closingWindow.load()));
+    dialog.reset();
+    SetEvent(goOn);
+    EXPECT_EQ(WaitForSingleObject(managerGone, testsupport::kGuardMs), WAIT_OBJECT_0);
+    seams.stopBehaviorAnalysisClient = savedStop;
+    CloseHandle(managerGone);
+    CloseHandle(goOn);
 }
 
 }  // namespace

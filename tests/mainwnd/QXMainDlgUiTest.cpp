@@ -1,9 +1,11 @@
 // The main window: the plug-ins' life cycle over a mode switch, the mode
-// file, the daily clearing times, the shell clock reaching the window, and
-// the daily product reload outlasting a mode switch.
+// file, the daily clearing times, the shell clock reaching the window, the
+// daily product reload outlasting a mode switch, and the server time that
+// the behaviour-analysis threads ask for while the mode switches.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <cwchar>
 #include <filesystem>
@@ -11,14 +13,18 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pugixml.hpp>
 #include "../support/HeadlessTest.h"
 
+#include "core/centres/SingletonManager.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
 #include "mainwnd/QXMainDlg.h"
+#include "net/BASocketManager.h"
+#include "net/BehaviorAnalysis.h"
 #include "net/CheckConnect.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/string/Encoding.h"
@@ -288,6 +294,88 @@ TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) 
         app.m_pMainWnd = nullptr;
         DuiSystem::RemoveDuiDialog(second);
     }
+}
+
+// The behaviour-analysis client and the event collector ask for the server
+// time (1326) from threads of their own while the UI thread switches the
+// display mode. They ask the main dialog that the UI thread published, never
+// the window object that the switch deletes: a dialog published before the
+// main-window loop made it the application's main window answers already,
+// while none is published nobody is asked, and a dialog that goes while
+// asked refuses the question (0).
+TEST_F(QXMainDlgUiTest, TheServerTimeIsAskedOfThePublishedMainDialogWhileTheModeSwitches) {
+    SetBAClientHooks(SBAClientHooks{});  // the client asks the main window
+    CWinApp app;
+    const auto client = std::make_unique<CBASocketManager>(L"20260101");  // its threads are the test's
+    const auto collector = CSingletonManager::GetInstance<CBehaviorAnalysis>();
+    constexpr long long kSomeTimeIn2023 = 1700000000;
+    const HANDLE asked = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // Asks from a thread while this one answers, as the UI thread does.
+    const auto askFromAThread = [&](auto ask) {
+        decltype(ask()) answer{};
+        std::thread asker([&] {
+            answer = ask();
+            SetEvent(asked);
+        });
+        while (WaitForSingleObject(asked, 1) == WAIT_TIMEOUT)
+            Display().RunUntilIdle();
+        asker.join();
+        return answer;
+    };
+    const auto clientTime = [&] { return client->QueryServerTime(); };
+    const auto collectorTime = [&] { return std::wstring(collector->GetTimeText().GetString()); };
+
+    CQXMainDlg* dialog = Open(true);
+    app.m_pMainWnd = dialog;
+    EXPECT_GT(askFromAThread(clientTime), kSomeTimeIn2023);
+    // The main-window loop lets the window go and makes the next mode's.
+    app.m_pMainWnd = nullptr;
+    DuiSystem::RemoveDuiDialog(dialog);
+    EXPECT_EQ(askFromAThread(clientTime), 0);
+    EXPECT_EQ(askFromAThread(collectorTime), L"");
+    dialog = Open(true);
+    EXPECT_GT(askFromAThread(clientTime), kSomeTimeIn2023);
+    EXPECT_GT(std::stoll(askFromAThread(collectorTime)), kSomeTimeIn2023);
+    app.m_pMainWnd = dialog;
+
+    // Both ask without a pause while the mode switches again and again.
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<std::wstring> wrong;  // the asker's until it ended
+    std::thread asker([&] {
+        while (!stop.load()) {
+            const long long time = client->QueryServerTime();
+            const std::wstring text(collector->GetTimeText().GetString());
+            if (time != 0 && time <= kSomeTimeIn2023)
+                wrong.push_back(L"client " + std::to_wstring(time));
+            if (!text.empty() && text != L"0" && std::stoll(text) <= kSomeTimeIn2023)
+                wrong.push_back(L"collector " + text);
+            answered += time != 0 ? 1 : 0;
+        }
+        SetEvent(ended);
+    });
+    for (int run = 0; run < 8; ++run) {
+        app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(dialog);
+        dialog = Open(true);
+        app.m_pMainWnd = dialog;
+    }
+    // Until some questions were answered (each wait 1 ms at most), then the
+    // asker stops.
+    for (DWORD waited = 0; answered.load() < 3 && waited < testsupport::kGuardMs; ++waited) {
+        WaitForSingleObject(ended, 1);
+        Display().RunUntilIdle();
+    }
+    stop = true;
+    while (WaitForSingleObject(ended, 1) == WAIT_TIMEOUT)
+        Display().RunUntilIdle();
+    asker.join();
+    CloseHandle(ended);
+    CloseHandle(asked);
+    EXPECT_GE(answered.load(), 3);
+    EXPECT_TRUE(wrong.empty()) << platform::ToUtf8(wrong.front().c_str());
+    app.m_pMainWnd = nullptr;
 }
 
 }  // namespace

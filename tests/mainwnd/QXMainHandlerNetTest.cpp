@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "core/system/MainDialogWindow.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/QXMainDlg.h"
 #include "net/KELTOTcpManager.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Message.h"
-#include "startup/MainDialogWindow.h"
 #include "startup/ProductTree.h"
 #include "startup/ServerConnections.h"
 #include "support/FastTimings.h"
@@ -109,23 +109,49 @@ TEST_F(QXMainHandlerNetTest, PortfolioResultsReachTheMainWindowAndAFailedUploadI
     EXPECT_NE(failed, nullptr);
 }
 
+// The job tells the main window of the reload's end first, with its outcome,
+// and the window tells the plug-ins (as the main dialog does): a failure
+// reaches the window before the plug-ins can answer the reload's messages.
+// The job ends with the result, which reaches the kept callback.
 TEST_F(QXMainHandlerNetTest, TreeReloadTellsThePlugInsAndEndsWithItsResult) {
     UseTelegrams();
     UseRest();  // the files' download base; the list comes by telegram
     StartupState::SetRest(false);
-    CQXMainHandler handler(CString(), nullptr);
-    std::vector<bool> results;
-    handler.OnDuiMessage(
-        0, L"Reconnect.TCPRZBGetAATree", 0, 0,
-        reinterpret_cast<LPARAM>(new CQXMainHandler::TreeCallback([&](bool ok) { results.push_back(ok); })));
-    const auto taken = TakeUntil(WM_AA_TREE_RELOADED);
-    // 1295 was sent, so only the posted ones are taken here.
-    ASSERT_EQ(taken.size(), 3u);
-    EXPECT_EQ(taken[0].first, WM_RELOAD_AA_TREE_QUOTE);
-    EXPECT_EQ(taken[1].first, WM_RELOAD_AA_TREE_ORDER);
-    EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 1);
-    handler.OnProductTreeReloaded(taken[2].second != 0);
-    EXPECT_EQ(results, std::vector<bool>{true});
+    std::vector<WPARAM> told;
+    m_window.SetHandler([&told](HWND window, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message != ProductTreeReloadedMessage())
+            return std::nullopt;
+        told.push_back(wParam);
+        TellProductTreeReloaded(window);
+        return 1;
+    });
+    for (const bool fileRefused : {true, false}) {
+        SCOPED_TRACE(fileRefused ? "a tree file refused" : "every file downloaded");
+        if (fileRefused) {
+            ASSERT_GE(
+                Sim().AddFault(
+                    R"({"kind":"status","server":"https","path":"/files/tree/b.tree","status":404,"times":0})"),
+                0);
+        } else {
+            ASSERT_TRUE(Sim().ClearFaults());
+        }
+        told.clear();
+        m_log.Clear();
+        CQXMainHandler handler(CString(), nullptr);
+        std::vector<bool> results;
+        handler.OnDuiMessage(0, L"Reconnect.TCPRZBGetAATree", 0, 0,
+                             reinterpret_cast<LPARAM>(
+                                 new CQXMainHandler::TreeCallback([&](bool ok) { results.push_back(ok); })));
+        const auto taken = TakeUntil(WM_AA_TREE_RELOADED);
+        EXPECT_EQ(told, std::vector<WPARAM>{fileRefused ? 0u : 1u});
+        // 1295 was sent, so only the posted ones are taken here.
+        ASSERT_EQ(taken.size(), 3u);
+        EXPECT_EQ(taken[0].first, WM_RELOAD_AA_TREE_QUOTE);
+        EXPECT_EQ(taken[1].first, WM_RELOAD_AA_TREE_ORDER);
+        EXPECT_EQ(m_log.Count("main", WM_RELOAD_AA_TREE_DONE), 1);
+        handler.OnProductTreeReloaded(taken[2].second != 0);
+        EXPECT_EQ(results, std::vector<bool>{!fileRefused});
+    }
     EXPECT_EQ(Folder().ReadFile("DAT/TREE/b.tree"), "tree b v1");
 }
 

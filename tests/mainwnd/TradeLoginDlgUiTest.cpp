@@ -28,16 +28,16 @@ using testsupport::RoutedDialog;
 
 // What the stand-ins of the one-shot jobs saw; they run on timer threads.
 std::atomic<int> g_signInRuns{0};
-std::atomic<CWnd*> g_signInDialog{nullptr};
+std::atomic<HWND> g_signInWindow{nullptr};
 std::atomic<int> g_detailRuns{0};
 std::wstring g_detailId;  // written before the job posts, read after the post arrived
 
 // The sign-in job's stand-in: the member centre accepts at once.
 void CALLBACK AcceptingSignIn(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    auto* dialog = reinterpret_cast<CWnd*>(user);
-    g_signInDialog = dialog;
+    const auto window = reinterpret_cast<HWND>(user);
+    g_signInWindow = window;
     ++g_signInRuns;
-    PostMessageW(dialog->GetSafeHwnd(), CTradeLoginDlg::WM_MEMBER_LOGIN_DONE, 0, 0);
+    PostMessageW(window, CTradeLoginDlg::WM_MEMBER_LOGIN_DONE, 0, 0);
 }
 
 // The detail job's stand-in: the detail arrived.
@@ -65,7 +65,7 @@ protected:
         *Record() = RZB::_RZB();
         g_checkConnect = checkconnect::_checkConnect();
         g_signInRuns = 0;
-        g_signInDialog = nullptr;
+        g_signInWindow = nullptr;
         g_detailRuns = 0;
         g_detailId.clear();
     }
@@ -153,7 +153,7 @@ TEST_F(TradeLoginDlgUiTest, TradeLoginRecordsTheAccountAndStartsTheMemberSignIn)
     EXPECT_EQ(dialog->RunModalLoop(), 1);
 
     EXPECT_EQ(g_signInRuns.load(), 1);
-    EXPECT_EQ(g_signInDialog.load(), static_cast<CWnd*>(dialog));
+    EXPECT_EQ(g_signInWindow.load(), dialog->GetSafeHwnd());
     EXPECT_EQ(Record()->account, CString(L"A123456789"));
     EXPECT_EQ(Record()->account_extra, CString(L"9A95-0012345"));
     EXPECT_EQ(g_checkConnect.trade, 1);

@@ -16,7 +16,6 @@
 #include "core/log/Log_File.h"
 #include "core/system/AppFolder.h"
 #include "net/KELTOTcpManager.h"
-#include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
 #include "startup/ClientIdentity.h"
 #include "startup/MemberCenterWork.h"
@@ -324,17 +323,12 @@ protected:
         MemberTelegramsNetTest::SetUp();
         m_hwnd = m_window.Create(WS_POPUP, 0, RECT{0, 0, 10, 10});
         ASSERT_NE(m_hwnd, nullptr);
-        m_dialog.m_hWnd = m_hwnd;
-    }
-    void TearDown() override {
-        m_dialog.m_hWnd = nullptr;
-        MemberTelegramsNetTest::TearDown();
     }
     // Runs the sign-in as its timer would, then takes the message it posted:
     // the message number and, for a failure, the text it carried.
     std::pair<UINT, std::string> SignIn(const wchar_t* account) {
         StartupState::Record().account = account;
-        MemberLoginRetryProc(1, 0, reinterpret_cast<DWORD_PTR>(&m_dialog), 0, 0);
+        MemberLoginRetryProc(1, 0, reinterpret_cast<DWORD_PTR>(m_hwnd), 0, 0);
         MSG message{};
         if (!PeekMessageW(&message, m_hwnd, WM_MEMBER_LOGIN_FAILED, WM_MEMBER_LOGIN_DONE, PM_REMOVE))
             return {0, ""};
@@ -343,7 +337,6 @@ protected:
     }
     testsupport::MessageLog m_log;
     testsupport::TestWindow m_window{"login", &m_log};
-    CWnd m_dialog;
     HWND m_hwnd = nullptr;
 };
 

@@ -2,7 +2,8 @@
 // reload on the clock's thread and the user's (1334) on the UI thread run one
 // after the other against the simulator, whichever comes first; both end,
 // tell the main dialog, and leave the tree files and their versions as one
-// complete download does.
+// complete download does. A reload the user asked for that fails is reported
+// once as failed, never as done when the plug-ins answer its messages.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,11 @@ using testsupport::g_pluginCalls;
 using testsupport::RecordPluginCall;
 
 constexpr UINT kUserAsksForReload = 1334;
+constexpr UINT kProductsReloaded = 1243;  // the plug-ins' word that their products are reloaded
+
+// The main dialog that the stand-in quote plug-in answers, as a real one
+// does once it has reloaded its products after 1176; null: it does not.
+HWND g_answeringMainDialog = nullptr;
 
 const wchar_t kReloadMainLayout[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -45,8 +51,11 @@ const wchar_t kReloadMainLayout[] =
 
 int QuoteReloadDefWindowProc(UINT message, WPARAM, LPARAM) {
     if (message == WM_RELOAD_AA_TREE_DONE || message == WM_RELOAD_AA_TREE_QUOTE ||
-        message == WM_RELOAD_AA_TREE_ORDER) {
+        message == WM_RELOAD_AA_TREE_ORDER || message == kProductsReloaded) {
         RecordPluginCall(L"reload " + std::to_wstring(message));
+    }
+    if (message == WM_RELOAD_AA_TREE_QUOTE && g_answeringMainDialog != nullptr) {
+        PostMessageW(g_answeringMainDialog, kProductsReloaded, 0, 0);
     }
     return 0;
 }
@@ -122,6 +131,7 @@ protected:
         DeleteTimerQueueEx(m_queue, INVALID_HANDLE_VALUE);
         CloseHandle(m_clockReloadEnded);
         SetAATreeReloadWaitHookForTesting(nullptr);
+        g_answeringMainDialog = nullptr;
         GetAATreeList() = RZB::AATreeList{};
         DuiSystem::ClearDialogsAndHandlers();
         CQXMainDlg::SetServices({});
@@ -225,6 +235,65 @@ TEST_F(ProductTreeReloadUiTest, TheClocksReloadAndTheUsersRunOneAfterTheOther) {
         std::sort(told.begin(), told.end());
         EXPECT_EQ(told, (std::vector<std::wstring>{L"reload 1176", L"reload 1176", L"reload 1295",
                                                    L"reload 1295", L"reload 1304", L"reload 1304"}));
+    }
+}
+
+// The user's reload fails on its list or on a tree file; the plug-ins are
+// told all the same (1295, 1176, 1304) and answer with 1243. The user sees
+// the failure once and nothing reports the reload as done; a later reload
+// that works is reported as done, once.
+TEST_F(ProductTreeReloadUiTest, AFailedReloadIsReportedOnceAndNeverAsDone) {
+    struct Case {
+        const char* name;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"the list refused",
+         R"({"kind":"status","server":"https","path":"/v1/getTree","status":404,"times":0})"},
+        {"a tree file refused",
+         R"({"kind":"status","server":"https","path":"/files/tree/b.tree","status":404,"times":0})"},
+    };
+    const std::wstring question =
+        L"是否要重新下載報價商品檔?\n按下[確認]會短暫斷線\n花費數秒鐘進行商品重載。";
+    const auto texts = [this] {
+        std::vector<std::wstring> shown;
+        for (const testsupport::MessageBoxSeen& box : boxes) {
+            // The time in front of a report is left out.
+            const std::size_t time = box.text.find(L"\n\n");
+            shown.push_back(time == std::wstring::npos ? box.text : box.text.substr(time + 2));
+        }
+        return shown;
+    };
+    const auto seen = [](const wchar_t* call) {
+        return std::count(g_pluginCalls.begin(), g_pluginCalls.end(), std::wstring(call));
+    };
+    // The user asks for a reload and says OK; what follows runs its course.
+    const auto userReloads = [this] {
+        g_pluginCalls.clear();
+        boxes.clear();
+        m_dialog->SendMessage(kUserAsksForReload, 0, 0);
+        Display().RunUntilIdle();
+    };
+    g_answeringMainDialog = m_dialog->GetSafeHwnd();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupState state;
+        ASSERT_NO_FATAL_FAILURE(PrepareSession());
+        ASSERT_GE(Sim().AddFault(c.fault), 0);
+        userReloads();
+        EXPECT_EQ(texts(), (std::vector<std::wstring>{question, L"商品重載失敗\n建議您退出重登， 謝謝 !!"}));
+        EXPECT_EQ(seen(L"log M 商品重載成功!"), 0);
+        // The plug-ins were told, and their answer went by.
+        EXPECT_EQ(seen(L"reload 1176"), 1);
+        EXPECT_EQ(seen(L"reload 1243"), 1);
+        EXPECT_EQ(Note(L"AATreetimestamp"), "00000000000000");
+
+        // The next reload works and is reported as it always was.
+        ASSERT_TRUE(Sim().ClearFaults());
+        userReloads();
+        EXPECT_EQ(texts(), (std::vector<std::wstring>{question, L"商品重載完成!"}));
+        EXPECT_EQ(seen(L"log M 商品重載成功!"), 1);
+        EXPECT_EQ(m_folder.ReadFile("DAT/TREE/b.tree"), "tree b v1");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/centres/SingletonManager.h"
 #include "core/centres/VersionControl.h"
+#include "core/system/MainDialogWindow.h"
 #include "platform/mfc/Wnd.h"
 
 namespace {
@@ -45,9 +46,11 @@ ServerTimeMainWindow::ServerTimeMainWindow(long long serverTime) : m_serverTime(
     const HWND hwnd = m_window->Create(WS_POPUP, 0, RECT{0, 0, 100, 100});
     m_mainWnd.Attach(hwnd);
     m_app.m_pMainWnd = &m_mainWnd;
+    PublishMainDialogWindow(hwnd);
 }
 
 ServerTimeMainWindow::~ServerTimeMainWindow() {
+    WithdrawMainDialogWindow(m_mainWnd.m_hWnd);
     m_app.m_pMainWnd = nullptr;
     m_mainWnd.Detach();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the tests that record behaviour events: a feature key switched
-// for the length of a scope, and an application object whose main window
-// answers the server-time query the collector stamps its events with.
+// for the length of a scope, and an application object whose main window,
+// published as the main dialog's, answers the server-time query the
+// collector stamps its events with.
 
 #include <memory>
 
@@ -24,7 +25,9 @@ private:
 };
 
 // An application object whose main window answers the server-time query
-// with a settable time. Needs the headless display (a HeadlessTest).
+// with a settable time; its handle is published as the main dialog's while
+// it lives, as the main dialog publishes its own. Needs the headless display
+// (a HeadlessTest).
 class ServerTimeMainWindow {
 public:
     explicit ServerTimeMainWindow(long long serverTime);
@@ -33,7 +36,8 @@ public:
     ServerTimeMainWindow& operator=(const ServerTimeMainWindow&) = delete;
 
     void SetServerTime(long long serverTime) { m_serverTime = serverTime; }
-    // The main window stops answering (as a window that is gone).
+    // The main window stops answering (as a window that is gone); its handle
+    // stays published.
     void Destroy();
 
 private:
