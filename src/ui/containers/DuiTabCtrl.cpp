@@ -764,8 +764,9 @@ void CDuiTabCtrl::LayoutTabs() {
         if (item.bVisible) {
             const int own = OwnWidth(item);
             LayoutTab(i, cursor);
-            // A tab whose rectangle came out empty takes its frame width at
-            // the next pass: it is laid out again then.
+            // A tab whose own width the next pass reads otherwise (its
+            // rectangle came out empty, or the item width replaced its own)
+            // is laid out again by that pass.
             if (OwnWidth(item) != own) {
                 unsettled = std::min(unsettled, i);
             }
