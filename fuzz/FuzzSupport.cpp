@@ -58,6 +58,11 @@ void WriteProgramFile(const std::string& relative, const std::string& bytes) {
     WriteProgramFile(relative, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+void RemoveProgramFile(const std::string& relative) {
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(ProgramFolder()) / relative, error);
+}
+
 platform::HeadlessDisplay& Headless() {
     static platform::ManualClock clock;
     static platform::HeadlessDisplay* display = [] {

@@ -23,6 +23,8 @@ const std::string& ProgramFolder();
 // Writes the bytes to a file below the program folder, making its folders.
 void WriteProgramFile(const std::string& relative, const std::uint8_t* data, std::size_t size);
 void WriteProgramFile(const std::string& relative, const std::string& bytes);
+// Removes a file below the program folder, when there is one.
+void RemoveProgramFile(const std::string& relative);
 
 // The headless display (chosen on first use), its screen reset, its clock
 // held still so no timer fires on its own.

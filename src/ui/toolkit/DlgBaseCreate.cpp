@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
@@ -15,6 +16,7 @@
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -65,6 +67,9 @@ BOOL CDlgBase::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
+    // The layout, the dialog's own attributes and its controls with the
+    // values queued for them, is one load.
+    std::optional<CDuiXmlLoad> load(std::in_place);
     // The layout: a file or layout name first, else the inline text.
     DuiSystem* ui = DuiSystem::Instance();
     DuiXmlDocument document;
@@ -102,6 +107,7 @@ BOOL CDlgBase::OnInitDialog() {
         InitBodyControls(client, root.Child(L"body"));
         ApplyControlValues();
     }
+    load.reset();
 
     if (!m_bAppWin) {
         ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);

@@ -14,6 +14,7 @@
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ void CDlgPopup::SetFrameSize(int size) {
 }
 
 int CDlgPopup::Load(DuiXmlNode element, BOOL loadChildren) {
+    const CDuiXmlLoad load;  // the popup's attributes and its controls
     if (!CDuiObject::Load(element)) {
         return 0;
     }

@@ -23,7 +23,8 @@ DuiControlRegistration<CDuiPanel> g_panelSlot(DuiControlTable::Builtin);
 
 }  // namespace
 
-CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
+CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* parent)
+    : CControlBaseFont(hWnd, parent), m_nXmlDepth(DuiSystem::GetXmlChildDepth()) {
     m_pVScroll = new CDuiScrollVertical(hWnd, this, kVerticalBarId, CRect(0, 0, 0, 0), TRUE);
     AddControl(m_pVScroll);
     m_pHScroll = new CDuiScrollHorizontal(hWnd, this, kHorizontalBarId, CRect(0, 0, 0, 0), TRUE);
@@ -224,8 +225,11 @@ HRESULT CDuiPanel::SetXmlFile(const CString& name, BOOL loading) {
 
 bool CDuiPanel::LoadXmlFile(const CString& name) {
     const CDuiXmlInclude include(name);
+    if (!include.IsAllowed()) {
+        return false;  // the refusal tells of itself
+    }
     DuiXmlDocument document;
-    if (!include.IsAllowed() || !DuiSystem::Instance()->LoadXmlFile(document, name)) {
+    if (!DuiSystem::Instance()->LoadXmlFile(document, name)) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed", name);
         return false;
     }

@@ -200,4 +200,7 @@ protected:
     BYTE m_bDragHover = 0;
     BYTE m_bContentOverflow = 0;
     CString m_strToastRect;
+    // The walk depth the panel was made at: a split page loaded into it
+    // later counts its depth from there.
+    int m_nXmlDepth = 0;
 };

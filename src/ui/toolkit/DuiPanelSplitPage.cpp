@@ -5,6 +5,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -132,6 +133,8 @@ BOOL CDuiPanel::LoadSplitPage(const CString& name, const CString& mode) {
         // loads the layout itself keeps its name.
         m_strXmlFile = name == kTradeSplitLayout ? CString(kTradeSplitStoredAs) : name;
     }
+    // The page stands where the panel does, and is a load of its own.
+    const DuiSystem::CXmlChildDepthScope placed(std::max(DuiSystem::GetXmlChildDepth(), m_nXmlDepth));
     if (Load(root) == 0) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"CDuiPanel::LoadXmlFile %s failed, load div node fail",
                             name);

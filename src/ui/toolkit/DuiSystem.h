@@ -25,6 +25,7 @@
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiResourceZip.h"
 #include "ui/toolkit/DuiTaskQueue.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 #include "ui/toolkit/DuiXmlNode.h"
 
 struct HINSTANCE__;
@@ -268,17 +269,22 @@ public:
     // Walks nest at most kMaxXmlDepth deep on a thread (one level per
     // element whose children are walked, across included files): the
     // children of an element deeper than that are left out and logged, so
-    // that no layout can exhaust the stack.
+    // that no layout can exhaust the stack. Every child element counts
+    // towards the elements of the load under way (CDuiXmlLoad; a walk begun
+    // outside one is a load of its own): past its bound the rest are left
+    // out.
     static constexpr int kMaxXmlDepth = 128;
     static void ForEachXmlChild(const DuiXmlNode& node, const std::function<void(DuiXmlNode)>& callback);
     // How many walks are under way on this thread: the depth at which the
     // element now being read stands.
     static int GetXmlChildDepth();
     // Content built later from a kept copy of an element (a tab's deferred
-    // content, an item made from a template) counts its depth from where the
-    // element stood, not from 0: while one of these lives, walks on this
-    // thread nest as if from that depth. The previous depth comes back with
-    // its end.
+    // content, an item made from a template, a split page) counts its depth
+    // from where the element stood, not from 0: while one of these lives,
+    // walks on this thread nest as if from that depth. The previous depth
+    // comes back with its end. It is a load too: content built after its
+    // layout has loaded has the bounds of a load of its own, and content
+    // built while a load is under way adds to that load.
     class CXmlChildDepthScope {
     public:
         explicit CXmlChildDepthScope(int depth);
@@ -287,6 +293,7 @@ public:
         CXmlChildDepthScope& operator=(const CXmlChildDepthScope&) = delete;
 
     private:
+        CDuiXmlLoad m_load;
         int m_nPreviousDepth;
     };
     // Only the child elements of that name, in order, as one level of the

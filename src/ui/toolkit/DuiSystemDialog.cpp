@@ -17,6 +17,7 @@
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiSystemInternal.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 #include "ui/toolkit/IDuiDialogBuilder.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr int kAiBotFloatBottomInset = 50;
 thread_local int t_xmlChildDepth = 0;
 
 // One level of the thread's walks over layout children, entered only while
-// fewer than kMaxXmlDepth are.
+// fewer than kMaxXmlDepth are; a load of its own when none is under way.
 class XmlChildLevel {
 public:
     XmlChildLevel() : m_bEntered(t_xmlChildDepth < DuiSystem::kMaxXmlDepth) {
@@ -52,6 +53,7 @@ public:
     bool Entered() const { return m_bEntered; }
 
 private:
+    const CDuiXmlLoad m_load;
     const bool m_bEntered;
 };
 
@@ -644,7 +646,11 @@ void DuiSystem::ForEachXmlChild(const DuiXmlNode& node, const std::function<void
         return;
     }
     for (DuiXmlNode child = node.FirstChild(); child.IsValid(); child = child.NextSibling()) {
-        if (CString(child.Name()) != L"version_ctrl") {
+        const LPCWSTR name = child.Name();
+        if (*name != L'\0' && !CDuiXmlLoad::TakeElement(name)) {
+            return;
+        }
+        if (CString(name) != L"version_ctrl") {
             callback(child);
             continue;
         }
@@ -678,6 +684,9 @@ void DuiSystem::ForEachXmlChildNamed(const DuiXmlNode& node, LPCWSTR name,
         return;
     }
     for (DuiXmlNode child = node.Child(name); child.IsValid(); child = child.NextSibling(name)) {
+        if (!CDuiXmlLoad::TakeElement(name)) {
+            return;
+        }
         callback(child);
     }
 }

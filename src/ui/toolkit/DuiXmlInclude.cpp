@@ -12,6 +12,30 @@
 
 namespace {
 
+// What the load under way on this thread has read.
+struct XmlLoadCount {
+    int alive = 0;  // CDuiXmlLoad objects alive; the outermost is the load
+    int elements = 0;
+    int files = 0;
+    bool elementsLeftOut = false;
+    bool filesLeftOut = false;
+};
+thread_local XmlLoadCount t_xmlLoad;
+
+// One more of what a bound of the load counts, while the bound allows;
+// past it false, the first time with the line (the name and the bound).
+bool TakeOne(int& taken, bool& leftOut, int bound, const wchar_t* name, const wchar_t* line) {
+    if (taken < bound) {
+        ++taken;
+        return true;
+    }
+    if (!leftOut) {
+        leftOut = true;
+        DuiSystem::LogEvent(DuiLogger::LevelError, line, name, bound);
+    }
+    return false;
+}
+
 // The files loading on this thread, outermost first.
 thread_local std::vector<std::string> t_loadingLayouts;
 
@@ -32,7 +56,32 @@ std::string IncludeKey(const CString& name) {
 
 }  // namespace
 
+CDuiXmlLoad::CDuiXmlLoad() {
+    if (t_xmlLoad.alive == 0) {
+        t_xmlLoad = XmlLoadCount{};
+    }
+    ++t_xmlLoad.alive;
+}
+
+CDuiXmlLoad::~CDuiXmlLoad() {
+    --t_xmlLoad.alive;
+}
+
+bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
+    return TakeOne(t_xmlLoad.elements, t_xmlLoad.elementsLeftOut, kMaxElements, name,
+                   L"Layout element %s and the elements after it are left out: one load reads at most %d "
+                   L"elements");
+}
+
+bool CDuiXmlLoad::TakeFile(const CString& name) {
+    return TakeOne(t_xmlLoad.files, t_xmlLoad.filesLeftOut, kMaxFiles, name.GetString(),
+                   L"Layout %s and the files after it are left out: one load includes at most %d files");
+}
+
 CDuiXmlInclude::CDuiXmlInclude(const CString& name) {
+    if (!CDuiXmlLoad::TakeFile(name)) {
+        return;
+    }
     std::vector<std::string>& loading = t_loadingLayouts;
     if (static_cast<int>(loading.size()) >= kMaxDepth) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"Layout %s is nested more than %d files deep; left out",

@@ -1,15 +1,50 @@
 #pragma once
-// One layout file loading into a control, for as long as it loads.
+// Layout loads and the layout files they include.
+//
 // Layouts name other layouts (a panel's "xml", a tab's "div" and "tabxml",
-// a stack panel's "xml"), so a file that names itself, directly or through
-// others, would load into itself without end. Each such load holds one of
-// these: a file already loading on this thread (however its name is spelt)
-// is refused, and so is a load nested more than kMaxDepth files deep.
-// Refusals are logged; the caller leaves the file out as one that cannot
-// be loaded. UI thread.
+// a stack panel's "xml"), and a file may name the next one several times
+// over, so that what one load reads would multiply with every file. A load
+// (CDuiXmlLoad) therefore reads at most kMaxElements elements in its walks
+// over layout children, across the files it includes, and includes at most
+// kMaxFiles files: the element or file that passes a bound is left out with
+// everything after it, and one line for each bound is logged for the load.
+//
+// A file that names itself, directly or through others, would load into
+// itself without end. Each included file holds a CDuiXmlInclude while it
+// loads: a file already loading on this thread (however its name is spelt)
+// is refused, and so is a file nested more than kMaxDepth files deep.
+// Refusals are logged; the caller leaves the file out as one that cannot be
+// loaded. UI thread.
 
 #include "platform/string/String.h"
 
+// One layout load on this thread, for as long as it lives: a dialog's or a
+// popup's layout, a split page, content built later from a kept element.
+// Loads nest: the outermost one alive is the load and holds its count, the
+// ones inside it (a file it includes, a tab's content built while it loads)
+// add to that count. A walk over layout children or an include begun while
+// no load is alive is a load of its own, so content built long after its
+// layout loaded has the whole bounds again.
+class CDuiXmlLoad {
+public:
+    static constexpr int kMaxElements = 8192;
+    static constexpr int kMaxFiles = 256;
+
+    CDuiXmlLoad();
+    ~CDuiXmlLoad();
+    CDuiXmlLoad(const CDuiXmlLoad&) = delete;
+    CDuiXmlLoad& operator=(const CDuiXmlLoad&) = delete;
+
+    // Counts one element of the load (its name, for the log); false, and the
+    // element left out, past kMaxElements. Needs a load alive.
+    static bool TakeElement(LPCWSTR name);
+    // Counts one file the load includes; false, and the file left out, past
+    // kMaxFiles. Needs a load alive.
+    static bool TakeFile(const CString& name);
+};
+
+// One layout file loading into a control, for as long as it loads; a load
+// of its own when none is alive.
 class CDuiXmlInclude {
 public:
     static constexpr int kMaxDepth = 16;
@@ -23,5 +58,6 @@ public:
     bool IsAllowed() const { return m_bAllowed; }
 
 private:
+    CDuiXmlLoad m_load;
     bool m_bAllowed = false;
 };

@@ -3,7 +3,9 @@
 // through another, or by another spelling of its name, load it once and
 // leave the inner naming out; chains of distinct files stop at the nesting
 // bound, and so do elements nested past the element depth bound, counted
-// for content built later from where that content is placed.
+// for content built later (and for split pages) from where that content is
+// placed. Files that name the next file several times over stop at the
+// bounds of one load, which content built later has afresh.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/string/Encoding.h"
 #include "support/ContainerDialogTest.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/containers/FunctionTabCtrl.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlInclude.h"
 #include "ui/widgets/SliderCyclePanel.h"
@@ -29,7 +33,40 @@ protected:
     void OpenBody(const std::wstring& body) {
         ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>" + body + L"</body></dlg>"), nullptr);
     }
+    // Layout files f0 .. f<count - 1> under xml/ and in the index (with the
+    // log), file k made by `text` from the name of file k + 1 (empty for the
+    // last).
+    void WriteChain(int count, const std::function<std::string(const std::string&)>& text) {
+        std::string index = kLogFileEntry;
+        for (int level = 0; level < count; ++level) {
+            const std::string name = "f" + std::to_string(level);
+            const std::string next = level + 1 < count ? "f" + std::to_string(level + 1) : std::string();
+            WriteFile("xml/" + name + ".xml", "<?xml version=\"1.0\"?>" + text(next));
+            index += "<res type=\"xml\" name=\"" + name + "\" file=\"xml\\" + name + ".xml\"/>\n";
+        }
+        WriteIndex(index);
+    }
+    // The log lines of the two bounds of one load.
+    static std::string FileBoundRefusal() {
+        return "one load includes at most " + std::to_string(CDuiXmlLoad::kMaxFiles) + " files";
+    }
+    static std::string ElementBoundRefusal() {
+        return "one load reads at most " + std::to_string(CDuiXmlLoad::kMaxElements) + " elements";
+    }
 };
+
+// `count` copies of the text with each "NEXT" replaced by the name.
+std::string Repeated(int count, const std::string& text, const std::string& next) {
+    std::string one = text;
+    for (size_t at = one.find("NEXT"); at != std::string::npos; at = one.find("NEXT", at + next.size())) {
+        one.replace(at, 4, next);
+    }
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += one;
+    }
+    return all;
+}
 
 struct SelfNamingCase {
     const char* what;
@@ -154,6 +191,108 @@ TEST_F(DuiXmlIncludeUiTest, ElementsNestedPastTheDepthBoundAreLeftOutAndLogged) 
     EXPECT_EQ(CountInLog(DepthRefusal()), 1);  // one refusal, not one per level
 }
 
+struct FanOutCase {
+    const char* what;
+    std::function<std::string(const std::string&)> file;  // a file naming the next one twice
+    std::wstring body;                                    // names the first file
+};
+
+// Each of 10 files names the next twice: 1,023 files in all, each adding
+// one control "m", without the bound. The controls are small, so that the
+// dialog paints them quickly.
+std::vector<FanOutCase> FanOutCases() {
+    const auto twice = [](const std::string& next, const std::string& include) {
+        return next.empty() ? std::string() : Repeated(2, include, next);
+    };
+    return {
+        {"panel xml",
+         [twice](const std::string& next) {
+             return R"(<div><rect name="m" pos="0,0,1,1"/>)" +
+                    twice(next, R"(<div pos="0,0,1,1" xml="NEXT"/>)") + "</div>";
+         },
+         LR"(<div pos="0,0,1,1" xml="f0"/>)"},
+        {"tab div",
+         [twice](const std::string& next) {
+             return R"(<div><rect name="m" pos="0,0,1,1"/><tabctrl pos="0,0,1,1" tab-height="1">)" +
+                    twice(next, R"(<tab pos="0,0,1,1" div="NEXT"/>)") + "</tabctrl></div>";
+         },
+         LR"(<div pos="0,0,1,1" xml="f0"/>)"},
+        {"tabxml",
+         [twice](const std::string& next) {
+             return R"(<tabctrl><tab title="M" pos="0,0,1,1"><rect name="m" pos="0,0,1,1"/></tab>)" +
+                    twice(next, R"(<tab tabxml="NEXT"/>)") + "</tabctrl>";
+         },
+         LR"(<tabctrl pos="0,0,1,1" tab-height="1"><tab tabxml="f0"/></tabctrl>)"},
+        {"stack panel xml",
+         [twice](const std::string& next) {
+             return R"(<stack_panel><rect name="m" width="1"/>)" +
+                    twice(next, R"(<stack_panel width="1" xml="NEXT"/>)") + "</stack_panel>";
+         },
+         LR"(<stack_panel pos="0,0,1,1" xml="f0"/>)"},
+    };
+}
+
+TEST_F(DuiXmlIncludeUiTest, AFanOutOfIncludesStopsAtTheFileBoundOfTheLoadWithOneLogLine) {
+    for (const FanOutCase& c : FanOutCases()) {
+        SCOPED_TRACE(c.what);
+        WriteChain(10, c.file);
+        const int refusals = CountInLog(FileBoundRefusal());
+        const int failures = CountInLog("LoadXmlFile");
+        OpenBody(c.body);
+        EXPECT_EQ(CountNamed(L"m"), CDuiXmlLoad::kMaxFiles);
+        EXPECT_EQ(CountInLog(FileBoundRefusal()), refusals + 1);
+        EXPECT_EQ(CountInLog("LoadXmlFile"), failures);  // the files left out are no failures of their own
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
+TEST_F(DuiXmlIncludeUiTest, ALoadReadsElementsUpToTheElementBoundWithOneLogLine) {
+    // 100 panels each loading a file of 100 controls: 10,101 elements from
+    // 100 files. Every element is a control "e".
+    WriteChain(2, [](const std::string& next) {
+        return next.empty() ? "<div>" + Repeated(100, R"(<rect name="e" pos="0,0,1,1"/>)", next) + "</div>"
+                            : std::string("<div/>");
+    });
+    const std::string includers = Repeated(100, R"(<div name="e" pos="0,0,1,1" xml="NEXT"/>)", "f1");
+    OpenBody(LR"(<div name="e" pos="0,0,1,1">)" + std::wstring(includers.begin(), includers.end()) +
+             L"</div>");
+    EXPECT_EQ(CountNamed(L"e"), CDuiXmlLoad::kMaxElements);
+    EXPECT_EQ(CountInLog(ElementBoundRefusal()), 1);
+}
+
+struct LaterLoadCase {
+    const char* what;
+    std::wstring container;  // beside the fan-out of the dialog's own load
+    std::function<void()> buildLater;
+};
+
+TEST_F(DuiXmlIncludeUiTest, ContentBuiltLaterIsALoadOfItsOwn) {
+    // The dialog's load spends its bound on a fan-out; content built later
+    // from the same files has the whole bound again.
+    const std::vector<LaterLoadCase> cases = {
+        {"a tab's deferred content",
+         LR"(<tabctrl name="tabs" pos="0,0,1,1" tab-height="1" optimization="1">)"
+         LR"(<tab name="a"/><tab name="b" pos="0,0,1,1" div="f0"/></tabctrl>)",
+         [this] { FindAs<CDuiTabCtrl>(L"tabs")->SelectItem(1); }},
+        {"a split page", LR"(<div name="split" pos="0,0,1,1" swap="1"/>)",
+         [this] { FindAs<CDuiPanel>(L"split")->LoadSplitPage(L"f0", L"dosplitpage"); }},
+    };
+    const FanOutCase panels = FanOutCases().front();
+    for (const LaterLoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteChain(10, panels.file);
+        const int refusals = CountInLog(FileBoundRefusal());
+        OpenBody(panels.body + c.container);
+        ASSERT_EQ(CountNamed(L"m"), CDuiXmlLoad::kMaxFiles);
+        c.buildLater();
+        EXPECT_EQ(CountNamed(L"m"), 2 * CDuiXmlLoad::kMaxFiles);
+        EXPECT_EQ(CountInLog(FileBoundRefusal()), refusals + 2);
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
 struct PlacedLaterCase {
     const char* what;
     std::wstring open, close;  // the container around the content built later
@@ -199,6 +338,39 @@ TEST_F(DuiXmlIncludeUiTest, ContentBuiltLaterCountsItsDepthFromWhereItIsPlaced) 
         c.buildLater();
         EXPECT_EQ(CountNamed(L"x"), built);
         EXPECT_EQ(CountInLog(DepthRefusal()), before + 1);
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
+TEST_F(DuiXmlIncludeUiTest, ASplitPageCountsItsDepthFromItsPanel) {
+    // The page's layout holds 20 nested panels; its panel stands inside 118
+    // panels. Loaded in place its elements stand one deeper than the
+    // panel; a drop target's page puts them inside its own inner panel.
+    struct Case {
+        const char* what;
+        const wchar_t* swap;
+        int built;
+    };
+    const int outer = 118;
+    const std::vector<Case> cases = {
+        {"a layout loaded in place", L"0", DuiSystem::kMaxXmlDepth - outer - 1},
+        {"a drop target's page", L"1", DuiSystem::kMaxXmlDepth - outer - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("xml/page.xml",
+                  "<?xml version=\"1.0\"?><div>" + platform::ToUtf8(NestedDivs(L"x", 20)) + "</div>");
+        WriteIndex(std::string(kLogFileEntry) + "<res type=\"xml\" name=\"page\" file=\"xml\\page.xml\"/>\n");
+        OpenBody(NestedDivs(L"d", outer,
+                            std::wstring(LR"(<div name="split" pos="0,0,-0,-0" swap=")") + c.swap + L"\"/>"));
+        ASSERT_EQ(CountNamed(L"d"), outer);
+        const int refusals = CountInLog(DepthRefusal());
+        auto* split = FindAs<CDuiPanel>(L"split");
+        ASSERT_NE(split, nullptr);
+        ASSERT_TRUE(split->LoadSplitPage(L"page", L"dosplitpage"));
+        EXPECT_EQ(CountNamed(L"x"), c.built);
+        EXPECT_EQ(CountInLog(DepthRefusal()), refusals + 1);
         m_dialog->DestroyWindow();
         m_dialog = nullptr;
     }
