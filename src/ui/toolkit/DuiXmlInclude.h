@@ -27,7 +27,10 @@
 // layout loaded has the whole bounds again.
 class CDuiXmlLoad {
 public:
-    static constexpr int kMaxElements = 8192;
+    // Far above what a layout of long lists holds (tens of thousands of grid
+    // rows, tree nodes or tabs with their items), so that only includes that
+    // multiply reach it.
+    static constexpr int kMaxElements = 1 << 18;
     static constexpr int kMaxFiles = 256;
 
     CDuiXmlLoad();

@@ -248,13 +248,16 @@ TEST_F(DuiXmlIncludeUiTest, AFanOutOfIncludesStopsAtTheFileBoundOfTheLoadWithOne
 }
 
 TEST_F(DuiXmlIncludeUiTest, ALoadReadsElementsUpToTheElementBoundWithOneLogLine) {
-    // 100 panels each loading a file of 100 controls: 10,101 elements from
-    // 100 files. Every element is a control "e".
+    // 128 panels each loading a file of a 128th of the bound and 100 more
+    // controls: 12,800 elements past the bound from 128 files. Every element
+    // is a control "e".
+    constexpr int kIncluders = 128;
+    constexpr int kPerFile = CDuiXmlLoad::kMaxElements / kIncluders + 100;
     WriteChain(2, [](const std::string& next) {
-        return next.empty() ? "<div>" + Repeated(100, R"(<rect name="e" pos="0,0,1,1"/>)", next) + "</div>"
+        return next.empty() ? "<div>" + Repeated(kPerFile, R"(<rect name="e" pos="0,0,1,1"/>)", next) + "</div>"
                             : std::string("<div/>");
     });
-    const std::string includers = Repeated(100, R"(<div name="e" pos="0,0,1,1" xml="NEXT"/>)", "f1");
+    const std::string includers = Repeated(kIncluders, R"(<div name="e" pos="0,0,1,1" xml="NEXT"/>)", "f1");
     OpenBody(LR"(<div name="e" pos="0,0,1,1">)" + std::wstring(includers.begin(), includers.end()) +
              L"</div>");
     EXPECT_EQ(CountNamed(L"e"), CDuiXmlLoad::kMaxElements);
