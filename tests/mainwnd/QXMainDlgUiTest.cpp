@@ -335,7 +335,7 @@ TEST_F(QXMainDlgUiTest, TheServerTimeIsAskedOfThePublishedMainDialogWhileTheMode
     EXPECT_EQ(askFromAThread(collectorTime), L"");
     dialog = Open(true);
     EXPECT_GT(askFromAThread(clientTime), kSomeTimeIn2023);
-    EXPECT_GT(std::stoll(askFromAThread(collectorTime)), kSomeTimeIn2023);
+    EXPECT_GT(std::wcstoll(askFromAThread(collectorTime).c_str(), nullptr, 10), kSomeTimeIn2023);
     app.m_pMainWnd = dialog;
 
     // Both ask without a pause while the mode switches again and again.
@@ -349,7 +349,7 @@ TEST_F(QXMainDlgUiTest, TheServerTimeIsAskedOfThePublishedMainDialogWhileTheMode
             const std::wstring text(collector->GetTimeText().GetString());
             if (time != 0 && time <= kSomeTimeIn2023)
                 wrong.push_back(L"client " + std::to_wstring(time));
-            if (!text.empty() && text != L"0" && std::stoll(text) <= kSomeTimeIn2023)
+            if (!text.empty() && text != L"0" && std::wcstoll(text.c_str(), nullptr, 10) <= kSomeTimeIn2023)
                 wrong.push_back(L"collector " + text);
             answered += time != 0 ? 1 : 0;
         }
