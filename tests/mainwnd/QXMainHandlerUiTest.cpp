@@ -121,6 +121,8 @@ protected:
         services.modeFile = [this] { return CString(m_folder.Native("USER/SCR/dialog_mode.ini").c_str()); };
         CQXMainDlg::SetServices(services);
         CToolbarSplit::SetQuotePlugin(&m_quote);
+        // As connecting the plug-ins does: reloads log to the quote plug-in.
+        SetProductTreeLog(m_quote.QXDlg_WriteLog);
         auto record = CSingletonManager::GetInstance<RZB::_RZB>();
         m_savedPid = record->pid;
         m_savedUid = record->uid;
@@ -133,6 +135,7 @@ protected:
         DuiSystem::ClearDialogsAndHandlers();
         CQXMainDlg::SetServices({});
         CToolbarSplit::SetQuotePlugin(nullptr);
+        SetProductTreeLog(nullptr);
         auto record = CSingletonManager::GetInstance<RZB::_RZB>();
         record->pid = m_savedPid;
         record->uid = m_savedUid;
