@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "core/system/AppFolder.h"
 #include "platform/base/Clock.h"
 #include "platform/display/Display.h"
@@ -441,11 +442,5 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRegisteredBenchmarks(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchMain.h"
 #include "core/log/Log_File.h"
 #include "platform/string/Encoding.h"
 
@@ -171,11 +172,5 @@ int main(int argc, char** argv) {
         }
         setup.Finish();
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRegisteredBenchmarks(argc, argv);
 }
