@@ -181,10 +181,13 @@ int CDuiTreeCtrl::Load(DuiXmlNode element) {
     // One load for the whole tree, so that the walks over nodes and items
     // after the panel's own walk add to the same count.
     const CDuiXmlLoad load;
+    // A layout file the tree's "xml" attribute names loads into it while
+    // its own element loads: each element keeps its own columns and nodes.
     KeptChildren kept;
+    KeptChildren* const outer = m_pKeptChildren;
     m_pKeptChildren = &kept;
     const int loaded = CDuiPanel::Load(element);
-    m_pKeptChildren = nullptr;
+    m_pKeptChildren = outer;
     if (!loaded) {
         return FALSE;
     }
