@@ -14,6 +14,11 @@
 //   grid_insert_paged  n CDuiGridCtrl::InsertRow calls (three cells each) on a
 //                      grid with "page-row-size"
 //   grid_insert_columns  n CDuiGridCtrl::InsertColumn calls
+//   tree_layout_columns  a tree layout of n <column> elements and one node
+//   tree_insert_columns  n CDuiTreeCtrl::InsertColumn calls on a tree of one
+//                        node
+//   tree_layout_hosted   a tree layout of n <node> elements, each with an
+//                        <item> that hosts a button
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
@@ -371,6 +376,41 @@ double GridInsertColumns(int n) {
     return seconds;
 }
 
+double TreeLayoutColumns(int n) {
+    std::wstring body = L"<treectrl name=\"t\" pos=\"0,0,-0,-0\" row-height=\"20\" header-height=\"24\">";
+    for (int i = 0; i < n; ++i) {
+        body += L"<column title=\"C" + Number(i) + L"\" width=\"60\"/>";
+    }
+    return LoadDialog(body + L"<node id=\"n\"><item title=\"Node\"/></node></treectrl>");
+}
+
+double TreeInsertColumns(int n) {
+    CDlgBase* dialog =
+        OpenDialog(kTreeStart + std::wstring(L"<node id=\"n\"><item title=\"Node\"/></node></treectrl>"));
+    auto* tree =
+        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    if (tree == nullptr) {
+        return -1.0;
+    }
+    const std::vector<CString> titles = Names(L"C", n);
+    const double start = ThreadSeconds();
+    for (const CString& title : titles) {
+        tree->InsertColumn(-1, title, 60);
+    }
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
+double TreeLayoutHosted(int n) {
+    std::wstring nodes;
+    for (int i = 0; i < n; ++i) {
+        nodes += L"<node id=\"n" + Number(i) + L"\"><item title=\"Node " + Number(i) +
+                 L"\"><button pos=\"120,2,180,20\" title=\"Buy\"/></item></node>";
+    }
+    return LoadDialog(kTreeStart + nodes + L"</treectrl>");
+}
+
 struct Shape {
     const char* name;
     int n;  // standard size
@@ -389,6 +429,9 @@ const std::vector<Shape>& Shapes() {
         {"grid_layout_paged", 10000, GridLayoutPaged},
         {"grid_insert_paged", 10000, GridInsertPaged},
         {"grid_insert_columns", 10000, GridInsertColumns},
+        {"tree_layout_columns", 10000, TreeLayoutColumns},
+        {"tree_insert_columns", 10000, TreeInsertColumns},
+        {"tree_layout_hosted", 5000, TreeLayoutHosted},
     };
     return shapes;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <unordered_map>
 
 #include "platform/gdiplus/Gdiplus.h"
@@ -18,6 +19,7 @@
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 using namespace DuiRowXml;
 
@@ -169,24 +171,95 @@ bool CDuiTreeCtrl::SetToggleImageResource(UINT resourceId, const CString& resour
 
 // ---- XML -------------------------------------------------------------------------------------
 
+struct CDuiTreeCtrl::KeptChildren {
+    std::vector<DuiXmlNode> columns;
+    std::vector<DuiXmlNode> nodes;
+    int depth = 0;  // the nesting level of the walk that read them
+};
+
 int CDuiTreeCtrl::Load(DuiXmlNode element) {
-    if (!CDuiPanel::Load(element)) {
+    // One load for the whole tree, so that the walks over nodes and items
+    // after the panel's own walk add to the same count.
+    const CDuiXmlLoad load;
+    // A layout file the tree's "xml" attribute names loads into it while
+    // its own element loads: each element keeps its own columns and nodes.
+    KeptChildren kept;
+    KeptChildren* const outer = m_pKeptChildren;
+    m_pKeptChildren = &kept;
+    const int loaded = CDuiPanel::Load(element);
+    m_pKeptChildren = outer;
+    if (!loaded) {
         return FALSE;
     }
-    if (element.IsValid()) {
-        for (DuiXmlNode node = element.Child(L"column"); node.IsValid(); node = node.NextSibling(L"column")) {
-            const CString width = Attr(node, L"width");
-            InsertColumn(-1, Substituted(Attr(node, L"title")),
-                         width.IsEmpty() ? -1 : ParseLayoutNumber(width), ArgbAttribute(node, L"crtext"));
-        }
-        // One layout at the end instead of one per node.
+    for (const DuiXmlNode& node : kept.columns) {
+        const CString width = Attr(node, L"width");
+        InsertColumn(-1, Substituted(Attr(node, L"title")), width.IsEmpty() ? -1 : ParseLayoutNumber(width),
+                     ArgbAttribute(node, L"crtext"));
+    }
+    {
+        // The nodes load at the level of the walk that read them, and are
+        // laid out once, at the end, instead of once per node.
+        const DuiSystem::CXmlChildDepthScope level(kept.depth);
         m_bLoadingNodes = TRUE;
-        LoadNodes(0, element);
+        for (const DuiXmlNode& node : kept.nodes) {
+            LoadNode(0, node);
+        }
         m_bLoadingNodes = FALSE;
+    }
+    if (m_bLoadReported) {
+        m_bLoadReported = false;
+        CRect area = m_rcLoadReported;
+        area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
+        area.UnionRect(&area, &m_rc);
+        InvalidateRect(&area, TRUE);
     }
     UpdateHScrollBar();
     LayoutNodes();
     return TRUE;
+}
+
+void CDuiTreeCtrl::LoadChildren(const CRect& rect, DuiXmlNode node) {
+    if (m_pKeptChildren == nullptr || !node.IsValid()) {
+        CDuiPanel::LoadChildren(rect, node);
+        return;
+    }
+    KeptChildren& kept = *m_pKeptChildren;
+    // The children of an enabled "version_ctrl" come from a level deeper:
+    // columns and nodes are read as the tree's own children only.
+    kept.depth = DuiSystem::GetXmlChildDepth() + 1;
+    DuiSystem::ForEachXmlChild(node, [this, &kept](DuiXmlNode child) {
+        const bool own = DuiSystem::GetXmlChildDepth() == kept.depth;
+        if (own && std::wcscmp(child.Name(), L"column") == 0) {
+            kept.columns.push_back(child);
+        } else if (own && std::wcscmp(child.Name(), L"node") == 0) {
+            kept.nodes.push_back(child);
+        } else {
+            LoadChildNode(child);
+        }
+    });
+    UpdateScrollBars();
+    m_bChildrenLoaded = TRUE;
+}
+
+int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
+                                  CControlBase* child) {
+    if (!m_bLoadingNodes || child == nullptr) {
+        return CDuiPanel::OnControlUpdate(left, top, right, bottom, update, child);
+    }
+    // A control loading into an item is not yet among the tree's children,
+    // so no child drawn after it needs drawing again: the tree repaints what
+    // they all reported, once the nodes have loaded.
+    if (update) {
+        child->SetUpdate(FALSE);
+    }
+    const CRect given(left, top, right, bottom);
+    if (m_bLoadReported) {
+        m_rcLoadReported.UnionRect(&m_rcLoadReported, &given);
+    } else {
+        m_rcLoadReported = given;
+        m_bLoadReported = true;
+    }
+    return 0;
 }
 
 void CDuiTreeCtrl::LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size) {
@@ -227,10 +300,9 @@ void CDuiTreeCtrl::LoadNode(int parentId, DuiXmlNode child) {
     if (id == 0) {
         return;
     }
-    // 3. Items and their controls.
+    // 3. Items and their controls, each item an element of the load.
     int i = 0;
-    for (DuiXmlNode itemNode = child.Child(L"item"); itemNode.IsValid();
-         itemNode = itemNode.NextSibling(L"item"), ++i) {
+    DuiSystem::ForEachXmlChildNamed(child, L"item", [this, id, &i](DuiXmlNode itemNode) {
         CString imageFile;
         int imageIndex = -1;
         SplitRowImage(Attr(itemNode, L"image"), imageFile, imageIndex);
@@ -248,7 +320,8 @@ void CDuiTreeCtrl::LoadNode(int parentId, DuiXmlNode child) {
         if (TreeItemInfo* item = GetItemInfo(id, i)) {
             LoadItemControls(itemNode, *item);
         }
-    }
+        ++i;
+    });
     // 4. Nested nodes.
     LoadNodes(id, child);
 }
@@ -273,39 +346,74 @@ int CDuiTreeCtrl::InsertColumn(int index, const CString& title, int width, DWORD
     column.strTitle = title;
     column.nWidth = ClampPosCoordinate(std::int64_t{width});
     column.clrText = textColor;
-    if (index < 0 || index >= GetColumnCount()) {
+    const bool append = index < 0 || index >= GetColumnCount();
+    if (append) {
         m_vecColumns.push_back(column);
     } else {
         m_vecColumns.insert(m_vecColumns.begin() + index, column);
     }
-    LayoutColumns();
-    MarkChangedFrom(0);  // the items follow their columns at the next layout
+    if (append && m_columnsLaidOut.valid && m_columnsLaidOut.width == m_rc.right - m_rc.left &&
+        m_columnsLaidOut.header == m_nHeaderHeight) {
+        // The columns before it keep their places, and no node has an item
+        // in it yet: the nodes keep their layout.
+        LayoutAppendedColumn();
+    } else {
+        m_bColumnsWidthKnown = false;
+        LayoutColumns();
+        MarkChangedFrom(0);  // the items follow their columns at the next layout
+    }
     UpdateHScrollBar();
     UpdateControl(TRUE);
     return 1;
 }
 
 void CDuiTreeCtrl::LayoutColumns() {
-    int x = 0;
-    for (TreeColumnInfo& info : m_vecColumns) {
-        const int resolved = info.nWidth == -1 ? (m_rc.right - m_rc.left) - x : info.nWidth;
-        info.rcHeader = CRect(x, 0, ClampPosCoordinate(std::int64_t{x} + resolved), m_nHeaderHeight);
-        // The stored width: an automatic column adds -1.
-        x = ClampPosCoordinate(std::int64_t{x} + info.nWidth);
+    m_columnsLaidOut = ColumnsLaidOut{true, m_rc.right - m_rc.left, m_nHeaderHeight, 0};
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        PlaceColumn(i);
     }
 }
 
-int CDuiTreeCtrl::GetColumnsWidth() const {
-    int total = 0;
-    for (const TreeColumnInfo& column : m_vecColumns) {
-        if (column.nWidth == -1) {
-            const int rest = (m_rc.right - m_rc.left) - total;
-            total = ClampPosCoordinate(std::int64_t{total} + (rest < 0 ? 100 : rest));
-        } else {
-            total = ClampPosCoordinate(std::int64_t{total} + column.nWidth);
-        }
+void CDuiTreeCtrl::LayoutAppendedColumn() {
+    const int last = GetColumnCount() - 1;
+    PlaceColumn(last);
+    // The width of all columns, when known for this width, grows by it.
+    if (m_bColumnsWidthKnown && m_nColumnsWidthFor == m_rc.right - m_rc.left) {
+        m_nColumnsWidth = AddColumnWidth(m_nColumnsWidth, m_vecColumns[last]);
     }
-    return total;
+}
+
+void CDuiTreeCtrl::PlaceColumn(int column) {
+    TreeColumnInfo& info = m_vecColumns[column];
+    const int x = m_columnsLaidOut.nextX;
+    const int resolved = info.nWidth == -1 ? (m_rc.right - m_rc.left) - x : info.nWidth;
+    info.rcHeader = CRect(x, 0, ClampPosCoordinate(std::int64_t{x} + resolved), m_nHeaderHeight);
+    // The stored width: an automatic column adds -1.
+    m_columnsLaidOut.nextX = ClampPosCoordinate(std::int64_t{x} + info.nWidth);
+}
+
+int CDuiTreeCtrl::AddColumnWidth(int total, const TreeColumnInfo& column) const {
+    if (column.nWidth == -1) {
+        const int rest = (m_rc.right - m_rc.left) - total;
+        return ClampPosCoordinate(std::int64_t{total} + (rest < 0 ? 100 : rest));
+    }
+    return ClampPosCoordinate(std::int64_t{total} + column.nWidth);
+}
+
+int CDuiTreeCtrl::GetColumnsWidth() const {
+    // Summed once for the control's width: every paint and every drawn row
+    // asks for it.
+    const int width = m_rc.right - m_rc.left;
+    if (!m_bColumnsWidthKnown || m_nColumnsWidthFor != width) {
+        int total = 0;
+        for (const TreeColumnInfo& column : m_vecColumns) {
+            total = AddColumnWidth(total, column);
+        }
+        m_nColumnsWidth = total;
+        m_nColumnsWidthFor = width;
+        m_bColumnsWidthKnown = true;
+    }
+    return m_nColumnsWidth;
 }
 
 void CDuiTreeCtrl::UpdateHScrollBar() {
@@ -322,14 +430,17 @@ void CDuiTreeCtrl::UpdateHScrollBar() {
 // ---- Nodes -----------------------------------------------------------------------------------
 
 int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
+    ReadHandedOutRecords();
     TreeNodeInfo record = node;
     record.nId = m_nNodeIdCounter++;
     record.nHoverItem = -1;
     const int position = InsertionPoint(parentId);
     // A parent that gets its first child is indented again by the layout.
-    const int newParent = HasChildren(record.nParentId) ? -1 : FindNodeIndex(record.nParentId);
+    const int newParent = m_mapLastChild.count(record.nParentId) != 0 ? -1 : KeptIndexOf(record.nParentId);
+    const NodeKey key{record.nId, record.nId, record.nParentId, false};
     m_vecNodes.insert(m_vecNodes.begin() + position, std::move(record));
     m_vecNodeLayout.insert(m_vecNodeLayout.begin() + position, NodeLayoutState{});
+    m_vecNodeKeys.insert(m_vecNodeKeys.begin() + position, key);
     LinkNode(position);
     // The rows after it moved down by one.
     if (m_nDownRow >= position) {
@@ -347,36 +458,31 @@ int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
 }
 
 int CDuiTreeCtrl::InsertionPoint(int parentId) const {
-    const int last = GetLastDescendantIndex(parentId);
+    const int last = LastDescendantOf(parentId);
     if (last >= 0) {
         return last + 1;
     }
-    const int parent = FindNodeIndex(parentId);
+    const int parent = KeptIndexOf(parentId);
     return parent >= 0 ? parent + 1 : GetNodeCount();
 }
 
 void CDuiTreeCtrl::LinkNode(int position) {
     // Ids are handed out in order, so the new id is the next entry.
-    const TreeNodeInfo& node = m_vecNodes[position];
-    m_vecIndexOfId.push_back(position);
+    const NodeKey& key = m_vecNodeKeys[position];
+    m_vecIndexOfGivenId.push_back(position);
     for (int i = position + 1; i < GetNodeCount(); ++i) {
-        const int id = m_vecNodes[i].nId;
-        if (id > 0 && id < static_cast<int>(m_vecIndexOfId.size())) {
-            m_vecIndexOfId[id] = i;
-        }
+        m_vecIndexOfGivenId[m_vecNodeKeys[i].givenId] = i;
     }
-    const auto [link, added] = m_mapLastChild.try_emplace(node.nParentId, node.nId);
-    if (!added && FindNodeIndex(link->second) < position) {
-        link->second = node.nId;
+    const auto [link, added] = m_mapLastChild.try_emplace(key.parentId, key.givenId);
+    if (!added && m_vecIndexOfGivenId[link->second] < position) {
+        link->second = key.givenId;
     }
-    m_vecNodeLayout[position].parentId = node.nParentId;
 }
 
-void CDuiTreeCtrl::RebuildChildLinks() {
+void CDuiTreeCtrl::RebuildChildLinks() const {
     m_mapLastChild.clear();
-    for (int i = 0; i < GetNodeCount(); ++i) {
-        m_mapLastChild[m_vecNodes[i].nParentId] = m_vecNodes[i].nId;
-        m_vecNodeLayout[i].parentId = m_vecNodes[i].nParentId;
+    for (const NodeKey& key : m_vecNodeKeys) {
+        m_mapLastChild[key.parentId] = key.givenId;
     }
 }
 
@@ -398,21 +504,67 @@ int CDuiTreeCtrl::InsertNode(int parentId, const CString& id, int check, DWORD t
     return InsertNode(parentId, node);
 }
 
-int CDuiTreeCtrl::FindNodeIndex(int nodeId) const {
-    if (nodeId <= 0 || nodeId >= static_cast<int>(m_vecIndexOfId.size())) {
-        return -1;
+bool CDuiTreeCtrl::ReadRecordKey(int index) const {
+    const TreeNodeInfo& node = m_vecNodes[index];
+    NodeKey& key = m_vecNodeKeys[index];
+    if (node.nId != key.id) {
+        if (key.id != key.givenId) {
+            const auto held = m_mapHeldIds.find(key.id);
+            if (held != m_mapHeldIds.end()) {
+                std::vector<int>& holders = held->second;
+                holders.erase(std::remove(holders.begin(), holders.end(), key.givenId), holders.end());
+                if (holders.empty()) {
+                    m_mapHeldIds.erase(held);
+                }
+            }
+        }
+        if (node.nId != key.givenId) {
+            m_mapHeldIds[node.nId].push_back(key.givenId);
+        }
+        key.id = node.nId;
+        m_bKeysChanged = true;
     }
-    const int index = m_vecIndexOfId[nodeId];
-    if (index >= 0 && index < GetNodeCount() && m_vecNodes[index].nId == nodeId) {
-        return index;
+    if (node.nParentId == key.parentId) {
+        return false;
     }
-    // A record whose id was changed through its pointer.
-    for (int i = 0; i < GetNodeCount(); ++i) {
-        if (m_vecNodes[i].nId == nodeId) {
-            return i;
+    key.parentId = node.nParentId;
+    m_bKeysChanged = true;
+    return true;
+}
+
+void CDuiTreeCtrl::ReadHandedOutRecords() const {
+    bool relink = false;
+    for (const int given : m_vecHandedOut) {
+        relink = ReadRecordKey(m_vecIndexOfGivenId[given]) || relink;
+    }
+    if (relink) {
+        RebuildChildLinks();
+    }
+}
+
+int CDuiTreeCtrl::KeptIndexOf(int nodeId) const {
+    int found = -1;
+    if (nodeId > 0 && nodeId < static_cast<int>(m_vecIndexOfGivenId.size())) {
+        const int index = m_vecIndexOfGivenId[nodeId];
+        if (m_vecNodeKeys[index].id == nodeId) {
+            found = index;
         }
     }
-    return -1;
+    if (!m_mapHeldIds.empty()) {
+        const auto held = m_mapHeldIds.find(nodeId);
+        if (held != m_mapHeldIds.end()) {
+            for (const int given : held->second) {
+                const int index = m_vecIndexOfGivenId[given];
+                found = found < 0 ? index : std::min(found, index);
+            }
+        }
+    }
+    return found;
+}
+
+int CDuiTreeCtrl::FindNodeIndex(int nodeId) const {
+    ReadHandedOutRecords();
+    return KeptIndexOf(nodeId);
 }
 
 const TreeNodeInfo* CDuiTreeCtrl::NodeById(int nodeId) const {
@@ -429,30 +581,43 @@ const TreeItemInfo* CDuiTreeCtrl::ItemById(int nodeId, int item) const {
     return &node->items[item];
 }
 
+TreeNodeInfo& CDuiTreeCtrl::NodeForChange(int index) {
+    MarkChangedFrom(index);
+    return m_vecNodes[index];
+}
+
 TreeNodeInfo* CDuiTreeCtrl::GetNodeInfo(int nodeId) {
     const int index = FindNodeIndex(nodeId);
     if (index < 0) {
         return nullptr;
     }
-    MarkChangedFrom(index);
-    return &m_vecNodes[index];
+    // Its id and parent id may change through the pointer: the lookups read
+    // it again until the next layout, which reads it too.
+    NodeKey& key = m_vecNodeKeys[index];
+    if (!key.handedOut) {
+        key.handedOut = true;
+        m_vecHandedOut.push_back(key.givenId);
+    }
+    return &NodeForChange(index);
 }
 
 TreeItemInfo* CDuiTreeCtrl::GetItemInfo(int nodeId, int item) {
-    return ItemById(nodeId, item) != nullptr ? &GetNodeInfo(nodeId)->items[item] : nullptr;
+    return ItemById(nodeId, item) != nullptr ? &NodeForChange(KeptIndexOf(nodeId)).items[item] : nullptr;
 }
 
 BOOL CDuiTreeCtrl::HasChildren(int nodeId) const {
+    ReadHandedOutRecords();
     return m_mapLastChild.count(nodeId) != 0 ? TRUE : FALSE;
 }
 
 int CDuiTreeCtrl::GetNodeLevel(int nodeId) const {
+    ReadHandedOutRecords();
     int level = 0;
-    int index = FindNodeIndex(nodeId);
+    int index = KeptIndexOf(nodeId);
     // Parents come before their children, so the walk ends; the bound only
     // guards against a record whose caller named itself as parent.
     while (index >= 0 && level <= GetNodeCount()) {
-        const int parent = FindNodeIndex(m_vecNodes[index].nParentId);
+        const int parent = KeptIndexOf(m_vecNodeKeys[index].parentId);
         if (parent < 0) {
             break;
         }
@@ -463,21 +628,26 @@ int CDuiTreeCtrl::GetNodeLevel(int nodeId) const {
 }
 
 int CDuiTreeCtrl::GetLastDescendantIndex(int nodeId) const {
+    ReadHandedOutRecords();
+    return LastDescendantOf(nodeId);
+}
+
+int CDuiTreeCtrl::LastDescendantOf(int nodeId) const {
     // Down the last children. Children stand after their parents; a last
     // child standing before its parent comes from records whose callers
     // named each other as parents, and the walk ends there. Every step
     // moves forward, so the walk ends within the node count.
     int last = -1;
-    int from = FindNodeIndex(nodeId);  // -1 for the top level
+    int from = KeptIndexOf(nodeId);  // -1 for the top level
     int current = nodeId;
     for (auto link = m_mapLastChild.find(current); link != m_mapLastChild.end();
          link = m_mapLastChild.find(current)) {
-        const int child = FindNodeIndex(link->second);
+        const int child = m_vecIndexOfGivenId[link->second];
         if (child <= from) {
             break;
         }
         last = from = child;
-        current = link->second;
+        current = m_vecNodeKeys[child].id;
     }
     return last;
 }
@@ -485,10 +655,11 @@ int CDuiTreeCtrl::GetLastDescendantIndex(int nodeId) const {
 // ---- Items -----------------------------------------------------------------------------------
 
 BOOL CDuiTreeCtrl::PrepareItem(int nodeId, int item, BOOL titleFont, TreeNodeInfo*& node) {
-    node = GetNodeInfo(nodeId);
-    if (node == nullptr || item < 0 || item >= GetColumnCount()) {
+    const int index = FindNodeIndex(nodeId);
+    if (index < 0 || item < 0 || item >= GetColumnCount()) {
         return FALSE;
     }
+    node = &NodeForChange(index);
     while (static_cast<int>(node->items.size()) <= item) {
         const TreeColumnInfo& column = m_vecColumns[node->items.size()];
         TreeItemInfo empty;
@@ -578,20 +749,38 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(int nodeId, int item, const CString& image
 
 void CDuiTreeCtrl::LayoutNodes() {
     MarkChangedFrom(0);
+    m_columnsLaidOut.valid = false;
     LayoutNodesFrom(0);
 }
 
 void CDuiTreeCtrl::LayoutNodesFrom(int first) {
     const int count = GetNodeCount();
     first = std::clamp(std::min(first, m_nLayoutFrom), 0, count);
-    // Records whose parent ids were changed through their pointers: the child
-    // links are made again, and every node is laid out.
+    // The records from the first on, among them every record handed out for
+    // changing since the last layout, read again. Ids or parent ids changed
+    // through their pointers change levels, hidden flags and toggles
+    // anywhere: every node is laid out.
+    bool relink = false;
     for (int i = first; i < count; ++i) {
-        if (m_vecNodeLayout[i].parentId != m_vecNodes[i].nParentId) {
-            RebuildChildLinks();
-            first = 0;
-            break;
-        }
+        relink = ReadRecordKey(i) || relink;
+    }
+    if (relink) {
+        RebuildChildLinks();
+    }
+    if (m_bKeysChanged) {
+        first = 0;
+        m_bKeysChanged = false;
+    }
+    for (const int given : m_vecHandedOut) {
+        m_vecNodeKeys[m_vecIndexOfGivenId[given]].handedOut = false;
+    }
+    m_vecHandedOut.clear();
+    // Items follow their columns, which follow the control's width and the
+    // header height.
+    if (!m_columnsLaidOut.valid || m_columnsLaidOut.width != m_rc.right - m_rc.left ||
+        m_columnsLaidOut.header != m_nHeaderHeight) {
+        LayoutColumns();
+        first = 0;
     }
     // 1. Hidden flags from the collapsed nodes, with levels, in one pass:
     // parents come before their children, so a node is hidden exactly when
@@ -602,7 +791,7 @@ void CDuiTreeCtrl::LayoutNodesFrom(int first) {
     for (int i = first; i < count; ++i) {
         TreeNodeInfo& node = m_vecNodes[i];
         NodeLayoutState& state = m_vecNodeLayout[i];
-        const int parent = FindNodeIndex(node.nParentId);
+        const int parent = KeptIndexOf(m_vecNodeKeys[i].parentId);
         const bool placed = parent >= 0 && parent < i;
         state.level = placed ? m_vecNodeLayout[parent].level + 1 : 0;
         const bool hidden = placed && m_vecNodeLayout[parent].closed;
@@ -611,11 +800,6 @@ void CDuiTreeCtrl::LayoutNodesFrom(int first) {
         if (hidden) {
             HideNodeControls(node);
         }
-    }
-    // Items follow their columns, which follow the control's width.
-    LayoutColumns();
-    for (int i = first; i < count; ++i) {
-        TreeNodeInfo& node = m_vecNodes[i];
         for (std::size_t j = 0; j < node.items.size() && j < m_vecColumns.size(); ++j) {
             node.items[j].rcItem.left = m_vecColumns[j].rcHeader.left;
             node.items[j].rcItem.right = m_vecColumns[j].rcHeader.right;
@@ -633,7 +817,7 @@ void CDuiTreeCtrl::LayoutNodesFrom(int first) {
             const int h = node.items.empty() ? m_nRowHeight : m_nHeaderHeight;
             const int bottom = ClampPosCoordinate(std::int64_t{y} + h);
             node.rcRow = CRect(0, y, width, bottom);
-            const bool children = HasChildren(node.nId) != FALSE;
+            const bool children = m_mapLastChild.count(m_vecNodeKeys[i].id) != 0;
             const int indent = unit > 0 ? state.level * unit + (children ? unit : 0) : 0;
             if (node.nCheck != -1 && m_pImageCheckBox != nullptr) {
                 const int checkHeight = m_sizeCheck.cy;
@@ -664,9 +848,13 @@ void CDuiTreeCtrl::LayoutNodesFrom(int first) {
 }
 
 void CDuiTreeCtrl::HideNodeControls(TreeNodeInfo& node) {
+    // Only the ones shown: hiding a hidden control reports to the tree for
+    // nothing.
     for (TreeItemInfo& item : node.items) {
         for (CControlBase* control : item.vecControl) {
-            control->SetControlVisible(FALSE);
+            if (control->GetVisible()) {
+                control->SetControlVisible(FALSE);
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 //   DuiTreeCtrlView.cpp    painting, scrolling, mouse, keys and events
 // UI thread only.
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -89,7 +90,15 @@ public:
     LPCTSTR GetClassName() override { return L"treectrl"; }
     LPCTSTR GetBaseClassName() override { return L"div"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    // The panel's loading, then the columns and the nodes. The whole tree is
+    // one load: every element it reads counts once against the load's bound.
     int Load(DuiXmlNode element) override;
+    // One walk over the tree's children: "column" and "node" elements are
+    // kept for after the panel's loading, the others become child controls.
+    void LoadChildren(const CRect& rect, DuiXmlNode node) override;
+    // While the nodes load, the reports of the controls their items host are
+    // gathered and the tree repaints once afterwards.
+    int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
 
     // ---- Control part ----------------------------------------------------
     void DrawControl(CDC& dc, CRect rcUpdate) override;
@@ -124,6 +133,9 @@ public:
     BOOL SetSubItemLink(int nodeId, int item, const CString& link, const CString& linkAction = CString(),
                         int imageIndex = -1, DWORD textColor = 0, const CString& imageFile = CString());
     BOOL SetSubItemCollapse(int nodeId, int item, const CString& imageFile = CString(), int imageCount = 0);
+    // Lookups answer from the records as they are, those changed through the
+    // pointers of GetNodeInfo included (read again at every lookup until the
+    // next layout).
     int FindNodeIndex(int nodeId) const;
     // A record handed out for changing: the next layout starts at its node.
     TreeNodeInfo* GetNodeInfo(int nodeId);
@@ -131,6 +143,7 @@ public:
     BOOL HasChildren(int nodeId) const;
     int GetNodeLevel(int nodeId) const;
     int GetLastDescendantIndex(int nodeId) const;
+    // The whole node layout, columns included.
     void LayoutNodes();
     void LoadNodes(int parentId, DuiXmlNode element);
     HRESULT SetCheckImage(const CString& value, BOOL loading);
@@ -171,20 +184,56 @@ private:
     // flat index beside the node, so that a layout can start at the first
     // node whose inputs changed.
     struct NodeLayoutState {
-        int parentId = 0;     // the parent id the child links were made from
         int level = 0;        // parents standing before the node
         bool closed = false;  // hidden or collapsed: the node's children are hidden
         int bottom = 0;       // the content height after the node
         int shown = 0;        // shown nodes up to and including the node
     };
 
+    // What the lookups know of a record, kept per flat index beside it: the
+    // id the counter gave it, and the id and parent id it held when last
+    // read.
+    struct NodeKey {
+        int givenId = 0;
+        int id = 0;
+        int parentId = 0;
+        bool handedOut = false;  // listed in m_vecHandedOut
+    };
+    // The columns as the column layout placed them last.
+    struct ColumnsLaidOut {
+        bool valid = false;
+        int width = 0;   // control width they were placed for
+        int header = 0;  // header height they were placed for
+        int nextX = 0;   // where a column added at the end starts
+    };
+
     int RowHeight() const { return m_nRowHeight; }
     int ContentWidth() const;
+    // Every column from x = 0; a column added at the end, when the others lie
+    // where the layout put them for the control as it is, is placed alone.
     void LayoutColumns();
+    void LayoutAppendedColumn();
+    // The column's rectangle, from where the columns before it end.
+    void PlaceColumn(int column);
+    // The width of the columns with one more after them.
+    int AddColumnWidth(int total, const TreeColumnInfo& column) const;
     int InsertionPoint(int parentId) const;
+    // Down the last children from the kept links.
+    int LastDescendantOf(int nodeId) const;
     // The index and child links of the node just placed at the position.
     void LinkNode(int position);
-    void RebuildChildLinks();
+    void RebuildChildLinks() const;
+    // The flat index of the first node holding the id, from the kept keys.
+    int KeptIndexOf(int nodeId) const;
+    // The records handed out since the last layout read again: ids and
+    // parent ids changed through their pointers reach the kept keys and
+    // links. Cheap when nothing was handed out.
+    void ReadHandedOutRecords() const;
+    // The record at the index read into its key; true when it changed.
+    bool ReadRecordKey(int index) const;
+    // The record at the index, for the tree's own changes: the next layout
+    // starts at its node.
+    TreeNodeInfo& NodeForChange(int index);
     // The nodes from the index on are laid out again at the next layout.
     void MarkChangedFrom(int index);
     // The node layout from the first changed node on; LayoutNodes starts at
@@ -197,6 +246,8 @@ private:
     BOOL PrepareItem(int nodeId, int item, BOOL titleFont, TreeNodeInfo*& node);
     void LoadImageForItem(const CString& file, int index, TreeImagePtr& image, int& width, int& height);
     void LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size);
+    // The columns and nodes that the walk over the tree's children read.
+    struct KeptChildren;
     // One "node" element: its record, its items, then its nested nodes.
     void LoadNode(int parentId, DuiXmlNode child);
     void LoadItemControls(DuiXmlNode element, TreeItemInfo& item);
@@ -209,17 +260,42 @@ private:
     void DrawNode(Gdiplus::Graphics& graphics, int index, int top, const Gdiplus::Font& titleFont,
                   const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format);
     void HideControlsOfUndrawnNodes();
+    // Whether the layout's running bottoms stand for the rows: laid out
+    // since the last change, with no row of a negative height.
+    bool RowsSearchable() const;
+    // The first node whose row ends below the y (content coordinates), from
+    // the running bottoms; -1 when none.
+    int FirstNodeEndingBelow(std::int64_t y) const;
     void UpdateItemTip(int index);
     BOOL PressOrRightPress(CPoint point, UINT message, BOOL requireNoItems);
     BOOL InToggleOrItems(CPoint point, const TreeNodeInfo& node) const;
     BOOL ScrollByRows(UINT direction, int rows);
 
     std::vector<TreeColumnInfo> m_vecColumns;
+    ColumnsLaidOut m_columnsLaidOut;
+    // GetColumnsWidth, kept for the control width it was summed for.
+    mutable bool m_bColumnsWidthKnown = false;
+    mutable int m_nColumnsWidth = 0;
+    mutable int m_nColumnsWidthFor = 0;
     std::vector<TreeNodeInfo> m_vecNodes;
     std::vector<NodeLayoutState> m_vecNodeLayout;  // beside m_vecNodes
-    std::vector<int> m_vecIndexOfId{-1};           // node id -> flat index (ids start at 1)
-    std::unordered_map<int, int> m_mapLastChild;   // parent id -> id of its last child in flat order
-    int m_nLayoutFrom = 0;                         // the first node whose layout may be stale
+    // The lookups' keys and links. Lookups that read the records handed out
+    // for changing bring them up to date, so they change under const.
+    mutable std::vector<NodeKey> m_vecNodeKeys;  // beside m_vecNodes
+    std::vector<int> m_vecIndexOfGivenId{-1};    // id the counter gave -> flat index (ids start at 1)
+    // Id -> the given ids of the records that hold it though the counter
+    // gave them another; empty unless owners changed ids.
+    mutable std::unordered_map<int, std::vector<int>> m_mapHeldIds;
+    // Parent id -> given id of its last child in flat order.
+    mutable std::unordered_map<int, int> m_mapLastChild;
+    mutable std::vector<int> m_vecHandedOut;  // given ids handed out since the last layout
+    mutable bool m_bKeysChanged = false;      // an id or parent id changed since the last layout
+    int m_nLayoutFrom = 0;                    // the first node whose layout may be stale
+    // While nodes load: whether their hosted controls asked for a repaint,
+    // and where.
+    bool m_bLoadReported = false;
+    CRect m_rcLoadReported;
+    KeptChildren* m_pKeptChildren = nullptr;  // while the panel's loading walks the children
 
     CString m_strFontTitle;
     int m_nFontTitleWidth = 12;

@@ -98,8 +98,26 @@ void CDuiTreeCtrl::ComputeOffsets() {
             m_pVScroll->SetScrollCurrentPos(0);
         }
     }
+    // The first node in view and the last: from the layout's running
+    // bottoms when they stand for the rows, so a paint costs what the view
+    // shows; otherwise by the rows as they stand.
+    const std::int64_t viewBottom = std::int64_t{m_nVirtualTop} + controlHeight;
     m_nFirstViewRow = -1;
     m_nLastViewRow = -1;
+    if (RowsSearchable()) {
+        m_nFirstViewRow = FirstNodeEndingBelow(m_nVirtualTop);
+        if (m_nFirstViewRow >= 0) {
+            m_nLastViewRow = FirstNodeEndingBelow(viewBottom);
+        }
+        if (m_nFirstViewRow >= 0 && m_nLastViewRow < 0) {
+            // The last shown node: where the shown count reaches its end.
+            const auto last =
+                std::lower_bound(m_vecNodeLayout.begin(), m_vecNodeLayout.end(), m_nShownCount,
+                                 [](const NodeLayoutState& state, int shown) { return state.shown < shown; });
+            m_nLastViewRow = static_cast<int>(last - m_vecNodeLayout.begin());
+        }
+        return;
+    }
     for (int i = 0; i < GetNodeCount(); ++i) {
         const TreeNodeInfo& node = m_vecNodes[i];
         if (node.bHide) {
@@ -113,10 +131,24 @@ void CDuiTreeCtrl::ComputeOffsets() {
             }
         }
         m_nLastViewRow = i;
-        if (node.rcRow.bottom > std::int64_t{m_nVirtualTop} + controlHeight) {
+        if (node.rcRow.bottom > viewBottom) {
             break;
         }
     }
+}
+
+bool CDuiTreeCtrl::RowsSearchable() const {
+    return m_nLayoutFrom >= GetNodeCount() && m_nRowHeight >= 0 && m_nHeaderHeight >= 0;
+}
+
+int CDuiTreeCtrl::FirstNodeEndingBelow(std::int64_t y) const {
+    // The bottoms grow with the shown nodes and stay with the hidden ones,
+    // so the first node whose bottom passes the y is a shown node whose row
+    // ends below it.
+    const auto found = std::upper_bound(
+        m_vecNodeLayout.begin(), m_vecNodeLayout.end(), y,
+        [](std::int64_t value, const NodeLayoutState& state) { return value < state.bottom; });
+    return found == m_vecNodeLayout.end() ? -1 : static_cast<int>(found - m_vecNodeLayout.begin());
 }
 
 // ---- Painting --------------------------------------------------------------------------------
@@ -335,15 +367,14 @@ void CDuiTreeCtrl::DrawNode(Gdiplus::Graphics& graphics, int index, int top, con
 }
 
 void CDuiTreeCtrl::HideControlsOfUndrawnNodes() {
+    // Only the controls shown are hidden: each hiding reports to the tree,
+    // and hiding every hidden control of every node at each paint made a
+    // paint cost the square of the nodes.
     for (int i = 0; i < GetNodeCount(); ++i) {
         if (m_nFirstViewRow >= 0 && i >= m_nFirstViewRow && i <= m_nLastViewRow) {
             continue;
         }
-        for (TreeItemInfo& item : m_vecNodes[i].items) {
-            for (CControlBase* control : item.vecControl) {
-                control->SetControlVisible(FALSE);
-            }
-        }
+        HideNodeControls(m_vecNodes[i]);
     }
 }
 

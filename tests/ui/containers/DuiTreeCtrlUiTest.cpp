@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/containers/DuiTreeCtrl.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 using test::PixelCanvas;
 using testsupport::Bluish;
@@ -417,6 +419,256 @@ TEST_F(DuiTreeCtrlUiTest, InsertionsLayOutEarlierChangesToo) {
     EXPECT_TRUE(tree->GetNodeInfo(f)->bHide);
     EXPECT_EQ(tree->GetNodeAt(5)->rcRow, CRect(0, 110, 372, 140));
     EXPECT_EQ(tree->GetShownNodeCount(), 4);
+}
+
+// Every element of a tree counts once against the bound of its load:
+// columns, nodes at the root and nested, the items of nodes and the
+// controls items host. What the load took is read from the count: the
+// takes that remain after it.
+TEST_F(DuiTreeCtrlUiTest, EachElementOfATreeCountsOnceAgainstTheLoadBound) {
+    const struct {
+        const wchar_t* children;
+        int elements;
+        int nodes;
+    } cases[] = {
+        {L"<column/><column/>", 2, 0},
+        {L"<node/><node/><node/>", 3, 3},
+        {L"<column/><node><item title=\"a\"/><item title=\"b\"/></node>", 4, 1},
+        {L"<column/><column/><node><item><button pos=\"0,0,10,10\"/></item><item/><node><item/></node></node>"
+         L"<node/>",
+         9, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.children, c.children + std::wcslen(c.children)));
+        ClearLayout();
+        const CDuiXmlLoad load;
+        auto* tree = LoadTree(L"", c.children);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->GetNodeCount(), c.nodes);
+        int left = 0;
+        while (CDuiXmlLoad::TakeElement(L"probe")) {
+            ++left;
+        }
+        EXPECT_EQ(CDuiXmlLoad::kMaxElements - left, c.elements);
+    }
+}
+
+// Items past the bound are left out, and the nodes after them keep only
+// what the bound let in; one line tells of it. The walk over the tree's
+// children takes its two columns and three nodes first, then each node's
+// items in turn: with eight elements left, the second node keeps one item
+// and the third none.
+TEST_F(DuiTreeCtrlUiTest, ItemsPastTheElementBoundAreLeftOutWithOneLogLine) {
+    WriteIndex(
+        "<res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>\n"
+        "<res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>\n");
+    const std::string line =
+        "one load reads at most " + std::to_string(CDuiXmlLoad::kMaxElements) + " elements";
+    const auto logged = [this, &line] {
+        const std::string log = m_folder.ReadFile("Log/dui.log");
+        int count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const CDuiXmlLoad load;
+    for (int i = 0; i < CDuiXmlLoad::kMaxElements - 8; ++i) {
+        ASSERT_TRUE(CDuiXmlLoad::TakeElement(L"filler"));
+    }
+    std::wstring nodes = L"<column width=\"100\"/><column width=\"100\"/>";
+    for (int i = 0; i < 3; ++i) {
+        nodes += L"<node><item title=\"a\"/><item title=\"b\"/></node>";
+    }
+    auto* tree = LoadTree(L"", nodes);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetColumnCount(), 2);
+    ASSERT_EQ(tree->GetNodeCount(), 3);
+    EXPECT_EQ(tree->GetNodeAt(0)->items.size(), 2u);
+    EXPECT_EQ(tree->GetNodeAt(1)->items.size(), 1u);
+    EXPECT_TRUE(tree->GetNodeAt(2)->items.empty());
+    EXPECT_EQ(logged(), 1);
+}
+
+// A column added at the end lays out no node again: a control its owner
+// shows over a hidden node stays as the owner left it until a layout
+// reaches that node, as a whole layout does.
+TEST_F(DuiTreeCtrlUiTest, ColumnsAddedAtTheEndLayOutNoNodeAgain) {
+    auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
+    ASSERT_NE(tree, nullptr);
+    const int top = tree->InsertNode(0, L"top", -1, 0, 0, TRUE);
+    const int hidden = tree->InsertNode(top, L"hidden");
+    ASSERT_TRUE(tree->SetSubItem(hidden, 0, L"h"));
+    auto* probe = new TreeVisibilityProbe(m_hwnd, tree);
+    tree->AddControl(probe);
+    tree->GetItemInfo(hidden, 0)->vecControl.push_back(probe);
+    tree->InsertNode(0, L"n");
+    ASSERT_FALSE(probe->GetVisible());
+    for (int i = 0; i < 20; ++i) {
+        probe->SetVisible(TRUE);
+        tree->InsertColumn(-1, L"c", 10);
+        tree->InsertNode(0, L"n");
+        EXPECT_TRUE(probe->GetVisible()) << i;
+    }
+    EXPECT_EQ(tree->GetColumnCount(), 21);
+    tree->LayoutNodes();
+    EXPECT_FALSE(probe->GetVisible());
+}
+
+// Columns added one by one, at the end and in the middle, and a change of
+// the control's width: every column lies where a layout of all columns
+// puts it (an automatic column takes the rest of the width from where it
+// starts, and the next starts where the stored widths add up to, so an
+// automatic one adds -1), the width of all columns counts an automatic
+// column as the rest, or 100 once nothing is left, and the items and rows
+// are those of a whole layout.
+TEST_F(DuiTreeCtrlUiTest, ColumnsAddedOneByOneLieWhereAWholeLayoutPutsThem) {
+    auto* tree = LoadTree(L"", L"");
+    ASSERT_NE(tree, nullptr);
+    const int a = tree->InsertNode(0, L"A", 0);
+    const int b = tree->InsertNode(a, L"B");
+    const auto columns = [tree] {
+        std::vector<CRect> rects;
+        for (int i = 0; i < tree->GetColumnCount(); ++i) {
+            rects.push_back(tree->GetColumnInfo(i)->rcHeader);
+        }
+        return rects;
+    };
+    // Every rectangle and size a layout gives.
+    const auto layout = [tree, &columns] {
+        std::vector<CRect> rects = columns();
+        for (int i = 0; i < tree->GetNodeCount(); ++i) {
+            const TreeNodeInfo* node = tree->GetNodeAt(i);
+            rects.push_back(node->rcRow);
+            rects.push_back(node->rcCheck);
+            for (const TreeItemInfo& item : node->items) {
+                rects.push_back(item.rcItem);
+            }
+        }
+        rects.emplace_back(tree->GetColumnsWidth(), tree->GetContentHeight(),
+                           tree->GetHScrollBar()->GetScrollMaxRange(), tree->GetHScrollBar()->GetVisible());
+        return rects;
+    };
+    const auto item = [tree, a, b](int column) {
+        ASSERT_TRUE(tree->SetSubItem(a, column, L"a"));
+        ASSERT_TRUE(tree->SetSubItem(b, column, L"b"));
+    };
+    // 380 wide.
+    for (const int width : {100, -1, 50, -1}) {
+        tree->InsertColumn(-1, L"c", width);
+        item(tree->GetColumnCount() - 1);
+    }
+    tree->InsertNode(0, L"C");
+    EXPECT_EQ(columns(), (std::vector<CRect>{CRect(0, 0, 100, 40), CRect(100, 0, 380, 40),
+                                             CRect(99, 0, 149, 40), CRect(149, 0, 380, 40)}));
+    EXPECT_EQ(tree->GetColumnsWidth(), 100 + 280 + 50 + 100);
+    std::vector<CRect> added = layout();
+    tree->LayoutNodes();
+    EXPECT_EQ(added, layout());
+    // 200 wide, then one more at the end.
+    tree->SetRect(10, 10, 210, 290);
+    tree->InsertColumn(-1, L"c", 30);
+    item(4);
+    tree->InsertNode(a, L"D");
+    EXPECT_EQ(columns(),
+              (std::vector<CRect>{CRect(0, 0, 100, 40), CRect(100, 0, 200, 40), CRect(99, 0, 149, 40),
+                                  CRect(149, 0, 200, 40), CRect(148, 0, 178, 40)}));
+    EXPECT_EQ(tree->GetColumnsWidth(), 100 + 100 + 50 + 100 + 30);
+    added = layout();
+    tree->LayoutNodes();
+    EXPECT_EQ(added, layout());
+    // One in the middle moves those after it.
+    tree->InsertColumn(1, L"c", 20);
+    tree->InsertNode(0, L"E");
+    EXPECT_EQ(columns(),
+              (std::vector<CRect>{CRect(0, 0, 100, 40), CRect(100, 0, 120, 40), CRect(120, 0, 200, 40),
+                                  CRect(119, 0, 169, 40), CRect(169, 0, 200, 40), CRect(168, 0, 198, 40)}));
+    EXPECT_EQ(tree->GetColumnsWidth(), 100 + 20 + 80 + 50 + 100 + 30);
+    // Items follow the columns of their index.
+    EXPECT_EQ(tree->GetItemInfo(b, 1)->rcItem.left, 100);
+    EXPECT_EQ(tree->GetItemInfo(b, 1)->rcItem.right, 120);
+    added = layout();
+    tree->LayoutNodes();
+    EXPECT_EQ(added, layout());
+}
+
+// An owner may change a record's id and parent id through the pointer
+// GetNodeInfo hands out: the lookups answer from the records as they are,
+// before any layout, whatever id the owner chose.
+TEST_F(DuiTreeCtrlUiTest, LookupsAnswerFromRecordsChangedThroughTheirPointers) {
+    auto* tree = LoadTree(L"", L"");
+    ASSERT_NE(tree, nullptr);
+    const int a = tree->InsertNode(0, L"A");
+    const int b = tree->InsertNode(a, L"B");
+    const int c = tree->InsertNode(0, L"C");
+    // Ids no counter hands out.
+    int held = b;
+    for (const int chosen : {0, -5, 1000}) {
+        SCOPED_TRACE(chosen);
+        tree->GetNodeInfo(held)->nId = chosen;
+        EXPECT_EQ(tree->FindNodeIndex(chosen), 1);
+        EXPECT_EQ(tree->FindNodeIndex(held), -1);
+        ASSERT_NE(tree->GetNodeInfo(chosen), nullptr);
+        EXPECT_EQ(tree->GetNodeInfo(chosen)->strId, L"B");
+        held = chosen;
+    }
+    EXPECT_EQ(tree->GetNodeLevel(1000), 1);
+    // A node under the id goes under its record.
+    const int d = tree->InsertNode(1000, L"D");
+    EXPECT_EQ(tree->FindNodeIndex(d), 2);
+    EXPECT_EQ(tree->GetNodeLevel(d), 2);
+    EXPECT_TRUE(tree->HasChildren(1000));
+    EXPECT_EQ(tree->GetLastDescendantIndex(a), 2);
+    EXPECT_EQ(Shown(tree), (std::vector<CString>{L"A", L"B", L"D", L"C"}));
+    // A parent changed: the children are counted where the records say,
+    // before a layout and after it.
+    tree->GetNodeInfo(1000)->nParentId = c;
+    EXPECT_FALSE(tree->HasChildren(a));
+    EXPECT_TRUE(tree->HasChildren(c));
+    tree->LayoutNodes();
+    EXPECT_FALSE(tree->HasChildren(a));
+    EXPECT_TRUE(tree->HasChildren(c));
+    EXPECT_EQ(tree->FindNodeIndex(1000), 1);
+    // An id another record holds: the first record in flat order answers.
+    tree->GetNodeInfo(a)->nId = c;
+    EXPECT_EQ(tree->FindNodeIndex(c), 0);
+    EXPECT_EQ(tree->GetNodeInfo(c)->strId, L"A");
+}
+
+// A paint shows or hides the controls of the nodes it draws and hides those
+// of the nodes drawn before, not the controls of every node.
+TEST_F(DuiTreeCtrlUiTest, APaintTouchesTheHostedControlsOfTheNodesInViewOnly) {
+    auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
+    ASSERT_NE(tree, nullptr);
+    std::vector<TreeVisibilityProbe*> probes;
+    for (int i = 0; i < 200; ++i) {
+        const int id = tree->InsertNode(0, L"n");
+        ASSERT_TRUE(tree->SetSubItem(id, 0, L"n"));
+        auto* probe = new TreeVisibilityProbe(m_hwnd, tree);
+        probe->SetVisible(FALSE);
+        tree->AddControl(probe);
+        tree->GetItemInfo(id, 0)->vecControl.push_back(probe);
+        probes.push_back(probe);
+    }
+    tree->LayoutNodes();
+    const auto changes = [&probes] {
+        int sum = 0;
+        for (TreeVisibilityProbe* probe : probes) {
+            sum += probe->changes;
+            probe->changes = 0;
+        }
+        return sum;
+    };
+    changes();
+    // 280 high, 40 a row: 7 rows and a part are drawn.
+    for (int paint = 0; paint < 4; ++paint) {
+        tree->UpdateControl(TRUE);
+        Paint(tree, m_canvas);
+        EXPECT_LE(changes(), 8) << paint;
+    }
+    EXPECT_TRUE(tree->OnControlScroll(TRUE, 1, CPoint(100, 100), 50));
+    Paint(tree, m_canvas);
+    EXPECT_LE(changes(), 2 * 8);
 }
 
 TEST_F(DuiTreeCtrlUiTest, HostedControlsFollowTheirRows) {
