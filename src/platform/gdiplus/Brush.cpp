@@ -308,6 +308,18 @@ void TextureBrush::Apply(cairo_t* cr) const {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(m_tile);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    // Texels on whole device pixels from the pixel that holds the origin,
+    // whatever half-pixel offset the user space has: pixel i shows texel i.
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    double originX = 0;
+    double originY = 0;
+    cairo_user_to_device(cr, &originX, &originY);
+    cairo_matrix_t fromOrigin;
+    cairo_matrix_init_translate(&fromOrigin, -std::floor(originX), -std::floor(originY));
+    cairo_matrix_t toPattern;
+    cairo_matrix_multiply(&toPattern, &toDevice, &fromOrigin);
+    cairo_pattern_set_matrix(pattern, &toPattern);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
 }
