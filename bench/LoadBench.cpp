@@ -19,6 +19,16 @@
 //                        node
 //   tree_layout_hosted   a tree layout of n <node> elements, each with an
 //                        <item> that hosts a button
+//   zodiac_layout    a dialog layout of n <ai-zodiac> elements, each with its
+//                    own 5 ms timer (the load: n controls and n timers made)
+//   zodiac_close     closing that dialog (n controls and their timers gone)
+//   zodiac_tick      one round of their timers: the clock moved on by one
+//                    period, n timers firing, each control asking to repaint
+//   dialog_resize    resizing a shown dialog of n <button> elements with the
+//                    pointer over it (WM_SIZE: every control placed again)
+//   state_dialog     a dialog's saved layout state read back
+//                    (CDlgBase::LoadLayoutState) with n <div> panels in its body
+//   state_layout     the same with one split <layout> of n <layout-div> divs
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
@@ -35,6 +45,7 @@
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -60,6 +71,7 @@
 #include "ui/containers/DuiMenu.h"
 #include "ui/containers/DuiTreeCtrl.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -176,11 +188,19 @@ public:
         std::filesystem::remove_all(m_folder, error);
     }
     platform::HeadlessDisplay& Display() { return *m_display; }
+    // The application's own controls ("ai-zodiac" among them), added once.
+    void RegisterApplicationControls() {
+        if (!m_applicationControls) {
+            DuiRegisterApplicationControls();
+            m_applicationControls = true;
+        }
+    }
 
 private:
     std::filesystem::path m_folder;
     platform::ManualClock m_clock;
     platform::HeadlessDisplay* m_display = nullptr;
+    bool m_applicationControls = false;
 };
 
 Toolkit& Ui() {
@@ -402,6 +422,66 @@ double TreeInsertColumns(int n) {
     return seconds;
 }
 
+// ---- Controls with timers of their own --------------------------------------------------------
+
+std::wstring Zodiacs(int n) {
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        // Side by side: controls over one another repaint each other.
+        const int x = (i % 133) * 6;
+        const int y = (i / 133) % 100 * 6;
+        body += L"<ai-zodiac name=\"z" + Number(i) + L"\" pos=\"" + Number(x) + L"," + Number(y) + L"," +
+                Number(x + 5) + L"," + Number(y + 5) + L"\"/>";
+    }
+    return body;
+}
+
+enum class ZodiacPart { Load, Close, Tick };
+
+double ZodiacTimers(int n, ZodiacPart part) {
+    Ui().RegisterApplicationControls();
+    const std::wstring body = Zodiacs(n);
+    double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    const double load = Seconds(start);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    double tick = 0.0;
+    if (part == ZodiacPart::Tick) {
+        start = ThreadSeconds();
+        Ui().Display().AdvanceTime(10);
+        tick = Seconds(start);
+    }
+    start = ThreadSeconds();
+    CloseDialog(dialog);
+    const double close = Seconds(start);
+    return part == ZodiacPart::Load ? load : part == ZodiacPart::Close ? close : tick;
+}
+
+double DialogResize(int n) {
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % 70) * 11;
+        const int y = (i / 70) % 50 * 11;
+        body += L"<button name=\"b" + Number(i) + L"\" pos=\"" + Number(x) + L"," + Number(y) + L"," +
+                Number(x + 10) + L"," + Number(y + 10) + L"\"/>";
+    }
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    dialog->SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Ui().Display().RunUntilIdle();
+    Ui().Display().MoveMouse(POINT{400, 300});
+    const double start = ThreadSeconds();
+    dialog->SetWindowPos(nullptr, 0, 0, 820, 620, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Ui().Display().RunUntilIdle();
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
 double TreeLayoutHosted(int n) {
     std::wstring nodes;
     for (int i = 0; i < n; ++i) {
@@ -409,6 +489,38 @@ double TreeLayoutHosted(int n) {
                  L"\"><button pos=\"120,2,180,20\" title=\"Buy\"/></item></node>";
     }
     return LoadDialog(kTreeStart + nodes + L"</treectrl>");
+}
+
+// Saves the dialog's layout state, then times reading it back.
+double StateRoundTrip(const std::wstring& body) {
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    rapidjson::Document state;
+    state.SetObject();
+    dialog->SaveLayoutState(state, state.GetAllocator());
+    const double start = ThreadSeconds();
+    dialog->LoadLayoutState(state);
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
+double StateDialog(int n) {
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<div name=\"p" + Number(i) + L"\" pos=\"0,0,10,10\"/>";
+    }
+    return StateRoundTrip(body);
+}
+
+double StateLayout(int n) {
+    std::wstring body = L"<layout name=\"split\" pos=\"0,0,-0,-0\" layout-type=\"horizontal\">";
+    for (int i = 0; i < n; ++i) {
+        body += L"<layout-div name=\"d" + Number(i) + L"\" div-pos=\"1\"/>";
+    }
+    return StateRoundTrip(body + L"</layout>");
 }
 
 struct Shape {
@@ -432,6 +544,12 @@ const std::vector<Shape>& Shapes() {
         {"tree_layout_columns", 10000, TreeLayoutColumns},
         {"tree_insert_columns", 10000, TreeInsertColumns},
         {"tree_layout_hosted", 5000, TreeLayoutHosted},
+        {"zodiac_layout", 4000, [](int n) { return ZodiacTimers(n, ZodiacPart::Load); }},
+        {"zodiac_close", 4000, [](int n) { return ZodiacTimers(n, ZodiacPart::Close); }},
+        {"zodiac_tick", 4000, [](int n) { return ZodiacTimers(n, ZodiacPart::Tick); }},
+        {"dialog_resize", 4000, DialogResize},
+        {"state_dialog", 10000, StateDialog},
+        {"state_layout", 10000, StateLayout},
     };
     return shapes;
 }

@@ -52,9 +52,16 @@ void ReadConditions(RZB::AlertCondition& target, const rapidjson::Value& documen
     }
 }
 
+// Counts the types that the ranges of one reply map, against their bound;
+// the first range past it is logged.
+struct RangeTypeBudget {
+    long long mapped = 0;
+    bool cut = false;
+};
+
 // mt "a-b" stands for every type from a to b; a reversed or overlong range
-// maps nothing.
-void MapMarketTypes(std::map<CString, int>& types, const CString& mt, int index) {
+// maps nothing, nor does a range past the reply's bound or any range after it.
+void MapMarketTypes(std::map<CString, int>& types, const CString& mt, int index, RangeTypeBudget& budget) {
     if (mt.IsEmpty()) {
         types[L"default"] = index;
         return;
@@ -71,6 +78,19 @@ void MapMarketTypes(std::map<CString, int>& types, const CString& mt, int index)
         PatchLog(L"alert market type range refused: " + mt, L'E');
         return;
     }
+    if (budget.cut || budget.mapped + (last - first + 1) > kMaxAlertRangeTypes) {
+        if (!budget.cut) {
+            CString line;
+            line.Format(
+                L"alert market type range %s and the ranges after it are left out: a reply maps at "
+                L"most %d types by ranges",
+                mt.GetString(), kMaxAlertRangeTypes);
+            PatchLog(line, L'E');
+            budget.cut = true;
+        }
+        return;
+    }
+    budget.mapped += last - first + 1;
     for (long long n = first; n <= last; ++n) {
         CString key;
         key.Format(L"%02lld", n);
@@ -83,8 +103,9 @@ void ReadMarkets(RZB::AlertCondition& target, const rapidjson::Value& document) 
     if (list == nullptr)
         return;
     int index = 0;
+    RangeTypeBudget budget;
     for (const rapidjson::Value& market : list->GetArray()) {
-        MapMarketTypes(target.markets[MemberText(market, "mid")], MemberText(market, "mt"), index);
+        MapMarketTypes(target.markets[MemberText(market, "mid")], MemberText(market, "mt"), index, budget);
         if (const rapidjson::Value* groups = MemberArray(market, "group")) {
             for (const rapidjson::Value& element : groups->GetArray()) {
                 AlertConditionGroup group;

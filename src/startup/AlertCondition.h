@@ -61,6 +61,9 @@ RZB::AlertCondition& GetAlertCondition();
 
 // A market-type range "a-b" maps at most this many types.
 inline constexpr int kMaxAlertMarketTypes = 100;
+// The ranges of one reply map at most this many types in all: each market
+// of a reply may have a range, and their types would otherwise multiply.
+inline constexpr int kMaxAlertRangeTypes = 65536;
 
 bool HttpGetAlert(CString& code, CString& connectionError);
 int TCPRZBGetAlertCondition(CString& code, CString& connectionError);

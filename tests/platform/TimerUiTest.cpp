@@ -74,6 +74,32 @@ TEST_F(TimerUiTest, ThreadTimerIdsAreUniqueAndFreeAgainAfterKilling) {
     EXPECT_TRUE(g_fired.empty());
 }
 
+TEST_F(TimerUiTest, ThreadTimersTakeTheSmallestIdNotInUseAndFireInTheOrderTheyWereMade) {
+    g_fired.clear();
+    std::vector<UINT_PTR> ids;
+    for (int i = 0; i < 6; ++i) {
+        ids.push_back(SetTimer(nullptr, 0, 100, &RecordTimer));
+    }
+    EXPECT_EQ(ids, (std::vector<UINT_PTR>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(KillTimer(nullptr, 5));
+    EXPECT_TRUE(KillTimer(nullptr, 2));
+    EXPECT_TRUE(KillTimer(nullptr, 6));
+    EXPECT_FALSE(KillTimer(nullptr, 6));
+    EXPECT_EQ(SetTimer(nullptr, 0, 100, &RecordTimer), 2u);
+    EXPECT_EQ(SetTimer(nullptr, 0, 100, &RecordTimer), 5u);
+    EXPECT_EQ(SetTimer(nullptr, 0, 100, &RecordTimer), 6u);
+    // Setting a thread timer of an id again restarts it in its place.
+    EXPECT_EQ(SetTimer(nullptr, 3, 100, &RecordTimer), 3u);
+    Display().AdvanceTime(100);
+    EXPECT_EQ(g_fired, (std::vector<UINT_PTR>{1, 3, 4, 2, 5, 6}));
+    for (UINT_PTR id = 1; id <= 6; ++id) {
+        EXPECT_TRUE(KillTimer(nullptr, id)) << id;
+    }
+    g_fired.clear();
+    Display().AdvanceTime(500);
+    EXPECT_TRUE(g_fired.empty());
+}
+
 TEST_F(TimerUiTest, TimerCallbackOfAWindowTimerReplacesTheWindowProcedure) {
     g_fired.clear();
     MessageLog log;

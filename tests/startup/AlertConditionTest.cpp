@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/ScopedFileLog.h"
+
 namespace {
 
 RZB::AlertCondition Parse(const char* json, bool* ok = nullptr) {
@@ -38,6 +42,36 @@ TEST(AlertConditionTest, MarketTypeRangesAreBounded) {
     // Ranges that end at the largest int end.
     EXPECT_EQ(keys(L"G"), L"2147483647=6 ");
     EXPECT_EQ(keys(L"H"), L"2147483646=7 2147483647=7 ");
+}
+
+// Each market of a reply may have a range of up to 100 types: without a bound
+// on their sum, a 16 MiB reply of distinct markets would map some 64 million.
+TEST(AlertConditionTest, TheRangesOfOneReplyMapAtMostTheirBoundInAll) {
+    const int fitting = kMaxAlertRangeTypes / 100;  // ranges of 100 types that fit
+    std::string json = R"({"code":"00000","ver":"1","markets":[)";
+    for (int i = 0; i <= fitting; ++i) {
+        json += R"({"mid":"M)" + std::to_string(i) + R"(","mt":"0-99"},)";
+    }
+    json += R"({"mid":"S","mt":"7"},{"mid":"L","mt":"1-2"},{"mid":"D","mt":""}]})";
+    ScopedFileLog log;
+    const RZB::AlertCondition alert = Parse(json.c_str());
+    std::size_t mapped = 0;
+    for (const auto& [mid, types] : alert.markets) {
+        mapped += types.size();
+    }
+    // The ranges that fit, then the single type and the default: the range
+    // past the bound and the range after it map nothing.
+    EXPECT_EQ(mapped, static_cast<std::size_t>(fitting) * 100 + 2);
+    EXPECT_EQ(alert.markets.at(L"M" + CString(std::to_wstring(fitting - 1).c_str())).size(), 100u);
+    EXPECT_TRUE(alert.markets.at(L"M" + CString(std::to_wstring(fitting).c_str())).empty());
+    EXPECT_TRUE(alert.markets.at(L"L").empty());
+    EXPECT_EQ(alert.markets.at(L"S").at(L"7"), fitting + 1);
+    EXPECT_EQ(alert.markets.at(L"D").at(L"default"), fitting + 3);
+    int lines = 0;
+    for (const ScopedFileLog::Line& line : log.Lines()) {
+        lines += line.text.find(L"and the ranges after it are left out") != std::wstring::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1);
 }
 
 TEST(AlertConditionTest, GroupsKeepKnownConditionsAndNotifyValuesShareKeys) {

@@ -10,3 +10,11 @@ namespace platform::gdi {
 std::uint64_t AlphaBlendCallCount();
 
 }  // namespace platform::gdi
+
+namespace platform::gdiplus {
+
+// How many pictures this thread has drawn through Graphics::DrawImage (any
+// of its forms) and Graphics::DrawImagePart.
+std::uint64_t DrawImageCallCount();
+
+}  // namespace platform::gdiplus

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/TextureBrush.h"
 
 namespace Gdiplus {
 namespace {
@@ -268,6 +271,55 @@ void PathGradientBrush::Apply(cairo_t* cr) const {
     cairo_matrix_init_scale(&matrix, 1 / rx, 1 / ry);
     cairo_matrix_translate(&matrix, -cx, -cy);
     cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+// ---- TextureBrush ------------------------------------------------------------
+
+TextureBrush::TextureBrush(Image* image, WrapMode wrapMode, INT x, INT y, INT width, INT height)
+    : Brush(BrushTypeTextureFill), m_wrapMode(wrapMode) {
+    cairo_surface_t* pixels = image != nullptr ? image->Surface() : nullptr;
+    if (pixels == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+        std::int64_t{x} + width > cairo_image_surface_get_width(pixels) ||
+        std::int64_t{y} + height > cairo_image_surface_get_height(pixels)) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    m_tile = cairo_surface_create_for_rectangle(pixels, x, y, width, height);
+}
+
+TextureBrush::TextureBrush(const TextureBrush& other)
+    : Brush(other),
+      m_tile(other.m_tile != nullptr ? cairo_surface_reference(other.m_tile) : nullptr),
+      m_wrapMode(other.m_wrapMode) {}
+
+TextureBrush::~TextureBrush() {
+    if (m_tile != nullptr) {
+        cairo_surface_destroy(m_tile);
+    }
+}
+
+void TextureBrush::Apply(cairo_t* cr) const {
+    if (m_tile == nullptr) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        return;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(m_tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    // Texels on whole device pixels from the pixel that holds the origin,
+    // whatever half-pixel offset the user space has: pixel i shows texel i.
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    double originX = 0;
+    double originY = 0;
+    cairo_user_to_device(cr, &originX, &originY);
+    cairo_matrix_t fromOrigin;
+    cairo_matrix_init_translate(&fromOrigin, -std::floor(originX), -std::floor(originY));
+    cairo_matrix_t toPattern;
+    cairo_matrix_multiply(&toPattern, &toDevice, &fromOrigin);
+    cairo_pattern_set_matrix(pattern, &toPattern);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
 }

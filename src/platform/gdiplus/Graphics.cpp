@@ -6,10 +6,18 @@
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdiplus/TextPlacement.h"
 
 using platform::gdi::RectRegion;
+
+namespace {
+
+// Pictures drawn by this thread (DrawCounts.h).
+thread_local std::uint64_t t_drawImageCalls = 0;
+
+}  // namespace
 
 namespace Gdiplus {
 namespace {
@@ -719,6 +727,7 @@ Status Graphics::DrawImage(Image* image, const RectF& destination, REAL sourceX,
 
 Status Graphics::DrawImagePart(Image* image, const RectF& destination, const RectF& source,
                                const ImageAttributes* attributes) {
+    ++t_drawImageCalls;
     if (!image)
         return SetStatus(InvalidParameter);
     cairo_surface_t* pixels = image->Surface();
@@ -867,3 +876,7 @@ Status Graphics::GetLastStatus() const {
 }
 
 }  // namespace Gdiplus
+
+std::uint64_t platform::gdiplus::DrawImageCallCount() {
+    return t_drawImageCalls;
+}

@@ -137,12 +137,8 @@ bool FindPaintWindow(DWORD threadId, const MessageFilter& filter, MSG* msg) {
 
 bool TakeDueTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg) {
     const std::uint64_t now = Now();
-    TimerEntry* due = nullptr;
-    for (auto& timer : queue.Timers()) {
-        if (timer.due <= now && FilterAllowsWindow(filter, timer.hwnd) && (!due || timer.due < due->due)) {
-            due = &timer;
-        }
-    }
+    const TimerEntry* due =
+        queue.Timers().FirstDue(now, [&filter](HWND hwnd) { return FilterAllowsWindow(filter, hwnd); });
     if (!due) {
         return false;
     }
@@ -155,7 +151,7 @@ bool TakeDueTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, 
     msg->pt = CursorNow();
     if (remove) {
         // One WM_TIMER at a time: the next is due an interval after this one is taken.
-        due->due = now + due->elapse;
+        queue.Timers().Reschedule(due->hwnd, due->id, now + due->elapse);
     }
     return true;
 }
@@ -191,13 +187,7 @@ bool TakeHover(DWORD threadId, const MessageFilter& filter, bool remove, MSG* ms
 }
 
 bool NextDue(ThreadQueue& queue, std::uint64_t* tick) {
-    bool found = false;
-    for (const auto& timer : queue.Timers()) {
-        if (!found || timer.due < *tick) {
-            *tick = timer.due;
-            found = true;
-        }
-    }
+    bool found = queue.Timers().NextDue(tick);
     auto& manager = WindowManager::Instance();
     std::lock_guard lock(manager.Lock());
     InputState& input = manager.Input();
@@ -320,10 +310,7 @@ bool NextTimerDue(std::uint64_t* tick) {
 }
 
 void KillWindowTimers(HWND hwnd) {
-    auto& timers = CurrentQueue()->Timers();
-    timers.erase(
-        std::remove_if(timers.begin(), timers.end(), [hwnd](const TimerEntry& t) { return t.hwnd == hwnd; }),
-        timers.end());
+    CurrentQueue()->Timers().KillWindow(hwnd);
 }
 
 void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -512,11 +499,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
     if (msg->message == WM_TIMER && msg->lParam != 0) {
         // Only a callback of a timer that still exists is called.
         const auto callback = reinterpret_cast<TIMERPROC>(msg->lParam);
-        const auto& timers = CurrentQueue()->Timers();
-        const bool live =
-            std::any_of(timers.begin(), timers.end(), [msg, callback](const platform::TimerEntry& t) {
-                return t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == callback;
-            });
+        const platform::TimerEntry* timer = CurrentQueue()->Timers().Find(msg->hwnd, msg->wParam);
+        const bool live = timer != nullptr && timer->proc == callback;
         if (live) {
             callback(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(platform::Now()));
         }
@@ -574,43 +558,11 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC callback) {
             return 0;
         }
     }
-    auto& timers = CurrentQueue()->Timers();
     const std::uint64_t due = platform::Now() + elapse;
-    const auto existing =
-        std::find_if(timers.begin(), timers.end(),
-                     [hwnd, id](const platform::TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
-    if (existing != timers.end() && (hwnd || id != 0)) {
-        existing->elapse = elapse;
-        existing->proc = callback;
-        existing->due = due;
-        return hwnd ? (id ? id : 1) : id;
-    }
-    if (!hwnd) {
-        // A thread timer takes the smallest id not in use on this thread.
-        id = 1;
-        while (std::any_of(timers.begin(), timers.end(),
-                           [id](const platform::TimerEntry& t) { return t.hwnd == nullptr && t.id == id; })) {
-            ++id;
-        }
-    }
-    platform::TimerEntry entry;
-    entry.hwnd = hwnd;
-    entry.id = id;
-    entry.elapse = elapse;
-    entry.proc = callback;
-    entry.due = due;
-    timers.push_back(entry);
+    id = CurrentQueue()->Timers().Set(hwnd, id, elapse, callback, due);
     return hwnd ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    auto& timers = CurrentQueue()->Timers();
-    const auto found = std::find_if(timers.begin(), timers.end(), [hwnd, id](const platform::TimerEntry& t) {
-        return t.hwnd == hwnd && t.id == id;
-    });
-    if (found == timers.end()) {
-        return FALSE;
-    }
-    timers.erase(found);
-    return TRUE;
+    return CurrentQueue()->Timers().Kill(hwnd, id) ? TRUE : FALSE;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/base/Clock.h"
@@ -312,6 +313,127 @@ void ThreadQueue::Complete(const std::shared_ptr<SentMessage>& sent, SentMessage
         sent->result = result;
     }
     m_wake.notify_all();
+}
+
+// ---- TimerTable ------------------------------------------------------------------
+
+UINT_PTR TimerTable::NewThreadId() {
+    if (!m_freeThreadIds.empty()) {
+        const UINT_PTR id = *m_freeThreadIds.begin();
+        m_freeThreadIds.erase(m_freeThreadIds.begin());
+        return id;
+    }
+    return m_nextThreadId++;
+}
+
+UINT_PTR TimerTable::Set(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc, std::uint64_t due) {
+    if (hwnd != nullptr || id != 0) {
+        const auto existing = m_slots.find(Key{hwnd, id});
+        if (existing != m_slots.end()) {
+            TimerEntry& entry = existing->second.entry;
+            m_byDue.erase(DueKey{entry.due, existing->second.made, existing->first});
+            entry.elapse = elapse;
+            entry.proc = proc;
+            entry.due = due;
+            m_byDue.insert(DueKey{due, existing->second.made, existing->first});
+            return id;
+        }
+    }
+    if (hwnd == nullptr) {
+        id = NewThreadId();
+    }
+    const Key key{hwnd, id};
+    Slot slot;
+    slot.entry = TimerEntry{hwnd, id, elapse, proc, due};
+    slot.made = m_made++;
+    m_byDue.insert(DueKey{due, slot.made, key});
+    m_slots.emplace(key, slot);
+    if (hwnd != nullptr) {
+        m_windowIds[hwnd].insert(id);
+    }
+    return id;
+}
+
+void TimerTable::Erase(std::unordered_map<Key, Slot, KeyHash>::iterator at) {
+    const Key key = at->first;
+    m_byDue.erase(DueKey{at->second.entry.due, at->second.made, key});
+    m_slots.erase(at);
+    if (key.hwnd == nullptr) {
+        m_freeThreadIds.insert(key.id);
+        // Trailing free ids go back to the counter, so the free set stays
+        // as small as the gaps below the highest id in use.
+        while (!m_freeThreadIds.empty() && *m_freeThreadIds.rbegin() == m_nextThreadId - 1) {
+            m_freeThreadIds.erase(std::prev(m_freeThreadIds.end()));
+            --m_nextThreadId;
+        }
+    }
+}
+
+bool TimerTable::Kill(HWND hwnd, UINT_PTR id) {
+    const auto found = m_slots.find(Key{hwnd, id});
+    if (found == m_slots.end()) {
+        return false;
+    }
+    Erase(found);
+    if (hwnd != nullptr) {
+        const auto ids = m_windowIds.find(hwnd);
+        if (ids != m_windowIds.end()) {
+            ids->second.erase(id);
+            if (ids->second.empty()) {
+                m_windowIds.erase(ids);
+            }
+        }
+    }
+    return true;
+}
+
+void TimerTable::KillWindow(HWND hwnd) {
+    const auto ids = m_windowIds.find(hwnd);
+    if (hwnd == nullptr || ids == m_windowIds.end()) {
+        return;
+    }
+    for (const UINT_PTR id : ids->second) {
+        const auto found = m_slots.find(Key{hwnd, id});
+        if (found != m_slots.end()) {
+            Erase(found);
+        }
+    }
+    m_windowIds.erase(ids);
+}
+
+const TimerEntry* TimerTable::Find(HWND hwnd, UINT_PTR id) const {
+    const auto found = m_slots.find(Key{hwnd, id});
+    return found != m_slots.end() ? &found->second.entry : nullptr;
+}
+
+const TimerEntry* TimerTable::FirstDue(std::uint64_t now, const std::function<bool(HWND)>& allows) const {
+    for (const DueKey& due : m_byDue) {
+        if (due.due > now) {
+            break;
+        }
+        if (allows(due.key.hwnd)) {
+            return Find(due.key.hwnd, due.key.id);
+        }
+    }
+    return nullptr;
+}
+
+void TimerTable::Reschedule(HWND hwnd, UINT_PTR id, std::uint64_t due) {
+    const auto found = m_slots.find(Key{hwnd, id});
+    if (found == m_slots.end()) {
+        return;
+    }
+    m_byDue.erase(DueKey{found->second.entry.due, found->second.made, found->first});
+    found->second.entry.due = due;
+    m_byDue.insert(DueKey{due, found->second.made, found->first});
+}
+
+bool TimerTable::NextDue(std::uint64_t* tick) const {
+    if (m_byDue.empty()) {
+        return false;
+    }
+    *tick = m_byDue.begin()->due;
+    return true;
 }
 
 }  // namespace platform

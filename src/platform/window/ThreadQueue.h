@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/window/TimerTable.h"
 #include "platform/window/WinUser.h"
 
 namespace platform {
@@ -41,14 +42,6 @@ struct MessageFilter {
     bool PassesRange(UINT message) const {
         return (first == 0 && last == 0) || (message >= first && message <= last);
     }
-};
-
-struct TimerEntry {
-    HWND hwnd = nullptr;  // null for a thread timer
-    UINT_PTR id = 0;
-    UINT elapse = 0;
-    TIMERPROC proc = nullptr;
-    std::uint64_t due = 0;  // installed clock's milliseconds
 };
 
 class ThreadQueue {
@@ -98,7 +91,7 @@ public:
     bool Begin(const std::shared_ptr<SentMessage>& sent);
 
     // Timers (owning thread only, no lock).
-    std::vector<TimerEntry>& Timers() { return m_timers; }
+    TimerTable& Timers() { return m_timers; }
 
     std::uint64_t LastRetrieveTick() const { return m_lastRetrieve; }
     void MarkRetrieve(std::uint64_t tick) { m_lastRetrieve = tick; }
@@ -116,7 +109,7 @@ private:
     int m_quitCode = 0;                               // guarded by m_lock
     bool m_closed = false;                            // guarded by m_lock
     bool m_woken = false;                             // guarded by m_lock
-    std::vector<TimerEntry> m_timers;
+    TimerTable m_timers;
     std::uint64_t m_lastRetrieve = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
@@ -477,23 +479,36 @@ void CDuiLayout::LoadState(const rapidjson::Value& value) {
     if (divs == found->value.MemberEnd() || !divs->value.IsArray()) {
         return;
     }
+    // The divs of each name, in their order: each saved entry goes to its
+    // own divs without a walk over all of them.
+    std::unordered_map<std::wstring, std::vector<LayoutDivInfo*>> divsByName;
+    for (LayoutDivInfo& div : m_vecDivInfo) {
+        if (div.panel != nullptr) {
+            divsByName[std::wstring(div.panel->GetName().GetString())].push_back(&div);
+        }
+    }
+    const auto divsNamed =
+        [&divsByName](const rapidjson::Value& element) -> const std::vector<LayoutDivInfo*>* {
+        const auto named = divsByName.find(std::wstring(MemberText(element, "name").GetString()));
+        return named != divsByName.end() ? &named->second : nullptr;
+    };
     for (const rapidjson::Value& element : divs->value.GetArray()) {
         if (!element.IsObject()) {
             continue;
         }
-        const CString divName = MemberText(element, "name");
+        const std::vector<LayoutDivInfo*>* named = divsNamed(element);
+        if (named == nullptr) {
+            continue;
+        }
         const CString pos = MemberText(element, "pos");
-        for (LayoutDivInfo& div : m_vecDivInfo) {
-            if (div.panel == nullptr || div.panel->GetName() != divName) {
-                continue;
-            }
+        for (LayoutDivInfo* div : *named) {
             if (!pos.IsEmpty() && pos.Right(1) == L"%") {
-                div.divPos.kind = DuiPosItem::Percent;
-                div.divPos.fromFarEdge = FALSE;
-                div.divPos.value = static_cast<float>(_wtof(pos.Left(pos.GetLength() - 1).GetString()));
-                div.explicitExtent = -1;
+                div->divPos.kind = DuiPosItem::Percent;
+                div->divPos.fromFarEdge = FALSE;
+                div->divPos.value = static_cast<float>(_wtof(pos.Left(pos.GetLength() - 1).GetString()));
+                div->explicitExtent = -1;
             } else {
-                div.explicitExtent = ParseLayoutNumber(pos);
+                div->explicitExtent = ParseLayoutNumber(pos);
             }
         }
     }
@@ -502,10 +517,9 @@ void CDuiLayout::LoadState(const rapidjson::Value& value) {
         if (!element.IsObject()) {
             continue;
         }
-        const CString divName = MemberText(element, "name");
-        for (LayoutDivInfo& div : m_vecDivInfo) {
-            if (div.panel != nullptr && div.panel->GetName() == divName) {
-                div.panel->LoadState(element);
+        if (const std::vector<LayoutDivInfo*>* named = divsNamed(element)) {
+            for (LayoutDivInfo* div : *named) {
+                div->panel->LoadState(element);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/TextureBrush.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -153,21 +154,15 @@ void CDuiPicture::DrawImageByMode(Gdiplus::Graphics& graphics, int width, int he
 void CDuiPicture::DrawTiles(Gdiplus::Graphics& graphics, int width, int height) {
     const int frameWidth = m_sizeImage.cx;
     const int imageHeight = m_sizeImage.cy;
-    if (frameWidth <= 0 || imageHeight <= 0) {
+    if (frameWidth <= 0 || imageHeight <= 0 || width <= 0 || height <= 0) {
         return;
     }
-    for (int column = 0; column <= width / frameWidth; ++column) {
-        for (int row = 0; row <= height / imageHeight; ++row) {
-            const int x = column * frameWidth;
-            const int y = row * imageHeight;
-            const int cellWidth = std::min(frameWidth, width - x);
-            const int cellHeight = std::min(imageHeight, height - y);
-            if (cellWidth <= 0 || cellHeight <= 0) {
-                continue;
-            }
-            DrawCell(graphics, m_pImage, x, y, cellWidth, cellHeight, 0, 0, cellWidth, cellHeight);
-        }
-    }
+    // The first frame repeated from the control's corner in one fill, the
+    // last cells cut at the control's edges: drawn cell by cell, a small
+    // picture over a large control cost a draw per cell at every paint (a
+    // 1 x 1 picture over a full screen, two million).
+    const Gdiplus::TextureBrush tiles(m_pImage, Gdiplus::WrapModeTile, 0, 0, frameWidth, imageHeight);
+    graphics.FillRectangle(&tiles, 0, 0, width, height);
 }
 
 void CDuiPicture::DrawRatioExtruded(Gdiplus::Graphics& graphics, int width, int height) {

@@ -98,11 +98,18 @@ void CDlgBase::OnSize(UINT type, int cx, int cy) {
     if (minimised) {
         return;
     }
+    // Every control is placed, then the pointer logic runs once at the
+    // cursor: run after each control placed, it cost every control a move
+    // per control of the dialog at each step of a resize.
+    bool placed = false;
     for (auto* list : {&m_vecBaseArea, &m_vecBaseControl, &m_vecArea, &m_vecControl}) {
         for (CControlBase* control : *list) {
             control->OnPositionChange();
-            RefreshHotControl();
+            placed = true;
         }
+    }
+    if (placed) {
+        RefreshHotControl();
     }
     InvalidateRect(nullptr, TRUE);
 }

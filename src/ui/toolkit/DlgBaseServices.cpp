@@ -237,6 +237,8 @@ void CDlgBase::LoadLayoutState(const rapidjson::Value& value) {
     if (!value.IsObject()) {
         return;
     }
+    // Each control finds its own member: by a table made once, not one by one.
+    const DuiStateLookup lookup(value);
     for (CControlBase* control : m_vecControl) {
         control->LoadState(value);
     }

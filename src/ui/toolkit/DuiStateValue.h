@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <rapidjson/document.h>
 
@@ -28,11 +29,56 @@ inline CString StateString(const rapidjson::Value& value) {
     return CString(platform::FromAnsi(std::string_view(value.GetString(), value.GetStringLength())).c_str());
 }
 
+// While it lives, the members of one state object are found by name in a
+// table made once, so that the n children of a dialog, panel or split
+// layout, each finding its own member, take n steps rather than n times the
+// members. Lookups nest (the innermost table of an object answers); each
+// lives on the stack of the loading call, while the object is not changed.
+class DuiStateLookup {
+public:
+    explicit DuiStateLookup(const rapidjson::Value& object) : m_object(&object), m_outer(t_innermost) {
+        if (object.IsObject()) {
+            for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+                m_members.try_emplace(
+                    std::string_view(member->name.GetString(), member->name.GetStringLength()), member);
+            }
+        }
+        t_innermost = this;
+    }
+    ~DuiStateLookup() { t_innermost = m_outer; }
+    DuiStateLookup(const DuiStateLookup&) = delete;
+    DuiStateLookup& operator=(const DuiStateLookup&) = delete;
+
+    // The table of the object, when one lives; null otherwise.
+    static const DuiStateLookup* Of(const rapidjson::Value& object) {
+        for (const DuiStateLookup* lookup = t_innermost; lookup != nullptr; lookup = lookup->m_outer) {
+            if (lookup->m_object == &object) {
+                return lookup;
+            }
+        }
+        return nullptr;
+    }
+    rapidjson::Value::ConstMemberIterator Find(std::string_view name) const {
+        const auto found = m_members.find(name);
+        return found != m_members.end() ? found->second : m_object->MemberEnd();
+    }
+
+private:
+    const rapidjson::Value* m_object;
+    const DuiStateLookup* m_outer;
+    std::unordered_map<std::string_view, rapidjson::Value::ConstMemberIterator>
+        m_members;  // the first of each name
+    static inline thread_local const DuiStateLookup* t_innermost = nullptr;
+};
+
 // The first member of the object named by the text (converted the same
 // way); MemberEnd when there is none.
 inline rapidjson::Value::ConstMemberIterator FindStateMember(const rapidjson::Value& object,
                                                              const CString& name) {
     const std::string key = StateBytes(name);
+    if (const DuiStateLookup* lookup = DuiStateLookup::Of(object)) {
+        return lookup->Find(key);
+    }
     return object.FindMember(
         rapidjson::Value(rapidjson::StringRef(key.c_str(), static_cast<rapidjson::SizeType>(key.size()))));
 }

@@ -1,8 +1,10 @@
 #include "ui/toolkit/DuiTimer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 
 #include "core/log/Log_File.h"
 #include "platform/base/LastError.h"
@@ -10,39 +12,72 @@
 
 namespace {
 
-// The objects with timers, in order of joining, and the entries of each.
-// One lock guards both: the objects' entry vectors are reached only through
+// The objects with timers and the entries of each, with the objects that
+// hold an entry of each timer id, so that joining, leaving and finding the
+// owner of a firing timer take the same time however many objects have
+// timers. One lock guards all of it: the entries are reached only through
 // this table.
 struct TimerRegistry {
+    struct Object {
+        std::uint64_t joined = 0;  // order of joining: the latest joined owns a shared id
+        std::vector<DuiTimerEntry> entries;
+    };
     std::shared_mutex lock;
-    std::vector<CTimer*> objects;
-    std::vector<std::pair<CTimer*, std::vector<DuiTimerEntry>>> entries;
+    std::unordered_map<CTimer*, Object> objects;
+    std::unordered_map<UINT, std::vector<CTimer*>> holders;  // one element per entry of the id
+    std::uint64_t nextJoin = 0;
 
+    Object* Find(CTimer* owner) {
+        const auto found = objects.find(owner);
+        return found != objects.end() ? &found->second : nullptr;
+    }
     std::vector<DuiTimerEntry>* EntriesOf(CTimer* owner) {
-        for (auto& [object, list] : entries) {
-            if (object == owner) {
-                return &list;
+        Object* object = Find(owner);
+        return object != nullptr ? &object->entries : nullptr;
+    }
+    Object& Join(CTimer* owner) {
+        const auto [at, added] = objects.try_emplace(owner);
+        if (added) {
+            at->second.joined = nextJoin++;
+        }
+        return at->second;
+    }
+    void Add(CTimer* owner, const DuiTimerEntry& entry) {
+        Join(owner).entries.push_back(entry);
+        holders[entry.uTimerID].push_back(owner);
+    }
+    // Forgets that the owner holds one entry of the id.
+    void Drop(CTimer* owner, UINT timerId) {
+        const auto found = holders.find(timerId);
+        if (found == holders.end()) {
+            return;
+        }
+        std::vector<CTimer*>& list = found->second;
+        const auto at = std::find(list.begin(), list.end(), owner);
+        if (at != list.end()) {
+            list.erase(at);
+        }
+        if (list.empty()) {
+            holders.erase(found);
+        }
+    }
+    void Leave(CTimer* owner) { objects.erase(owner); }
+    // The object joined last among those holding an entry of the id.
+    CTimer* OwnerOf(UINT timerId) {
+        const auto found = holders.find(timerId);
+        if (found == holders.end()) {
+            return nullptr;
+        }
+        CTimer* owner = nullptr;
+        std::uint64_t latest = 0;
+        for (CTimer* holder : found->second) {
+            const Object* object = Find(holder);
+            if (object != nullptr && (owner == nullptr || object->joined > latest)) {
+                owner = holder;
+                latest = object->joined;
             }
         }
-        return nullptr;
-    }
-    std::vector<DuiTimerEntry>& EnsureEntries(CTimer* owner) {
-        if (auto* list = EntriesOf(owner)) {
-            return *list;
-        }
-        entries.emplace_back(owner, std::vector<DuiTimerEntry>());
-        return entries.back().second;
-    }
-    void Join(CTimer* owner) {
-        if (std::find(objects.begin(), objects.end(), owner) == objects.end()) {
-            objects.push_back(owner);
-        }
-    }
-    void Leave(CTimer* owner) {
-        objects.erase(std::remove(objects.begin(), objects.end(), owner), objects.end());
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [owner](const auto& item) { return item.first == owner; }),
-                      entries.end());
+        return owner;
     }
 };
 
@@ -63,14 +98,19 @@ const DuiTimerEntry* FindEntry(const std::vector<DuiTimerEntry>* list, UINT time
     return nullptr;
 }
 
-// Kills and erases every entry that `select` picks (the first only when
-// `firstOnly`); the caller holds the lock exclusively.
+// Kills and erases every entry of the owner that `select` picks (the first
+// only when `firstOnly`); the caller holds the lock exclusively.
 template <typename Select>
-int KillEntries(std::vector<DuiTimerEntry>& list, Select select, bool firstOnly) {
-    for (auto it = list.begin(); it != list.end();) {
+int KillEntries(TimerRegistry& registry, CTimer* owner, Select select, bool firstOnly) {
+    std::vector<DuiTimerEntry>* list = registry.EntriesOf(owner);
+    if (list == nullptr) {
+        return 0;
+    }
+    for (auto it = list->begin(); it != list->end();) {
         if (select(*it)) {
             ::KillTimer(nullptr, it->uTimerID);
-            it = list.erase(it);
+            registry.Drop(owner, it->uTimerID);
+            it = list->erase(it);
             if (firstOnly) {
                 break;
             }
@@ -78,7 +118,7 @@ int KillEntries(std::vector<DuiTimerEntry>& list, Select select, bool firstOnly)
             ++it;
         }
     }
-    return static_cast<int>(list.size());
+    return static_cast<int>(list->size());
 }
 
 }  // namespace
@@ -92,10 +132,8 @@ CTimer::CTimer() {
 CTimer::~CTimer() {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
-    if (auto* list = registry.EntriesOf(this)) {
-        KillEntries(
-            *list, [](const DuiTimerEntry&) { return true; }, false);
-    }
+    KillEntries(
+        registry, this, [](const DuiTimerEntry&) { return true; }, false);
     registry.Leave(this);
 }
 
@@ -115,36 +153,29 @@ UINT CTimer::SetTimer(UINT elapse, const CString& name, BOOL named) {
     }
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
-    registry.EnsureEntries(this).push_back(DuiTimerEntry{id, name, named});
-    registry.Join(this);
+    registry.Add(this, DuiTimerEntry{id, name, named});
     return id;
 }
 
 int CTimer::KillTimer(UINT timerId) {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
-    auto* list = registry.EntriesOf(this);
-    return list ? KillEntries(
-                      *list, [timerId](const DuiTimerEntry& e) { return e.uTimerID == timerId; }, true)
-                : 0;
+    return KillEntries(
+        registry, this, [timerId](const DuiTimerEntry& e) { return e.uTimerID == timerId; }, true);
 }
 
 int CTimer::KillTimerByName(const CString& name) {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
-    auto* list = registry.EntriesOf(this);
-    return list ? KillEntries(
-                      *list, [&name](const DuiTimerEntry& e) { return e.strTimerName == name; }, true)
-                : 0;
+    return KillEntries(
+        registry, this, [&name](const DuiTimerEntry& e) { return e.strTimerName == name; }, true);
 }
 
 void CTimer::KillAllTimers() {
     TimerRegistry& registry = Registry();
     std::unique_lock guard(registry.lock);
-    if (auto* list = registry.EntriesOf(this)) {
-        KillEntries(
-            *list, [](const DuiTimerEntry&) { return true; }, false);
-    }
+    KillEntries(
+        registry, this, [](const DuiTimerEntry&) { return true; }, false);
 }
 
 std::vector<DuiTimerEntry> CTimer::GetTimerEntries() const {
@@ -160,11 +191,7 @@ void DuiTimerProc(HWND, UINT, UINT_PTR timerIdValue, DWORD) {
     CTimer* owner = nullptr;
     {
         std::shared_lock guard(registry.lock);
-        for (auto it = registry.objects.rbegin(); it != registry.objects.rend() && !owner; ++it) {
-            if (FindEntry(registry.EntriesOf(*it), timerId)) {
-                owner = *it;
-            }
-        }
+        owner = registry.OwnerOf(timerId);
     }
     if (!owner) {
         WriteLogTag(L"DuiTimer GetCTimer got NULL!!", L'E');
@@ -176,7 +203,7 @@ void DuiTimerProc(HWND, UINT, UINT_PTR timerIdValue, DWORD) {
     {
         std::shared_lock guard(registry.lock);
         // The handler may have destroyed its object: look it up again.
-        if (std::find(registry.objects.begin(), registry.objects.end(), owner) == registry.objects.end()) {
+        if (registry.Find(owner) == nullptr) {
             return;
         }
         const DuiTimerEntry* entry = FindEntry(registry.EntriesOf(owner), timerId);
@@ -191,7 +218,7 @@ void DuiTimerProc(HWND, UINT, UINT_PTR timerIdValue, DWORD) {
     CString name;
     {
         std::shared_lock guard(registry.lock);
-        if (std::find(registry.objects.begin(), registry.objects.end(), owner) == registry.objects.end()) {
+        if (registry.Find(owner) == nullptr) {
             return;
         }
         if (const DuiTimerEntry* entry = FindEntry(registry.EntriesOf(owner), timerId)) {

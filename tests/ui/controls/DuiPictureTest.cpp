@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gdi/DrawCounts.h"
 #include "platform/string/Encoding.h"
 #include "support/ColourProbes.h"
 #include "support/MadeUpImages.h"
@@ -115,6 +116,27 @@ TEST_F(DuiPictureTest, TileRepeatsWholeCellsAndCutsTheLastOnes) {
     EXPECT_EQ(partial.At(24, 14), kGreen);
     EXPECT_EQ(partial.At(25, 14), kBack);
     EXPECT_EQ(partial.At(24, 15), kBack);
+}
+
+// A small picture over a large control: the cells cost nothing each, or a
+// 1 x 1 picture over a full screen cost two million draws at every paint.
+TEST_F(DuiPictureTest, ATileFillsTheControlWithoutADrawPerCell) {
+    // A red pixel and a transparent one: odd columns show what lies behind.
+    WritePng("stripe.png", 2, 1, [](int x, int) { return x == 0 ? kRed : 0u; });
+    CDuiPicture* picture = LoadPicture(L"image=\"stripe.png\" mode=\"tile\" pos=\"0,0,301,200\"");
+    ASSERT_NE(picture, nullptr);
+    PixelCanvas canvas(310, 210, kBack);
+    const std::uint64_t before = platform::gdiplus::DrawImageCallCount();
+    Paint(picture, canvas);
+    EXPECT_LE(platform::gdiplus::DrawImageCallCount() - before, 1u);  // 30,200 cells
+    EXPECT_EQ(canvas.At(0, 0), kRed);
+    EXPECT_EQ(canvas.At(1, 0), kBack);
+    EXPECT_EQ(canvas.At(298, 199), kRed);
+    EXPECT_EQ(canvas.At(299, 199), kBack);
+    EXPECT_EQ(canvas.At(300, 100), kRed);  // the last cell, cut to its first column
+    EXPECT_EQ(canvas.At(301, 100), kBack);
+    EXPECT_EQ(canvas.At(0, 200), kBack);
+    EXPECT_EQ(canvas.Count(RECT{0, 0, 310, 210}, [](std::uint32_t p) { return p == kRed; }), 151 * 200);
 }
 
 TEST_F(DuiPictureTest, ExtrudeStretchesTheWholeImage) {

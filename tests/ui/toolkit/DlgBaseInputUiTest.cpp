@@ -563,6 +563,39 @@ TEST_F(DlgBaseInputUiTest, ChangingAControlRerunsThePointerLogic) {
     EXPECT_EQ(dialog->SetControlDisable(99999u, TRUE), nullptr);
 }
 
+// A resize places every control, then runs the pointer logic once: not once
+// per control placed, which cost every control a move per control of the
+// dialog (n^2 for n controls at each step of a resize).
+TEST_F(DlgBaseInputUiTest, AResizeRunsThePointerLogicOnceAfterPlacingEveryControl) {
+    std::vector<int> movesPerProbe;
+    for (const int count : {4, 16}) {
+        CDlgBase* dialog = Make(L"");
+        ASSERT_NE(dialog, nullptr);
+        std::vector<Probe*> probes;
+        for (int i = 0; i < count; ++i) {
+            probes.push_back(AddProbe(dialog, dialog->GetBodyControls(), L"far", L"0,0,10,10"));
+        }
+        // The bottom 100 pixels: under the pointer until the dialog grows.
+        Probe* bottom = AddProbe(dialog, dialog->GetBodyControls(), L"bottom", L"0,-100,-0,-0");
+        bottom->OnPositionChange();
+        Display().MoveMouse(Screen(dialog, 250, 250));
+        ASSERT_EQ(dialog->GetHotControl(), bottom);
+        for (Probe* probe : probes) {
+            probe->moves = 0;
+        }
+        dialog->SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Display().RunUntilIdle();
+        // The bottom control moved away from under the pointer.
+        EXPECT_EQ(dialog->GetHotControl(), nullptr) << count;
+        movesPerProbe.push_back(probes.front()->moves);
+        for (Probe* probe : probes) {
+            EXPECT_EQ(probe->moves, probes.front()->moves) << count;
+        }
+    }
+    EXPECT_GE(movesPerProbe[0], 1);
+    EXPECT_EQ(movesPerProbe[1], movesPerProbe[0]);
+}
+
 TEST_F(DlgBaseInputUiTest, LeavingTheWindowClearsTheHotControl) {
     CDlgBase* dialog = Make(kOverlapBody);
     ASSERT_NE(dialog, nullptr);
