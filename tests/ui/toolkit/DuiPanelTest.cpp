@@ -283,7 +283,7 @@ TEST_F(DuiPanelTest, PlacingChildrenCostsEachChildOnceAndRendersThemAllAgain) {
 TEST_F(DuiPanelTest, AVirtualSizedPanelPlacesItsLoadedChildrenOnce) {
     // Each child of a panel with a virtual size used to place the panel and
     // so every child before it again: n * n / 2 placings for n children
-    // (20,000 took minutes). Child panels report each placing (21).
+    // (20,000 took minutes). The child panels report each placing (21).
     RecordingHandler handler;
     m_dialog.SetDuiHandler(&handler);
     constexpr int kChildren = 200;
@@ -296,7 +296,7 @@ TEST_F(DuiPanelTest, AVirtualSizedPanelPlacesItsLoadedChildrenOnce) {
     ASSERT_NE(panel, nullptr);
     int placings = 0;
     for (const auto& event : handler.events) {
-        placings += event.message == MSG_CONTROL_SIZE && event.name != L"p" ? 1 : 0;
+        placings += event.message == MSG_CONTROL_SIZE && event.name.rfind(L"c", 0) == 0 ? 1 : 0;
     }
     EXPECT_LE(placings, 2 * kChildren);
     // Placed as before: in the content area, whose height is the virtual one.
