@@ -29,6 +29,10 @@
 //   state_dialog     a dialog's saved layout state read back
 //                    (CDlgBase::LoadLayoutState) with n <div> panels in its body
 //   state_layout     the same with one split <layout> of n <layout-div> divs
+//   panel_virtual_height  a panel with "virtual-height" of n <rect> children
+//   panel_split_page   a split page of n <rect> children loaded into a panel
+//                      that holds such a page already (CDuiPanel::LoadSplitPage)
+//   panel_destroy      a panel of n children deleted
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
@@ -72,6 +76,7 @@
 #include "ui/containers/DuiTreeCtrl.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -194,6 +199,10 @@ public:
             DuiRegisterApplicationControls();
             m_applicationControls = true;
         }
+    }
+    // Writes a layout file into the program's "xml" folder.
+    void WriteLayout(const std::string& name, const std::wstring& text) {
+        std::ofstream(m_folder / "xml" / name) << platform::ToUtf8(text);
     }
 
 private:
@@ -422,6 +431,54 @@ double TreeInsertColumns(int n) {
     return seconds;
 }
 
+// n <rect> children stacked 20 pixels apart.
+std::wstring StackedRects(int n) {
+    std::wstring rects;
+    for (int i = 0; i < n; ++i) {
+        rects +=
+            L"<rect pos=\"0," + Number(i * 20) + L",200," + Number(i * 20 + 20) + L"\" color=\"808080\"/>";
+    }
+    return rects;
+}
+
+double PanelVirtualHeight(int n) {
+    return LoadDialog(L"<div name=\"p\" pos=\"0,0,-0,-0\" scroll=\"1\" virtual-height=\"" + Number(n * 20) +
+                      L"\">" + StackedRects(n) + L"</div>");
+}
+
+double PanelSplitPage(int n) {
+    const std::string file = "split_page_" + std::to_string(n) + ".xml";
+    Ui().WriteLayout(file, L"<?xml version=\"1.0\" encoding=\"utf-8\"?><div>" + StackedRects(n) + L"</div>");
+    CDlgBase* dialog = OpenDialog(L"<div name=\"p\" pos=\"0,0,-0,-0\"/>");
+    auto* panel =
+        dialog != nullptr ? dynamic_cast<CDuiPanel*>(DuiSystem::FindControlByName(dialog, L"p")) : nullptr;
+    const CString name(platform::FromUtf8(file).c_str());
+    if (panel == nullptr || !panel->LoadSplitPage(name, CString())) {
+        return -1.0;
+    }
+    const double start = ThreadSeconds();
+    const BOOL loaded = panel->LoadSplitPage(name, CString());
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return loaded ? seconds : -1.0;
+}
+
+double PanelDestroy(int n) {
+    CDlgBase* dialog = OpenDialog(std::wstring());
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    CControlBase* panel = DuiSystem::CreateControlByName(L"div", dialog->GetSafeHwnd(), dialog);
+    for (int i = 0; i < n; ++i) {
+        panel->AddControl(panel->CreateChildControl(L"rect"));
+    }
+    const double start = ThreadSeconds();
+    delete panel;
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
 // ---- Controls with timers of their own --------------------------------------------------------
 
 std::wstring Zodiacs(int n) {
@@ -550,6 +607,9 @@ const std::vector<Shape>& Shapes() {
         {"dialog_resize", 4000, DialogResize},
         {"state_dialog", 10000, StateDialog},
         {"state_layout", 10000, StateLayout},
+        {"panel_virtual_height", 5000, PanelVirtualHeight},
+        {"panel_split_page", 10000, PanelSplitPage},
+        {"panel_destroy", 65536, PanelDestroy},
     };
     return shapes;
 }

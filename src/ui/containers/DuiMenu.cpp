@@ -21,6 +21,7 @@
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -230,19 +231,47 @@ int CDuiMenu::Load(DuiXmlNode element, BOOL loadChildren) {
                            m_uMessageID)) {
         return 0;
     }
-    AddRows(element);
+    AddRows();
     LayoutItems();
     m_bInit = TRUE;
     return 1;
 }
 
-void CDuiMenu::AddRows(DuiXmlNode element) {
+BOOL CDuiMenu::LoadControls(CRect, DuiXmlNode node) {
+    // One walk reads the children, each counted once by the load: they are
+    // the menu's controls, and from the first <item> on also its rows.
+    m_vecRowNodes.clear();
+    DuiSystem::ForEachXmlChild(node, [this](DuiXmlNode child) {
+        const LPCWSTR tag = child.Name();
+        if (tag == nullptr || *tag == L'\0') {
+            return;
+        }
+        if (!m_vecRowNodes.empty() || CString(tag) == L"item") {
+            m_vecRowNodes.push_back(child);
+        }
+        CControlBase* control = CreateControl(tag);
+        if (control == nullptr) {
+            return;
+        }
+        if (!control->Load(child)) {
+            delete control;
+            return;
+        }
+        (control->IsClassName(L"area") ? m_vecArea : m_vecControl).push_back(control);
+    });
+    m_bInit = TRUE;
+    return TRUE;
+}
+
+void CDuiMenu::AddRows() {
     // Each row goes in front of the controls list, so the last row element
     // is the top row. The rows are made first and go in all at once; the
     // caller lays them out once they are all in.
     std::vector<std::unique_ptr<CControlBase>> rows;
     UINT nextId = 100;
-    for (DuiXmlNode row = element.Child(L"item"); row.IsValid(); row = NextElement(row)) {
+    std::vector<DuiXmlNode> rowNodes;
+    rowNodes.swap(m_vecRowNodes);
+    for (const DuiXmlNode& row : rowNodes) {
         if (CString(row.Attribute(L"type").Value()) == L"separator") {
             rows.push_back(std::make_unique<CRectangle>(m_hWnd, this, static_cast<UINT>(-1), CRect(),
                                                         kSeparatorColour, TRUE));
@@ -274,6 +303,9 @@ BOOL CDuiMenu::LoadRoot(DuiXmlNode root, const CString& itemName) {
     if (!root.IsValid()) {
         return FALSE;
     }
+    // One load: the bounds of elements and files hold for the menu with its
+    // rows, the search for a sub-menu and the files its items include.
+    const CDuiXmlLoad load;
     if (itemName.IsEmpty()) {
         return Load(root, TRUE) ? TRUE : FALSE;
     }
@@ -323,6 +355,9 @@ BOOL CDuiMenu::LoadSubMenu(DuiXmlNode node, const CString& itemName) {
             resume.pop_back();
             continue;
         }
+        if (!CDuiXmlLoad::TakeElement(element.Name())) {
+            return FALSE;
+        }
         if (CString(element.Attribute(L"name").Value()) == itemName) {
             return Load(element, TRUE) ? TRUE : FALSE;
         }
@@ -349,6 +384,11 @@ BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
     if (itemName.IsEmpty() && MenuControlsFull()) {
         return FALSE;
     }
+    // A file included by an item is a file of the load, as layouts include.
+    const CDuiXmlLoad load;
+    if (!CDuiXmlLoad::TakeFile(file)) {
+        return FALSE;
+    }
     DuiXmlDocument document;
     if (!DuiSystem::Instance()->LoadXmlFile(document, file)) {
         return FALSE;
@@ -363,7 +403,7 @@ BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
     ++m_nIncludeDepth;
     m_vecIncluding.push_back(file);
     for (DuiXmlNode child = FirstElement(root); child.IsValid(); child = NextElement(child)) {
-        if (MenuControlsFull()) {
+        if (MenuControlsFull() || !CDuiXmlLoad::TakeElement(child.Name())) {
             break;
         }
         CControlBase* control = CreateControl(child.Name());

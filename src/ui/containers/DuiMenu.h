@@ -43,6 +43,8 @@ public:
     // The attributes; with loadChildren also the window, the controls and
     // the rows of the element.
     int Load(DuiXmlNode element, BOOL loadChildren) override;
+    // The controls of the element, and the row elements kept for AddRows.
+    BOOL LoadControls(CRect rc, DuiXmlNode node) override;
 
     void InitUI(CRect rcClient) override;
     void DrawWindow(CDC& dc, CRect rcClient) override;
@@ -110,7 +112,8 @@ private:
     BOOL LoadRoot(DuiXmlNode root, const CString& itemName);
     // Whether the menu holds kMaxIncludedControls controls (logged once).
     bool MenuControlsFull();
-    void AddRows(DuiXmlNode element);
+    // Makes the rows of the row elements the controls walk kept.
+    void AddRows();
     // A row with the menu's font; the menu widens to fit its title.
     CMenuItem* MakeItem(const CString& title, UINT itemId, BOOL select);
     // A "PNG" resource of the executable (-1: none) or an image file (empty: none).
@@ -157,4 +160,7 @@ private:
     // never included into itself.
     std::vector<CString> m_vecIncluding;
     bool m_bIncludeCapLogged = false;
+    // The <item> row elements (and every element after the first of them)
+    // that the controls walk read, until AddRows makes them rows.
+    std::vector<DuiXmlNode> m_vecRowNodes;
 };

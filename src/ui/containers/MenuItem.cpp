@@ -12,6 +12,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -135,7 +136,8 @@ int CMenuItem::Load(DuiXmlNode element) {
     m_bIsPopup = FALSE;
     for (DuiXmlNode child = element.FirstChild(); child.IsValid(); child = child.NextSibling()) {
         if (*child.Name() != L'\0') {
-            m_bIsPopup = TRUE;
+            const CDuiXmlLoad load;  // the element read counts, as every one a load reads
+            m_bIsPopup = CDuiXmlLoad::TakeElement(child.Name()) ? TRUE : FALSE;
             break;
         }
     }

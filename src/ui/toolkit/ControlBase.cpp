@@ -541,12 +541,15 @@ void CControlBase::ClearDialogFocusIf(CControlBase* control) {
 }
 
 int CControlBase::RemoveControl(CControlBase* control) {
-    auto it = std::find(m_vecControl.begin(), m_vecControl.end(), control);
-    if (it == m_vecControl.end()) {
+    // Looked for from the end: the destructor and the containers that clear
+    // themselves remove their last child first, which a search from the
+    // front found only after passing all the others (n * n for n children).
+    const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), control);
+    if (found == m_vecControl.rend()) {
         return 0;
     }
     ClearDialogFocusIf(control);
-    m_vecControl.erase(it);
+    m_vecControl.erase(std::next(found).base());
     if (m_pControl == control) {
         m_pControl = nullptr;
     }

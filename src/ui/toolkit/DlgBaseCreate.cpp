@@ -104,7 +104,11 @@ BOOL CDlgBase::OnInitDialog() {
         if (base.IsValid()) {
             CreateChildControls(base, m_vecBaseControl, m_vecBaseArea);
         }
-        InitBodyControls(client, root.Child(L"body"));
+        // The frame picture is made with the body controls: a layout without
+        // a body gets neither.
+        if (const DuiXmlNode body = root.Child(L"body"); body.IsValid()) {
+            InitBodyControls(client, body);
+        }
         ApplyControlValues();
     }
     load.reset();

@@ -79,7 +79,7 @@ void DuiLogger::Log(int level, const wchar_t* format, const platform::FormatArg*
     logger.Write(level, format, message);
 }
 
-void DuiLogger::Configure(const CString& path, int level, int sizeLimit, int backupCount) {
+void DuiLogger::Configure(const CString& path, int level, long long sizeLimit, int backupCount) {
     std::lock_guard lock(g_loggerLock);
     DuiLogger& logger = InstanceLocked();
     logger.SetFile(path);

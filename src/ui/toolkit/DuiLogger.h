@@ -24,7 +24,7 @@ public:
     static void Log(int level, const wchar_t* format, const platform::FormatArg* args, std::size_t count);
     // Sets the file, the level threshold, the size limit in bytes and the
     // number of backups kept.
-    static void Configure(const CString& path, int level, int sizeLimit, int backupCount);
+    static void Configure(const CString& path, int level, long long sizeLimit, int backupCount);
     // Forgets the logger; a later Log creates a new, disabled one.
     static void Destroy();
 
@@ -54,6 +54,6 @@ private:
     CString m_strBaseName;  // file name without its last extension
     int m_nLevel = 4;
     bool m_bEnabled = false;
-    int m_nMaxSize = 1048576;
+    long long m_nMaxSize = 1048576;
     int m_nBackupCount = 5;
 };

@@ -13,6 +13,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiPanelChildNodes.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/DuiXmlInclude.h"
@@ -21,7 +22,31 @@ namespace {
 
 DuiControlRegistration<CDuiPanel> g_panelSlot(DuiControlTable::Builtin);
 
+// The innermost child-node scope alive on this thread.
+thread_local CDuiPanelChildNodeScope* t_childNodeScope = nullptr;
+
 }  // namespace
+
+thread_local DuiPanelLoadingChild g_duiPanelLoadingChild;
+
+CDuiPanelChildNodeScope::CDuiPanelChildNodeScope(const CDuiPanel* panel,
+                                                 std::function<void(DuiXmlNode)> observer)
+    : m_pPanel(panel), m_observer(std::move(observer)), m_pOuter(t_childNodeScope) {
+    t_childNodeScope = this;
+}
+
+CDuiPanelChildNodeScope::~CDuiPanelChildNodeScope() {
+    t_childNodeScope = m_pOuter;
+}
+
+void CDuiPanelChildNodeScope::Observe(const CDuiPanel* panel, DuiXmlNode child) {
+    for (CDuiPanelChildNodeScope* scope = t_childNodeScope; scope != nullptr; scope = scope->m_pOuter) {
+        if (scope->m_pPanel == panel) {
+            scope->m_observer(child);
+            return;
+        }
+    }
+}
 
 CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* parent)
     : CControlBaseFont(hWnd, parent), m_nXmlDepth(DuiSystem::GetXmlChildDepth()) {
@@ -177,7 +202,32 @@ int CDuiPanel::Load(DuiXmlNode element) {
 
 void CDuiPanel::LoadChildren(const CRect&, DuiXmlNode node) {
     if (node.IsValid()) {
-        DuiSystem::ForEachXmlChild(node, [this](DuiXmlNode child) { LoadChildNode(child); });
+        // With a virtual size the panel is placed once its first child is in,
+        // so that every later child loads against the content area as it
+        // would otherwise, and once more after the last; placing it (and so
+        // every child before) at each child cost n * n for n children.
+        enum class Placing { None, First, Pending } placing = Placing::None;
+        const int childDepth = DuiSystem::GetXmlChildDepth() + 1;
+        DuiSystem::ForEachXmlChild(node, [this, &placing, childDepth](DuiXmlNode child) {
+            if (DuiSystem::GetXmlChildDepth() == childDepth) {
+                CDuiPanelChildNodeScope::Observe(this, child);  // not the children of a version gate
+            }
+            const std::size_t before = m_vecControl.size() + m_vecArea.size();
+            LoadChildNode(child);
+            if (m_vecControl.size() + m_vecArea.size() == before ||
+                (m_nVirtualHeight <= 0 && m_nVirtualWidth <= 0)) {
+                return;
+            }
+            if (placing == Placing::None) {
+                OnPositionChange();
+                placing = Placing::First;
+            } else {
+                placing = Placing::Pending;
+            }
+        });
+        if (placing == Placing::Pending) {
+            OnPositionChange();
+        }
         UpdateScrollBars();
     }
     m_bChildrenLoaded = TRUE;
@@ -196,14 +246,15 @@ void CDuiPanel::LoadChildNode(DuiXmlNode node) {
     if (control == nullptr) {
         return;
     }
+    // Not in the child list while it loads: its reports need no walk of it.
+    const DuiPanelLoadingChild outer = g_duiPanelLoadingChild;
+    g_duiPanelLoadingChild = DuiPanelLoadingChild{this, control};
     control->Load(node);
+    g_duiPanelLoadingChild = outer;
     if (control->IsClassName(L"area")) {
         AddAreaControl(control);
     } else {
         AddControl(control);
-    }
-    if (m_nVirtualHeight > 0 || m_nVirtualWidth > 0) {
-        OnPositionChange();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiPanelChildNodes.h"
 
 namespace {
 
@@ -285,22 +286,26 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
     const int offsetX = GetScrollOffsetX();
     const RECT given{left, top, right, bottom};
     CRect area(given);
-    if (m_bChildrenLoaded) {
-        // Later children drawn over the reported one are drawn again too.
-        bool reached = false;
-        for (CControlBase* other : m_vecControl) {
-            if (other == child) {
-                reached = true;
-                continue;
+    // A child still loading is not in the list yet: no child lies over it.
+    if (m_bChildrenLoaded &&
+        (g_duiPanelLoadingChild.panel != this || g_duiPanelLoadingChild.child != child)) {
+        // Later children drawn over the reported one are drawn again too. The
+        // child is looked for from the end, where children are added, so a
+        // report walks only the children after it (every child added to a
+        // loaded panel walked all the others: n * n for n children).
+        const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), child);
+        if (found != m_vecControl.rend()) {
+            for (auto later = found.base(); later != m_vecControl.end(); ++later) {
+                CControlBase* other = *later;
+                // The rectangle first: asking whether a control shows walks
+                // its parents, and a report may pass thousands of siblings.
+                const RECT rect = other->GetRect();
+                if (other == child || !Intersects(rect, given) || !other->IsControlVisible()) {
+                    continue;
+                }
+                area.UnionRect(&area, &rect);
+                other->SetUpdate(FALSE);
             }
-            // The rectangle first: asking whether a control shows walks its
-            // parents, and a report may pass thousands of siblings.
-            const RECT rect = other->GetRect();
-            if (!reached || !Intersects(rect, given) || !other->IsControlVisible()) {
-                continue;
-            }
-            area.UnionRect(&area, &rect);
-            other->SetUpdate(FALSE);
         }
     }
     area.OffsetRect(-offsetX, -offsetY);

@@ -11,6 +11,7 @@
 #include "platform/thread/Thread.h"
 #include "ui/controls/TxtWinHost.h"
 #include "ui/toolkit/Dpi.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 
 namespace {
 
@@ -153,7 +154,9 @@ void DuiSystem::InitLog() {
         return;
     }
     const int level = _wtoi(GetConfig(L"loglevel"));
-    const int sizeLimit = _wtoi(GetConfig(L"logFileSize")) * 1024;
+    // Kilobytes, read within the layout-number bound and multiplied in 64
+    // bits: an int held no more than 2,097,151 of them.
+    const long long sizeLimit = static_cast<long long>(ParseLayoutNumber(GetConfig(L"logFileSize"))) * 1024;
     const int backups = _wtoi(GetConfig(L"logFileNumber"));
     DuiLogger::Configure(GetExePath() + file, level, sizeLimit, backups);
     LogEvent(DuiLogger::LevelDebug, L"------------------%s-%s Start-------------------",

@@ -13,6 +13,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiLogger.h"
+#include "ui/toolkit/DuiPanelChildNodes.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/WidgetResourceName.h"
 
@@ -108,20 +109,27 @@ HRESULT CSliderPane::SetAttribute(const CString& name, const CString& value, BOO
 }
 
 void CSliderPane::LoadChildren(const CRect& rect, DuiXmlNode node) {
-    CDuiPanel::LoadChildren(rect, node);
-
-    // The template node, kept in a document of our own. Items stand where
-    // the node's children do, whenever they are made.
-    m_nItemDepth = DuiSystem::GetXmlChildDepth() + 1;
-    for (DuiXmlNode child = node.FirstChild(); child.IsValid(); child = child.NextSibling()) {
-        const DuiXmlNode nameAttribute = child.Attribute(L"name");
-        if (nameAttribute.IsValid() && CString(nameAttribute.Value()) == m_strTemplateName) {
+    // The template node, kept in a document of our own: the first child of
+    // the template's name, taken as the panel's walk reads the children, so
+    // that each child is read (and counted by the load) once.
+    bool templateTaken = false;
+    {
+        const CDuiPanelChildNodeScope templateSearch(this, [this, &templateTaken](DuiXmlNode child) {
+            const DuiXmlNode nameAttribute = child.Attribute(L"name");
+            if (templateTaken || !nameAttribute.IsValid() ||
+                CString(nameAttribute.Value()) != m_strTemplateName) {
+                return;
+            }
             auto document = std::make_unique<DuiXmlDocument>();
             m_templateNode = document->LoadCopy(child);
             m_templateDocument = std::move(document);
-            break;
-        }
+            templateTaken = true;
+        });
+        CDuiPanel::LoadChildren(rect, node);
     }
+
+    // Items stand where the node's children do, whenever they are made.
+    m_nItemDepth = DuiSystem::GetXmlChildDepth() + 1;
 
     // The template div gives its size and never shows as an item itself.
     const std::vector<CControlBase*> children = m_vecControl;

@@ -221,12 +221,13 @@ TEST_F(DuiMenuUiTest, AFileIsNeverIncludedIntoItselfAndIncludedRowsAreBounded) {
     menu->CloseWindow();
     Display().RunUntilIdle();
 
-    // Distinct files, three items each naming the next, eight deep: the
+    // Distinct files, eight items each naming the next, eight deep: the
     // fan-out stops at the bound (the item each level was loading when it
-    // was reached still joins the menu).
+    // was reached still joins the menu), after 128 of the 256 files one
+    // load includes.
     for (int level = 1; level <= 8; ++level) {
         std::string xml = "<?xml version=\"1.0\"?><menu>";
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 8; ++i) {
             xml += "<menuitem title=\"L" + std::to_string(level) + "\"";
             if (level < 8) {
                 xml += " menu=\"xml\\level" + std::to_string(level + 1) + ".xml\"";
@@ -241,6 +242,37 @@ TEST_F(DuiMenuUiTest, AFileIsNeverIncludedIntoItselfAndIncludedRowsAreBounded) {
     const std::size_t controls = menu->GetControls().size();
     EXPECT_GE(controls, static_cast<std::size_t>(CDuiMenu::kMaxIncludedControls));
     EXPECT_LE(controls, static_cast<std::size_t>(CDuiMenu::kMaxIncludedControls) + 9);
+    menu->CloseWindow();
+    Display().RunUntilIdle();
+}
+
+TEST_F(DuiMenuUiTest, AFanOutOfMenuFilesStopsAtTheFileBoundOfTheLoadWithOneLogLine) {
+    // Three items in each file naming the next, six files deep: 364 files
+    // for 363 rows, inside the depth and row bounds. One load includes at
+    // most 256 files; depth first, those hold 261 rows below the top item.
+    m_folder.MakeFolder("Log");
+    m_folder.Write("xml/resource.xml",
+                   "<?xml version=\"1.0\"?><root><res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>"
+                   "<res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/></root>");
+    DuiSystem::Release();
+    new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    for (int level = 1; level <= 6; ++level) {
+        std::string xml = "<?xml version=\"1.0\"?><menu>";
+        for (int i = 0; level < 6 && i < 3; ++i) {
+            xml += "<menuitem title=\"L" + std::to_string(level) + "\" menu=\"xml\\level" +
+                   std::to_string(level + 1) + ".xml\"/>";
+        }
+        m_folder.Write("xml/level" + std::to_string(level) + ".xml", xml + "</menu>");
+    }
+    CDuiMenu* menu = OpenMenu("fan.xml", R"(<?xml version="1.0"?>
+<menu width="150"><menuitem title="Top" menu="xml\level1.xml"/></menu>)");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Rows(menu).size(), 262u);
+    const std::string log = m_folder.ReadFile("Log/dui.log");
+    const std::string refusal = "one load includes at most 256 files";
+    const std::size_t first = log.find(refusal);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal, first + 1), std::string::npos);
     menu->CloseWindow();
     Display().RunUntilIdle();
 }

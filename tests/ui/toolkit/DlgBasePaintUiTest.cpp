@@ -289,7 +289,7 @@ namespace {
 
 TEST_F(DlgBasePaintUiTest, FramePictureFollowsTheBaseAreasAndCoversTheClient) {
     CDlgBase* dialog = Open(LR"(<dlg width="300" height="200" crbk="101010" frame="skins\pic0.png" framesize="5">
-        <base><area name="shade" pos="0,0,-0,40"/></base></dlg>)");
+        <base><area name="shade" pos="0,0,-0,40"/></base><body/></dlg>)");
     const auto& areas = dialog->GetBaseAreaControls();
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_EQ(areas[0]->GetName(), CString(L"shade"));
@@ -297,6 +297,19 @@ TEST_F(DlgBasePaintUiTest, FramePictureFollowsTheBaseAreasAndCoversTheClient) {
     EXPECT_EQ(CRect(areas[1]->GetRect()), CRect(0, 0, 300, 200));
     // The frame shows the picture at the edges (red at the left).
     EXPECT_EQ(ClientPixel(dialog, 1, 100), 0xFF0000u);
+}
+
+TEST_F(DlgBasePaintUiTest, WithoutABodyTheFrameMakesNoPicture) {
+    // The frame picture is made with the body controls, only for a layout
+    // that has a body.
+    CDlgBase* dialog = Open(
+        LR"(<dlg width="300" height="200" crbk="101010" frame="skins\pic0.png" framesize="5">
+        <base><area name="shade" pos="0,0,-0,40"/></base></dlg>)");
+    const auto& areas = dialog->GetBaseAreaControls();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0]->GetName(), CString(L"shade"));
+    EXPECT_EQ(dialog->GetBaseControlById(ID_FRAME_PICTURE), nullptr);
+    EXPECT_TRUE(dialog->GetBodyControls().empty());
 }
 
 }  // namespace

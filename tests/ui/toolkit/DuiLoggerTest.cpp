@@ -159,6 +159,26 @@ TEST_F(DuiLoggerTest, WithoutASizeEveryLineAfterTheFirstRotates) {
     EXPECT_EQ(Log().find("line 1"), std::string::npos);
 }
 
+TEST_F(DuiLoggerTest, SizesOfGigabytesAndBeyondDoNotRotateEveryLine) {
+    // Kilobytes times 1,024 used to overflow an int past 2,097,151 KiB: the
+    // limit came out negative or 0 and every line rotated the file.
+    for (const char* kilobytes : {"2097152", "4194304", "99999999999999999999"}) {
+        SCOPED_TRACE(kilobytes);
+        Start(std::string("<res type=\"cfg\" name=\"logFileSize\" value=\"") + kilobytes +
+              "\"/><res type=\"cfg\" name=\"logFileNumber\" value=\"5\"/>");
+        for (int i = 0; i < 3; ++i) {
+            NextSecond();
+            DuiSystem::LogEvent(2, L"line %d", i);
+        }
+        EXPECT_TRUE(Backups().empty());
+        EXPECT_NE(Log().find("Start-------------------\n"), std::string::npos);
+        EXPECT_NE(Log().find("line 0\n"), std::string::npos);
+        EXPECT_NE(Log().find("line 2\n"), std::string::npos);
+        DuiSystem::Release();
+        std::filesystem::remove(m_folder.Native("Log/dui.log"));
+    }
+}
+
 TEST_F(DuiLoggerTest, PruningKeepsTheNewestBackups) {
     Start(
         "<res type=\"cfg\" name=\"logFileSize\" value=\"1\"/><res type=\"cfg\" name=\"logFileNumber\" "

@@ -133,6 +133,7 @@ protected:
   <res type="xml" name="view_special" file="xml\special.xml"/>
   <res type="xml" name="layout_split_01_trade" file="xml\trade.xml"/>
   <res type="xml" name="layout_no_div" file="xml\no_div.xml"/>
+  <res type="xml" name="view_shaded" file="xml\shaded.xml"/>
   <res type="img" name="IDB_TAB_EDIT" file="tab_edit.png"/>
   <res type="img" name="IDB_TAB_ICON_CLOSE" file="tab_close.png"/>
 </root>
@@ -151,6 +152,9 @@ protected:
         m_folder.Write("xml/trade.xml",
                        Layout(R"(title="下單")", R"(<button name="trade.row" pos="0,0,50,20"/>)"));
         m_folder.Write("xml/no_div.xml", "<?xml version=\"1.0\"?><layout/>");
+        m_folder.Write("xml/shaded.xml",
+                       Layout(R"(title="")", R"(<area name="shaded.area" pos="0,0,50,20"/>)"
+                                             R"(<button name="shaded.row" pos="0,0,50,20"/>)"));
         DuiSystem::Release();
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
         DuiRegisterApplicationControls();  // the function tab control of tabbed pages
@@ -404,6 +408,23 @@ TEST_F(DuiPanelSplitPageUiTest, OtherPanelsLoadTheLayoutInPlace) {
     EXPECT_EQ(Find(L"trade.row"), nullptr);
     EXPECT_NE(Find(L"quotes.row"), nullptr);
     EXPECT_EQ(Text(Collector().TakeEventsJson()), L"");  // only docked pages record
+}
+
+TEST_F(DuiPanelSplitPageUiTest, AReplacedPageTakesItsAreasWithIt) {
+    // The areas of a page (the shapes drawn under its controls) go with its
+    // controls: kept, they would show under every later page, one more set
+    // for each page.
+    ASSERT_NE(m_dialog, nullptr);
+    CDuiPanel* panel = Panel(L"plain.1");
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(panel->LoadSplitPage(L"view_shaded", L""));
+        EXPECT_NE(Find(L"shaded.row"), nullptr);
+        EXPECT_EQ(panel->GetAreaControls().size(), 1u);
+    }
+    ASSERT_TRUE(panel->LoadSplitPage(L"view_quotes", L""));
+    EXPECT_TRUE(panel->GetAreaControls().empty());
+    EXPECT_EQ(Find(L"shaded.row"), nullptr);
+    EXPECT_NE(Find(L"quotes.row"), nullptr);
 }
 
 TEST_F(DuiPanelSplitPageUiTest, ALayoutThatCannotLoadLeavesAnOtherPanelAsItWas) {

@@ -280,6 +280,82 @@ TEST_F(DuiPanelTest, PlacingChildrenCostsEachChildOnceAndRendersThemAllAgain) {
     EXPECT_LE(asked, 3 * kChildren);
 }
 
+TEST_F(DuiPanelTest, AVirtualSizedPanelPlacesItsLoadedChildrenOnce) {
+    // Each child of a panel with a virtual size used to place the panel and
+    // so every child before it again: n * n / 2 placings for n children
+    // (20,000 took minutes). The child panels report each placing (21).
+    RecordingHandler handler;
+    m_dialog.SetDuiHandler(&handler);
+    constexpr int kChildren = 200;
+    std::wstring layout = LR"(<layout><div name="p" pos="0,0,300,200" scroll="1" virtual-height="4000">)";
+    for (int i = 0; i < kChildren; ++i) {
+        layout += L"<div name=\"c" + std::to_wstring(i) + L"\" pos=\"10," + std::to_wstring(i * 20) +
+                  L",-10," + std::to_wstring(i * 20 + 20) + L"\"/>";
+    }
+    CDuiPanel* panel = Load((layout + L"</div></layout>").c_str());
+    ASSERT_NE(panel, nullptr);
+    int placings = 0;
+    for (const auto& event : handler.events) {
+        placings += event.message == MSG_CONTROL_SIZE && event.name.rfind(L"c", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_LE(placings, 2 * kChildren);
+    // Placed as before: in the content area, whose height is the virtual one.
+    EXPECT_TRUE(panel->IsContentOverflow());
+    EXPECT_EQ(CRect(panel->GetLayoutRect()), CRect(0, 0, 300, 4000));
+    EXPECT_EQ(CRect(m_dialog.Find(L"c0")->GetRect()), CRect(10, 0, 290, 20));
+    EXPECT_EQ(CRect(m_dialog.Find(L"c199")->GetRect()), CRect(10, 3980, 290, 4000));
+    EXPECT_TRUE(panel->GetVScrollBar()->GetVisible());
+    m_dialog.SetDuiHandler(nullptr);
+}
+
+// Counts how often its rectangle is asked.
+class RectCountingControl : public CControlBase {
+public:
+    RectCountingControl(CDuiObject* parent, int* asked) : CControlBase(nullptr, parent), m_pAsked(asked) {}
+    RECT GetRect() override {
+        ++*m_pAsked;
+        return CControlBase::GetRect();
+    }
+
+private:
+    int* m_pAsked;
+};
+
+TEST_F(DuiPanelTest, ChildrenLoadingIntoALoadedPanelPassNoSiblings) {
+    // Each child loading into a panel that already holds children reported
+    // its place past every child there: n * m rectangles asked for n new
+    // children beside m (100,000 took a minute).
+    CDuiPanel* panel = Load(LR"(<layout><div name="p" pos="0,0,400,300"/></layout>)");
+    ASSERT_TRUE(panel->IsChildrenLoaded());
+    constexpr int kHeld = 100;
+    constexpr int kLoaded = 100;
+    int asked = 0;
+    for (int i = 0; i < kHeld; ++i) {
+        panel->AddControl(new RectCountingControl(panel, &asked));
+    }
+    std::string rows = R"(<?xml version="1.0" encoding="utf-8"?><div>)";
+    for (int i = 0; i < kLoaded; ++i) {
+        rows += R"(<button name="r)" + std::to_string(i) + R"(" pos="0,)" + std::to_string(i * 5) + ",50," +
+                std::to_string(i * 5 + 10) + R"("/>)";
+    }
+    m_folder.Write("xml/many_rows.xml", rows + "</div>");
+    asked = 0;
+    EXPECT_EQ(panel->SetAttribute(L"xml", L"xml\\many_rows.xml", TRUE), 1);
+    ASSERT_NE(panel->GetControl(L"r99"), nullptr);
+    EXPECT_EQ(CRect(panel->GetControl(L"r99")->GetRect()), CRect(0, 495, 50, 505));
+    EXPECT_LE(asked, 5 * kHeld);  // the scroll bars' reports pass them, as they should
+
+    // A report of a held child still covers the later children over it.
+    asked = 0;
+    CControlBase* last = panel->GetControl(L"r99");
+    CControlBase* before = panel->GetControl(L"r98");
+    before->SetUpdate(TRUE);
+    last->SetUpdate(TRUE);
+    before->UpdateControl(TRUE);
+    EXPECT_FALSE(last->GetUpdate());  // lies over it: drawn again
+    EXPECT_EQ(asked, 0);              // the held children lie before it
+}
+
 TEST_F(DuiPanelTest, LayoutFilesFillThePanel) {
     CDuiPanel* panel = MakePanel(L"P");
     EXPECT_TRUE(panel->LoadXmlFile(L"layout_split_01_trade"));
