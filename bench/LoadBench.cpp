@@ -33,6 +33,17 @@
 //   panel_split_page   a split page of n <rect> children loaded into a panel
 //                      that holds such a page already (CDuiPanel::LoadSplitPage)
 //   panel_destroy      a panel of n children deleted
+//   grid_layout_cell_controls  a grid layout of n <row> elements, each with a
+//                      cell holding a control (<item><rect/></item>)
+//   grid_include_fanout  a dialog whose panels include one grid file (500
+//                      rows of ten cells, 5,500 elements) n times: past the
+//                      load's element bound the rest is left out, so 4n
+//                      costs what n does once n passes it
+//   combo_open_list  opening the drop-down of a combo box of n items
+//                    (CDuiComboBox, list-height 300) and painting it
+//   list_insert_rows   n CDuiListCtrl::InsertItem calls at the end
+//   grid_delete_cell_controls  CDuiGridCtrl::DeleteAllRows on a grid of n
+//                      rows, each with a cell control
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
@@ -71,9 +82,12 @@
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/string/Encoding.h"
+#include "ui/containers/DuiComboBox.h"
 #include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiListCtrl.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/containers/DuiTreeCtrl.h"
+#include "ui/containers/PopupList.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
@@ -431,6 +445,97 @@ double TreeInsertColumns(int n) {
     return seconds;
 }
 
+// ---- Grid cells with controls, grid files included many times, combo box drop-downs ----------
+
+double GridLayoutCellControls(int n) {
+    std::wstring body = kGridStart;
+    for (int i = 0; i < n; ++i) {
+        const std::wstring number = Number(i);
+        body += L"<row id=\"r" + number + L"\"><item title=\"" + number +
+                L"\"><rect pos=\"0,0,10,10\"/></item><item title=\"Name " + number + L"\"/></row>";
+    }
+    return LoadDialog(body + L"</gridctrl>");
+}
+
+// The grid file of grid_include_fanout, written once under xml/ and named
+// by its path.
+void WriteFanoutGrid() {
+    static bool written = false;
+    if (written) {
+        return;
+    }
+    written = true;
+    const CString folder = GetAppFolder();
+    const std::filesystem::path file =
+        std::filesystem::path(platform::ToUtf8(
+            std::wstring_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())))) /
+        "xml" / "fanout_grid.xml";
+    std::ofstream grid(file);
+    grid << "<?xml version=\"1.0\" encoding=\"utf-8\"?><div><gridctrl pos=\"0,0,-0,-0\" row-height=\"20\">";
+    for (int c = 0; c < 10; ++c) {
+        grid << "<column title=\"C" << c << "\" width=\"60\"/>";
+    }
+    for (int r = 0; r < 500; ++r) {
+        grid << "<row id=\"r" << r << "\">";
+        for (int c = 0; c < 10; ++c) {
+            grid << "<item title=\"" << r * 10 + c << "\"/>";
+        }
+        grid << "</row>";
+    }
+    grid << "</gridctrl></div>";
+}
+
+double GridIncludeFanout(int n) {
+    WriteFanoutGrid();
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<div pos=\"0,0,-0,-0\" xml=\"xml\\fanout_grid.xml\"/>";
+    }
+    return LoadDialog(body);
+}
+
+double ComboOpenList(int n) {
+    std::wstring body = L"<combobox name=\"c\" pos=\"10,10,210,36\" list-height=\"300\" value=\"v0\">";
+    for (int i = 0; i < n; ++i) {
+        const std::wstring number = Number(i);
+        body += L"<item name=\"Item " + number + L"\" value=\"v" + number + L"\"/>";
+    }
+    CDlgBase* dialog = OpenDialog(body + L"</combobox>");
+    auto* combo =
+        dialog != nullptr ? dynamic_cast<CDuiComboBox*>(DuiSystem::FindControlByName(dialog, L"c")) : nullptr;
+    if (combo == nullptr) {
+        return -1.0;
+    }
+    Ui().Display().RunUntilIdle();
+    const double start = ThreadSeconds();
+    combo->OnControlEvent(combo->GetID(), MSG_EDIT_MOUSE, 1, 1);
+    Ui().Display().RunUntilIdle();
+    const double seconds = Seconds(start);
+    const bool opened = combo->GetPopupList() != nullptr && combo->GetPopupList()->GetItemCount() == n;
+    // The first row chosen closes the drop-down, as a click on it does.
+    combo->OnControlEvent(combo->GetID(), MSG_COMBO_SELECT, 0, 0);
+    Ui().Display().RunUntilIdle();
+    CloseDialog(dialog);
+    return opened ? seconds : -1.0;
+}
+
+double ListInsertRows(int n) {
+    CDlgBase* dialog = OpenDialog(L"<listctrl name=\"l\" pos=\"0,0,-0,-0\" row-height=\"20\"/>");
+    auto* list =
+        dialog != nullptr ? dynamic_cast<CDuiListCtrl*>(DuiSystem::FindControlByName(dialog, L"l")) : nullptr;
+    if (list == nullptr) {
+        return -1.0;
+    }
+    const std::vector<CString> titles = Names(L"Row ", n);
+    const double start = ThreadSeconds();
+    for (const CString& title : titles) {
+        list->InsertItem(-1, title, title);
+    }
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
 // n <rect> children stacked 20 pixels apart.
 std::wstring StackedRects(int n) {
     std::wstring rects;
@@ -474,6 +579,23 @@ double PanelDestroy(int n) {
     }
     const double start = ThreadSeconds();
     delete panel;
+    const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
+double GridDeleteCellControls(int n) {
+    std::wstring body = kGridStart;
+    for (int i = 0; i < n; ++i) {
+        body += L"<row><item title=\"" + Number(i) + L"\"><rect pos=\"0,0,10,10\"/></item></row>";
+    }
+    CDlgBase* dialog = nullptr;
+    CDuiGridCtrl* grid = OpenGrid(body + L"</gridctrl>", dialog);
+    if (grid == nullptr) {
+        return -1.0;
+    }
+    const double start = ThreadSeconds();
+    grid->DeleteAllRows();
     const double seconds = Seconds(start);
     CloseDialog(dialog);
     return seconds;
@@ -610,6 +732,11 @@ const std::vector<Shape>& Shapes() {
         {"panel_virtual_height", 5000, PanelVirtualHeight},
         {"panel_split_page", 10000, PanelSplitPage},
         {"panel_destroy", 65536, PanelDestroy},
+        {"grid_layout_cell_controls", 10000, GridLayoutCellControls},
+        {"grid_include_fanout", 64, GridIncludeFanout},
+        {"combo_open_list", 20000, ComboOpenList},
+        {"list_insert_rows", 10000, ListInsertRows},
+        {"grid_delete_cell_controls", 20000, GridDeleteCellControls},
     };
     return shapes;
 }

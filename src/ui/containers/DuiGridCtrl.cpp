@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
@@ -18,6 +20,7 @@
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 using namespace DuiRowXml;
 
@@ -304,19 +307,55 @@ HRESULT CDuiGridCtrl::SetFontByName(const CString& fontName, BOOL loading) {
 // ---- XML -------------------------------------------------------------------------------------
 
 int CDuiGridCtrl::Load(DuiXmlNode element) {
+    // The children, the columns and the rows are one load, whoever loads
+    // the grid.
+    const CDuiXmlLoad load;
     CDuiPanel::Load(element);
     if (!element.IsValid()) {
         return 1;
     }
-    for (DuiXmlNode node = element.Child(L"column"); node.IsValid(); node = node.NextSibling(L"column")) {
+    // The walk over the grid's children kept its columns and rows; all the
+    // columns go in before the first row, as the cells of a row take the
+    // columns there are. A layout the grid includes ("xml") loaded its own.
+    const std::vector<DuiXmlNode> columns = std::exchange(m_vecColumnNodes, {});
+    const std::vector<DuiXmlNode> rows = std::exchange(m_vecRowNodes, {});
+    for (const DuiXmlNode& node : columns) {
         LoadColumnNode(node);
     }
-    for (DuiXmlNode node = element.Child(L"row"); node.IsValid(); node = node.NextSibling(L"row")) {
-        LoadRowNode(node);
+    {
+        // A row's cells are read as the level below the row.
+        const DuiSystem::CXmlChildDepthScope depth(m_nRowNodeDepth);
+        for (const DuiXmlNode& node : rows) {
+            LoadRowNode(node);
+        }
     }
     UpdateHorizontalBar();
     CalcPages();
     return 1;
+}
+
+void CDuiGridCtrl::LoadChildren(const CRect&, DuiXmlNode node) {
+    // One walk reads every child, so that each counts once towards the
+    // load's elements and what passes its bound is left out; the columns
+    // and rows wait for Load, the other children are controls.
+    if (node.IsValid()) {
+        // Columns and rows stand right under the grid, not in a
+        // "version_ctrl".
+        m_nRowNodeDepth = DuiSystem::GetXmlChildDepth() + 1;
+        DuiSystem::ForEachXmlChild(node, [this](DuiXmlNode child) {
+            const CString tag = child.Name();
+            const bool own = DuiSystem::GetXmlChildDepth() == m_nRowNodeDepth;
+            if (own && tag == L"column") {
+                m_vecColumnNodes.push_back(child);
+            } else if (own && tag == L"row") {
+                m_vecRowNodes.push_back(child);
+            } else {
+                LoadChildNode(child);
+            }
+        });
+        UpdateScrollBars();
+    }
+    m_bChildrenLoaded = TRUE;
 }
 
 void CDuiGridCtrl::LoadColumnNode(DuiXmlNode node) {
@@ -351,31 +390,34 @@ void CDuiGridCtrl::LoadRowNode(DuiXmlNode node) {
     row.useBackColor = row.backColor != 0;
     const int index = InsertRowRecord(-1, row);
     int column = 0;
-    for (DuiXmlNode item = node.Child(L"item"); item.IsValid(); item = item.NextSibling(L"item"), ++column) {
-        const CString link = Substituted(Attr(item, L"link"));
-        const DWORD textColor = ArgbAttribute(item, L"crtext");
-        int imageIndex = -1;
-        CString imageFile;
-        CString image = Attr(item, L"image");
-        if (!image.IsEmpty() && DuiSystem::ResolveImageReference(image, image)) {
-            if (image.Find(L'.') >= 0) {
-                imageFile = image;
-            } else {
-                imageIndex = _wtoi(image.GetString());
-            }
-        }
-        BOOL set = FALSE;
-        if (!link.IsEmpty()) {
-            set = SetSubItemLink(index, column, link, Substituted(Attr(item, L"linkaction")), imageIndex,
-                                 textColor, imageFile);
+    DuiSystem::ForEachXmlChildNamed(
+        node, L"item", [this, index, &column](DuiXmlNode item) { LoadItemNode(index, column++, item); });
+}
+
+void CDuiGridCtrl::LoadItemNode(int index, int column, DuiXmlNode item) {
+    const CString link = Substituted(Attr(item, L"link"));
+    const DWORD textColor = ArgbAttribute(item, L"crtext");
+    int imageIndex = -1;
+    CString imageFile;
+    CString image = Attr(item, L"image");
+    if (!image.IsEmpty() && DuiSystem::ResolveImageReference(image, image)) {
+        if (image.Find(L'.') >= 0) {
+            imageFile = image;
         } else {
-            set = SetSubItem(index, column, Substituted(Attr(item, L"title")),
-                             Substituted(Attr(item, L"content")), Attr(item, L"font-title") == L"1",
-                             imageIndex, textColor, imageFile, 0);
+            imageIndex = _wtoi(image.GetString());
         }
-        if (set) {
-            LoadItemControls(item, m_vecRowInfo[index].items[column]);
-        }
+    }
+    BOOL set = FALSE;
+    if (!link.IsEmpty()) {
+        set = SetSubItemLink(index, column, link, Substituted(Attr(item, L"linkaction")), imageIndex,
+                             textColor, imageFile);
+    } else {
+        set =
+            SetSubItem(index, column, Substituted(Attr(item, L"title")), Substituted(Attr(item, L"content")),
+                       Attr(item, L"font-title") == L"1", imageIndex, textColor, imageFile, 0);
+    }
+    if (set) {
+        LoadItemControls(item, m_vecRowInfo[index].items[column]);
     }
 }
 
@@ -385,7 +427,11 @@ void CDuiGridCtrl::LoadItemControls(DuiXmlNode node, GridItemInfo& item) {
         if (control == nullptr) {
             return;
         }
+        // Not among the children yet: what it repaints while it loads
+        // covers none of them (OnControlUpdate).
+        CControlBase* const outer = std::exchange(m_pLoadingCellControl, control);
         control->Load(child);
+        m_pLoadingCellControl = outer;
         control->SetVisible(FALSE);
         AddControl(control);
         item.controls.push_back(control);
@@ -581,10 +627,37 @@ BOOL CDuiGridCtrl::DeleteRow(int row) {
 
 void CDuiGridCtrl::DeleteAllRows() {
     HideCellTip();
+    // Every cell control leaves the children in one pass: removing them one
+    // at a time would search and close up the children for each.
+    std::vector<CControlBase*> cells;
     for (GridRowInfo& row : m_vecRowInfo) {
-        DeleteRowControls(row);
+        for (GridItemInfo& item : row.items) {
+            cells.insert(cells.end(), item.controls.begin(), item.controls.end());
+            item.controls.clear();
+        }
     }
     m_vecRowInfo.clear();
+    if (!cells.empty()) {
+        std::unordered_set<CControlBase*> leaving(cells.begin(), cells.end());
+        std::unordered_set<CControlBase*> children;
+        std::erase_if(m_vecControl, [&leaving, &children](CControlBase* child) {
+            return leaving.count(child) > 0 && children.insert(child).second;
+        });
+        for (CControlBase* control : cells) {
+            if (children.count(control) == 0) {
+                continue;  // not a child: not the grid's to delete
+            }
+            ClearDialogFocusIf(control);
+            if (m_pControl == control) {
+                m_pControl = nullptr;
+            }
+            if (m_pHoverControl == control) {
+                m_pHoverControl = nullptr;
+            }
+            delete control;
+            --m_nCellControlCount;
+        }
+    }
     m_nDownRow = -1;
     m_nHoverRow = -1;
     m_nCurPage = 1;
@@ -904,6 +977,18 @@ void CDuiGridCtrl::SetControlRect(int left, int top, int right, int bottom) {
     CalcPages();
 }
 
+void CDuiGridCtrl::SetUpdate(BOOL update, COLORREF unused) {
+    // Only drawing the children clears their marks (DrawSubControls), so
+    // children marked once stay marked until they are drawn: marking them
+    // again would go over every cell control for each row added.
+    if (!update && m_bChildrenMarked) {
+        m_bUpdate = FALSE;
+        return;
+    }
+    CDuiPanel::SetUpdate(update, unused);
+    m_bChildrenMarked = !update;
+}
+
 int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
                                   CControlBase* child) {
     if (child == nullptr) {
@@ -912,7 +997,7 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
     if (update) {
         child->SetUpdate(FALSE);
     }
-    if (m_bChildrenLoaded) {
+    if (m_bChildrenLoaded && child != m_pLoadingCellControl) {
         const RECT given{left, top, right, bottom};
         bool reached = false;
         for (CControlBase* other : m_vecControl) {

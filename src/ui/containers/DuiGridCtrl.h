@@ -130,8 +130,12 @@ public:
     LPCTSTR GetClassName() override { return L"gridctrl"; }
     LPCTSTR GetBaseClassName() override { return L"div"; }
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
+    void SetUpdate(BOOL update, COLORREF unused = 0) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     int Load(DuiXmlNode element) override;
+    // One walk over the grid's children: keeps its columns and rows for
+    // Load and makes the other children.
+    void LoadChildren(const CRect& rect, DuiXmlNode node) override;
 
     // ---- Control part ----------------------------------------------------
     void DrawControl(CDC& dc, CRect rcUpdate) override;
@@ -252,6 +256,8 @@ protected:
     GridItemInfo* PrepareCell(int row, int column, BOOL titleFont);
     void LoadColumnNode(DuiXmlNode node);
     void LoadRowNode(DuiXmlNode node);
+    // The <item> of the row at index that fills the column.
+    void LoadItemNode(int index, int column, DuiXmlNode item);
     void LoadItemControls(DuiXmlNode node, GridItemInfo& item);
     void DeleteRowControls(GridRowInfo& row);
     int ResolvedColumnWidth(int column, int x) const;
@@ -380,6 +386,16 @@ protected:
     int m_nColumnsLaidWidth = 0;   // control width the column rectangles were made for
     int m_nColumnsLaidHeader = 0;  // header height they were made for
     int m_nCellControlCount = 0;   // controls held by cells, so plain grids skip their upkeep
+    // Set while every child is marked for redraw and none has been drawn
+    // since (SetUpdate, DrawSubControls).
+    BOOL m_bChildrenMarked = FALSE;
+    CControlBase* m_pLoadingCellControl = nullptr;  // a cell control loading, not yet a child
+
+    // The columns and rows the walk over the grid's children kept for Load,
+    // and the depth at which they stand.
+    std::vector<DuiXmlNode> m_vecColumnNodes;
+    std::vector<DuiXmlNode> m_vecRowNodes;
+    int m_nRowNodeDepth = 0;
 
     GridImageSlot m_images[ImageSlotCount];
 };

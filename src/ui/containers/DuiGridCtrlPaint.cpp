@@ -744,6 +744,8 @@ void CDuiGridCtrl::DrawPager(CDC& dc) {
 // ---- Children ----------------------------------------------------------------------------------
 
 BOOL CDuiGridCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    // Drawing clears the marks of the children it draws.
+    m_bChildrenMarked = FALSE;
     if (m_nCellControlCount == 0) {
         // Only the scroll bars: they draw straight onto the window's DC.
         const int saved = dc.SaveDC();

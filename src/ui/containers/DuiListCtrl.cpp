@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
@@ -21,6 +22,7 @@
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 using namespace DuiRowPaint;
 using namespace DuiRowXml;
@@ -161,19 +163,42 @@ bool CDuiListCtrl::SetSepImageResource(UINT resourceId, const CString& resourceT
 // ---- XML -------------------------------------------------------------------------------------
 
 int CDuiListCtrl::Load(DuiXmlNode element) {
+    // The children and the rows are one load, whoever loads the list.
+    const CDuiXmlLoad load;
     if (!CDuiPanel::Load(element)) {
         return FALSE;
     }
+    // The walk over the list's children kept its rows (LoadChildren); a
+    // layout the list includes ("xml") loaded its own.
+    const std::vector<DuiXmlNode> rows = std::exchange(m_vecRowNodes, {});
     if (element.IsValid()) {
         // One layout at the end instead of one per row.
         m_bLoadingRows = TRUE;
-        for (DuiXmlNode node = element.Child(L"row"); node.IsValid(); node = node.NextSibling(L"row")) {
+        for (const DuiXmlNode& node : rows) {
             LoadRowNode(node);
         }
         m_bLoadingRows = FALSE;
     }
     LayoutRows();
     return TRUE;
+}
+
+void CDuiListCtrl::LoadChildren(const CRect&, DuiXmlNode node) {
+    // One walk reads every child, so that each counts once towards the
+    // load's elements and what passes its bound is left out; the rows, right
+    // under the list and not in a "version_ctrl", wait for Load.
+    if (node.IsValid()) {
+        const int rowDepth = DuiSystem::GetXmlChildDepth() + 1;
+        DuiSystem::ForEachXmlChild(node, [this, rowDepth](DuiXmlNode child) {
+            if (DuiSystem::GetXmlChildDepth() == rowDepth && CString(child.Name()) == L"row") {
+                m_vecRowNodes.push_back(child);
+            } else {
+                LoadChildNode(child);
+            }
+        });
+        UpdateScrollBars();
+    }
+    m_bChildrenLoaded = TRUE;
 }
 
 void CDuiListCtrl::LoadRowNode(DuiXmlNode node) {
@@ -240,7 +265,8 @@ int CDuiListCtrl::InsertItem(int index, const CString& id, const CString& title,
     LoadRowImage(imageFile, imageIndex, row.pImage, row.sizeImage);
     LoadRowImage(rightImageFile, rightImageIndex, row.pRightImage, row.sizeRightImage);
 
-    if (index < 0 || index >= GetItemCount()) {
+    const bool append = index < 0 || index >= GetItemCount();
+    if (append) {
         index = GetItemCount();
         m_vecItems.push_back(std::move(row));
     } else {
@@ -254,7 +280,9 @@ int CDuiListCtrl::InsertItem(int index, const CString& id, const CString& title,
         }
     }
     if (!m_bLoadingRows) {
-        LayoutRows();
+        if (!append || !LayoutAppendedRow(index)) {
+            LayoutRows();
+        }
         UpdateControl(TRUE);
     }
     return index;
@@ -278,17 +306,40 @@ int CDuiListCtrl::ContentWidth() const {
 void CDuiListCtrl::LayoutRowRects(BOOL clearHitRects) {
     const int width = ContentWidth();
     for (int i = 0; i < GetItemCount(); ++i) {
-        ListRowInfo& row = m_vecItems[i];
-        row.rcRow = CRect(0, RowTop(i), width, RowTop(i + 1));
-        if (clearHitRects) {
-            row.rcCheck.SetRectEmpty();
-            row.rcLink1.SetRectEmpty();
-            row.rcLink2.SetRectEmpty();
-        }
+        PlaceRow(i, width, clearHitRects);
     }
+    m_rowsLaidOut = RowsLaidOut{GetItemCount(), width, RowHeight()};
+    PlaceBar();
+}
+
+void CDuiListCtrl::PlaceRow(int index, int width, BOOL clearHitRects) {
+    ListRowInfo& row = m_vecItems[index];
+    row.rcRow = CRect(0, RowTop(index), width, RowTop(index + 1));
+    if (clearHitRects) {
+        row.rcCheck.SetRectEmpty();
+        row.rcLink1.SetRectEmpty();
+        row.rcLink2.SetRectEmpty();
+    }
+}
+
+void CDuiListCtrl::PlaceBar() {
     const int total = RowTop(GetItemCount());
     m_pVScroll->SetVisible(total > m_rc.bottom - m_rc.top ? TRUE : FALSE);
     m_pVScroll->SetScrollMaxRange(total);
+}
+
+BOOL CDuiListCtrl::LayoutAppendedRow(int index) {
+    // The rows before it keep their places while the width and the row
+    // height they were laid out for hold, so adding a row costs one row.
+    const RowsLaidOut now{index, ContentWidth(), RowHeight()};
+    if (m_rowsLaidOut.rows != now.rows || m_rowsLaidOut.width != now.width ||
+        m_rowsLaidOut.rowHeight != now.rowHeight) {
+        return FALSE;
+    }
+    PlaceRow(index, now.width, TRUE);
+    m_rowsLaidOut.rows = index + 1;
+    PlaceBar();
+    return TRUE;
 }
 
 void CDuiListCtrl::LayoutRows() {

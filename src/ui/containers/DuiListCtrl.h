@@ -70,6 +70,9 @@ public:
     LPCTSTR GetBaseClassName() override { return L"div"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     int Load(DuiXmlNode element) override;
+    // One walk over the list's children: keeps its rows for Load and makes
+    // the other children.
+    void LoadChildren(const CRect& rect, DuiXmlNode node) override;
 
     // ---- Control part ----------------------------------------------------
     void DrawControl(CDC& dc, CRect rcUpdate) override;
@@ -123,6 +126,14 @@ private:
     void LayoutRowRects(BOOL clearHitRects);
     void ComputeOffsets();
     void LoadRowImage(const CString& file, int index, ListImagePtr& image, SIZE& size);
+    // One row's rectangle for the width, its hit rectangles emptied when
+    // asked; the bar for the rows there are.
+    void PlaceRow(int index, int width, BOOL clearHitRects);
+    void PlaceBar();
+    // Lays out a row added at the end after the others; false when they
+    // were laid out for another width or row height and all of them have
+    // to be laid out again.
+    BOOL LayoutAppendedRow(int index);
     void LoadRowNode(DuiXmlNode node);
     void DrawRow(Gdiplus::Graphics& graphics, int row, int top, const Gdiplus::Font& titleFont,
                  const Gdiplus::Font& textFont, const Gdiplus::StringFormat& mainFormat,
@@ -157,6 +168,15 @@ private:
     int m_nPaintedTop = 0;  // the view top the picture was drawn for
     BOOL m_bRowTooltip = TRUE;
     BOOL m_bLoadingRows = FALSE;  // XML rows are laid out once, at the end
+    std::vector<DuiXmlNode> m_vecRowNodes;
+    // What the rows were last laid out for: how many, from the first, the
+    // width and the row height.
+    struct RowsLaidOut {
+        int rows = -1;
+        int width = 0;
+        int rowHeight = 0;
+    };
+    RowsLaidOut m_rowsLaidOut;  // kept by the walk over the children for Load
     int m_nTipItem = -1;
     int m_nTipVirtualTop = 0;
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;

@@ -1,6 +1,7 @@
 #include "ui/containers/PopupList.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/color/Color.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -12,6 +13,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
 CPopupList::CPopupList() : m_strFont(DuiSystem::GetDefaultFont(CString())) {
@@ -193,6 +195,7 @@ int CPopupList::AddItemWithRightDesc(const CString& name, const CString& desc, c
         item.sizeImage =
             SIZE{static_cast<int>(item.pImage->GetWidth()), static_cast<int>(item.pImage->GetHeight())};
     }
+    m_nDescRows += item.strDesc.IsEmpty() ? 0 : 1;
     m_vecItem.push_back(item);
     if (m_nSelectItem < 0) {
         m_nSelectItem = 0;
@@ -206,7 +209,9 @@ BOOL CPopupList::DeleteItem(int row) {
         return FALSE;
     }
     delete m_vecItem[static_cast<size_t>(row)].pImage;
+    m_nDescRows -= m_vecItem[static_cast<size_t>(row)].strDesc.IsEmpty() ? 0 : 1;
     m_vecItem.erase(m_vecItem.begin() + row);
+    m_rowsLaidOut.rows = std::min(m_rowsLaidOut.rows, row);
     if (m_nSelectItem >= static_cast<int>(m_vecItem.size())) {
         --m_nSelectItem;
     }
@@ -245,19 +250,26 @@ BOOL CPopupList::GetItemValue(int row, CString& value) const {
 
 void CPopupList::LayoutItems(BOOL scrollToSelection) {
     const int rows = static_cast<int>(m_vecItem.size());
-    m_bSingleLine = TRUE;
-    for (const PopupListItem& item : m_vecItem) {
-        if (!item.strDesc.IsEmpty()) {
-            m_bSingleLine = FALSE;
-            break;
-        }
+    m_bSingleLine = m_nDescRows == 0 ? TRUE : FALSE;
+    // Held within the bounds of a position, however many rows of whatever
+    // height.
+    m_nContentHeight = ClampPosCoordinate(std::int64_t{rows} * m_nItemHeight + std::int64_t{2} * m_nPadding +
+                                          (m_bSingleLine ? 0
+                                           : rows == 1   ? 20
+                                                         : 38));
+    const bool scrolling = m_nHeightLimit > 0 && m_nContentHeight > m_nHeightLimit;
+    // A row's place depends on the rows before it, the selection, the modes
+    // and the sizes: rows laid out for the same ones keep their places, so
+    // rows added one by one cost one row each.
+    const RowsLaidOut now{0,          m_nSelectItem, m_bSingleLine, scrolling, m_nListWidth,
+                          m_nPadding, m_nItemHeight, m_nScrollWidth};
+    int first = 0;
+    if (m_rowsLaidOut.rows <= rows && m_rowsLaidOut.SamePlaces(now)) {
+        first = m_rowsLaidOut.rows;
     }
-    m_nContentHeight = rows * m_nItemHeight + 2 * m_nPadding;
-    if (!m_bSingleLine) {
-        m_nContentHeight += rows == 1 ? 20 : 38;
-    }
-    int y = m_nPadding;
-    for (int i = 0; i < rows; ++i) {
+    int y = first > 0 ? m_vecItem[static_cast<size_t>(first - 1)].rcItem.bottom : m_nPadding;
+    const int right = scrolling ? m_nListWidth - m_nScrollWidth - 2 : m_nListWidth - m_nPadding;
+    for (int i = first; i < rows; ++i) {
         PopupListItem& item = m_vecItem[static_cast<size_t>(i)];
         int height = m_nItemHeight;
         if (!m_bSingleLine && m_nSelectItem >= 0) {
@@ -267,16 +279,14 @@ void CPopupList::LayoutItems(BOOL scrollToSelection) {
                 height = 33;
             }
         }
-        item.rcItem.SetRect(m_nPadding, y, m_nListWidth - m_nPadding, y + height);
-        y += height;
+        // The rows end before the bar whenever it shows, so no text runs
+        // under it.
+        const int bottom = ClampPosCoordinate(std::int64_t{y} + height);
+        item.rcItem.SetRect(m_nPadding, y, right, bottom);
+        y = bottom;
     }
-    const bool scrolling = m_nHeightLimit > 0 && m_nContentHeight > m_nHeightLimit;
-    if (scrolling) {
-        // The rows end before the bar whenever it shows, so no text runs under it.
-        for (PopupListItem& item : m_vecItem) {
-            item.rcItem.right = m_nListWidth - m_nScrollWidth - 2;
-        }
-    }
+    m_rowsLaidOut = now;
+    m_rowsLaidOut.rows = rows;
     m_rcDelete.SetRectEmpty();
     if (m_nSelectItem >= 0 && m_nSelectItem < rows) {
         const CRect& row = m_vecItem[static_cast<size_t>(m_nSelectItem)].rcItem;
@@ -304,6 +314,22 @@ void CPopupList::LayoutItems(BOOL scrollToSelection) {
     }
     m_pScrollV->SetVisible(scrolling ? TRUE : FALSE);
     m_pScrollV->SetScrollMaxRange(m_nContentHeight);
+}
+
+std::pair<int, int> CPopupList::RowsAcross(int top, int bottom) const {
+    const int rows = static_cast<int>(m_vecItem.size());
+    if (m_nItemHeight < 0) {
+        // Rows of a negative height go up the list: no order to search.
+        return {0, rows};
+    }
+    // Rows lie one below the other: the first whose bottom passes the top,
+    // up to the first whose top reaches the bottom.
+    const auto begin =
+        std::partition_point(m_vecItem.begin(), m_vecItem.end(),
+                             [top](const PopupListItem& item) { return item.rcItem.bottom <= top; });
+    const auto end = std::partition_point(
+        begin, m_vecItem.end(), [bottom](const PopupListItem& item) { return item.rcItem.top < bottom; });
+    return {static_cast<int>(begin - m_vecItem.begin()), static_cast<int>(end - m_vecItem.begin())};
 }
 
 int CPopupList::GetScrollOffset() {
@@ -346,7 +372,9 @@ void CPopupList::DrawWindow(CDC& dc, CRect rcClient) {
     Gdiplus::SolidBrush hover{Gdiplus::Color(m_clrHover)};
 
     const int offset = GetScrollOffset();
-    for (int i = 0; i < static_cast<int>(m_vecItem.size()); ++i) {
+    // Only the rows that reach into the window show.
+    const auto [first, end] = RowsAcross(rcClient.top + offset, rcClient.bottom + offset);
+    for (int i = first; i < end; ++i) {
         const PopupListItem& item = m_vecItem[static_cast<size_t>(i)];
         CRect row = item.rcItem;
         row.OffsetRect(0, -offset);
@@ -377,10 +405,11 @@ void CPopupList::DrawWindow(CDC& dc, CRect rcClient) {
     }
 }
 
-void CPopupList::DrawWindowTop(CDC& dc, CRect) {
+void CPopupList::DrawWindowTop(CDC& dc, CRect rcClient) {
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     const int offset = GetScrollOffset();
-    for (int i = 0; i < static_cast<int>(m_vecItem.size()); ++i) {
+    const auto [first, end] = RowsAcross(rcClient.top + offset, rcClient.bottom + offset);
+    for (int i = first; i < end; ++i) {
         const PopupListItem& item = m_vecItem[static_cast<size_t>(i)];
         if (item.pImage == nullptr) {
             continue;
@@ -447,7 +476,8 @@ BOOL CPopupList::OnPopupMouseMove(CPoint point) {
     if ((m_pScrollV->GetVisible() && bar.PtInRect(point)) || m_nSelectItem < 0) {
         return TRUE;
     }
-    for (int i = 0; i < rows; ++i) {
+    const auto [first, end] = RowsAcross(content.y, content.y + 1);
+    for (int i = first; i < end; ++i) {
         if (m_vecItem[static_cast<size_t>(i)].rcItem.PtInRect(content)) {
             if (i != m_nSelectItem) {
                 m_nSelectItem = i;

@@ -7,6 +7,7 @@
 // button of the selected row is clicked (event 17). CCustomPopupList hands
 // the painting of the rows to a drawing delegate of its owner. UI thread only.
 
+#include <utility>
 #include <vector>
 
 #include "ui/toolkit/DlgPopup.h"
@@ -105,6 +106,27 @@ private:
     void UpdateDeleteState(CPoint content);
     void MoveSelection(int row);
     int PageRows();
+    // The rows [first, end) that reach into the content from top to bottom.
+    std::pair<int, int> RowsAcross(int top, int bottom) const;
+
+    // What the rows were last laid out for (LayoutItems).
+    struct RowsLaidOut {
+        int rows = 0;  // how many, from the first
+        int select = -1;
+        BOOL singleLine = TRUE;
+        bool scrolling = false;
+        int width = 0;
+        int padding = 0;
+        int itemHeight = 0;
+        int scrollWidth = 0;
+        bool SamePlaces(const RowsLaidOut& other) const {
+            return select == other.select && singleLine == other.singleLine && scrolling == other.scrolling &&
+                   width == other.width && padding == other.padding && itemHeight == other.itemHeight &&
+                   scrollWidth == other.scrollWidth;
+        }
+    };
+    RowsLaidOut m_rowsLaidOut;
+    int m_nDescRows = 0;  // rows with a description
 
     CRect m_rcDelete;
     int m_nDeleteState = POPUPLIST_DELETE_NORMAL;

@@ -7,6 +7,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -46,9 +47,11 @@ HRESULT CSelectBox::SetAttribute(const CString& name, const CString& value, BOOL
     } else if (name == L"crselect") {
         m_clrSelect = ParseColor(value, m_clrSelect.GetColor());
     } else if (name == L"col") {
-        m_nXCount = ParseLayoutNumber(value);
+        m_nColumnsGiven = ParseLayoutNumber(value);
+        BoundCells();
     } else if (name == L"row") {
-        m_nYCount = ParseLayoutNumber(value);
+        m_nRowsGiven = ParseLayoutNumber(value);
+        BoundCells();
     } else {
         return E_FAIL;
     }
@@ -60,9 +63,7 @@ int CSelectBox::Load(DuiXmlNode element) {
     if (!result) {
         return result;
     }
-    for (DuiXmlNode item = element.Child(L"item"); item.IsValid(); item = item.NextSibling(L"item")) {
-        LoadItem(item);
-    }
+    DuiSystem::ForEachXmlChildNamed(element, L"item", [this](DuiXmlNode item) { LoadItem(item); });
     return result;
 }
 
@@ -98,8 +99,30 @@ void CSelectBox::LoadItem(DuiXmlNode item) {
 
 // ---- Items ---------------------------------------------------------------------------------------
 
+void CSelectBox::BoundCells() {
+    // The larger count is cut first, down to what the smaller leaves room
+    // for; a smaller count past the square root of the bound leaves none,
+    // and both become that root.
+    m_nXCount = m_nColumnsGiven;
+    m_nYCount = m_nRowsGiven;
+    if (m_nXCount <= 0 || m_nYCount <= 0 || std::int64_t{m_nXCount} * m_nYCount <= kMaxCells) {
+        return;
+    }
+    int& smaller = m_nXCount <= m_nYCount ? m_nXCount : m_nYCount;
+    int& larger = &smaller == &m_nXCount ? m_nYCount : m_nXCount;
+    if (std::int64_t{smaller} * smaller <= kMaxCells) {
+        larger = kMaxCells / smaller;
+    } else {
+        smaller = kMaxCellsSide;
+        larger = kMaxCellsSide;
+    }
+    DuiSystem::LogEvent(DuiLogger::LevelError,
+                        L"Select box %s: %d x %d cells cut to %d x %d; a select box holds at most %d cells",
+                        GetName(), m_nRowsGiven, m_nColumnsGiven, m_nYCount, m_nXCount, kMaxCells);
+}
+
 int CSelectBox::Capacity() const {
-    return m_nXCount > 0 && m_nYCount > 0 ? ClampPosCoordinate(std::int64_t{m_nXCount} * m_nYCount) : 0;
+    return m_nXCount > 0 && m_nYCount > 0 ? m_nXCount * m_nYCount : 0;
 }
 
 bool CSelectBox::PlacePicture(Gdiplus::Image* loaded, int index) {

@@ -5,7 +5,9 @@
 // outlined, and a click reports the choice to the parent as message 1 with
 // a SelectBoxChoice. The plain, tinted and outlined grids are rendered once
 // into three layers of the memory DC; hover and selection only copy single
-// cells over the plain layer. UI thread only.
+// cells over the plain layer. A grid holds at most kMaxCells cells: larger
+// "row" x "col" counts are cut (and logged), and a grid whose cells would be
+// smaller than a pixel shows no cells. UI thread only.
 
 #include <memory>
 #include <vector>
@@ -26,6 +28,10 @@ struct SelectBoxChoice {
 
 class CSelectBox : public CControlBase {
 public:
+    // As many cells as a person can pick from, 256 x 256.
+    static constexpr int kMaxCellsSide = 256;
+    static constexpr int kMaxCells = kMaxCellsSide * kMaxCellsSide;
+
     CSelectBox(HWND hWnd, CDuiObject* parent);
     ~CSelectBox() override;
 
@@ -48,6 +54,9 @@ public:
     bool IsImageGrid() const { return m_nImageMode != 0; }
     int GetPictureCount() const { return static_cast<int>(m_vecImage.size()); }
     int GetColorCount() const { return static_cast<int>(m_vecColor.size()); }
+    // The columns and rows the grid has, within kMaxCells.
+    int GetColumnCount() const { return m_nXCount; }
+    int GetRowCount() const { return m_nYCount; }
     CPoint GetHoverCell() const { return m_ptHover; }
     CPoint GetSelectedCell() const { return m_ptSelect; }
     int GetSelectedPicture() const { return m_nSelectedPicture; }
@@ -63,6 +72,8 @@ private:
     };
     Geometry GetGeometry() const;
     int Capacity() const;
+    // The columns and rows from the ones given, cut to kMaxCells cells.
+    void BoundCells();
     bool PlacePicture(Gdiplus::Image* image, int index);
     void LoadItem(DuiXmlNode item);
     void RenderLayers(CDC& dc, int width, int height);
@@ -72,8 +83,10 @@ private:
     std::vector<std::unique_ptr<Gdiplus::Image>> m_vecImage;
     std::vector<SIZE> m_vecImageSize;
     std::vector<CColor> m_vecColor;
-    int m_nXCount = 1;  // columns
-    int m_nYCount = 1;  // rows
+    int m_nColumnsGiven = 1;  // "col"
+    int m_nRowsGiven = 1;     // "row"
+    int m_nXCount = 1;        // columns
+    int m_nYCount = 1;        // rows
     CColor m_clrFrame{0xFE000000};
     CColor m_clrHover{0x80000000};
     CColor m_clrSelect{0xFEFFFFFF};

@@ -9,6 +9,7 @@
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiResourceZip.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct XmlLoadCount {
     bool filesLeftOut = false;
 };
 thread_local XmlLoadCount t_xmlLoad;
+thread_local int t_elementBound = CDuiXmlLoad::kMaxElements;
 
 // One more of what a bound of the load counts, while the bound allows;
 // past it false, the first time with the line (the name and the bound).
@@ -68,7 +70,7 @@ CDuiXmlLoad::~CDuiXmlLoad() {
 }
 
 bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
-    return TakeOne(t_xmlLoad.elements, t_xmlLoad.elementsLeftOut, kMaxElements, name,
+    return TakeOne(t_xmlLoad.elements, t_xmlLoad.elementsLeftOut, t_elementBound, name,
                    L"Layout element %s and the elements after it are left out: one load reads at most %d "
                    L"elements");
 }
@@ -76,6 +78,14 @@ bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
 bool CDuiXmlLoad::TakeFile(const CString& name) {
     return TakeOne(t_xmlLoad.files, t_xmlLoad.filesLeftOut, kMaxFiles, name.GetString(),
                    L"Layout %s and the files after it are left out: one load includes at most %d files");
+}
+
+CDuiXmlElementBoundForTesting::CDuiXmlElementBoundForTesting(int bound) : m_nPrevious(t_elementBound) {
+    t_elementBound = bound;
+}
+
+CDuiXmlElementBoundForTesting::~CDuiXmlElementBoundForTesting() {
+    t_elementBound = m_nPrevious;
 }
 
 CDuiXmlInclude::CDuiXmlInclude(const CString& name) {

@@ -33,6 +33,17 @@ bool Dark(std::uint32_t p) {
     return ((p >> 16) & 0xFF) < 0x90 && ((p >> 8) & 0xFF) < 0x90 && (p & 0xFF) < 0x90;
 }
 
+// A cell control that counts how often it is marked for redraw.
+class MarkCountingControl : public CControlBase {
+public:
+    using CControlBase::CControlBase;
+    void SetUpdate(BOOL update, COLORREF unused) override {
+        ++marks;
+        CControlBase::SetUpdate(update, unused);
+    }
+    int marks = 0;
+};
+
 class DuiGridCtrlUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
@@ -782,6 +793,47 @@ TEST_F(DuiGridCtrlUiTest, RowsAndColumnsAddedOneByOneLieWhereAWholeLayoutPutsThe
         }
         EXPECT_EQ(differing, 0);
     }
+}
+
+TEST_F(DuiGridCtrlUiTest, RowsAddedMarkTheCellControlsOncePerDraw) {
+    // Each row added marks the grid for redraw. Its cell controls, marked
+    // once, stay marked until the grid draws them: a control is marked a
+    // fixed number of times however many rows follow it, and once drawn the
+    // next row marks it again.
+    std::wstring rows = L"<column width=\"200\"/>";
+    for (int i = 0; i < 3; ++i) {
+        rows += L"<row><item title=\"c\"><rect name=\"cell" + std::to_wstring(i) +
+                L"\" pos=\"0,0,10,10\"/></item></row>";
+    }
+    auto* grid = LoadGrid(L"row-height=\"20\"", rows);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetSubItem(2, 0)->controls.size(), 1u);
+    auto* probe = new MarkCountingControl(nullptr, grid);
+    grid->AddControl(probe);
+    grid->GetSubItem(0, 0)->controls.push_back(probe);
+    const auto addRows = [grid](int count) {
+        for (int i = 0; i < count; ++i) {
+            grid->SetSubItem(grid->InsertRow(-1, L"added"), 0, L"added");
+        }
+    };
+    addRows(1);
+    const int marked = probe->marks;
+    addRows(200);
+    EXPECT_EQ(probe->marks, marked);
+    EXPECT_FALSE(probe->GetUpdate());
+    Paint(grid, m_canvas);
+    // Drawn where the first row's cell lies, as before.
+    EXPECT_TRUE(probe->GetVisible());
+    EXPECT_EQ(CRect(probe->GetRect()).top, CRect(grid->GetControl(L"cell0")->GetRect()).top);
+    const int drawn = probe->marks;
+    addRows(50);
+    EXPECT_EQ(probe->marks, drawn + 1);
+    EXPECT_FALSE(grid->GetControl(L"cell2")->GetUpdate());
+    // All rows go with their cell controls, the bars stay.
+    grid->DeleteAllRows();
+    EXPECT_EQ(grid->GetControl(L"cell0"), nullptr);
+    EXPECT_EQ(grid->GetControl(L"cell2"), nullptr);
+    EXPECT_EQ(grid->GetControls().size(), 2u);
 }
 
 }  // namespace

@@ -366,4 +366,48 @@ TEST_F(DuiListCtrlUiTest, EmptyAndZeroHeightListsPaintAndIgnoreTheMouse) {
     EXPECT_FALSE(list->OnControlLButtonDown(0, CPoint(100, 20)));
 }
 
+TEST_F(DuiListCtrlUiTest, RowsAddedAtTheEndLayOutOnlyThemselvesWhereAWholeLayoutPutsThem) {
+    // Laying out a row empties its check box rectangle until the next
+    // paint: rows whose mark survives the additions were not laid out again.
+    auto* list = LoadList(L"", Rows(5));
+    ASSERT_NE(list, nullptr);
+    const auto mark = [list](int rows) {
+        for (int r = 0; r < rows; ++r) {
+            const_cast<ListRowInfo*>(list->GetItemInfo(r))->rcCheck = CRect(1, 1, 2, 2);
+        }
+    };
+    const auto marked = [list](int rows) {
+        int count = 0;
+        for (int r = 0; r < rows; ++r) {
+            count += list->GetItemInfo(r)->rcCheck.IsRectEmpty() ? 0 : 1;
+        }
+        return count;
+    };
+    mark(5);
+    for (int i = 0; i < 30; ++i) {
+        list->InsertItem(-1, L"added", L"added");
+    }
+    EXPECT_EQ(marked(5), 5);
+    std::vector<CRect> added;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        added.push_back(list->GetItemInfo(r)->rcRow);
+    }
+    const int range = list->GetVScrollBar()->GetScrollMaxRange();
+    EXPECT_TRUE(list->GetVScrollBar()->GetVisible());
+    const CRect rc(list->GetRect());
+    list->SetControlRect(rc.left, rc.top, rc.right, rc.bottom);
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        EXPECT_EQ(list->GetItemInfo(r)->rcRow, added[static_cast<std::size_t>(r)]) << r;
+    }
+    EXPECT_EQ(list->GetVScrollBar()->GetScrollMaxRange(), range);
+    // A row put in between, or a new row height, lays every row out again.
+    list->InsertItem(2, L"between", L"between");
+    EXPECT_EQ(marked(5), 0);
+    mark(5);
+    list->SetAttribute(L"row-height", L"30", FALSE);
+    list->InsertItem(-1, L"added", L"added");
+    EXPECT_EQ(marked(5), 0);
+    EXPECT_EQ(list->GetItemInfo(list->GetItemCount() - 1)->rcRow.top, 30 * (list->GetItemCount() - 1));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,93 @@ TEST_F(PopupListUiTest, CapturedDropDown) {
     EXPECT_GT(fill & 0xFF, ((fill >> 16) & 0xFF) + 100);
     const std::string dir = std::filesystem::path(LUMORA_PROGRAM_DIR).parent_path().string();
     EXPECT_TRUE(Display().CaptureToPng(list->GetSafeHwnd(), dir + "/DropDown.png"));
+    list->DestroyWindow();
+}
+
+// Every row's rectangle, the content height and the delete rectangle.
+std::vector<CRect> Places(CPopupList* list) {
+    std::vector<CRect> places;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        places.push_back(list->GetItem(i).rcItem);
+    }
+    places.push_back(CRect(0, 0, 0, list->GetContentHeight()));
+    places.push_back(list->GetDeleteRect());
+    return places;
+}
+
+// Lays every row out again: a change of the item height and back.
+void LayOutWhole(CPopupList* list, int itemHeight) {
+    list->SetItemHeight(itemHeight + 1);
+    list->LayoutItems(FALSE);
+    list->SetItemHeight(itemHeight);
+    list->LayoutItems(FALSE);
+}
+
+TEST_F(PopupListUiTest, RowsAddedOneByOneLieWhereAWholeLayoutPutsThem) {
+    const struct {
+        const char* what;
+        int heightLimit;
+        std::function<void(CPopupList*)> change;
+    } cases[] = {
+        {"single line, no limit", 0, [](CPopupList*) {}},
+        {"scrolling starts while rows are added", 100, [](CPopupList*) {}},
+        {"a description turns the list into two lines", 0,
+         [](CPopupList* list) { list->AddItem(L"D", L"described", L"d", 0, CString()); }},
+        {"rows after the selection moved", 100,
+         [](CPopupList* list) {
+             list->AddItem(L"D", L"described", L"d", 0, CString());
+             list->SetSelectItem(L"3");
+         }},
+        {"rows after one was deleted", 0,
+         [](CPopupList* list) {
+             list->AddItem(L"D", L"described", L"d", 0, CString());
+             list->DeleteItem(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPopupList* list = Open(new CPopupList(), {{L"A", L""}, {L"B", L""}, {L"C", L""}}, c.heightLimit);
+        c.change(list);
+        for (int i = 0; i < 12; ++i) {
+            list->AddItem(L"R", L"", CString(std::to_wstring(10 + i).c_str()), 0, CString());
+        }
+        const std::vector<CRect> added = Places(list);
+        LayOutWhole(list, 24);
+        EXPECT_EQ(added, Places(list));
+        list->DestroyWindow();
+    }
+}
+
+TEST_F(PopupListUiTest, ARowAddedAtTheEndLaysOutOnlyItself) {
+    // A mark left in the first row's rectangle survives the rows added
+    // after it (scrolling from the twelfth row on, which lays every row out
+    // once): they did not lay it out again.
+    CPopupList* list = Open(new CPopupList(), {{L"A", L"first"}, {L"B", L""}}, 300);
+    for (int i = 0; i < 10; ++i) {
+        list->AddItem(L"R", L"", L"r", 0, CString());
+    }
+    ASSERT_TRUE(list->GetScrollBar()->GetVisible());
+    const CRect mark(1, 1, 2, 2);
+    const_cast<PopupListItem&>(list->GetItem(0)).rcItem = mark;
+    for (int i = 0; i < 30; ++i) {
+        list->AddItem(L"R", L"", L"r", 0, CString());
+    }
+    EXPECT_EQ(list->GetItem(0).rcItem, mark);
+    EXPECT_EQ(list->GetItemCount(), 42);
+    list->DestroyWindow();
+}
+
+TEST_F(PopupListUiTest, ALongScrolledListPicksTheRowUnderTheMouse) {
+    // 3,000 rows under a limit of 200, scrolled half way: the mouse picks
+    // the row under it.
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> rows(3000, {L"Row", L""});
+    CPopupList* list = Open(new CPopupList(), rows, 200);
+    list->GetScrollBar()->SetScrollCurrentPos(list->GetScrollBar()->GetScrollMaxRange() / 2);
+    const int offset = list->GetScrollOffset();
+    ASSERT_GT(offset, 0);
+    const int row = (offset + 100 - 2) / 24;
+    Display().MoveMouse(ScreenOf(list, CPoint(20, 100)));
+    EXPECT_EQ(list->GetSelectItem(), row);
     list->DestroyWindow();
 }
 

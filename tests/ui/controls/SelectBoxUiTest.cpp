@@ -249,6 +249,50 @@ TEST_F(SelectBoxUiTest, GridWithoutCellsDrawsAndTakesNothing) {
     EXPECT_TRUE(MessagesOf(L"box").empty());
 }
 
+TEST_F(SelectBoxUiTest, RowsTimesColumnsStayWithinWhatAPersonCanPick) {
+    // At most 65,536 cells: the larger count is cut first; a smaller count
+    // past 256 cuts both to 256. Each cut is logged once.
+    WriteIndex(
+        "<res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>\n"
+        "<res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>\n");
+    const struct {
+        const wchar_t* rows;
+        const wchar_t* columns;
+        int cutRows, cutColumns;
+        int lines;
+    } cases[] = {
+        {L"8000", L"8000", 256, 256, 1}, {L"1", L"100000", 1, 65536, 1}, {L"3", L"100000", 3, 21845, 1},
+        {L"1000", L"200", 327, 200, 1},  {L"256", L"256", 256, 256, 0},  {L"3", L"3", 3, 3, 0},
+    };
+    int lines = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.rows) << " x " << std::wstring(c.columns));
+        CSelectBox* box =
+            LoadBox(LR"(<layout><selectbox name="box" crframe="FF000000" row=")" + std::wstring(c.rows) +
+                    L"\" col=\"" + c.columns + LR"(" pos="10,10,290,290"/></layout>)");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetRowCount(), c.cutRows);
+        EXPECT_EQ(box->GetColumnCount(), c.cutColumns);
+        lines += c.lines;
+        const std::string log = m_folder.ReadFile("Log/dui.log");
+        int logged = 0;
+        for (std::size_t at = log.find("at most 65536 cells"); at != std::string::npos;
+             at = log.find("at most 65536 cells", at + 1)) {
+            ++logged;
+        }
+        EXPECT_EQ(logged, lines);
+    }
+    // 8,000 x 8,000 in 280 x 280 pixels: 256 x 256 cells of one pixel, the
+    // pointer's cell among them.
+    CSelectBox* box = LoadBox(
+        LR"(<layout><selectbox name="box" crframe="FF000000" row="8000" col="8000" pos="10,10,290,290"/></layout>)");
+    ASSERT_NE(box, nullptr);
+    PaintBox(box);
+    EXPECT_GT(m_canvas.CountNot(RECT{22, 22, 278, 278}, kWhite), 256 * 256 / 2);
+    Display().MoveMouse(Screen(10 + 12 + 200, 10 + 12 + 100));
+    EXPECT_EQ(box->GetHoverCell(), CPoint(200, 100));
+}
+
 // ---- The skin chooser ------------------------------------------------------------------------------
 
 // The application's skin store, as its first global handler answers the
