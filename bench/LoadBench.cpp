@@ -44,6 +44,14 @@
 //   list_insert_rows   n CDuiListCtrl::InsertItem calls at the end
 //   grid_delete_cell_controls  CDuiGridCtrl::DeleteAllRows on a grid of n
 //                      rows, each with a cell control
+//   tabs_tabxml      a tab control layout of n <tab> elements, each with a
+//                    control in its panel, then n <tab tabxml="..."> elements
+//                    naming one file of one tab (the load's file bound
+//                    refuses all but the first ones)
+//   tabs_tabxml_content  a tab control layout of one <tab> whose panel holds
+//                    n controls, then n <tab tabxml="..."> elements
+//   tabs_repeated_names  a tab control layout of n named <tab> elements, then
+//                    n more that repeat those names (each left out)
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
@@ -351,6 +359,52 @@ double TabsLayout(int n) {
     std::wstring body = L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\">";
     for (int i = 0; i < n; ++i) {
         body += L"<tab name=\"t" + Number(i) + L"\" title=\"Tab " + Number(i) + L"\"/>";
+    }
+    return LoadDialog(body + L"</tabctrl>");
+}
+
+// The file that the "tabxml" shapes include, in the program folder.
+void WriteIncludedTabs() {
+    const std::string folder = platform::ToUtf8(std::wstring(GetAppFolder().GetString()));
+    std::ofstream(std::filesystem::path(folder) / "xml" / "bench_tabs.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><tabctrl><tab title=\"More\"/></tabctrl>";
+}
+
+const wchar_t kTabsStart[] = L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\">";
+const wchar_t kIncludedTabs[] = L"<tab tabxml=\"bench_tabs.xml\"/>";
+
+double TabsTabXml(int n) {
+    WriteIncludedTabs();
+    std::wstring body = kTabsStart;
+    for (int i = 0; i < n; ++i) {
+        body += L"<tab name=\"t" + Number(i) + L"\" title=\"Tab " + Number(i) +
+                L"\"><rect pos=\"0,30,10,40\" color=\"FF3070C0\"/></tab>";
+    }
+    for (int i = 0; i < n; ++i) {
+        body += kIncludedTabs;
+    }
+    return LoadDialog(body + L"</tabctrl>");
+}
+
+double TabsTabXmlContent(int n) {
+    WriteIncludedTabs();
+    std::wstring body = kTabsStart + std::wstring(L"<tab name=\"big\" title=\"Big\">");
+    for (int i = 0; i < n; ++i) {
+        body += L"<rect pos=\"0,30,10,40\" color=\"FF3070C0\"/>";
+    }
+    body += L"</tab>";
+    for (int i = 0; i < n; ++i) {
+        body += kIncludedTabs;
+    }
+    return LoadDialog(body + L"</tabctrl>");
+}
+
+double TabsRepeatedNames(int n) {
+    std::wstring body = kTabsStart;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < n; ++i) {
+            body += L"<tab name=\"t" + Number(i) + L"\" title=\"Tab " + Number(i) + L"\"/>";
+        }
     }
     return LoadDialog(body + L"</tabctrl>");
 }
@@ -737,6 +791,9 @@ const std::vector<Shape>& Shapes() {
         {"combo_open_list", 20000, ComboOpenList},
         {"list_insert_rows", 10000, ListInsertRows},
         {"grid_delete_cell_controls", 20000, GridDeleteCellControls},
+        {"tabs_tabxml", 2500, TabsTabXml},
+        {"tabs_tabxml_content", 2500, TabsTabXmlContent},
+        {"tabs_repeated_names", 20000, TabsRepeatedNames},
     };
     return shapes;
 }

@@ -85,6 +85,18 @@ bool IsVisibleValue(const CString& value) {
     return value.IsEmpty() || value == L"1" || value == L"true";
 }
 
+// Counts a reading of tab nodes for as long as it lasts.
+class TabReadingScope {
+public:
+    explicit TabReadingScope(int& count) : m_count(count) { ++m_count; }
+    ~TabReadingScope() { --m_count; }
+    TabReadingScope(const TabReadingScope&) = delete;
+    TabReadingScope& operator=(const TabReadingScope&) = delete;
+
+private:
+    int& m_count;
+};
+
 }  // namespace
 
 CDuiTabCtrl::CDuiTabCtrl(HWND hWnd, CDuiObject* parent)
@@ -235,6 +247,7 @@ int CDuiTabCtrl::LoadAttributesAndTabs(DuiXmlNode element) {
     }
     m_nLoadIndex = GetItemCount();
     m_bAllVisible = TRUE;
+    const TabReadingScope reading(m_nReadingTabs);
     DuiSystem::ForEachXmlChild(element, [this](DuiXmlNode child) { LoadTabNode(child); });
     return 1;
 }
@@ -296,7 +309,7 @@ void CDuiTabCtrl::LoadTabNode(DuiXmlNode node) {
     const DuiXmlNode idNode = node.Attribute(L"id");
     const int id = idNode.IsValid() ? ToInt(idNode.Value()) : m_nLoadIndex;
     const CString name = node.Attribute(L"name").Value();
-    if (FindItemByName(name) != -1) {
+    if (HasItemNamed(name)) {
         return;
     }
     const CString tabXml = node.Attribute(L"tabxml").Value();
@@ -415,11 +428,22 @@ void CDuiTabCtrl::KeepTabNode(int index, DuiXmlNode node) {
 }
 
 int CDuiTabCtrl::LoadTabXml(const CString& name) {
-    UnsettlePanels();
-    for (TabItemInfo& item : m_vecItemInfo) {
-        if (item.pControl != nullptr) {
-            item.pControl->SetVisible(FALSE);
+    // Named by a tab node that this control is reading, the file leaves the
+    // panels to the settling at its end: while the control reads its nodes
+    // the panels stand as it left them, and hiding every tab's content for
+    // each file named would cost all tabs for each one. Asked for by code,
+    // every panel is hidden first.
+    const bool readingTabs = m_nReadingTabs > 0;
+    if (!readingTabs) {
+        for (TabItemInfo& item : m_vecItemInfo) {
+            if (item.pControl != nullptr) {
+                item.pControl->SetVisible(FALSE);
+            }
         }
+        // Hidden, every one.
+        m_bPanelsSettled = true;
+        m_vecUnsettledPanels.clear();
+        m_pShownPanel = nullptr;
     }
     const CDuiXmlInclude include(name);
     DuiXmlDocument document;
@@ -433,6 +457,10 @@ int CDuiTabCtrl::LoadTabXml(const CString& name) {
             m_nLoadIndex = savedIndex;
             m_bAllVisible = savedVisible && m_bAllVisible;
         }
+    }
+    if (readingTabs) {
+        Relayout(PanelSweep::Settled);
+        return 1;
     }
     if (ValidIndex(m_nDownItem) && m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl != nullptr) {
         m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl->SetVisible(TRUE);
@@ -506,10 +534,8 @@ int CDuiTabCtrl::InsertItem(int index, TabItemInfo&& item) {
         }
         m_bTabButtonsTouched = false;
     }
-    if (Horizontal()) {
-        SetItemWidth(m_nItemWidth, m_nItemWidthMin, TRUE);
-    } else {
-        SetItemHeight(m_nItemHeight, m_nItemHeightMin, TRUE);
+    if (FitItemSize()) {
+        Relayout(PanelSweep::Settled);
     }
     UpdateControl(TRUE);
     return 1;
@@ -584,10 +610,13 @@ int CDuiTabCtrl::InsertResourceItem(int index, int id, const CString& name, cons
     return InsertItem(index, std::move(item));
 }
 
+bool CDuiTabCtrl::HasItemNamed(const CString& name) const {
+    return !name.IsEmpty() && m_mapNameCount.count(name.GetString()) != 0;
+}
+
 int CDuiTabCtrl::FindItemByName(const CString& name) const {
-    // Most names asked for while a layout loads are new: they are answered
-    // without a walk over the tabs.
-    if (name.IsEmpty() || m_mapNameCount.count(name.GetString()) == 0) {
+    // A name no tab has is answered without a walk over the tabs.
+    if (!HasItemNamed(name)) {
         return -1;
     }
     for (int i = 0; i < GetItemCount(); ++i) {
@@ -606,7 +635,7 @@ void CDuiTabCtrl::EraseItem(int index) {
     if (const auto found = m_mapNameCount.find(name); found != m_mapNameCount.end() && --found->second == 0) {
         m_mapNameCount.erase(found);
     }
-    UnsettlePanels();
+    ForgetPanel(panel);
     m_vecItemInfo.erase(m_vecItemInfo.begin() + index);
     if (index < static_cast<int>(m_vecTabLayout.size())) {
         m_vecTabLayout.erase(m_vecTabLayout.begin() + index);
@@ -623,7 +652,7 @@ void CDuiTabCtrl::DeleteItemByName(const CString& name) {
         EraseItem(index);
     }
     FitItemSize();
-    RecalcLayout();
+    Relayout(PanelSweep::Settled);
 }
 
 void CDuiTabCtrl::DeleteItem(int index) {
@@ -632,7 +661,7 @@ void CDuiTabCtrl::DeleteItem(int index) {
     }
     EraseItem(index);
     FitItemSize();
-    RecalcLayout();
+    Relayout(PanelSweep::Settled);
 }
 
 void CDuiTabCtrl::ReplaceChild(CControlBase* oldChild, CControlBase* newChild) {
@@ -650,23 +679,32 @@ void CDuiTabCtrl::ReplaceChild(CControlBase* oldChild, CControlBase* newChild) {
 
 // ---- Layout ----------------------------------------------------------------------------------
 
-void CDuiTabCtrl::FitItemSize() {
-    if (Horizontal()) {
-        SetItemWidth(m_nItemWidth, m_nItemWidthMin, FALSE);
-    } else {
-        SetItemHeight(m_nItemHeight, m_nItemHeightMin, FALSE);
+bool CDuiTabCtrl::FitItemSize() {
+    return Horizontal() ? FitItemWidth() : FitItemHeight();
+}
+
+bool CDuiTabCtrl::FitItemWidth() {
+    const int count = GetItemCount();
+    if (count == 0) {
+        return false;
     }
+    const int available = (m_rc.right - m_rc.left - m_nTabLeftPading - m_nTabRightPading) / count;
+    return StoreIfChanged(m_nTabItemWidth, FitTabLength(m_nItemWidth, m_nItemWidthMin, available));
+}
+
+bool CDuiTabCtrl::FitItemHeight() {
+    const int count = GetItemCount();
+    if (count == 0) {
+        return false;
+    }
+    const int available = (m_rc.bottom - m_rc.top - m_nTabTopPading - m_nTabBottomPading) / count;
+    return StoreIfChanged(m_nTabItemHeight, FitTabLength(m_nItemHeight, m_nItemHeightMin, available));
 }
 
 void CDuiTabCtrl::SetItemWidth(int itemWidth, int minWidth, BOOL relayout) {
     m_nItemWidth = itemWidth;
     m_nItemWidthMin = minWidth;
-    const int count = GetItemCount();
-    if (count == 0) {
-        return;
-    }
-    const int available = (m_rc.right - m_rc.left - m_nTabLeftPading - m_nTabRightPading) / count;
-    if (StoreIfChanged(m_nTabItemWidth, FitTabLength(itemWidth, minWidth, available)) && relayout) {
+    if (FitItemWidth() && relayout) {
         RecalcLayout();
     }
 }
@@ -674,12 +712,7 @@ void CDuiTabCtrl::SetItemWidth(int itemWidth, int minWidth, BOOL relayout) {
 void CDuiTabCtrl::SetItemHeight(int itemHeight, int minHeight, BOOL relayout) {
     m_nItemHeight = itemHeight;
     m_nItemHeightMin = minHeight;
-    const int count = GetItemCount();
-    if (count == 0) {
-        return;
-    }
-    const int available = (m_rc.bottom - m_rc.top - m_nTabTopPading - m_nTabBottomPading) / count;
-    if (StoreIfChanged(m_nTabItemHeight, FitTabLength(itemHeight, minHeight, available)) && relayout) {
+    if (FitItemHeight() && relayout) {
         RecalcLayout();
     }
 }
@@ -884,10 +917,25 @@ void CDuiTabCtrl::UnsettlePanels() {
     m_pShownPanel = nullptr;
 }
 
-void CDuiTabCtrl::ShowSelectedPanel(BOOL giveFocus) {
+void CDuiTabCtrl::ForgetPanel(CControlBase* panel) {
+    if (panel == nullptr) {
+        return;
+    }
+    if (m_pShownPanel == panel) {
+        m_pShownPanel = nullptr;
+    }
+    // Tabs are most often taken out last first, as they were added; the
+    // next settling empties the list.
+    const auto found = std::find(m_vecUnsettledPanels.rbegin(), m_vecUnsettledPanels.rend(), panel);
+    if (found != m_vecUnsettledPanels.rend()) {
+        m_vecUnsettledPanels.erase(std::next(found).base());
+    }
+}
+
+void CDuiTabCtrl::ShowSelectedPanel(BOOL giveFocus, PanelSweep sweep) {
     CControlBase* selected =
         ValidIndex(m_nDownItem) ? m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl : nullptr;
-    if (m_bPanelsSettled) {
+    if (sweep == PanelSweep::Settled && m_bPanelsSettled) {
         // Hidden already, but for the panels of new tabs and the one shown
         // last.
         for (CControlBase* panel : m_vecUnsettledPanels) {
@@ -899,7 +947,12 @@ void CDuiTabCtrl::ShowSelectedPanel(BOOL giveFocus) {
             m_pShownPanel->SetControlVisible(FALSE);
         }
         if (selected != nullptr) {
-            selected->SetControlVisible(TRUE);
+            // While the control reads its tab nodes, the panel it showed last
+            // stands as it left it: showing it again would go over its
+            // content once more for every tab read.
+            if (m_nReadingTabs == 0 || selected != m_pShownPanel || !selected->GetVisible()) {
+                selected->SetControlVisible(TRUE);
+            }
             if (giveFocus) {
                 selected->SetWindowFocus();
             }
@@ -926,9 +979,13 @@ void CDuiTabCtrl::ShowSelectedPanel(BOOL giveFocus) {
 }
 
 void CDuiTabCtrl::RecalcLayout() {
+    Relayout(PanelSweep::Every);
+}
+
+void CDuiTabCtrl::Relayout(PanelSweep sweep) {
     LayoutTabs();
     FixSelection();
-    ShowSelectedPanel(m_bFocus ? TRUE : FALSE);
+    ShowSelectedPanel(m_bFocus ? TRUE : FALSE, sweep);
     UpdateControl(TRUE);
 }
 
@@ -941,13 +998,17 @@ void CDuiTabCtrl::SetControlRect(int left, int top, int right, int bottom) {
 }
 
 void CDuiTabCtrl::SetVisible(BOOL visible) {
-    UnsettlePanels();
     for (int i = 0; i < GetItemCount(); ++i) {
         CControlBase* panel = m_vecItemInfo[static_cast<size_t>(i)].pControl;
         if (panel != nullptr) {
             panel->SetVisible(visible && i == m_nDownItem ? TRUE : FALSE);
         }
     }
+    // Every panel but the selected tab's is hidden now.
+    m_bPanelsSettled = true;
+    m_vecUnsettledPanels.clear();
+    m_pShownPanel =
+        ValidIndex(m_nDownItem) ? m_vecItemInfo[static_cast<size_t>(m_nDownItem)].pControl : nullptr;
 }
 
 void CDuiTabCtrl::RefreshSkin() {

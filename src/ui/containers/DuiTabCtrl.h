@@ -115,9 +115,13 @@ public:
                            const CString& action, UINT resourceId, CControlBase* panel, int frameCount,
                            int outlink, int customWidth, const CString& resourceType);
     int FindItemByName(const CString& name) const;
+    // Whether a tab has this name (never for an empty one), without a walk.
+    bool HasItemNamed(const CString& name) const;
     int GetCurSel() const { return m_nDownItem; }
     void SetItemWidth(int itemWidth, int minWidth, BOOL relayout);
     void SetItemHeight(int itemHeight, int minHeight, BOOL relayout);
+    // Lays the tabs out and shows the selected tab's panel, hiding every
+    // other one, whoever showed it.
     void RecalcLayout();
     CControlBase* CreateContentPanel(const CString& className);
 
@@ -169,11 +173,26 @@ protected:
     // Panels were shown or hidden other than by ShowSelectedPanel: the next
     // settling goes over every panel.
     void UnsettlePanels();
-    void FitItemSize();
+    // The panel goes with its tab: it is no longer one that may show.
+    void ForgetPanel(CControlBase* panel);
+    // Fits the current item width (horizontal) or height (vertical) to the
+    // strip; true when it changed.
+    bool FitItemSize();
+    bool FitItemWidth();
+    bool FitItemHeight();
     void FixSelection();
-    // Shows the selected tab's panel and hides the others; once settled, only
-    // the panels that may show since then are hidden again.
-    void ShowSelectedPanel(BOOL giveFocus);
+    // Which panels a settling goes over.
+    enum class PanelSweep {
+        Every,    // every tab's panel, whoever showed or hid it
+        Settled,  // once settled, only those this control may have left shown since
+    };
+    // Shows the selected tab's panel and hides the others. A selection and
+    // RecalcLayout go over every panel; adding, deleting and including tabs
+    // settle only the panels that this control may have left shown (going
+    // over every panel there would cost a walk over all tabs for each tab).
+    void ShowSelectedPanel(BOOL giveFocus, PanelSweep sweep);
+    // RecalcLayout with the panels settled as the sweep says.
+    void Relayout(PanelSweep sweep);
     // Takes a tab out with its content panel.
     void EraseItem(int index);
     void ReplaceChild(CControlBase* oldChild, CControlBase* newChild);
@@ -265,6 +284,9 @@ protected:
     int m_nXmlDepth = 0;
     // Loading state of the tab nodes being read.
     int m_nLoadIndex = 0;
+    // Above 0 while this control reads tab nodes: nothing but this control
+    // shows or hides its panels then.
+    int m_nReadingTabs = 0;
     BOOL m_bAllVisible = TRUE;
     // Layout kept between passes (see LayoutTabs).
     std::vector<TabLayoutState> m_vecTabLayout;  // beside m_vecItemInfo

@@ -25,7 +25,7 @@ void CDuiTabCtrl::ApplySelection(int index, BOOL forceFocus) {
     m_nTipItem = -1;
     // Sent before the new panel shows: a handler still sees the old one.
     SendMessage(MSG_BUTTON_DOWN, static_cast<WPARAM>(index), 0);
-    ShowSelectedPanel(forceFocus || m_bFocus ? TRUE : FALSE);
+    ShowSelectedPanel(forceFocus || m_bFocus ? TRUE : FALSE, PanelSweep::Every);
     if (m_bAnimateChangeTab) {
         m_nCurXPos = 0;
         m_nCurYPos = 0;

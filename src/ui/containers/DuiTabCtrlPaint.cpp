@@ -4,6 +4,8 @@
 // of the content panels while a switch animates.
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
@@ -191,10 +193,16 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
             } else if (m_pImage != nullptr && item.nImageIndex != -1) {
                 const int frameWidth = m_sizeImage.cx;
                 const int imageHeight = m_sizeImage.cy;
-                if (m_nTabImageMode == TAB_IMAGE_NORMAL) {
+                // An "img-index" so far out that its frame's place passes
+                // the integer range names no frame of any image: nothing
+                // is drawn.
+                const std::int64_t frameLeft = std::int64_t{item.nImageIndex} * frameWidth;
+                const bool frameInRange = frameLeft >= std::numeric_limits<int>::min() &&
+                                          frameLeft <= std::numeric_limits<int>::max();
+                if (m_nTabImageMode == TAB_IMAGE_NORMAL && frameInRange) {
                     graphics.DrawImage(
                         m_pImage, Gdiplus::Rect(x + offset.x, y + offset.y, frameWidth, imageHeight),
-                        item.nImageIndex * frameWidth, 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
+                        static_cast<int>(frameLeft), 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
                 } else if (m_nTabImageMode == TAB_IMAGE_MID) {
                     const RECT target = horizontal ? RECT{x, y, x + m_nTabItemWidth, y + m_nTabHeight}
                                                    : RECT{x, y, x + m_nTabWidth, y + m_nTabItemHeight};
@@ -376,8 +384,6 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     if (!m_bRunTime) {
         return CControlBase::DrawSubControls(dc, rcUpdate);
     }
-    // The slide shows and hides the two panels itself.
-    UnsettlePanels();
     if (!ValidIndex(m_nOldItem) || !ValidIndex(m_nDownItem)) {
         return FALSE;
     }
@@ -449,5 +455,10 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     }
     oldDC.SelectObject(oldSelected);
     newDC.SelectObject(newSelected);
+    // The slide showed and hid the two panels itself, and leaves the old one
+    // hidden and the new one shown, as the selection settled them.
+    if (newPanel != m_pShownPanel) {
+        UnsettlePanels();
+    }
     return TRUE;
 }

@@ -298,7 +298,7 @@ void CFunctionTabCtrl::DeleteItem(int index) {
         --m_nDownItem;
     }
     FitItemSize();
-    RecalcLayout();
+    Relayout(PanelSweep::Settled);
     if (rebuilt >= 0) {
         RestoreViewState(rebuilt);
     }

@@ -609,4 +609,245 @@ TEST_F(DuiTabCtrlUiTest, PresetThemesAndColourLists) {
     EXPECT_EQ(tabs->GetItem(2).nFrameWidth, 50);
 }
 
+// Whoever showed a panel, selecting a tab leaves only that tab's panel
+// shown, and so does a layout that code asks for.
+TEST_F(DuiTabCtrlUiTest, ASelectionHidesEveryOtherPanelWhoeverShowedIt) {
+    for (const wchar_t* control : {L"tabctrl", L"functabctrl"}) {
+        SCOPED_TRACE(platform::ToUtf8(control));
+        CDuiTabCtrl* tabs =
+            OpenTabs(std::wstring(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body><)") + control +
+                     LR"( name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">
+    <tab name="a" pos="0,20,-0,-0"><rect pos="0,0,-0,-0" color="FF3070C0"/></tab>
+    <tab name="b" pos="0,20,-0,-0"><rect pos="0,0,-0,-0" color="FF40A040"/></tab>
+    <tab name="c" pos="0,20,-0,-0"><rect pos="0,0,-0,-0" color="FFC03030"/></tab>
+  </)" + control + L"></body></dlg>");
+        ASSERT_NE(tabs, nullptr);
+        tabs->SelectItem(1);
+        tabs->GetItem(2).pControl->SetControlVisible(TRUE);
+        tabs->SelectItem(0);
+        EXPECT_TRUE(PanelShown(tabs, 0));
+        EXPECT_FALSE(PanelShown(tabs, 1));
+        EXPECT_FALSE(PanelShown(tabs, 2));
+        EXPECT_EQ(Opaque(Picture().Pixel(200, 150)), 0xFF3070C0u);
+
+        tabs->SelectItem(1);
+        tabs->GetItem(0).pControl->SetControlVisible(TRUE);
+        tabs->RecalcLayout();
+        EXPECT_FALSE(PanelShown(tabs, 0));
+        EXPECT_TRUE(PanelShown(tabs, 1));
+        EXPECT_FALSE(PanelShown(tabs, 2));
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+}
+
+// A tab added by code with a probe for its panel.
+TabPanelProbe* AddProbeTab(CDuiTabCtrl* tabs, HWND window, int id, const wchar_t* name) {
+    auto* probe = new TabPanelProbe(window, tabs);
+    tabs->AddControl(probe);
+    tabs->InsertImageItem(-1, id, name, name, CString(), CString(), probe, -1, 0, 30);
+    return probe;
+}
+
+// Files named by tab nodes that the control is reading, loaded or refused,
+// leave the panels to one settling at the end: an earlier panel, the
+// selected one or another, is shown or hidden a fixed number of times, not
+// for every file.
+TEST_F(DuiTabCtrlUiTest, IncludedFilesTouchEarlierPanelsAFixedNumberOfTimes) {
+    std::string outer = R"(<?xml version="1.0"?><tabctrl>)";
+    for (int i = 0; i < 20; ++i) {
+        // The second names the file that is loading: refused.
+        outer += R"(<tab tabxml="one_tab"/><tab tabxml="outer_tabs"/>)";
+    }
+    WriteFile("xml/outer_tabs.xml", outer + "</tabctrl>");
+    WriteFile("xml/one_tab.xml",
+              R"(<?xml version="1.0"?><tabctrl><tab title="1" custom-width="30"/></tabctrl>)");
+    WriteIndex(R"(<res type="xml" name="outer_tabs" file="xml\outer_tabs.xml"/>
+<res type="xml" name="one_tab" file="xml\one_tab.xml"/>
+)");
+    // Tabs that keep their own widths: every tab added lays the strip out
+    // and settles the panels.
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20"><tab name="first" custom-width="30"/></tabctrl>
+</body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    TabPanelProbe* selected = AddProbeTab(tabs, m_dialog->GetSafeHwnd(), 1, L"selected");
+    TabPanelProbe* other = AddProbeTab(tabs, m_dialog->GetSafeHwnd(), 2, L"other");
+    tabs->SelectItem(1);
+    selected->visibilityChanges = 0;
+    other->visibilityChanges = 0;
+    EXPECT_EQ(tabs->LoadTabXml(L"outer_tabs"), 1);
+    ASSERT_EQ(tabs->GetItemCount(), 23);
+    // Hidden with every panel, shown by the first file's layout, shown
+    // again at the end and by the layout after it.
+    EXPECT_LE(selected->visibilityChanges, 4);
+    EXPECT_LE(other->visibilityChanges, 2);
+    EXPECT_TRUE(selected->GetVisible());
+    EXPECT_FALSE(other->GetVisible());
+    EXPECT_FALSE(PanelShown(tabs, 0));
+    for (int i = 3; i < 23; ++i) {
+        EXPECT_FALSE(PanelShown(tabs, i)) << i;
+        EXPECT_EQ(tabs->GetItem(i).rc, CRect(i * 30, 0, i * 30 + 30, 20)) << i;
+    }
+}
+
+// Tabs from included files, among files that are refused or missing, give
+// the strip, the selection and the panels that the same tabs written out
+// in the layout give.
+TEST_F(DuiTabCtrlUiTest, IncludedTabsStandAsTheSameTabsWrittenOut) {
+    const std::string included =
+        R"(<tab name="x" custom-width="25" active="true"><rect pos="0,0,10,10" color="FF40A040"/></tab>)"
+        R"(<tab name="first" custom-width="90"/>)"
+        R"(<tab name="y" custom-width="35" visible="0"/><tab custom-width="45"/>)";
+    WriteFile("xml/some_tabs.xml",
+              R"(<?xml version="1.0"?><tabctrl>)" + included + R"(<tab tabxml="some_tabs"/></tabctrl>)");
+    WriteIndex(R"(<res type="xml" name="some_tabs" file="xml\some_tabs.xml"/>
+)");
+    const std::wstring head =
+        LR"(<tab name="first" custom-width="40"><rect pos="0,0,10,10" color="FF3070C0"/></tab>)";
+    const std::wstring tail = LR"(<tab name="last" custom-width="20"/>)";
+    const std::wstring withFiles =
+        head + LR"(<tab tabxml="some_tabs"/><tab tabxml="missing_tabs"/><tab tabxml="some_tabs"/>)" + tail;
+    // The file named twice: its named tabs are left out the second time.
+    const std::wstring writtenOut =
+        head + platform::FromUtf8(included) + LR"(<tab custom-width="45"/>)" + tail;
+    const wchar_t* strips[] = {
+        L"tab-height=\"20\"",
+        L"tab-height=\"20\" item-width=\"150\" item-width-min=\"20\" space=\"3\"",
+        L"tab-type=\"vertical\" tab-width=\"60\" item-height=\"30\"",
+    };
+    struct Result {
+        std::vector<CRect> rects;
+        std::vector<int> shown;
+        std::vector<CString> names;
+        int selected = 0;
+        std::vector<CRect> separators;
+        bool operator==(const Result&) const = default;
+    };
+    for (const wchar_t* strip : strips) {
+        SCOPED_TRACE(platform::ToUtf8(strip));
+        Result results[2];
+        for (int k = 0; k < 2; ++k) {
+            CDuiTabCtrl* tabs =
+                OpenTabs(std::wstring(LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" )") +
+                         strip + L">" + (k == 0 ? withFiles : writtenOut) + L"</tabctrl></body></dlg>");
+            ASSERT_NE(tabs, nullptr);
+            Result& result = results[k];
+            for (int i = 0; i < tabs->GetItemCount(); ++i) {
+                result.rects.push_back(tabs->GetItem(i).rc);
+                result.shown.push_back(PanelShown(tabs, i) ? 1 : 0);
+                result.names.push_back(tabs->GetItem(i).strName);
+            }
+            result.selected = tabs->GetCurSel();
+            result.separators = tabs->GetSeparators();
+            m_dialog->DestroyWindow();
+            m_dialog = nullptr;
+        }
+        EXPECT_EQ(results[0].names.size(), 6u);
+        EXPECT_EQ(results[0].selected, 1);
+        EXPECT_TRUE(results[0] == results[1]);
+    }
+}
+
+// A name is left out while a tab has it, wherever the node stands, and is
+// free again once its tab is deleted.
+TEST_F(DuiTabCtrlUiTest, RepeatedNamesAreLeftOutWhileATabHasThem) {
+    WriteFile(
+        "xml/named_tabs.xml",
+        R"(<?xml version="1.0"?><tabctrl><tab name="b" title="B2"/><tab name="c" title="C"/></tabctrl>)");
+    WriteFile(
+        "xml/again_tabs.xml",
+        R"(<?xml version="1.0"?><tabctrl><tab name="a" title="A2"/><tab name="c" title="C2"/></tabctrl>)");
+    WriteIndex(R"(<res type="xml" name="named_tabs" file="xml\named_tabs.xml"/>
+<res type="xml" name="again_tabs" file="xml\again_tabs.xml"/>
+)");
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50">
+    <tab name="a" title="A"/><tab name="b" title="B"/><tab name="a" title="A3"/><tab tabxml="named_tabs"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    auto titles = [&] {
+        std::wstring text;
+        for (int i = 0; i < tabs->GetItemCount(); ++i) {
+            text += std::wstring(tabs->GetItem(i).strText.GetString()) + L" ";
+        }
+        return platform::ToUtf8(text);
+    };
+    EXPECT_EQ(titles(), "A B C ");
+    EXPECT_EQ(tabs->GetItem(2).nItemID, 2);
+    tabs->DeleteItemByName(L"a");
+    EXPECT_EQ(tabs->FindItemByName(L"a"), -1);
+    tabs->LoadTabXml(L"again_tabs");
+    EXPECT_EQ(titles(), "B C A2 ");
+    EXPECT_EQ(tabs->FindItemByName(L"a"), 2);
+    EXPECT_EQ(tabs->FindItemByName(L"c"), 1);
+    EXPECT_EQ(tabs->FindItemByName(L""), -1);
+}
+
+// Deleting tabs one by one, in a strip that fits its tabs again at every
+// deletion: another tab's panel is hidden a fixed number of times, not once
+// per deletion, and the tabs left stand where a whole layout puts them.
+TEST_F(DuiTabCtrlUiTest, DeletingTabsTouchesOtherPanelsAFixedNumberOfTimes) {
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="150" item-width-min="5">
+    <tab name="first" custom-width="30"/></tabctrl>
+</body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    TabPanelProbe* probe = AddProbeTab(tabs, m_dialog->GetSafeHwnd(), 1, L"probe");
+    for (int id = 2; id < 42; ++id) {
+        AddCodeTab(tabs, id, 30);
+    }
+    probe->visibilityChanges = 0;
+    for (int id = 41; id >= 4; --id) {
+        if (id % 2 == 0) {
+            tabs->DeleteItem(id);
+        } else {
+            CString name;
+            name.Format(L"code%d", id);
+            tabs->DeleteItemByName(name);
+        }
+    }
+    ASSERT_EQ(tabs->GetItemCount(), 4);
+    EXPECT_LE(probe->visibilityChanges, 1);
+    EXPECT_FALSE(probe->GetVisible());
+    EXPECT_TRUE(PanelShown(tabs, 0));
+    EXPECT_FALSE(PanelShown(tabs, 3));
+    std::vector<CRect> placed;
+    for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        placed.push_back(tabs->GetItem(i).rc);
+    }
+    EXPECT_EQ(placed[3], CRect(300, 0, 400, 20));
+    const CRect rect(tabs->GetRect());
+    tabs->SetControlRect(rect.left, rect.top, rect.right, rect.bottom);
+    for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        EXPECT_EQ(tabs->GetItem(i).rc, placed[static_cast<size_t>(i)]) << i;
+    }
+    // The selected tab deleted, the tab after it takes its place and shows.
+    tabs->DeleteItem(0);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_TRUE(probe->GetVisible());
+    EXPECT_FALSE(PanelShown(tabs, 1));
+}
+
+// A strip tab whose frame would start past the integer range names no frame
+// of the control's image and draws none; a near one draws its frame.
+TEST_F(DuiTabCtrlUiTest, AStripFrameFarPastTheImageDrawsNothing) {
+    WriteFile("strip.png", test::AsString(test::MakeSolidPng(90, 20, 0xFF3070C0u)));
+    WriteIndex("<res type=\"img\" name=\"STRIP\" file=\"strip.png\"/>\n");
+    CDuiTabCtrl* tabs = OpenTabs(
+        LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="20" item-width="50" image="skin:STRIP">
+    <tab name="a" img-index="1"/><tab name="b" img-index="2000000000"/><tab name="c" img-index="-2000000000"/>
+  </tabctrl></body></dlg>)");
+    ASSERT_NE(tabs, nullptr);
+    const platform::Surface picture = Picture();
+    EXPECT_EQ(Opaque(picture.Pixel(25, 10)), 0xFF3070C0u);
+    EXPECT_EQ(Opaque(picture.Pixel(75, 10)), 0xFFFFFFFFu);
+    EXPECT_EQ(Opaque(picture.Pixel(125, 10)), 0xFFFFFFFFu);
+}
+
 }  // namespace
