@@ -52,6 +52,9 @@
 //                    n controls, then n <tab tabxml="..."> elements
 //   tabs_repeated_names  a tab control layout of n named <tab> elements, then
 //                    n more that repeat those names (each left out)
+//   images_one_picture  a dialog layout of n <img> controls naming one
+//                      1,024 x 1,024 PNG; also the heap the open dialog
+//                      holds (heap_n_mb, heap_4n_mb)
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
@@ -69,11 +72,14 @@
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <cairo.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -226,6 +232,7 @@ public:
     void WriteLayout(const std::string& name, const std::wstring& text) {
         std::ofstream(m_folder / "xml" / name) << platform::ToUtf8(text);
     }
+    const std::filesystem::path& Folder() const { return m_folder; }
 
 private:
     std::filesystem::path m_folder;
@@ -756,6 +763,63 @@ double StateLayout(int n) {
     return StateRoundTrip(body + L"</layout>");
 }
 
+// ---- Shared pictures ------------------------------------------------------------------------------
+
+// Counters a shape adds to its row besides the times, from its last loads.
+std::map<std::string, double>& ExtraCounters() {
+    static std::map<std::string, double> counters;
+    return counters;
+}
+
+// Bytes of the heap in use, mapped blocks included (large pictures live there).
+double HeapBytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+// picture.png in the program folder: 1,024 x 1,024 of a pattern that does
+// not compress to nothing.
+bool WriteSharedPicture() {
+    constexpr int kSide = 1024;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint32_t mixed = static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u);
+            pixels[y * stride + x] = 0xFF000000u | (mixed & 0x00FFFFFFu);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    const std::string path = (Ui().Folder() / "picture.png").string();
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+double ImagesOnePicture(int n) {
+    static const bool written = WriteSharedPicture();
+    if (!written) {
+        return -1.0;
+    }
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<img name=\"p" + Number(i) + L"\" pos=\"0,0,100,100\" image=\"picture.png\"/>";
+    }
+    const double heapBefore = HeapBytes();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    const double seconds = Seconds(start);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    const double heapMb = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    CloseDialog(dialog);
+    const int standard = SizeOf("images_one_picture", 16);
+    ExtraCounters()[n == standard ? "heap_n_mb" : "heap_4n_mb"] = heapMb;
+    return seconds;
+}
+
 struct Shape {
     const char* name;
     int n;  // standard size
@@ -794,6 +858,7 @@ const std::vector<Shape>& Shapes() {
         {"tabs_tabxml", 2500, TabsTabXml},
         {"tabs_tabxml_content", 2500, TabsTabXmlContent},
         {"tabs_repeated_names", 20000, TabsRepeatedNames},
+        {"images_one_picture", 16, ImagesOnePicture},
     };
     return shapes;
 }
@@ -832,6 +897,10 @@ void RunShape(benchmark::State& state, const Shape& shape) {
     state.counters["n_ms"] = atN * 1000.0;
     state.counters["4n_ms"] = at4N * 1000.0;
     state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
+    for (const auto& [name, value] : ExtraCounters()) {
+        state.counters[name] = value;
+    }
+    ExtraCounters().clear();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -17,6 +18,11 @@
 namespace {
 
 DuiControlRegistration<CDuiAnimateImage> g_animateImageSlot(DuiControlTable::Builtin);
+
+// The widest memory bitmap the platform makes, and the most pixels the
+// frames kept side by side may hold (as many as one decoded picture).
+constexpr int kWidestFrameStrip = 32767;
+constexpr std::int64_t kMostFramePixels = platform::gdiplus::kMaxPicturePixels;
 
 // Header (6 bytes) and logical screen descriptor (7 bytes).
 constexpr std::size_t kScreenHeaderSize = 13;
@@ -210,7 +216,7 @@ HRESULT CDuiAnimateImage::SetAttribute(const CString& name, const CString& value
         return SetMaxIndex(value, loading);
     }
     if (name == L"timer-count") {
-        m_nTimerCount = StrToIntW(value.GetString());
+        m_nTimerCount = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"run") {
@@ -227,14 +233,16 @@ HRESULT CDuiAnimateImage::SetMaxIndex(const CString& value, BOOL loading) {
     if (value.IsEmpty() || m_pImage == nullptr) {
         return E_FAIL;
     }
-    int count = _wtoi(value.GetString());
     // No frame at all would leave nothing to cut the image by.
-    if (count < 1) {
+    if (ParseLayoutNumber(value) < 1) {
         return E_FAIL;
     }
-    if (m_bGif && count > static_cast<int>(m_vecFrames.size())) {
-        count = static_cast<int>(m_vecFrames.size());
-    }
+    // A GIF has the frames it has; a strip no more frames than it has
+    // columns of pixels (a narrower frame draws nothing).
+    const int frames =
+        m_bGif ? static_cast<int>(m_vecFrames.size()) : std::max(1, static_cast<int>(m_pImage->GetWidth()));
+    int count =
+        m_bGif ? std::min(ParseLayoutNumber(value), frames) : ParseLayoutCount(L"maxindex", value, 1, frames);
     m_nMaxIndex = count;
     SetImageCount(count);
     if (!m_bGif) {
@@ -379,34 +387,52 @@ bool CDuiAnimateImage::SplitGifFrames(const BYTE* data, UINT size) {
     return !m_vecFrames.empty();
 }
 
+bool CDuiAnimateImage::AllFramesFit(int count, int width, int height) {
+    const std::int64_t stripWidth = std::int64_t{width} * count;
+    return stripWidth <= kWidestFrameStrip && stripWidth * height <= kMostFramePixels;
+}
+
 void CDuiAnimateImage::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     const int count = m_nMaxIndex;
     if (width <= 0 || height <= 0 || count <= 0 ||
-        static_cast<std::int64_t>(width) * count * height > platform::gdi::GdiBitmap::kMaxPixels) {
+        std::int64_t{width} * height > platform::gdi::GdiBitmap::kMaxPixels) {
         return;
     }
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width * count, height);
-        DrawFrames(dc, width, height);
+    if (m_nIndex < 0 || m_nIndex >= count) {
+        return;
     }
-    if (m_nIndex >= 0 && m_nIndex < count) {
+    if (AllFramesFit(count, width, height)) {
+        // All frames side by side, so a tick only copies another slot.
+        if (!m_bUpdate || m_nCachedFrame >= 0) {
+            PrepareMemDC(dc, width * count, height);
+            DrawFrames(dc, width, height, 0, count);
+            m_nCachedFrame = -1;
+        }
         dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, m_nIndex * width, 0, SRCCOPY);
+        return;
     }
+    // Too many frames for one bitmap: the shown frame alone is kept.
+    if (!m_bUpdate || m_nCachedFrame != m_nIndex) {
+        PrepareMemDC(dc, width, height);
+        DrawFrames(dc, width, height, m_nIndex, m_nIndex + 1);
+        m_nCachedFrame = m_nIndex;
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
 }
 
-// All frames side by side in the memory image, each over its own copy of
-// the background, so a tick only copies another slot.
-void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height) {
+// Frames [first, end) side by side in the memory image, each over its own
+// copy of the background.
+void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height, int first, int end) {
     const int frameWidth = m_sizeImage.cx;
     const int imageHeight = m_sizeImage.cy;
     POINT offset{0, 0};
     GetAlignOffset(offset, width, height, frameWidth, imageHeight, ToHorzAlignIndex(m_uAlignment),
                    ToVertAlignFlag(m_uVAlignment));
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-    for (int i = 0; i < m_nMaxIndex; ++i) {
-        const int slot = i * width;
+    for (int i = first; i < end; ++i) {
+        const int slot = (i - first) * width;
         m_memDC.BitBlt(slot, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
         if (!m_bGif) {
             if (m_pImage != nullptr) {

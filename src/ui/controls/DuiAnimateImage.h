@@ -58,6 +58,9 @@ public:
     int GetCurrentIndex() const { return m_nIndex; }
     int GetMaxIndex() const { return m_nMaxIndex; }
     int GetTimerCount() const { return m_nTimerCount; }
+    // The frame the memory image holds alone, -1 when it holds them all
+    // (or nothing is drawn yet).
+    int GetCachedFrame() const { return m_nCachedFrame; }
     BOOL IsRunning() const { return m_bRunTime; }
     BOOL IsGif() const { return m_bGif; }
     const std::vector<GifFrame>& GetFrames() const { return m_vecFrames; }
@@ -71,12 +74,15 @@ private:
     void ClearFrames();
     // Builds the frames of a GIF; false when none could be made.
     bool SplitGifFrames(const BYTE* data, UINT size);
-    void DrawFrames(CDC& dc, int width, int height);
+    void DrawFrames(CDC& dc, int width, int height, int first, int end);
+    // Whether count frames of width x height fit one memory bitmap.
+    static bool AllFramesFit(int count, int width, int height);
 
     int m_nIndex = 0;
     int m_nMaxIndex = 10;
     int m_nTickCount = 0;
     int m_nTimerCount = 5;
+    int m_nCachedFrame = -1;
     BOOL m_bRunTime = FALSE;
     BOOL m_bGif = FALSE;
     BOOL m_bExtrude = FALSE;

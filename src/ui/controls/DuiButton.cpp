@@ -1,8 +1,11 @@
 #include "ui/controls/DuiButton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/ImageDecoder.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Metrics.h"
 #include "ui/toolkit/DlgBase.h"
@@ -21,6 +24,14 @@ DuiControlRegistration<CDuiButton> g_buttonSlot(DuiControlTable::Builtin);
 constexpr Gdiplus::ARGB kNoBackground = 0xFF000000;
 constexpr Gdiplus::ARGB kDisabledText = 0xFF808080;
 constexpr Gdiplus::ARGB kFocusFrame = 0xFF808080;
+
+// Fade steps beyond one per level of an 8-bit alpha draw frames that no
+// pixel tells apart.
+constexpr int kMostFadeSteps = 255;
+// The widest and the largest memory bitmap the platform makes.
+constexpr int kWidestFadeStrip = 32767;
+// The fade frames hold no more pixels than one decoded picture may.
+constexpr std::int64_t kMostFadePixels = platform::gdiplus::kMaxPicturePixels;
 
 CString Substituted(const CString& value) {
     CString text = value;
@@ -73,7 +84,8 @@ HRESULT CDuiButton::SetAttribute(const CString& name, const CString& value, BOOL
         return 0;
     }
     if (name == L"maxindex") {
-        m_nMaxIndex = StrToIntW(value.GetString());
+        m_nMaxIndex = ParseLayoutCount(name, value, 0, kMostFadeSteps);
+        m_nIndex = std::min(m_nIndex, m_nMaxIndex);
         return 0;
     }
     if (name == L"img-btn") {
@@ -84,7 +96,7 @@ HRESULT CDuiButton::SetAttribute(const CString& name, const CString& value, BOOL
         return 1;
     }
     if (name == L"img_frame_side") {
-        m_nImgFrameSide = StrToIntW(value.GetString());
+        m_nImgFrameSide = ParseLayoutNumber(value);
         return 0;
     }
     if (name == L"btn-type") {
@@ -195,13 +207,13 @@ void CDuiButton::RenderFadeFrames(CDC& dc, Gdiplus::Graphics& graphics, int widt
     for (int i = 0; i < 5; ++i) {
         matrix.m[i][i] = 1.0f;
     }
-    for (int k = 4; k <= m_nMaxIndex + 3; ++k) {
+    for (int k = 4; k <= m_nFadeFrames + 3; ++k) {
         const int x = k * width;
         CopyBackground(dc, k, width, height);
         if (m_pImage == nullptr) {
             continue;
         }
-        const Gdiplus::REAL t = static_cast<Gdiplus::REAL>(k - 3) / static_cast<Gdiplus::REAL>(m_nMaxIndex);
+        const Gdiplus::REAL t = static_cast<Gdiplus::REAL>(k - 3) / static_cast<Gdiplus::REAL>(m_nFadeFrames);
         const Gdiplus::RectF destination(static_cast<Gdiplus::REAL>(x), 0.0f,
                                          static_cast<Gdiplus::REAL>(width),
                                          static_cast<Gdiplus::REAL>(height));
@@ -270,16 +282,30 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height,
     }
 }
 
+int CDuiButton::FadeFramesThatFit(int steps, int width, int height) {
+    if (steps <= 0 || width <= 0 || height <= 0) {
+        return 0;
+    }
+    const std::int64_t byWidth = kWidestFadeStrip / width - 4;
+    const std::int64_t byMemory = kMostFadePixels / (std::int64_t{width} * height);
+    return static_cast<int>(std::clamp<std::int64_t>(std::min(byWidth, byMemory), 0, steps));
+}
+
 void CDuiButton::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (m_nMaxIndex < 0) {
-        m_nMaxIndex = 0;  // a negative "maxindex" means no fade frames
+    const int fadeFrames = FadeFramesThatFit(m_nMaxIndex, width, height);
+    if (fadeFrames < m_nMaxIndex && fadeFrames != m_nFadeFrames) {
+        DuiSystem::LogEvent(
+            DuiLogger::LevelError,
+            L"Button %s of %d x %d draws %d of its %d fade frames: the frames make one bitmap", GetName(),
+            width, height, fadeFrames, m_nMaxIndex);
     }
-    const int frameCount = m_nMaxIndex + 4;
+    m_nFadeFrames = fadeFrames;
+    const int frameCount = m_nFadeFrames + 4;
     if (!m_bUpdate || m_nDCWidth != frameCount * width || m_nDCHeight != height) {
         PrepareMemDC(dc, frameCount * width, height);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
@@ -293,7 +319,16 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
 
 int CDuiButton::GetShownFrame() const {
     if (m_nIndex != 0 && m_bRunTime && m_bTimer) {
-        return m_nIndex + 3;
+        if (m_nFadeFrames < 0 || m_nFadeFrames == m_nMaxIndex) {
+            return m_nIndex + 3;
+        }
+        if (m_nFadeFrames > 0) {
+            // Fewer frames than steps: the drawn frame nearest above the step.
+            const std::int64_t frame =
+                (std::int64_t{m_nIndex} * m_nFadeFrames + m_nMaxIndex - 1) / m_nMaxIndex;
+            return static_cast<int>(frame) + 3;
+        }
+        return m_enButtonState;
     }
     if (m_bSelected) {
         return enBSDown;
@@ -310,7 +345,9 @@ Gdiplus::ARGB CDuiButton::GetStateTextColor(int state) {
 
 // ---- State ------------------------------------------------------------------
 
-void CDuiButton::RepaintRendered() { UpdateControl(TRUE); }
+void CDuiButton::RepaintRendered() {
+    UpdateControl(TRUE);
+}
 
 void CDuiButton::SetSelected(BOOL selected) {
     if ((selected != FALSE) != (m_bSelected != FALSE)) {

@@ -64,6 +64,10 @@ public:
     void SetButtonState(int state);
     int GetFadeIndex() const { return m_nIndex; }
     int GetFadeSteps() const { return m_nMaxIndex; }
+    // The fade frames the cache holds: the fade steps, fewer when the
+    // button is too wide or large for all of them to fit one bitmap.
+    int GetFadeFrames() const { return m_nFadeFrames; }
+    static int FadeFramesThatFit(int steps, int width, int height);
     BOOL IsFadeOn() const { return m_bTimer; }
     BOOL IsAnimating() const { return m_bRunTime; }
     BOOL IsShowFocus() const { return m_bShowFocus; }
@@ -99,9 +103,10 @@ protected:
 
     int m_enButtonState = enBSNormal;
     CColor m_clrText{0xFF000000};
-    int m_nIndex = 0;       // fade position, 0 .. m_nMaxIndex
-    int m_nMaxIndex = 0;    // fade frames after the four state frames
-    BOOL m_bTimer = FALSE;  // the fade is on ("animate")
+    int m_nIndex = 0;        // fade position, 0 .. m_nMaxIndex
+    int m_nMaxIndex = 0;     // fade steps, 0 .. 255 ("maxindex")
+    int m_nFadeFrames = -1;  // fade frames the cache holds after the four state frames; -1 before a draw
+    BOOL m_bTimer = FALSE;   // the fade is on ("animate")
     BOOL m_bIsFocus = FALSE;
     BOOL m_bShowFocus = TRUE;
     BOOL m_bSelected = FALSE;

@@ -1,5 +1,7 @@
 #include "ui/controls/DuiProgress.h"
 
+#include <cstdint>
+
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -40,7 +42,7 @@ HRESULT CDuiProgress::SetAttribute(const CString& name, const CString& value, BO
         return 1;
     }
     if (name == L"timer-count") {
-        m_nTimerCount = StrToIntW(value.GetString());
+        m_nTimerCount = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"run") {
@@ -94,10 +96,8 @@ BOOL CDuiProgress::OnControlTimer() {
     if (++m_nCount < m_nTimerCount) {
         return FALSE;
     }
-    ++m_nValue;
-    if (m_nValue >= m_nMaxValue) {
-        m_nValue = 0;
-    }
+    // Counted in 64 bits: a value at the int's top starts over, not wraps.
+    m_nValue = std::int64_t{m_nValue} + 1 >= m_nMaxValue ? 0 : m_nValue + 1;
     m_nCount = 0;
     if (m_bIsVisible) {
         UpdateControl(TRUE);

@@ -28,6 +28,7 @@ public:
 
     int GetValue() const { return m_nValue; }
     int GetMaxValue() const { return m_nMaxValue; }
+    int GetTimerCount() const { return m_nTimerCount; }
     BOOL IsRunning() const { return m_bRunTime; }
 
 private:

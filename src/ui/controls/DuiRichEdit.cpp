@@ -146,7 +146,9 @@ HRESULT CDuiRichEdit::SetAttribute(const CString& name, const CString& value, BO
         return 1;
     }
     if (name == L"maxchar") {
-        m_nMaxChar = StrToIntW(value.GetString());
+        // Below 1 no limit of its own; above 2^24 (far more than a person
+        // types or an edit shows) held there rather than wrapped.
+        m_nMaxChar = ParseLayoutCount(name, value, -1, kLayoutNumberBound);
         return 1;
     }
     if (name == L"startchar") {

@@ -12,6 +12,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiPosItem.h"
+#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
@@ -246,4 +247,15 @@ bool ParseBoolValue(const CString& value) {
 
 int ParseLayoutNumber(const CString& value) {
     return ClampPosCoordinate(std::int64_t{_wtoi64(value.GetString())});
+}
+
+int ParseLayoutCount(const CString& name, const CString& value, int least, int most) {
+    const std::int64_t number = std::int64_t{_wtoi64(value.GetString())};
+    most = std::min(most, kLayoutNumberBound);
+    if (number > most) {
+        DuiSystem::LogEvent(DuiLogger::LevelError, L"Layout count \"%s\" %s is held at %d", name, value,
+                            most);
+        return most;
+    }
+    return static_cast<int>(std::max<std::int64_t>(number, least));
 }

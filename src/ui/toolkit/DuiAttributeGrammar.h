@@ -51,3 +51,11 @@ bool ParseBoolValue(const CString& value);
 // held within 2^24 either way as positions are, so that the sums a layout
 // pass makes of a few of them still fit an int.
 int ParseLayoutNumber(const CString& value);
+inline constexpr int kLayoutNumberBound = 1 << 24;
+
+// A count that a draw or a build loops over ("maxindex", "maxchar"): the
+// layout number held within [least, most] (`most` at most 2^24, `least`
+// at least -2^24). A number past `most` is cut to
+// it with one logged line that names the attribute; one below `least`
+// reads as `least` (a missing or negative count means none).
+int ParseLayoutCount(const CString& name, const CString& value, int least, int most);

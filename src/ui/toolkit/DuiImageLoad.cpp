@@ -1,9 +1,17 @@
 #include "ui/toolkit/DuiImageLoad.h"
 
+#include <cairo.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/centres/ColorCenter.h"
@@ -113,6 +121,110 @@ BOOL IconFromBitmap(const std::unique_ptr<Gdiplus::Bitmap>& picture, HICON& icon
 }
 
 }  // namespace
+
+namespace {
+
+// A decoded picture and the images its users hold: the first decodes the
+// bytes; every later one takes a reference to its frames and keeps it alive.
+class SharedPicture final : public Gdiplus::Image {
+public:
+    SharedPicture(const BYTE* data, UINT length) { LoadBytes(data, length); }
+    explicit SharedPicture(std::shared_ptr<const SharedPicture> decoded) : m_decoded(std::move(decoded)) {
+        for (const Frame& frame : m_decoded->m_frames) {
+            m_frames.push_back(Frame{cairo_surface_reference(frame.surface), frame.delay});
+        }
+        m_active = m_decoded->m_active;
+        m_animated = m_decoded->m_animated;
+    }
+
+private:
+    std::shared_ptr<const SharedPicture> m_decoded;
+};
+
+struct SharedKey {
+    std::wstring source;
+    std::size_t length = 0;
+    std::size_t hash = 0;
+    bool operator<(const SharedKey& other) const {
+        return std::tie(length, hash, source) < std::tie(other.length, other.hash, other.source);
+    }
+};
+
+// The pictures that users still hold. Entries whose picture went are swept
+// out whenever the table has doubled since the last sweep.
+struct SharedPictures {
+    std::mutex lock;
+    std::map<SharedKey, std::weak_ptr<const SharedPicture>> entries;
+    std::size_t sweepAt = 64;
+    std::atomic<long long> decodes{0};
+};
+
+SharedPictures& Pictures() {
+    static SharedPictures pictures;
+    return pictures;
+}
+
+std::shared_ptr<const SharedPicture> FindPicture(SharedPictures& pictures, const SharedKey& key) {
+    const std::lock_guard<std::mutex> hold(pictures.lock);
+    const auto found = pictures.entries.find(key);
+    return found != pictures.entries.end() ? found->second.lock() : nullptr;
+}
+
+// Keeps the picture for later users, or answers the one another thread
+// kept meanwhile.
+std::shared_ptr<const SharedPicture> KeepPicture(SharedPictures& pictures, const SharedKey& key,
+                                                 std::shared_ptr<const SharedPicture> decoded) {
+    const std::lock_guard<std::mutex> hold(pictures.lock);
+    std::weak_ptr<const SharedPicture>& entry = pictures.entries[key];
+    if (auto kept = entry.lock()) {
+        return kept;
+    }
+    entry = decoded;
+    if (pictures.entries.size() >= pictures.sweepAt) {
+        std::erase_if(pictures.entries, [](const auto& item) { return item.second.expired(); });
+        pictures.sweepAt = std::max<std::size_t>(64, pictures.entries.size() * 2);
+    }
+    return decoded;
+}
+
+}  // namespace
+
+BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdiplus::Image*& image) {
+    image = nullptr;
+    if (!data) {
+        return FALSE;
+    }
+    SharedKey key;
+    key.source = std::wstring(source.GetString());
+    key.length = length;
+    key.hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), length));
+    SharedPictures& pictures = Pictures();
+    std::shared_ptr<const SharedPicture> decoded = FindPicture(pictures, key);
+    if (!decoded) {
+        auto fresh = std::make_shared<const SharedPicture>(data, length);
+        pictures.decodes.fetch_add(1, std::memory_order_relaxed);
+        if (fresh->GetLastStatus() != Gdiplus::Ok || fresh->GetWidth() == 0) {
+            return FALSE;
+        }
+        decoded = KeepPicture(pictures, key, std::move(fresh));
+    }
+    image = new SharedPicture(std::move(decoded));
+    return TRUE;
+}
+
+BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image) {
+    image = nullptr;
+    const CString themed = ThemedPath(path);
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(themed, bytes)) {
+        return FALSE;
+    }
+    return LoadSharedImage(L"file:" + themed, bytes.data(), static_cast<UINT>(bytes.size()), image);
+}
+
+long long SharedImageDecodeCount() {
+    return Pictures().decodes.load(std::memory_order_relaxed);
+}
 
 BOOL LoadImageFromFile(const CString& path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
     image = nullptr;

@@ -28,6 +28,20 @@ BOOL LoadImageFromMemory(const BYTE* data, UINT length, BOOL useEmbeddedColorMan
 BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL useEmbeddedColorManagement,
                            Gdiplus::Image*& image);
 
+// ---- Shared pictures ------------------------------------------------------------
+// A picture that several users load is decoded once: each user gets an image
+// of its own (deleted as any other) over the same decoded pixels, which go
+// when the last of those images does. Pictures are told apart by where they
+// come from (the source names the file after the theme chose its folder, or
+// the package member) and by their bytes, so a file that changed, another
+// skin and the light theme each decode anew. Loaded images are only read:
+// a user that means to change its pixels works on a Clone(), which copies.
+BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdiplus::Image*& image);
+// The file through the theme (as LoadImageFromFile), shared as above.
+BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image);
+// How many shared pictures have been decoded since the program started.
+long long SharedImageDecodeCount();
+
 // ---- GDI bitmaps --------------------------------------------------------------
 // The picture laid over opaque black as a new HBITMAP, attached to the CBitmap
 // after its previous handle was detached (not deleted: its owner may still use

@@ -366,22 +366,24 @@ namespace {
 
 // A picture of the package follows the theme as one on disk does: under the
 // light theme "skins\" is read from "skins_Light\". A package without the
-// light picture shows the standard one (the bytes stay as found).
-void TakeThemedPackagePicture(DuiSystem& ui, const CString& name, const BYTE*& memory, UINT& memorySize) {
+// light picture shows the standard one (the bytes stay as found). Answers
+// the member whose bytes are taken.
+CString TakeThemedPackagePicture(DuiSystem& ui, const CString& name, const BYTE*& memory, UINT& memorySize) {
     const CString member = ui.IsZipMember(name) ? name : L"skins\\" + name;
     CString themed = member;
     GetColorCenter().ApplyThemeToPath(themed);
     if (themed == member) {
-        return;
+        return member;
     }
     UINT themedSize = 0;
     const BYTE* themedBytes = ui.IsZipMember(themed) ? ui.ReadZipFile(themed, themedSize) : nullptr;
-    if (themedBytes) {
-        memory = themedBytes;
-        memorySize = themedSize;
-    } else {
+    if (!themedBytes) {
         duimisses::Record(duimisses::Kind::Image, themed);
+        return member;
     }
+    memory = themedBytes;
+    memorySize = themedSize;
+    return themed;
 }
 
 }  // namespace
@@ -411,7 +413,7 @@ BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
     return memory ? LoadIconFromMemory(memory, memorySize, icon) : LoadIconFromFile(diskPath, icon);
 }
 
-BOOL DuiSystem::LoadImageFile(const CString& name, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
+BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image) {
     image = nullptr;
     CString diskPath;
     const BYTE* memory = nullptr;
@@ -422,9 +424,10 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL useEmbeddedColorManageme
         }
         return FALSE;
     }
+    // Every control naming the picture shares one decoded copy.
     if (memory) {
-        TakeThemedPackagePicture(*this, name, memory, memorySize);
+        const CString member = TakeThemedPackagePicture(*this, name, memory, memorySize);
+        return LoadSharedImage(L"zip:" + member, memory, memorySize, image);
     }
-    return memory ? LoadImageFromMemory(memory, memorySize, useEmbeddedColorManagement, image)
-                  : LoadImageFromFile(diskPath, useEmbeddedColorManagement, image);
+    return LoadSharedImageFromFile(diskPath, image);
 }

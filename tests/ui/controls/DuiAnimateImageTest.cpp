@@ -381,4 +381,54 @@ TEST_F(DuiAnimateImageTest, SkinNamesResolveThroughTheSkinTable) {
     EXPECT_EQ(image->GetFrames().size(), 3u);
 }
 
+// A strip has no more frames than columns of pixels; numbers too large for
+// an int are held, not wrapped.
+TEST_F(DuiAnimateImageTest, FrameCountAndTicksAreHeldWithinTheirBounds) {
+    WriteFile("strip.png", test::AsString(test::MakeSolidPng(40, 10, kGifRed)));
+    const struct {
+        const wchar_t* maxindex;
+        const wchar_t* timerCount;
+        int frames;
+        int ticks;
+    } cases[] = {
+        {L"4", L"5", 4, 5},
+        {L"40", L"0", 40, 0},
+        {L"1000", L"16777216", 40, 16777216},
+        {L"99999999999", L"99999999999", 40, 16777216},
+    };
+    for (const auto& c : cases) {
+        CDuiAnimateImage* image =
+            LoadAnimation(L"image=\"strip.png\" maxindex=\"" + std::wstring(c.maxindex) +
+                          L"\" timer-count=\"" + c.timerCount + L"\"");
+        EXPECT_EQ(image->GetMaxIndex(), c.frames) << platform::ToUtf8(c.maxindex);
+        EXPECT_EQ(image->GetFrameWidth(), 40 / c.frames) << platform::ToUtf8(c.maxindex);
+        EXPECT_EQ(image->GetTimerCount(), c.ticks) << platform::ToUtf8(c.timerCount);
+    }
+}
+
+// Frames too many to lie side by side in one bitmap (32,767 pixels wide):
+// the shown frame is kept alone, so every frame still shows in turn.
+TEST_F(DuiAnimateImageTest, FramesTooManyForOneBitmapShowOneAtATime) {
+    const std::uint32_t colors[3] = {kGifRed, kGifGreen, kGifBlue};
+    // 100 cells of 160 x 10; in a 400-pixel control the frames would make a
+    // strip 40,000 pixels wide.
+    WriteFile("long.png", test::AsString(test::MakePng(
+                              16000, 10, [&colors](int x, int) { return colors[(x / 160) % 3]; })));
+    auto* image = dynamic_cast<CDuiAnimateImage*>(
+        Load(LR"(<layout><animateimg name="a" pos="0,0,400,10" image="long.png" maxindex="100" timer-count="1"
+                  run="1" align="center"/></layout>)",
+             L"a"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetMaxIndex(), 100);
+    EXPECT_EQ(image->GetFrameWidth(), 160);
+    for (int frame = 0; frame < 5; ++frame) {
+        PixelCanvas canvas(400, 10, kBack);
+        Paint(image, canvas);
+        EXPECT_EQ(image->GetCachedFrame(), frame);
+        EXPECT_EQ(canvas.At(200, 5), colors[frame % 3]) << "frame " << frame;
+        EXPECT_EQ(canvas.At(100, 5), kBack);
+        EXPECT_EQ(TicksToAdvance(image), 1);
+    }
+}
+
 }  // namespace

@@ -241,3 +241,71 @@ TEST_F(DuiButtonUiTest, TitleChangeAndResizeRenderTheCacheAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fade's frames are bounded: at most 255 steps (one per level of an
+// 8-bit alpha), and as many of them drawn as one bitmap of the button's size
+// holds (32,767 pixels wide, 2^24 pixels of fade frames); a wider button
+// shows the drawn frame nearest above each step.
+TEST_F(DuiButtonUiTest, FadeStepsAndDrawnFramesAreBounded) {
+    const struct {
+        const wchar_t* pos;
+        const wchar_t* maxindex;
+        int steps;
+        int frames;
+    } cases[] = {
+        {L"10,10,90,40", L"10", 10, 10},
+        {L"10,10,90,40", L"255", 255, 255},
+        {L"10,10,90,40", L"100000000", 255, 255},
+        {L"10,10,90,40", L"99999999999", 255, 255},  // not wrapped
+        {L"10,10,90,40", L"-3", 0, 0},
+        {L"10,10,11,4106", L"32000", 255, 255},  // 1 x 4,096: a 259-pixel strip, not 32,004
+        {L"10,10,210,40", L"255", 255, 159},     // 259 frames of 200 would pass 32,767
+        {L"0,0,8000,10", L"50", 50, 0},          // no room beside the state frames
+    };
+    for (const auto& c : cases) {
+        const std::wstring layout =
+            std::wstring(LR"(<layout><button name="b" animate="1" image="strip.png" pos=")") + c.pos +
+            L"\" maxindex=\"" + c.maxindex + L"\"/></layout>";
+        CDuiButton* button = LoadButton(layout.c_str(), L"b");
+        ASSERT_NE(button, nullptr);
+        Paint(button, m_canvas);
+        EXPECT_EQ(button->GetFadeSteps(), c.steps) << c.pos << " " << c.maxindex;
+        EXPECT_EQ(button->GetFadeFrames(), c.frames) << c.pos << " " << c.maxindex;
+        EXPECT_LE(button->GetShownFrame(), button->GetFadeFrames() + 3);
+        ClearLayout();
+    }
+    // The nine-grid corner is a layout number too: held, not wrapped (it was 4).
+    CDuiButton* corner = LoadButton(
+        LR"(<layout><button name="c" image="strip.png" pos="10,10,90,40" img_frame_side="4294967300"/></layout>)",
+        L"c");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->GetFrameSide(), 1 << 24);
+    Paint(corner, m_canvas);
+}
+
+TEST_F(DuiButtonUiTest, AWideButtonFadesThroughTheFramesItCouldDraw) {
+    CDuiButton* button = LoadButton(
+        LR"(<layout><button name="b" animate="1" maxindex="255" pos="10,10,210,40" image="strip.png"/></layout>)",
+        L"b");
+    ASSERT_NE(button, nullptr);
+    Paint(button, m_canvas);
+    Display().MoveMouse(Screen(110, 25));
+    EXPECT_EQ(button->GetFadeIndex(), 127);
+    // Step 127 of 255 shows drawn frame 80 of 159: half red, half green.
+    EXPECT_EQ(button->GetShownFrame(), 83);
+    const std::uint32_t mixed = PixelAfterPaint(button, 110, 25);
+    EXPECT_GT((mixed >> 16) & 0xFF, 0x40u);
+    EXPECT_GT((mixed >> 8) & 0xFF, 0x40u);
+    EXPECT_LT(mixed & 0xFF, 0xA0u);  // not the white under it
+    int ticks = 0;
+    while (button->OnControlTimer() && ticks < 1000) {
+        EXPECT_LE(button->GetShownFrame(), 159 + 3);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 128);
+    EXPECT_EQ(PixelAfterPaint(button, 110, 25), kGreen);
+}
+
+}  // namespace

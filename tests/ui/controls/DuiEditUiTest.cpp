@@ -13,6 +13,7 @@
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/DC.h"
+#include "platform/string/Encoding.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/EditControl.h"
 #include "platform/window/Input.h"
@@ -259,6 +260,26 @@ TEST_F(DuiEditUiTest, TheCharacterLimitBoundsKeysAndCompositionResults) {
     EXPECT_EQ(std::wstring(edit->GetTitle().GetString()), L"1");
     Display().CommitComposition(L"23");
     EXPECT_EQ(std::wstring(edit->GetTitle().GetString()), L"123");
+}
+
+// "maxchar" is read as a layout count: a number too large for an int is held
+// at 2^24 characters instead of wrapping to a small or negative limit.
+TEST_F(DuiEditUiTest, TheCharacterLimitIsHeldNotWrapped) {
+    const struct {
+        const wchar_t* maxchar;
+        int limit;
+    } cases[] = {{L"4", 4}, {L"16777216", 16777216}, {L"4294967297", 16777216}, {L"-4294967295", -1}};
+    for (const auto& c : cases) {
+        FreshDialog();
+        CDuiEdit* edit = LoadEdit(L"maxchar=\"" + std::wstring(c.maxchar) + L"\"");
+        EXPECT_EQ(edit->GetMaxChar(), c.limit) << platform::ToUtf8(c.maxchar);
+    }
+    // Held at 2^24, the limit leaves typing alone (wrapped it was 1).
+    FreshDialog();
+    CDuiEdit* edit = LoadEdit(L"maxchar=\"4294967297\"");
+    Focus(edit);
+    Display().TypeText(L"abcde");
+    EXPECT_EQ(std::wstring(edit->GetTitle().GetString()), L"abcde");
 }
 
 TEST_F(DuiEditUiTest, ShiftArrowsAndThePointerSelectAndTheClipboardCarriesTheText) {

@@ -86,6 +86,27 @@ TEST_F(ProgressUiTest, RunLoopsOneStepEveryTimerCountTicks) {
     EXPECT_EQ(progress->GetValue(), 1);
 }
 
+// A value at the top of the int starts over instead of wrapping to the most
+// negative; a tick count too large for an int is held at 2^24.
+TEST_F(ProgressUiTest, RunStartsOverAtTheTopOfTheIntAndTicksAreHeld) {
+    CDuiProgress* progress =
+        LoadProgress(L"value=\"2147483646\" max-value=\"2147483647\" timer-count=\"1\" run=\"true\"");
+    ASSERT_NE(progress, nullptr);
+    const int expected[] = {0, 1};
+    for (const int value : expected) {
+        EXPECT_TRUE(progress->OnTimer());
+        EXPECT_EQ(progress->GetValue(), value);
+    }
+    progress = LoadProgress(L"value=\"2147483647\" max-value=\"2147483647\" timer-count=\"1\" run=\"true\"");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->OnTimer());
+    EXPECT_EQ(progress->GetValue(), 0);
+
+    progress = LoadProgress(L"timer-count=\"99999999999\" run=\"true\"");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetTimerCount(), 16777216);
+}
+
 TEST_F(ProgressUiTest, RunTakesOnlyTrue) {
     struct Case {
         const wchar_t* value;

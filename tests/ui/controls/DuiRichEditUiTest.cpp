@@ -262,6 +262,18 @@ TEST_F(DuiRichEditUiTest, LimitAndInitialSelectionComeFromTheAttributes) {
     EXPECT_EQ(Text(rich), L"abc");
 }
 
+// A "maxchar" too large for an int is held at 2^24 characters rather than
+// wrapped (4294967297 read as 1 before).
+TEST_F(DuiRichEditUiTest, TheLimitIsHeldNotWrapped) {
+    for (const wchar_t* maxchar : {L"4294967297", L"99999999999"}) {
+        CDuiRichEdit* rich = LoadRich(L"maxchar=\"" + std::wstring(maxchar) + L"\"");
+        EXPECT_EQ(rich->GetMaxChar(), 16777216);
+        LRESULT limit = 0;
+        rich->SendTextMessage(EM_GETLIMITTEXT, 0, 0, &limit);
+        EXPECT_EQ(limit, 16777216);
+    }
+}
+
 TEST_F(DuiRichEditUiTest, AFileOfUtf16TextIsReadWithItsLength) {
     // Three characters and no terminator; the odd last byte is no character.
     const std::string bytes("\xF0\x53\x4D\x7A\xFB\x96\x41", 7);

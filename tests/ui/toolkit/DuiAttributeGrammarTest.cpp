@@ -188,4 +188,31 @@ TEST(DuiAttributeGrammarTest, LayoutNumbers) {
     }
 }
 
+// Counts a draw loops over are held within [least, most]; the most is never
+// above the layout numbers' bound.
+TEST(DuiAttributeGrammarTest, LayoutCounts) {
+    constexpr int kBound = 1 << 24;
+    const struct {
+        const wchar_t* text;
+        int least;
+        int most;
+        int value;
+    } cases[] = {
+        {L"10", 0, 255, 10},
+        {L"255", 0, 255, 255},
+        {L"256", 0, 255, 255},
+        {L"100000000", 0, 255, 255},
+        {L"4294967297", 0, 255, 255},  // not wrapped round to 1
+        {L"-3", 0, 255, 0},
+        {L"abc", 1, 40, 1},
+        {L"-99999999999", -1, kBound, -1},
+        {L"99999999999", -1, kBound, kBound},
+        {L"99999999999", -1, 0x7FFFFFFF, kBound},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseLayoutCount(L"maxindex", c.text, c.least, c.most), c.value)
+            << CString(c.text).GetString();
+    }
+}
+
 }  // namespace

@@ -1,0 +1,140 @@
+// Pictures that several controls name are decoded once and shared: each
+// control still owns its image, the decoded pixels go with the last of them,
+// and the light theme or a file that changed decodes anew.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/centres/ColorCenter.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "support/ColourProbes.h"
+#include "support/ContainerDialogTest.h"
+#include "support/MadeUpImages.h"
+#include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiSystem.h"
+
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kRed;
+
+namespace {
+
+class DuiSharedImageUiTest : public testsupport::ContainerDialogTest {
+protected:
+    void SetUp() override {
+        ContainerDialogTest::SetUp();
+        m_theme = GetColorCenter().m_nTheme;
+        WriteIndex("<res type=\"img\" name=\"PIC\" file=\"skins\\pic.png\"/>\n");
+        WritePicture("skins/pic.png", kRed);
+    }
+    void TearDown() override {
+        GetColorCenter().m_nTheme = m_theme;
+        ContainerDialogTest::TearDown();
+    }
+    void WritePicture(const std::string& relative, std::uint32_t argb) {
+        WriteFile(relative, test::AsString(test::MakeSolidPng(8, 8, argb)));
+    }
+    // Pictures p0..p<n-1> by skin name, then q0..q<n-1> by file name.
+    CDlgBase* OpenPictures(int n) {
+        std::wstring body;
+        for (int i = 0; i < n; ++i) {
+            body += L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,20,20\" skin=\"PIC\"/>";
+            body +=
+                L"<img name=\"q" + std::to_wstring(i) + L"\" pos=\"20,0,40,20\" image=\"skins\\pic.png\"/>";
+        }
+        return OpenDialog(L"<dlg width=\"200\" height=\"100\"><body>" + body + L"</body></dlg>");
+    }
+    std::vector<Gdiplus::Image*> Images(int n) {
+        std::vector<Gdiplus::Image*> images;
+        for (int i = 0; i < n; ++i) {
+            for (const wchar_t* prefix : {L"p", L"q"}) {
+                auto* control = FindAs<CControlBaseFont>((prefix + std::to_wstring(i)).c_str());
+                images.push_back(control != nullptr ? control->GetImage() : nullptr);
+            }
+        }
+        return images;
+    }
+    // The top-left pixel of the image's pixels (opaque colours only).
+    static std::uint32_t Colour(Gdiplus::Image* image) {
+        cairo_surface_t* surface = image->Surface();
+        cairo_surface_flush(surface);
+        return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    }
+    // Every control has an image of its own over one decoded copy.
+    static void ExpectOneCopy(const std::vector<Gdiplus::Image*>& images, std::uint32_t colour) {
+        ASSERT_FALSE(images.empty());
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            ASSERT_NE(images[i], nullptr) << i;
+            EXPECT_EQ(images[i]->Surface(), images[0]->Surface()) << i;
+            EXPECT_EQ(Colour(images[i]), colour) << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_NE(images[i], images[j]);
+            }
+        }
+    }
+    // Removing a dialog from the toolkit deletes it with its controls.
+    void CloseDialog() {
+        DuiSystem::RemoveDuiDialog(m_dialog);
+        Display().RunUntilIdle();
+        m_dialog = nullptr;
+    }
+
+    int m_theme = 0;
+};
+
+TEST_F(DuiSharedImageUiTest, ControlsNamingOnePictureDecodeItOnceAndItGoesWithTheLast) {
+    const long long start = SharedImageDecodeCount();
+    ASSERT_NE(OpenPictures(4), nullptr);
+    EXPECT_EQ(SharedImageDecodeCount() - start, 1);
+    ExpectOneCopy(Images(4), kRed);
+    // A control that means to change its pixels works on a copy.
+    std::unique_ptr<Gdiplus::Image> copy(Images(1)[0]->Clone());
+    EXPECT_NE(copy->Surface(), Images(1)[0]->Surface());
+    EXPECT_EQ(Colour(copy.get()), kRed);
+
+    // Gone with the dialog: the next dialog decodes it again, once.
+    CloseDialog();
+    ASSERT_NE(OpenPictures(4), nullptr);
+    EXPECT_EQ(SharedImageDecodeCount() - start, 2);
+    ExpectOneCopy(Images(4), kRed);
+}
+
+TEST_F(DuiSharedImageUiTest, TheLightThemeAndAChangedFileDecodeAnew) {
+    WritePicture("skins_Light/pic.png", kBlue);
+    const long long start = SharedImageDecodeCount();
+    ASSERT_NE(OpenPictures(3), nullptr);
+    ExpectOneCopy(Images(3), kRed);
+
+    // A theme change reloads every skin: the light picture, decoded once.
+    // The file names in "image" are not reloaded, so keep to the skins.
+    GetColorCenter().m_nTheme = CColorCenter::kLightTheme;
+    DuiSystem::NotifyAllDialogs();
+    std::vector<Gdiplus::Image*> skins;
+    for (int i = 0; i < 3; ++i) {
+        skins.push_back(FindAs<CControlBaseFont>((L"p" + std::to_wstring(i)).c_str())->GetImage());
+    }
+    ExpectOneCopy(skins, kBlue);
+    EXPECT_EQ(SharedImageDecodeCount() - start, 2);
+    EXPECT_EQ(Colour(FindAs<CControlBaseFont>(L"q0")->GetImage()), kRed);
+
+    // Back to the standard theme, after the file changed while the "image"
+    // controls still hold the old picture: the new bytes are decoded.
+    GetColorCenter().m_nTheme = CColorCenter::kStandardTheme;
+    WritePicture("skins/pic.png", kGreen);
+    DuiSystem::NotifyAllDialogs();
+    skins.clear();
+    for (int i = 0; i < 3; ++i) {
+        skins.push_back(FindAs<CControlBaseFont>((L"p" + std::to_wstring(i)).c_str())->GetImage());
+    }
+    ExpectOneCopy(skins, kGreen);
+    EXPECT_EQ(SharedImageDecodeCount() - start, 3);
+    EXPECT_EQ(Colour(FindAs<CControlBaseFont>(L"q0")->GetImage()), kRed);
+}
+
+}  // namespace
