@@ -100,7 +100,7 @@ void CloseDlg::StartExitSequence() {
         return;
     }
     m_pExitRun = std::make_shared<ExitRun>();
-    m_pExitRun->window = ::IsWindow(m_hWnd) ? m_hWnd : nullptr;
+    m_pExitRun->window = m_hWnd;
     m_pExitRun->uiThread = GetCurrentThreadId();
     auto* user = new std::shared_ptr<ExitRun>(m_pExitRun);
     if (timeSetEvent(1, 1, &CloseDlg::ExitSequenceProc, reinterpret_cast<DWORD_PTR>(user), TIME_ONESHOT) ==
@@ -111,7 +111,13 @@ void CloseDlg::StartExitSequence() {
 }
 
 void CloseDlg::FinishExit() {
-    StartExitSequence();
+    if (!m_pExitRun) {
+        // The dialog ended before the sequence began and left no window to
+        // keep responsive: the sequence runs here.
+        m_pExitRun = std::make_shared<ExitRun>();
+        m_pExitRun->uiThread = GetCurrentThreadId();
+        ExitSequenceProc(0, 0, reinterpret_cast<DWORD_PTR>(new std::shared_ptr<ExitRun>(m_pExitRun)), 0, 0);
+    }
     bool quit = false;
     int quitCode = 0;
     while (WaitForSingleObject(m_pExitRun->ended, 0) == WAIT_TIMEOUT) {

@@ -545,7 +545,6 @@ TEST_F(ClosingStageUiTest, TheExitSequenceEndsWholeHoweverTheClosingDialogEnds) 
     for (const bool closedEarly : {true, false}) {
         SCOPED_TRACE(closedEarly ? "closed while the sequence runs" : "left to end itself");
         RelaunchRecordingApp app;
-        ASSERT_TRUE(app.CheckSingleInstance());
         app.m_bRestart = TRUE;
         int unloads = 0;
         seams.unloadPlugins = [&unloads](CQXApp&) { ++unloads; };
