@@ -10,11 +10,13 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/sync/Event.h"
 #include "platform/sync/WaitableObject.h"
 #include "platform/thread/Thread.h"
 #include "platform/thread/WinThread.h"
 #include "platform/timer/MultimediaTimer.h"
 #include "platform/timer/TimerQueue.h"
+#include "platform/window/Message.h"
 #include "platform/window/WinUser.h"
 #include "startup/PatchFileList.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -40,6 +42,17 @@ void StopManager(Manager*& manager) {
 }
 
 }  // namespace
+
+struct CloseDlg::ExitRun {
+    HWND window = nullptr;  // the dialog's, taken on the UI thread; null when it had gone
+    DWORD uiThread = 0;     // woken when the sequence ends
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+    ExitRun() = default;
+    ~ExitRun() { CloseHandle(ended); }
+    ExitRun(const ExitRun&) = delete;
+    ExitRun& operator=(const ExitRun&) = delete;
+};
 
 CloseDlg::CloseDlg() {
     DialogTemplate closing;
@@ -78,8 +91,55 @@ void CloseDlg::OnTimer(UINT_PTR id) {
         InvalidateRect(nullptr, TRUE);
     } else if (id == kTimerStartExit) {
         KillTimer(kTimerStartExit);
-        timeSetEvent(1, 1, &CloseDlg::ExitSequenceProc, reinterpret_cast<DWORD_PTR>(m_hWnd), TIME_ONESHOT);
+        StartExitSequence();
     }
+}
+
+void CloseDlg::StartExitSequence() {
+    if (m_pExitRun) {
+        return;
+    }
+    m_pExitRun = std::make_shared<ExitRun>();
+    m_pExitRun->window = m_hWnd;
+    m_pExitRun->uiThread = GetCurrentThreadId();
+    auto* user = new std::shared_ptr<ExitRun>(m_pExitRun);
+    if (timeSetEvent(1, 1, &CloseDlg::ExitSequenceProc, reinterpret_cast<DWORD_PTR>(user), TIME_ONESHOT) ==
+        0) {
+        // No timer thread: the sequence runs here rather than never.
+        ExitSequenceProc(0, 0, reinterpret_cast<DWORD_PTR>(user), 0, 0);
+    }
+}
+
+void CloseDlg::FinishExit() {
+    if (!m_pExitRun) {
+        // The dialog ended before the sequence began and left no window to
+        // keep responsive: the sequence runs here.
+        m_pExitRun = std::make_shared<ExitRun>();
+        m_pExitRun->uiThread = GetCurrentThreadId();
+        ExitSequenceProc(0, 0, reinterpret_cast<DWORD_PTR>(new std::shared_ptr<ExitRun>(m_pExitRun)), 0, 0);
+    }
+    bool quit = false;
+    int quitCode = 0;
+    while (WaitForSingleObject(m_pExitRun->ended, 0) == WAIT_TIMEOUT) {
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;  // for the loop outside, once this one is done
+                quitCode = static_cast<int>(message.wParam);
+                continue;
+            }
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        if (WaitForSingleObject(m_pExitRun->ended, 0) != WAIT_TIMEOUT) {
+            break;
+        }
+        ::WaitMessage();  // the sequence wakes this thread when it ends
+    }
+    if (quit) {
+        ::PostQuitMessage(quitCode);
+    }
+    ReleaseProcessResources();
 }
 
 void CloseDlg::OnPaint() {
@@ -140,9 +200,14 @@ void CALLBACK CloseDlg::ExitSequenceProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, 
     StopManager(g_pKELTOTcpManager);
     StopManager(g_pRZBTcpManager);
     WriteLog(L"exit sequence finished", LogInfo);
-    if (const auto window = reinterpret_cast<HWND>(user)) {
-        ::PostMessageW(window, kMsgFinalShutdown, 0, 0);
+    // The dialog, when it is still there, runs the final shutdown; when it
+    // went, the closing stage waits for this in FinishExit.
+    const std::unique_ptr<std::shared_ptr<ExitRun>> run(reinterpret_cast<std::shared_ptr<ExitRun>*>(user));
+    SetEvent((*run)->ended);
+    if ((*run)->window != nullptr) {
+        ::PostMessageW((*run)->window, kMsgFinalShutdown, 0, 0);
     }
+    ::PostThreadMessageW((*run)->uiThread, WM_NULL, 0, 0);
 }
 
 LRESULT CloseDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -154,6 +219,16 @@ LRESULT CloseDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CloseDlg::FinalShutdown() {
+    ReleaseProcessResources();
+    KillTimer(kTimerRepaint);
+    EndDialog(IDCANCEL);
+}
+
+void CloseDlg::ReleaseProcessResources() {
+    if (m_bShutDown) {
+        return;
+    }
+    m_bShutDown = true;
     if (auto* app = dynamic_cast<CQXApp*>(AfxGetApp())) {
         app->EndDumpCheckThread();
         if (app->m_hClockTimer) {
@@ -174,6 +249,4 @@ void CloseDlg::FinalShutdown() {
         delete g_pSharedCurl;
         g_pSharedCurl = nullptr;
     }
-    KillTimer(kTimerRepaint);
-    EndDialog(IDCANCEL);
 }

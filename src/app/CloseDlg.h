@@ -5,7 +5,12 @@
 // thread (usage log, exit-time update, behaviour-analysis client, the two
 // TCP managers), which may block on the network. When that is done the
 // thread posts the final-shutdown message back; the dialog then releases
-// what is left on the UI thread and ends itself as cancelled.
+// what is left on the UI thread and ends itself as cancelled. A dialog
+// closed earlier (by its close box) leaves the rest to FinishExit, which
+// the closing stage calls however the dialog ended: the exit sequence and
+// the final shutdown run whole, and once.
+
+#include <memory>
 
 #include "platform/base/WinDef.h"
 #include "platform/mfc/Dialog.h"
@@ -38,9 +43,18 @@ public:
     // The body text after `ticks` ticks: the two lines and (ticks mod 17) dots.
     static CString BodyText(int ticks);
 
-    // The exit sequence; the multimedia timer's callback (user data: the
-    // dialog's window handle, taken on the UI thread: the closing dialog may
-    // go before the sequence ends, and the timer thread never reads it).
+    // After the dialog ended, whatever ended it: starts the exit sequence
+    // when it had not started, waits for its end (handling this thread's
+    // messages meanwhile, as the dialog did) and runs the final shutdown
+    // when the dialog did not. UI thread.
+    void FinishExit();
+
+    // What the exit sequence shares with the dialog; the sequence holds it
+    // to its end, however long the dialog object lives.
+    struct ExitRun;
+    // The exit sequence; the multimedia timer's callback (user data: a heap
+    // std::shared_ptr<ExitRun>, which the sequence frees; the closing dialog
+    // may go before the sequence ends, and the timer thread never reads it).
     static void CALLBACK ExitSequenceProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
                                           DWORD_PTR reserved2);
 
@@ -49,8 +63,14 @@ protected:
     void OnPaint() override;
 
 private:
+    void StartExitSequence();
     // The final shutdown on the UI thread; ends the dialog.
     void FinalShutdown();
+    // The process resources the final shutdown releases; only the first
+    // call does anything.
+    void ReleaseProcessResources();
 
     int m_nTickCounter = 0;
+    std::shared_ptr<ExitRun> m_pExitRun;  // set once the exit sequence started
+    bool m_bShutDown = false;             // the final shutdown's releases ran
 };

@@ -654,6 +654,9 @@ void CQXApp::RunClosingStage() {
     auto closing = std::make_unique<CloseDlg>();
     m_pMainWnd = closing.get();
     closing->DoModal();
+    // The dialog may have been closed before the exit sequence ended (or
+    // began): the sequence and the final shutdown end whole all the same.
+    closing->FinishExit();
     m_pMainWnd = nullptr;
     LogStep(33, L"toolkit release");
     DuiSystem::Release();

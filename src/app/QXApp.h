@@ -143,7 +143,6 @@ public:
     int m_nRZBInfoResult = 0;
     CString m_strModeFile;
     CDlgBase* m_pLoginDlg = nullptr;
-    bool m_bProductReloadAsked = false;
 
 protected:
     // The closing stage: the closing dialog with the exit sequence, the

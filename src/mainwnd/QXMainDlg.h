@@ -242,9 +242,9 @@ private:
     void RunModalAndRemove(WPARAM dialog, LPARAM handler);
     void AskProductReload();
     // The end of a product-tree reload (ProductTreeReloadedMessage): a
-    // failure first ends the reload the user asked for, then the plug-ins
-    // are told.
-    void EndProductReload(bool reloaded);
+    // failure of the user's own reload first ends it, then the plug-ins are
+    // told.
+    void EndProductReload(bool reloaded, bool usersOwn);
     void SendCloudDown(WPARAM text, LPARAM window);
     void RunTelegram(LPARAM request);
     void LoadSplitPageOf(WPARAM control, LPARAM pages);

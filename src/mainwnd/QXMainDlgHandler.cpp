@@ -35,7 +35,7 @@ bool CQXMainDlg::HandleMainHandlerMessage(UINT message, WPARAM wParam, LPARAM lP
             return true;
         case WM_AA_TREE_RELOADED:
             if (m_pMainHandler != nullptr) {
-                m_pMainHandler->OnProductTreeReloaded(wParam != 0);
+                m_pMainHandler->OnProductTreeReloaded(wParam != 0, lParam != 0);
             }
             return true;
         default:

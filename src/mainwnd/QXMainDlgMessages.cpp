@@ -110,7 +110,7 @@ const TradePluginApi* CQXMainDlg::LoadedTrade() {
 
 LRESULT CQXMainDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ProductTreeReloadedMessage()) {
-        EndProductReload(wParam != 0);
+        EndProductReload(wParam != 0, lParam != 0);
         return 1;
     }
     const Services& services = CurrentServices();
@@ -536,11 +536,12 @@ void CQXMainDlg::AskProductReload() {
     RefreshProductTree(new std::function<void(bool)>([](bool reloaded) { CheckProductTreeFiles(reloaded); }));
 }
 
-void CQXMainDlg::EndProductReload(bool reloaded) {
+void CQXMainDlg::EndProductReload(bool reloaded, bool usersOwn) {
     // Before the plug-ins hear of it: their answer to 1295, 1176 and 1304
-    // (1243) must not find a failed reload still marked as asked for, and
-    // report it as done.
-    if (!reloaded) {
+    // (1243) must not find a failed reload of the user's still marked as
+    // asked for, and report it as done. The clock's daily reload that fails
+    // leaves the mark: the user's reload may be waiting behind it.
+    if (!reloaded && usersOwn) {
         m_bProductReloadAsked = false;
     }
     TellProductTreeReloaded(m_hWnd);

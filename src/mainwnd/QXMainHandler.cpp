@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/log/Log_File.h"
+#include "core/system/MainDialogWindow.h"
 #include "mainwnd/PluginHost.h"
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/QXMainDlg.h"
@@ -66,8 +67,8 @@ CControlBase* FindMainControl(CDlgBase* dialog, const CString& name) {
 }
 
 // The application's main window as a handle, taken on the UI thread when a
-// job starts: the job's results go there, and a window that went meanwhile
-// refuses them.
+// portfolio job starts: the job's results go there, and a window that went
+// meanwhile refuses them.
 HWND ApplicationMainWindow() {
     CWnd* main = AfxGetMainWnd();
     return main != nullptr ? main->GetSafeHwnd() : nullptr;
@@ -124,7 +125,7 @@ void StartPortfolioJob(CString* request, LPTIMECALLBACK proc) {
 // ---- Product-tree reload job ------------------------------------------------------------
 
 struct TreeReloadJob {
-    HWND window = nullptr;
+    bool usersOwn = false;  // the user's reload, whose callback the handler keeps
 };
 
 void CALLBACK TreeReloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
@@ -136,17 +137,22 @@ void CALLBACK TreeReloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
         CString connectionError;
         return TCPRZBGetAATree(code, connectionError) == 0;
     });
-    const HWND window = job->window;
-    // The main window hears of the end first and tells the plug-ins itself
-    // (1295, 1176, 1304, and the log line): a failure must end the reload
-    // the user asked for before their answer (1243) can report it as done.
+    // The main dialog published now hears of the end, as after a REST
+    // reload: a display-mode switch during the downloads made a new one.
+    // It hears first and tells the plug-ins itself (1295, 1176, 1304, and
+    // the log line), before 1349: a failure must end the reload the user
+    // asked for before their answer (1243) can report it as done. The send
+    // waits as long as the UI thread takes, which never waits for this job;
+    // a dialog that goes meanwhile refuses it.
     const WPARAM outcome = reloaded ? 1 : 0;
-    if (window == nullptr || ::SendMessageW(window, ProductTreeReloadedMessage(), outcome, 0) == 0) {
+    const LPARAM whose = job->usersOwn ? 1 : 0;
+    LRESULT answer = 0;
+    if (SendToMainDialogWindow(ProductTreeReloadedMessage(), outcome, whose, INFINITE, answer) !=
+            MainDialogSend::Answered ||
+        answer == 0) {
         WriteProductTreeLog(L"更新多筆下單商品失敗", L'M');
     }
-    if (window != nullptr) {
-        ::PostMessageW(window, WM_AA_TREE_RELOADED, outcome, 0);
-    }
+    PostToMainDialogWindow(WM_AA_TREE_RELOADED, outcome, whose);
 }
 
 }  // namespace
@@ -288,14 +294,19 @@ LRESULT CQXMainHandler::OnReconnectProductTree(LPARAM lParam) {
         m_pTreeCallback.reset(callback);
     }
     auto job = std::make_unique<TreeReloadJob>();
-    job->window = ApplicationMainWindow();
+    job->usersOwn = lParam != 0;
     if (timeSetEvent(1, 1, &TreeReloadProc, reinterpret_cast<DWORD_PTR>(job.get()), TIME_ONESHOT) != 0) {
         job.release();  // the timer thread's now
     }
     return 1;
 }
 
-void CQXMainHandler::OnProductTreeReloaded(bool reloaded) {
+void CQXMainHandler::OnProductTreeReloaded(bool reloaded, bool usersOwn) {
+    // The clock's daily reload has no callback: the kept one waits for the
+    // end of the user's reload.
+    if (!usersOwn) {
+        return;
+    }
     std::unique_ptr<TreeCallback> callback = std::move(m_pTreeCallback);
     if (callback != nullptr && *callback) {
         (*callback)(reloaded);

@@ -25,7 +25,7 @@ enum QXMainHandlerMessage : UINT {
     WM_CLOSE_ORDER_WINDOW = 1229,    // -
     WM_PORTFOLIO_DOWNLOADED = 1347,  // heap CStringA* result, to the application's main window
     WM_PORTFOLIO_UPLOADED = 1348,    // heap CStringA* result, to the application's main window
-    WM_AA_TREE_RELOADED = 1349,      // success flag
+    WM_AA_TREE_RELOADED = 1349,      // success flag / 1 when it was the user's reload
 };
 
 class CQXMainHandler : public CDuiHandler {
@@ -59,9 +59,10 @@ public:
     void SetOrderWindowOpen(bool open) { m_bOrderWindowOpen = open; }
     bool IsOrderWindowOpen() const { return m_bOrderWindowOpen; }
 
-    // The end of a product-tree reload (message 1349): the kept callback is
-    // called with the result and dropped.
-    void OnProductTreeReloaded(bool reloaded);
+    // The end of a product-tree reload (message 1349): the end of the
+    // user's reload calls the kept callback with the result and drops it;
+    // the end of the clock's daily reload leaves it.
+    void OnProductTreeReloaded(bool reloaded, bool usersOwn);
 
     // The portfolio jobs of messages 1286 and 1287, each on a one-shot
     // timer thread; the request text is the job's (freed here when the job

@@ -266,12 +266,13 @@ public:
 // the dialog's own thread, posted from any other, so that no thread waits for
 // the UI thread, which may be waiting for it (the closing dialog deletes the
 // clock's timer so).
-void TellMainDialogReloaded(bool reloaded) {
+void TellMainDialogReloaded(bool reloaded, bool usersOwn) {
     const WPARAM outcome = reloaded ? 1 : 0;
+    const LPARAM whose = usersOwn ? 1 : 0;
     if (const HWND own = OwnMainDialogWindow())
-        SendMessageW(own, ProductTreeReloadedMessage(), outcome, 0);
+        SendMessageW(own, ProductTreeReloadedMessage(), outcome, whose);
     else
-        PostToMainDialogWindow(ProductTreeReloadedMessage(), outcome, 0);
+        PostToMainDialogWindow(ProductTreeReloadedMessage(), outcome, whose);
 }
 
 }  // namespace
@@ -327,7 +328,7 @@ void RefreshProductTree(std::function<void(bool)>* callback) {
     });
     // A display-mode switch during the downloads may have made a new main
     // dialog: the one published now is told.
-    TellMainDialogReloaded(reloaded);
+    TellMainDialogReloaded(reloaded, callback != nullptr);
     if (callback != nullptr) {
         (*callback)(reloaded);
         delete callback;

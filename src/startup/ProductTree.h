@@ -90,19 +90,22 @@ using ProductTreeLogWriter = void (*)(CString, wchar_t, bool);
 void SetProductTreeLog(ProductTreeLogWriter writer);
 void WriteProductTreeLog(const CString& text, wchar_t mark);
 
-// The end of a reload, told to the main dialog (wParam 1 when the reload
-// succeeded, 0 when it failed) before anyone else: it forgets a failed
-// reload that the user asked for, then answers with TellProductTreeReloaded.
-// A REST reload tells the dialog published at its end, a telegram reload the
-// main window that asked for it.
+// The end of a reload, told to the main dialog published when its downloads
+// have ended (a display-mode switch meanwhile may have made a new one),
+// before anyone else: wParam 1 when the reload succeeded, 0 when it failed;
+// lParam 1 when it was the user's own reload (the one with a callback), 0
+// for the clock's daily one. The dialog forgets a failed reload of the
+// user's, then answers with TellProductTreeReloaded. REST and telegram
+// reloads alike.
 UINT ProductTreeReloadedMessage();
 // Sends the main dialog 1295, posts it 1176 and 1304 and logs the result.
 void TellProductTreeReloaded(HWND mainDialog);
 
 // The reload the main window asks for, or the clock at the daily reload time
-// from its own thread; owns the callback. Over REST the reload runs here and
-// its end goes to the published main dialog of that moment; over telegrams
-// the published main dialog is asked for it (1188).
+// from its own thread (without a callback); owns the callback. Over REST the
+// reload runs here; over telegrams the published main dialog is asked for
+// it (1188) and its main handler's job runs it. Either way its end goes to
+// the main dialog published when the downloads have ended.
 void RefreshProductTree(std::function<void(bool)>* callback);
 // The completion check of a reload: shows "商品資料尚不齊全" when a recorded
 // file is missing, or "商品重載失敗" (and resets the tree timestamp) when the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -536,16 +537,36 @@ TEST_F(QXAppE2eTest, EnforcedExecutableUpdateStartsTheNewProgramOnce) {
             .at("ok")
             .as_bool());
 
+    // The new program may still be running when the old one has ended: its
+    // file is watched from before the start.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, m_folder.Path().c_str(), IN_CLOSE_WRITE), 0);
+
     EXPECT_EQ(Run(), 0);
 
     // The old program ended at once; the new one ran exactly once.
     const std::vector<std::wstring> lines = Log();
     EXPECT_FALSE(Contains(lines, L"Step 17: reload switch and colour tables"));
-    for (int i = 0; i < 200 && !fs::exists(mark); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // The script makes the file before it writes its line: the line is
+    // waited for, each time a file of the folder is closed after writing.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string marks = ReadText(mark);
+    while (marks.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 1))) > 0) {
+            alignas(inotify_event) char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+        }
+        marks = ReadText(mark);
     }
-    ASSERT_TRUE(fs::exists(mark));
-    const std::string marks = ReadText(mark);
+    close(watch);
+    ASSERT_NE(marks.find('\n'), std::string::npos) << "no line of the new program after 30 s; its file "
+                                                   << (fs::exists(mark) ? "holds \"" : "is missing")
+                                                   << (fs::exists(mark) ? marks + "\"" : std::string());
     EXPECT_EQ(std::count(marks.begin(), marks.end(), '\n'), 1) << marks;
     EXPECT_NE(ReadText(Program("USER/UPDATE/UpdateNote.ini")).find("ver=9.0.0"), std::string::npos);
 }

@@ -27,6 +27,7 @@
 #include "platform/sync/KernelObject.h"
 #include "platform/sync/Mutex.h"
 #include "platform/timer/MultimediaTimer.h"
+#include "platform/timer/TimerQueue.h"
 #include "platform/window/Window.h"
 #include "startup/ClientIdentity.h"
 #include "startup/RZB.h"
@@ -473,10 +474,14 @@ public:
     int relaunches = 0;
     bool lockFreeAtRelaunch = false;
     bool closingDialogGoneAtRelaunch = false;
+    std::function<void()> atRelaunch;  // what the test looks at then
 
 protected:
     bool Relaunch() override {
         ++relaunches;
+        if (atRelaunch) {
+            atRelaunch();
+        }
         const HANDLE probe = CreateMutexW(nullptr, TRUE, L"Global\\ZEP");
         lockFreeAtRelaunch = probe != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
         CloseHandle(probe);
@@ -526,6 +531,50 @@ TEST_F(ClosingStageUiTest, RestartRelaunchesOnceAfterTheClosingDialogWithTheLock
     // A closing stage without a request starts nothing.
     app.RunClosingStage();
     EXPECT_EQ(app.relaunches, 1);
+}
+
+// The closing dialog is closed (as by its close box) while the exit sequence
+// still runs, or is left to end itself. Either way the sequence ends whole
+// and the final shutdown runs once, before the toolkit's release and the
+// relaunch: the clock's timer and its queue are deleted, the plug-ins
+// unloaded.
+TEST_F(ClosingStageUiTest, TheExitSequenceEndsWholeHoweverTheClosingDialogEnds) {
+    StartupSeams& seams = GetStartupSeams();
+    const std::function<void()> savedStop = seams.stopBehaviorAnalysisClient;
+    const std::function<void(CQXApp&)> savedUnload = seams.unloadPlugins;
+    for (const bool closedEarly : {true, false}) {
+        SCOPED_TRACE(closedEarly ? "closed while the sequence runs" : "left to end itself");
+        RelaunchRecordingApp app;
+        app.m_bRestart = TRUE;
+        int unloads = 0;
+        seams.unloadPlugins = [&unloads](CQXApp&) { ++unloads; };
+        // The sequence's step that stops the behaviour-analysis client
+        // closes the dialog; the sequence goes on.
+        seams.stopBehaviorAnalysisClient = [&app, closedEarly] {
+            if (closedEarly) {
+                ::PostMessageW(app.m_pMainWnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+            }
+        };
+        app.m_hTimerQueue = CreateTimerQueue();
+        ASSERT_NE(app.m_hTimerQueue, nullptr);
+        ASSERT_TRUE(CreateTimerQueueTimer(
+            &app.m_hClockTimer, app.m_hTimerQueue, [](PVOID, BOOLEAN) {}, nullptr, 3600000, 3600000, 0));
+        int unloadsAtRelaunch = -1;
+        bool clockGoneAtRelaunch = false;
+        app.atRelaunch = [&] {
+            unloadsAtRelaunch = unloads;
+            clockGoneAtRelaunch = app.m_hClockTimer == nullptr && app.m_hTimerQueue == nullptr;
+        };
+
+        app.RunClosingStage();
+
+        EXPECT_EQ(app.relaunches, 1);
+        EXPECT_EQ(unloadsAtRelaunch, 1);
+        EXPECT_TRUE(clockGoneAtRelaunch);
+        EXPECT_EQ(unloads, 1);
+    }
+    seams.stopBehaviorAnalysisClient = savedStop;
+    seams.unloadPlugins = savedUnload;
 }
 
 // ---- The login run ---------------------------------------------------------------

@@ -297,4 +297,56 @@ TEST_F(ProductTreeReloadUiTest, AFailedReloadIsReportedOnceAndNeverAsDone) {
     }
 }
 
+// The user asks for a reload while the clock's daily reload runs; the
+// daily one fails (a tree file refused) and the user's, which waited behind
+// it, works. The daily reload's end does not end the user's: the user sees
+// "商品重載完成!" once, and no failure.
+TEST_F(ProductTreeReloadUiTest, AUsersReloadBehindAFailedDailyReloadIsReportedAsDone) {
+    StartupState state;
+    ASSERT_NO_FATAL_FAILURE(PrepareSession());
+    g_pluginCalls.clear();
+    boxes.clear();
+    g_answeringMainDialog = m_dialog->GetSafeHwnd();
+    ResetEvent(m_clockReloadEnded);
+    // The daily reload's list request is held until the user's reload waits
+    // for it, and its first tree file is refused. The user's list request is
+    // held in turn until the daily reload has ended, so that the daily
+    // reload's end waits in the queue while the user's reload ends.
+    const long long mark = Sim().Mark();
+    ASSERT_GE(Sim().HoldNext("/v1/getTree", testsupport::kGuardMs), 0);
+    ASSERT_GE(Sim().AddFault(
+                  R"({"kind":"status","server":"https","path":"/files/tree/a.tree","status":404,"times":1})"),
+              0);
+    StartClockReload();
+    ASSERT_TRUE(Sim().WaitHeld("/v1/getTree", mark, testsupport::kGuardMs));
+    const long long usersMark = Sim().Mark();
+    ASSERT_GE(Sim().HoldNext("/v1/getTree", testsupport::kGuardMs), 0);
+    std::thread releaser([this, usersMark] {
+        if (WaitForSingleObject(m_clockReloadEnded, testsupport::kGuardMs) == WAIT_OBJECT_0 &&
+            Sim().WaitHeld("/v1/getTree", usersMark, testsupport::kGuardMs))
+            Sim().ReleaseHeld();
+    });
+    m_dialog->SendMessage(kUserAsksForReload, 0, 0);
+    releaser.join();
+    DeleteTimerQueueTimer(m_queue, m_clockReload, INVALID_HANDLE_VALUE);
+    Display().RunUntilIdle();
+
+    const auto lists = Sim().Events(R"({"type":"http","path":"/v1/getTree"})", mark);
+    ASSERT_EQ(lists.size(), 2u) << "both reloads asked for the list";
+    std::vector<std::wstring> shown;
+    for (const testsupport::MessageBoxSeen& box : boxes) {
+        const std::size_t time = box.text.find(L"\n\n");
+        shown.push_back(time == std::wstring::npos ? box.text : box.text.substr(time + 2));
+    }
+    EXPECT_EQ(shown, (std::vector<std::wstring>{
+                         L"是否要重新下載報價商品檔?\n按下[確認]會短暫斷線\n花費數秒鐘進行商品重載。",
+                         L"商品重載完成!"}));
+    EXPECT_EQ(std::count(g_pluginCalls.begin(), g_pluginCalls.end(), std::wstring(L"log M 商品重載成功!")),
+              1);
+    // Both reloads told the plug-ins.
+    EXPECT_EQ(std::count(g_pluginCalls.begin(), g_pluginCalls.end(), std::wstring(L"reload 1176")), 2);
+    EXPECT_EQ(m_folder.ReadFile("DAT/TREE/a.tree"), "tree a v1");
+    EXPECT_EQ(Note(L"AATreetimestamp"), "20261214000002");
+}
+
 }  // namespace
