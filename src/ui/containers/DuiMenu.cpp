@@ -249,15 +249,7 @@ BOOL CDuiMenu::LoadControls(CRect, DuiXmlNode node) {
         if (!m_vecRowNodes.empty() || CString(tag) == L"item") {
             m_vecRowNodes.push_back(child);
         }
-        CControlBase* control = CreateControl(tag);
-        if (control == nullptr) {
-            return;
-        }
-        if (!control->Load(child)) {
-            delete control;
-            return;
-        }
-        (control->IsClassName(L"area") ? m_vecArea : m_vecControl).push_back(control);
+        LoadControl(child);
     });
     m_bInit = TRUE;
     return TRUE;

@@ -187,23 +187,25 @@ int CDlgPopup::Load(DuiXmlNode element, BOOL loadChildren) {
 }
 
 BOOL CDlgPopup::LoadControls(CRect, DuiXmlNode node) {
-    DuiSystem::ForEachXmlChild(node, [this](DuiXmlNode child) {
-        const LPCWSTR tag = child.Name();
-        if (tag == nullptr || *tag == L'\0') {
-            return;
-        }
-        CControlBase* control = CreateControl(tag);
-        if (control == nullptr) {
-            return;
-        }
-        if (!control->Load(child)) {
-            delete control;
-            return;
-        }
-        (control->IsClassName(L"area") ? m_vecArea : m_vecControl).push_back(control);
-    });
+    DuiSystem::ForEachXmlChild(node, [this](DuiXmlNode child) { LoadControl(child); });
     m_bInit = TRUE;
     return TRUE;
+}
+
+void CDlgPopup::LoadControl(DuiXmlNode child) {
+    const LPCWSTR tag = child.Name();
+    if (tag == nullptr || *tag == L'\0') {
+        return;
+    }
+    CControlBase* control = CreateControl(tag);
+    if (control == nullptr) {
+        return;
+    }
+    if (!control->Load(child)) {
+        delete control;
+        return;
+    }
+    (control->IsClassName(L"area") ? m_vecArea : m_vecControl).push_back(control);
 }
 
 BOOL CDlgPopup::LoadXmlFile(const CString& name) {

@@ -63,6 +63,9 @@ public:
     // ---- Operations the popups add ---------------------------------------------------
     virtual void InitUI(CRect rcClient);
     virtual BOOL LoadControls(CRect rc, DuiXmlNode node);
+    // One child element of the layout made into a control of the popup (an
+    // "area" among the areas); an unknown or failed element is left out.
+    void LoadControl(DuiXmlNode child);
     virtual void DrawWindow(CDC& /*dc*/, CRect /*rcClient*/) {}
     virtual void DrawWindowTop(CDC& /*dc*/, CRect /*rcClient*/) {}
     virtual BOOL OnPopupMouseMove(CPoint) { return FALSE; }
