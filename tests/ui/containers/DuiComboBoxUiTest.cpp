@@ -2,7 +2,8 @@
 // the room it is given, a clicked row becomes the value and reaches the
 // handlers, rows are deleted only with a delete image, the selection and the
 // items come back from the layout state, and a combo box that goes away
-// while its drop-down is open is never reached by it again.
+// while its drop-down is open is never reached by it again, nor a dialog
+// closed with the drop-down open left with it deleted twice.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "ui/containers/PopupList.h"
 #include "ui/controls/VornelEdit4Dui.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
@@ -309,6 +311,39 @@ TEST_F(DuiComboBoxUiTest, ARemovedComboBoxIsNeverReachedByItsDropDown) {
     }
     Display().RunUntilIdle();
     EXPECT_EQ(Count(MSG_COMBO_SELECT), 0);
+}
+
+// A dialog that goes away while a drop-down is open takes the drop-down with
+// it: the list is deleted once, by its own window's end, whichever way the
+// dialog goes (its close button's end request, or removed at once).
+TEST_F(DuiComboBoxUiTest, ADialogClosedWithItsDropDownOpenDeletesTheListOnce) {
+    struct Case {
+        const char* how;
+        void (*close)(CDlgBase* dialog);
+    };
+    const Case cases[] = {
+        {"removed", [](CDlgBase* dialog) { DuiSystem::RemoveDuiDialog(dialog); }},
+        {"closed", [](CDlgBase* dialog) { dialog->DoClose(); }},
+        {"removed with the list's close pending",
+         [](CDlgBase* dialog) {
+             dialog->CloseDlgPopup();
+             DuiSystem::RemoveDuiDialog(dialog);
+         }},
+    };
+    for (const Case& c : cases) {
+        Open(L"");
+        CPopupList* list = PressCombo();
+        ASSERT_NE(list, nullptr) << c.how;
+        const HWND hwnd = list->GetSafeHwnd();
+        ASSERT_TRUE(::IsWindow(hwnd)) << c.how;
+        CDlgBase* dialog = m_dialog;
+        m_dialog = nullptr;
+        combo = nullptr;
+        c.close(dialog);
+        Display().RunUntilIdle();
+        EXPECT_FALSE(::IsWindow(hwnd)) << c.how;
+        EXPECT_EQ(DuiSystem::GetDuiDialogCount(), 0) << c.how;
+    }
 }
 
 }  // namespace
