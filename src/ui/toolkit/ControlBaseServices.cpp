@@ -221,8 +221,7 @@ void CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BO
         return;
     }
     if (!popup->Create(CWnd::FromHandle(m_hWnd), rect, messageId)) {
-        delete popup;  // never created: still ours to delete
-        return;
+        return;  // a failed creation has deleted the popup, as its window's end would
     }
     m_pWndPopup = popup;
     m_hWndPopup = popup->GetSafeHwnd();

@@ -24,8 +24,8 @@ void CDlgBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL s
         return;
     }
     if (!popup->Create(this, rect, messageId)) {
-        // Never created: the popup is still ours to delete.
-        delete popup;
+        // A failed creation has ended the popup as its window's end would
+        // (it deletes itself then): nothing is left to delete.
         m_pWndPopup = nullptr;
         return;
     }

@@ -29,6 +29,14 @@ private:
     int* m_deleted;
 };
 
+// A popup whose window cannot be made: a failed creation ends the object
+// as the end of its window would.
+class RefusedPopup : public CountedPopup {
+public:
+    using CountedPopup::CountedPopup;
+    BOOL PreCreateWindow(CREATESTRUCT&) override { return FALSE; }
+};
+
 // A control that records the scrolls it gets.
 class ScrollProbe : public CControlBase {
 public:
@@ -259,6 +267,25 @@ TEST_F(DlgPopupUiTest, DialogKeepsOnePopupAndForgetsOneThatClosedItself) {
 }  // namespace
 
 namespace {
+
+// A popup whose creation failed has deleted itself already, whoever opened it.
+TEST_F(DlgPopupUiTest, APopupThatCannotBeCreatedIsDeletedOnce) {
+    CDlgBase* dialog = DuiSystem::CreateDuiDialog(
+        L"<?xml version=\"1.0\"?><dlg width=\"300\" height=\"200\"><body>"
+        L"<rect name=\"r\" pos=\"0,0,50,50\"/></body></dlg>",
+        nullptr, L"", FALSE);
+    ASSERT_NE(dialog, nullptr);
+    int deleted = 0;
+    dialog->OpenDlgPopup(new RefusedPopup(&deleted), CRect(10, 10, 60, 60), 1030);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(dialog->GetOpenPopup(), nullptr);
+    CControlBase* control = DuiSystem::FindControlByName(dialog, L"r");
+    ASSERT_NE(control, nullptr);
+    control->OpenDlgPopup(new RefusedPopup(&deleted), CRect(10, 10, 60, 60), 1030, TRUE);
+    EXPECT_EQ(deleted, 2);
+    control->CloseDlgPopup();  // nothing open
+    Display().RunUntilIdle();
+}
 
 TEST_F(DlgPopupUiTest, DeletingAnOpenPopupClosesItsWindowOnce) {
     int deleted = 0;
