@@ -29,6 +29,9 @@
 //   state_dialog     a dialog's saved layout state read back
 //                    (CDlgBase::LoadLayoutState) with n <div> panels in its body
 //   state_layout     the same with one split <layout> of n <layout-div> divs
+//   state_panel      the same with one <div> panel holding n named <div>
+//                    panels (CDuiPanel::LoadState: each child finds its own
+//                    member in the panel's state)
 //   panel_virtual_height  a panel with "virtual-height" of n <rect> children
 //   panel_split_page   a split page of n <rect> children loaded into a panel
 //                      that holds such a page already (CDuiPanel::LoadSplitPage)
@@ -820,6 +823,14 @@ double ImagesOnePicture(int n) {
     return seconds;
 }
 
+double StatePanel(int n) {
+    std::wstring body = L"<div name=\"outer\" pos=\"0,0,-0,-0\">";
+    for (int i = 0; i < n; ++i) {
+        body += L"<div name=\"c" + Number(i) + L"\" pos=\"0,0,10,10\"/>";
+    }
+    return StateRoundTrip(body + L"</div>");
+}
+
 struct Shape {
     const char* name;
     int n;  // standard size
@@ -847,6 +858,7 @@ const std::vector<Shape>& Shapes() {
         {"dialog_resize", 4000, DialogResize},
         {"state_dialog", 10000, StateDialog},
         {"state_layout", 10000, StateLayout},
+        {"state_panel", 10000, StatePanel},
         {"panel_virtual_height", 5000, PanelVirtualHeight},
         {"panel_split_page", 10000, PanelSplitPage},
         {"panel_destroy", 65536, PanelDestroy},

@@ -268,6 +268,8 @@ void CDuiTabCtrl::LoadState(const rapidjson::Value& value) {
     }
     // A selection may have replaced panels: walk a copy.
     const std::vector<CControlBase*> children = m_vecControl;
+    // Each child finds its own member: by a table made once, not one by one.
+    const DuiStateLookup lookup(state);
     for (CControlBase* child : children) {
         child->LoadState(state);
     }

@@ -2,6 +2,7 @@
 // and its handler's state under the panel's name. Names and strings are in
 // the ANSI code page, as the whole state document is.
 
+#include <optional>
 #include <string>
 
 #include "platform/string/Encoding.h"
@@ -40,6 +41,12 @@ void CDuiPanel::LoadState(const rapidjson::Value& value) {
         return;
     }
     const rapidjson::Value& state = found->value;
+    // Each child finds its own member: by a table made once, not one by one
+    // (a single child's lookup needs none).
+    std::optional<DuiStateLookup> lookup;
+    if (m_vecControl.size() > 1) {
+        lookup.emplace(state);
+    }
     for (CControlBase* child : m_vecControl) {
         child->LoadState(state);
     }

@@ -30,8 +30,8 @@ inline CString StateString(const rapidjson::Value& value) {
 }
 
 // While it lives, the members of one state object are found by name in a
-// table made once, so that the n children of a dialog, panel or split
-// layout, each finding its own member, take n steps rather than n times the
+// table made once, so that the n children of a dialog, panel or tab
+// control, each finding its own member, take n steps rather than n times the
 // members. Lookups nest (the innermost table of an object answers); each
 // lives on the stack of the loading call, while the object is not changed.
 class DuiStateLookup {

@@ -18,6 +18,7 @@
 #include "support/MadeUpImages.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/containers/FunctionTabCtrl.h"
+#include "ui/controls/DuiEdit.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -404,6 +405,29 @@ TEST_F(DuiTabCtrlUiTest, TheStateKeyIsTheNameInTheAnsiCodePage) {
     rapidjson::Document saved(rapidjson::kObjectType);
     tabs->SaveState(saved, saved.GetAllocator());
     EXPECT_EQ(Compact(saved).rfind("{\"\xA4\xC0\xAD\xB6\":{\"select\":1", 0), 0u) << Compact(saved);
+}
+
+TEST_F(DuiTabCtrlUiTest, ATabNameWrittenTwiceInTheStateReadsItsFirstMember) {
+    ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+  <tabctrl name="tabs" pos="0,0,-0,-0" tab-height="24" item-width="80">
+    <tab name="a" title="A" pos="0,25,-0,-0"><edit name="e" pos="0,0,100,20"/></tab>
+    <tab name="b" title="B" pos="0,25,-0,-0"><edit name="f" pos="0,0,100,20"/></tab>
+  </tabctrl>
+</body></dlg>)"),
+              nullptr);
+    auto* tabs = FindAs<CDuiTabCtrl>(L"tabs");
+    auto* first = FindAs<CDuiEdit>(L"e");
+    auto* second = FindAs<CDuiEdit>(L"f");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    rapidjson::Document document;
+    document.Parse(
+        R"({"tabs":{"a":{"e":{"text":"one"}},"b":{"f":{"text":"three"}},"a":{"e":{"text":"two"}}}})");
+    ASSERT_FALSE(document.HasParseError());
+    tabs->LoadState(document);
+    EXPECT_EQ(first->GetTitle(), CString(L"one"));
+    EXPECT_EQ(second->GetTitle(), CString(L"three"));
 }
 
 TEST_F(DuiTabCtrlUiTest, AVerticalStripStacksItsTabsDownTheLeft) {

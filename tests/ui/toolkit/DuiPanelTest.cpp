@@ -409,6 +409,15 @@ TEST_F(DuiPanelTest, LayoutStateRoundTrip) {
     panel->LoadState(other);
     EXPECT_EQ(handler->loaded, "");
 
+    // A child's name written twice: its first member is the one read.
+    rapidjson::Document twice;
+    twice.Parse(
+        "{\"P\":{\"\xB3\xF8\xBB\xF9\":{\"handler\":{\"rows\":1}},"
+        "\"\xB3\xF8\xBB\xF9\":{\"handler\":{\"rows\":2}}}}");
+    ASSERT_FALSE(twice.HasParseError());
+    panel->LoadState(twice);
+    EXPECT_EQ(handler->loaded, "{\"rows\":1}");
+
     // An invisible panel writes nothing at all, not even its "xml".
     panel->SetVisible(FALSE);
     rapidjson::Document empty;
