@@ -364,18 +364,27 @@ public:
     int changes = 0;
 };
 
+// A probe hosted by the item of a node under a collapsed top-level node.
+TreeVisibilityProbe* HostProbeUnderAHiddenNode(CDuiTreeCtrl* tree) {
+    const int top = tree->InsertNode(0, L"top", -1, 0, 0, TRUE);
+    const int hidden = tree->InsertNode(top, L"hidden");
+    if (!tree->SetSubItem(hidden, 0, L"h")) {
+        return nullptr;
+    }
+    auto* probe = new TreeVisibilityProbe(tree->GetHWND(), tree);
+    tree->AddControl(probe);
+    tree->GetItemInfo(hidden, 0)->vecControl.push_back(probe);
+    return probe;
+}
+
 // An insertion lays out the nodes from the first one it moved (or one
 // changed since the last layout), not the whole tree: the control of a
 // hidden node near the top is hidden once however many nodes follow.
 TEST_F(DuiTreeCtrlUiTest, InsertionsLayOutOnlyTheNodesTheyMove) {
     auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
     ASSERT_NE(tree, nullptr);
-    const int top = tree->InsertNode(0, L"top", -1, 0, 0, TRUE);
-    const int hidden = tree->InsertNode(top, L"hidden");
-    ASSERT_TRUE(tree->SetSubItem(hidden, 0, L"h"));
-    auto* probe = new TreeVisibilityProbe(m_hwnd, tree);
-    tree->AddControl(probe);
-    tree->GetItemInfo(hidden, 0)->vecControl.push_back(probe);
+    TreeVisibilityProbe* probe = HostProbeUnderAHiddenNode(tree);
+    ASSERT_NE(probe, nullptr);
     for (int i = 0; i < 50; ++i) {
         tree->InsertNode(0, L"n");
     }
@@ -496,12 +505,8 @@ TEST_F(DuiTreeCtrlUiTest, ItemsPastTheElementBoundAreLeftOutWithOneLogLine) {
 TEST_F(DuiTreeCtrlUiTest, ColumnsAddedAtTheEndLayOutNoNodeAgain) {
     auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
     ASSERT_NE(tree, nullptr);
-    const int top = tree->InsertNode(0, L"top", -1, 0, 0, TRUE);
-    const int hidden = tree->InsertNode(top, L"hidden");
-    ASSERT_TRUE(tree->SetSubItem(hidden, 0, L"h"));
-    auto* probe = new TreeVisibilityProbe(m_hwnd, tree);
-    tree->AddControl(probe);
-    tree->GetItemInfo(hidden, 0)->vecControl.push_back(probe);
+    TreeVisibilityProbe* probe = HostProbeUnderAHiddenNode(tree);
+    ASSERT_NE(probe, nullptr);
     tree->InsertNode(0, L"n");
     ASSERT_FALSE(probe->GetVisible());
     for (int i = 0; i < 20; ++i) {
