@@ -1,7 +1,9 @@
 #include "mainwnd/QXMainHandler.h"
 
 #include <cwchar>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/log/Log_File.h"
 #include "core/system/MainDialogWindow.h"
@@ -410,17 +412,15 @@ LRESULT CQXMainHandler::ShowMainMenu(const CString& buttonName) {
     DpiScale(shift);
     POINT corner{rect.right - shift, rect.bottom};
     button->ClientToScreen(corner);
-    auto* menu = new CDuiMenu(DuiSystem::GetDefaultFont(CString()), 14, 0);
-    menu->SetAutoClose(FALSE);
-    menu->SetParent(button);
-    if (!menu->LoadXmlFile(L"menu_main", dialog, corner.x, corner.y, MSG_POPUP_MENU) ||
-        menu->GetSafeHwnd() == nullptr) {
+    // Ours until its window exists; a menu that got none is deleted there.
+    auto owned = std::make_unique<CDuiMenu>(DuiSystem::GetDefaultFont(CString()), 14, 0);
+    owned->SetAutoClose(FALSE);
+    owned->SetParent(button);
+    CDuiMenu* menu = CDlgPopup::GiveToWindow(std::move(owned), [&](CDuiMenu& made) {
+        return made.LoadXmlFile(L"menu_main", dialog, corner.x, corner.y, MSG_POPUP_MENU);
+    });
+    if (menu == nullptr) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"Main menu could not be opened");
-        if (menu->GetSafeHwnd() != nullptr) {
-            menu->DestroyWindow();  // a menu with a window deletes itself
-        } else {
-            delete menu;
-        }
         return 1;
     }
     menu->ShowWindow(SW_SHOW);
