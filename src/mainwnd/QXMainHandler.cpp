@@ -1,7 +1,9 @@
 #include "mainwnd/QXMainHandler.h"
 
 #include <cwchar>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/log/Log_File.h"
 #include "core/system/MainDialogWindow.h"
@@ -9,7 +11,6 @@
 #include "mainwnd/QXDlg.h"
 #include "mainwnd/QXMainDlg.h"
 #include "mainwnd/ToolbarSplit.h"
-#include "platform/mfc/WinApp.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Numeric.h"
 #include "platform/timer/MultimediaTimer.h"
@@ -66,18 +67,12 @@ CControlBase* FindMainControl(CDlgBase* dialog, const CString& name) {
     return dialog->GetBaseControl(name);
 }
 
-// The application's main window as a handle, taken on the UI thread when a
-// portfolio job starts: the job's results go there, and a window that went
-// meanwhile refuses them.
-HWND ApplicationMainWindow() {
-    CWnd* main = AfxGetMainWnd();
-    return main != nullptr ? main->GetSafeHwnd() : nullptr;
-}
-
-// Posts a heap result; the result is freed here when nobody took it.
+// Posts a heap result to the main dialog published when the job ends (a
+// display-mode switch during the job made a new one); the result is freed
+// here when no main dialog took it. Any thread.
 template <typename T>
-void PostResult(HWND window, UINT message, std::unique_ptr<T> result) {
-    if (window != nullptr && ::PostMessageW(window, message, reinterpret_cast<WPARAM>(result.get()), 0)) {
+void PostResultToMainDialog(UINT message, std::unique_ptr<T> result) {
+    if (PostToMainDialogWindow(message, reinterpret_cast<WPARAM>(result.get()), 0)) {
         result.release();  // the receiver's now
     }
 }
@@ -86,26 +81,25 @@ void PostResult(HWND window, UINT message, std::unique_ptr<T> result) {
 
 struct PortfolioJob {
     std::unique_ptr<CString> request;
-    HWND window = nullptr;
 };
 
 void CALLBACK PortfolioDownloadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     std::unique_ptr<PortfolioJob> job(reinterpret_cast<PortfolioJob*>(user));
     std::string reply;
     TCPMemberGetPortfolio(*job->request, reply);
-    PostResult(job->window, WM_PORTFOLIO_DOWNLOADED, std::make_unique<CStringA>(reply.c_str()));
+    PostResultToMainDialog(WM_PORTFOLIO_DOWNLOADED, std::make_unique<CStringA>(reply.c_str()));
 }
 
 void CALLBACK PortfolioUploadProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     std::unique_ptr<PortfolioJob> job(reinterpret_cast<PortfolioJob*>(user));
     std::string reply;
     if (!TCPMemberSetPortfolio(*job->request, reply)) {
-        PostResult(
-            job->window, WM_SHOW_MESSAGE,
+        PostResultToMainDialog(
+            WM_SHOW_MESSAGE,
             std::make_unique<CString>(L"自選股上傳失敗!\n請確認您的網路是否正常，\n或稍後再進行編輯，謝謝!"));
         WriteLogTag(L"上傳自選股失敗 => 網路異常!", L'E');
     }
-    PostResult(job->window, WM_PORTFOLIO_UPLOADED, std::make_unique<CStringA>(reply.c_str()));
+    PostResultToMainDialog(WM_PORTFOLIO_UPLOADED, std::make_unique<CStringA>(reply.c_str()));
 }
 
 void StartPortfolioJob(CString* request, LPTIMECALLBACK proc) {
@@ -114,7 +108,6 @@ void StartPortfolioJob(CString* request, LPTIMECALLBACK proc) {
     if (job->request == nullptr) {
         return;
     }
-    job->window = ApplicationMainWindow();
     if (timeSetEvent(1, 1, proc, reinterpret_cast<DWORD_PTR>(job.get()), TIME_ONESHOT) != 0) {
         job.release();  // the timer thread's now
     } else {
@@ -410,17 +403,15 @@ LRESULT CQXMainHandler::ShowMainMenu(const CString& buttonName) {
     DpiScale(shift);
     POINT corner{rect.right - shift, rect.bottom};
     button->ClientToScreen(corner);
-    auto* menu = new CDuiMenu(DuiSystem::GetDefaultFont(CString()), 14, 0);
-    menu->SetAutoClose(FALSE);
-    menu->SetParent(button);
-    if (!menu->LoadXmlFile(L"menu_main", dialog, corner.x, corner.y, MSG_POPUP_MENU) ||
-        menu->GetSafeHwnd() == nullptr) {
+    // Ours until its window exists; a menu that got none is deleted there.
+    auto owned = std::make_unique<CDuiMenu>(DuiSystem::GetDefaultFont(CString()), 14, 0);
+    owned->SetAutoClose(FALSE);
+    owned->SetParent(button);
+    CDuiMenu* menu = CDlgPopup::GiveToWindow(std::move(owned), [&](CDuiMenu& made) {
+        return made.LoadXmlFile(L"menu_main", dialog, corner.x, corner.y, MSG_POPUP_MENU);
+    });
+    if (menu == nullptr) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"Main menu could not be opened");
-        if (menu->GetSafeHwnd() != nullptr) {
-            menu->DestroyWindow();  // a menu with a window deletes itself
-        } else {
-            delete menu;
-        }
         return 1;
     }
     menu->ShowWindow(SW_SHOW);

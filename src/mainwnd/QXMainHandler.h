@@ -23,8 +23,8 @@ struct QuotePluginApi;
 enum QXMainHandlerMessage : UINT {
     WM_OPEN_ORDER_WINDOW = 1228,     // heap SOrderRecord* / 1 from the handler
     WM_CLOSE_ORDER_WINDOW = 1229,    // -
-    WM_PORTFOLIO_DOWNLOADED = 1347,  // heap CStringA* result, to the application's main window
-    WM_PORTFOLIO_UPLOADED = 1348,    // heap CStringA* result, to the application's main window
+    WM_PORTFOLIO_DOWNLOADED = 1347,  // heap CStringA* result, to the main dialog published at the job's end
+    WM_PORTFOLIO_UPLOADED = 1348,    // heap CStringA* result, to the main dialog published at the job's end
     WM_AA_TREE_RELOADED = 1349,      // success flag / 1 when it was the user's reload
 };
 

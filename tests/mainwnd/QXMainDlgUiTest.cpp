@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <cwchar>
@@ -22,10 +23,13 @@
 #include "core/centres/SingletonManager.h"
 #include "mainwnd/MainClock.h"
 #include "mainwnd/PluginHost.h"
+#include "mainwnd/QXDlg.h"
 #include "mainwnd/QXMainDlg.h"
+#include "mainwnd/QXMainHandler.h"
 #include "net/BASocketManager.h"
 #include "net/BehaviorAnalysis.h"
 #include "net/CheckConnect.h"
+#include "net/KELTOTcpManager.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/string/Encoding.h"
 #include "platform/sync/Event.h"
@@ -294,6 +298,66 @@ TEST_F(QXMainDlgUiTest, ADailyReloadOutlastingAModeSwitchTellsTheNewMainWindow) 
         app.m_pMainWnd = nullptr;
         DuiSystem::RemoveDuiDialog(second);
     }
+}
+
+// The portfolio jobs (1286, 1287) wait on their timers, which fire when the
+// test's clock moves, while the display mode switches: their results (1347,
+// 1348) and the failed upload's box (1353, told first) then reach the new
+// main dialog, whether or not the main-window loop has made it the
+// application's main window yet; nothing is lost on the window that went.
+TEST_F(QXMainDlgUiTest, PortfolioResultsOutlastingAModeSwitchReachTheNewMainWindow) {
+    ASSERT_EQ(g_pKELTOTcpManager, nullptr);  // no member centre: the upload fails
+    const HANDLE neverSet = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (const bool madeMainWindow : {true, false}) {
+        SCOPED_TRACE(madeMainWindow ? "the application's main window" : "not yet the application's");
+        CWinApp app;
+        CQXMainDlg* first = Open(true);
+        app.m_pMainWnd = first;
+        first->SendMessage(1286, reinterpret_cast<WPARAM>(new CString(L"G1")), 0);
+        first->SendMessage(1287, reinterpret_cast<WPARAM>(new CString(L",\"data\":\"2330\"}")), 0);
+
+        // The main-window loop lets the window go and makes the next mode's.
+        app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(first);
+        CQXMainDlg* second = Open(true);
+        if (madeMainWindow) {
+            app.m_pMainWnd = second;
+        }
+        const HWND secondHwnd = second->GetSafeHwnd();
+        Clock().Advance(1);
+
+        // What reaches the new main dialog, taken off its queue; the heap
+        // results are its own and freed here.
+        std::vector<UINT> told;
+        std::wstring box;
+        for (DWORD waited = 0; told.size() < 3 && waited < testsupport::kGuardMs; ++waited) {
+            MSG message{};
+            while (told.size() < 3 && ::PeekMessageW(&message, nullptr, 1347, 1353, PM_REMOVE)) {
+                EXPECT_EQ(message.hwnd, secondHwnd);
+                told.push_back(message.message);
+                if (message.message == WM_SHOW_MESSAGE) {
+                    std::unique_ptr<CString> text(reinterpret_cast<CString*>(message.wParam));
+                    box = text != nullptr ? text->GetString() : L"";
+                } else if (message.message == WM_PORTFOLIO_DOWNLOADED ||
+                           message.message == WM_PORTFOLIO_UPLOADED) {
+                    delete reinterpret_cast<CStringA*>(message.wParam);
+                }
+            }
+            if (told.size() < 3) {
+                WaitForSingleObject(neverSet, 1);
+            }
+        }
+        ASSERT_EQ(told.size(), 3u);
+        EXPECT_EQ(std::count(told.begin(), told.end(), WM_PORTFOLIO_DOWNLOADED), 1);
+        const auto boxAt = std::find(told.begin(), told.end(), WM_SHOW_MESSAGE);
+        const auto uploadedAt = std::find(told.begin(), told.end(), WM_PORTFOLIO_UPLOADED);
+        EXPECT_LT(boxAt, uploadedAt);
+        EXPECT_NE(uploadedAt, told.end());
+        EXPECT_EQ(box, L"自選股上傳失敗!\n請確認您的網路是否正常，\n或稍後再進行編輯，謝謝!");
+        app.m_pMainWnd = nullptr;
+        DuiSystem::RemoveDuiDialog(second);
+    }
+    CloseHandle(neverSet);
 }
 
 // The behaviour-analysis client and the event collector ask for the server

@@ -1,5 +1,5 @@
 // The main handler's jobs against the simulator: the portfolio download and
-// upload report their results to the application's main window, a failed
+// upload report their results to the published main dialog, a failed
 // upload tells the user first; the product-tree reload over telegram 207
 // tells the plug-ins and ends with its result, which reaches the kept
 // callback.
@@ -80,6 +80,7 @@ protected:
         m_app.m_pMainWnd = &m_main;
     }
     void TearDown() override {
+        WithdrawMainDialogWindow(m_hwnd);  // when a test published it
         m_app.m_pMainWnd = nullptr;
         m_main.m_hWnd = nullptr;
         DeleteServerManagers();
@@ -136,6 +137,7 @@ protected:
 
 TEST_F(QXMainHandlerNetTest, PortfolioResultsReachTheMainWindowAndAFailedUploadIsToldFirst) {
     UseMemberCentre();
+    PublishMainDialogWindow(m_hwnd);
     CQXMainHandler::StartPortfolioUpload(new CString(L",\"data\":\"2330,2317\"}"));
     auto taken = TakeUntil(WM_PORTFOLIO_UPLOADED);
     ASSERT_EQ(taken.size(), 1u);

@@ -32,6 +32,7 @@
 #include "support/DialogTestKit.h"
 #include "support/MadeUpImages.h"
 #include "support/PluginStandIns.h"
+#include "support/PopupWindows.h"
 #include "ui/containers/DuiLayout.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -245,6 +246,24 @@ TEST_F(QXMainHandlerUiTest, MainMenuOpensUnderItsButtonAndAModeItemSwitchesMode)
             c.mode);
         Close(dialog);
     }
+}
+
+// A main menu whose window cannot be made is deleted once, by the handler
+// that opened it, and nothing shows; the button opens it the next time.
+TEST_F(QXMainHandlerUiTest, AMainMenuWhoseWindowCannotBeMadeIsDeletedOnceAndTheButtonStillOpensIt) {
+    CQXMainDlg* dialog = Open(0);
+    CControlBase* button = dialog->GetBaseControl(L"button.menu");
+    ASSERT_NE(button, nullptr);
+    {
+        const testsupport::RefusedPopupWindows refused;
+        ClickControl(button);
+    }
+    EXPECT_TRUE(testsupport::PopupsWithWindows().empty());
+    CDuiMenu* menu = OpenMainMenu(dialog);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsWindowVisible());
+    menu->DestroyWindow();
+    Close(dialog);
 }
 
 TEST_F(QXMainHandlerUiTest, OrderButtonOpensTheOrderWindowAndThenClosesIt) {

@@ -2,11 +2,11 @@
 // The main dialog's window (CQXMainDlg) as its UI thread publishes it: when
 // the window is made, and withdrawn before the window goes (a display-mode
 // switch makes a new one). The clock's timer thread, the product-tree
-// reloads and the behaviour-analysis client reach the main dialog only
-// through this handle, never through the window object, which the UI thread
-// deletes on a switch; they post only while it is published, so nothing of
-// theirs reaches a window that is going, and a message sent to one that went
-// meanwhile is refused.
+// reloads, the portfolio jobs and the behaviour-analysis client reach the
+// main dialog only through this handle, never through the window object,
+// which the UI thread deletes on a switch; they post only while it is
+// published, so nothing of theirs reaches a window that is going, and a
+// message sent to one that went meanwhile is refused.
 
 #include "platform/window/WinUser.h"
 

@@ -1,6 +1,8 @@
 #include "ui/containers/MenuItem.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
@@ -490,10 +492,11 @@ void CMenuItem::ShowSubMenu() {
     if (owner == nullptr) {
         return;
     }
-    auto* menu = new CDuiMenu(DuiSystem::GetDefaultFont(CString()), 14, 0);
-    menu->SetAutoClose(FALSE);
-    menu->SetParent(this);
-    menu->SetRowHoverColor(m_clrHover);
+    // Ours until its window exists; a sub-menu that got none is deleted there.
+    auto owned = std::make_unique<CDuiMenu>(DuiSystem::GetDefaultFont(CString()), 14, 0);
+    owned->SetAutoClose(FALSE);
+    owned->SetParent(this);
+    owned->SetRowHoverColor(m_clrHover);
 
     const CRect itemRect(m_rc);
     const int itemWidth = itemRect.Width();
@@ -511,54 +514,44 @@ void CMenuItem::ShowSubMenu() {
     owner->SetAutoClose(FALSE);
     CPoint corner(itemRect.right, itemRect.top);
     owner->ClientToScreen(&corner);
-    menu->SetItemStates(owner->GetItemStates());
+    owned->SetItemStates(owner->GetItemStates());
 
-    BOOL opened = FALSE;
-    if (!source.IsEmpty()) {
-        if (menu->LoadXmlFile(source, ownerWnd, corner.x, corner.y, MSG_POPUP_MENU, m_strName) &&
-            menu->GetSafeHwnd() != nullptr) {
-            CRect rc;
-            menu->GetWindowRect(&rc);
-            if (rc.right > GetSystemMetrics(SM_CXSCREEN)) {
-                rc.OffsetRect(-(rc.Width() + itemWidth), 0);
-            }
-            if (rc.bottom > GetSystemMetrics(SM_CYSCREEN)) {
-                rc.OffsetRect(0, corner.y + itemRect.Height() - rc.bottom);
-            }
-            opened = TRUE;
-            menu->MoveWindow(&rc);
+    CDuiMenu* menu = CDlgPopup::GiveToWindow(std::move(owned), [&](CDuiMenu& made) -> BOOL {
+        if (!source.IsEmpty()) {
+            return made.LoadXmlFile(source, ownerWnd, corner.x, corner.y, MSG_POPUP_MENU, m_strName);
         }
-    } else if (!content.IsEmpty()) {
-        if (menu->LoadXmlContent(content, ownerWnd, corner.x, corner.y, MSG_POPUP_MENU, m_strName) &&
-            menu->GetSafeHwnd() != nullptr) {
-            CRect rc;
-            menu->GetWindowRect(&rc);
-            bool toLeft = true;
-            auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE));
-            if (dialog != nullptr && dialog->GetXmlFile() == L"xml\\dlg_main_lite.xml") {
-                MONITORINFO info{};
-                info.cbSize = sizeof(info);
-                GetMonitorInfoW(MonitorFromWindow(owner->GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &info);
-                toLeft = rc.left + rc.Width() / 2 > info.rcWork.right;
-            }
-            if (toLeft) {
-                rc.OffsetRect(-(rc.Width() + itemWidth), 0);
-            }
-            opened = TRUE;
-            menu->MoveWindow(&rc);
-        }
-    }
-    if (!opened) {
-        // Never shown: it is still ours. The menu it belongs to closes on
-        // deactivation again, as before.
+        return !content.IsEmpty() &&
+               made.LoadXmlContent(content, ownerWnd, corner.x, corner.y, MSG_POPUP_MENU, m_strName);
+    });
+    if (menu == nullptr) {
+        // Never shown. The menu it belongs to closes on deactivation again,
+        // as before.
         owner->SetAutoClose(ownerAutoClose);
-        if (menu->GetSafeHwnd() != nullptr) {
-            menu->DestroyWindow();
-        } else {
-            delete menu;
-        }
         return;
     }
+    CRect rc;
+    menu->GetWindowRect(&rc);
+    if (!source.IsEmpty()) {
+        if (rc.right > GetSystemMetrics(SM_CXSCREEN)) {
+            rc.OffsetRect(-(rc.Width() + itemWidth), 0);
+        }
+        if (rc.bottom > GetSystemMetrics(SM_CYSCREEN)) {
+            rc.OffsetRect(0, corner.y + itemRect.Height() - rc.bottom);
+        }
+    } else {
+        bool toLeft = true;
+        auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(TRUE));
+        if (dialog != nullptr && dialog->GetXmlFile() == L"xml\\dlg_main_lite.xml") {
+            MONITORINFO info{};
+            info.cbSize = sizeof(info);
+            GetMonitorInfoW(MonitorFromWindow(owner->GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &info);
+            toLeft = rc.left + rc.Width() / 2 > info.rcWork.right;
+        }
+        if (toLeft) {
+            rc.OffsetRect(-(rc.Width() + itemWidth), 0);
+        }
+    }
+    menu->MoveWindow(&rc);
     m_pPopupMenu = menu;
     m_hPopupMenu = menu->GetSafeHwnd();
     menu->ShowWindow(SW_SHOW);

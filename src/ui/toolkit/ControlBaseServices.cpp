@@ -2,6 +2,8 @@
 // around it: the owning dialog or panel host, repaints, tooltips, focus and
 // tab order.
 
+#include <memory>
+
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
@@ -217,11 +219,12 @@ void CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BO
         ::ClientToScreen(m_hWnd, &corner);
     }
     rect.OffsetRect(corner.x - rect.left, corner.y - rect.top);
+    // Ours until its window exists; one that got none is deleted there.
+    popup = CDlgPopup::GiveToWindow(std::unique_ptr<CDlgPopup>(popup), [&](CDlgPopup& made) {
+        return made.Create(CWnd::FromHandle(m_hWnd), rect, messageId);
+    });
     if (popup == nullptr) {
         return;
-    }
-    if (!popup->Create(CWnd::FromHandle(m_hWnd), rect, messageId)) {
-        return;  // a failed creation has deleted the popup, as its window's end would
     }
     m_pWndPopup = popup;
     m_hWndPopup = popup->GetSafeHwnd();

@@ -3,6 +3,8 @@
 // dialog's "bkimg", its "crbk" colour, or the user's window skin.
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/gdi/DC.h"
 #include "platform/mfc/FileDialog.h"
@@ -272,10 +274,12 @@ BOOL CDlgBase::OnSkinButton() {
     CRect rect(button->GetRect());
     rect.OffsetRect(-95, rect.Height());
     ClientToScreen(&rect);
-    auto* chooser = new CDlgSkin();
-    chooser->LoadXmlFile(DuiSystem::Instance()->GetXmlFile(L"dlg_skin"));
-    if (!chooser->Create(this, rect, MSG_POPUP_SKIN)) {
-        delete chooser;  // no window: it cannot delete itself
+    // Ours until its window exists; a chooser that got none is deleted there.
+    auto owned = std::make_unique<CDlgSkin>();
+    owned->LoadXmlFile(DuiSystem::Instance()->GetXmlFile(L"dlg_skin"));
+    CDlgSkin* chooser = CDlgPopup::GiveToWindow(
+        std::move(owned), [&](CDlgSkin& made) { return made.Create(this, rect, MSG_POPUP_SKIN); });
+    if (chooser == nullptr) {
         return FALSE;
     }
     return chooser->ShowWindow(SW_SHOW);

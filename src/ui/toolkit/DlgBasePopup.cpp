@@ -1,5 +1,7 @@
 // The one popup a dialog opens for its controls.
 
+#include <memory>
+
 #include "platform/mfc/Wnd.h"
 #include "platform/window/Window.h"
 #include "ui/toolkit/DlgBase.h"
@@ -18,17 +20,15 @@ CDlgPopup* CDlgBase::GetOpenPopup() const {
 void CDlgBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show) {
     CloseDlgPopup();
     ClientToScreen(&rect);
-    m_pWndPopup = popup;
+    m_pWndPopup = nullptr;
     m_hWndPopup = nullptr;
+    // Ours until its window exists; one that got none is deleted there.
+    popup = CDlgPopup::GiveToWindow(std::unique_ptr<CDlgPopup>(popup),
+                                    [&](CDlgPopup& made) { return made.Create(this, rect, messageId); });
     if (popup == nullptr) {
         return;
     }
-    if (!popup->Create(this, rect, messageId)) {
-        // A failed creation has ended the popup as its window's end would
-        // (it deletes itself then): nothing is left to delete.
-        m_pWndPopup = nullptr;
-        return;
-    }
+    m_pWndPopup = popup;
     m_hWndPopup = popup->GetSafeHwnd();
     if (show) {
         popup->ShowWindow(SW_SHOW);

@@ -3,6 +3,8 @@
 // state as JSON.
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "platform/file/FileSystem.h"
 #include "platform/string/Encoding.h"
@@ -66,20 +68,18 @@ void CDlgBase::ShowTrayMenu() {
     SetForegroundWindow();
     POINT cursor{0, 0};
     ::GetCursorPos(&cursor);
-    auto* menu = new CDuiMenu(DuiSystem::GetDefaultFont(CString()), 14, 0);
-    menu->SetAutoClose(FALSE);
-    menu->SetParent(this);
+    // Ours until its window exists; a menu that got none is deleted there.
+    auto owned = std::make_unique<CDuiMenu>(DuiSystem::GetDefaultFont(CString()), 14, 0);
+    owned->SetAutoClose(FALSE);
+    owned->SetParent(this);
     if (m_pTrayHandler != nullptr) {
-        menu->SetDuiHandler(m_pTrayHandler);
+        owned->SetDuiHandler(m_pTrayHandler);
     }
-    if (!menu->LoadXmlFile(menuName, this, cursor.x, cursor.y, MSG_POPUP_MENU) ||
-        menu->GetSafeHwnd() == nullptr) {
+    CDuiMenu* menu = CDlgPopup::GiveToWindow(std::move(owned), [&](CDuiMenu& made) {
+        return made.LoadXmlFile(menuName, this, cursor.x, cursor.y, MSG_POPUP_MENU);
+    });
+    if (menu == nullptr) {
         DuiSystem::LogEvent(DuiLogger::LevelError, L"Tray menu %s could not be opened", menuName.GetString());
-        if (menu->GetSafeHwnd() != nullptr) {
-            menu->DestroyWindow();  // the popup deletes itself with its window
-        } else {
-            delete menu;
-        }
         return;
     }
     // Above the cursor, kept on the screen.

@@ -379,6 +379,20 @@ void CDlgPopup::RecheckHover() {
 
 // ---- Window -----------------------------------------------------------------------------------
 
+namespace {
+
+thread_local bool t_refusePopupWindows = false;
+
+}  // namespace
+
+void CDlgPopup::RefuseWindowsForTesting(bool refuse) {
+    t_refusePopupWindows = refuse;
+}
+
+BOOL CDlgPopup::PreCreateWindow(CREATESTRUCT& create) {
+    return !t_refusePopupWindows && CWnd::PreCreateWindow(create);
+}
+
 BOOL CDlgPopup::Create(CWnd* owner, CRect rect, UINT messageId) {
     const LPCTSTR className = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
     m_point = rect.TopLeft();
@@ -389,8 +403,14 @@ BOOL CDlgPopup::Create(CWnd* owner, CRect rect, UINT messageId) {
     }
     DpiScaleXY(m_nWidth, m_nHeight);
     const DWORD exStyle = WS_EX_TOOLWINDOW | (m_bTopMost ? WS_EX_TOPMOST : 0);
-    return CreateEx(exStyle, className, L"", WS_POPUP, m_point.x, m_point.y, m_nWidth, m_nHeight,
-                    owner != nullptr ? owner->GetSafeHwnd() : nullptr, nullptr);
+    // A window that cannot be made (an owner that is no longer a window) or
+    // that ends while it is being made leaves the popup to the caller, who
+    // still holds it: the popup must outlive that end.
+    m_bCreating = true;
+    const BOOL created = CreateEx(exStyle, className, L"", WS_POPUP, m_point.x, m_point.y, m_nWidth,
+                                  m_nHeight, owner != nullptr ? owner->GetSafeHwnd() : nullptr, nullptr);
+    m_bCreating = false;
+    return created;
 }
 
 int CDlgPopup::OnCreate(LPCREATESTRUCT create) {
@@ -780,7 +800,7 @@ void CDlgPopup::OnDestroy() {
 
 void CDlgPopup::PostNcDestroy() {
     CWnd::PostNcDestroy();
-    if (!m_bDeleting) {
+    if (!m_bDeleting && !m_bCreating) {
         delete this;
     }
 }

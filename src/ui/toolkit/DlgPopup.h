@@ -10,7 +10,13 @@
 // Two owners: the owner window given to Create (window messages go there)
 // and the owner object set with SetParent (control events go there through
 // SendMessageToOwner).
+//
+// A popup is its opener's until its window exists, and from then on its
+// window's: a window that could not be made (or went while being made)
+// never deletes the popup, so every opener hands its new popup to
+// GiveToWindow, which deletes it when no window came of it.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -96,7 +102,22 @@ public:
     BOOL LoadXmlFile(const CString& name);
     CControlBase* CreateControl(LPCTSTR className);
     // Makes the hidden window at the screen rectangle; the opener shows it.
+    // On failure the popup is still the caller's.
     BOOL Create(CWnd* owner, CRect rect, UINT messageId);
+    // Runs makeWindow(popup) (Create, or a menu's load, which creates the
+    // window). When it succeeded with a window, the window owns the popup
+    // from now on and the popup is returned; otherwise the popup is deleted
+    // here and null returned.
+    template <class Popup, class MakeWindow>
+    static Popup* GiveToWindow(std::unique_ptr<Popup> popup, MakeWindow&& makeWindow) {
+        if (popup == nullptr || !makeWindow(*popup) || popup->GetSafeHwnd() == nullptr) {
+            return nullptr;
+        }
+        return popup.release();  // deleted by the end of its window
+    }
+    // Tests: popup windows made on this thread are refused while set, as
+    // when their owner is no longer a window.
+    static void RefuseWindowsForTesting(bool refuse);
     BOOL CloseWindow();
     CControlBase* GetControlById(UINT id);
     CControlBase* GetControl(const CString& name);
@@ -121,6 +142,7 @@ public:
     const CString& GetXmlFileName() const { return m_strXmlFile; }
 
 protected:
+    BOOL PreCreateWindow(CREATESTRUCT& create) override;
     int OnCreate(LPCREATESTRUCT create) override;
     void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) override;
     LRESULT OnNcHitTest(CPoint) override { return HTCLIENT; }
@@ -182,4 +204,5 @@ protected:
     UINT m_uTimerAnimation = 0;
     CString m_strXmlFile;
     bool m_bDeleting = false;  // the destructor is running
+    bool m_bCreating = false;  // inside Create: a window ending now was never the popup's owner
 };

@@ -1,5 +1,8 @@
 // The toolkit's one-call popup menu under a control.
 
+#include <memory>
+#include <utility>
+
 #include "platform/mfc/Wnd.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/ControlBase.h"
@@ -13,10 +16,11 @@ CDuiMenu* DuiSystem::ShowPopupMenu(const CString& layout, CControlBase* control,
     if (control == nullptr) {
         return nullptr;
     }
-    auto* menu = new CDuiMenu(GetDefaultFont(CString()), 14, 0);
+    // Ours until its window exists; a menu that got none is deleted there.
+    auto owned = std::make_unique<CDuiMenu>(GetDefaultFont(CString()), 14, 0);
     // Not closed by losing activation while it is being set up.
-    menu->SetAutoClose(FALSE);
-    menu->SetParent(control);
+    owned->SetAutoClose(FALSE);
+    owned->SetParent(control);
 
     const RECT rc = control->GetRect();
     POINT point;
@@ -38,28 +42,24 @@ CDuiMenu* DuiSystem::ShowPopupMenu(const CString& layout, CControlBase* control,
     }
     CWnd* owner = ownerHwnd != nullptr ? CWnd::FromHandle(ownerHwnd) : nullptr;
 
-    BOOL made = FALSE;
-    if (!layout.IsEmpty()) {
-        made = menu->LoadXmlFile(layout, owner, point.x, point.y, MSG_POPUP_MENU, CString());
-    } else {
-        made = menu->Create(owner, point.x, point.y, MSG_POPUP_MENU);
-        if (made) {
-            menu->SetFrameSize(frameSize);
-            menu->SetFrameWidth(frameWidth);
-            menu->SetMenuWidth(menuWidth);
-            menu->SetItemHeight(itemHeight);
-            menu->SetLeftMargin(leftMargin);
-            menu->SetBackImage(L"skin:IDB_MENU_BACK");
+    CDuiMenu* menu = CDlgPopup::GiveToWindow(std::move(owned), [&](CDuiMenu& made) -> BOOL {
+        if (!layout.IsEmpty()) {
+            return made.LoadXmlFile(layout, owner, point.x, point.y, MSG_POPUP_MENU, CString());
         }
-    }
-    if (!made || menu->GetSafeHwnd() == nullptr) {
+        if (!made.Create(owner, point.x, point.y, MSG_POPUP_MENU)) {
+            return FALSE;
+        }
+        made.SetFrameSize(frameSize);
+        made.SetFrameWidth(frameWidth);
+        made.SetMenuWidth(menuWidth);
+        made.SetItemHeight(itemHeight);
+        made.SetLeftMargin(leftMargin);
+        made.SetBackImage(L"skin:IDB_MENU_BACK");
+        return TRUE;
+    });
+    if (menu == nullptr) {
         // Nobody would ever close or delete a menu without a window.
         LogEvent(4, L"Popup menu %s could not be opened", layout.GetString());
-        if (menu->GetSafeHwnd() != nullptr) {
-            menu->DestroyWindow();
-        } else {
-            delete menu;
-        }
         return nullptr;
     }
     if (initialiser) {

@@ -11,6 +11,7 @@
 
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
+#include "../../support/PopupWindows.h"
 #include "platform/display/Surface.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/window/Input.h"
@@ -510,6 +511,34 @@ TEST_F(DuiMenuUiTest, SubMenuOpensOnHoverClosesOnAnotherItemAndWithItsParent) {
     EXPECT_EQ(m_closeNotices.size(), 3u);
 }
 
+// A sub-menu whose window cannot be made is deleted by the item that opened
+// it, once; its menu closes on deactivation again, and the item opens the
+// sub-menu the next time it can be made.
+TEST_F(DuiMenuUiTest, ASubMenuWhoseWindowCannotBeMadeIsDeletedOnceAndTheItemStaysUsable) {
+    CDuiMenu* menu = OpenMenu("refused.xml", kSubMenuXml);
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* recent = Item(menu, L"recent");
+    ASSERT_NE(recent, nullptr);
+    {
+        const testsupport::RefusedPopupWindows refused;
+        Display().MoveMouse(Centre(menu, recent));
+        Display().RunUntilIdle();
+    }
+    EXPECT_EQ(recent->GetSubMenu(), nullptr);
+    EXPECT_EQ(testsupport::PopupsWithWindows(), std::vector<CDlgPopup*>{menu});
+    EXPECT_TRUE(menu->IsAutoClose());
+    EXPECT_TRUE(m_closeNotices.empty());
+
+    Display().MoveMouse(Centre(menu, Item(menu, L"open")));
+    Display().MoveMouse(Centre(menu, recent));
+    CDuiMenu* sub = recent->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->IsWindowVisible());
+    menu->CloseWindow();
+    Display().RunUntilIdle();
+    EXPECT_TRUE(testsupport::PopupsWithWindows().empty());
+}
+
 // An item's sub-menu is the first element of its name in document order,
 // looked for depth first however deep the elements before it nest.
 TEST_F(DuiMenuUiTest, SubMenuIsFoundPastDeeplyNestedElements) {
@@ -966,6 +995,39 @@ TEST_F(ShowPopupMenuUiTest, AMenuThatCannotLoadIsNotLeftBehind) {
                                  nullptr, 0, 0, 0, 0, 0, [&](CDuiMenu*) { ++initialised; });
     EXPECT_EQ(menu, nullptr);
     EXPECT_EQ(initialised, 0);
+}
+
+// A menu whose window cannot be made, from a layout or built in code, is
+// deleted once by the opener, its initialiser is not called and nothing
+// shows; the next menu opens.
+TEST_F(ShowPopupMenuUiTest, AMenuWhoseWindowCannotBeMadeIsDeletedOnceAndNothingShows) {
+    m_folder.Write("xml/menu_tools.xml", R"(<?xml version="1.0"?><menu><item title="One"/></menu>)");
+    CDlgBase* dialog = MakeDialog();
+    ASSERT_NE(dialog, nullptr);
+    CControlBase* opener = DuiSystem::FindControlByName(dialog, L"opener");
+    ASSERT_NE(opener, nullptr);
+    for (const wchar_t* layout : {L"menu_tools.xml", L""}) {
+        SCOPED_TRACE(platform::ToUtf8(layout));
+        int initialised = 0;
+        CDuiMenu* menu = nullptr;
+        {
+            const testsupport::RefusedPopupWindows refused;
+            menu = DuiSystem::ShowPopupMenu(layout, opener, 0, nullptr, 0, 0, 120, 24, 20,
+                                            [&](CDuiMenu*) { ++initialised; });
+        }
+        EXPECT_EQ(menu, nullptr);
+        EXPECT_EQ(initialised, 0);
+        Display().RunUntilIdle();
+        EXPECT_TRUE(testsupport::PopupsWithWindows().empty());
+
+        menu = DuiSystem::ShowPopupMenu(layout, opener, 0, nullptr, 0, 0, 120, 24, 20,
+                                        [&](CDuiMenu*) { ++initialised; });
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(initialised, 1);
+        EXPECT_TRUE(menu->IsWindowVisible());
+        menu->DestroyWindow();
+        Display().RunUntilIdle();
+    }
 }
 
 TEST_F(DuiMenuUiTest, CapturedMenuWithItsSubMenu) {

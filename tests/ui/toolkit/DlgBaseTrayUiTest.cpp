@@ -10,6 +10,7 @@
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
 #include "../../support/MadeUpImages.h"
+#include "../../support/PopupWindows.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Input.h"
@@ -224,6 +225,27 @@ TEST_F(DlgBaseTrayUiTest, TrayMenuThatCannotLoadLeavesNoWindow) {
     EXPECT_EQ(OpenMenu(), nullptr);
     // The named menu replaces "menu_tray" even when it cannot be found.
     EXPECT_EQ(main->GetTrayMenuName(), CString(L"menu_missing"));
+}
+
+// A tray menu whose window cannot be made is deleted once, by the dialog
+// that opened it, and nothing shows; the next right click opens the menu.
+TEST_F(DlgBaseTrayUiTest, ATrayMenuWhoseWindowCannotBeMadeIsDeletedOnceAndTheNextClickOpensIt) {
+    CDlgBase* main = Build("0");
+    ASSERT_NE(main, nullptr);
+    SetCursorPos(500, 400);
+    {
+        const testsupport::RefusedPopupWindows refused;
+        ClickIcon(main, platform::MouseButton::Right);
+        Display().RunUntilIdle();
+    }
+    EXPECT_TRUE(testsupport::PopupsWithWindows().empty());
+
+    ClickIcon(main, platform::MouseButton::Right);
+    CDuiMenu* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsWindowVisible());
+    menu->DestroyWindow();
+    Display().RunUntilIdle();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
 #include "../../support/MadeUpImages.h"
+#include "../../support/PopupWindows.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
@@ -203,6 +204,21 @@ TEST_F(DlgSkinUiTest, OpensUnderTheSkinButtonOnThePicturePage) {
     EXPECT_TRUE(chooser->IsImagePageShown());
     EXPECT_TRUE(chooser->GetControl(L"skin.box.image")->GetVisible());
     EXPECT_FALSE(chooser->GetControl(L"skin.box.color")->GetVisible());
+}
+
+// A chooser whose window cannot be made is deleted once, by the dialog that
+// opened it, and nothing shows; the skin button opens it the next time.
+TEST_F(DlgSkinUiTest, AChooserWhoseWindowCannotBeMadeIsDeletedOnceAndTheButtonStillOpensIt) {
+    CDlgBase* dialog = OpenDialog();
+    {
+        const testsupport::RefusedPopupWindows refused;
+        EXPECT_EQ(OpenChooser(dialog), nullptr);
+        Display().RunUntilIdle();
+    }
+    EXPECT_TRUE(testsupport::PopupsWithWindows().empty());
+    CDlgSkin* chooser = OpenChooser(dialog);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->IsWindowVisible());
 }
 
 TEST_F(DlgSkinUiTest, PageButtonsSwitchTheBoxesAndMoveTheMarker) {
