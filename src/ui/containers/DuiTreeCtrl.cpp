@@ -859,6 +859,21 @@ void CDuiTreeCtrl::HideNodeControls(TreeNodeInfo& node) {
     }
 }
 
+void CDuiTreeCtrl::SetUpdate(BOOL update, COLORREF unused) {
+    // Only drawing the children clears their marks (DrawSubControls).
+    if (!update && m_bChildrenMarked) {
+        m_bUpdate = FALSE;
+        return;
+    }
+    CDuiPanel::SetUpdate(update, unused);
+    m_bChildrenMarked = !update;
+}
+
+BOOL CDuiTreeCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    m_bChildrenMarked = FALSE;
+    return CDuiPanel::DrawSubControls(dc, rcUpdate);
+}
+
 void CDuiTreeCtrl::SetControlRect(int left, int top, int right, int bottom) {
     CControlBase::SetControlRect(left, top, right, bottom);
     for (CControlBase* child : m_vecControl) {

@@ -114,6 +114,11 @@ public:
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The tree scrolls its nodes itself: children keep their own places.
     void SyncScrollOffset(int) override {}
+    // Children marked for redraw stay marked until they are drawn, so they
+    // are not marked again before then: marking them for each column or
+    // node added went over every hosted control each time.
+    void SetUpdate(BOOL update, COLORREF unused = 0) override;
+    BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
 
     // ---- Columns and nodes -------------------------------------------------
     int InsertColumn(int index, const CString& title, int width = -1, DWORD textColor = 0);
@@ -329,6 +334,9 @@ private:
     int m_nTipVirtualTop = 0;
     int m_nNodeIdCounter = 1;
     BOOL m_bLoadingNodes = FALSE;  // XML nodes are laid out once, at the end
+    // Set while every child is marked for redraw and none has been drawn
+    // since (SetUpdate, DrawSubControls).
+    BOOL m_bChildrenMarked = FALSE;
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
     SIZE m_sizeSeperator{0, 0};
     std::unique_ptr<Gdiplus::Image> m_pImageCheckBox;
