@@ -362,7 +362,9 @@ int CDuiTreeCtrl::InsertColumn(int index, const CString& title, int width, DWORD
         LayoutColumns();
         MarkChangedFrom(0);  // the items follow their columns at the next layout
     }
-    UpdateHScrollBar();
+    // The repaint below covers the bar and every child: the bar's own report
+    // would go over every hosted control after it for each column added.
+    PlaceHScrollBar(FALSE);
     UpdateControl(TRUE);
     return 1;
 }
@@ -417,13 +419,23 @@ int CDuiTreeCtrl::GetColumnsWidth() const {
 }
 
 void CDuiTreeCtrl::UpdateHScrollBar() {
+    PlaceHScrollBar(TRUE);
+}
+
+void CDuiTreeCtrl::PlaceHScrollBar(BOOL report) {
     const int total = GetColumnsWidth();
     const BOOL visible = (m_rc.right - m_rc.left) < total ? TRUE : FALSE;
     m_pHScroll->SetVisible(visible);
     m_pHScroll->SetScrollMaxRange(total);
-    if (visible) {
+    if (!visible) {
+        return;
+    }
+    if (report) {
         m_pHScroll->SetRect(m_rc.left, m_rc.bottom - m_nScrollWidth, m_rc.right - m_nScrollWidth,
                             m_rc.bottom);
+    } else {
+        m_pHScroll->SetControlRect(m_rc.left, m_rc.bottom - m_nScrollWidth, m_rc.right - m_nScrollWidth,
+                                   m_rc.bottom);
     }
 }
 

@@ -244,6 +244,9 @@ private:
     // The node layout from the first changed node on; LayoutNodes starts at
     // the first node.
     void LayoutNodesFrom(int first);
+    // Shows or hides the horizontal bar for the columns' width and places
+    // it; without a report to the tree when the caller repaints the tree.
+    void PlaceHScrollBar(BOOL report);
     void HideNodeControls(TreeNodeInfo& node);
     // Lookups for reading, which leave the layout as it is.
     const TreeNodeInfo* NodeById(int nodeId) const;

@@ -536,14 +536,20 @@ public:
         renders += m_bUpdate ? 0 : 1;
         m_bUpdate = TRUE;
     }
+    RECT GetRect() override {
+        ++rectsAsked;
+        return CControlBase::GetRect();
+    }
     int marks = 0;
     int renders = 0;
+    int rectsAsked = 0;  // by walks over the tree's children
 };
 
 // Columns and nodes added to a tree whose items host controls mark those
-// controls for redraw about once until they are drawn, not once per addition; a
-// paint still renders each control in view once, and an addition after a
-// paint marks them again.
+// controls for redraw about once until they are drawn, and do not walk past
+// them (as a report of the horizontal bar placed again did), not once per
+// addition; a paint still renders each control in view once, and an
+// addition after a paint marks them again.
 TEST_F(DuiTreeCtrlUiTest, AdditionsMarkHostedControlsOnceUntilTheyAreDrawn) {
     auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
     ASSERT_NE(tree, nullptr);
@@ -568,6 +574,7 @@ TEST_F(DuiTreeCtrlUiTest, AdditionsMarkHostedControlsOnceUntilTheyAreDrawn) {
     };
     take(&TreeRedrawProbe::marks);
     take(&TreeRedrawProbe::renders);
+    take(&TreeRedrawProbe::rectsAsked);
     const std::vector<int> once(probes.size(), 1);
     const std::vector<std::function<void()>> additions = {
         [tree] { tree->InsertColumn(-1, L"c", 10); },
@@ -583,9 +590,13 @@ TEST_F(DuiTreeCtrlUiTest, AdditionsMarkHostedControlsOnceUntilTheyAreDrawn) {
             EXPECT_GE(marks, 1) << a;
             EXPECT_LE(marks, 2) << a;
         }
+        for (const int asked : take(&TreeRedrawProbe::rectsAsked)) {
+            EXPECT_LE(asked, 2) << a;
+        }
         Paint(tree, m_canvas);
         EXPECT_EQ(take(&TreeRedrawProbe::renders), once) << a;
         take(&TreeRedrawProbe::marks);
+        take(&TreeRedrawProbe::rectsAsked);  // by the paint's placing of the controls in view
     }
 }
 
