@@ -243,12 +243,14 @@ void CDuiTreeCtrl::LoadChildren(const CRect& rect, DuiXmlNode node) {
 
 int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
                                   CControlBase* child) {
-    if (!m_bLoadingNodes || child == nullptr) {
+    if ((!m_bLoadingNodes && !m_bPlacingHosted) || child == nullptr) {
         return CDuiPanel::OnControlUpdate(left, top, right, bottom, update, child);
     }
     // A control loading into an item is not yet among the tree's children,
     // so no child drawn after it needs drawing again: the tree repaints what
-    // they all reported, once the nodes have loaded.
+    // they all reported, once the nodes have loaded. The controls a paint
+    // places and shows or hides are gathered too, and the children over
+    // them marked in one walk afterwards (PlacedHostedControls).
     if (update) {
         child->SetUpdate(FALSE);
     }
@@ -260,6 +262,32 @@ int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
         m_bLoadReported = true;
     }
     return 0;
+}
+
+void CDuiTreeCtrl::PlacedHostedControls() {
+    if (!m_bLoadReported) {
+        return;
+    }
+    m_bLoadReported = false;
+    const RECT reported = m_rcLoadReported;
+    CRect area(reported);
+    // The children drawn over what moved, shown or hid render again, as each
+    // report would have had them, in one walk for the paint instead of one
+    // walk per control placed.
+    if (m_bChildrenLoaded) {
+        for (CControlBase* other : m_vecControl) {
+            const RECT rect = other->GetRect();
+            RECT overlap{};
+            if (!::IntersectRect(&overlap, &rect, &reported) || !other->IsControlVisible()) {
+                continue;
+            }
+            area.UnionRect(&area, &rect);
+            other->SetUpdate(FALSE);
+        }
+    }
+    area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
+    area.UnionRect(&area, &m_rc);
+    InvalidateRect(&area, TRUE);
 }
 
 void CDuiTreeCtrl::LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size) {

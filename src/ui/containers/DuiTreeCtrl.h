@@ -244,6 +244,9 @@ private:
     // The node layout from the first changed node on; LayoutNodes starts at
     // the first node.
     void LayoutNodesFrom(int first);
+    // After a paint placed, showed or hid hosted controls: marks the children
+    // over what they reported and repaints it.
+    void PlacedHostedControls();
     // Shows or hides the horizontal bar for the columns' width and places
     // it; without a report to the tree when the caller repaints the tree.
     void PlaceHScrollBar(BOOL report);
@@ -299,8 +302,8 @@ private:
     mutable std::vector<int> m_vecHandedOut;  // given ids handed out since the last layout
     mutable bool m_bKeysChanged = false;      // an id or parent id changed since the last layout
     int m_nLayoutFrom = 0;                    // the first node whose layout may be stale
-    // While nodes load: whether their hosted controls asked for a repaint,
-    // and where.
+    // While nodes load, or a paint places the hosted controls: whether
+    // those controls asked for a repaint, and where.
     bool m_bLoadReported = false;
     CRect m_rcLoadReported;
     KeptChildren* m_pKeptChildren = nullptr;  // while the panel's loading walks the children
@@ -340,6 +343,7 @@ private:
     // Set while every child is marked for redraw and none has been drawn
     // since (SetUpdate, DrawSubControls).
     BOOL m_bChildrenMarked = FALSE;
+    BOOL m_bPlacingHosted = FALSE;  // while a paint places the hosted controls
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
     SIZE m_sizeSeperator{0, 0};
     std::unique_ptr<Gdiplus::Image> m_pImageCheckBox;
