@@ -554,7 +554,7 @@ TEST_F(DuiTreeCtrlUiTest, AdditionsMarkHostedControlsOnceUntilTheyAreDrawn) {
     auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
     ASSERT_NE(tree, nullptr);
     std::vector<TreeRedrawProbe*> probes;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const int id = tree->InsertNode(0, L"n");
         ASSERT_TRUE(tree->SetSubItem(id, 0, L"n"));
         auto* probe = new TreeRedrawProbe(m_hwnd, tree);
@@ -596,7 +596,11 @@ TEST_F(DuiTreeCtrlUiTest, AdditionsMarkHostedControlsOnceUntilTheyAreDrawn) {
         Paint(tree, m_canvas);
         EXPECT_EQ(take(&TreeRedrawProbe::renders), once) << a;
         take(&TreeRedrawProbe::marks);
-        take(&TreeRedrawProbe::rectsAsked);  // by the paint's placing of the controls in view
+        // The paint places each control and walks the children once, not
+        // once for each control placed before it.
+        for (const int asked : take(&TreeRedrawProbe::rectsAsked)) {
+            EXPECT_LE(asked, 3) << a;
+        }
     }
 }
 
