@@ -392,7 +392,7 @@ protected:
     // rectangle by moving on: a row added at the end leaves the rows before
     // it as a layout of all of them would, without going over them.
     std::uint64_t m_nCheckLayout = 1;
-    int m_nPageRowsHeight = 0;    // summed heights of the current page's rows, while paging
+    int m_nPageRowsHeight = 0;  // summed heights of the current page's rows, while paging
     BOOL m_bColumnsLaidOut = FALSE;
     int m_nColumnsLaidWidth = 0;   // control width the column rectangles were made for
     int m_nColumnsLaidHeader = 0;  // header height they were made for

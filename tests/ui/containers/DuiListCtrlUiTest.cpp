@@ -463,7 +463,8 @@ TEST_F(DuiListCtrlUiTest, RowsAddedAtTheEndLeaveEarlierRowsAsAWholeLayoutDoes) {
             outcome.checks.push_back(list->GetItemInfo(r)->nCheck);
         }
         for (const auto& event : m_handler.events) {
-            if (event.name == L"l" && (event.message == MSG_BUTTON_DOWN || event.message == kMsgRowCheckChange)) {
+            if (event.name == L"l" &&
+                (event.message == MSG_BUTTON_DOWN || event.message == kMsgRowCheckChange)) {
                 outcome.events.emplace_back(event.message, event.wParam);
             }
         }
