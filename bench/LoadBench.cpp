@@ -94,6 +94,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "BenchToolkit.h"
 #include "core/system/AppFolder.h"
 #include "platform/base/Clock.h"
 #include "platform/display/Display.h"
@@ -112,12 +113,13 @@
 
 namespace {
 
-// The calling thread's CPU time, in seconds.
-double ThreadSeconds() {
-    timespec spent{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
-    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
-}
+using benchtoolkit::CloseDialog;
+using benchtoolkit::Names;
+using benchtoolkit::Number;
+using benchtoolkit::OpenDialog;
+using benchtoolkit::Seconds;
+using benchtoolkit::ThreadSeconds;
+using benchtoolkit::Ui;
 
 // ---- Options ------------------------------------------------------------------------------------
 
@@ -189,96 +191,6 @@ int SizeOf(const std::string& shape, int standard) {
         return given->second;
     }
     return std::max(1, static_cast<int>(std::lround(standard * options.scale)));
-}
-
-// ---- The headless toolkit -------------------------------------------------------------------------
-
-// A scratch program folder with an empty resource index, the headless
-// display on a clock that stands still (no timer fires during a load) and
-// one toolkit object, for the whole run.
-class Toolkit {
-public:
-    Toolkit() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-loadbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        m_folder = pattern;
-        std::filesystem::create_directories(m_folder / "xml");
-        std::filesystem::create_directories(m_folder / "Log");
-        std::ofstream(m_folder / "xml" / "resource.xml")
-            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>";
-        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
-        auto display = std::make_unique<platform::HeadlessDisplay>();
-        m_display = display.get();
-        platform::InstallDisplay(std::move(display));
-        m_display->SetScreen(1920, 1080, 96);
-        m_display->UseClock(&m_clock, false);
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-    }
-    ~Toolkit() {
-        DuiSystem::ClearDialogsAndHandlers();
-        DuiSystem::Release();
-        SetAppFolderForTesting(CString());
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-    platform::HeadlessDisplay& Display() { return *m_display; }
-    // The application's own controls ("ai-zodiac" among them), added once.
-    void RegisterApplicationControls() {
-        if (!m_applicationControls) {
-            DuiRegisterApplicationControls();
-            m_applicationControls = true;
-        }
-    }
-    // Writes a layout file into the program's "xml" folder.
-    void WriteLayout(const std::string& name, const std::wstring& text) {
-        std::ofstream(m_folder / "xml" / name) << platform::ToUtf8(text);
-    }
-    const std::filesystem::path& Folder() const { return m_folder; }
-
-private:
-    std::filesystem::path m_folder;
-    platform::ManualClock m_clock;
-    platform::HeadlessDisplay* m_display = nullptr;
-    bool m_applicationControls = false;
-};
-
-Toolkit& Ui() {
-    static Toolkit toolkit;
-    return toolkit;
-}
-
-double Seconds(double start) {
-    return ThreadSeconds() - start;
-}
-
-// A modeless dialog of the body, its window made but not shown.
-CDlgBase* OpenDialog(const std::wstring& body) {
-    const std::wstring layout =
-        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"load_bench\" "
-        L"width=\"800\" height=\"600\"><body>" +
-        body + L"</body></dlg>";
-    return DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
-}
-
-void CloseDialog(CDlgBase* dialog) {
-    DuiSystem::RemoveDuiDialog(dialog);
-    Ui().Display().RunUntilIdle();
-}
-
-std::wstring Number(int i) {
-    return std::to_wstring(i);
-}
-
-// "<prefix>0" .. "<prefix>n-1", made before a timed load.
-std::vector<CString> Names(const wchar_t* prefix, int n) {
-    std::vector<CString> names;
-    names.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        names.emplace_back((prefix + Number(i)).c_str());
-    }
-    return names;
 }
 
 // ---- Shapes: each loads n items and answers the seconds the load took ----------------------------

@@ -780,7 +780,16 @@ GridRowInfo* CDuiGridCtrl::GetRowInfo(int row) {
     if (row < 0 || row >= GetRowCount()) {
         return nullptr;
     }
+    // The owner reads the check rectangle as a layout left it.
+    RefreshCheckRect(m_vecRowInfo[row]);
     return &m_vecRowInfo[row];
+}
+
+void CDuiGridCtrl::RefreshCheckRect(GridRowInfo& row) const {
+    if (row.checkLayout != m_nCheckLayout) {
+        row.rcCheck.SetRectEmpty();
+        row.checkLayout = m_nCheckLayout;
+    }
 }
 
 const GridColumnInfo* CDuiGridCtrl::GetColumnInfo(int column) const {
@@ -860,7 +869,6 @@ int CDuiGridCtrl::SetColumnWidth(int column, int width, int nextWidth) {
 void CDuiGridCtrl::LayoutRow(GridRowInfo& row, int y) {
     const int bottom = ClampPosCoordinate(std::int64_t{y} + GetRowHeight(row));
     row.rc = CRect(0, y, (m_rc.right - m_rc.left) - m_nScrollWidth, bottom);
-    row.rcCheck.SetRectEmpty();
     const std::size_t cells = std::min(row.items.size(), m_vecColumnInfo.size());
     for (std::size_t j = 0; j < cells; ++j) {
         row.items[j].rc = CRect(m_vecColumnInfo[j].rc.left, y, m_vecColumnInfo[j].rc.right, bottom);
@@ -872,6 +880,7 @@ void CDuiGridCtrl::CalcPages() {
         m_bRowsLaidOut = FALSE;
         return;
     }
+    ++m_nCheckLayout;
     int y = 0;
     for (GridRowInfo& row : m_vecRowInfo) {
         LayoutRow(row, y);
@@ -887,7 +896,9 @@ BOOL CDuiGridCtrl::LayoutAppendedRow(int index) {
         return FALSE;
     }
     // The rows before it keep their places and the current page keeps its
-    // rows unless the new row joins it, so adding a row costs one row.
+    // rows unless the new row joins it, so adding a row costs one row. Their
+    // check rectangles go empty as a whole layout leaves them.
+    ++m_nCheckLayout;
     GridRowInfo& row = m_vecRowInfo[index];
     LayoutRow(row, m_vecRowInfo[index - 1].rc.bottom);
     if (IsPaging()) {

@@ -12,6 +12,7 @@
 //   DuiGridCtrlInput.cpp   mouse, wheel, keys, sorting, paging, events
 // UI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -113,6 +114,9 @@ struct GridRowInfo {
     int hoverItem = -1;
     std::vector<GridItemInfo> items;
     int height = -1;
+    // The row layout the check rectangle was drawn after: a later layout
+    // leaves it standing for empty.
+    std::uint64_t checkLayout = 0;
 };
 
 // Owner's comparison of two cells (either may be null): negative, zero or
@@ -241,6 +245,9 @@ protected:
     void UpdateHorizontalBar();
     void UpdateHorizontalBar(int totalWidth);
     void LayoutRow(GridRowInfo& row, int y);
+    // Empties the row's check rectangle when a row layout came after it was
+    // drawn.
+    void RefreshCheckRect(GridRowInfo& row) const;
     // Lays out an appended row after the last one, with the bar and the
     // pager; false when the rows before it are not laid out and all of them
     // have to be.
@@ -381,7 +388,11 @@ protected:
     // fill in linear time; these say whether what is already there is laid
     // out for the grid as it is now.
     BOOL m_bRowsLaidOut = FALSE;  // cleared while the layout is locked and when columns move
-    int m_nPageRowsHeight = 0;    // summed heights of the current page's rows, while paging
+    // Counts the row layouts, each of which empties every row's check
+    // rectangle by moving on: a row added at the end leaves the rows before
+    // it as a layout of all of them would, without going over them.
+    std::uint64_t m_nCheckLayout = 1;
+    int m_nPageRowsHeight = 0;  // summed heights of the current page's rows, while paging
     BOOL m_bColumnsLaidOut = FALSE;
     int m_nColumnsLaidWidth = 0;   // control width the column rectangles were made for
     int m_nColumnsLaidHeader = 0;  // header height they were made for

@@ -64,8 +64,9 @@ BOOL CDuiGridCtrl::HitTestCheck(int row, CPoint point) const {
     if (row < 0 || row >= GetRowCount()) {
         return FALSE;
     }
-    CRect rect = m_vecRowInfo[row].rcCheck;
-    if (rect.IsRectEmpty()) {
+    const GridRowInfo& record = m_vecRowInfo[row];
+    CRect rect = record.rcCheck;
+    if (record.checkLayout != m_nCheckLayout || rect.IsRectEmpty()) {  // emptied by a layout since
         return FALSE;
     }
     rect.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top + m_nHeaderHeight - m_nVirtualTop);

@@ -484,6 +484,7 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
     int y = 0;
     for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) {
         GridRowInfo& row = m_vecRowInfo[i];
+        RefreshCheckRect(row);
         const int h = GetRowHeight(row);
         const int top = hh + y;
         // 1. Background.

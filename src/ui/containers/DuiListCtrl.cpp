@@ -58,7 +58,21 @@ BOOL CDuiListCtrl::IsClassName(LPCTSTR className) {
 }
 
 const ListRowInfo* CDuiListCtrl::GetItemInfo(int row) const {
-    return row >= 0 && row < GetItemCount() ? &m_vecItems[row] : nullptr;
+    if (row < 0 || row >= GetItemCount()) {
+        return nullptr;
+    }
+    // The owner reads the rectangles as a layout left them.
+    RefreshHitRects(const_cast<ListRowInfo&>(m_vecItems[row]));
+    return &m_vecItems[row];
+}
+
+void CDuiListCtrl::RefreshHitRects(ListRowInfo& row) const {
+    if (!HitRectsCurrent(row)) {
+        row.rcCheck.SetRectEmpty();
+        row.rcLink1.SetRectEmpty();
+        row.rcLink2.SetRectEmpty();
+        row.nHitLayout = m_nHitLayout;
+    }
 }
 
 // ---- Attributes ------------------------------------------------------------------------------
@@ -304,22 +318,20 @@ int CDuiListCtrl::ContentWidth() const {
 }
 
 void CDuiListCtrl::LayoutRowRects(BOOL clearHitRects) {
+    if (clearHitRects) {
+        ++m_nHitLayout;
+    }
     const int width = ContentWidth();
     for (int i = 0; i < GetItemCount(); ++i) {
-        PlaceRow(i, width, clearHitRects);
+        PlaceRow(i, width);
     }
     m_rowsLaidOut = RowsLaidOut{GetItemCount(), width, RowHeight()};
     PlaceBar();
 }
 
-void CDuiListCtrl::PlaceRow(int index, int width, BOOL clearHitRects) {
+void CDuiListCtrl::PlaceRow(int index, int width) {
     ListRowInfo& row = m_vecItems[index];
     row.rcRow = CRect(0, RowTop(index), width, RowTop(index + 1));
-    if (clearHitRects) {
-        row.rcCheck.SetRectEmpty();
-        row.rcLink1.SetRectEmpty();
-        row.rcLink2.SetRectEmpty();
-    }
 }
 
 void CDuiListCtrl::PlaceBar() {
@@ -331,12 +343,15 @@ void CDuiListCtrl::PlaceBar() {
 BOOL CDuiListCtrl::LayoutAppendedRow(int index) {
     // The rows before it keep their places while the width and the row
     // height they were laid out for hold, so adding a row costs one row.
+    // Their check and link rectangles go empty as a whole layout leaves
+    // them, without a walk over them.
     const RowsLaidOut now{index, ContentWidth(), RowHeight()};
     if (m_rowsLaidOut.rows != now.rows || m_rowsLaidOut.width != now.width ||
         m_rowsLaidOut.rowHeight != now.rowHeight) {
         return FALSE;
     }
-    PlaceRow(index, now.width, TRUE);
+    ++m_nHitLayout;
+    PlaceRow(index, now.width);
     m_rowsLaidOut.rows = index + 1;
     PlaceBar();
     return TRUE;
@@ -458,6 +473,7 @@ void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, int i, int top, const Gd
                            const Gdiplus::Font& textFont, const Gdiplus::StringFormat& mainFormat,
                            const Gdiplus::StringFormat& rightFormat) {
     ListRowInfo& row = m_vecItems[i];
+    RefreshHitRects(row);
     const int h = RowHeight();
     const int width = ContentWidth();
     const bool hover = i == m_nHoverRow;
@@ -593,12 +609,18 @@ BOOL CDuiListCtrl::PtInRow(CPoint point, const ListRowInfo& row) const {
 }
 
 BOOL CDuiListCtrl::PtInRowCheck(CPoint point, const ListRowInfo& row) const {
+    if (!HitRectsCurrent(row)) {
+        return FALSE;  // emptied by a layout since it was drawn
+    }
     CRect rect = row.rcCheck;
     rect.OffsetRect(m_rc.left, m_rc.top - m_nVirtualTop);
     return rect.PtInRect(point);
 }
 
 int CDuiListCtrl::GetRowLinkAt(CPoint point, const ListRowInfo& row) const {
+    if (!HitRectsCurrent(row)) {
+        return -1;
+    }
     CRect link1 = row.rcLink1;
     link1.OffsetRect(m_rc.left, m_rc.top - m_nVirtualTop);
     if (link1.PtInRect(point)) {

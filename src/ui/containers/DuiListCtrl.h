@@ -8,6 +8,7 @@
 // double clicks and check changes to its parent; a pressed link's action
 // goes to the toolkit's action queue. UI thread only.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct ListRowInfo {
     int nHoverLink = -1;  // 0 link 1, 1 link 2
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
+    // The row layout the check and link rectangles were drawn after: a
+    // later layout leaves them standing for empty.
+    std::uint64_t nHitLayout = 0;
 };
 
 class CDuiListCtrl : public CDuiPanel {
@@ -124,11 +128,14 @@ private:
     int RowTop(int row) const;
     int ContentWidth() const;
     void LayoutRowRects(BOOL clearHitRects);
+    // Empties the row's check and link rectangles when a row layout came
+    // after they were drawn.
+    void RefreshHitRects(ListRowInfo& row) const;
+    BOOL HitRectsCurrent(const ListRowInfo& row) const { return row.nHitLayout == m_nHitLayout; }
     void ComputeOffsets();
     void LoadRowImage(const CString& file, int index, ListImagePtr& image, SIZE& size);
-    // One row's rectangle for the width, its hit rectangles emptied when
-    // asked; the bar for the rows there are.
-    void PlaceRow(int index, int width, BOOL clearHitRects);
+    // One row's rectangle for the width; the bar for the rows there are.
+    void PlaceRow(int index, int width);
     void PlaceBar();
     // Lays out a row added at the end after the others; false when they
     // were laid out for another width or row height and all of them have
@@ -177,6 +184,11 @@ private:
         int rowHeight = 0;
     };
     RowsLaidOut m_rowsLaidOut;  // kept by the walk over the children for Load
+    // Counts the row layouts that empty the check and link rectangles. A
+    // layout empties those of every row by moving on, so that a row added
+    // at the end leaves every row as a layout of all of them would without
+    // going over them; a row's rectangles are emptied when next read.
+    std::uint64_t m_nHitLayout = 1;
     int m_nTipItem = -1;
     int m_nTipVirtualTop = 0;
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;

@@ -243,12 +243,14 @@ void CDuiTreeCtrl::LoadChildren(const CRect& rect, DuiXmlNode node) {
 
 int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
                                   CControlBase* child) {
-    if (!m_bLoadingNodes || child == nullptr) {
+    if ((!m_bLoadingNodes && !m_bPlacingHosted) || child == nullptr) {
         return CDuiPanel::OnControlUpdate(left, top, right, bottom, update, child);
     }
     // A control loading into an item is not yet among the tree's children,
     // so no child drawn after it needs drawing again: the tree repaints what
-    // they all reported, once the nodes have loaded.
+    // they all reported, once the nodes have loaded. The controls a paint
+    // places and shows or hides are gathered too, and the children over
+    // them marked in one walk afterwards (PlacedHostedControls).
     if (update) {
         child->SetUpdate(FALSE);
     }
@@ -260,6 +262,32 @@ int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
         m_bLoadReported = true;
     }
     return 0;
+}
+
+void CDuiTreeCtrl::PlacedHostedControls() {
+    if (!m_bLoadReported) {
+        return;
+    }
+    m_bLoadReported = false;
+    const RECT reported = m_rcLoadReported;
+    CRect area(reported);
+    // The children drawn over what moved, shown or hid render again, as each
+    // report would have had them, in one walk for the paint instead of one
+    // walk per control placed.
+    if (m_bChildrenLoaded) {
+        for (CControlBase* other : m_vecControl) {
+            const RECT rect = other->GetRect();
+            RECT overlap{};
+            if (!::IntersectRect(&overlap, &rect, &reported) || !other->IsControlVisible()) {
+                continue;
+            }
+            area.UnionRect(&area, &rect);
+            other->SetUpdate(FALSE);
+        }
+    }
+    area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
+    area.UnionRect(&area, &m_rc);
+    InvalidateRect(&area, TRUE);
 }
 
 void CDuiTreeCtrl::LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size) {
@@ -362,7 +390,9 @@ int CDuiTreeCtrl::InsertColumn(int index, const CString& title, int width, DWORD
         LayoutColumns();
         MarkChangedFrom(0);  // the items follow their columns at the next layout
     }
-    UpdateHScrollBar();
+    // The repaint below covers the bar and every child: the bar's own report
+    // would go over every hosted control after it for each column added.
+    PlaceHScrollBar(FALSE);
     UpdateControl(TRUE);
     return 1;
 }
@@ -417,13 +447,23 @@ int CDuiTreeCtrl::GetColumnsWidth() const {
 }
 
 void CDuiTreeCtrl::UpdateHScrollBar() {
+    PlaceHScrollBar(TRUE);
+}
+
+void CDuiTreeCtrl::PlaceHScrollBar(BOOL report) {
     const int total = GetColumnsWidth();
     const BOOL visible = (m_rc.right - m_rc.left) < total ? TRUE : FALSE;
     m_pHScroll->SetVisible(visible);
     m_pHScroll->SetScrollMaxRange(total);
-    if (visible) {
+    if (!visible) {
+        return;
+    }
+    if (report) {
         m_pHScroll->SetRect(m_rc.left, m_rc.bottom - m_nScrollWidth, m_rc.right - m_nScrollWidth,
                             m_rc.bottom);
+    } else {
+        m_pHScroll->SetControlRect(m_rc.left, m_rc.bottom - m_nScrollWidth, m_rc.right - m_nScrollWidth,
+                                   m_rc.bottom);
     }
 }
 
@@ -857,6 +897,21 @@ void CDuiTreeCtrl::HideNodeControls(TreeNodeInfo& node) {
             }
         }
     }
+}
+
+void CDuiTreeCtrl::SetUpdate(BOOL update, COLORREF unused) {
+    // Only drawing the children clears their marks (DrawSubControls).
+    if (!update && m_bChildrenMarked) {
+        m_bUpdate = FALSE;
+        return;
+    }
+    CDuiPanel::SetUpdate(update, unused);
+    m_bChildrenMarked = !update;
+}
+
+BOOL CDuiTreeCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    m_bChildrenMarked = FALSE;
+    return CDuiPanel::DrawSubControls(dc, rcUpdate);
 }
 
 void CDuiTreeCtrl::SetControlRect(int left, int top, int right, int bottom) {

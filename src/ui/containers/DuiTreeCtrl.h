@@ -114,6 +114,11 @@ public:
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The tree scrolls its nodes itself: children keep their own places.
     void SyncScrollOffset(int) override {}
+    // Children marked for redraw stay marked until they are drawn, so they
+    // are not marked again before then: marking them for each column or
+    // node added went over every hosted control each time.
+    void SetUpdate(BOOL update, COLORREF unused = 0) override;
+    BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
 
     // ---- Columns and nodes -------------------------------------------------
     int InsertColumn(int index, const CString& title, int width = -1, DWORD textColor = 0);
@@ -239,6 +244,12 @@ private:
     // The node layout from the first changed node on; LayoutNodes starts at
     // the first node.
     void LayoutNodesFrom(int first);
+    // After a paint placed, showed or hid hosted controls: marks the children
+    // over what they reported and repaints it.
+    void PlacedHostedControls();
+    // Shows or hides the horizontal bar for the columns' width and places
+    // it; without a report to the tree when the caller repaints the tree.
+    void PlaceHScrollBar(BOOL report);
     void HideNodeControls(TreeNodeInfo& node);
     // Lookups for reading, which leave the layout as it is.
     const TreeNodeInfo* NodeById(int nodeId) const;
@@ -291,8 +302,8 @@ private:
     mutable std::vector<int> m_vecHandedOut;  // given ids handed out since the last layout
     mutable bool m_bKeysChanged = false;      // an id or parent id changed since the last layout
     int m_nLayoutFrom = 0;                    // the first node whose layout may be stale
-    // While nodes load: whether their hosted controls asked for a repaint,
-    // and where.
+    // While nodes load, or a paint places the hosted controls: whether
+    // those controls asked for a repaint, and where.
     bool m_bLoadReported = false;
     CRect m_rcLoadReported;
     KeptChildren* m_pKeptChildren = nullptr;  // while the panel's loading walks the children
@@ -329,6 +340,10 @@ private:
     int m_nTipVirtualTop = 0;
     int m_nNodeIdCounter = 1;
     BOOL m_bLoadingNodes = FALSE;  // XML nodes are laid out once, at the end
+    // Set while every child is marked for redraw and none has been drawn
+    // since (SetUpdate, DrawSubControls).
+    BOOL m_bChildrenMarked = FALSE;
+    BOOL m_bPlacingHosted = FALSE;  // while a paint places the hosted controls
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
     SIZE m_sizeSeperator{0, 0};
     std::unique_ptr<Gdiplus::Image> m_pImageCheckBox;

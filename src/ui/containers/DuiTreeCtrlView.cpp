@@ -162,7 +162,10 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
     ComputeOffsets();
     if (m_nFirstViewRow < 0) {
         // Nothing shown: the window's own background stays.
+        m_bPlacingHosted = TRUE;
         HideControlsOfUndrawnNodes();
+        m_bPlacingHosted = FALSE;
+        PlacedHostedControls();
         return;
     }
     // The picture holds what the view shows: the view's width, and from the
@@ -200,12 +203,15 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
         format.SetAlignment(HorizontalOf(m_uAlignment));
         format.SetLineAlignment(VerticalOf(m_uVAlignment));
         format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+        m_bPlacingHosted = TRUE;
         for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) {
             if (!m_vecNodes[i].bHide) {
                 DrawNode(graphics, i, m_vecNodes[i].rcRow.top - m_nVirtualTop, titleFont, textFont, format);
             }
         }
         HideControlsOfUndrawnNodes();
+        m_bPlacingHosted = FALSE;
+        PlacedHostedControls();
     }
     // The horizontal bar, when shown, keeps its own place at the bottom.
     const int copiedHeight = std::min(controlHeight - (columns > width ? m_nScrollWidth : 0), pictureHeight);

@@ -673,8 +673,10 @@ TEST_F(DuiGridCtrlUiTest, NestedGroupLabelsSpanTheirColumnsInBands) {
 }
 
 TEST_F(DuiGridCtrlUiTest, ARowAddedAtTheEndLaysOutOnlyItself) {
-    // Laying out a row empties its check box rectangle until the next paint:
-    // rows whose mark survives the additions were not laid out again.
+    // Laying out a row puts its rectangle where the layout says: rows whose
+    // marked rectangle survives the additions were not laid out again (the
+    // last row stays as it is, as the next row starts where it ends).
+    const CRect markedRow(1, 1, 2, 2);
     for (const wchar_t* paging : {L"page-row-size=\"20\"", L"page-row-size=\"0\""}) {
         SCOPED_TRACE(paging);
         ClearLayout();
@@ -682,19 +684,93 @@ TEST_F(DuiGridCtrlUiTest, ARowAddedAtTheEndLaysOutOnlyItself) {
             LoadGrid(std::wstring(L"row-height=\"20\" ") + paging,
                      L"<column width=\"200\"/>" + Rows(45, [](int i) { return std::to_wstring(i); }));
         ASSERT_NE(grid, nullptr);
-        for (int r = 0; r < 45; ++r) {
-            grid->GetRowInfo(r)->rcCheck = CRect(1, 1, 2, 2);
+        for (int r = 0; r < 44; ++r) {
+            grid->GetRowInfo(r)->rc = markedRow;
         }
         for (int i = 0; i < 30; ++i) {
             const int row = grid->InsertRow(-1, L"added");
             ASSERT_TRUE(grid->SetSubItem(row, 0, L"added"));
         }
         int laidOutAgain = 0;
-        for (int r = 0; r < 45; ++r) {
-            laidOutAgain += grid->GetRowInfo(r)->rcCheck.IsRectEmpty() ? 1 : 0;
+        for (int r = 0; r < 44; ++r) {
+            laidOutAgain += grid->GetRowInfo(r)->rc == markedRow ? 0 : 1;
         }
         EXPECT_EQ(laidOutAgain, 0);
         EXPECT_EQ(grid->GetRowCount(), 75);
+        EXPECT_EQ(grid->GetRowInfo(74)->rc.top, 74 * 20);
+    }
+}
+
+// A row added at the end is laid out by itself; the rows before it still
+// read and answer as a layout of every row leaves them: their check
+// rectangles empty until the next paint, so a click on a check box drawn
+// before the addition clicks the row instead of changing its check.
+TEST_F(DuiGridCtrlUiTest, RowsAddedAtTheEndLeaveEarlierRowsAsAWholeLayoutDoes) {
+    struct Outcome {
+        std::vector<CRect> checkRects;
+        std::vector<int> checks;
+        std::vector<std::pair<UINT, WPARAM>> events;
+        bool operator==(const Outcome&) const = default;
+    };
+    // Row 0's box as painted: 12 x 12, 4 down in the 20-pixel row, under a
+    // 20-pixel header.
+    const CPoint box(10 + 6, 10 + 20 + 4 + 6);
+    const auto run = [&](const wchar_t* paging, bool wholeLayout, bool paintFirst) {
+        ClearLayout();
+        m_handler.events.clear();
+        auto* grid = LoadGrid(std::wstring(L"header-height=\"20\" row-height=\"20\" "
+                                           L"img-check=\"skins\\check.png\" ") +
+                                  paging,
+                              LR"(<column width="200"/>
+                                  <row id="a" check="0"><item title="a"/></row>
+                                  <row id="b" check="1"><item title="b"/></row>)");
+        Paint(grid, m_canvas);
+        EXPECT_FALSE(grid->GetRowInfo(0)->rcCheck.IsRectEmpty());
+        const int row = grid->InsertRow(-1, L"c", -1, 0, CString(), -1, CString(), 0);
+        grid->SetSubItem(row, 0, L"c");
+        if (wholeLayout) {
+            grid->CalcPages();
+        }
+        if (paintFirst) {
+            Paint(grid, m_canvas);
+        }
+        Outcome outcome;
+        for (int r = 0; r < grid->GetRowCount(); ++r) {
+            outcome.checkRects.push_back(grid->GetRowInfo(r)->rcCheck);
+        }
+        Click(grid, box.x, box.y);
+        for (int r = 0; r < grid->GetRowCount(); ++r) {
+            outcome.checks.push_back(grid->GetRowInfo(r)->check);
+        }
+        for (const auto& event : m_handler.events) {
+            if (event.name == L"g" &&
+                (event.message == MSG_BUTTON_UP || event.message == MSG_GRID_CHECK_CHANGE)) {
+                outcome.events.emplace_back(event.message, event.wParam);
+            }
+        }
+        return outcome;
+    };
+    for (const wchar_t* paging : {L"page-row-size=\"0\"", L"page-row-size=\"20\""}) {
+        for (const bool paintFirst : {false, true}) {
+            SCOPED_TRACE(std::string(paintFirst ? "painted after the addition" : "pressed before the paint") +
+                         (paging[15] == L'2' ? ", paged" : ""));
+            const Outcome appended = run(paging, false, paintFirst);
+            const Outcome whole = run(paging, true, paintFirst);
+            EXPECT_EQ(appended.checkRects, whole.checkRects);
+            EXPECT_EQ(appended.checks, whole.checks);
+            EXPECT_EQ(appended.events, whole.events);
+            if (paintFirst) {
+                EXPECT_EQ(appended.checks, (std::vector<int>{1, 1, 0}));
+                EXPECT_EQ(appended.events,
+                          (std::vector<std::pair<UINT, WPARAM>>{{MSG_GRID_CHECK_CHANGE, 0}}));
+            } else {
+                for (const CRect& rect : appended.checkRects) {
+                    EXPECT_TRUE(rect.IsRectEmpty());
+                }
+                EXPECT_EQ(appended.checks, (std::vector<int>{0, 1, 0}));
+                EXPECT_EQ(appended.events, (std::vector<std::pair<UINT, WPARAM>>{{MSG_BUTTON_UP, 0}}));
+            }
+        }
     }
 }
 

@@ -367,27 +367,35 @@ TEST_F(DuiListCtrlUiTest, EmptyAndZeroHeightListsPaintAndIgnoreTheMouse) {
 }
 
 TEST_F(DuiListCtrlUiTest, RowsAddedAtTheEndLayOutOnlyThemselvesWhereAWholeLayoutPutsThem) {
-    // Laying out a row empties its check box rectangle until the next
-    // paint: rows whose mark survives the additions were not laid out again.
+    // Laying out a row puts its rectangle where the layout says: rows whose
+    // marked rectangle survives the additions were not laid out again.
     auto* list = LoadList(L"", Rows(5));
     ASSERT_NE(list, nullptr);
-    const auto mark = [list](int rows) {
+    const CRect markedRow(1, 1, 2, 2);
+    const auto mark = [list, markedRow](int rows) {
         for (int r = 0; r < rows; ++r) {
-            const_cast<ListRowInfo*>(list->GetItemInfo(r))->rcCheck = CRect(1, 1, 2, 2);
+            const_cast<ListRowInfo*>(list->GetItemInfo(r))->rcRow = markedRow;
         }
     };
-    const auto marked = [list](int rows) {
+    const auto marked = [list, markedRow](int rows) {
         int count = 0;
         for (int r = 0; r < rows; ++r) {
-            count += list->GetItemInfo(r)->rcCheck.IsRectEmpty() ? 0 : 1;
+            count += list->GetItemInfo(r)->rcRow == markedRow ? 1 : 0;
         }
         return count;
     };
+    std::vector<CRect> laidOut;
+    for (int r = 0; r < 5; ++r) {
+        laidOut.push_back(list->GetItemInfo(r)->rcRow);
+    }
     mark(5);
     for (int i = 0; i < 30; ++i) {
         list->InsertItem(-1, L"added", L"added");
     }
     EXPECT_EQ(marked(5), 5);
+    for (int r = 0; r < 5; ++r) {
+        const_cast<ListRowInfo*>(list->GetItemInfo(r))->rcRow = laidOut[static_cast<std::size_t>(r)];
+    }
     std::vector<CRect> added;
     for (int r = 0; r < list->GetItemCount(); ++r) {
         added.push_back(list->GetItemInfo(r)->rcRow);
@@ -401,6 +409,7 @@ TEST_F(DuiListCtrlUiTest, RowsAddedAtTheEndLayOutOnlyThemselvesWhereAWholeLayout
     }
     EXPECT_EQ(list->GetVScrollBar()->GetScrollMaxRange(), range);
     // A row put in between, or a new row height, lays every row out again.
+    mark(5);
     list->InsertItem(2, L"between", L"between");
     EXPECT_EQ(marked(5), 0);
     mark(5);
@@ -408,6 +417,80 @@ TEST_F(DuiListCtrlUiTest, RowsAddedAtTheEndLayOutOnlyThemselvesWhereAWholeLayout
     list->InsertItem(-1, L"added", L"added");
     EXPECT_EQ(marked(5), 0);
     EXPECT_EQ(list->GetItemInfo(list->GetItemCount() - 1)->rcRow.top, 30 * (list->GetItemCount() - 1));
+}
+
+// A row added at the end is laid out by itself; the rows before it still
+// read and answer as a layout of every row leaves them: their check and link
+// rectangles empty until the next paint, so a press on a check box drawn
+// before the addition selects the row instead of changing its check.
+TEST_F(DuiListCtrlUiTest, RowsAddedAtTheEndLeaveEarlierRowsAsAWholeLayoutDoes) {
+    const wchar_t* const rows =
+        LR"(<row id="a" title="a" check="0" link1="one" link2="two"/><row id="b" title="b" check="1"/>)";
+    struct Outcome {
+        std::vector<CRect> hitRects;  // check, link 1, link 2 of each row
+        std::vector<int> checks;
+        std::vector<std::pair<UINT, WPARAM>> events;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto hitRects = [](CDuiListCtrl* list) {
+        std::vector<CRect> rects;
+        for (int r = 0; r < list->GetItemCount(); ++r) {
+            const ListRowInfo* row = list->GetItemInfo(r);
+            rects.insert(rects.end(), {row->rcCheck, row->rcLink1, row->rcLink2});
+        }
+        return rects;
+    };
+    // The box of row 0 as painted: 12 x 12 at (0, 3).
+    const CPoint box(10 + 6, 10 + 3 + 6);
+    const auto run = [&](bool wholeLayout, bool paintFirst) {
+        ClearLayout();
+        m_handler.events.clear();
+        auto* list = LoadList(L"", rows);
+        Paint(list, m_canvas);
+        EXPECT_FALSE(list->GetItemInfo(0)->rcCheck.IsRectEmpty());
+        list->InsertItem(-1, L"c", L"c", CString(), CString(), -1, 0, CString(), -1, CString(), L"link",
+                         CString(), CString(), CString(), 0);
+        if (wholeLayout) {
+            list->LayoutRows();
+        }
+        if (paintFirst) {
+            Paint(list, m_canvas);
+        }
+        Outcome outcome;
+        outcome.hitRects = hitRects(list);
+        Press(list, box.x, box.y);
+        for (int r = 0; r < list->GetItemCount(); ++r) {
+            outcome.checks.push_back(list->GetItemInfo(r)->nCheck);
+        }
+        for (const auto& event : m_handler.events) {
+            if (event.name == L"l" &&
+                (event.message == MSG_BUTTON_DOWN || event.message == kMsgRowCheckChange)) {
+                outcome.events.emplace_back(event.message, event.wParam);
+            }
+        }
+        return outcome;
+    };
+    for (const bool paintFirst : {false, true}) {
+        SCOPED_TRACE(paintFirst ? "painted after the addition" : "pressed before the next paint");
+        const Outcome appended = run(false, paintFirst);
+        const Outcome whole = run(true, paintFirst);
+        EXPECT_EQ(appended.hitRects, whole.hitRects);
+        EXPECT_EQ(appended.checks, whole.checks);
+        EXPECT_EQ(appended.events, whole.events);
+        if (paintFirst) {
+            // Painted again, the box changes its check.
+            EXPECT_EQ(appended.checks, (std::vector<int>{1, 1, 0}));
+            EXPECT_EQ(appended.events, (std::vector<std::pair<UINT, WPARAM>>{{kMsgRowCheckChange, 0}}));
+        } else {
+            // Before that, every rectangle is empty and the press selects
+            // row 0.
+            for (const CRect& rect : appended.hitRects) {
+                EXPECT_TRUE(rect.IsRectEmpty());
+            }
+            EXPECT_EQ(appended.checks, (std::vector<int>{0, 1, 0}));
+            EXPECT_EQ(appended.events, (std::vector<std::pair<UINT, WPARAM>>{{MSG_BUTTON_DOWN, 0}}));
+        }
+    }
 }
 
 }  // namespace

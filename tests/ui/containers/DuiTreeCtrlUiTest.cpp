@@ -8,7 +8,9 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ColourProbes.h"
@@ -518,6 +520,88 @@ TEST_F(DuiTreeCtrlUiTest, ColumnsAddedAtTheEndLayOutNoNodeAgain) {
     EXPECT_EQ(tree->GetColumnCount(), 21);
     tree->LayoutNodes();
     EXPECT_FALSE(probe->GetVisible());
+}
+
+// A hosted control that counts how often it is marked for redraw and how
+// often it renders (draws while marked), as a control with a cached picture
+// does.
+class TreeRedrawProbe : public CControlBase {
+public:
+    using CControlBase::CControlBase;
+    void SetUpdate(BOOL update, COLORREF unused) override {
+        marks += update ? 0 : 1;
+        CControlBase::SetUpdate(update, unused);
+    }
+    void DrawControl(CDC&, CRect) override {
+        renders += m_bUpdate ? 0 : 1;
+        m_bUpdate = TRUE;
+    }
+    RECT GetRect() override {
+        ++rectsAsked;
+        return CControlBase::GetRect();
+    }
+    int marks = 0;
+    int renders = 0;
+    int rectsAsked = 0;  // by walks over the tree's children
+};
+
+// Columns and nodes added to a tree whose items host controls mark those
+// controls for redraw about once until they are drawn, and do not walk past
+// them (as a report of the horizontal bar placed again did), not once per
+// addition; a paint still renders each control in view once, and an
+// addition after a paint marks them again.
+TEST_F(DuiTreeCtrlUiTest, AdditionsMarkHostedControlsOnceUntilTheyAreDrawn) {
+    auto* tree = LoadTree(L"", L"<column width=\"200\"/>");
+    ASSERT_NE(tree, nullptr);
+    std::vector<TreeRedrawProbe*> probes;
+    for (int i = 0; i < 6; ++i) {
+        const int id = tree->InsertNode(0, L"n");
+        ASSERT_TRUE(tree->SetSubItem(id, 0, L"n"));
+        auto* probe = new TreeRedrawProbe(m_hwnd, tree);
+        probe->SetRect(20, 60, 60, 70);  // no "pos": kept where it is, in view
+        tree->AddControl(probe);
+        tree->GetItemInfo(id, 0)->vecControl.push_back(probe);
+        probes.push_back(probe);
+    }
+    tree->LayoutNodes();
+    Paint(tree, m_canvas);
+    const auto take = [&probes](int TreeRedrawProbe::*count) {
+        std::vector<int> counts;
+        for (TreeRedrawProbe* probe : probes) {
+            counts.push_back(std::exchange(probe->*count, 0));
+        }
+        return counts;
+    };
+    take(&TreeRedrawProbe::marks);
+    take(&TreeRedrawProbe::renders);
+    take(&TreeRedrawProbe::rectsAsked);
+    const std::vector<int> once(probes.size(), 1);
+    const std::vector<std::function<void()>> additions = {
+        [tree] { tree->InsertColumn(-1, L"c", 10); },
+        [tree] { tree->InsertNode(0, L"more"); },
+        [tree] { tree->InsertColumn(0, L"first", 10); },
+    };
+    for (std::size_t a = 0; a < additions.size(); ++a) {
+        for (int i = 0; i < 30; ++i) {
+            additions[a]();
+        }
+        // Once, and once more when a scroll bar comes or goes over them.
+        for (const int marks : take(&TreeRedrawProbe::marks)) {
+            EXPECT_GE(marks, 1) << a;
+            EXPECT_LE(marks, 2) << a;
+        }
+        for (const int asked : take(&TreeRedrawProbe::rectsAsked)) {
+            EXPECT_LE(asked, 2) << a;
+        }
+        Paint(tree, m_canvas);
+        EXPECT_EQ(take(&TreeRedrawProbe::renders), once) << a;
+        take(&TreeRedrawProbe::marks);
+        // The paint places each control and walks the children once, not
+        // once for each control placed before it.
+        for (const int asked : take(&TreeRedrawProbe::rectsAsked)) {
+            EXPECT_LE(asked, 3) << a;
+        }
+    }
 }
 
 // Columns added one by one, at the end and in the middle, and a change of

@@ -1,0 +1,122 @@
+#pragma once
+// The headless toolkit the load and container benchmarks run on: a scratch
+// program folder, the headless display on a clock that stands still, one
+// toolkit object for the whole run, and the dialogs the shapes are loaded
+// into, timed in the loading thread's CPU time.
+
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/system/AppFolder.h"
+#include "platform/base/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/string/Encoding.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace benchtoolkit {
+
+// The calling thread's CPU time, in seconds.
+inline double ThreadSeconds() {
+    timespec spent{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
+// A scratch program folder with an empty resource index, the headless
+// display on a clock that stands still (no timer fires during a load) and
+// one toolkit object, for the whole run.
+class Toolkit {
+public:
+    Toolkit() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-loadbench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        m_folder = pattern;
+        std::filesystem::create_directories(m_folder / "xml");
+        std::filesystem::create_directories(m_folder / "Log");
+        std::ofstream(m_folder / "xml" / "resource.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>";
+        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
+        auto display = std::make_unique<platform::HeadlessDisplay>();
+        m_display = display.get();
+        platform::InstallDisplay(std::move(display));
+        m_display->SetScreen(1920, 1080, 96);
+        m_display->UseClock(&m_clock, false);
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    }
+    ~Toolkit() {
+        DuiSystem::ClearDialogsAndHandlers();
+        DuiSystem::Release();
+        SetAppFolderForTesting(CString());
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    platform::HeadlessDisplay& Display() { return *m_display; }
+    // The application's own controls ("ai-zodiac" among them), added once.
+    void RegisterApplicationControls() {
+        if (!m_applicationControls) {
+            DuiRegisterApplicationControls();
+            m_applicationControls = true;
+        }
+    }
+    // Writes a layout file into the program's "xml" folder.
+    void WriteLayout(const std::string& name, const std::wstring& text) {
+        std::ofstream(m_folder / "xml" / name) << platform::ToUtf8(text);
+    }
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+    platform::ManualClock m_clock;
+    platform::HeadlessDisplay* m_display = nullptr;
+    bool m_applicationControls = false;
+};
+
+inline Toolkit& Ui() {
+    static Toolkit toolkit;
+    return toolkit;
+}
+
+inline double Seconds(double start) {
+    return ThreadSeconds() - start;
+}
+
+// A modeless dialog of the body, its window made but not shown.
+inline CDlgBase* OpenDialog(const std::wstring& body) {
+    const std::wstring layout =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"load_bench\" "
+        L"width=\"800\" height=\"600\"><body>" +
+        body + L"</body></dlg>";
+    return DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
+}
+
+inline void CloseDialog(CDlgBase* dialog) {
+    DuiSystem::RemoveDuiDialog(dialog);
+    Ui().Display().RunUntilIdle();
+}
+
+inline std::wstring Number(int i) {
+    return std::to_wstring(i);
+}
+
+// "<prefix>0" .. "<prefix>n-1", made before a timed load.
+inline std::vector<CString> Names(const wchar_t* prefix, int n) {
+    std::vector<CString> names;
+    names.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        names.emplace_back((prefix + Number(i)).c_str());
+    }
+    return names;
+}
+
+}  // namespace benchtoolkit
