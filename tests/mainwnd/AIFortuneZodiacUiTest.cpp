@@ -234,11 +234,12 @@ TEST_F(AIFortuneZodiacUiTest, HaloNumbersPastAnIntAreHeldAndThePulseStaysInRange
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << CString(c.max).GetString() << " " << CString(c.unit).GetString());
-        ASSERT_NE(OpenDialog(std::wstring(LR"(<dlg width="120" height="120" crbk="FFFFFF"><body>)") +
-                             LR"(<ai-zodiac name="held" pos="10,10,110,110" image="halves.png" mode="extrude")" +
-                             L" halo-alpha-max=\"" + c.max + L"\" halo-alpha-change-unit=\"" + c.unit +
-                             L"\" halo-size=\"" + c.size + L"\"/></body></dlg>"),
-                  nullptr);
+        ASSERT_NE(
+            OpenDialog(std::wstring(LR"(<dlg width="120" height="120" crbk="FFFFFF"><body>)") +
+                       LR"(<ai-zodiac name="held" pos="10,10,110,110" image="halves.png" mode="extrude")" +
+                       L" halo-alpha-max=\"" + c.max + L"\" halo-alpha-change-unit=\"" + c.unit +
+                       L"\" halo-size=\"" + c.size + L"\"/></body></dlg>"),
+            nullptr);
         const auto* wheel = FindAs<CAIFortuneZodiac>(L"held");
         ASSERT_NE(wheel, nullptr);
         EXPECT_EQ(wheel->GetHaloSize(), c.heldSize);

@@ -131,8 +131,8 @@ TEST_F(RgnDlgBaseUiTest, ARadiusPastTheSizeRoundsTheWholeDialogWhateverItsDigits
     // Held as layout numbers are: a radius too large for sixteen times it to
     // fit an int still rounds the dialog into an ellipse, as any radius past
     // half its size does, rather than wrapping to square or tiny corners.
-    for (const wchar_t* radius : {L"1000", L"134217727", L"134217728", L"268435456", L"2147483647",
-                                  L"99999999999"}) {
+    for (const wchar_t* radius :
+         {L"1000", L"134217727", L"134217728", L"268435456", L"2147483647", L"99999999999"}) {
         SCOPED_TRACE(CString(radius).GetString());
         CRgnDlgBase* dialog = Open(WhiteDialog(std::wstring(L"roundcorner=\"") + radius + L"\""));
         ASSERT_EQ(dialog->GetCornerMaskSize().cx, 200);

@@ -42,7 +42,8 @@ LayoutWords ReadLayoutDictionary() {
             words.malformed.push_back(line);
         } else if (entry.size() > 1 && entry.front() == '<' && entry[1] != '/') {
             words.elements.push_back(platform::FromUtf8(entry.substr(1)));
-        } else if (entry.size() > 3 && entry.front() == ' ' && entry.compare(entry.size() - 2, 2, "=\"") == 0) {
+        } else if (entry.size() > 3 && entry.front() == ' ' &&
+                   entry.compare(entry.size() - 2, 2, "=\"") == 0) {
             words.attributes.push_back(platform::FromUtf8(entry.substr(1, entry.size() - 3)));
         }
     }

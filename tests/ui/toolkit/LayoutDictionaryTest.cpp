@@ -70,7 +70,8 @@ std::string BracedBody(const std::string& text, std::size_t open) {
 void LiteralsAfter(const std::string& text, const std::string& marker, const std::regex& pattern,
                    std::set<std::string>& found, bool wordStart = false) {
     for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
-        if (wordStart && at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) {
+        if (wordStart && at > 0 &&
+            (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) {
             continue;
         }
         const std::string window = text.substr(at, 200);
@@ -94,7 +95,8 @@ std::vector<std::string> StatePrefixes(const std::filesystem::path& source) {
     return prefixes;
 }
 
-void ScanSetters(const std::string& text, const std::vector<std::string>& statePrefixes, ScannedNames& names) {
+void ScanSetters(const std::string& text, const std::vector<std::string>& statePrefixes,
+                 ScannedNames& names) {
     static const std::regex signature(
         R"re(SetAttribute\s*\(\s*const CString&\s*(\w+)\s*,\s*const CString&\s*\w+\s*(,\s*BOOL\s*\w*\s*)?\)\s*(override\s*)?\{)re");
     for (std::size_t at = text.find("SetAttribute"); at != std::string::npos;
@@ -110,7 +112,8 @@ void ScanSetters(const std::string& text, const std::vector<std::string>& stateP
         const std::regex compared("^" + parameter + R"re(\s*==\s*L"([^"]*)")re");
         LiteralsAfter(body, parameter + " ==", compared, names.attributes, true);
         std::set<std::string> suffixes;
-        LiteralsAfter(body, "PerStateKey(", std::regex(R"re(PerStateKey\(\s*\w+\s*,\s*L"([^"]*)")re"), suffixes);
+        LiteralsAfter(body, "PerStateKey(", std::regex(R"re(PerStateKey\(\s*\w+\s*,\s*L"([^"]*)")re"),
+                      suffixes);
         for (const std::string& suffix : suffixes) {
             for (const std::string& prefix : statePrefixes) {
                 names.attributes.insert(prefix + suffix);
@@ -168,7 +171,7 @@ std::set<std::string> Utf8Set(const std::vector<std::wstring>& words) {
 }
 
 // The words of `wanted` that `held` lacks, one per line.
-std::string Missing(const std::set<std::string>& wanted, const std::set<std::string>& held) {
+std::string NamesMissing(const std::set<std::string>& wanted, const std::set<std::string>& held) {
     std::ostringstream lines;
     std::set_difference(wanted.begin(), wanted.end(), held.begin(), held.end(),
                         std::ostream_iterator<std::string>(lines, "\n"));
@@ -186,8 +189,8 @@ TEST(LayoutDictionaryTest, HoldsEveryRegisteredTagAndEveryChildElementTheCodeRea
     }
     ASSERT_GT(wanted.size(), 90u);
     const std::set<std::string> held = Utf8Set(words.elements);
-    EXPECT_EQ(Missing(wanted, held), "") << "element names missing from fuzz/dict/layout.dict";
-    EXPECT_EQ(Missing(held, wanted), "") << "element names in fuzz/dict/layout.dict that nothing reads";
+    EXPECT_EQ(NamesMissing(wanted, held), "") << "element names missing from fuzz/dict/layout.dict";
+    EXPECT_EQ(NamesMissing(held, wanted), "") << "element names in fuzz/dict/layout.dict that nothing reads";
 }
 
 TEST(LayoutDictionaryTest, HoldsEveryAttributeNameTheCodeReads) {
@@ -199,8 +202,9 @@ TEST(LayoutDictionaryTest, HoldsEveryAttributeNameTheCodeReads) {
         EXPECT_EQ(scanned.attributes.count(known), 1u) << known;
     }
     const std::set<std::string> held = Utf8Set(testsupport::ReadLayoutDictionary().attributes);
-    EXPECT_EQ(Missing(scanned.attributes, held), "") << "attribute names missing from fuzz/dict/layout.dict";
-    EXPECT_EQ(Missing(held, scanned.attributes), "")
+    EXPECT_EQ(NamesMissing(scanned.attributes, held), "")
+        << "attribute names missing from fuzz/dict/layout.dict";
+    EXPECT_EQ(NamesMissing(held, scanned.attributes), "")
         << "attribute names in fuzz/dict/layout.dict that nothing reads";
 }
 

@@ -79,11 +79,10 @@ TEST_P(LayoutExtremesUiTest, EveryTagWithEveryAttributeAtTheExtremeLoadsPaintsAn
     }
     for (const std::wstring& tag : tags) {
         SCOPED_TRACE(platform::ToUtf8(L"<" + tag + L"> at \"" + value + L"\""));
-        const std::wstring layout = LR"(<dlg width="160" height="120" crbk="FFFFFF"><body>)"
-                                    L"<" + tag + attributes + L">" + children + L"</" + tag + L">"
-                                    L"<" + tag + hiding + L"/></body></dlg>";
+        const std::wstring layout = std::wstring(LR"(<dlg width="160" height="120" crbk="FFFFFF"><body>)") +
+                                    L"<" + tag + attributes + L">" + children + L"</" + tag + L"><" + tag +
+                                    hiding + L"/></body></dlg>";
         ASSERT_NE(OpenDialog(layout), nullptr);
-
         const HWND hwnd = m_dialog->GetSafeHwnd();
         Move(10, 10);
         Move(80, 60);
@@ -103,7 +102,7 @@ TEST_P(LayoutExtremesUiTest, EveryTagWithEveryAttributeAtTheExtremeLoadsPaintsAn
 }
 
 INSTANTIATE_TEST_SUITE_P(Extremes, LayoutExtremesUiTest,
-                         testing::Values(L"-2147483648", L"2147483647", L"2147483648", L"100000000000000000000",
-                                         L"-1", L"0", L""));
+                         testing::Values(L"-2147483648", L"2147483647", L"2147483648",
+                                         L"100000000000000000000", L"-1", L"0", L""));
 
 }  // namespace
