@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 
 namespace {
@@ -43,7 +43,7 @@ HRESULT CAIFortuneZodiac::SetAttribute(const CString& name, const CString& value
         if (value.IsEmpty()) {
             return E_FAIL;
         }
-        m_nHaloAlphaMax = _wtoi(value.GetString());
+        m_nHaloAlphaMax = ParseLayoutNumber(value);
         m_nHaloAlpha = m_nHaloAlphaMax;
         return loading ? 1 : 0;
     }
@@ -51,12 +51,13 @@ HRESULT CAIFortuneZodiac::SetAttribute(const CString& name, const CString& value
         if (value.IsEmpty()) {
             return E_FAIL;
         }
-        // The first change fades the halo.
-        m_nHaloAlphaStep = -_wtoi(value.GetString());
+        // The first change fades the halo. Held as layout numbers are, the
+        // step's negation and the pulse's sums stay within an int.
+        m_nHaloAlphaStep = -ParseLayoutNumber(value);
         return loading ? 1 : 0;
     }
     if (name == L"halo-size") {
-        m_nHaloSize = StrToIntW(value.GetString());
+        m_nHaloSize = ParseLayoutNumber(value);
         return 0;
     }
     return E_FAIL;

@@ -11,6 +11,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -54,7 +55,8 @@ HRESULT CRgnDlgBase::SetAttribute(const CString& name, const CString& value, BOO
         return result;
     }
     if (name == L"roundcorner") {
-        m_nCornerRadius = StrToIntW(value);
+        // Held as layout numbers are, so the mask's sixteenfold radius fits.
+        m_nCornerRadius = ParseLayoutNumber(value);
         return 1;
     }
     if (name == L"child_dlg") {

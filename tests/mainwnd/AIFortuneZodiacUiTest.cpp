@@ -13,6 +13,7 @@
 #include "support/ContainerDialogTest.h"
 #include "support/ControlTestDoubles.h"
 #include "support/MadeUpImages.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -214,6 +215,42 @@ TEST_F(AIFortuneZodiacUiTest, HaloAttributes) {
     EXPECT_TRUE(m_wheel->IsClassName(L"img"));
     EXPECT_TRUE(m_wheel->IsClassName(L"control"));
     EXPECT_EQ(CString(m_wheel->GetBaseClassName()), CString(L"img"));
+}
+
+TEST_F(AIFortuneZodiacUiTest, HaloNumbersPastAnIntAreHeldAndThePulseStaysInRange) {
+    struct Case {
+        const wchar_t* max;
+        const wchar_t* unit;
+        const wchar_t* size;
+        int heldSize;
+    };
+    // Read as layout numbers are: held within 2^24 either way, so the step's
+    // negation and the pulse's sums every tick stay well within an int.
+    const Case cases[] = {
+        {L"2147483647", L"-10", L"2147483647", kLayoutNumberBound},
+        {L"100", L"-2147483648", L"40", 40},
+        {L"-2147483648", L"2147483647", L"-2147483648", -kLayoutNumberBound},
+        {L"99999999999", L"-99999999999", L"99999999999", kLayoutNumberBound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CString(c.max).GetString() << " " << CString(c.unit).GetString());
+        ASSERT_NE(
+            OpenDialog(std::wstring(LR"(<dlg width="120" height="120" crbk="FFFFFF"><body>)") +
+                       LR"(<ai-zodiac name="held" pos="10,10,110,110" image="halves.png" mode="extrude")" +
+                       L" halo-alpha-max=\"" + c.max + L"\" halo-alpha-change-unit=\"" + c.unit +
+                       L"\" halo-size=\"" + c.size + L"\"/></body></dlg>"),
+            nullptr);
+        const auto* wheel = FindAs<CAIFortuneZodiac>(L"held");
+        ASSERT_NE(wheel, nullptr);
+        EXPECT_EQ(wheel->GetHaloSize(), c.heldSize);
+        EXPECT_LE(std::abs(wheel->GetHaloAlphaStep()), kLayoutNumberBound);
+        for (int tick = 0; tick < 8; ++tick) {
+            Display().AdvanceTime(kTickMs);
+            EXPECT_LE(std::abs(static_cast<long long>(wheel->GetHaloAlpha())), 2LL * kLayoutNumberBound + 50)
+                << tick;
+        }
+        Picture();
+    }
 }
 
 TEST_F(AIFortuneZodiacUiTest, PictureOfThePackagesWheel) {

@@ -127,6 +127,25 @@ TEST_F(RgnDlgBaseUiTest, WithoutRoundCornerThePictureIsShownAsDrawn) {
     }
 }
 
+TEST_F(RgnDlgBaseUiTest, ARadiusPastTheSizeRoundsTheWholeDialogWhateverItsDigits) {
+    // Held as layout numbers are: a radius too large for sixteen times it to
+    // fit an int still rounds the dialog into an ellipse, as any radius past
+    // half its size does, rather than wrapping to square or tiny corners.
+    for (const wchar_t* radius :
+         {L"1000", L"134217727", L"134217728", L"268435456", L"2147483647", L"99999999999"}) {
+        SCOPED_TRACE(CString(radius).GetString());
+        CRgnDlgBase* dialog = Open(WhiteDialog(std::wstring(L"roundcorner=\"") + radius + L"\""));
+        ASSERT_EQ(dialog->GetCornerMaskSize().cx, 200);
+        for (const POINT corner : {POINT{0, 0}, POINT{199, 0}, POINT{0, 99}, POINT{199, 99}, POINT{20, 10}}) {
+            EXPECT_EQ(MaskAt(*dialog, corner.x, corner.y), 0) << corner.x << "," << corner.y;
+        }
+        for (const POINT inside : {POINT{100, 1}, POINT{1, 50}, POINT{100, 50}}) {
+            EXPECT_EQ(MaskAt(*dialog, inside.x, inside.y), 255) << inside.x << "," << inside.y;
+        }
+        DuiSystem::RemoveDuiDialog(dialog);
+    }
+}
+
 TEST_F(RgnDlgBaseUiTest, TheMaskFollowsANewSize) {
     CRgnDlgBase* dialog = Open(WhiteDialog(L"roundcorner=\"24\""));
     dialog->SetWindowPos(nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER);

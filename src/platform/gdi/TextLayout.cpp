@@ -2,6 +2,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <mutex>
 
@@ -45,7 +47,11 @@ PangoContext* ThreadTextContext() {
 TextFont::TextFont(FontSpec desc) : m_spec(std::move(desc)) {
     m_description = pango_font_description_new();
     pango_font_description_set_family(m_description, m_spec.families.c_str());
-    double size = m_spec.pixelSize > 0 ? m_spec.pixelSize : 1;
+    // Pango keeps the size in an int of 1/1024 pixels and FreeType sizes
+    // glyphs in 16 bits: a font asked for past the largest surface side is
+    // drawn at that side.
+    constexpr double kLargestFontPixels = 16384;
+    const double size = m_spec.pixelSize > 0 ? std::min(m_spec.pixelSize, kLargestFontPixels) : 1;
     pango_font_description_set_absolute_size(m_description, size * PANGO_SCALE);
     int weight = m_spec.weight <= 0 ? 400 : std::min(1000, m_spec.weight);
     pango_font_description_set_weight(m_description, static_cast<PangoWeight>(weight));
@@ -102,12 +108,18 @@ TextLayout::TextLayout(const TextFont& font, std::wstring_view text)
     ApplyAttributes();
 }
 
+// A width or height in Pango units, held within an int (past 2^21 pixels
+// the product no longer fits one).
+static int PangoExtent(double pixels) {
+    return static_cast<int>(std::min(pixels * PANGO_SCALE, static_cast<double>(INT_MAX)));
+}
+
 TextLayout::~TextLayout() {
     g_object_unref(m_layout);
 }
 
 void TextLayout::SetWidth(double width) {
-    pango_layout_set_width(m_layout, width < 0 ? -1 : static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_width(m_layout, width < 0 ? -1 : PangoExtent(width));
 }
 
 void TextLayout::SetWrap(bool wrap) {
@@ -117,7 +129,7 @@ void TextLayout::SetWrap(bool wrap) {
 }
 
 void TextLayout::SetHeight(double height) {
-    pango_layout_set_height(m_layout, height < 0 ? -1 : static_cast<int>(height * PANGO_SCALE));
+    pango_layout_set_height(m_layout, height < 0 ? -1 : PangoExtent(height));
 }
 
 void TextLayout::SetEllipsis(TextEllipsis ellipsis) {

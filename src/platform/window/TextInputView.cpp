@@ -3,7 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFont.h"
@@ -26,6 +28,12 @@ const gdi::GdiFont* FontObject(HFONT font) {
         return object;
     }
     return gdi::Lookup<gdi::GdiFont>(GetStockObject(DEFAULT_GUI_FONT), gdi::ObjectKind::Font);
+}
+
+// Pixels in Pango units, held within an int: a box held at the largest
+// layout size is 2^24 pixels, past an int at 1024 units each.
+int InPangoUnits(std::int64_t pixels) {
+    return static_cast<int>(std::clamp<std::int64_t>(pixels * PANGO_SCALE, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -115,7 +123,7 @@ void TextInputView::EnsureLayout() {
     }
     pango_layout_set_single_paragraph_mode(m_layout, m_multiline ? FALSE : TRUE);
     if (m_wrap) {
-        pango_layout_set_width(m_layout, TextWidth() * PANGO_SCALE);
+        pango_layout_set_width(m_layout, InPangoUnits(TextWidth()));
         pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
     } else {
         pango_layout_set_width(m_layout, -1);
@@ -340,7 +348,7 @@ int TextInputView::IndexOnLine(int line, int xInLayout) {
     int trailing = 0;
     const int left =
         m_lineLefts[static_cast<std::size_t>(std::clamp(line, 0, static_cast<int>(m_lineLefts.size()) - 1))];
-    pango_layout_line_x_to_index(layoutLine, (xInLayout - left) * PANGO_SCALE, &byte, &trailing);
+    pango_layout_line_x_to_index(layoutLine, InPangoUnits(std::int64_t{xInLayout} - left), &byte, &trailing);
     int display = DisplayIndexOfByte(byte) + trailing;
     // The end of a wrapped line that is not the last one stands before its break.
     const int lineEnd = DisplayIndexOfByte(layoutLine->start_index + layoutLine->length);

@@ -216,7 +216,7 @@ HRESULT CDuiAnimateImage::SetAttribute(const CString& name, const CString& value
         return SetMaxIndex(value, loading);
     }
     if (name == L"timer-count") {
-        m_nTimerCount = ParseLayoutNumber(value);
+        m_nTimerCount = ParseLayoutCount(name, value, 0, kLayoutNumberBound);
         return 1;
     }
     if (name == L"run") {
@@ -241,8 +241,7 @@ HRESULT CDuiAnimateImage::SetMaxIndex(const CString& value, BOOL loading) {
     // columns of pixels (a narrower frame draws nothing).
     const int frames =
         m_bGif ? static_cast<int>(m_vecFrames.size()) : std::max(1, static_cast<int>(m_pImage->GetWidth()));
-    int count =
-        m_bGif ? std::min(ParseLayoutNumber(value), frames) : ParseLayoutCount(L"maxindex", value, 1, frames);
+    const int count = ParseLayoutCount(L"maxindex", value, 1, frames);
     m_nMaxIndex = count;
     SetImageCount(count);
     if (!m_bGif) {

@@ -96,7 +96,7 @@ HRESULT CDuiButton::SetAttribute(const CString& name, const CString& value, BOOL
         return 1;
     }
     if (name == L"img_frame_side") {
-        m_nImgFrameSide = ParseLayoutNumber(value);
+        m_nImgFrameSide = ParseLayoutCount(name, value, 0, kLayoutNumberBound);
         return 0;
     }
     if (name == L"btn-type") {

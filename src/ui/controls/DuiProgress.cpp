@@ -42,7 +42,7 @@ HRESULT CDuiProgress::SetAttribute(const CString& name, const CString& value, BO
         return 1;
     }
     if (name == L"timer-count") {
-        m_nTimerCount = ParseLayoutNumber(value);
+        m_nTimerCount = ParseLayoutCount(name, value, 0, kLayoutNumberBound);
         return 1;
     }
     if (name == L"run") {

@@ -1,6 +1,8 @@
 #include "ui/controls/TxtWinHost.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/window/Imm.h"
@@ -19,6 +21,14 @@ constexpr wchar_t kPasswordBullet = 0x25CF;
 int LogicalPixelsY() {
     const int dpi = platform::gdi::ScreenDpiY();
     return dpi > 0 ? dpi : 96;
+}
+
+// Pixels in the text services' units (twips, HIMETRIC): a size held at the
+// layout bound times 2540 passes an int, so the product is taken in 64 bits
+// and held within the int range.
+int TxtHostUnits(int pixels, int unitsPerInch) {
+    const std::int64_t units = std::int64_t{pixels} * unitsPerInch / LogicalPixelsY();
+    return static_cast<int>(std::clamp<std::int64_t>(units, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -87,7 +97,7 @@ void CTxtWinHost::InitCharFormat() {
     std::wmemcpy(m_charFormat.szFaceName, face.GetString(), static_cast<std::size_t>(length));
     m_charFormat.szFaceName[length] = L'\0';
     const int pixels = m_pOwner->GetFontSize();
-    m_charFormat.yHeight = pixels * 1440 / LogicalPixelsY();
+    m_charFormat.yHeight = TxtHostUnits(pixels, 1440);
     const int style = m_pOwner->GetFontStyle();
     m_charFormat.dwMask =
         CFM_SIZE | CFM_OFFSET | CFM_FACE | CFM_CHARSET | CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
@@ -109,9 +119,8 @@ void CTxtWinHost::InitParaFormat() {
 
 void CTxtWinHost::SetClientRect(const RECT& client) {
     m_rcClient = client;
-    const int dpi = LogicalPixelsY();
-    m_sizeExtent.cx = (client.right - client.left) * 2540 / dpi;
-    m_sizeExtent.cy = (client.bottom - client.top) * 2540 / dpi;
+    m_sizeExtent.cx = TxtHostUnits(client.right - client.left, 2540);
+    m_sizeExtent.cy = TxtHostUnits(client.bottom - client.top, 2540);
     if (m_pServices != nullptr) {
         m_pServices->OnTxPropertyBitsChange(TXTBIT_CLIENTRECTCHANGE, TXTBIT_CLIENTRECTCHANGE);
     }

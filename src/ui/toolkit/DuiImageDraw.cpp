@@ -27,9 +27,11 @@ struct GradientRange {
 };
 
 GradientRange AlphaRange(int startPercent, int endPercent) {
+    // Taken in doubles and held to alphas: a percentage far out of 0 .. 100
+    // would pass an int.
     const double hi = 255 - std::min(startPercent, endPercent) * 255.0 / 100;
-    const double lo = (100 - std::max(startPercent, endPercent)) * 255.0 / 100;
-    return {static_cast<int>(hi), static_cast<int>(lo)};
+    const double lo = (100.0 - std::max(startPercent, endPercent)) * 255.0 / 100;
+    return {static_cast<int>(std::clamp(hi, 0.0, 255.0)), static_cast<int>(std::clamp(lo, 0.0, 255.0))};
 }
 
 // The constant alpha of strip i of n.

@@ -8,10 +8,19 @@
 #include <string>
 
 #include "support/ContainerDialogTest.h"
+#include "support/ControlTestDoubles.h"
+#include "support/MadeUpImages.h"
+#include "ui/controls/DuiAnimateImage.h"
+#include "ui/controls/DuiButton.h"
+#include "ui/controls/DuiProgress.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
 
 namespace {
 
-class DuiAttributeGrammarUiTest : public testsupport::ContainerDialogTest {};
+class DuiAttributeGrammarUiTest : public testsupport::ContainerDialogTest {
+protected:
+    testsupport::ToolkitButtonSlot m_toolkitButton;  // "button" is the toolkit's own
+};
 
 // Replaces every "{N}" of the text with the number's text.
 std::wstring WithNumber(std::wstring text, const std::wstring& number) {
@@ -65,6 +74,41 @@ TEST_F(DuiAttributeGrammarUiTest, LayoutNumbersHoldInEveryControl) {
             Display().RunUntilIdle();
             m_dialog = nullptr;
         }
+    }
+}
+
+// The counts that a draw or a tick loops over are held by the count reader:
+// past their bound they are cut to it with a logged line naming them, and a
+// negative one means none.
+TEST_F(DuiAttributeGrammarUiTest, CountsPastTheirBoundAreHeldAndLogged) {
+    WriteIndex(kLogFileEntry);
+    WriteFile("lights.gif", test::AsString(test::MakeGif(20, 10, {{0, 10}, {1, 0}, {2, 20}})));
+    WriteFile("strip.png", test::AsString(test::MakeSolidPng(40, 10, 0xFF3070C0u)));
+    ASSERT_NE(OpenDialog(LR"(<dlg width="400" height="300" crbk="FFFFFF"><body>
+        <progress name="bar" pos="10,10,300,30" timer-count="99999999999"/>
+        <animateimg name="gif" pos="10,40,30,50" image="strip.png" img-gif="lights.gif" timer-count="16777217"/>
+        <button name="wide" pos="10,60,110,90" image="strip.png" img_frame_side="2147483648"/>
+        <button name="none" pos="10,100,110,130" image="strip.png" img_frame_side="-5"/>
+        </body></dlg>)"),
+              nullptr);
+    const auto* bar = FindAs<CDuiProgress>(L"bar");
+    auto* gif = FindAs<CDuiAnimateImage>(L"gif");
+    const auto* wide = FindAs<CDuiButton>(L"wide");
+    const auto* none = FindAs<CDuiButton>(L"none");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(bar->GetTimerCount(), kLayoutNumberBound);
+    EXPECT_EQ(gif->GetTimerCount(), kLayoutNumberBound);
+    // A GIF shows no more frames than it holds.
+    gif->SetAttribute(L"maxindex", L"9", FALSE);
+    EXPECT_EQ(gif->GetMaxIndex(), 3);
+    EXPECT_EQ(wide->GetFrameSide(), kLayoutNumberBound);
+    EXPECT_EQ(none->GetFrameSide(), 0);
+    Picture();
+    for (const char* name : {"timer-count", "maxindex", "img_frame_side"}) {
+        EXPECT_GE(CountInLog(std::string("Layout count \"") + name + "\""), 1) << name;
     }
 }
 
