@@ -16,6 +16,7 @@
 #include "ui/controls/Rectangle.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -365,7 +366,8 @@ BOOL CDuiMenu::LoadSubMenu(DuiXmlNode node, const CString& itemName) {
 
 BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
     if (m_nIncludeDepth >= kMaxIncludeDepth) {
-        DuiSystem::LogEvent(4, L"Menu items of %s are included too deeply; left out", file.GetString());
+        CDuiBoundLog::Cut(4, L"menu include depth", L"Menu items of %s are included too deeply; left out",
+                          file.GetString());
         return FALSE;
     }
     if (itemName.IsEmpty() &&

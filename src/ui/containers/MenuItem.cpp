@@ -12,6 +12,7 @@
 #include "ui/containers/DuiMenu.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiCheckGroups.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlInclude.h"
@@ -39,6 +40,13 @@ const std::vector<CControlBase*>* SiblingsOf(CDuiObject* parent) {
     return nullptr;
 }
 
+// The menu items that a check of another may change.
+CDuiCheckGroups& MenuItemGroups() {
+    // Left to the end of the process: controls may outlive the statics.
+    static auto* groups = new CDuiCheckGroups;
+    return *groups;
+}
+
 }  // namespace
 
 CMenuItem::CMenuItem(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
@@ -54,12 +62,18 @@ CMenuItem::CMenuItem(HWND hWnd, CDuiObject* parent, UINT id, CRect rect, const C
 }
 
 CMenuItem::~CMenuItem() {
+    MenuItemGroups().Forget(this);
     if (CDuiMenu* menu = GetSubMenu()) {
         // The sub-menu must not call back into this item while it closes.
         menu->SetParent(nullptr);
         menu->CloseWindow();
     }
     m_pPopupMenu = nullptr;
+}
+
+void CMenuItem::SetParent(CDuiObject* parent) {
+    CControlBaseFont::SetParent(parent);
+    NoteGroupState();
 }
 
 BOOL CMenuItem::IsClassName(LPCTSTR className) {
@@ -96,6 +110,7 @@ HRESULT CMenuItem::SetAttribute(const CString& name, const CString& value, BOOL 
             const BOOL changed = checked != m_bChecked;
             m_bChecked = checked;
             m_nState = checked ? MENUITEM_STATE_PRESSED : MENUITEM_STATE_NORMAL;
+            NoteGroupState();
             if (changed) {
                 if (!m_strGroupName.IsEmpty()) {
                     UncheckGroup();
@@ -108,6 +123,7 @@ HRESULT CMenuItem::SetAttribute(const CString& name, const CString& value, BOOL 
     if (name == L"group") {
         m_strGroupName = value;
         ParseDuiString(m_strGroupName);
+        NoteGroupState();
         return 1;
     }
     if (name == L"value") {
@@ -164,6 +180,7 @@ int CMenuItem::SetCheck(int check) {
     const BOOL changed = checked != m_bChecked;
     m_bChecked = checked;
     m_nState = checked ? MENUITEM_STATE_PRESSED : MENUITEM_STATE_NORMAL;
+    NoteGroupState();
     // Any change of the value runs the group rule, unchecking included.
     if (changed) {
         if (!m_strGroupName.IsEmpty()) {
@@ -179,18 +196,24 @@ int CMenuItem::UncheckGroup() {
     if (siblings == nullptr) {
         return 0;
     }
-    for (CControlBase* control : *siblings) {
-        if (control == this || !control->IsClassName(L"menuitem")) {
-            continue;
-        }
+    // Only an item that is checked or shows another state changes; those are
+    // the noted ones.
+    MenuItemGroups().VisitNoted(this, m_pParent, m_strGroupName, *siblings, [](CControlBase* control) {
         auto* item = static_cast<CMenuItem*>(control);
-        if (item->GetVisible() && !item->GetDisable() && item->m_strGroupName == m_strGroupName) {
-            item->m_bChecked = FALSE;
-            item->m_nState = MENUITEM_STATE_NORMAL;
-            item->UpdateControl(TRUE);
+        if (!item->GetVisible() || item->GetDisable()) {
+            return true;
         }
-    }
+        item->m_bChecked = FALSE;
+        item->m_nState = MENUITEM_STATE_NORMAL;
+        item->UpdateControl(TRUE);
+        return false;
+    });
     return 1;
+}
+
+void CMenuItem::NoteGroupState() {
+    const bool plain = !m_bChecked && m_nState == MENUITEM_STATE_NORMAL;
+    MenuItemGroups().Note(this, m_pParent, m_strGroupName, !plain && !m_bIsDisable);
 }
 
 void CMenuItem::SetDisable(BOOL disabled) {
@@ -203,6 +226,7 @@ void CMenuItem::SetDisable(BOOL disabled) {
     } else {
         m_nState = m_bChecked ? MENUITEM_STATE_PRESSED : MENUITEM_STATE_NORMAL;
     }
+    NoteGroupState();
     InvalidateRect(&m_rc);
 }
 
@@ -355,6 +379,7 @@ void CMenuItem::ChangeState(int state, BOOL& changed) {
         m_nState = state;
         changed = TRUE;
     }
+    NoteGroupState();  // the value may have changed with it
 }
 
 BOOL CMenuItem::OnControlMouseMove(UINT, CPoint point) {

@@ -41,6 +41,7 @@ public:
     LPCTSTR GetClassName() override { return L"menuitem"; }
     LPCTSTR GetBaseClassName() override { return L"controlfont"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    void SetParent(CDuiObject* parent) override;
     int Load(DuiXmlNode element) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     void SetDisable(BOOL disabled) override;
@@ -81,6 +82,10 @@ public:
 
 private:
     void ChangeState(int state, BOOL& changed);
+    // After a change of the value, the state, the enabled state, the group or
+    // the parent: an item that a check of another may change is noted with
+    // its group, so that the check visits it alone.
+    void NoteGroupState();
     int FrameCount() const;
 
     int m_nState = MENUITEM_STATE_NORMAL;

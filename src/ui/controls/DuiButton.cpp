@@ -11,6 +11,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgVol.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -299,10 +300,9 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
     }
     const int fadeFrames = FadeFramesThatFit(m_nMaxIndex, width, height);
     if (fadeFrames < m_nMaxIndex && fadeFrames != m_nFadeFrames) {
-        DuiSystem::LogEvent(
-            DuiLogger::LevelError,
-            L"Button %s of %d x %d draws %d of its %d fade frames: the frames make one bitmap", GetName(),
-            width, height, fadeFrames, m_nMaxIndex);
+        CDuiBoundLog::Cut(DuiLogger::LevelError, L"button fade frames",
+                          L"Button %s of %d x %d draws %d of its %d fade frames: the frames make one bitmap",
+                          GetName(), width, height, fadeFrames, m_nMaxIndex);
     }
     m_nFadeFrames = fadeFrames;
     const int frameCount = m_nFadeFrames + 4;

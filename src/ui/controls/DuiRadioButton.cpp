@@ -8,6 +8,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiCheckGroups.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -34,6 +35,13 @@ const std::vector<CControlBase*>* SiblingsOf(CDuiObject* parent) {
     return control != nullptr ? &control->GetControls() : nullptr;
 }
 
+// The radio buttons that a check of another may change.
+CDuiCheckGroups& RadioGroups() {
+    // Left to the end of the process: controls may outlive the statics.
+    static auto* groups = new CDuiCheckGroups;
+    return *groups;
+}
+
 Gdiplus::Color WithAlpha(Gdiplus::ARGB color, BYTE alpha) {
     return Gdiplus::Color((static_cast<Gdiplus::ARGB>(alpha) << 24) | (color & 0x00FFFFFF));
 }
@@ -44,6 +52,15 @@ CDuiRadioButton::CDuiRadioButton(HWND hWnd, CDuiObject* parent) : CControlBaseFo
     m_bTabStop = TRUE;
     m_uVAlignment = 0x1000;
     m_nImagePicCount = kCheckFrameCount;
+}
+
+CDuiRadioButton::~CDuiRadioButton() {
+    RadioGroups().Forget(this);
+}
+
+void CDuiRadioButton::SetParent(CDuiObject* parent) {
+    CControlBaseFont::SetParent(parent);
+    NoteGroupState();
 }
 
 BOOL CDuiRadioButton::IsClassName(LPCTSTR className) {
@@ -73,6 +90,7 @@ HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value,
         CString text = value;
         DuiSystem::Instance()->ParseDuiString(text);
         (name == L"group" ? m_strGroup : m_strValue) = text;
+        NoteGroupState();
         return 1;
     }
     if (name == L"custom_skin") {
@@ -89,7 +107,9 @@ HRESULT CDuiRadioButton::SetAttribute(const CString& name, const CString& value,
 // ---- Check and group ---------------------------------------------------------------------------------
 
 BOOL CDuiRadioButton::SetCheck(BOOL checked) {
-    return m_state.SetCheck(checked, [this] { UncheckGroup(); });
+    const BOOL result = m_state.SetCheck(checked, [this] { UncheckGroup(); });
+    NoteGroupState();
+    return result;
 }
 
 BOOL CDuiRadioButton::UncheckGroup() {
@@ -100,38 +120,52 @@ BOOL CDuiRadioButton::UncheckGroup() {
     if (siblings == nullptr) {
         return TRUE;
     }
-    for (CControlBase* sibling : *siblings) {
-        auto* radio = dynamic_cast<CDuiRadioButton*>(sibling);
-        if (radio == nullptr || radio == this || !radio->IsClassName(L"radiobtn") ||
-            !radio->IsControlVisible() || radio->GetDisable() || radio->m_strGroup != m_strGroup) {
-            continue;
+    // Only a member that is checked or shows another look changes; those are
+    // the noted ones.
+    RadioGroups().VisitNoted(this, m_pParent, m_strGroup, *siblings, [](CControlBase* member) {
+        auto* radio = static_cast<CDuiRadioButton*>(member);
+        if (!radio->IsControlVisible() || radio->GetDisable()) {
+            return true;
         }
-        radio->UncheckByGroup();
-    }
+        return radio->UncheckByGroup();
+    });
     return TRUE;
 }
 
-void CDuiRadioButton::UncheckByGroup() {
+bool CDuiRadioButton::UncheckByGroup() {
     m_state.m_bChecked = FALSE;
     m_state.m_nFrameIndex = 0;
     UpdateControl(FALSE);
+    return false;
+}
+
+void CDuiRadioButton::NoteGroupState() {
+    const bool plain = !m_state.m_bChecked && m_state.m_nFrameIndex == 0;
+    RadioGroups().Note(this, m_pParent, m_strGroup, !plain && !m_bIsDisable);
 }
 
 // ---- Mouse and keys ------------------------------------------------------------------------------
 
 BOOL CDuiRadioButton::OnControlMouseMove(UINT, CPoint point) {
-    return m_state.OnMouseMove(point);
+    const BOOL changed = m_state.OnMouseMove(point);
+    NoteGroupState();
+    return changed;
 }
 
 BOOL CDuiRadioButton::OnControlLButtonDown(UINT, CPoint point) {
-    return m_state.OnLButtonDown(point);
+    const BOOL changed = m_state.OnLButtonDown(point);
+    NoteGroupState();
+    return changed;
 }
 
 BOOL CDuiRadioButton::OnControlLButtonUp(UINT, CPoint point) {
-    return m_state.OnLButtonUp(point, [this] {
+    const BOOL changed = m_state.OnLButtonUp(point, [this] {
         m_state.m_bChecked = TRUE;
         UncheckGroup();
+        NoteGroupState();  // before the click reaches a handler that may check another
     });
+    NoteGroupState();
+    return changed;
 }
 
 BOOL CDuiRadioButton::OnControlKeyDown(UINT key, UINT, UINT modifier) {
@@ -146,6 +180,7 @@ BOOL CDuiRadioButton::OnControlKeyDown(UINT key, UINT, UINT modifier) {
             UncheckGroup();
             UpdateControl(FALSE);
         }
+        NoteGroupState();
     }
     // A disabled radio button still reports its (unchanged) value.
     SendMessage(MSG_CHECK_CHANGE, 0, m_state.m_bChecked);
@@ -161,6 +196,7 @@ void CDuiRadioButton::SetDisable(BOOL disabled) {
     }
     m_bIsDisable = disabled;
     m_state.ShowDisabledChange(m_rc);
+    NoteGroupState();
 }
 
 BOOL CDuiRadioButton::SetControlFocus(BOOL focus) {

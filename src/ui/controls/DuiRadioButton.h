@@ -15,12 +15,14 @@
 class CDuiRadioButton : public CControlBaseFont {
 public:
     CDuiRadioButton(HWND hWnd, CDuiObject* parent);
+    ~CDuiRadioButton() override;
 
     static LPCTSTR GetClassNameStatic() { return L"radiobtn"; }
     BOOL IsClassName(LPCTSTR className) override;
     LPCTSTR GetClassName() override { return L"radiobtn"; }
     LPCTSTR GetBaseClassName() override { return L"controlfont"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
+    void SetParent(CDuiObject* parent) override;
 
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     void SetDisable(BOOL disabled) override;
@@ -49,8 +51,12 @@ protected:
     // Six rounded buttons of the control's "width" x "height" with the title.
     void DrawRoundRectSkin();
     void TakeSkin(Gdiplus::Image* skin, int cellWidth, int cellHeight);
-    // Called on another member of the group.
-    void UncheckByGroup();
+    // Called on another member of the group; whether it is still not plain.
+    bool UncheckByGroup();
+    // After a change of the value, the look, the enabled state, the group or
+    // the parent: a member that a check of another may change is noted
+    // with its group, so that the check visits it alone.
+    void NoteGroupState();
 
     CCheckButtonState m_state{*this};
     CString m_strGroup;

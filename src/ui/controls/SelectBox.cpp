@@ -5,6 +5,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiLogger.h"
@@ -116,9 +117,9 @@ void CSelectBox::BoundCells() {
         smaller = kMaxCellsSide;
         larger = kMaxCellsSide;
     }
-    DuiSystem::LogEvent(DuiLogger::LevelError,
-                        L"Select box %s: %d x %d cells cut to %d x %d; a select box holds at most %d cells",
-                        GetName(), m_nRowsGiven, m_nColumnsGiven, m_nYCount, m_nXCount, kMaxCells);
+    CDuiBoundLog::Cut(DuiLogger::LevelError, L"select box cells",
+                      L"Select box %s: %d x %d cells cut to %d x %d; a select box holds at most %d cells",
+                      GetName(), m_nRowsGiven, m_nColumnsGiven, m_nYCount, m_nXCount, kMaxCells);
 }
 
 int CSelectBox::Capacity() const {

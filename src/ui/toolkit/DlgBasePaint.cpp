@@ -14,6 +14,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DlgSkin.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -100,6 +101,7 @@ void CDlgBase::OnNcPaint() {
 }
 
 void CDlgBase::DrawControl(CDC& dc, const CRect& rcUpdate) {
+    const CDuiBoundLog pass;  // a bound the controls' draws meet logs once per paint
     ForEachControlInDrawOrder([&](CControlBase* control) { control->Draw(dc, rcUpdate); });
 }
 

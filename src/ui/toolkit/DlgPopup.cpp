@@ -8,6 +8,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -456,6 +457,7 @@ void CDlgPopup::RepaintNow() {
 }
 
 void CDlgPopup::DrawPopup(CDC& dc) {
+    const CDuiBoundLog pass;  // a bound the controls' draws meet logs once per paint
     if (!m_bCreated) {
         return;
     }

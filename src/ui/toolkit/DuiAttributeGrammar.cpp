@@ -11,6 +11,7 @@
 #include "core/color/ColorRef.h"
 #include "platform/string/Encoding.h"
 #include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -253,8 +254,10 @@ int ParseLayoutCount(const CString& name, const CString& value, int least, int m
     const std::int64_t number = std::int64_t{_wtoi64(value.GetString())};
     most = std::min(most, kLayoutNumberBound);
     if (number > most) {
-        DuiSystem::LogEvent(DuiLogger::LevelError, L"Layout count \"%s\" %s is held at %d", name, value,
-                            most);
+        CString bound;
+        bound.Format(L"layout count %s %d", name, most);
+        CDuiBoundLog::Cut(DuiLogger::LevelError, bound, L"Layout count \"%s\" %s is held at %d", name, value,
+                          most);
         return most;
     }
     return static_cast<int>(std::max<std::int64_t>(number, least));

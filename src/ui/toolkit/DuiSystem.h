@@ -360,6 +360,9 @@ private:
                      const CString& style);
     void ClearTables();
     void ClearRegistries();
+    // The next "[" from `open` (the last "[" before the first "]" being
+    // `lastOpen`) whose name up to `close` can name a string.
+    int NextStringReference(const CString& text, int open, int close, int lastOpen) const;
     void RemoveTray();
     bool OpenPackageFile(const CString& packagePath);
     bool OpenPackageResource(unsigned number);
@@ -379,6 +382,9 @@ private:
     std::map<CString, CString> m_mapXml;
     std::map<CString, CString> m_mapSkin;
     std::map<CString, CString> m_mapString;
+    // The string names that hold a "[": only these can be the name of a
+    // reference whose brackets enclose another "[".
+    std::vector<CString> m_vecBracketStringNames;
     std::map<CString, DuiFontInfo> m_mapFont;
     std::map<CString, std::vector<BYTE>> m_mapZipFiles;  // key: folded member path; a zero byte ends each
     UINT m_uAppResourceId = 0;

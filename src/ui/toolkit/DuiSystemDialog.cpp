@@ -11,6 +11,7 @@
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiDrawUtil.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiHandler.h"
@@ -59,9 +60,9 @@ private:
 
 // No deeper level is reached past the element, so one line tells of it.
 void LogChildrenLeftOut(const DuiXmlNode& node) {
-    DuiSystem::LogEvent(DuiLogger::LevelError,
-                        L"Layout element %s is nested more than %d deep; its children are left out",
-                        CString(node.Name()), DuiSystem::kMaxXmlDepth);
+    CDuiBoundLog::Cut(DuiLogger::LevelError, L"layout element depth",
+                      L"Layout element %s is nested more than %d deep; its children are left out",
+                      CString(node.Name()), DuiSystem::kMaxXmlDepth);
 }
 
 bool HasElementChild(const DuiXmlNode& node) {

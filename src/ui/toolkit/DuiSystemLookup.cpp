@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/centres/ColorCenter.h"
 #include "platform/file/FileSystem.h"
@@ -33,6 +34,16 @@ std::int64_t SubstitutedLength(const CString& text, const CString& reference, co
         ++count;
     }
     return text.GetLength() + count * (std::int64_t{value.GetLength()} - reference.GetLength());
+}
+
+// The last "[" before `end`, or -1.
+int LastOpenBefore(const CString& text, int end) {
+    for (int at = end - 1; at >= 0; --at) {
+        if (text[at] == L'[') {
+            return at;
+        }
+    }
+    return -1;
 }
 
 CString TableValue(const std::map<CString, CString>& table, const CString& name) {
@@ -141,17 +152,38 @@ CString DuiSystem::GetString(const CString& name) const {
     return text;
 }
 
+int DuiSystem::NextStringReference(const CString& text, int open, int close, int lastOpen) const {
+    if (open >= lastOpen) {
+        return open;
+    }
+    // Between `open` and the last "[" before the "]", every name holds a "["
+    // and names a string only when the table has such a name.
+    int first = lastOpen;
+    for (const CString& name : m_vecBracketStringNames) {
+        const int at = close - name.GetLength() - 1;
+        if (at >= open && at < first && text[at] == L'[' &&
+            std::wstring_view(text.GetString() + at + 1, static_cast<size_t>(name.GetLength())) ==
+                std::wstring_view(name.GetString(), static_cast<size_t>(name.GetLength()))) {
+            first = at;
+        }
+    }
+    return first;
+}
+
 void DuiSystem::ParseDuiString(CString& text) const {
-    // The first "]" is searched from the beginning of the text each time, so
+    // The name of a reference ends at the first "]" of the whole text, so
     // after a reference to a missing name the later references stay as they
-    // are; references inside a replaced value are replaced in turn.
+    // are; references inside a replaced value are replaced in turn. That "]"
+    // and the last "[" before it only move when the text changes.
     CString work = text;
     int substitutions = 0;
+    int close = work.Find(L']');
+    int lastOpen = close > 0 ? LastOpenBefore(work, close) : -1;
     for (int open = work.Find(L'['); open >= 0; open = work.Find(L'[', open + 1)) {
-        const int close = work.Find(L']');
         if (close <= open + 1) {
-            continue;
+            break;  // every later "[" lies past the "]" too
         }
+        open = NextStringReference(work, open, close, lastOpen);
         const CString name = work.Mid(open + 1, close - open - 1);
         const auto found = m_mapString.find(name);
         if (found == m_mapString.end()) {
@@ -168,6 +200,8 @@ void DuiSystem::ParseDuiString(CString& text) const {
             break;
         }
         work.Replace(reference, found->second);
+        close = work.Find(L']');
+        lastOpen = close > 0 ? LastOpenBefore(work, close) : -1;
     }
     text = work;
 }

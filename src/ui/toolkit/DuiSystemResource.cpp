@@ -106,6 +106,7 @@ void DuiSystem::ClearTables() {
     m_mapXml.clear();
     m_mapSkin.clear();
     m_mapString.clear();
+    m_vecBracketStringNames.clear();
     m_mapFont.clear();
     m_mapZipFiles.clear();
 }
@@ -269,7 +270,11 @@ void DuiSystem::ReadIndexEntry(const DuiXmlNode& entry) {
         const CString lang = attribute(L"lang");
         const CString style = attribute(L"style");
         if ((lang.IsEmpty() || lang == GetLanguage()) && (style.IsEmpty() || style == m_strStyle)) {
-            m_mapString[attribute(L"name")] = attribute(L"value");
+            const CString name = attribute(L"name");
+            if (name.Find(L'[') >= 0 && m_mapString.find(name) == m_mapString.end()) {
+                m_vecBracketStringNames.push_back(name);
+            }
+            m_mapString[name] = attribute(L"value");
         }
     } else if (type == L"font") {
         ReadFontEntry(entry);

@@ -94,8 +94,8 @@ CDuiXmlInclude::CDuiXmlInclude(const CString& name) {
     }
     std::vector<std::string>& loading = t_loadingLayouts;
     if (static_cast<int>(loading.size()) >= kMaxDepth) {
-        DuiSystem::LogEvent(DuiLogger::LevelError, L"Layout %s is nested more than %d files deep; left out",
-                            name, kMaxDepth);
+        CDuiBoundLog::Cut(DuiLogger::LevelError, L"layout include depth",
+                          L"Layout %s is nested more than %d files deep; left out", name, kMaxDepth);
         return;
     }
     std::string key = IncludeKey(name);

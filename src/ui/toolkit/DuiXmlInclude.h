@@ -17,6 +17,7 @@
 // loaded. UI thread.
 
 #include "platform/string/String.h"
+#include "ui/toolkit/DuiBoundLog.h"
 
 // One layout load on this thread, for as long as it lives: a dialog's or a
 // popup's layout, a split page, content built later from a kept element.
@@ -44,6 +45,10 @@ public:
     // Counts one file the load includes; false, and the file left out, past
     // kMaxFiles. Needs a load alive.
     static bool TakeFile(const CString& name);
+
+private:
+    // The bounds that cut during the load log one line each.
+    CDuiBoundLog m_boundLog;
 };
 
 // One layout file loading into a control, for as long as it loads; a load

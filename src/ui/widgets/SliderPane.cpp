@@ -11,6 +11,7 @@
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiPanelChildNodes.h"
@@ -157,9 +158,9 @@ void CSliderPane::LoadChildren(const CRect& rect, DuiXmlNode node) {
             continue;
         }
         if (controls >= kMaxLoadedControls) {
-            DuiSystem::LogEvent(DuiLogger::LevelError,
-                                L"CSliderPane %s: item-count %d would hold too many controls; %d items made",
-                                GetName().GetString(), m_nItemCount, static_cast<int>(m_vecItemPanel.size()));
+            CDuiBoundLog::Cut(DuiLogger::LevelError, L"slider pane items",
+                              L"CSliderPane %s: item-count %d would hold too many controls; %d items made",
+                              GetName().GetString(), m_nItemCount, static_cast<int>(m_vecItemPanel.size()));
             break;
         }
         const CControlBase* panel = AcquireItem();

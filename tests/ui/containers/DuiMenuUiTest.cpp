@@ -278,6 +278,43 @@ TEST_F(DuiMenuUiTest, AFanOutOfMenuFilesStopsAtTheFileBoundOfTheLoadWithOneLogLi
     Display().RunUntilIdle();
 }
 
+// A check changes the members of the group as they stand then: the last of
+// several checked in the layout stays checked, a hidden member keeps its
+// value, and a member of the group showing its hover state (a plain item
+// too) goes back to normal.
+TEST_F(DuiMenuUiTest, AGroupCheckChangesTheMembersAsTheyStand) {
+    CDuiMenu* menu = OpenMenu("groups.xml", R"(<?xml version="1.0"?><menu width="150">
+        <menuitem name="a" title="A" select="1" group="g" check="true"/>
+        <menuitem name="b" title="B" select="1" group="g" check="true"/>
+        <menuitem name="c" title="C" select="1" check="true" group="g"/>
+        <menuitem name="plain" title="Plain" group="g"/>
+        <menuitem name="d" title="D" select="1" group="g"/>
+    </menu>)");
+    ASSERT_NE(menu, nullptr);
+    const auto checks = [&] {
+        std::string text;
+        for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) {
+            text += Item(menu, name)->GetCheck() ? '+' : '-';
+        }
+        return text;
+    };
+    EXPECT_EQ(checks(), "-++-");  // "c" was checked before it had its group
+    Item(menu, L"d")->SetCheck(1);
+    EXPECT_EQ(checks(), "---+");
+    Item(menu, L"a")->SetCheck(1);
+    Item(menu, L"a")->SetControlVisible(FALSE);
+    Item(menu, L"b")->SetCheck(1);
+    EXPECT_EQ(checks(), "++--");
+    Item(menu, L"a")->SetControlVisible(TRUE);
+    CMenuItem* plain = Item(menu, L"plain");
+    Display().MoveMouse(Centre(menu, plain));
+    EXPECT_EQ(plain->GetState(), MENUITEM_STATE_HOVER);
+    Item(menu, L"c")->SetCheck(1);
+    EXPECT_EQ(checks(), "--+-");
+    EXPECT_EQ(plain->GetState(), MENUITEM_STATE_NORMAL);
+    menu->DestroyWindow();
+}
+
 TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
     CDuiMenu* menu = OpenMenu(
         "grow.xml", R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");

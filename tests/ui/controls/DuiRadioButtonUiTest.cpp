@@ -129,4 +129,109 @@ TEST_F(RadioButtonUiTest, GroupAndValueAreReadWithStringReferences) {
     EXPECT_EQ(radio->GetGroup(), CString(L"pay"));
 }
 
+// The group is the radio buttons of the same group text in the parent's
+// child list at the time of the check, whatever happened to them since they
+// were loaded: checked several times over by the layout, renamed, disabled
+// and enabled again, hovered, taken out of the list, deleted or added by
+// code.
+TEST_F(RadioButtonUiTest, ACheckUnchecksTheGroupAsItStandsThen) {
+    m_dialog->LoadLayout(
+        LR"(<layout><div name="p" pos="0,0,400,300">
+    <radiobtn name="a" check="true" group="g" pos="10,10,150,40"/>
+    <radiobtn name="b" group="g" check="true" pos="10,50,150,80"/>
+    <radiobtn name="c" group="g" pos="10,90,150,120"/>
+    <radiobtn name="d" check="true" group="g" pos="10,130,150,160"/>
+  </div></layout>)");
+    auto* panel = m_dialog->Find(L"p");
+    ASSERT_NE(panel, nullptr);
+    const auto radio = [panel](const wchar_t* name) {
+        for (CControlBase* child : panel->GetControls()) {
+            if (child->GetName() == name) {
+                return dynamic_cast<CDuiRadioButton*>(child);
+            }
+        }
+        return static_cast<CDuiRadioButton*>(nullptr);
+    };
+    const auto checks = [&] {
+        std::wstring text;
+        for (CControlBase* child : panel->GetControls()) {
+            if (auto* member = dynamic_cast<CDuiRadioButton*>(child)) {
+                text += std::wstring(member->GetName().GetString()) + (member->GetCheck() ? L"+" : L"-");
+            }
+        }
+        return text;
+    };
+    // "b" unchecked "a"; "d" was checked before it had a group, so "b" stays.
+    EXPECT_EQ(checks(), L"a-b+c-d+");
+
+    auto* extra = new CDuiRadioButton(nullptr, panel);
+    extra->SetAttribute(L"name", L"x", FALSE);
+    struct Case {
+        const char* what;
+        std::function<void()> drive;
+        const wchar_t* checks;
+    };
+    const std::vector<Case> cases = {
+        {"check c", [&] { radio(L"c")->SetCheck(TRUE); }, L"a-b-c+d-"},
+        {"renamed c keeps its check",
+         [&] {
+             radio(L"c")->SetAttribute(L"group", L"h", FALSE);
+             radio(L"a")->SetCheck(TRUE);
+         },
+         L"a+b-c+d-"},
+        {"c back in g",
+         [&] {
+             radio(L"c")->SetAttribute(L"group", L"g", FALSE);
+             radio(L"b")->SetCheck(TRUE);
+         },
+         L"a-b+c-d-"},
+        {"disabled d is passed, enabled d is not",
+         [&] {
+             radio(L"d")->SetCheck(TRUE);
+             radio(L"d")->SetControlDisable(TRUE);
+             radio(L"a")->SetCheck(TRUE);
+             radio(L"d")->SetControlDisable(FALSE);
+             radio(L"c")->SetCheck(TRUE);
+         },
+         L"a-b-c+d-"},
+        {"a member taken out of the list is passed",
+         [&] {
+             radio(L"b")->SetCheck(TRUE);
+             CDuiRadioButton* b = radio(L"b");
+             panel->DetachControl(b);
+             radio(L"a")->SetCheck(TRUE);
+             EXPECT_TRUE(b->GetCheck());
+             delete b;
+         },
+         L"a+c-d-"},
+        {"one added by code, checked before it joins the list",
+         [&] {
+             extra->SetAttribute(L"group", L"g", FALSE);
+             extra->SetCheck(TRUE);
+             panel->AddControl(extra);
+         },
+         L"a-c-d-x+"},
+        {"a deleted member",
+         [&] {
+             panel->RemoveControl(radio(L"x"));
+             radio(L"d")->SetCheck(TRUE);
+         },
+         L"a-c-d+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.drive();
+        EXPECT_EQ(checks(), c.checks);
+    }
+
+    // An unchecked member showing its hover look goes back to the plain one
+    // when another is checked.
+    CDuiRadioButton* c = radio(L"c");
+    const RECT rc = c->GetRect();
+    c->OnControlMouseMove(0, CPoint(rc.left + 5, rc.top + 5));
+    EXPECT_EQ(c->GetFrameIndex(), 1);
+    radio(L"a")->SetCheck(TRUE);
+    EXPECT_EQ(c->GetFrameIndex(), 0);
+}
+
 }  // namespace

@@ -86,6 +86,43 @@ TEST_F(DuiSystemLookupTest, StringReferencesAreReplaced) {
     EXPECT_EQ(free, CString(L"Lumora!"));
 }
 
+// A name runs from a "[" to the first "]" of the whole text, so it may hold
+// other "[": such names are strings only when the table has one.
+TEST_F(DuiSystemLookupTest, NamesThatHoldABracketAndLongRunsOfBrackets) {
+    DuiSystem* ui = Build(R"(
+      <res type="str" name="A[B" value="ab"/>
+      <res type="str" name="[X" value="ax"/>
+      <res type="str" name="K" value="k"/>
+      <res type="str" name="L" value="[K]"/>
+    )");
+    const std::wstring run(3000, L'[');
+    struct Case {
+        std::wstring text;
+        std::wstring result;
+    };
+    const Case cases[] = {
+        {L"[[[K]", L"[[k"},
+        {L"[A[B]", L"ab"},
+        {L"x[[A[B] [K]", L"x[ab k"},
+        {L"[[X]", L"ax"},
+        {L"[[[[[K", L"[[[[[K"},  // never closed
+        {L"]][K]", L"]][K]"},    // the first "]" lies before every "["
+        {L"[[MISSING]", L"[[MISSING]"},
+        {L"[A[[B]", L"[A[[B]"},
+        {L"[K][[X]", L"kax"},
+        {L"[[L]", L"[[K]"},  // the value's reference starts before the search point
+        {L"a[B]c[A[B]", L"a[B]c[A[B]"},
+        {L"[[A[B][K]", L"[abk"},
+        {run + L"K]", std::wstring(run.size() - 1, L'[') + L"k"},
+        {run + L"]" + run + L"K]", run + L"]" + run + L"K]"},
+    };
+    for (const Case& c : cases) {
+        CString text(c.text.c_str());
+        ui->ParseDuiString(text);
+        EXPECT_EQ(text, CString(c.result.c_str())) << platform::ToUtf8(c.text.substr(0, 40));
+    }
+}
+
 TEST_F(DuiSystemLookupTest, StringsThatReferToThemselvesStop) {
     DuiSystem* ui = Build(R"(
       <res type="str" name="GROW" value="x[GROW]"/>

@@ -1,0 +1,268 @@
+// Radio groups, menu groups and string references at n and 4n: each shape
+// runs at both sizes and the two times are compared; work that is linear in
+// n takes about four times as long at 4n (the ratio_4n_n counter), work
+// that is quadratic about sixteen times. The shapes:
+//   radios_body_load   a dialog whose body holds n checked radio buttons of
+//                      one group (each check unchecks the one before)
+//   radios_body_click  one click on a radio button of that dialog
+//   radios_div_load    the same n radio buttons inside one <div>
+//   radios_div_click   one click on a radio button of that <div>
+//   menuitems_load     a menu of n checked, checkable items of one group
+//   menuitems_check    CMenuItem::SetCheck on an item of that menu
+//   brackets_parse     DuiSystem::ParseDuiString of n "[" before one "]"
+// The time is the thread's CPU time of what the shape names only (building
+// the text, closing the dialog are not timed); the fastest of three repeats
+// counts. --group_n=N sets n for every shape (default 1000).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "BenchMain.h"
+#include "core/system/AppFolder.h"
+#include "platform/base/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/string/Encoding.h"
+#include "ui/containers/DuiMenu.h"
+#include "ui/containers/MenuItem.h"
+#include "ui/controls/DuiRadioButton.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+int g_groupN = 1000;
+
+double CpuSeconds() {
+    timespec spent{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
+// A scratch program folder with an empty resource index, the headless
+// display on a clock that stands still and one toolkit object.
+class GroupToolkit {
+public:
+    GroupToolkit() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-groupbench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        m_folder = pattern;
+        std::filesystem::create_directories(m_folder / "xml");
+        std::filesystem::create_directories(m_folder / "Log");
+        std::ofstream(m_folder / "xml" / "resource.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>";
+        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
+        auto display = std::make_unique<platform::HeadlessDisplay>();
+        m_display = display.get();
+        platform::InstallDisplay(std::move(display));
+        m_display->SetScreen(1920, 1080, 96);
+        m_display->UseClock(&m_clock, false);
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    }
+    ~GroupToolkit() {
+        DuiSystem::ClearDialogsAndHandlers();
+        DuiSystem::Release();
+        SetAppFolderForTesting(CString());
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    platform::HeadlessDisplay& Display() { return *m_display; }
+
+private:
+    std::filesystem::path m_folder;
+    platform::ManualClock m_clock;
+    platform::HeadlessDisplay* m_display = nullptr;
+};
+
+GroupToolkit& Toolkit() {
+    static GroupToolkit toolkit;
+    return toolkit;
+}
+
+CDlgBase* MakeDialog(const std::wstring& body) {
+    const std::wstring layout =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"group_bench\" width=\"800\" "
+        L"height=\"600\"><body>" +
+        body + L"</body></dlg>";
+    return DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
+}
+
+void EndDialog(CDlgBase* dialog) {
+    DuiSystem::RemoveDuiDialog(dialog);
+    Toolkit().Display().RunUntilIdle();
+}
+
+std::wstring CheckedRadios(int n) {
+    std::wstring radios;
+    for (int i = 0; i < n; ++i) {
+        radios += L"<radiobtn name=\"r" + std::to_wstring(i) +
+                  L"\" group=\"g\" check=\"true\" pos=\"10,10,110,30\" title=\"R\"/>";
+    }
+    return radios;
+}
+
+std::wstring InDiv(const std::wstring& content, bool div) {
+    return div ? L"<div name=\"d\" pos=\"0,0,-0,-0\">" + content + L"</div>" : content;
+}
+
+double RadiosLoad(int n, bool div) {
+    const std::wstring body = InDiv(CheckedRadios(n), div);
+    const double start = CpuSeconds();
+    CDlgBase* dialog = MakeDialog(body);
+    const double seconds = CpuSeconds() - start;
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    EndDialog(dialog);
+    return seconds;
+}
+
+double RadiosClick(int n, bool div) {
+    CDlgBase* dialog = MakeDialog(InDiv(CheckedRadios(n), div));
+    auto* radio = dialog != nullptr
+                      ? dynamic_cast<CDuiRadioButton*>(DuiSystem::FindControlByName(dialog, L"r0"))
+                      : nullptr;
+    if (radio == nullptr || radio->GetCheck()) {
+        return -1.0;
+    }
+    const CPoint inside(radio->GetRect().left + 5, radio->GetRect().top + 5);
+    const double start = CpuSeconds();
+    radio->OnControlLButtonDown(0, inside);
+    radio->OnControlLButtonUp(0, inside);
+    const double seconds = CpuSeconds() - start;
+    const bool checked = radio->GetCheck();
+    EndDialog(dialog);
+    return checked ? seconds : -1.0;
+}
+
+// Loads a menu of n checked items of one group into `menu`; the load's
+// seconds.
+double LoadCheckedMenu(CDuiMenu& menu, CDlgBase* owner, int n) {
+    std::wstring rows;
+    for (int i = 0; i < n; ++i) {
+        rows += L"<menuitem name=\"m" + std::to_wstring(i) +
+                L"\" select=\"1\" group=\"g\" check=\"true\" title=\"Row\"/>";
+    }
+    const CString content(
+        (L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu width=\"200\" max-height=\"600\">" + rows +
+         L"</menu>")
+            .c_str());
+    menu.SetAutoClose(FALSE);
+    const double start = CpuSeconds();
+    const BOOL loaded = menu.LoadXmlContent(content, owner, 100, 100, 1044);
+    const double seconds = CpuSeconds() - start;
+    return loaded ? seconds : -1.0;
+}
+
+double MenuItemsLoad(int n) {
+    CDlgBase* owner = MakeDialog(std::wstring());
+    auto* menu = new CDuiMenu(L"", 14, 0);
+    const double seconds = LoadCheckedMenu(*menu, owner, n);
+    delete menu;
+    EndDialog(owner);
+    return seconds;
+}
+
+double MenuItemsCheck(int n) {
+    CDlgBase* owner = MakeDialog(std::wstring());
+    auto* menu = new CDuiMenu(L"", 14, 0);
+    double seconds = LoadCheckedMenu(*menu, owner, n);
+    CMenuItem* first = nullptr;
+    for (CControlBase* control : menu->GetControls()) {
+        if (control->IsClassName(L"menuitem")) {
+            first = static_cast<CMenuItem*>(control);
+            break;
+        }
+    }
+    if (seconds >= 0.0 && first != nullptr && !first->GetCheck()) {
+        const double start = CpuSeconds();
+        first->SetCheck(TRUE);
+        seconds = CpuSeconds() - start;
+    } else {
+        seconds = -1.0;
+    }
+    delete menu;
+    EndDialog(owner);
+    return seconds;
+}
+
+double BracketsParse(int n) {
+    CString text((std::wstring(static_cast<std::size_t>(n), L'[') + L"x]").c_str());
+    const double start = CpuSeconds();
+    DuiSystem::Instance()->ParseDuiString(text);
+    return CpuSeconds() - start;
+}
+
+struct GroupShape {
+    const char* name;
+    std::function<double(int)> run;
+};
+
+const GroupShape kShapes[] = {
+    {"radios_body_load", [](int n) { return RadiosLoad(n, false); }},
+    {"radios_body_click", [](int n) { return RadiosClick(n, false); }},
+    {"radios_div_load", [](int n) { return RadiosLoad(n, true); }},
+    {"radios_div_click", [](int n) { return RadiosClick(n, true); }},
+    {"menuitems_load", MenuItemsLoad},
+    {"menuitems_check", MenuItemsCheck},
+    {"brackets_parse", [](int n) { return BracketsParse(n * 25); }},
+};
+
+void RunGroupShape(benchmark::State& state, const GroupShape& shape) {
+    Toolkit();
+    const int n = g_groupN;
+    double atN = -1.0;
+    double at4N = -1.0;
+    for (auto _ : state) {
+        for (int rep = 0; rep < 3; ++rep) {
+            for (const auto& [size, best] : {std::pair<int, double*>{n, &atN}, {4 * n, &at4N}}) {
+                const double seconds = shape.run(size);
+                if (seconds < 0.0) {
+                    state.SkipWithError("the shape failed");
+                    return;
+                }
+                *best = *best < 0.0 ? seconds : std::min(*best, seconds);
+            }
+        }
+        state.SetIterationTime(atN + at4N);
+    }
+    state.counters["n"] = n;
+    state.counters["n_ms"] = atN * 1000.0;
+    state.counters["4n_ms"] = at4N * 1000.0;
+    state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--group_n=", 10) == 0) {
+            g_groupN = std::max(1, std::atoi(argv[i] + 10));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    for (const GroupShape& shape : kShapes) {
+        benchmark::RegisterBenchmark((std::string("BM_Group/") + shape.name).c_str(),
+                                     [&shape](benchmark::State& state) { RunGroupShape(state, shape); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return bench::RunRegisteredBenchmarks(argc, argv);
+}
