@@ -16,9 +16,13 @@
 #include <vector>
 
 #include "core/color/Color.h"
+#include "platform/gdiplus/GdiplusTypes.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
 class CDuiPanel;
+namespace Gdiplus {
+class Graphics;
+}
 
 enum TabType { TAB_TYPE_HORIZONTAL = 0, TAB_TYPE_VERTICAL = 1 };
 enum TabImageMode { TAB_IMAGE_NORMAL = 0, TAB_IMAGE_EXTRUDE = 1, TAB_IMAGE_MID = 2 };

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/base/WinDef.h"
+#include "platform/window/WinUser.h"
 
 class CDrawingBudget {
 public:
