@@ -568,9 +568,9 @@ int CDuiTabCtrl::InsertCustomItem(int index, int id, const CString& name, const 
     item.strCustomColor = colorList;
     item.customType = customType;
     item.nCustomWidth = customWidth;
-    if (ParseColorList(item) && item.pImage != nullptr) {
-        item.nFrameWidth = static_cast<int>(item.pImage->GetWidth()) / 3;
-        item.nImageHeight = static_cast<int>(item.pImage->GetHeight());
+    if (ParseColorList(item) && item.pCustomImage != nullptr) {
+        item.nFrameWidth = item.pCustomImage->frameWidth;
+        item.nImageHeight = item.pCustomImage->height;
     }
     const int width =
         customWidth != 0 ? customWidth : (item.nFrameWidth != 0 ? item.nFrameWidth : m_sizeHover.cx);

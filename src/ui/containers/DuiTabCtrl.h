@@ -16,9 +16,13 @@
 #include <vector>
 
 #include "core/color/Color.h"
+#include "platform/gdiplus/GdiplusTypes.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
 class CDuiPanel;
+namespace Gdiplus {
+class Graphics;
+}
 
 enum TabType { TAB_TYPE_HORIZONTAL = 0, TAB_TYPE_VERTICAL = 1 };
 enum TabImageMode { TAB_IMAGE_NORMAL = 0, TAB_IMAGE_EXTRUDE = 1, TAB_IMAGE_MID = 2 };
@@ -30,9 +34,23 @@ enum TabCustomType {
     TAB_CUSTOM_RC_EDGE_OFF_BOTTOM = 4,
 };
 
+// A custom-shaped tab's three frames (normal, hover, selected), drawn from
+// its colour list at the tab height it was inserted with.
+struct TabCustomImage {
+    TabCustomType type = TAB_CUSTOM_NONE;
+    Gdiplus::ARGB border[3]{};
+    Gdiplus::ARGB fill[3]{};
+    int frameWidth = 0;
+    int height = 0;
+    // The pixels the window lets the tab keep its frames in (as its image);
+    // without them the frames are drawn where they show, when they show.
+    CDrawingBudget::Grant kept;
+};
+
 struct TabItemInfo {
     int bVisible = 1;
     std::unique_ptr<Gdiplus::Image> pImage;
+    std::unique_ptr<TabCustomImage> pCustomImage;  // a custom-shaped tab's frames
     CString strImageFile;  // kept so that RefreshSkin can load the image again
     int nFrameWidth = 0;   // image width divided by the frame count
     int nImageHeight = 0;
@@ -204,6 +222,23 @@ protected:
     CString TooltipText(int index);
     void RenderBands(CDC& dc);
     void DrawTabButtons();
+    // Band b's top left corner in a whole strip (b x tab height down, or
+    // b x tab width across) and in the render cache, which holds only the
+    // shown part of each band.
+    CPoint BandStart(int band) const;
+    CPoint BandPlace(int band) const;
+    // The band's shown part in whole-strip coordinates.
+    CRect ShownBand(int band) const;
+    bool WholeStripShown() const;
+    // Moves drawing placed as in a whole strip into the band's place in the
+    // cache and clips it to the band's shown part.
+    void AimAtBand(Gdiplus::Graphics& graphics, int band) const;
+    // Keeps a custom tab's frames as its image when its window has room.
+    void KeepCustomImage(TabItemInfo& item);
+    // Draws frame `frame` of a custom tab that keeps no image, only where
+    // `target` (frame width, or stretched, x image height) meets `shown`.
+    static void DrawCustomFrame(Gdiplus::Graphics& graphics, const TabCustomImage& image, int frame,
+                                const Gdiplus::Rect& target, const CRect& shown);
 
     // The strip's values that a tab's place depends on besides its own
     // record: where the strip starts, whether tabs keep their own widths,
@@ -235,6 +270,10 @@ protected:
 
     int m_nTabType = TAB_TYPE_HORIZONTAL;
     std::vector<TabItemInfo> m_vecItemInfo;
+    // What the bands were rendered for: the strip's size and the part of it
+    // the target showed (each band holds only that part).
+    CSize m_sizeBandsFor{0, 0};
+    CRect m_rcShownBand{0, 0, 0, 0};
     std::vector<CRect> m_vecRcSeperator;
     CColor m_clrText{static_cast<DWORD>(0xE1FFFFFF)};
     CColor m_clrTextHover{static_cast<DWORD>(0)};

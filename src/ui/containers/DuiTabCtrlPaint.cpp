@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/ImageDecoder.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Window.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -86,60 +88,169 @@ bool CDuiTabCtrl::ParseColorList(TabItemInfo& item) {
     const int width = item.nCustomWidth;
     const int height = m_nTabHeight;
     item.pImage.reset();
+    item.pCustomImage.reset();
     if (width <= 0 || height <= 0) {
         return false;
     }
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(3 * width, height, Gdiplus::PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics graphics(bitmap.get());
-        for (int frame = 0; frame < 3; ++frame) {
-            const float x = static_cast<float>(frame * width);
-            Gdiplus::Pen pen(Gdiplus::Color(colours[frame * 2].GetColor()), 1.0f);
-            Gdiplus::SolidBrush brush(Gdiplus::Color(colours[frame * 2 + 1].GetColor()));
-            const float w = static_cast<float>(width - 1);
-            const float h = static_cast<float>(height);
-            switch (item.customType) {
-                case TAB_CUSTOM_TOP_ROUND:
-                    DrawRoundRect(graphics, Gdiplus::RectF(x, 0, w, h), 3.0f, &brush, &pen,
-                                  ParseCornerFlags(L"topleft|topright"));
-                    break;
-                case TAB_CUSTOM_ROUND_CORNER:
-                    DrawRoundRect(graphics, Gdiplus::RectF(x, 0, w, h - 1), 3.0f, &brush, &pen);
-                    break;
-                case TAB_CUSTOM_RC_EDGE:
-                    graphics.FillRectangle(&brush, Gdiplus::RectF(x + 0.5f, 0, w, h - 1));
-                    graphics.DrawRectangle(&pen, Gdiplus::RectF(x + 0.5f, 0, w, h - 1));
-                    break;
-                case TAB_CUSTOM_RC_EDGE_OFF_BOTTOM:
-                    graphics.FillRectangle(&brush, Gdiplus::RectF(x + 0.5f, 0, w, h));
-                    graphics.DrawLine(&pen, x + 0.5f, 0.0f, x + 0.5f + w, 0.0f);
-                    graphics.DrawLine(&pen, x + 0.5f, 0.0f, x + 0.5f, h);
-                    graphics.DrawLine(&pen, x + 0.5f + w, 0.0f, x + 0.5f + w, h);
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-    item.pImage = std::move(bitmap);
     // What the nine-grid mode reads as its source size.
     m_sizeImage.cx = width;
     m_sizeImage.cy = height;
+    // Frames larger together than a picture may be make no picture, and
+    // the tab draws none, as before.
+    if (std::int64_t{3} * width > platform::gdiplus::kMaxPictureSide ||
+        height > platform::gdiplus::kMaxPictureSide) {
+        return true;
+    }
+    auto image = std::make_unique<TabCustomImage>();
+    image->type = item.customType;
+    for (int frame = 0; frame < 3; ++frame) {
+        image->border[frame] = colours[frame * 2].GetColor();
+        image->fill[frame] = colours[frame * 2 + 1].GetColor();
+    }
+    image->frameWidth = width;
+    image->height = height;
+    item.pCustomImage = std::move(image);
+    KeepCustomImage(item);
     return true;
+}
+
+namespace {
+
+// The three frames of a custom tab side by side, frame f at x = f x width,
+// as its image holds them.
+void DrawCustomShapes(Gdiplus::Graphics& graphics, const TabCustomImage& image) {
+    const int width = image.frameWidth;
+    const int height = image.height;
+    for (int frame = 0; frame < 3; ++frame) {
+        const float x = static_cast<float>(frame * width);
+        Gdiplus::Pen pen(Gdiplus::Color(image.border[frame]), 1.0f);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(image.fill[frame]));
+        const float w = static_cast<float>(width - 1);
+        const float h = static_cast<float>(height);
+        switch (image.type) {
+            case TAB_CUSTOM_TOP_ROUND:
+                DrawRoundRect(graphics, Gdiplus::RectF(x, 0, w, h), 3.0f, &brush, &pen,
+                              ParseCornerFlags(L"topleft|topright"));
+                break;
+            case TAB_CUSTOM_ROUND_CORNER:
+                DrawRoundRect(graphics, Gdiplus::RectF(x, 0, w, h - 1), 3.0f, &brush, &pen);
+                break;
+            case TAB_CUSTOM_RC_EDGE:
+                graphics.FillRectangle(&brush, Gdiplus::RectF(x + 0.5f, 0, w, h - 1));
+                graphics.DrawRectangle(&pen, Gdiplus::RectF(x + 0.5f, 0, w, h - 1));
+                break;
+            case TAB_CUSTOM_RC_EDGE_OFF_BOTTOM:
+                graphics.FillRectangle(&brush, Gdiplus::RectF(x + 0.5f, 0, w, h));
+                graphics.DrawLine(&pen, x + 0.5f, 0.0f, x + 0.5f + w, 0.0f);
+                graphics.DrawLine(&pen, x + 0.5f, 0.0f, x + 0.5f, h);
+                graphics.DrawLine(&pen, x + 0.5f + w, 0.0f, x + 0.5f + w, h);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void CDuiTabCtrl::KeepCustomImage(TabItemInfo& item) {
+    if (item.pCustomImage == nullptr || item.pImage != nullptr) {
+        return;
+    }
+    TabCustomImage& custom = *item.pCustomImage;
+    RECT client{0, 0, 0, 0};
+    if (m_hWnd == nullptr || !::GetClientRect(m_hWnd, &client)) {
+        client = RECT{0, 0, 0, 0};
+    }
+    const std::int64_t shown = std::int64_t{client.right - client.left} * (client.bottom - client.top);
+    custom.kept = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hWnd),
+                                       std::int64_t{3} * custom.frameWidth * custom.height, shown);
+    if (!custom.kept.IsHeld()) {
+        return;
+    }
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(3 * custom.frameWidth, custom.height,
+                                                    Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(bitmap.get());
+        DrawCustomShapes(graphics, custom);
+    }
+    item.pImage = std::move(bitmap);
+}
+
+// The part of the frame that shows is drawn as a piece of the whole image
+// would hold it (neighbouring frames included, as their edges reach over),
+// then laid where the image would have been; a stretched frame is drawn
+// across its whole width, so that its columns blend as they did.
+void CDuiTabCtrl::DrawCustomFrame(Gdiplus::Graphics& graphics, const TabCustomImage& image, int frame,
+                                  const Gdiplus::Rect& target, const CRect& shown) {
+    const CRect whole(target.X, target.Y, target.X + target.Width, target.Y + target.Height);
+    CRect part;
+    if (!part.IntersectRect(&whole, &shown)) {
+        return;
+    }
+    const bool stretched = target.Width != image.frameWidth;
+    const int pieceWidth = stretched ? image.frameWidth : part.Width();
+    const int pieceLeft = frame * image.frameWidth + (stretched ? 0 : part.left - whole.left);
+    Gdiplus::Bitmap piece(pieceWidth, part.Height(), Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics pieceGraphics(&piece);
+        pieceGraphics.TranslateTransform(static_cast<Gdiplus::REAL>(-pieceLeft),
+                                         static_cast<Gdiplus::REAL>(whole.top - part.top));
+        DrawCustomShapes(pieceGraphics, image);
+    }
+    const Gdiplus::Rect laid = stretched ? Gdiplus::Rect(whole.left, part.top, whole.Width(), part.Height())
+                                         : Gdiplus::Rect(part.left, part.top, part.Width(), part.Height());
+    graphics.DrawImage(&piece, laid, 0, 0, pieceWidth, part.Height(), Gdiplus::UnitPixel);
 }
 
 // ---- The strip -------------------------------------------------------------------------------
 
+CPoint CDuiTabCtrl::BandStart(int band) const {
+    return Horizontal() ? CPoint(0, band * m_nTabHeight) : CPoint(band * m_nTabWidth, 0);
+}
+
+CPoint CDuiTabCtrl::BandPlace(int band) const {
+    return Horizontal() ? CPoint(0, band * m_rcShownBand.Height()) : CPoint(band * m_rcShownBand.Width(), 0);
+}
+
+CRect CDuiTabCtrl::ShownBand(int band) const {
+    CRect shown = m_rcShownBand;
+    shown.OffsetRect(BandStart(band));
+    return shown;
+}
+
+bool CDuiTabCtrl::WholeStripShown() const {
+    return m_rcShownBand == CRect(CPoint(0, 0), m_sizeBandsFor);
+}
+
+void CDuiTabCtrl::AimAtBand(Gdiplus::Graphics& graphics, int band) const {
+    // A whole strip is drawn where it lies, as it always was.
+    if (WholeStripShown()) {
+        return;
+    }
+    const CRect shown = ShownBand(band);
+    const CPoint place = BandPlace(band);
+    graphics.ResetClip();
+    graphics.ResetTransform();
+    graphics.TranslateTransform(static_cast<Gdiplus::REAL>(place.x - shown.left),
+                                static_cast<Gdiplus::REAL>(place.y - shown.top));
+    graphics.SetClip(Gdiplus::Rect(shown.left, shown.top, shown.Width(), shown.Height()));
+}
+
 void CDuiTabCtrl::RenderBands(CDC& dc) {
-    const int width = m_rc.right - m_rc.left;
-    const int height = m_rc.bottom - m_rc.top;
     const bool horizontal = Horizontal();
-    const int bandWidth = horizontal ? width : m_nTabWidth;
-    const int bandHeight = horizontal ? m_nTabHeight : height;
+    // Each band holds only the part of the strip that the target shows.
+    const int bandWidth = m_rcShownBand.Width();
+    const int bandHeight = m_rcShownBand.Height();
     if (horizontal) {
-        PrepareMemDC(dc, width, 6 * m_nTabHeight);
+        PrepareMemDC(dc, bandWidth, 6 * bandHeight);
     } else {
-        PrepareMemDC(dc, 6 * m_nTabWidth, height);
+        PrepareMemDC(dc, 6 * bandWidth, bandHeight);
+    }
+    for (TabItemInfo& item : m_vecItemInfo) {
+        if (item.bVisible) {
+            KeepCustomImage(item);
+        }
     }
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     Gdiplus::FontFamily family(m_strFont.GetString());
@@ -154,7 +265,11 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
     for (int band = 0; band < 3; ++band) {
         const int bandX = horizontal ? 0 : band * m_nTabWidth;
         const int bandY = horizontal ? band * m_nTabHeight : 0;
-        m_memDC.BitBlt(bandX, bandY, bandWidth, bandHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        const CPoint place = BandPlace(band);
+        m_memDC.BitBlt(place.x, place.y, bandWidth, bandHeight, &dc, m_rc.left + m_rcShownBand.left,
+                       m_rc.top + m_rcShownBand.top, SRCCOPY);
+        AimAtBand(graphics, band);
+        const CRect shownBand = ShownBand(band);
         int x = bandX + m_nTabLeftPading;
         int y = bandY + m_nTabTopPading;
         for (int i = 0; i < count; ++i) {
@@ -178,17 +293,18 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
                     offset.x = 0;
                 }
             }
-            if (item.pImage != nullptr) {
+            if (item.pImage != nullptr || item.pCustomImage != nullptr) {
                 const int frame = item.nImageCount == 1 ? 0 : band;
-                if (horizontal && m_nTabImageMode == TAB_IMAGE_EXTRUDE) {
-                    graphics.DrawImage(
-                        item.pImage.get(), Gdiplus::Rect(x, y + offset.y, m_nTabItemWidth, item.nImageHeight),
-                        frame * item.nFrameWidth, 0, item.nFrameWidth, item.nImageHeight, Gdiplus::UnitPixel);
+                const Gdiplus::Rect target =
+                    horizontal && m_nTabImageMode == TAB_IMAGE_EXTRUDE
+                        ? Gdiplus::Rect(x, y + offset.y, m_nTabItemWidth, item.nImageHeight)
+                        : Gdiplus::Rect(x + offset.x, y + offset.y, item.nFrameWidth, item.nImageHeight);
+                if (item.pImage != nullptr) {
+                    graphics.DrawImage(item.pImage.get(), target, frame * item.nFrameWidth, 0, item.nFrameWidth,
+                                       item.nImageHeight, Gdiplus::UnitPixel);
                 } else {
-                    graphics.DrawImage(
-                        item.pImage.get(),
-                        Gdiplus::Rect(x + offset.x, y + offset.y, item.nFrameWidth, item.nImageHeight),
-                        frame * item.nFrameWidth, 0, item.nFrameWidth, item.nImageHeight, Gdiplus::UnitPixel);
+                    // The window keeps no image for this tab: its frame is drawn now.
+                    DrawCustomFrame(graphics, *item.pCustomImage, frame, target, shownBand);
                 }
             } else if (m_pImage != nullptr && item.nImageIndex != -1) {
                 const int frameWidth = m_sizeImage.cx;
@@ -295,23 +411,24 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
     }
     // Bands 3 to 5: the clean strip that the tab buttons are drawn over.
     if (horizontal) {
-        m_memDC.BitBlt(0, 3 * m_nTabHeight, width, 3 * m_nTabHeight, &m_memDC, 0, 0, SRCCOPY);
+        m_memDC.BitBlt(0, 3 * bandHeight, bandWidth, 3 * bandHeight, &m_memDC, 0, 0, SRCCOPY);
     } else {
-        m_memDC.BitBlt(3 * m_nTabWidth, 0, 3 * m_nTabWidth, height, &m_memDC, 0, 0, SRCCOPY);
+        m_memDC.BitBlt(3 * bandWidth, 0, 3 * bandWidth, bandHeight, &m_memDC, 0, 0, SRCCOPY);
     }
 }
 
 void CDuiTabCtrl::DrawTabButtons() {
     const bool horizontal = Horizontal();
-    const int width = m_rc.right - m_rc.left;
-    const int height = m_rc.bottom - m_rc.top;
+    const int bandWidth = m_rcShownBand.Width();
+    const int bandHeight = m_rcShownBand.Height();
     if (horizontal) {
-        m_memDC.BitBlt(0, 0, width, 3 * m_nTabHeight, &m_memDC, 0, 3 * m_nTabHeight, SRCCOPY);
+        m_memDC.BitBlt(0, 0, bandWidth, 3 * bandHeight, &m_memDC, 0, 3 * bandHeight, SRCCOPY);
     } else {
-        m_memDC.BitBlt(0, 0, 3 * m_nTabWidth, height, &m_memDC, 3 * m_nTabWidth, 0, SRCCOPY);
+        m_memDC.BitBlt(0, 0, 3 * bandWidth, bandHeight, &m_memDC, 3 * bandWidth, 0, SRCCOPY);
     }
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     for (int band = 0; band < 3; ++band) {
+        AimAtBand(graphics, band);
         const int dx = horizontal ? 0 : band * m_nTabWidth;
         const int dy = horizontal ? band * m_nTabHeight : 0;
         for (const TabItemInfo& item : m_vecItemInfo) {
@@ -339,30 +456,37 @@ void CDuiTabCtrl::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0 || (horizontal ? m_nTabHeight : m_nTabWidth) <= 0) {
         return;
     }
-    if (!m_bUpdate) {
+    const CSize strip = horizontal ? CSize(width, m_nTabHeight) : CSize(m_nTabWidth, height);
+    const CRect shown = GetShownPart(dc, strip);
+    if (shown.IsRectEmpty()) {
+        return;
+    }
+    if (!m_bUpdate || shown != m_rcShownBand || strip != m_sizeBandsFor) {
+        m_rcShownBand = shown;
+        m_sizeBandsFor = strip;
         RenderBands(dc);
     }
     if (m_pImageTabBtn != nullptr) {
         DrawTabButtons();
     }
-    auto bandOf = [&](int band, const CRect& rc, int& sourceX, int& sourceY) {
-        sourceX = rc.left - m_rc.left + (horizontal ? 0 : band * m_nTabWidth);
-        sourceY = rc.top - m_rc.top + (horizontal ? band * m_nTabHeight : 0);
-    };
-    if (horizontal) {
-        dc.BitBlt(m_rc.left, m_rc.top, width, m_nTabHeight, &m_memDC, 0, 0, SRCCOPY);
-    } else {
-        dc.BitBlt(m_rc.left, m_rc.top, m_nTabWidth, height, &m_memDC, 0, 0, SRCCOPY);
-    }
+    const bool whole = WholeStripShown();
+    dc.BitBlt(m_rc.left + shown.left, m_rc.top + shown.top, shown.Width(), shown.Height(), &m_memDC, 0, 0,
+              SRCCOPY);
     for (const auto& [index, band] : {std::pair{m_nHoverItem, 1}, std::pair{m_nDownItem, 2}}) {
         if (!ValidIndex(index)) {
             continue;
         }
-        const CRect& rc = m_vecItemInfo[static_cast<size_t>(index)].rc;
-        int sourceX = 0;
-        int sourceY = 0;
-        bandOf(band, rc, sourceX, sourceY);
-        dc.BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &m_memDC, sourceX, sourceY, SRCCOPY);
+        CRect tab = m_vecItemInfo[static_cast<size_t>(index)].rc;
+        tab.OffsetRect(-m_rc.left, -m_rc.top);
+        // A whole strip copies the tab's rectangle as it lies; a cut one only
+        // what of it the band holds.
+        CRect part = tab;
+        if (!whole && !part.IntersectRect(&tab, &shown)) {
+            continue;
+        }
+        const CPoint place = BandPlace(band);
+        dc.BitBlt(m_rc.left + part.left, m_rc.top + part.top, part.Width(), part.Height(), &m_memDC,
+                  place.x + part.left - shown.left, place.y + part.top - shown.top, SRCCOPY);
     }
 }
 

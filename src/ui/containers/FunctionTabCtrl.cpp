@@ -310,6 +310,7 @@ void CFunctionTabCtrl::SetTabImage(TabItemInfo& item, const CString& imageValue)
         file = DuiSystem::Instance()->GetSkin(file);
     }
     item.pImage.reset();
+    item.pCustomImage.reset();
     item.nFrameWidth = 0;
     item.nImageHeight = 0;
     Gdiplus::Image* image = nullptr;

@@ -183,77 +183,45 @@ HRESULT CDuiButton::SetButtonImage(const CString& value, BOOL loading) {
 
 // ---- Rendering --------------------------------------------------------------
 
-void CDuiButton::CopyBackground(CDC& dc, int frame, int width, int height) {
-    m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-}
-
-void CDuiButton::RenderStateFrames(CDC& dc, Gdiplus::Graphics& graphics, int width, int height) {
-    Gdiplus::Pen focusPen(Gdiplus::Color(kFocusFrame), 1.0f);
-    focusPen.SetDashStyle(Gdiplus::DashStyleDot);
-    for (int i = 0; i < 4; ++i) {
-        const int x = i * width;
-        CopyBackground(dc, i, width, height);
-        if (m_pImage != nullptr) {
-            DrawImageNineGrid(graphics, m_pImage, RECT{x, 0, x + width, height}, m_sizeImage.cx * i, 0,
-                              m_sizeImage.cx, m_sizeImage.cy, m_nImgFrameSide);
+// A frame of the cache holds the shown part of its frame of the whole
+// button strip. The drawing below places frame c at x = c x W as in a whole
+// strip; for a button the target cuts, or one frame drawn alone, a
+// transform moves that part into the frame's place and a clip keeps the
+// rest of the strip out. The passes run over every frame in turn, as a
+// whole strip is drawn.
+void CDuiButton::RenderFrames(CDC& dc, int first, int last, bool strip, const CRect& shown) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    const bool whole = strip && shown == CRect(0, 0, width, height);
+    const auto slotLeft = [&](int c) { return (strip ? c : 0) * shown.Width(); };
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    const auto aim = [&](int c) {
+        if (whole) {
+            return;
         }
-        if (m_bIsFocus && m_bShowFocus) {
-            graphics.DrawRectangle(&focusPen, x + 3, 3, width - 7, height - 7);
-        }
-    }
-}
-
-void CDuiButton::RenderFadeFrames(CDC& dc, Gdiplus::Graphics& graphics, int width, int height) {
-    Gdiplus::ColorMatrix matrix{};
-    for (int i = 0; i < 5; ++i) {
-        matrix.m[i][i] = 1.0f;
-    }
-    for (int k = 4; k <= m_nFadeFrames + 3; ++k) {
-        const int x = k * width;
-        CopyBackground(dc, k, width, height);
-        if (m_pImage == nullptr) {
-            continue;
-        }
-        const Gdiplus::REAL t = static_cast<Gdiplus::REAL>(k - 3) / static_cast<Gdiplus::REAL>(m_nFadeFrames);
-        const Gdiplus::RectF destination(static_cast<Gdiplus::REAL>(x), 0.0f,
-                                         static_cast<Gdiplus::REAL>(width),
-                                         static_cast<Gdiplus::REAL>(height));
-        for (int frame = 0; frame < 2; ++frame) {
-            matrix.m[3][3] = frame == 0 ? 1.0f - t : t;
-            Gdiplus::ImageAttributes attributes;
-            attributes.SetColorMatrix(&matrix);
-            graphics.DrawImage(m_pImage, destination, static_cast<Gdiplus::REAL>(m_sizeImage.cx * frame),
-                               0.0f, static_cast<Gdiplus::REAL>(m_sizeImage.cx),
-                               static_cast<Gdiplus::REAL>(m_sizeImage.cy), Gdiplus::UnitPixel, &attributes);
+        graphics.ResetClip();
+        graphics.ResetTransform();
+        graphics.TranslateTransform(static_cast<Gdiplus::REAL>(slotLeft(c) - shown.left - c * width),
+                                    static_cast<Gdiplus::REAL>(-shown.top));
+        graphics.SetClip(Gdiplus::Rect(c * width + shown.left, shown.top, shown.Width(), shown.Height()));
+    };
+    for (int c = first; c <= last; ++c) {
+        // The parent's background under the button.
+        m_memDC.BitBlt(slotLeft(c), 0, shown.Width(), shown.Height(), &dc, m_rc.left + shown.left,
+                       m_rc.top + shown.top, SRCCOPY);
+        aim(c);
+        if (c < 4) {
+            RenderStateFrame(graphics, c, width, height, m_bFocusRendered);
+        } else {
+            RenderFadeFrame(graphics, c, width, height);
         }
     }
-}
-
-void CDuiButton::RenderIcon(Gdiplus::Graphics& graphics, int width, int height, int frameCount) {
-    if (m_pImageBtn == nullptr) {
-        return;
-    }
-    const int xOffset = (width - m_sizeBtnImage.cx) / 2;
-    // Leave one line of text under the icon when there is a title.
-    const int yOffset =
-        m_strTitle.IsEmpty() ? (height - m_sizeBtnImage.cy) / 2 : (height - m_sizeBtnImage.cy - 20) / 2;
-    const Gdiplus::ARGB hoverBack = m_clrHoverBack.GetColor();
-    const Gdiplus::ARGB pressedBack = m_clrFocusBack.GetColor();
-    for (int c = 0; c < frameCount; ++c) {
-        if (c == 1 && hoverBack != kNoBackground) {
-            Gdiplus::SolidBrush brush{Gdiplus::Color(hoverBack)};
-            graphics.FillRectangle(&brush, c * width, 0, width, height);
-        } else if (c == 2 && pressedBack != kNoBackground) {
-            Gdiplus::SolidBrush brush{Gdiplus::Color(pressedBack)};
-            graphics.FillRectangle(&brush, c * width, 0, width, height);
+    if (m_pImageBtn != nullptr) {
+        for (int c = first; c <= last; ++c) {
+            aim(c);
+            RenderIcon(graphics, c, width, height);
         }
-        const int shift = c == 2 ? 1 : 0;
-        graphics.DrawImage(m_pImageBtn, c * width + xOffset + shift, yOffset + shift, 0, 0, m_sizeBtnImage.cx,
-                           m_sizeBtnImage.cy, Gdiplus::UnitPixel);
     }
-}
-
-void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int frameCount) {
     if (m_strTitle.IsEmpty()) {
         return;
     }
@@ -263,7 +231,6 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height,
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-
     const StringPathMeasurer& measurer = DefaultStringPathMeasurer();
     const Gdiplus::RectF bounds = measurer.PathBounds(font, &format, Gdiplus::RectF(0, 0, 0, 0), m_strTitle);
     const int textWidth = static_cast<int>(bounds.Width);
@@ -274,13 +241,71 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height,
     if (m_pImageBtn != nullptr) {
         offset.y += m_sizeBtnImage.cy / 2;
     }
-    for (int c = 0; c < frameCount; ++c) {
+    for (int c = first; c <= last; ++c) {
+        aim(c);
         const int shift = c == 2 ? 1 : 0;
         Gdiplus::SolidBrush brush{Gdiplus::Color(GetStateTextColor(c))};
         const Gdiplus::PointF origin(static_cast<Gdiplus::REAL>(c * width + offset.x + shift),
                                      static_cast<Gdiplus::REAL>(offset.y + shift));
         graphics.DrawString(m_strTitle.GetString(), -1, &font, origin, &format, &brush);
     }
+}
+
+void CDuiButton::RenderStateFrame(Gdiplus::Graphics& graphics, int frame, int width, int height, BOOL focus) {
+    const int x = frame * width;
+    if (m_pImage != nullptr) {
+        DrawImageNineGrid(graphics, m_pImage, RECT{x, 0, x + width, height}, m_sizeImage.cx * frame, 0,
+                          m_sizeImage.cx, m_sizeImage.cy, m_nImgFrameSide);
+    }
+    if (focus && m_bShowFocus) {
+        Gdiplus::Pen focusPen(Gdiplus::Color(kFocusFrame), 1.0f);
+        focusPen.SetDashStyle(Gdiplus::DashStyleDot);
+        graphics.DrawRectangle(&focusPen, x + 3, 3, width - 7, height - 7);
+    }
+}
+
+void CDuiButton::RenderFadeFrame(Gdiplus::Graphics& graphics, int frame, int width, int height) {
+    if (m_pImage == nullptr) {
+        return;
+    }
+    Gdiplus::ColorMatrix matrix{};
+    for (int i = 0; i < 5; ++i) {
+        matrix.m[i][i] = 1.0f;
+    }
+    const Gdiplus::REAL t = static_cast<Gdiplus::REAL>(frame - 3) / static_cast<Gdiplus::REAL>(m_nFadeFrames);
+    const Gdiplus::RectF destination(static_cast<Gdiplus::REAL>(frame * width), 0.0f,
+                                     static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height));
+    for (int strip = 0; strip < 2; ++strip) {
+        matrix.m[3][3] = strip == 0 ? 1.0f - t : t;
+        Gdiplus::ImageAttributes attributes;
+        attributes.SetColorMatrix(&matrix);
+        graphics.DrawImage(m_pImage, destination, static_cast<Gdiplus::REAL>(m_sizeImage.cx * strip), 0.0f,
+                           static_cast<Gdiplus::REAL>(m_sizeImage.cx), static_cast<Gdiplus::REAL>(m_sizeImage.cy),
+                           Gdiplus::UnitPixel, &attributes);
+    }
+}
+
+void CDuiButton::RenderIcon(Gdiplus::Graphics& graphics, int frame, int width, int height) {
+    if (m_pImageBtn == nullptr) {
+        return;
+    }
+    const int xOffset = (width - m_sizeBtnImage.cx) / 2;
+    // Leave one line of text under the icon when there is a title.
+    const int yOffset =
+        m_strTitle.IsEmpty() ? (height - m_sizeBtnImage.cy) / 2 : (height - m_sizeBtnImage.cy - 20) / 2;
+    const Gdiplus::ARGB hoverBack = m_clrHoverBack.GetColor();
+    const Gdiplus::ARGB pressedBack = m_clrFocusBack.GetColor();
+    const int x = frame * width;
+    if (frame == 1 && hoverBack != kNoBackground) {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(hoverBack)};
+        graphics.FillRectangle(&brush, x, 0, width, height);
+    } else if (frame == 2 && pressedBack != kNoBackground) {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(pressedBack)};
+        graphics.FillRectangle(&brush, x, 0, width, height);
+    }
+    const int shift = frame == 2 ? 1 : 0;
+    graphics.DrawImage(m_pImageBtn, x + xOffset + shift, yOffset + shift, 0, 0, m_sizeBtnImage.cx,
+                       m_sizeBtnImage.cy, Gdiplus::UnitPixel);
 }
 
 int CDuiButton::FadeFramesThatFit(int steps, int width, int height) {
@@ -306,15 +331,37 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
     }
     m_nFadeFrames = fadeFrames;
     const int frameCount = m_nFadeFrames + 4;
-    if (!m_bUpdate || m_nDCWidth != frameCount * width || m_nDCHeight != height) {
-        PrepareMemDC(dc, frameCount * width, height);
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-        RenderStateFrames(dc, graphics, width, height);
-        RenderFadeFrames(dc, graphics, width, height);
-        RenderIcon(graphics, width, height, frameCount);
-        RenderTitle(graphics, width, height, frameCount);
+    // Only what the target shows is drawn and kept.
+    const CRect shown = GetShownPart(dc);
+    if (shown.IsRectEmpty()) {
+        return;
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, GetShownFrame() * width, 0, SRCCOPY);
+    const int shownFrame = GetShownFrame();
+    if (!m_bUpdate || shown != m_rcCachedPart || m_sizeCachedFor != CSize(width, height) ||
+        frameCount != m_nCachedFrameCount) {
+        m_rcCachedPart = shown;
+        m_sizeCachedFor = CSize(width, height);
+        m_nCachedFrameCount = frameCount;
+        m_bFocusRendered = m_bIsFocus;
+        m_keptFrames.Release();
+        m_keptFrames = TakeKeptPixels(dc, std::int64_t{frameCount} * shown.Width() * shown.Height());
+        if (m_keptFrames.IsHeld()) {
+            PrepareMemDC(dc, frameCount * shown.Width(), shown.Height());
+            RenderFrames(dc, 0, frameCount - 1, true, shown);
+            m_nCachedFrame = -1;
+        } else {
+            PrepareMemDC(dc, shown.Width(), shown.Height());
+            RenderFrames(dc, shownFrame, shownFrame, false, shown);
+            m_nCachedFrame = shownFrame;
+        }
+    } else if (m_nCachedFrame >= 0 && m_nCachedFrame != shownFrame) {
+        // The window keeps no strip for this button: the frame is drawn now.
+        RenderFrames(dc, shownFrame, shownFrame, false, shown);
+        m_nCachedFrame = shownFrame;
+    }
+    const int sourceX = m_nCachedFrame >= 0 ? 0 : shownFrame * shown.Width();
+    dc.BitBlt(m_rc.left + shown.left, m_rc.top + shown.top, shown.Width(), shown.Height(), &m_memDC, sourceX, 0,
+              SRCCOPY);
 }
 
 int CDuiButton::GetShownFrame() const {

@@ -89,12 +89,14 @@ public:
     void OpenPopup();
 
 protected:
-    // Rendering steps of the cache, in order.
-    void RenderStateFrames(CDC& dc, Gdiplus::Graphics& graphics, int width, int height);
-    void RenderFadeFrames(CDC& dc, Gdiplus::Graphics& graphics, int width, int height);
-    void RenderIcon(Gdiplus::Graphics& graphics, int width, int height, int frameCount);
-    void RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int frameCount);
-    void CopyBackground(CDC& dc, int frame, int width, int height);
+    // Renders frames first..last of the cache, each cut to the shown part of
+    // the button: into its own place of the strip, or, when the window keeps
+    // no strip for the button, the one frame into the cache's only place.
+    void RenderFrames(CDC& dc, int first, int last, bool strip, const CRect& shown);
+    // Rendering steps of one frame whose whole-button place starts at x, in order.
+    void RenderStateFrame(Gdiplus::Graphics& graphics, int frame, int width, int height, BOOL focus);
+    void RenderFadeFrame(Gdiplus::Graphics& graphics, int frame, int width, int height);
+    void RenderIcon(Gdiplus::Graphics& graphics, int frame, int width, int height);
     // Repaints by copying another frame of the cache.
     void RepaintFromCache() { UpdateControl(FALSE); }
     // Repaints after the cache is rendered again.
@@ -121,4 +123,19 @@ protected:
     SIZE m_sizeBtnImage{0, 0};
     // The running state of the fade on the dialog's animation timer.
     BOOL m_bRunTime = FALSE;
+
+private:
+    // The part of the button the cache was rendered for, in its own
+    // coordinates, and the frames it was rendered with.
+    CRect m_rcCachedPart{0, 0, 0, 0};
+    CSize m_sizeCachedFor{0, 0};
+    int m_nCachedFrameCount = 0;
+    // The one frame the cache holds while the window keeps no strip for
+    // the button; -1 while it holds them all.
+    int m_nCachedFrame = -1;
+    // The focus frame as the cache was rendered with it: a press sets the
+    // focus flag without rendering again, and a frame drawn alone later
+    // must look as the strip would.
+    BOOL m_bFocusRendered = FALSE;
+    CDrawingBudget::Grant m_keptFrames;
 };

@@ -1,5 +1,6 @@
 #include "ui/controls/SelectBox.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
@@ -241,68 +242,125 @@ BOOL CSelectBox::OnControlLButtonDown(UINT, CPoint point) {
 
 // ---- Painting ------------------------------------------------------------------------------------
 
-void CSelectBox::RenderLayers(CDC& dc, int width, int height) {
-    PrepareMemDC(dc, width, kLayers * height);
-    m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+CSelectBox::CellSpan CSelectBox::CellsAcross(int low, int high, int origin, int cell, int count) {
+    CellSpan span;
+    if (cell <= 0 || count <= 0) {
+        return span;
+    }
+    // One cell more on either side: the lines and outlines reach a pixel over.
+    const auto index = [&](int position) {
+        const std::int64_t offset = std::int64_t{position} - origin;
+        const std::int64_t floor = offset >= 0 ? offset / cell : -((-offset + cell - 1) / cell);
+        return static_cast<int>(std::clamp<std::int64_t>(floor, -1, count));
+    };
+    span.first = std::max(0, index(low) - 1);
+    span.last = std::min(count - 1, index(high) + 1);
+    return span;
+}
+
+void CSelectBox::AimAtLayer(int layer, const CRect& shown) {
+    const int height = m_rc.bottom - m_rc.top;
+    m_memDC.SetViewportOrg(-shown.left, layer * shown.Height() - shown.top - layer * height);
+}
+
+void CSelectBox::RenderLayers(CDC& dc, const CRect& shown) {
+    const int height = m_rc.bottom - m_rc.top;
+    const int shownWidth = shown.Width();
+    const int shownHeight = shown.Height();
+    PrepareMemDC(dc, shownWidth, kLayers * shownHeight);
+    m_memDC.BitBlt(0, 0, shownWidth, shownHeight, &dc, m_rc.left + shown.left, m_rc.top + shown.top, SRCCOPY);
     const Geometry geometry = GetGeometry();
     if (geometry.Empty()) {
-        m_memDC.BitBlt(0, height, width, height, &m_memDC, 0, 0, SRCCOPY);
-        m_memDC.BitBlt(0, 2 * height, width, height, &m_memDC, 0, 0, SRCCOPY);
+        m_memDC.BitBlt(0, shownHeight, shownWidth, shownHeight, &m_memDC, 0, 0, SRCCOPY);
+        m_memDC.BitBlt(0, 2 * shownHeight, shownWidth, shownHeight, &m_memDC, 0, 0, SRCCOPY);
         return;
     }
     const int cw = geometry.cellWidth;
     const int ch = geometry.cellHeight;
     const int x0 = geometry.left;
     const int y0 = geometry.top;
+    // Only the cells that reach into the shown part are drawn.
+    const CellSpan columns = CellsAcross(shown.left, shown.right, x0, cw, m_nXCount);
+    const CellSpan rows = CellsAcross(shown.top, shown.bottom, y0, ch, m_nYCount);
+    const int items = std::min(IsImageGrid() ? GetPictureCount() : GetColorCount(), Capacity());
+    const auto clipToLayer = [&](Gdiplus::Graphics& graphics, int layer) {
+        graphics.SetClip(Gdiplus::Rect(shown.left, layer * height + shown.top, shownWidth, shownHeight));
+    };
     {
+        AimAtLayer(0, shown);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        clipToLayer(graphics, 0);
         const Gdiplus::Pen grid(Gdiplus::Color(m_clrFrame.GetColor()), 1.0f);
-        for (int k = 0; k <= m_nYCount; ++k) {
+        for (int k = rows.first; k <= rows.last + 1 && k <= m_nYCount; ++k) {
             graphics.DrawLine(&grid, x0, y0 + k * ch, x0 + m_nXCount * cw, y0 + k * ch);
         }
-        for (int k = 0; k <= m_nXCount; ++k) {
+        for (int k = columns.first; k <= columns.last + 1 && k <= m_nXCount; ++k) {
             graphics.DrawLine(&grid, x0 + k * cw, y0, x0 + k * cw, y0 + m_nYCount * ch);
         }
-        const int items = IsImageGrid() ? GetPictureCount() : GetColorCount();
-        for (int i = 0; i < items && i < Capacity(); ++i) {
-            const Gdiplus::Rect cell(x0 + (i % m_nXCount) * cw + 1, y0 + (i / m_nXCount) * ch + 1, cw - 1,
-                                     ch - 1);
-            if (IsImageGrid()) {
-                const SIZE size = m_vecImageSize[static_cast<std::size_t>(i)];
-                graphics.DrawImage(m_vecImage[static_cast<std::size_t>(i)].get(), cell, 0, 0, size.cx,
-                                   size.cy, Gdiplus::UnitPixel);
-            } else {
-                const Gdiplus::SolidBrush fill{
-                    Gdiplus::Color(m_vecColor[static_cast<std::size_t>(i)].GetColor())};
-                graphics.FillRectangle(&fill, cell);
+        for (int row = rows.first; row <= rows.last; ++row) {
+            for (int column = columns.first; column <= columns.last; ++column) {
+                const int i = row * m_nXCount + column;
+                if (i >= items) {
+                    continue;
+                }
+                const Gdiplus::Rect cell(x0 + column * cw + 1, y0 + row * ch + 1, cw - 1, ch - 1);
+                if (IsImageGrid()) {
+                    const SIZE size = m_vecImageSize[static_cast<std::size_t>(i)];
+                    graphics.DrawImage(m_vecImage[static_cast<std::size_t>(i)].get(), cell, 0, 0, size.cx,
+                                       size.cy, Gdiplus::UnitPixel);
+                } else {
+                    const Gdiplus::SolidBrush fill{
+                        Gdiplus::Color(m_vecColor[static_cast<std::size_t>(i)].GetColor())};
+                    graphics.FillRectangle(&fill, cell);
+                }
             }
         }
     }
-    m_memDC.BitBlt(0, height, width, height, &m_memDC, 0, 0, SRCCOPY);
-    m_memDC.BitBlt(0, 2 * height, width, height, &m_memDC, 0, 0, SRCCOPY);
-    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-    const Gdiplus::SolidBrush tint{Gdiplus::Color(m_clrHover.GetColor())};
-    const int items = IsImageGrid() ? GetPictureCount() : GetColorCount();
-    for (int i = 0; i < items && i < Capacity(); ++i) {
-        graphics.FillRectangle(&tint, x0 + (i % m_nXCount) * cw + 1, height + y0 + (i / m_nXCount) * ch + 1,
-                               cw - 1, ch - 1);
-    }
-    const int penWidth = IsImageGrid() ? 2 : 1;
-    const Gdiplus::Pen outline(Gdiplus::Color(m_clrSelect.GetColor()), static_cast<Gdiplus::REAL>(penWidth));
-    for (int row = 0; row < m_nYCount; ++row) {
-        for (int column = 0; column < m_nXCount; ++column) {
-            graphics.DrawRectangle(&outline, x0 + penWidth + column * cw,
-                                   2 * height + y0 + penWidth + row * ch, cw - penWidth - 1,
-                                   ch - penWidth - 1);
+    m_memDC.SetViewportOrg(0, 0);
+    m_memDC.BitBlt(0, shownHeight, shownWidth, shownHeight, &m_memDC, 0, 0, SRCCOPY);
+    m_memDC.BitBlt(0, 2 * shownHeight, shownWidth, shownHeight, &m_memDC, 0, 0, SRCCOPY);
+    {
+        AimAtLayer(kTintedLayer, shown);
+        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        clipToLayer(graphics, kTintedLayer);
+        const Gdiplus::SolidBrush tint{Gdiplus::Color(m_clrHover.GetColor())};
+        for (int row = rows.first; row <= rows.last; ++row) {
+            for (int column = columns.first; column <= columns.last; ++column) {
+                if (row * m_nXCount + column < items) {
+                    graphics.FillRectangle(&tint, x0 + column * cw + 1, height + y0 + row * ch + 1, cw - 1,
+                                           ch - 1);
+                }
+            }
         }
     }
+    {
+        AimAtLayer(kOutlinedLayer, shown);
+        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        clipToLayer(graphics, kOutlinedLayer);
+        const int penWidth = IsImageGrid() ? 2 : 1;
+        const Gdiplus::Pen outline(Gdiplus::Color(m_clrSelect.GetColor()), static_cast<Gdiplus::REAL>(penWidth));
+        for (int row = rows.first; row <= rows.last; ++row) {
+            for (int column = columns.first; column <= columns.last; ++column) {
+                graphics.DrawRectangle(&outline, x0 + penWidth + column * cw,
+                                       2 * height + y0 + penWidth + row * ch, cw - penWidth - 1,
+                                       ch - penWidth - 1);
+            }
+        }
+    }
+    m_memDC.SetViewportOrg(0, 0);
 }
 
-void CSelectBox::CopyCell(CDC& dc, CPoint cell, int layer, const Geometry& geometry, int height) {
-    const int x = geometry.left + cell.x * geometry.cellWidth;
-    const int y = geometry.top + cell.y * geometry.cellHeight;
-    dc.BitBlt(m_rc.left + x, m_rc.top + y, geometry.cellWidth, geometry.cellHeight, &m_memDC, x,
-              layer * height + y, SRCCOPY);
+void CSelectBox::CopyCell(CDC& dc, CPoint cell, int layer, const Geometry& geometry) {
+    const CRect whole(geometry.left + cell.x * geometry.cellWidth, geometry.top + cell.y * geometry.cellHeight,
+                      geometry.left + (cell.x + 1) * geometry.cellWidth,
+                      geometry.top + (cell.y + 1) * geometry.cellHeight);
+    CRect part;
+    if (!part.IntersectRect(&whole, &m_rcCachedPart)) {
+        return;
+    }
+    dc.BitBlt(m_rc.left + part.left, m_rc.top + part.top, part.Width(), part.Height(), &m_memDC,
+              part.left - m_rcCachedPart.left, layer * m_rcCachedPart.Height() + part.top - m_rcCachedPart.top,
+              SRCCOPY);
 }
 
 void CSelectBox::DrawControl(CDC& dc, CRect) {
@@ -311,19 +369,26 @@ void CSelectBox::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != kLayers * height) {
-        RenderLayers(dc, width, height);
+    // The layers hold only the part of the box the target shows.
+    const CRect shown = GetShownPart(dc);
+    if (shown.IsRectEmpty()) {
+        return;
     }
-    // The plain layer is W x H: the copy stays inside it.
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    if (!m_bUpdate || shown != m_rcCachedPart || m_sizeCachedFor != CSize(width, height)) {
+        m_rcCachedPart = shown;
+        m_sizeCachedFor = CSize(width, height);
+        RenderLayers(dc, shown);
+    }
+    dc.BitBlt(m_rc.left + shown.left, m_rc.top + shown.top, shown.Width(), shown.Height(), &m_memDC, 0, 0,
+              SRCCOPY);
     const Geometry geometry = GetGeometry();
     if (geometry.Empty()) {
         return;
     }
     if (m_ptSelect != kNoCell) {
-        CopyCell(dc, m_ptSelect, kOutlinedLayer, geometry, height);
+        CopyCell(dc, m_ptSelect, kOutlinedLayer, geometry);
     }
     if (m_ptHover != kNoCell) {
-        CopyCell(dc, m_ptHover, kTintedLayer, geometry, height);
+        CopyCell(dc, m_ptHover, kTintedLayer, geometry);
     }
 }

@@ -76,8 +76,18 @@ private:
     void BoundCells();
     bool PlacePicture(Gdiplus::Image* image, int index);
     void LoadItem(DuiXmlNode item);
-    void RenderLayers(CDC& dc, int width, int height);
-    void CopyCell(CDC& dc, CPoint cell, int layer, const Geometry& geometry, int height);
+    // The cells a band of the control from `low` to `high` (along one axis)
+    // touches, with the lines on either side.
+    struct CellSpan {
+        int first = 0;
+        int last = -1;
+    };
+    static CellSpan CellsAcross(int low, int high, int origin, int cell, int count);
+    void RenderLayers(CDC& dc, const CRect& shown);
+    // Points the memory DC's origin at a layer, so that drawing placed in
+    // the control's coordinates (layer n at y + n x H) lands in its part.
+    void AimAtLayer(int layer, const CRect& shown);
+    void CopyCell(CDC& dc, CPoint cell, int layer, const Geometry& geometry);
 
     int m_nImageMode = 0;
     std::vector<std::unique_ptr<Gdiplus::Image>> m_vecImage;
@@ -94,4 +104,8 @@ private:
     CPoint m_ptSelect{-1, -1};
     int m_nSelectedPicture = -1;
     CColor m_clrSelected{0};
+    // What the layers were rendered for: the control's size and the part
+    // of it the target showed (each layer holds only that part).
+    CSize m_sizeCachedFor{0, 0};
+    CRect m_rcCachedPart{0, 0, 0, 0};
 };

@@ -491,6 +491,49 @@ CSize CControlBase::PictureShownOn(CDC& dc, CSize size, int offsetY) const {
                  cut(std::int64_t{offsetY} + target.bmHeight - m_rc.top, size.cy));
 }
 
+namespace {
+
+// The target's pixels in its own logical coordinates; false when it draws
+// into no bitmap.
+bool TargetBounds(CDC& dc, CRect& bounds) {
+    BITMAP target{};
+    const HGDIOBJ bitmap = GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(target), &target) != sizeof(target)) {
+        return false;
+    }
+    POINT origin{0, 0};
+    GetViewportOrgEx(dc.GetSafeHdc(), &origin);
+    bounds = CRect(-origin.x, -origin.y, target.bmWidth - origin.x, target.bmHeight - origin.y);
+    return true;
+}
+
+}  // namespace
+
+CRect CControlBase::GetShownPart(CDC& dc) const {
+    return GetShownPart(dc, CSize(m_rc.right - m_rc.left, m_rc.bottom - m_rc.top));
+}
+
+CRect CControlBase::GetShownPart(CDC& dc, CSize size) const {
+    const CRect whole(0, 0, std::max<LONG>(0, size.cx), std::max<LONG>(0, size.cy));
+    CRect bounds;
+    if (!TargetBounds(dc, bounds)) {
+        return whole;
+    }
+    bounds.OffsetRect(-m_rc.left, -m_rc.top);
+    CRect shown;
+    if (!shown.IntersectRect(&whole, &bounds)) {
+        return CRect(0, 0, 0, 0);
+    }
+    return shown;
+}
+
+CDrawingBudget::Grant CControlBase::TakeKeptPixels(CDC& dc, std::int64_t pixels) const {
+    CRect bounds;
+    const std::int64_t shown =
+        TargetBounds(dc, bounds) ? std::int64_t{bounds.Width()} * bounds.Height() : 0;
+    return CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hWnd), pixels, shown);
+}
+
 void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     m_bUpdate = TRUE;
     if (m_hasMemDC && width == m_nDCWidth && height == m_nDCHeight) {

@@ -20,6 +20,7 @@
 #include "platform/gdi/Rect.h"
 #include "platform/string/String.h"
 #include "platform/window/WinUser.h"
+#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiPosItem.h"
 
@@ -241,6 +242,16 @@ public:
     // least 1 by 1): a control far larger than what it is drawn on (a hostile
     // size) needs no picture larger than that.
     CSize PictureShownOn(CDC& dc, CSize size, int offsetY = 0) const;
+    // The part of the control that `dc` can show (its rectangle cut to what
+    // the target holds), in the control's own coordinates; empty when none.
+    // Pictures drawn for the control need be no larger than this.
+    CRect GetShownPart(CDC& dc) const;
+    // The same for a picture `size` large put at the control's top left
+    // corner (a strip may reach past the control).
+    CRect GetShownPart(CDC& dc, CSize size) const;
+    // Asks the control's window for room to keep `pixels` of pictures
+    // between paints; an empty grant means: draw them when they are shown.
+    CDrawingBudget::Grant TakeKeptPixels(CDC& dc, std::int64_t pixels) const;
     void PrepareMemDC(CDC& dc, int width, int height);
 
     // Child controls (owned).

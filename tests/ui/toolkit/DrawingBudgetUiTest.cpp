@@ -1,0 +1,366 @@
+// Controls draw and keep only what their window can show: a control cut by
+// the window's edges shows the pixels a whole one shows there, a control
+// far larger than its window draws what shows, and pictures kept between
+// paints (a button's fade frames, a tab's images) stay within the window's
+// budget; those the window cannot keep are drawn when shown, with the same
+// pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "support/ColourProbes.h"
+#include "support/ControlWindowTest.h"
+#include "support/MadeUpImages.h"
+#include "ui/containers/DuiTabCtrl.h"
+#include "ui/controls/DuiButton.h"
+#include "ui/controls/SelectBox.h"
+#include "ui/toolkit/DrawingBudget.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSystem.h"
+
+using test::PixelCanvas;
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kRed;
+using testsupport::kWhite;
+
+namespace {
+
+constexpr int kCanvasWidth = 400;
+constexpr int kCanvasHeight = 300;
+
+// Four 20 x 10 frames: normal red, hover green, pressed blue, disabled grey.
+test::Bytes BudgetStripPng() {
+    return test::MakePng(80, 10, [](int x, int) -> std::uint32_t {
+        const std::uint32_t colors[4] = {kRed, kGreen, kBlue, 0xFF808080u};
+        return colors[x / 20];
+    });
+}
+
+// One kind of control: its layout with "%POS%" for its place, and the
+// steps that change what it shows (each given a point inside what shows).
+struct ControlKind {
+    const char* name;
+    std::wstring layout;
+    int width;
+    int height;
+    std::vector<std::function<void(CControlBase*, CPoint)>> steps;
+};
+
+void MouseTo(CControlBase* control, CPoint point) {
+    control->OnControlMouseMove(0, point);
+}
+void PressAt(CControlBase* control, CPoint point) {
+    control->OnControlLButtonDown(0, point);
+}
+void Tick(CControlBase* control, CPoint) {
+    control->OnControlTimer();
+}
+
+std::vector<ControlKind> Kinds() {
+    const std::wstring selectItems =
+        L"<item color=\"FF0000\"/><item color=\"00A000\"/><item color=\"0000FF\"/><item color=\"FFA000\"/>"
+        L"<item color=\"A000A0\"/><item color=\"00A0A0\"/><item color=\"505050\"/><item color=\"C0C000\"/>"
+        L"<item color=\"803000\"/><item color=\"3080FF\"/>";
+    const auto selectTab = [](CControlBase* control, CPoint) {
+        static_cast<CDuiTabCtrl*>(control)->SelectItem(1);
+    };
+    return {
+        {"button",
+         LR"(<layout><button name="c" animate="1" maxindex="10" image="strip.png" img-btn="icon.png"
+             title="Fade me" fontname="DejaVu Sans" pos="%POS%"/></layout>)",
+         120,
+         60,
+         {MouseTo, Tick, Tick, PressAt}},
+        {"selectbox",
+         L"<layout><selectbox name=\"c\" row=\"3\" col=\"4\" crhover=\"80FFFFFF\" crselect=\"FFFF00FF\" "
+         L"pos=\"%POS%\">" +
+             selectItems + L"</selectbox></layout>",
+         161,
+         92,
+         {MouseTo, PressAt}},
+        {"tabctrl",
+         LR"(<layout><tabctrl name="c" pos="%POS%" tab-height="30" item-width="70" fontname="DejaVu Sans"
+             crtext="FFE0E0E0" space="3">
+           <tab name="a" title="Quotes" custom-type="TopRound" custom-color="1"/>
+           <tab name="b" title="Orders" custom-type="RcEdge" custom-color="2"/>
+           <tab name="d" title="News" custom-type="RoundCorner" custom-color="0"/>
+         </tabctrl></layout>)",
+         240,
+         60,
+         {MouseTo, selectTab}},
+    };
+}
+
+// The layout with the control's size at the origin; it is moved to its
+// place after loading, since a negative "pos" counts from the right.
+std::wstring Sized(std::wstring layout, const CRect& rc) {
+    wchar_t pos[64];
+    std::swprintf(pos, 64, L"0,0,%d,%d", static_cast<int>(rc.Width()), static_cast<int>(rc.Height()));
+    layout.replace(layout.find(L"%POS%"), 5, pos);
+    return layout;
+}
+
+CControlBase* PlaceAt(CControlBase* control, const CRect& rc) {
+    if (control != nullptr) {
+        control->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    }
+    return control;
+}
+
+// Pixels of `cut` inside `area` that differ from `whole` moved by `shift`.
+int PixelsThatDiffer(const PixelCanvas& cut, const PixelCanvas& whole, const CRect& area, CPoint shift,
+                     std::string& first) {
+    int differ = 0;
+    for (int y = std::max(0, static_cast<int>(area.top)); y < std::min(cut.Height(), static_cast<int>(area.bottom));
+         ++y) {
+        for (int x = std::max(0, static_cast<int>(area.left));
+             x < std::min(cut.Width(), static_cast<int>(area.right)); ++x) {
+            if (cut.At(x, y) != whole.At(x + shift.x, y + shift.y)) {
+                if (differ++ == 0) {
+                    char text[96];
+                    std::snprintf(text, sizeof(text), "first at %d,%d: %08X against %08X", x, y, cut.At(x, y),
+                                  whole.At(x + shift.x, y + shift.y));
+                    first = text;
+                }
+            }
+        }
+    }
+    return differ;
+}
+
+class DrawingBudgetUiTest : public testsupport::ControlWindowTest {
+protected:
+    void SetUp() override {
+        ControlWindowTest::SetUp();
+        // The test doubles hold the "button" slot; the real button takes it here.
+        ASSERT_TRUE(DuiClaimControlSlot(DuiControlTable::Builtin, &CDuiButton::GetClassNameStatic,
+                                        &DuiCreateByName<CDuiButton>));
+        DuiSystem::Release();
+        m_folder.Write("strip.png", test::AsString(BudgetStripPng()));
+        m_folder.Write("icon.png", test::AsString(test::MakeSolidPng(14, 14, 0xFFFF00FFu)));
+    }
+    void TearDown() override {
+        ControlWindowTest::TearDown();
+        DuiClaimControlSlot(DuiControlTable::Builtin, &testsupport::TestButton::GetClassNameStatic,
+                            &DuiCreateByName<testsupport::TestButton>);
+        DuiSystem::Release();
+    }
+    // A fresh background under every paint, as a window's paint gives.
+    static void PaintFresh(CControlBase* control, PixelCanvas& canvas) {
+        canvas.Fill(kWhite);
+        Paint(control, canvas);
+    }
+    // Runs the kind's steps on a control placed at `rc`, painting into
+    // `canvas` after each; `check` compares what each paint shows.
+    void RunSteps(const ControlKind& kind, const CRect& rc, CPoint inside, PixelCanvas& canvas,
+                  const std::function<void(int)>& check) {
+        CControlBase* control = PlaceAt(Load(Sized(kind.layout, rc).c_str(), L"c"), rc);
+        ASSERT_NE(control, nullptr) << kind.name;
+        PaintFresh(control, canvas);
+        check(0);
+        for (std::size_t step = 0; step < kind.steps.size(); ++step) {
+            kind.steps[step](control, inside + rc.TopLeft());
+            PaintFresh(control, canvas);
+            check(static_cast<int>(step) + 1);
+        }
+        ClearLayout();
+    }
+};
+
+TEST_F(DrawingBudgetUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
+    for (const ControlKind& kind : Kinds()) {
+        const int w = kind.width;
+        const int h = kind.height;
+        const CRect cuts[] = {
+            {-w / 2, 100, w - w / 2, 100 + h},                                   // left edge
+            {kCanvasWidth - w / 2, 100, kCanvasWidth - w / 2 + w, 100 + h},      // right edge
+            {100, -h / 2, 100 + w, h - h / 2},                                   // top edge
+            {100, kCanvasHeight - h / 3, 100 + w, kCanvasHeight - h / 3 + h},    // bottom edge
+            {-w / 3, -h / 3, w - w / 3, h - h / 3},                              // a corner
+        };
+        for (const CRect& cut : cuts) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(cut.left) + "," +
+                         std::to_string(cut.top));
+            // The same control whole, in a canvas that holds it all.
+            const CPoint shift(kCanvasWidth, kCanvasHeight);
+            CRect whole = cut;
+            whole.OffsetRect(shift);
+            // A point inside what shows of the cut control, relative to it.
+            const CRect canvasArea(0, 0, kCanvasWidth, kCanvasHeight);
+            CRect shown;
+            shown.IntersectRect(&cut, &canvasArea);
+            CPoint inside = shown.CenterPoint();
+            inside.Offset(-cut.left, -cut.top);
+
+            std::vector<std::unique_ptr<PixelCanvas>> wholeLooks;
+            PixelCanvas large(3 * kCanvasWidth, 3 * kCanvasHeight, kWhite);
+            RunSteps(kind, whole, inside, large, [&](int) {
+                auto copy = std::make_unique<PixelCanvas>(large.Width(), large.Height(), kWhite);
+                BitBlt(copy->Dc(), 0, 0, large.Width(), large.Height(), large.Dc(), 0, 0, SRCCOPY);
+                wholeLooks.push_back(std::move(copy));
+            });
+            PixelCanvas small(kCanvasWidth, kCanvasHeight, kWhite);
+            RunSteps(kind, cut, inside, small, [&](int step) {
+                ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
+                std::string first;
+                EXPECT_EQ(PixelsThatDiffer(small, *wholeLooks[static_cast<std::size_t>(step)], shown, shift, first),
+                          0)
+                    << "step " << step << " " << first;
+            });
+        }
+    }
+}
+
+// Each of these made one memory bitmap of its whole size (or several) and
+// drew nothing once that passed what a bitmap may be.
+TEST_F(DrawingBudgetUiTest, AControlFarLargerThanItsWindowDrawsWhatShows) {
+    PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
+    const CPoint probe(200, 150);
+
+    CControlBase* button =
+        PlaceAt(Load(LR"(<layout><button name="c" image="strip.png" pos="0,0,10,10"/></layout>)", L"c"),
+                CRect(-4000, -4000, 5000, 5000));
+    ASSERT_NE(button, nullptr);
+    PaintFresh(button, canvas);
+    EXPECT_EQ(canvas.At(probe.x, probe.y), kRed);
+    MouseTo(button, probe);
+    PaintFresh(button, canvas);
+    EXPECT_EQ(canvas.At(probe.x, probe.y), kGreen);
+    ClearLayout();
+
+    // 4 x 4 cells of 4,000 pixels: the probe lies in cell (2, 2), item 10.
+    std::wstring items;
+    for (int i = 0; i < 16; ++i) {
+        items += i == 10 ? L"<item color=\"0000FF\"/>" : L"<item color=\"FF0000\"/>";
+    }
+    CControlBase* box = PlaceAt(Load((L"<layout><selectbox name=\"c\" row=\"4\" col=\"4\" crhover=\"80FFFFFF\" "
+                                      L"pos=\"0,0,10,10\">" +
+                                      items + L"</selectbox></layout>")
+                                         .c_str(),
+                                     L"c"),
+                                CRect(-8000, -8000, 8000, 8000));
+    ASSERT_NE(box, nullptr);
+    PaintFresh(box, canvas);
+    EXPECT_EQ(canvas.At(probe.x, probe.y), kBlue);
+    MouseTo(box, probe);
+    PaintFresh(box, canvas);
+    EXPECT_NE(canvas.At(probe.x, probe.y), kBlue);  // tinted
+    EXPECT_NE(canvas.At(probe.x, probe.y), kWhite);
+    ClearLayout();
+
+    // Tabs 9,000 high whose images would be 3 x 3,000 x 9,000 each.
+    auto* tabs = dynamic_cast<CDuiTabCtrl*>(
+        Load(LR"(<layout><tabctrl name="c" pos="0,0,10,10" tab-height="9000">
+               <tab name="a" custom-type="RcEdge" custom-width="3000"
+                    custom-color="&lt;#000000, #FF0000&gt;, &lt;#000000, #00FF00&gt;, &lt;#000000, #0000FF&gt;"/>
+               <tab name="b" custom-type="RcEdge" custom-width="3000"
+                    custom-color="&lt;#000000, #FF0000&gt;, &lt;#000000, #00FF00&gt;, &lt;#000000, #0000FF&gt;"/>
+             </tabctrl></layout>)",
+             L"c"));
+    ASSERT_NE(tabs, nullptr);
+    PlaceAt(tabs, CRect(-1000, -4000, 5000, 5000));
+    tabs->SelectItem(1);
+    PaintFresh(tabs, canvas);
+    EXPECT_EQ(canvas.At(probe.x, probe.y), kRed);
+    tabs->SelectItem(0);
+    PaintFresh(tabs, canvas);
+    EXPECT_EQ(canvas.At(probe.x, probe.y), kBlue);
+    EXPECT_LE(CDrawingBudget::GetKeptPixels(tabs->GetControlHWND()),
+              CDrawingBudget::GetLimit(std::int64_t{kCanvasWidth} * kCanvasHeight));
+}
+
+// With the window's budget spent, a control keeps no picture and draws what
+// it shows at each paint: the same pixels, state after state.
+TEST_F(DrawingBudgetUiTest, PicturesTheWindowCannotKeepAreDrawnWhenShownWithTheSamePixels) {
+    std::vector<ControlKind> kinds = Kinds();
+    kinds.push_back({"extruded tabs",
+                     LR"(<layout><tabctrl name="c" pos="%POS%" tab-height="30" item-width="90" tabimg-mode="extrude"
+                         fontname="DejaVu Sans">
+                       <tab name="a" title="Quotes" custom-type="TopRound" custom-width="40" custom-color="1"/>
+                       <tab name="b" title="Orders" custom-type="RcEdge_OffBottom" custom-width="40" custom-color="2"/>
+                     </tabctrl></layout>)",
+                     200,
+                     40,
+                     kinds[2].steps});
+    kinds.push_back({"vertical tabs",
+                     LR"(<layout><tabctrl name="c" pos="%POS%" tab-type="vertical" tab-width="60" item-height="40"
+                         fontname="DejaVu Sans">
+                       <tab name="a" title="Quotes" custom-type="RoundCorner" custom-width="60" custom-color="1"/>
+                       <tab name="b" title="Orders" custom-type="TopRound" custom-width="60" custom-color="2"/>
+                     </tabctrl></layout>)",
+                     80,
+                     120,
+                     kinds[2].steps});
+    for (const ControlKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        // Cut by the left edge too: what is drawn when shown is cut the same way.
+        for (const CRect& rc : {CRect(20, 20, 20 + kind.width, 20 + kind.height),
+                                CRect(-kind.width / 3, 40, kind.width - kind.width / 3, 40 + kind.height)}) {
+            const CPoint inside(kind.width / 2, kind.height / 3);
+            std::vector<std::unique_ptr<PixelCanvas>> keptLooks;
+            PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
+            RunSteps(kind, rc, inside, canvas, [&](int) {
+                auto copy = std::make_unique<PixelCanvas>(kCanvasWidth, kCanvasHeight, kWhite);
+                BitBlt(copy->Dc(), 0, 0, kCanvasWidth, kCanvasHeight, canvas.Dc(), 0, 0, SRCCOPY);
+                keptLooks.push_back(std::move(copy));
+            });
+            // Everything the window may keep is taken.
+            CDrawingBudget::Grant spent = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd),
+                                                               std::int64_t{1} << 40, std::int64_t{1} << 40);
+            ASSERT_TRUE(spent.IsHeld());
+            RunSteps(kind, rc, inside, canvas, [&](int step) {
+                ASSERT_LT(static_cast<std::size_t>(step), keptLooks.size());
+                EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), spent.GetPixels()) << "step " << step;
+                std::string first;
+                EXPECT_EQ(PixelsThatDiffer(canvas, *keptLooks[static_cast<std::size_t>(step)],
+                                           CRect(0, 0, kCanvasWidth, kCanvasHeight), CPoint(0, 0), first),
+                          0)
+                    << "step " << step << " " << first;
+            });
+        }
+    }
+}
+
+// 40 fading buttons of 128 x 128 with 60 steps would keep 42 M pixels of
+// frames; the window keeps what its budget allows and draws the rest.
+TEST_F(DrawingBudgetUiTest, KeptFramesStayWithinTheWindowsBudget) {
+    std::wstring layout = L"<layout>";
+    for (int i = 0; i < 40; ++i) {
+        layout += L"<button name=\"b" + std::to_wstring(i) +
+                  L"\" animate=\"1\" maxindex=\"60\" image=\"strip.png\" pos=\"10,10,138,138\"/>";
+    }
+    layout += L"</layout>";
+    ASSERT_NE(Load(layout.c_str(), L"b0"), nullptr);
+    PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
+    for (CControlBase* button : m_dialog->Controls()) {
+        PaintFresh(button, canvas);
+        EXPECT_EQ(canvas.At(70, 70), kRed);
+    }
+    const std::int64_t kept = CDrawingBudget::GetKeptPixels(m_hwnd);
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, CDrawingBudget::GetLimit(std::int64_t{kCanvasWidth} * kCanvasHeight));
+    // The last one keeps no frames; hovered, it fades as the first does.
+    CControlBase* first = m_dialog->Controls().front();
+    CControlBase* last = m_dialog->Controls().back();
+    for (CControlBase* button : {first, last}) {
+        MouseTo(button, CPoint(70, 70));
+        for (int tick = 0; tick < 3; ++tick) {
+            Tick(button, CPoint());
+        }
+    }
+    PaintFresh(first, canvas);
+    const std::uint32_t fading = canvas.At(70, 70);
+    EXPECT_NE(fading, kRed);
+    EXPECT_NE(fading, kGreen);
+    PaintFresh(last, canvas);
+    EXPECT_EQ(canvas.At(70, 70), fading);
+    // The controls gone, so are their kept frames.
+    ClearLayout();
+    EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), 0);
+}
+
+}  // namespace
