@@ -386,7 +386,8 @@ public:
 // agreement's dialog.
 class LabelPainter {
 public:
-    LabelPainter(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& attributes, const std::wstring& title) {
+    LabelPainter(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& attributes,
+                 const std::wstring& title) {
         m_dc.CreateCompatibleDC(nullptr);
         m_bitmap.CreateCompatibleBitmap(&m_dc, kCanvasWidth, kCanvasHeight);
         m_previous = m_dc.SelectObject(&m_bitmap);
@@ -447,8 +448,8 @@ public:
             for (std::size_t i = 0; i < text.size(); i += 2) {
                 const std::size_t length = platform::ToUtf8(text.substr(i, 2)).size();
                 const bool red = (i / 2) % 2 == 0;
-                PangoAttribute* colour = pango_attr_foreground_new(red ? 0xD0D0 : 0x2020, red ? 0x3030 : 0x8080,
-                                                                   red ? 0x3030 : 0x4040);
+                PangoAttribute* colour = pango_attr_foreground_new(
+                    red ? 0xD0D0 : 0x2020, red ? 0x3030 : 0x8080, red ? 0x3030 : 0x4040);
                 colour->start_index = static_cast<guint>(byte);
                 colour->end_index = static_cast<guint>(std::min(total, byte + length));
                 pango_attr_list_insert(m_attributes, colour);
@@ -521,8 +522,9 @@ BENCHMARK(BM_LabelPaintRatio)
 
 void BM_AgreementScrollStep(benchmark::State& state) {
     LabelToolkit toolkit;
-    LabelPainter note({{L"auto-changeline", L"true"}, {L"img-scroll", L"skin:IDB_SCROLL_V"}, {L"scroll-width", L"8"}},
-                      StatementText(static_cast<int>(state.range(0))));
+    LabelPainter note(
+        {{L"auto-changeline", L"true"}, {L"img-scroll", L"skin:IDB_SCROLL_V"}, {L"scroll-width", L"8"}},
+        StatementText(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         note.ScrollStep();
     }

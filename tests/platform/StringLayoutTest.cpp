@@ -26,7 +26,8 @@ constexpr int kCanvasHeight = 240;
 // Lines of text with descenders, capitals, CJK, blanks and an empty line.
 std::wstring ManyLines() {
     std::wstring text;
-    const wchar_t* pieces[] = {L"Quote gy 2330 ", L"台積電 漲跌 ", L"Tape ready, ", L"\n", L"委託成交 pq ", L"  "};
+    const wchar_t* pieces[] = {
+        L"Quote gy 2330 ", L"台積電 漲跌 ", L"Tape ready, ", L"\n", L"委託成交 pq ", L"  "};
     for (int i = 0; i < 60; ++i) {
         text += pieces[i % 6];
     }
@@ -48,12 +49,12 @@ struct LayoutCase {
 std::vector<LayoutCase> LayoutCases() {
     const std::wstring many = ManyLines();
     return {
-        {"wrapped near", many, RectF(3, 0, 200, 10000), 0x4800, StringAlignmentNear, StringAlignmentNear, false,
-         FontStyleRegular, PointF(0, 0)},
+        {"wrapped near", many, RectF(3, 0, 200, 10000), 0x4800, StringAlignmentNear, StringAlignmentNear,
+         false, FontStyleRegular, PointF(0, 0)},
         {"wrapped centred, shadow offset", many, RectF(10, 0, 180, 700), 0x4800, StringAlignmentCenter,
          StringAlignmentCenter, false, FontStyleRegular, PointF(1, 1)},
-        {"far, bottom, underlined", many, RectF(0, 0, 230, 400), 0x4800, StringAlignmentFar, StringAlignmentFar,
-         false, FontStyleUnderline, PointF(0, 0)},
+        {"far, bottom, underlined", many, RectF(0, 0, 230, 400), 0x4800, StringAlignmentFar,
+         StringAlignmentFar, false, FontStyleUnderline, PointF(0, 0)},
         {"single line with ellipsis", many, RectF(5, 0, 220, 30), 0x5800, StringAlignmentNear,
          StringAlignmentCenter, true, FontStyleRegular, PointF(0, 0)},
         {"wrapped with ellipsis, clipped", many, RectF(0, 0, 200, 150), 0, StringAlignmentNear,

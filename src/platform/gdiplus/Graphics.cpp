@@ -914,8 +914,8 @@ bool Graphics::DrawLayoutInRows(const PlacedText& placed, double x, double y, co
     // The same user space as Begin gives, moved up by whole rows.
     cairo_translate(cr, device.x0, device.y0 - top);
     cairo_set_antialias(cr, Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr, m_state.compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE
-                                                                              : CAIRO_OPERATOR_OVER);
+    cairo_set_operator(
+        cr, m_state.compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     brush->Apply(cr);
     placed.layout->Show(cr, x, y);
     cairo_destroy(cr);

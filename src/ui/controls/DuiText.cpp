@@ -54,7 +54,7 @@ Gdiplus::Color ArgbOf(CColor color) {
 }
 
 float MeasureTextWidth(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
-                   const Gdiplus::StringFormat& format) {
+                       const Gdiplus::StringFormat& format) {
     Gdiplus::RectF box;
     graphics.MeasureString(text.GetString(), text.GetLength(), &font, Gdiplus::PointF(0, 0), &format, &box);
     return box.Width;
@@ -383,8 +383,8 @@ const Gdiplus::StringLayout& CDuiText::TitleLayout(const LayoutKey& key, const G
                                                    const Gdiplus::StringFormat& format,
                                                    const Gdiplus::RectF& layout) {
     if (m_pTitleLayout == nullptr || !(key == m_titleKey)) {
-        m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(m_strTitle.GetString(), m_strTitle.GetLength(),
-                                                                 &font, layout, &format);
+        m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(
+            m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format);
         m_titleKey = key;
     }
     return *m_pTitleLayout;
@@ -458,11 +458,12 @@ void CDuiText::DrawSegments(Gdiplus::Graphics& graphics, int bandTop, int bandBo
         if (placed->segment != brushSegment) {
             // Colours resolve at paint time: a design token follows the theme.
             brushSegment = placed->segment;
-            brush = std::make_unique<Gdiplus::SolidBrush>(
-                ArgbOf(ParseColor(m_vecSegments[static_cast<std::size_t>(brushSegment)].color, m_clrText.GetColor())));
+            brush = std::make_unique<Gdiplus::SolidBrush>(ArgbOf(ParseColor(
+                m_vecSegments[static_cast<std::size_t>(brushSegment)].color, m_clrText.GetColor())));
         }
         const CharacterLayout& glyph = m_mapCharacters.at(placed->character);
-        graphics.DrawStringLayout(glyph.layout.get(), Gdiplus::PointF(placed->left, placed->top), brush.get());
+        graphics.DrawStringLayout(glyph.layout.get(), Gdiplus::PointF(placed->left, placed->top),
+                                  brush.get());
     }
 }
 

@@ -116,11 +116,12 @@ private:
     LayoutKey KeyOf(int flags, bool ellipsis, const Gdiplus::RectF& layout) const;
     // The whole title laid out in the rectangle (kept until the key changes).
     const Gdiplus::StringLayout& TitleLayout(const LayoutKey& key, const Gdiplus::Font& font,
-                                             const Gdiplus::StringFormat& format, const Gdiplus::RectF& layout);
+                                             const Gdiplus::StringFormat& format,
+                                             const Gdiplus::RectF& layout);
     // Every character of the segments placed from the corner of the title's
     // box, wrapped at the control's width (kept until the key changes).
-    void PlaceSegments(const LayoutKey& key, const Gdiplus::Font& font, const Gdiplus::StringFormat& pointFormat,
-                       const Gdiplus::RectF& box);
+    void PlaceSegments(const LayoutKey& key, const Gdiplus::Font& font,
+                       const Gdiplus::StringFormat& pointFormat, const Gdiplus::RectF& box);
     const CharacterLayout& Character(wchar_t character, const Gdiplus::Font& font,
                                      const Gdiplus::StringFormat& pointFormat);
     void DrawSegments(Gdiplus::Graphics& graphics, int bandTop, int bandBottom);

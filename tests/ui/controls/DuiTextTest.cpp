@@ -101,8 +101,9 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
     const int height = text->GetTextHeight();
     const int maximum = text->GetScrollBar()->GetScrollMaxRange();
     const bool scrolled = text->IsScrollEnabled() && height > rc.Height();
-    const int offset =
-        scrolled && maximum >= 1 ? (height - rc.Height()) * text->GetScrollBar()->GetScrollCurrentPos() / maximum : 0;
+    const int offset = scrolled && maximum >= 1
+                           ? (height - rc.Height()) * text->GetScrollBar()->GetScrollCurrentPos() / maximum
+                           : 0;
     const int drawHeight = scrolled ? height : rc.Height();
     PixelCanvas whole(rc.Width(), drawHeight, back);
     Gdiplus::Graphics graphics(whole.Dc());
@@ -123,7 +124,8 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
         float left = box.X;
         float top = box.Y;
         for (const CDuiText::Segment& segment : text->GetSegments()) {
-            const Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF000000u | std::wcstoul(segment.color.GetString(), nullptr, 16)));
+            const Gdiplus::SolidBrush brush(
+                Gdiplus::Color(0xFF000000u | std::wcstoul(segment.color.GetString(), nullptr, 16)));
             for (int i = 0; i < segment.text.GetLength(); ++i) {
                 const wchar_t character = segment.text[i];
                 Gdiplus::RectF glyph;
@@ -455,7 +457,8 @@ TEST_F(DuiTextTest, AScrolledLabelShowsTheRowsOfItsWholeTextFromTheScrollOffset)
             Paint(text, shown);
             PaintExpectedRows(expected, text, 0xFFF4F4F4u, 8);
             EXPECT_EQ(DifferingPixels(shown, expected, text, 8), 0) << "at " << position;
-            EXPECT_GT(shown.Count(RECT{20, 15, 232, 175}, IsDark) + shown.Count(RECT{20, 15, 232, 175}, IsRed), 100)
+            EXPECT_GT(
+                shown.Count(RECT{20, 15, 232, 175}, IsDark) + shown.Count(RECT{20, 15, 232, 175}, IsRed), 100)
                 << "text shows at " << position;
         }
         // A new text at the same place: its rows, not the last text's.
