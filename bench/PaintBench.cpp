@@ -2,24 +2,42 @@
 // draws, text runs) painted into a memory DC through the GDI/GDI+ layer,
 // against the same scene painted with bare Cairo and Pango calls.
 // BM_PaintRatio paints both in the same iterations and reports the ratio.
+//
+// Text labels ("text") with long titles:
+//   BM_LabelPaintRatio/<kind>/<n>  one paint of a 510 x 300 label holding n
+//       characters, plain (kind 0) or in two-character colour segments
+//       (kind 1), against bare Pango laying out and drawing the same text
+//       (colours as attributes) into the same rectangle; ratio = label / bare.
+//   BM_AgreementScrollStep/<n>     one wheel step and repaint of the risk
+//       agreement's statement ("license.note" as its layout sets it up)
+//       holding n characters.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "core/system/AppFolder.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/FontFaces.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/controls/DuiText.h"
+#include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
@@ -282,6 +300,236 @@ void BM_PaintRatio(benchmark::State& state) {
     state.counters["ratio"] = bareSeconds > 0 ? layerSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_PaintRatio)->Unit(benchmark::kMillisecond);
+
+// ---- Text labels with long titles ------------------------------------------
+
+constexpr int kLabelLeft = 28;
+constexpr int kLabelTop = 58;
+constexpr int kLabelWidth = 510;
+constexpr int kLabelHeight = 300;
+constexpr int kCanvasWidth = 560;
+constexpr int kCanvasHeight = 460;
+constexpr const wchar_t* kStatementSentence =
+    L"投資人應審慎評估本身財務狀況與風險承受能力，並詳閱相關交易規則與公開說明書。";
+
+// n characters of the statement, a new paragraph every 120.
+std::wstring StatementText(int n) {
+    const std::wstring sentence(kStatementSentence);
+    std::wstring text;
+    for (int i = 0; static_cast<int>(text.size()) < n; ++i) {
+        text += (i % 120 == 119) ? L'\n' : sentence[static_cast<std::size_t>(i) % sentence.size()];
+    }
+    return text;
+}
+
+// The same n characters as two-character segments in alternating colours.
+std::wstring ColouredTitle(const std::wstring& text) {
+    std::wstring title;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        title += (i / 2) % 2 == 0 ? L"<#D03030>" : L"<#208040>";
+        title += text.substr(i, 2);
+    }
+    return title;
+}
+
+// A scratch program folder with a scroll bar image, and one toolkit object
+// for as long as it lives.
+class LabelToolkit {
+public:
+    LabelToolkit() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-paintbench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        m_folder = pattern;
+        std::filesystem::create_directories(m_folder / "xml");
+        std::filesystem::create_directories(m_folder / "Log");
+        std::filesystem::create_directories(m_folder / "skins");
+        cairo_surface_t* bar = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 24);
+        cairo_t* cr = cairo_create(bar);
+        cairo_set_source_rgb(cr, 0.6, 0.65, 0.75);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(bar, (m_folder / "skins" / "scroll.png").c_str());
+        cairo_surface_destroy(bar);
+        std::ofstream(m_folder / "xml" / "resource.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+               "<res type=\"img\" name=\"IDB_SCROLL_V\" file=\"skins\\scroll.png\"/></root>";
+        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    }
+    ~LabelToolkit() {
+        DuiSystem::Release();
+        SetAppFolderForTesting(CString());
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// The parent of a label: a repaint request marks the label's picture stale,
+// as a dialog does.
+class LabelHost : public CControlBase {
+public:
+    LabelHost() : CControlBase(nullptr, nullptr) { m_rc = RECT{0, 0, kCanvasWidth, kCanvasHeight}; }
+    int OnControlUpdate(int, int, int, int, BOOL update, CControlBase* child) override {
+        if (update && child != nullptr) {
+            child->SetUpdate(FALSE);
+        }
+        return 0;
+    }
+};
+
+// One label under a host, painted into a memory DC the size of the
+// agreement's dialog.
+class LabelPainter {
+public:
+    LabelPainter(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& attributes,
+                 const std::wstring& title) {
+        m_dc.CreateCompatibleDC(nullptr);
+        m_bitmap.CreateCompatibleBitmap(&m_dc, kCanvasWidth, kCanvasHeight);
+        m_previous = m_dc.SelectObject(&m_bitmap);
+        m_dc.FillSolidRect(0, 0, kCanvasWidth, kCanvasHeight, RGB(250, 250, 250));
+        m_text = new CDuiText(nullptr, &m_host);
+        m_host.AddControl(m_text);
+        m_text->SetAttribute(L"fontname", L"微軟正黑體", TRUE);
+        m_text->SetAttribute(L"fontwidth", L"12", TRUE);
+        m_text->SetAttribute(L"crtext", L"FF303030", TRUE);
+        for (const auto& [name, value] : attributes) {
+            m_text->SetAttribute(name, value, TRUE);
+        }
+        m_text->SetRect(kLabelLeft, kLabelTop, kLabelLeft + kLabelWidth, kLabelTop + kLabelHeight);
+        m_text->SetTitle(title.c_str());
+        Paint();  // the layout made when the text changed
+    }
+    ~LabelPainter() { m_dc.SelectObject(m_previous); }
+
+    // A paint with the label's picture stale, as after a scroll step.
+    void Paint() {
+        m_text->SetUpdate(FALSE);
+        m_text->Draw(m_dc, CRect(0, 0, kCanvasWidth, kCanvasHeight));
+    }
+    // One wheel step, down until the end and then up again.
+    void ScrollStep() {
+        CDuiScrollVertical* bar = m_text->GetScrollBar();
+        const int before = bar->GetScrollCurrentPos();
+        m_text->OnScroll(TRUE, m_down ? 1 : 0, CPoint(kLabelLeft + 10, kLabelTop + 10), 1);
+        if (bar->GetScrollCurrentPos() == before) {
+            m_down = !m_down;
+            m_text->OnScroll(TRUE, m_down ? 1 : 0, CPoint(kLabelLeft + 10, kLabelTop + 10), 1);
+        }
+        m_text->Draw(m_dc, CRect(0, 0, kCanvasWidth, kCanvasHeight));
+    }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_previous = nullptr;
+    LabelHost m_host;
+    CDuiText* m_text = nullptr;  // owned by the host
+    bool m_down = true;
+};
+
+// Bare Pango: the same text laid out at the label's width and drawn into
+// the label's rectangle, colours as attributes.
+class BareLabelPainter {
+public:
+    BareLabelPainter(const std::wstring& text, bool coloured) : m_utf8(platform::ToUtf8(text)) {
+        m_target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCanvasWidth, kCanvasHeight);
+        m_font = pango_font_description_new();
+        pango_font_description_set_family(m_font, platform::gdi::ResolveFontFamily(L"微軟正黑體").c_str());
+        pango_font_description_set_absolute_size(m_font, 12 * PANGO_SCALE);
+        if (coloured) {
+            m_attributes = pango_attr_list_new();
+            const std::size_t total = m_utf8.size();
+            std::size_t byte = 0;
+            for (std::size_t i = 0; i < text.size(); i += 2) {
+                const std::size_t length = platform::ToUtf8(text.substr(i, 2)).size();
+                const bool red = (i / 2) % 2 == 0;
+                PangoAttribute* colour = pango_attr_foreground_new(
+                    red ? 0xD0D0 : 0x2020, red ? 0x3030 : 0x8080, red ? 0x3030 : 0x4040);
+                colour->start_index = static_cast<guint>(byte);
+                colour->end_index = static_cast<guint>(std::min(total, byte + length));
+                pango_attr_list_insert(m_attributes, colour);
+                byte += length;
+            }
+        }
+    }
+    ~BareLabelPainter() {
+        if (m_attributes != nullptr) {
+            pango_attr_list_unref(m_attributes);
+        }
+        pango_font_description_free(m_font);
+        cairo_surface_destroy(m_target);
+    }
+
+    void Paint() {
+        cairo_t* cr = cairo_create(m_target);
+        PangoLayout* layout = pango_layout_new(platform::gdi::ThreadTextContext());
+        pango_layout_set_font_description(layout, m_font);
+        pango_layout_set_text(layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
+        pango_layout_set_width(layout, kLabelWidth * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (m_attributes != nullptr) {
+            pango_layout_set_attributes(layout, m_attributes);
+        }
+        cairo_rectangle(cr, kLabelLeft, kLabelTop, kLabelWidth, kLabelHeight);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0.19, 0.19, 0.19);
+        cairo_move_to(cr, kLabelLeft, kLabelTop);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_flush(m_target);
+    }
+
+private:
+    std::string m_utf8;
+    cairo_surface_t* m_target = nullptr;
+    PangoFontDescription* m_font = nullptr;
+    PangoAttrList* m_attributes = nullptr;
+};
+
+// Both painters in the same iterations, so the ratio compares like with like.
+void BM_LabelPaintRatio(benchmark::State& state) {
+    const bool coloured = state.range(0) != 0;
+    const std::wstring text = StatementText(static_cast<int>(state.range(1)));
+    LabelToolkit toolkit;
+    LabelPainter label({}, coloured ? ColouredTitle(text) : text);
+    BareLabelPainter bare(text, coloured);
+    double labelSeconds = 0;
+    double bareSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        label.Paint();
+        auto middle = std::chrono::steady_clock::now();
+        bare.Paint();
+        auto end = std::chrono::steady_clock::now();
+        labelSeconds += std::chrono::duration<double>(middle - start).count();
+        bareSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const double paints = static_cast<double>(state.iterations());
+    state.counters["label_ms"] = labelSeconds / paints * 1000;
+    state.counters["bare_ms"] = bareSeconds / paints * 1000;
+    state.counters["ratio"] = bareSeconds > 0 ? labelSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_LabelPaintRatio)
+    ->ArgNames({"coloured", "n"})
+    ->ArgsProduct({{0, 1}, {1000, 4000, 10000, 40000}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AgreementScrollStep(benchmark::State& state) {
+    LabelToolkit toolkit;
+    LabelPainter note(
+        {{L"auto-changeline", L"true"}, {L"img-scroll", L"skin:IDB_SCROLL_V"}, {L"scroll-width", L"8"}},
+        StatementText(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        note.ScrollStep();
+    }
+}
+BENCHMARK(BM_AgreementScrollStep)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

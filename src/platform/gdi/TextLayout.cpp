@@ -12,6 +12,9 @@
 namespace platform::gdi {
 namespace {
 
+thread_local std::uint64_t t_charactersLaidOut = 0;
+thread_local std::uint64_t t_linesDrawn = 0;
+
 struct ThreadContext {
     PangoContext* context = nullptr;
     ThreadContext() {
@@ -106,6 +109,7 @@ TextLayout::TextLayout(const TextFont& font, std::wstring_view text)
     pango_layout_set_text(m_layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
     pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
     ApplyAttributes();
+    t_charactersLaidOut += text.size();
 }
 
 // A width or height in Pango units, held within an int (past 2^21 pixels
@@ -210,11 +214,20 @@ int TextLayout::LineCount() const {
 void TextLayout::Show(cairo_t* cr, double x, double y) const {
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, m_layout);
+    t_linesDrawn += static_cast<std::uint64_t>(LineCount());
 }
 
 void TextLayout::AppendPath(cairo_t* cr, double x, double y) const {
     cairo_move_to(cr, x, y);
     pango_cairo_layout_path(cr, m_layout);
+}
+
+std::uint64_t TextCharactersLaidOut() {
+    return t_charactersLaidOut;
+}
+
+std::uint64_t TextLinesDrawn() {
+    return t_linesDrawn;
 }
 
 }  // namespace platform::gdi

@@ -4,6 +4,7 @@
 // can be measured, drawn or turned into a path.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -105,6 +106,12 @@ private:
     std::size_t m_mnemonicByte = std::string::npos;
     std::size_t m_mnemonicLength = 0;
 };
+
+// Counts for tests that show a text's cost follows what changed and what
+// shows, per thread: characters given to layouts made, and lines of laid-out
+// text handed to the renderer.
+std::uint64_t TextCharactersLaidOut();
+std::uint64_t TextLinesDrawn();
 
 // The calling thread's Pango context (fonts resolved at 96 DPI, greyscale
 // anti-aliasing).

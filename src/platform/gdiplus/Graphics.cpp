@@ -842,6 +842,98 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     return Ok;
 }
 
+Status Graphics::DrawStringLayout(const StringLayout* layout, const PointF& offset, const Brush* brush,
+                                  const RectF* band) {
+    if (!layout || !brush || layout->GetLastStatus() != Ok || !layout->Placed().layout)
+        return SetStatus(InvalidParameter);
+    const PlacedText& placed = layout->Placed();
+    const RectF box(placed.box.X + offset.X, placed.box.Y + offset.Y, placed.box.Width, placed.box.Height);
+    const double reach = std::max<double>(placed.box.Height / std::max(placed.lines, 1), 1) + 2;
+    if (!CutToSurface(box, reach))
+        return Ok;
+    const RectF layoutRect(layout->m_layoutRect.X + offset.X, layout->m_layoutRect.Y + offset.Y,
+                           layout->m_layoutRect.Width, layout->m_layoutRect.Height);
+    std::optional<RectF> clip = layoutRect;
+    if (placed.clip && layoutRect.Width > 0 && layoutRect.Height > 0)
+        clip = CutToSurface(layoutRect, 2);
+    if (!clip)
+        return Ok;
+    const double x = placed.x + offset.X;
+    const double y = placed.y + offset.Y;
+    if (band && DrawLayoutInRows(placed, x, y, *band, placed.clip ? &*clip : nullptr, brush))
+        return Ok;
+    cairo_t* cr = Begin(false);
+    if (!cr)
+        return SetStatus(InvalidParameter);
+    if (placed.clip) {
+        cairo_rectangle(cr, clip->X, clip->Y, clip->Width, clip->Height);
+        cairo_clip(cr);
+    }
+    brush->Apply(cr);
+    placed.layout->Show(cr, x, y);
+    End();
+    return Ok;
+}
+
+// The rows are drawn on a scratch surface that ends where the surface ends
+// and begins a few lines above the band: cairo leaves out every glyph above
+// it before rendering any. Neither a clip nor an edge of its own through the
+// text will do: cairo composites a run of glyphs that a clip or an edge cuts
+// a little differently (a faint pixel here and there), so the runs that
+// reach into the band must be cut exactly where the whole surface cuts them.
+bool Graphics::DrawLayoutInRows(const PlacedText& placed, double x, double y, const RectF& band,
+                                const RectF* clip, const Brush* brush) {
+    const cairo_matrix_t device = DeviceMatrix();
+    if (!m_surface || !m_cr || m_baseClip || m_state.clip.Pixels() || clip || !IsIntegerTranslation(device) ||
+        cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const int surfaceWidth = cairo_image_surface_get_width(m_surface);
+    const int surfaceHeight = cairo_image_surface_get_height(m_surface);
+    // Lines are about the same height; ink reaches a little beyond its line.
+    const double lineHeight = static_cast<double>(placed.box.Height) / std::max(placed.lines, 1);
+    const double margin = 3 * lineHeight + 4;
+    const double first = std::floor(static_cast<double>(band.Y) + device.y0);
+    const double last = std::ceil(static_cast<double>(band.Y) + band.Height + device.y0);
+    const int shownTop = static_cast<int>(std::clamp<double>(first, 0, surfaceHeight));
+    const int shownBottom = static_cast<int>(std::clamp<double>(last, 0, surfaceHeight));
+    if (shownBottom <= shownTop || surfaceWidth <= 0)
+        return true;
+    const int top = static_cast<int>(std::clamp<double>(first - std::ceil(margin), 0, shownTop));
+    const int rows = surfaceHeight - top;
+    cairo_surface_t* scratch =
+        cairo_image_surface_create(cairo_image_surface_get_format(m_surface), surfaceWidth, rows);
+    if (cairo_surface_status(scratch) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(scratch);
+        return false;
+    }
+    cairo_surface_mark_dirty(m_surface);
+    cairo_t* cr = cairo_create(scratch);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, m_surface, 0, -top);
+    cairo_paint(cr);
+    // The same user space as Begin gives, moved up by whole rows.
+    cairo_translate(cr, device.x0, device.y0 - top);
+    cairo_set_antialias(cr, Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(
+        cr, m_state.compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    brush->Apply(cr);
+    placed.layout->Show(cr, x, y);
+    cairo_destroy(cr);
+    cairo_surface_flush(scratch);
+
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_new_path(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cr, scratch, 0, top);
+    cairo_rectangle(m_cr, 0, shownTop, surfaceWidth, shownBottom - shownTop);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+    cairo_surface_flush(m_surface);
+    cairo_surface_destroy(scratch);
+    return true;
+}
+
 Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                                const StringFormat* format, RectF* boundingBox, INT* codepointsFitted,
                                INT* linesFilled) const {

@@ -23,6 +23,7 @@
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/Region.h"
 #include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/StringLayout.h"
 
 namespace platform::gdi {
 class GdiBitmap;
@@ -30,6 +31,7 @@ class GdiBitmap;
 
 namespace Gdiplus {
 
+struct PlacedText;
 using DrawImageAbort = BOOL (*)(void*);
 
 class Graphics {
@@ -227,6 +229,11 @@ public:
                       const StringFormat* format, const Brush* brush) {
         return DrawString(text, length, font, RectF(origin.X, origin.Y, 0, 0), format, brush);
     }
+    // A kept layout, moved by the offset, with the pixels DrawString gives
+    // for the same text in the moved rectangle. With a band (world rows),
+    // only the band is drawn into: no glyph outside it is rendered.
+    Status DrawStringLayout(const StringLayout* layout, const PointF& offset, const Brush* brush,
+                            const RectF* band = nullptr);
     Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                          const StringFormat* format, RectF* boundingBox, INT* codepointsFitted = nullptr,
                          INT* linesFilled = nullptr) const;
@@ -283,6 +290,11 @@ private:
     Status Fill(const Brush* brush, const GraphicsPath& path);
     Status DrawImagePart(Image* image, const RectF& destination, const RectF& source,
                          const ImageAttributes* attributes);
+    // A laid-out text drawn only into the surface rows of the band; false
+    // when this Graphics cannot (a clip or a transform other than a shift
+    // by whole pixels), and the caller draws it whole.
+    bool DrawLayoutInRows(const PlacedText& placed, double x, double y, const RectF& band, const RectF* clip,
+                          const Brush* brush);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;

@@ -6,6 +6,7 @@
 #include <boost/regex.hpp>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/StringLayout.h"
 #include "platform/string/Numeric.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/controls/TextAlignment.h"
@@ -52,8 +53,8 @@ Gdiplus::Color ArgbOf(CColor color) {
     return Gdiplus::Color(color.GetColor());
 }
 
-float MeasureWidth(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
-                   const Gdiplus::StringFormat& format) {
+float MeasureTextWidth(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
+                       const Gdiplus::StringFormat& format) {
     Gdiplus::RectF box;
     graphics.MeasureString(text.GetString(), text.GetLength(), &font, Gdiplus::PointF(0, 0), &format, &box);
     return box.Width;
@@ -66,6 +67,8 @@ CDuiText::CDuiText(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, paren
     m_pScrollV = new CDuiScrollVertical(hWnd, this, kTextScrollBarId, CRect(-8, 0, 0, 0), TRUE);
     AddControl(m_pScrollV);
 }
+
+CDuiText::~CDuiText() = default;
 
 BOOL CDuiText::IsClassName(LPCTSTR className) {
     if (className != nullptr && CString(className) == L"text") {
@@ -194,16 +197,30 @@ void CDuiText::SetControlRect(int left, int top, int right, int bottom) {
 }
 
 int CDuiText::GetTextHeight() {
+    const int width = (m_rc.right - m_rc.left) - (m_bEnableScroll ? 8 : 0);
+    LayoutKey key;
+    key.title = m_strTitle;
+    key.face = m_strFont;
+    key.size = m_nFontWidth;
+    key.style = m_fontStyle;
+    key.align = m_uAlignment;
+    key.valign = m_uVAlignment;
+    key.controlWidth = width;
+    if (m_bHeightKnown && key == m_heightKey) {
+        return m_nLaidOutHeight;
+    }
     const Gdiplus::FontFamily family(m_strFont.GetString());
     const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
                              Gdiplus::UnitPixel);
     Gdiplus::StringFormat format(kWrappingFlags);
     format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
-    const int width = (m_rc.right - m_rc.left) - (m_bEnableScroll ? 8 : 0);
     SIZE size{0, 0};
     MeasureStringInWidth(size, font, &format, width, m_strTitle);
-    return size.cy;
+    m_nLaidOutHeight = size.cy;
+    m_heightKey = std::move(key);
+    m_bHeightKnown = true;
+    return m_nLaidOutHeight;
 }
 
 int CDuiText::MeasureForPaint() {
@@ -241,7 +258,8 @@ void CDuiText::DrawControl(CDC& dc, CRect) {
     if (!m_bUpdate || m_nDCWidth != picture.cx || m_nDCHeight != picture.cy) {
         PrepareMemDC(dc, picture.cx, picture.cy);
         DrawBackground(dc, drawHeight, offset);
-        DrawTitle(drawHeight);
+        // Only the rows copied to the window below can show.
+        DrawTitle(drawHeight, offset, offset + controlHeight);
     }
     const int copied = std::min(controlHeight, picture.cy - offset);
     if (copied > 0) {
@@ -256,7 +274,9 @@ void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset) {
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
         const Gdiplus::SolidBrush brush(ArgbOf(m_clrBack));
-        graphics.FillRectangle(&brush, 0, 0, width, drawHeight);
+        // The rows copied to the window; the others never show.
+        const int shown = std::min(drawHeight, offset + controlHeight) - offset;
+        graphics.FillRectangle(&brush, 0, offset, width, shown);
         return;
     }
     // The parent's pixels; the rows shown after scrolling take them once
@@ -266,7 +286,7 @@ void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset) {
                    POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
 }
 
-void CDuiText::DrawTitle(int drawHeight) {
+void CDuiText::DrawTitle(int drawHeight, int bandTop, int bandBottom) {
     const int width = m_rc.right - m_rc.left;
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -296,8 +316,8 @@ void CDuiText::DrawTitle(int drawHeight) {
     if (maskAt >= 0) {
         const CString parts[3] = {m_strTitle.Left(maskAt), m_strMask,
                                   m_strTitle.Mid(maskAt + m_strMask.GetLength())};
-        const float first = MeasureWidth(graphics, parts[0], font, pointFormat);
-        const float mask = MeasureWidth(graphics, parts[1], font, pointFormat);
+        const float first = MeasureTextWidth(graphics, parts[0], font, pointFormat);
+        const float mask = MeasureTextWidth(graphics, parts[1], font, pointFormat);
         const float lefts[3] = {static_cast<float>(x), x + first + 2, x + first + mask + 4};
         const Gdiplus::SolidBrush markBrush(ArgbOf(m_clrMark));
         const Gdiplus::Brush* brushes[3] = {&textBrush, &markBrush, &textBrush};
@@ -315,45 +335,135 @@ void CDuiText::DrawTitle(int drawHeight) {
     const float layoutWidth = static_cast<float>(width - x - (m_bEnableScroll ? m_nScrollWidth : 0));
     const float layoutHeight = m_bAutoChangeLine ? 10000.0f : static_cast<float>(drawHeight);
     const Gdiplus::RectF layout(static_cast<float>(x), 0, layoutWidth, layoutHeight);
-    auto drawPlain = [&](const Gdiplus::RectF& rect, const Gdiplus::Brush& brush) {
+    const LayoutKey key = KeyOf(flags, m_bEllipsis, layout);
+    const Gdiplus::RectF band(0, static_cast<float>(bandTop), static_cast<float>(width),
+                              static_cast<float>(bandBottom - bandTop));
+    auto drawPlain = [&](const Gdiplus::PointF& shift, const Gdiplus::Brush& brush) {
         if (m_bAdaptiveSize) {
+            const Gdiplus::RectF rect(layout.X + shift.X, shift.Y, layout.Width, layout.Height);
             DrawTextLayout(graphics, rect, m_strTitle, &font, &format, &brush, kAdaptiveMinimumSize);
         } else {
-            graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), &font, rect, &format, &brush);
+            graphics.DrawStringLayout(&TitleLayout(key, font, format, layout), shift, &brush, &band);
         }
     };
     if (m_bShadowColorSet) {
-        drawPlain(Gdiplus::RectF(layout.X + 1, 1, layout.Width, layout.Height), shadowBrush);
+        drawPlain(Gdiplus::PointF(1, 1), shadowBrush);
     }
     if (m_nHoverState == 1 && m_bHoverColorSet) {
-        drawPlain(layout, Gdiplus::SolidBrush(ArgbOf(m_clrHover)));
+        drawPlain(Gdiplus::PointF(0, 0), Gdiplus::SolidBrush(ArgbOf(m_clrHover)));
         return;
     }
     if (m_vecSegments.empty()) {
-        drawPlain(layout, textBrush);
+        drawPlain(Gdiplus::PointF(0, 0), textBrush);
         return;
     }
-    // Segments go character by character from the top-left corner of the
-    // whole title's box, wrapping at the control's width. A measured
-    // character's width is its advance here (no padding around a measured
-    // string), so the next one starts where it ends.
-    Gdiplus::RectF box;
-    graphics.MeasureString(m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format, &box);
+    PlaceSegments(key, font, pointFormat, TitleLayout(key, font, format, layout).GetBounds());
+    DrawSegments(graphics, bandTop, bandBottom);
+}
+
+CDuiText::LayoutKey CDuiText::KeyOf(int flags, bool ellipsis, const Gdiplus::RectF& layout) const {
+    LayoutKey key;
+    key.rawTitle = m_strRawTitle;
+    key.title = m_strTitle;
+    key.face = m_strFont;
+    key.size = m_nFontWidth;
+    key.style = m_fontStyle;
+    key.align = m_uAlignment;
+    key.valign = m_uVAlignment;
+    key.flags = flags;
+    key.ellipsis = ellipsis;
+    key.left = layout.X;
+    key.width = layout.Width;
+    key.height = layout.Height;
+    key.controlWidth = m_rc.right - m_rc.left;
+    return key;
+}
+
+const Gdiplus::StringLayout& CDuiText::TitleLayout(const LayoutKey& key, const Gdiplus::Font& font,
+                                                   const Gdiplus::StringFormat& format,
+                                                   const Gdiplus::RectF& layout) {
+    if (m_pTitleLayout == nullptr || !(key == m_titleKey)) {
+        m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(
+            m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format);
+        m_titleKey = key;
+    }
+    return *m_pTitleLayout;
+}
+
+const CDuiText::CharacterLayout& CDuiText::Character(wchar_t character, const Gdiplus::Font& font,
+                                                     const Gdiplus::StringFormat& pointFormat) {
+    auto found = m_mapCharacters.find(character);
+    if (found != m_mapCharacters.end()) {
+        return found->second;
+    }
+    CharacterLayout made;
+    made.layout = std::make_unique<Gdiplus::StringLayout>(&character, 1, &font, Gdiplus::RectF(0, 0, 0, 0),
+                                                          &pointFormat);
+    made.width = made.layout->GetBounds().Width;
+    made.height = made.layout->GetBounds().Height;
+    return m_mapCharacters.emplace(character, std::move(made)).first->second;
+}
+
+void CDuiText::PlaceSegments(const LayoutKey& key, const Gdiplus::Font& font,
+                             const Gdiplus::StringFormat& pointFormat, const Gdiplus::RectF& box) {
+    if (m_bSegmentsPlaced && key == m_segmentKey) {
+        return;
+    }
+    LayoutKey fontKey;
+    fontKey.face = key.face;
+    fontKey.size = key.size;
+    fontKey.style = key.style;
+    fontKey.flags = key.flags;
+    if (!(fontKey == m_characterKey)) {
+        m_mapCharacters.clear();
+        m_characterKey = fontKey;
+    }
+    // Character by character from the top-left corner of the whole title's
+    // box, wrapping at the control's width. A measured character's width is
+    // its advance here (no padding around a measured string), so the next
+    // one starts where it ends.
+    const int width = m_rc.right - m_rc.left;
+    m_vecPlaced.clear();
+    m_fTallestCharacter = 0;
     float left = box.X;
     float top = box.Y;
-    for (const Segment& segment : m_vecSegments) {
-        const Gdiplus::SolidBrush brush(ArgbOf(ParseColor(segment.color, m_clrText.GetColor())));
-        for (int i = 0; i < segment.text.GetLength(); ++i) {
-            const wchar_t character = segment.text[i];
-            Gdiplus::RectF glyph;
-            graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &glyph);
-            if (left + glyph.Width > width) {
+    for (std::size_t segment = 0; segment < m_vecSegments.size(); ++segment) {
+        const CString& text = m_vecSegments[segment].text;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            const wchar_t character = text[i];
+            const CharacterLayout& glyph = Character(character, font, pointFormat);
+            if (left + glyph.width > width) {
                 left = box.X;
-                top += glyph.Height;
+                top += glyph.height;
             }
-            graphics.DrawString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &brush);
-            left += glyph.Width;
+            m_vecPlaced.push_back(PlacedCharacter{left, top, character, static_cast<int>(segment)});
+            m_fTallestCharacter = std::max(m_fTallestCharacter, glyph.height);
+            left += glyph.width;
         }
+    }
+    m_segmentKey = key;
+    m_bSegmentsPlaced = true;
+}
+
+void CDuiText::DrawSegments(Gdiplus::Graphics& graphics, int bandTop, int bandBottom) {
+    // A character's ink may reach a line's height beyond its own box.
+    const float reach = 2 * m_fTallestCharacter + 2;
+    const float first = static_cast<float>(bandTop) - reach;
+    const float last = static_cast<float>(bandBottom) + reach;
+    auto placed = std::lower_bound(m_vecPlaced.begin(), m_vecPlaced.end(), first,
+                                   [](const PlacedCharacter& c, float row) { return c.top < row; });
+    int brushSegment = -1;
+    std::unique_ptr<Gdiplus::SolidBrush> brush;
+    for (; placed != m_vecPlaced.end() && placed->top < last; ++placed) {
+        if (placed->segment != brushSegment) {
+            // Colours resolve at paint time: a design token follows the theme.
+            brushSegment = placed->segment;
+            brush = std::make_unique<Gdiplus::SolidBrush>(ArgbOf(ParseColor(
+                m_vecSegments[static_cast<std::size_t>(brushSegment)].color, m_clrText.GetColor())));
+        }
+        const CharacterLayout& glyph = m_mapCharacters.at(placed->character);
+        graphics.DrawStringLayout(glyph.layout.get(), Gdiplus::PointF(placed->left, placed->top),
+                                  brush.get());
     }
 }
 

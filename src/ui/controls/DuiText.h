@@ -9,12 +9,21 @@
 // hover colour, an icon before the text, a solid or see-through background
 // and font-size fitting. UI thread only.
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "core/color/Color.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
 class CDuiScrollVertical;
+
+namespace Gdiplus {
+class Font;
+class Graphics;
+class StringFormat;
+class StringLayout;
+}  // namespace Gdiplus
 
 class CDuiText : public CControlBaseFont {
 public:
@@ -26,6 +35,7 @@ public:
     };
 
     CDuiText(HWND hWnd, CDuiObject* parent);
+    ~CDuiText() override;
 
     static LPCTSTR GetClassNameStatic() { return L"text"; }
     BOOL IsClassName(LPCTSTR className) override;
@@ -63,13 +73,58 @@ public:
     int GetHoverState() const { return m_nHoverState; }
 
 private:
+    // What the title was laid out with: it is laid out again only when one
+    // of these changed, never merely because it is painted again.
+    struct LayoutKey {
+        CString rawTitle;
+        CString title;
+        CString face;
+        int size = 0;
+        int style = 0;
+        int align = 0;
+        int valign = 0;
+        int flags = 0;
+        bool ellipsis = false;
+        float left = 0;  // the layout rectangle
+        float width = 0;
+        float height = 0;
+        int controlWidth = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    // A character of the segments where it is drawn, in the memory DC.
+    struct PlacedCharacter {
+        float left = 0;
+        float top = 0;
+        wchar_t character = 0;
+        int segment = 0;
+    };
+    // A character laid out alone from a point, and its measured size.
+    struct CharacterLayout {
+        float width = 0;
+        float height = 0;
+        std::unique_ptr<Gdiplus::StringLayout> layout;
+    };
+
     HRESULT SetFlaggedColor(CColor& color, BOOL& flag, const CString& value, BOOL loading);
     // The text height for the paint: shows the scroll bar when the text is
     // taller than the control and gives it the height as its range.
     int MeasureForPaint();
     BOOL SetHoverState(int state);
     void DrawBackground(CDC& dc, int drawHeight, int offset);
-    void DrawTitle(int drawHeight);
+    // Draws what shows of the title in the rows [bandTop, bandBottom).
+    void DrawTitle(int drawHeight, int bandTop, int bandBottom);
+    LayoutKey KeyOf(int flags, bool ellipsis, const Gdiplus::RectF& layout) const;
+    // The whole title laid out in the rectangle (kept until the key changes).
+    const Gdiplus::StringLayout& TitleLayout(const LayoutKey& key, const Gdiplus::Font& font,
+                                             const Gdiplus::StringFormat& format,
+                                             const Gdiplus::RectF& layout);
+    // Every character of the segments placed from the corner of the title's
+    // box, wrapped at the control's width (kept until the key changes).
+    void PlaceSegments(const LayoutKey& key, const Gdiplus::Font& font,
+                       const Gdiplus::StringFormat& pointFormat, const Gdiplus::RectF& box);
+    const CharacterLayout& Character(wchar_t character, const Gdiplus::Font& font,
+                                     const Gdiplus::StringFormat& pointFormat);
+    void DrawSegments(Gdiplus::Graphics& graphics, int bandTop, int bandBottom);
 
     CDuiScrollVertical* m_pScrollV = nullptr;  // child id 1, owned through the child list
     BOOL m_bEnableScroll = FALSE;
@@ -91,4 +146,17 @@ private:
     std::vector<Segment> m_vecSegments;
     CString m_strRawTitle;
     bool m_bAdaptiveSize = false;
+
+    // Kept layouts; all made and used on the UI thread.
+    bool m_bHeightKnown = false;
+    LayoutKey m_heightKey;
+    int m_nLaidOutHeight = 0;
+    LayoutKey m_titleKey;
+    std::unique_ptr<Gdiplus::StringLayout> m_pTitleLayout;
+    bool m_bSegmentsPlaced = false;
+    LayoutKey m_segmentKey;
+    std::vector<PlacedCharacter> m_vecPlaced;  // in drawing order, tops never decreasing
+    float m_fTallestCharacter = 0;
+    LayoutKey m_characterKey;  // only the font and the flags count
+    std::map<wchar_t, CharacterLayout> m_mapCharacters;
 };

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/TextLayout.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Encoding.h"
 #include "support/ColourProbes.h"
 #include "support/MadeUpImages.h"
@@ -65,6 +68,95 @@ RECT BoundsOf(const PixelCanvas& canvas, const std::function<bool(std::uint32_t)
         }
     }
     return box.right > box.left ? box : RECT{0, 0, 0, 0};
+}
+
+// Lines of a statement: CJK, Latin with descenders, blanks, empty lines.
+std::wstring Statement(int lines) {
+    std::wstring text;
+    for (int i = 0; i < lines; ++i) {
+        text += L"第 " + std::to_wstring(i) + L" 條 投資人應審慎評估風險 gypq Tape ";
+        text += i % 5 == 4 ? L"\n\n" : L"\n";
+    }
+    return text;
+}
+
+// A title of n characters in two-character colour segments.
+std::wstring ColouredStatement(int n) {
+    const std::wstring words = L"投資人應審慎評估風險 gy ";
+    std::wstring title;
+    for (int i = 0; i < n; i += 2) {
+        title += (i / 2) % 2 == 0 ? L"<#D03030>" : L"<#208040>";
+        title += words.substr(static_cast<std::size_t>(i) % words.size(), 1);
+        title += words.substr(static_cast<std::size_t>(i + 1) % words.size(), 1);
+    }
+    return title;
+}
+
+// The label's rows as its paint defines them: the whole title laid out in
+// the label's layout rectangle (or, for segments, placed character by
+// character from the corner of the title's box, wrapping at the label's
+// width), on the back colour, shown from the scroll offset on.
+void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, int scrollWidth) {
+    const CRect rc(text->GetRect());
+    const int height = text->GetTextHeight();
+    const int maximum = text->GetScrollBar()->GetScrollMaxRange();
+    const bool scrolled = text->IsScrollEnabled() && height > rc.Height();
+    const int offset = scrolled && maximum >= 1
+                           ? (height - rc.Height()) * text->GetScrollBar()->GetScrollCurrentPos() / maximum
+                           : 0;
+    const int drawHeight = scrolled ? height : rc.Height();
+    PixelCanvas whole(rc.Width(), drawHeight, back);
+    Gdiplus::Graphics graphics(whole.Dc());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    const Gdiplus::FontFamily family(text->GetFontFace().GetString());
+    const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(text->GetFontSize()), text->GetFontStyle(),
+                             Gdiplus::UnitPixel);
+    const Gdiplus::StringFormat format(0x4800);
+    const Gdiplus::SolidBrush ink(Gdiplus::Color(0xFF000000u));
+    const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(rc.Width() - scrollWidth),
+                                text->IsAutoLineBreak() ? 10000.0f : static_cast<Gdiplus::REAL>(drawHeight));
+    const CString title = text->GetTitle();
+    if (text->GetSegments().empty()) {
+        graphics.DrawString(title.GetString(), title.GetLength(), &font, layout, &format, &ink);
+    } else {
+        Gdiplus::RectF box;
+        graphics.MeasureString(title.GetString(), title.GetLength(), &font, layout, &format, &box);
+        float left = box.X;
+        float top = box.Y;
+        for (const CDuiText::Segment& segment : text->GetSegments()) {
+            const Gdiplus::SolidBrush brush(
+                Gdiplus::Color(0xFF000000u | std::wcstoul(segment.color.GetString(), nullptr, 16)));
+            for (int i = 0; i < segment.text.GetLength(); ++i) {
+                const wchar_t character = segment.text[i];
+                Gdiplus::RectF glyph;
+                graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &format, &glyph);
+                if (left + glyph.Width > rc.Width()) {
+                    left = box.X;
+                    top += glyph.Height;
+                }
+                graphics.DrawString(&character, 1, &font, Gdiplus::PointF(left, top), &format, &brush);
+                left += glyph.Width;
+            }
+        }
+    }
+    canvas.Fill(kWhite);
+    for (int y = 0; y < rc.Height() && offset + y < drawHeight; ++y) {
+        for (int x = 0; x < rc.Width() - scrollWidth; ++x) {
+            canvas.Set(rc.left + x, rc.top + y, whole.At(x, offset + y));
+        }
+    }
+}
+
+// Pixels of the label's text area (the scroll bar left out) that differ.
+int DifferingPixels(const PixelCanvas& a, const PixelCanvas& b, CDuiText* text, int scrollWidth) {
+    const CRect rc(text->GetRect());
+    int differing = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right - scrollWidth; ++x) {
+            differing += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
 }
 
 // The parent of the labels: marks a child's rendering stale when it asks for
@@ -331,6 +423,115 @@ TEST_F(DuiTextTest, TallTextShowsTheScrollBarAndTheWheelMovesTheTextByARow) {
     EXPECT_TRUE(text->OnScroll(TRUE, 0, CPoint(50, 50), 1));
     EXPECT_TRUE(text->OnScroll(TRUE, 0, CPoint(50, 50), 1));
     EXPECT_EQ(bar->GetScrollCurrentPos(), 0);
+}
+
+TEST_F(DuiTextTest, AScrolledLabelShowsTheRowsOfItsWholeTextFromTheScrollOffset) {
+    struct Case {
+        const char* name;
+        std::wstring title;
+        const wchar_t* autoChangeLine;
+    };
+    const Case cases[] = {
+        {"plain", Statement(40), L"true"},
+        {"plain in the label's height", Statement(40), L"false"},
+        {"coloured", ColouredStatement(900), L"true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDuiText* text = MakeText({{L"fontwidth", L"13"},
+                                   {L"crtext", L"FF000000"},
+                                   {L"crback", L"FFF4F4F4"},
+                                   {L"auto-changeline", c.autoChangeLine},
+                                   {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+                                   {L"pos", L"20,15,240,175"}});
+        text->SetTitle(c.title.c_str());
+        PixelCanvas shown(300, 200);
+        PixelCanvas expected(300, 200);
+        CDuiScrollVertical* bar = text->GetScrollBar();
+        Paint(text, shown);
+        ASSERT_TRUE(bar->GetVisible());
+        const int maximum = bar->GetScrollMaxRange();
+        for (const int position : {0, 40, maximum / 3, maximum / 2 + 7, maximum}) {
+            bar->SetScrollCurrentPos(position);
+            text->SetUpdate(FALSE);
+            Paint(text, shown);
+            PaintExpectedRows(expected, text, 0xFFF4F4F4u, 8);
+            EXPECT_EQ(DifferingPixels(shown, expected, text, 8), 0) << "at " << position;
+            EXPECT_GT(
+                shown.Count(RECT{20, 15, 232, 175}, IsDark) + shown.Count(RECT{20, 15, 232, 175}, IsRed), 100)
+                << "text shows at " << position;
+        }
+        // A new text at the same place: its rows, not the last text's.
+        text->SetTitle((c.title + L"尾").c_str());
+        bar->SetScrollCurrentPos(maximum / 2);
+        Paint(text, shown);
+        PaintExpectedRows(expected, text, 0xFFF4F4F4u, 8);
+        EXPECT_EQ(DifferingPixels(shown, expected, text, 8), 0) << "after the text changed";
+        m_host.RemoveControl(text);
+    }
+}
+
+TEST_F(DuiTextTest, RepaintingALongLabelLaysNothingOutAgainAndDrawsOnlyTheCharactersInView) {
+    struct Case {
+        const char* name;
+        std::wstring title;
+        // Coloured characters are drawn one by one: about 8 rows of 20 in
+        // view (0: a plain title goes to the renderer whole, clipped to the
+        // rows in view).
+        std::uint64_t mostCharacters;
+    };
+    const Case cases[] = {
+        {"plain", Statement(150), 0},
+        {"coloured", ColouredStatement(3000), 20 * 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDuiText* text = MakeText({{L"fontwidth", L"13"},
+                                   {L"crtext", L"FF000000"},
+                                   {L"auto-changeline", L"true"},
+                                   {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+                                   {L"pos", L"10,10,210,110"}});
+        text->SetTitle(c.title.c_str());
+        PixelCanvas canvas(300, 130);
+        Paint(text, canvas);
+        ASSERT_GT(text->GetTextHeight(), 1000);
+        for (int step = 0; step < 3; ++step) {
+            const auto laidOut = platform::gdi::TextCharactersLaidOut();
+            const auto drawn = platform::gdi::TextLinesDrawn();
+            ASSERT_TRUE(text->OnScroll(TRUE, 1, CPoint(50, 50), 1));
+            Paint(text, canvas);
+            EXPECT_EQ(platform::gdi::TextCharactersLaidOut() - laidOut, 0u) << "step " << step;
+            const auto lines = platform::gdi::TextLinesDrawn() - drawn;
+            EXPECT_GT(lines, 0u);
+            if (c.mostCharacters > 0) {
+                EXPECT_LE(lines, c.mostCharacters) << "step " << step;
+            }
+        }
+        m_host.RemoveControl(text);
+    }
+}
+
+TEST_F(DuiTextTest, TheTextHeightFollowsTheTextTheWidthAndTheFont) {
+    auto fresh = [this](const wchar_t* size, const wchar_t* pos, const std::wstring& title) {
+        CDuiText* made = MakeText({{L"fontwidth", size}, {L"pos", pos}});
+        made->SetTitle(title.c_str());
+        const int height = made->GetTextHeight();
+        m_host.RemoveControl(made);
+        return height;
+    };
+    const std::wstring longer = Statement(12);
+    const std::wstring shorter = Statement(3);
+    CDuiText* text = MakeText({{L"fontwidth", L"13"}, {L"pos", L"10,10,210,110"}});
+    text->SetTitle(longer.c_str());
+    const int first = text->GetTextHeight();
+    EXPECT_EQ(first, fresh(L"13", L"10,10,210,110", longer));
+    text->SetTitle(shorter.c_str());
+    EXPECT_EQ(text->GetTextHeight(), fresh(L"13", L"10,10,210,110", shorter));
+    EXPECT_LT(text->GetTextHeight(), first);
+    text->SetRect(10, 10, 110, 110);
+    EXPECT_EQ(text->GetTextHeight(), fresh(L"13", L"10,10,110,110", shorter));
+    text->SetAttribute(L"fontwidth", L"20", FALSE);
+    EXPECT_EQ(text->GetTextHeight(), fresh(L"20", L"10,10,110,110", shorter));
 }
 
 TEST_F(DuiTextTest, ShortTextOrNoScrollImageLeavesTheTextUnscrolled) {
