@@ -116,6 +116,13 @@ protected:
         return Display().Capture(hwnd);
     }
 
+    // What the window shows when it paints all over again from the pictures
+    // its controls keep (none rendered afresh).
+    platform::Surface ShownFromKeptPictures(HWND hwnd) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return Shown(hwnd);
+    }
+
     // What a repaint of every control, each rendered afresh, shows.
     platform::Surface Repainted(CDlgBase* dialog) {
         dialog->ResetControlsUpdate();
@@ -216,7 +223,10 @@ TEST_F(DuiDamageUiTest, BurstOfRequestsShowsWhatAFullRepaintShows) {
         const HWND hwnd = dialog->GetSafeHwnd();
         test.burst(dialog);
         const platform::Surface shown = Shown(hwnd);
-        EXPECT_EQ(FirstDifference(shown, Repainted(dialog)), "");
+        const platform::Surface kept = ShownFromKeptPictures(hwnd);
+        const platform::Surface repainted = Repainted(dialog);
+        EXPECT_EQ(FirstDifference(shown, repainted), "");
+        EXPECT_EQ(FirstDifference(kept, repainted), "");
         DuiSystem::RemoveDuiDialog(dialog);
         Display().RunUntilIdle();
     }
@@ -234,7 +244,10 @@ TEST_F(DuiDamageUiTest, RequestsBeforeAPaintAreAllServedByIt) {
     FillNamed(dialog, L"b")->UpdateControl(TRUE, FALSE);
     UpdateWindow(dialog->GetSafeHwnd());
     const platform::Surface shown = Display().Capture(dialog->GetSafeHwnd());
-    EXPECT_EQ(FirstDifference(shown, Repainted(dialog)), "");
+    const platform::Surface kept = ShownFromKeptPictures(dialog->GetSafeHwnd());
+    const platform::Surface repainted = Repainted(dialog);
+    EXPECT_EQ(FirstDifference(shown, repainted), "");
+    EXPECT_EQ(FirstDifference(kept, repainted), "");
 }
 
 TEST_F(DuiDamageUiTest, ResizedDialogShowsWhatAFullRepaintShows) {
@@ -252,7 +265,10 @@ TEST_F(DuiDamageUiTest, ResizedDialogShowsWhatAFullRepaintShows) {
     CDlgBase* dialog = Open(body);
     dialog->SetWindowPos(nullptr, 0, 0, 460, 340, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const platform::Surface shown = Shown(dialog->GetSafeHwnd());
-    EXPECT_EQ(FirstDifference(shown, Repainted(dialog)), "");
+    const platform::Surface kept = ShownFromKeptPictures(dialog->GetSafeHwnd());
+    const platform::Surface repainted = Repainted(dialog);
+    EXPECT_EQ(FirstDifference(shown, repainted), "");
+    EXPECT_EQ(FirstDifference(kept, repainted), "");
 }
 
 TEST_F(DuiDamageUiTest, PopupBurstShowsWhatAFullRepaintShows) {
