@@ -47,8 +47,8 @@ private:
     bool UnderPassed(const RECT& rect) const;
 
     std::unordered_map<CControlBase*, RECT> m_requests;  // bounds per requester
-    RECT m_unplaced{};  // requests of controls deleted since
-    std::vector<RECT> m_passed;  // requests of the controls walked so far
+    RECT m_unplaced{};                                   // requests of controls deleted since
+    std::vector<RECT> m_passed;                          // requests of the controls walked so far
     RECT m_passedBounds{};
     CRect m_area;
 };

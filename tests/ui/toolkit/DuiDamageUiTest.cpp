@@ -88,10 +88,10 @@ protected:
         Display().SetWorkArea(RECT{0, 0, 1920, 1040});
         m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root></root>");
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        DuiSystem::Instance()->AddControlFactory(new DuiControlFactory{
-            &DamageFill::GetClassNameStatic, &DuiCreateByName<DamageFill>, nullptr});
-        DuiSystem::Instance()->AddControlFactory(new DuiControlFactory{
-            &DamageVeil::GetClassNameStatic, &DuiCreateByName<DamageVeil>, nullptr});
+        DuiSystem::Instance()->AddControlFactory(
+            new DuiControlFactory{&DamageFill::GetClassNameStatic, &DuiCreateByName<DamageFill>, nullptr});
+        DuiSystem::Instance()->AddControlFactory(
+            new DuiControlFactory{&DamageVeil::GetClassNameStatic, &DuiCreateByName<DamageVeil>, nullptr});
     }
     void TearDown() override {
         DuiSystem::ClearDialogsAndHandlers();
@@ -100,8 +100,8 @@ protected:
 
     CDlgBase* Open(const std::wstring& body) {
         auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body +
-                                     L"</body></dlg>"));
+        dialog->SetXmlContent(
+            Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body + L"</body></dlg>"));
         dialog->SetModeless(TRUE);
         DuiSystem::AddDuiDialog(dialog);
         EXPECT_TRUE(dialog->Create(102));
@@ -152,7 +152,8 @@ std::wstring Number(int value) {
 }
 
 std::wstring Pos(int left, int top, int right, int bottom) {
-    return L"pos=\"" + Number(left) + L"," + Number(top) + L"," + Number(right) + L"," + Number(bottom) + L"\"";
+    return L"pos=\"" + Number(left) + L"," + Number(top) + L"," + Number(right) + L"," + Number(bottom) +
+           L"\"";
 }
 
 DamageFill* FillNamed(CDlgBase* dialog, const std::wstring& name) {
@@ -199,7 +200,8 @@ std::vector<BurstCase> BurstCases() {
     for (int i = 0; i < 48; ++i) {
         const int x = (i % 12) * 30;
         const int y = (i / 12) * 60;
-        many += L"<damagefill name=\"f" + Number(i) + L"\" crfill=\"808000\" " + Pos(x, y, x + 20, y + 40) + L"/>";
+        many += L"<damagefill name=\"f" + Number(i) + L"\" crfill=\"808000\" " + Pos(x, y, x + 20, y + 40) +
+                L"/>";
     }
     for (int i = 0; i < 48; ++i) {
         const int x = (i % 12) * 30 + 10;
@@ -275,8 +277,9 @@ TEST_F(DuiDamageUiTest, PopupBurstShowsWhatAFullRepaintShows) {
     CDlgBase* owner = Open(L"");
     auto* popup = new CDlgPopup();
     DuiXmlDocument document;
-    ASSERT_TRUE(document.LoadText(L"<popup><damagefill name=\"under\" crfill=\"FF0000\" pos=\"10,10,90,90\"/>"
-                                  L"<damageveil pos=\"50,50,180,140\"/></popup>"));
+    ASSERT_TRUE(
+        document.LoadText(L"<popup><damagefill name=\"under\" crfill=\"FF0000\" pos=\"10,10,90,90\"/>"
+                          L"<damageveil pos=\"50,50,180,140\"/></popup>"));
     popup->Load(document.Child(L"popup"), TRUE);
     ASSERT_TRUE(popup->Create(owner, CRect(100, 100, 300, 250), 1044));
     popup->ShowWindow(SW_SHOWNOACTIVATE);
