@@ -24,6 +24,7 @@
 //   zodiac_close     closing that dialog (n controls and their timers gone)
 //   zodiac_tick      one round of their timers: the clock moved on by one
 //                    period, n timers firing, each control asking to repaint
+//   zodiac_round     the same round and the paint that serves its requests
 //   dialog_resize    resizing a shown dialog of n <button> elements with the
 //                    pointer over it (WM_SIZE: every control placed again)
 //   state_dialog     a dialog's saved layout state read back
@@ -591,7 +592,7 @@ std::wstring Zodiacs(int n) {
     return body;
 }
 
-enum class ZodiacPart { Load, Close, Tick };
+enum class ZodiacPart { Load, Close, Tick, Round };
 
 double ZodiacTimers(int n, ZodiacPart part) {
     Ui().RegisterApplicationControls();
@@ -603,9 +604,17 @@ double ZodiacTimers(int n, ZodiacPart part) {
         return -1.0;
     }
     double tick = 0.0;
-    if (part == ZodiacPart::Tick) {
+    if (part == ZodiacPart::Round) {
+        // Shown and painted once: the round's paint serves only its requests.
+        dialog->ShowWindow(SW_SHOW);
+        Ui().Display().RunUntilIdle();
+    }
+    if (part == ZodiacPart::Tick || part == ZodiacPart::Round) {
         start = ThreadSeconds();
         Ui().Display().AdvanceTime(10);
+        if (part == ZodiacPart::Round) {
+            Ui().Display().RunUntilIdle();
+        }
         tick = Seconds(start);
     }
     start = ThreadSeconds();
@@ -767,6 +776,7 @@ const std::vector<Shape>& Shapes() {
         {"zodiac_layout", 4000, [](int n) { return ZodiacTimers(n, ZodiacPart::Load); }},
         {"zodiac_close", 4000, [](int n) { return ZodiacTimers(n, ZodiacPart::Close); }},
         {"zodiac_tick", 4000, [](int n) { return ZodiacTimers(n, ZodiacPart::Tick); }},
+        {"zodiac_round", 4000, [](int n) { return ZodiacTimers(n, ZodiacPart::Round); }},
         {"dialog_resize", 4000, DialogResize},
         {"state_dialog", 10000, StateDialog},
         {"state_layout", 10000, StateLayout},

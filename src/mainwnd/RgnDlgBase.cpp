@@ -224,6 +224,8 @@ void CRgnDlgBase::UpdateWindowLayered() {
     if (dc == nullptr) {
         return;
     }
+    // Drawn outside WM_PAINT: the repaint requests are served here.
+    ServeRepaintRequests();
     DrawWindow(*CDC::FromHandle(dc));
     ::ReleaseDC(m_hWnd, dc);
 }

@@ -1010,16 +1010,19 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
     }
     if (m_bChildrenLoaded && child != m_pLoadingCellControl) {
         const RECT given{left, top, right, bottom};
-        bool reached = false;
-        for (CControlBase* other : m_vecControl) {
-            if (other == child) {
-                reached = true;
-                continue;
-            }
-            RECT overlap{};
-            const RECT rect = other->GetRect();
-            if (reached && other->IsControlVisible() && ::IntersectRect(&overlap, &rect, &given)) {
-                other->SetUpdate(FALSE);
+        // Only the cells after the reporting one can lie over it: it is
+        // looked for from the end, where cells are added, and the rectangle
+        // is tested before the visibility, which walks the parents (every
+        // report walked all the grid's cells: n * n for a round of n).
+        const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), child);
+        if (found != m_vecControl.rend()) {
+            for (auto later = found.base(); later != m_vecControl.end(); ++later) {
+                CControlBase* other = *later;
+                RECT overlap{};
+                const RECT rect = other->GetRect();
+                if (other != child && ::IntersectRect(&overlap, &rect, &given) && other->IsControlVisible()) {
+                    other->SetUpdate(FALSE);
+                }
             }
         }
     }

@@ -113,6 +113,7 @@ CDlgBase::~CDlgBase() {
 }
 
 void CDlgBase::DeleteControls() {
+    m_damage.Clear();
     m_pControl = nullptr;
     m_pFocusControl = nullptr;
     m_pCapturedControl = nullptr;
@@ -130,6 +131,7 @@ void CDlgBase::DeleteControls() {
 }
 
 void CDlgBase::ForgetControl(CControlBase* control) {
+    m_damage.Forget(control);
     for (CControlBase** pointer : {&m_pControl, &m_pFocusControl, &m_pCapturedControl, &m_pDragControl}) {
         if (*pointer == control) {
             *pointer = nullptr;
@@ -335,6 +337,9 @@ BOOL CDlgBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
         case WM_SYSCOMMAND:
             *result = Default();
             return TRUE;
+        case WM_PAINT:
+            ServeRepaintRequests();
+            break;
         case WM_CHAR:
         case WM_IME_STARTCOMPOSITION:
         case WM_IME_COMPOSITION:

@@ -25,6 +25,7 @@
 #include "platform/mfc/ToolTipCtrl.h"
 #include "platform/window/WinUser.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DuiDamage.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiTimer.h"
 #include "ui/toolkit/WndShadow.h"
@@ -147,6 +148,12 @@ public:
     virtual void SetupRegion(const int* rowWidths, int rowCount);
     virtual void DrawControl(CDC& dc, const CRect& rcUpdate);
     virtual void ResetControlsUpdate();
+    // Before a paint: the controls drawn after a control that asked for a
+    // repaint, over its rectangle, are marked for redraw and their
+    // rectangles invalidated too (one walk for every request made since the
+    // last paint). WM_PAINT runs it; a dialog that draws itself outside
+    // WM_PAINT calls it first.
+    void ServeRepaintRequests();
     virtual void InitBodyControls(const CRect& rcClient, DuiXmlNode body);
     virtual void OnClientSize(const CRect& /*rcClient*/) {}
     virtual LRESULT OnControlEventById(UINT id, UINT message, WPARAM wParam, LPARAM lParam);
@@ -383,6 +390,7 @@ protected:
     // ---- Fields ------------------------------------------------------------------------
     UINT m_nIDTemplate;
     BOOL m_bInit = FALSE;
+    CDuiDamage m_damage;  // repaint requests since the last paint
     CString m_strXmlFile;
     CString m_strXmlContent;
     CString m_strRootName = L"dlg";

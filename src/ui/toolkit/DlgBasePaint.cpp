@@ -122,30 +122,31 @@ int CDlgBase::OnControlUpdate(int left, int top, int right, int bottom, BOOL upd
     if (!m_bInit) {
         return 0;
     }
-    const CRect requested(left, top, right, bottom);
-    CRect area = requested;
-    bool passed = false;
     // Controls painted after the requesting one over the same place are
-    // drawn again too, or the repaint would cover them.
-    ForEachControlInDrawOrder([&](CControlBase* other) {
-        if (other == control) {
-            passed = true;
-            return;
-        }
-        if (!passed || !other->IsControlVisible()) {
-            return;
-        }
-        CRect otherRect(other->GetRect());
-        CRect overlap;
-        if (overlap.IntersectRect(&otherRect, &requested)) {
-            other->SetUpdate(FALSE, m_crlBack);
-            area.UnionRect(&area, &otherRect);
-        }
-    });
+    // drawn again too, or the repaint would cover them: found once, by the
+    // paint that serves this request with every other made before it.
+    const CRect requested(left, top, right, bottom);
+    m_damage.Add(control, requested);
     if (m_hWnd != nullptr) {
-        InvalidateRect(&area, TRUE);
+        InvalidateRect(&requested, TRUE);
     }
     return 0;
+}
+
+void CDlgBase::ServeRepaintRequests() {
+    if (m_damage.IsEmpty()) {
+        return;
+    }
+    m_damage.Begin();
+    ForEachControlInDrawOrder([&](CControlBase* control) {
+        if (m_damage.Visit(control)) {
+            control->SetUpdate(FALSE, m_crlBack);
+        }
+    });
+    const CRect area = m_damage.End();
+    if (m_hWnd != nullptr && !area.IsRectEmpty()) {
+        InvalidateRect(&area, TRUE);
+    }
 }
 
 void CDlgBase::InitBackground() {

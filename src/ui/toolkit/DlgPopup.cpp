@@ -52,6 +52,7 @@ CDlgPopup::~CDlgPopup() {
 }
 
 void CDlgPopup::DeleteControls() {
+    m_damage.Clear();
     m_pControl = nullptr;
     m_pFocusControl = nullptr;
     for (auto* list : {&m_vecControl, &m_vecArea}) {
@@ -258,27 +259,29 @@ int CDlgPopup::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
     if (update) {
         control->SetUpdate(FALSE);
     }
-    CRect area(left, top, right, bottom);
+    const CRect area(left, top, right, bottom);
     if (m_bInit) {
-        const CRect requested = area;
-        bool passed = false;
-        for (CControlBase* other : m_vecControl) {
-            if (other == control) {
-                passed = true;
-                continue;
-            }
-            CRect otherRect(other->GetRect());
-            CRect overlap;
-            if (passed && other->IsControlVisible() && overlap.IntersectRect(&otherRect, &requested)) {
-                other->SetUpdate(FALSE);
-                area.UnionRect(&area, &otherRect);
-            }
-        }
+        // The controls after this one over the same place are found once,
+        // when the popup draws (it draws its whole client each time).
+        m_damage.Add(control, area);
     }
     if (m_hWnd != nullptr) {
         InvalidateRect(&area, TRUE);
     }
     return 0;
+}
+
+void CDlgPopup::ServeRepaintRequests() {
+    if (m_damage.IsEmpty()) {
+        return;
+    }
+    m_damage.Begin();
+    for (CControlBase* control : m_vecControl) {
+        if (m_damage.Visit(control)) {
+            control->SetUpdate(FALSE);
+        }
+    }
+    m_damage.End();
 }
 
 // ---- Controls -------------------------------------------------------------------------------
@@ -461,6 +464,7 @@ void CDlgPopup::DrawPopup(CDC& dc) {
     if (!m_bCreated) {
         return;
     }
+    ServeRepaintRequests();
     CRect client;
     GetClientRect(&client);
     if (client.IsRectEmpty()) {

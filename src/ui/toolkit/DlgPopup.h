@@ -23,6 +23,7 @@
 #include "platform/gdi/Rect.h"
 #include "platform/mfc/Wnd.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DuiDamage.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiTimer.h"
 
@@ -171,8 +172,13 @@ protected:
     // Paints at once through a window DC (a hook asked for it).
     void RepaintNow();
     void DeleteControls();
+    // Before the popup draws: the controls after a control that asked for a
+    // repaint, over its rectangle, are marked for redraw (one walk for every
+    // request made since the last drawing).
+    void ServeRepaintRequests();
 
     BOOL m_bInit = FALSE;
+    CDuiDamage m_damage;  // repaint requests since the last drawing
     BOOL m_bTracking = FALSE;
     BOOL m_bIsLButtonDown = FALSE;
     BOOL m_bIsLButtonDblClk = FALSE;

@@ -179,6 +179,7 @@ TEST_F(DlgBasePaintUiTest, RepaintUnderALaterControlRedrawsItToo) {
     }
     ValidateRect(dialog->GetSafeHwnd(), nullptr);
     dialog->OnControlUpdate(10, 10, 110, 60, TRUE, under);
+    dialog->ServeRepaintRequests();  // what the next paint does first
     EXPECT_FALSE(under->GetUpdate());
     EXPECT_FALSE(over->GetUpdate());
     EXPECT_TRUE(apart->GetUpdate());
