@@ -8,7 +8,9 @@
 #include <string>
 
 #include "core/centres/ColorCenter.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/FileSystem.h"
+#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -300,6 +302,9 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     const XmlFileSource source = LocateXmlFile(name);
     const CString& file = source.file;
     if (!source.diskPath.IsEmpty()) {
+        if (!IsReadableDiskFile(L"DuiSystem::LoadXmlFile", source.diskPath)) {
+            return FALSE;
+        }
         return document.LoadFile(source.diskPath) ? TRUE : FALSE;
     }
     if (!m_resourceZip.IsOpen()) {
@@ -338,6 +343,24 @@ bool DuiSystem::LocateResourceFile(const CString& name, CString& diskPath, const
     return memory != nullptr;
 }
 
+void DuiSystem::LogUnreadableName(const wchar_t* reader, const CString& name) {
+    if (name.IsEmpty()) {
+        return;
+    }
+    for (const CString& candidate : {GetExePath() + name, IsAbsolute(name) ? name : CString()}) {
+        if (candidate.IsEmpty()) {
+            continue;
+        }
+        platform::FileIdentity identity;
+        const platform::FileReadResult judged =
+            platform::StatBoundedFile(platform::ResolvePath(candidate), platform::kMaxReadFileBytes, identity);
+        if (judged == platform::FileReadResult::NotRegular) {
+            LogFileRefusal(reader, candidate, judged);
+            return;
+        }
+    }
+}
+
 BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size) {
     data.reset();
     size = 0;
@@ -345,12 +368,15 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
     const BYTE* memory = nullptr;
     UINT memorySize = 0;
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        LogUnreadableName(L"DuiSystem::LoadFileData", name);
         return FALSE;
     }
     std::vector<BYTE> bytes;
     if (memory) {
         bytes.assign(memory, memory + memorySize);
-    } else if (!ReadDiskFile(diskPath, bytes)) {
+    } else if (const platform::FileReadResult read = ReadDiskFile(diskPath, platform::kMaxReadFileBytes, bytes);
+               read != platform::FileReadResult::Read) {
+        LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
         return FALSE;
     }
     data.reset(new BYTE[bytes.size() + 1]);
@@ -388,6 +414,17 @@ CString TakeThemedPackagePicture(DuiSystem& ui, const CString& name, const BYTE*
 
 }  // namespace
 
+bool DuiSystem::IsReadableDiskFile(const wchar_t* reader, const CString& path) {
+    platform::FileIdentity identity;
+    const platform::FileReadResult judged =
+        platform::StatBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, identity);
+    if (judged != platform::FileReadResult::Read) {
+        LogFileRefusal(reader, path, judged);
+        return false;
+    }
+    return true;
+}
+
 BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size) {
     CString diskPath;
     const BYTE* memory = nullptr;
@@ -397,9 +434,10 @@ BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size)
     }
     if (memory) {
         TakeThemedPackagePicture(*this, name, memory, memorySize);
+        return LoadBitmapFromMemory(memory, memorySize, bitmap, size);
     }
-    return memory ? LoadBitmapFromMemory(memory, memorySize, bitmap, size)
-                  : LoadBitmapFromFile(diskPath, bitmap, size);
+    return IsReadableDiskFile(L"DuiSystem::LoadBitmapFile", diskPath) ? LoadBitmapFromFile(diskPath, bitmap, size)
+                                                                      : FALSE;
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
@@ -410,7 +448,10 @@ BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
         return FALSE;
     }
-    return memory ? LoadIconFromMemory(memory, memorySize, icon) : LoadIconFromFile(diskPath, icon);
+    if (memory) {
+        return LoadIconFromMemory(memory, memorySize, icon);
+    }
+    return IsReadableDiskFile(L"DuiSystem::LoadIconFile", diskPath) ? LoadIconFromFile(diskPath, icon) : FALSE;
 }
 
 BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image) {
@@ -422,6 +463,7 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
         if (!name.IsEmpty()) {
             duimisses::Record(duimisses::Kind::Image, name);
         }
+        LogUnreadableName(L"DuiSystem::LoadImageFile", name);
         return FALSE;
     }
     // Every control naming the picture shares one decoded copy.
@@ -429,5 +471,12 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
         const CString member = TakeThemedPackagePicture(*this, name, memory, memorySize);
         return LoadSharedImage(L"zip:" + member, memory, memorySize, image);
     }
-    return LoadSharedImageFromFile(diskPath, image);
+    platform::FileReadResult read = platform::FileReadResult::Read;
+    if (LoadSharedImageFromFile(diskPath, image, &read)) {
+        return TRUE;
+    }
+    if (read != platform::FileReadResult::Read) {
+        LogFileRefusal(L"DuiSystem::LoadImageFile", diskPath, read);
+    }
+    return FALSE;
 }
