@@ -302,6 +302,35 @@ BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platfo
     return TRUE;
 }
 
+BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const BYTE* data, UINT length,
+                            Gdiplus::Image*& image) {
+    image = nullptr;
+    if (!data) {
+        return FALSE;
+    }
+    const CString source = L"zip:" + member;
+    const std::wstring sourceText(source.GetString());
+    // The package's bytes stay as they are while it is open.
+    platform::FileIdentity identity;
+    identity.inode = static_cast<ino_t>(package);
+    identity.size = length;
+    SharedPictures& pictures = Pictures();
+    if (package != 0) {
+        if (auto decoded = FindSighted(pictures, sourceText, identity)) {
+            image = new SharedPicture(std::move(decoded));
+            return TRUE;
+        }
+    }
+    const SharedKey key = KeyOf(source, data, length);
+    if (!LoadSharedByKey(key, data, length, image)) {
+        return FALSE;
+    }
+    if (package != 0) {
+        RecordSighting(pictures, sourceText, FileSighting{identity, key});
+    }
+    return TRUE;
+}
+
 long long SharedImageFileReadCount() {
     return Pictures().fileReads.load(std::memory_order_relaxed);
 }

@@ -7,6 +7,8 @@
 // Image (delete it), the HBITMAP (attached to the caller's CBitmap), the
 // HICON (DestroyIcon). UI thread only.
 
+#include <cstdint>
+
 #include "platform/base/WinDef.h"
 #include "platform/file/BoundedFile.h"
 #include "platform/gdi/WinGdi.h"
@@ -44,6 +46,11 @@ BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdipl
 // when given, receives how reading the file went.
 BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image,
                              platform::FileReadResult* result = nullptr);
+// A member of the open package (its generation tells the opening apart),
+// shared as above: a member already decoded for this opening is found by its
+// name and length without hashing its bytes again.
+BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const BYTE* data, UINT length,
+                            Gdiplus::Image*& image);
 // How many shared pictures have been decoded since the program started.
 long long SharedImageDecodeCount();
 // How many times LoadSharedImageFromFile read a file since the program started.

@@ -469,7 +469,7 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
     // Every control naming the picture shares one decoded copy.
     if (memory) {
         const CString member = TakeThemedPackagePicture(*this, name, memory, memorySize);
-        return LoadSharedImage(L"zip:" + member, memory, memorySize, image);
+        return LoadSharedPackageImage(member, m_resourceZip.Generation(), memory, memorySize, image);
     }
     platform::FileReadResult read = platform::FileReadResult::Read;
     if (LoadSharedImageFromFile(diskPath, image, &read)) {
