@@ -98,6 +98,30 @@ TEST(ImageDecoderTest, GifFramesTheDecoderMakesAnswerToTheBudget) {
     EXPECT_EQ(picture->frames.size(), 2u);
 }
 
+// Red over the whole screen, kept; green over it, to be restored to what
+// was before once shown; blue at the top left corner. The decoder would
+// restore the third frame's screen from memory before its own buffer: it is
+// restored to the frame's background, which is the red frame kept here.
+TEST(ImageDecoderTest, RestoringThePreviousFrameFromTheThirdOnRestoresTheBackground) {
+    test::Bytes gif = test::MakeGif(2, 2, {{0, 5}, {1, 5}, {2, 5, 0, 0, 1, 1}});
+    const std::uint8_t disposals[] = {0x04, 0x0C, 0x0C};  // keep, restore, restore
+    int extensions = 0;
+    for (std::size_t i = 0; i + 3 < gif.size() && extensions < 3; ++i) {
+        if (gif[i] == 0x21 && gif[i + 1] == 0xF9 && gif[i + 2] == 0x04) {
+            gif[i + 3] = disposals[extensions++];
+        }
+    }
+    ASSERT_EQ(extensions, 3);
+    const auto picture = DecodePicture(gif.data(), gif.size());
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->frames.size(), 3u);
+    EXPECT_EQ(picture->frames[1].pixels[3], test::kGifColors[1]);
+    EXPECT_EQ(picture->frames[2].pixels[0], test::kGifColors[2]);
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(picture->frames[2].pixels[i], test::kGifColors[0]) << i;
+    }
+}
+
 TEST(ImageDecoderTest, StillPicturesBeyondThePixelBudgetAreRefused) {
     EXPECT_TRUE(Decodes(test::MakeSolidPng(4096, 8, 0xFF102030u)));
     EXPECT_FALSE(Decodes(test::MakeSolidPng(16384, 1100, 0xFF102030u)));  // 18 million pixels

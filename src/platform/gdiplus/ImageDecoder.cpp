@@ -101,10 +101,12 @@ std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t si
 // but 4 is skipped without its sub-blocks. A frame the decoder would give up
 // on midway is counted all the same, so the count is never below what it
 // makes. Frames that lie wholly within the data are counted apart: a file
-// without one is refused.
+// without one is refused. The places of the disposal flags that ask to
+// restore the previous frame are kept (see DecodeGif).
 struct GifFrameCount {
     int made = 0;
     int whole = 0;
+    std::vector<std::size_t> restorePrevious;
 };
 
 GifFrameCount CountGifFrames(const std::uint8_t* data, std::size_t size) {
@@ -149,6 +151,8 @@ GifFrameCount CountGifFrames(const std::uint8_t* data, std::size_t size) {
             const std::uint8_t label = byteAt(position++);
             if (label == 0xF9) {
                 const std::uint8_t length = byteAt(position++);
+                if (length == 4 && position < size && ((data[position] >> 2) & 7) == 3)
+                    count.restorePrevious.push_back(position);
                 position += length;
                 if (length != 4)
                     continue;
@@ -169,6 +173,17 @@ std::optional<Picture> DecodeGif(const std::uint8_t* data, std::size_t size) {
     int height = U16(data + 8);
     if (frameCount.whole <= 0 || !SizeAcceptable(width, height, frameCount.made))
         return std::nullopt;
+    // The decoder restores "the previous frame" from a place before its own
+    // buffer from the third frame on (it does not keep that frame): such a
+    // frame is disposed of to the background instead, as the decoder does
+    // for the first two.
+    std::vector<std::uint8_t> patched;
+    if (frameCount.made >= 3 && !frameCount.restorePrevious.empty()) {
+        patched.assign(data, data + size);
+        for (const std::size_t at : frameCount.restorePrevious)
+            patched[at] = static_cast<std::uint8_t>((patched[at] & ~0x1C) | (2 << 2));
+        data = patched.data();
+    }
     int* delays = nullptr;
     int components = 0;
     int frames = 0;
