@@ -16,7 +16,6 @@
 
 #include "core/log/Log_File.h"
 #include "core/text/StringUtil.h"
-#include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
@@ -24,27 +23,29 @@ namespace dbquery {
 
 namespace {
 
-// A missing file reads as empty; one that is not a regular file within the
-// bound is refused.
-bool ReadTableFile(const std::string& path, std::string& bytes) {
-    const platform::FileReadResult read = platform::ReadBoundedFile(path, kMaxTableFileBytes, bytes);
-    if (read == platform::FileReadResult::Missing) {
-        return false;
+std::string ReadWholeFile(std::ifstream& file) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxTableFileBytes) {
+        throw std::length_error("settings table file too large");
     }
-    if (read != platform::FileReadResult::Read) {
-        throw std::runtime_error("settings table file refused");
+    file.seekg(0, std::ios::beg);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!file.read(bytes.data(), size)) {
+        throw std::runtime_error("settings table file read failed");
     }
-    return true;
+    return bytes;
 }
 
 }  // namespace
 
 std::string ReadEncryptedFile(const std::string& path) {
     try {
-        std::string text;
-        if (!ReadTableFile(platform::ResolvePath(platform::FromUtf8(path)), text)) {
+        std::ifstream file(platform::ResolvePath(platform::FromUtf8(path)), std::ios::binary);
+        if (!file.is_open()) {
             return std::string();
         }
+        std::string text = ReadWholeFile(file);
         const SettingsTableKey key = ReadSettingsTableKey(GetSystemSettingPath());
         AesCbcDecryptInPlace(text, key.key, key.iv);
         return text;
