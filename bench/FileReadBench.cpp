@@ -57,7 +57,8 @@ double HeapBytes() {
 class Toolkit {
 public:
     Toolkit() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-filereadbench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumora-filereadbench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
@@ -97,7 +98,8 @@ Toolkit& Ui() {
 
 CDlgBase* OpenDialog(const std::wstring& body) {
     const std::wstring layout =
-        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"file_bench\" width=\"800\" height=\"600\"><body>" +
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"file_bench\" width=\"800\" "
+        L"height=\"600\"><body>" +
         body + L"</body></dlg>";
     return DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
 }
@@ -228,7 +230,8 @@ void ImagesOneLargeFile(benchmark::State& state) {
 void FileDataOverBound(benchmark::State& state) {
     static const std::wstring path = platform::FromUtf8(WriteFileOverBound());
     RunShape(state, 1, [](int i) {
-        return L"<animateimg name=\"a" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" img-gif=\"" + path + L"\"/>";
+        return L"<animateimg name=\"a" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" img-gif=\"" + path +
+               L"\"/>";
     });
 }
 
@@ -246,9 +249,9 @@ int main(int argc, char** argv) {
     argc = kept;
     argv[argc] = nullptr;
     Ui();
-    for (const auto& [name, run] : {std::pair<const char*, void (*)(benchmark::State&)>{"images_one_large_file",
-                                                                                        ImagesOneLargeFile},
-                                    {"file_data_over_bound", FileDataOverBound}}) {
+    for (const auto& [name, run] :
+         {std::pair<const char*, void (*)(benchmark::State&)>{"images_one_large_file", ImagesOneLargeFile},
+          {"file_data_over_bound", FileDataOverBound}}) {
         benchmark::RegisterBenchmark((std::string("BM_Files/") + name).c_str(), run)
             ->Iterations(1)
             ->UseManualTime()

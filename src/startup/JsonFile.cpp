@@ -19,7 +19,6 @@
 
 namespace {
 
-
 CString ParentFolder(const CString& path) {
     CString normal = path;
     normal.Replace(L'/', L'\\');

@@ -92,8 +92,8 @@ FileReadResult ReadInto(const std::string& path, std::size_t maxBytes, Bytes& by
 
 }  // namespace
 
-FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
-                               FileIdentity* identity) {
+FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes,
+                               std::vector<std::uint8_t>& bytes, FileIdentity* identity) {
     return ReadInto(path, maxBytes, bytes, identity);
 }
 

@@ -44,8 +44,8 @@ struct FileIdentity {
 // The whole file at the (already resolved) POSIX path when it is a regular
 // file of at most maxBytes; bytes is empty on anything but Read. identity,
 // when given, receives the opened file's identity.
-FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
-                               FileIdentity* identity = nullptr);
+FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes,
+                               std::vector<std::uint8_t>& bytes, FileIdentity* identity = nullptr);
 FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
                                FileIdentity* identity = nullptr);
 // The same for a Windows path (resolved as every file call does).

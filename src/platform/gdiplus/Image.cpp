@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file/BoundedFile.h"
+#include "platform/file/Path.h"
 #include "platform/gdi/Color.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/gdiplus/Stream.h"
-#include "platform/file/BoundedFile.h"
-#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
 using platform::gdi::PremultiplyArgb;

@@ -352,8 +352,8 @@ void DuiSystem::LogUnreadableName(const wchar_t* reader, const CString& name) {
             continue;
         }
         platform::FileIdentity identity;
-        const platform::FileReadResult judged =
-            platform::StatBoundedFile(platform::ResolvePath(candidate), platform::kMaxReadFileBytes, identity);
+        const platform::FileReadResult judged = platform::StatBoundedFile(
+            platform::ResolvePath(candidate), platform::kMaxReadFileBytes, identity);
         if (judged == platform::FileReadResult::NotRegular) {
             LogFileRefusal(reader, candidate, judged);
             return;
@@ -374,7 +374,8 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
     std::vector<BYTE> bytes;
     if (memory) {
         bytes.assign(memory, memory + memorySize);
-    } else if (const platform::FileReadResult read = ReadDiskFile(diskPath, platform::kMaxReadFileBytes, bytes);
+    } else if (const platform::FileReadResult read =
+                   ReadDiskFile(diskPath, platform::kMaxReadFileBytes, bytes);
                read != platform::FileReadResult::Read) {
         LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
         return FALSE;
@@ -436,8 +437,9 @@ BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size)
         TakeThemedPackagePicture(*this, name, memory, memorySize);
         return LoadBitmapFromMemory(memory, memorySize, bitmap, size);
     }
-    return IsReadableDiskFile(L"DuiSystem::LoadBitmapFile", diskPath) ? LoadBitmapFromFile(diskPath, bitmap, size)
-                                                                      : FALSE;
+    return IsReadableDiskFile(L"DuiSystem::LoadBitmapFile", diskPath)
+               ? LoadBitmapFromFile(diskPath, bitmap, size)
+               : FALSE;
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
@@ -451,7 +453,8 @@ BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
     if (memory) {
         return LoadIconFromMemory(memory, memorySize, icon);
     }
-    return IsReadableDiskFile(L"DuiSystem::LoadIconFile", diskPath) ? LoadIconFromFile(diskPath, icon) : FALSE;
+    return IsReadableDiskFile(L"DuiSystem::LoadIconFile", diskPath) ? LoadIconFromFile(diskPath, icon)
+                                                                    : FALSE;
 }
 
 BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image) {

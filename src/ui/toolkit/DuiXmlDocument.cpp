@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cwchar>
-#include <vector>
 #include <sstream>
+#include <vector>
 
 #include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
@@ -22,7 +22,8 @@ pugi::xml_parse_result DuiXmlDocument::LoadFile(LPCWSTR path, unsigned options, 
     // Read by the bounded reader: a layout may name any path.
     const std::string resolved = platform::ResolvePath(path ? path : L"");
     std::vector<std::uint8_t> bytes;
-    const platform::FileReadResult read = platform::ReadBoundedFile(resolved, platform::kMaxReadFileBytes, bytes);
+    const platform::FileReadResult read =
+        platform::ReadBoundedFile(resolved, platform::kMaxReadFileBytes, bytes);
     if (read != platform::FileReadResult::Read) {
         pugi::xml_parse_result refused;
         refused.status =

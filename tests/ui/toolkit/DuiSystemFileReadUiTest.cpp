@@ -86,7 +86,8 @@ TEST_F(DuiSystemFileReadUiTest, WhatIsNoRegularFileWithinTheBoundLeavesTheContro
         }
         const std::string line = c.reader + " " + c.path + " " + c.reason;
         const int before = CountInLog(line);
-        ASSERT_NE(OpenDialog(L"<dlg width=\"200\" height=\"100\"><body>" + control + L"</body></dlg>"), nullptr)
+        ASSERT_NE(OpenDialog(L"<dlg width=\"200\" height=\"100\"><body>" + control + L"</body></dlg>"),
+                  nullptr)
             << c.path;
         switch (c.kind) {
             case Kind::Image:
