@@ -11,6 +11,7 @@
 #include "core/system/AppFolder.h"
 #include "core/text/JsonText.h"
 #include "mainwnd/PluginHost.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "platform/mfc/WinApp.h"
@@ -46,14 +47,8 @@ bool IsPlainId(const CString& id) {
 }
 
 bool ReadBytes(const CString& path, std::string& bytes) {
-    std::ifstream in(platform::ResolvePath(path), std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.resize(kFileLimit + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes.size() <= kFileLimit && !in.bad();
+    return platform::ReadBoundedFile(platform::ResolvePath(path), kFileLimit, bytes) ==
+           platform::FileReadResult::Read;
 }
 
 }  // namespace

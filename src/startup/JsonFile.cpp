@@ -12,14 +12,12 @@
 #include <rapidjson/writer.h>
 
 #include "core/text/JsonText.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "startup/StageRequest.h"
 
 namespace {
-
-// Saved replies are small; anything far larger is not ours.
-constexpr long kMaxJsonFileBytes = 64L * 1024 * 1024;
 
 CString ParentFolder(const CString& path) {
     CString normal = path;
@@ -28,23 +26,10 @@ CString ParentFolder(const CString& path) {
     return separator > 0 ? normal.Left(separator) : CString();
 }
 
+// Saved replies are small: a file past the bound of files read is not ours.
 bool ReadWholeFile(const CString& path, std::string& text) {
-    std::FILE* file = std::fopen(platform::ResolvePath(path).c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    char chunk[8192];
-    std::size_t got = 0;
-    bool tooLarge = false;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        text.append(chunk, got);
-        if (text.size() > static_cast<std::size_t>(kMaxJsonFileBytes)) {
-            tooLarge = true;
-            break;
-        }
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed && !tooLarge;
+    return platform::ReadBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, text) ==
+           platform::FileReadResult::Read;
 }
 
 bool WriteReplacing(const CString& path, const std::string& text) {

@@ -14,6 +14,7 @@
 
 #include "core/crypto/Base64.h"
 #include "core/system/AppFolder.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 #include "startup/StageRequest.h"
@@ -36,18 +37,10 @@ std::string NativePath(const CString& name) {
     return platform::ResolvePath(path);
 }
 
+// A regular file below the bound, read whole.
 bool ReadWhole(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bytes.clear();
-    char chunk[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, chunk, sizeof(chunk))) > 0 &&
-           bytes.size() < static_cast<std::size_t>(kMaxCacheBytes))
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    ::close(fd);
-    return got == 0;
+    return platform::ReadBoundedFile(path, static_cast<std::size_t>(kMaxCacheBytes) - 1, bytes) ==
+           platform::FileReadResult::Read;
 }
 
 // Writes through a temporary file and a rename, owner read/write only.

@@ -22,7 +22,9 @@
 #include "net/RZBSocketManager.h"
 #include "net/RZBTcpManager.h"
 #include "platform/base/Clock.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/CrtFile.h"
+#include "platform/file/Path.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
@@ -34,7 +36,7 @@ int g_nStageRetryCount = 7;
 namespace {
 
 // Cache files are small JSON replies; anything far larger is not ours.
-constexpr long kMaxCacheFileBytes = 64L * 1024 * 1024;
+constexpr std::size_t kMaxCacheFileBytes = platform::kMaxReadFileBytes;
 
 CString CachePath(const CString& name) {
     CString path;
@@ -151,18 +153,13 @@ void SaveStageCache(const CString& text, const CString& name) {
 
 CString LoadStageCache(const CString& name) {
     CString text;
-    FILE* file = nullptr;
-    const errno_t error = _wfopen_s(&file, CachePath(name), L"rb");
-    if (error != 0 || file == nullptr) {
-        LogOpenError(name, error != 0 ? error : errno);
+    // A file past the bound, or not a regular file, is refused whole rather
+    // than read in part.
+    std::string base64;
+    if (platform::ReadBoundedFile(platform::ResolvePath(CachePath(name)), kMaxCacheFileBytes, base64) !=
+        platform::FileReadResult::Read) {
+        LogOpenError(name, errno);
     } else {
-        std::string base64;
-        char chunk[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0 &&
-               base64.size() < static_cast<std::size_t>(kMaxCacheFileBytes))
-            base64.append(chunk, got);
-        std::fclose(file);
         const std::string encrypted = Base64Decode(base64);
         std::vector<BYTE> plain;
         const std::size_t length =

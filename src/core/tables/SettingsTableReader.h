@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "core/crypto/SettingsTableKey.h"
+#include "platform/file/BoundedFile.h"
 
 namespace dbquery {
 
 // The most a table file may hold; a larger file is refused as unreadable.
-inline constexpr std::size_t kMaxTableFileBytes = 64u << 20;
+inline constexpr std::size_t kMaxTableFileBytes = platform::kMaxReadFileBytes;
 
 // The plain text of a table file under the key and vector of
 // SystemSetting.ini. A missing file gives an empty text and no log line; a

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
+#include "platform/file/BoundedFile.h"
+#include "platform/file/Path.h"
 #include "platform/gdi/Color.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/gdiplus/Stream.h"
-#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
 using platform::gdi::PremultiplyArgb;
@@ -20,8 +20,8 @@ using platform::gdi::UnpremultiplyPixel;
 namespace Gdiplus {
 namespace {
 
-// Image files above this size are refused unread.
-constexpr std::size_t kMaxImageBytes = 64u << 20;
+// Image files (and streams) above this size are refused unread.
+constexpr std::size_t kMaxImageBytes = platform::kMaxReadFileBytes;
 
 cairo_surface_t* SurfaceFromPixels(int width, int height, const std::uint32_t* pixels) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -120,23 +120,22 @@ void Image::LoadFile(const WCHAR* filename) {
         SetStatus(InvalidParameter);
         return;
     }
-    std::ifstream file(FilePath(filename), std::ios::binary | std::ios::ate);
-    if (!file) {
-        SetStatus(FileNotFound);
-        return;
+    std::vector<std::uint8_t> bytes;
+    switch (platform::ReadBoundedFile(FilePath(filename), kMaxImageBytes, bytes)) {
+        case platform::FileReadResult::Read:
+            LoadBytes(bytes.data(), bytes.size());
+            return;
+        case platform::FileReadResult::Missing:
+            SetStatus(FileNotFound);
+            return;
+        case platform::FileReadResult::TooLarge:
+            SetStatus(OutOfMemory);
+            return;
+        case platform::FileReadResult::NotRegular:
+        case platform::FileReadResult::Failed:
+            break;
     }
-    std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxImageBytes) {
-        SetStatus(size < 0 ? Win32Error : OutOfMemory);
-        return;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        SetStatus(Win32Error);
-        return;
-    }
-    LoadBytes(bytes.data(), bytes.size());
+    SetStatus(Win32Error);
 }
 
 void Image::LoadStream(IStream* stream) {

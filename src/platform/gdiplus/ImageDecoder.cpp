@@ -94,63 +94,96 @@ std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t si
     return frame;
 }
 
-// Counts the image descriptors of a GIF by walking its blocks, so that the
-// decoder's allocation for all frames can be bounded first. -1 when the
-// structure is broken before the first frame.
-int CountGifFrames(const std::uint8_t* data, std::size_t size) {
+// The number of frames the GIF decoder will make of the data, found by
+// walking the blocks as the decoder does, so that its allocation for all
+// frames can be bounded first: bytes past the end read as 0 (a descriptor cut
+// short still makes a frame), and a graphic control extension of any length
+// but 4 is skipped without its sub-blocks. A frame the decoder would give up
+// on midway is counted all the same, so the count is never below what it
+// makes. Frames that lie wholly within the data are counted apart: a file
+// without one is refused. The places of the disposal flags that ask to
+// restore the previous frame are kept (see DecodeGif).
+struct GifFrameCount {
+    int made = 0;
+    int whole = 0;
+    std::vector<std::size_t> restorePrevious;
+};
+
+GifFrameCount CountGifFrames(const std::uint8_t* data, std::size_t size) {
+    GifFrameCount count;
     if (size < 13)
-        return -1;
-    std::size_t position = 13;
-    std::uint8_t packed = data[10];
-    if (packed & 0x80)
-        position += 3u * (1u << ((packed & 7) + 1));
-    int frames = 0;
-    auto skipSubBlocks = [&](std::size_t at) -> std::size_t {
-        while (at < size) {
-            std::uint8_t length = data[at];
-            at += 1u + length;
-            if (length == 0)
-                return at;
-        }
-        return SIZE_MAX;
+        return count;
+    auto byteAt = [data, size](std::size_t at) -> std::uint8_t { return at < size ? data[at] : 0; };
+    auto skipSubBlocks = [&byteAt](std::size_t at) {
+        for (std::uint8_t length = byteAt(at++); length != 0; length = byteAt(at++))
+            at += length;
+        return at;
     };
+    const int screenWidth = U16(data + 6);
+    const int screenHeight = U16(data + 8);
+    const std::uint8_t packed = data[10];
+    const bool globalTable = (packed & 0x80) != 0;
+    std::size_t position = 13;
+    if (globalTable)
+        position += 3u * (2u << (packed & 7));
     while (position < size) {
-        std::uint8_t kind = data[position];
-        if (kind == 0x3B)
-            break;
-        if (kind == 0x21) {
-            if (position + 2 > size)
+        const std::uint8_t kind = byteAt(position++);
+        if (kind == 0x2C) {
+            const int x = byteAt(position) | (byteAt(position + 1) << 8);
+            const int y = byteAt(position + 2) | (byteAt(position + 3) << 8);
+            const int w = byteAt(position + 4) | (byteAt(position + 5) << 8);
+            const int h = byteAt(position + 6) | (byteAt(position + 7) << 8);
+            position += 8;
+            if (x + w > screenWidth || y + h > screenHeight)
                 break;
-            position = skipSubBlocks(position + 2);
-        } else if (kind == 0x2C) {
-            if (position + 10 > size)
-                break;
-            std::uint8_t local = data[position + 9];
-            std::size_t at = position + 10;
+            const std::uint8_t local = byteAt(position++);
             if (local & 0x80)
-                at += 3u * (1u << ((local & 7) + 1));
-            at += 1;  // LZW minimum code size
-            position = skipSubBlocks(at);
-            if (position == SIZE_MAX)
+                position += 3u * (2u << (local & 7));
+            else if (!globalTable)
                 break;
-            ++frames;
+            if (byteAt(position++) > 12)  // LZW minimum code size
+                break;
+            position = skipSubBlocks(position);
+            ++count.made;
+            if (position <= size)
+                ++count.whole;
+        } else if (kind == 0x21) {
+            const std::uint8_t label = byteAt(position++);
+            if (label == 0xF9) {
+                const std::uint8_t length = byteAt(position++);
+                if (length == 4 && position < size && ((data[position] >> 2) & 7) == 3)
+                    count.restorePrevious.push_back(position);
+                position += length;
+                if (length != 4)
+                    continue;
+            }
+            position = skipSubBlocks(position);
         } else {
-            break;
+            break;  // the trailer, or a block the decoder stops at
         }
-        if (position == SIZE_MAX)
-            break;
     }
-    return frames > 0 ? frames : -1;
+    return count;
 }
 
 std::optional<Picture> DecodeGif(const std::uint8_t* data, std::size_t size) {
     if (size > INT_MAX || size < 13)
         return std::nullopt;
-    int frameCount = CountGifFrames(data, size);
+    const GifFrameCount frameCount = CountGifFrames(data, size);
     int width = U16(data + 6);
     int height = U16(data + 8);
-    if (frameCount <= 0 || !SizeAcceptable(width, height, frameCount))
+    if (frameCount.whole <= 0 || !SizeAcceptable(width, height, frameCount.made))
         return std::nullopt;
+    // The decoder restores "the previous frame" from a place before its own
+    // buffer from the third frame on (it does not keep that frame): such a
+    // frame is disposed of to the background instead, as the decoder does
+    // for the first two.
+    std::vector<std::uint8_t> patched;
+    if (frameCount.made >= 3 && !frameCount.restorePrevious.empty()) {
+        patched.assign(data, data + size);
+        for (const std::size_t at : frameCount.restorePrevious)
+            patched[at] = static_cast<std::uint8_t>((patched[at] & ~0x1C) | (2 << 2));
+        data = patched.data();
+    }
     int* delays = nullptr;
     int components = 0;
     int frames = 0;
@@ -158,6 +191,13 @@ std::optional<Picture> DecodeGif(const std::uint8_t* data, std::size_t size) {
                                               &components, 4);
     if (!rgba)
         return std::nullopt;
+    // What was made, not what was counted, answers to the budget.
+    if (frames > frameCount.made || !SizeAcceptable(width, height, frames)) {
+        stbi_image_free(rgba);
+        if (delays)
+            stbi_image_free(delays);
+        return std::nullopt;
+    }
     Picture picture;
     picture.format = PictureFormat::Gif;
     const std::size_t framePixels = static_cast<std::size_t>(width) * height;

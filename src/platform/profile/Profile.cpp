@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/LastError.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/FileDescriptor.h"
 #include "platform/file/FileError.h"
 #include "platform/file/Path.h"
@@ -58,34 +59,24 @@ private:
 
 enum class ReadResult { Read, Missing, Failed };
 
+// st receives the file's mode for a later rewrite.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsOpen())
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
-    if (::fstat(fd.Get(), &st) != 0)
-        return ReadResult::Failed;
-    if (!S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        return ReadResult::Failed;
-    }
-    if (static_cast<std::size_t>(st.st_size) > kMaxProfileBytes) {
-        errno = EFBIG;
-        return ReadResult::Failed;
-    }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+    platform::FileIdentity identity;
+    switch (platform::ReadBoundedFile(path, kMaxProfileBytes, bytes, &identity)) {
+        case platform::FileReadResult::Read:
+            st = {};
+            st.st_mode = identity.mode;
+            return ReadResult::Read;
+        case platform::FileReadResult::Missing:
+            return ReadResult::Missing;
+        case platform::FileReadResult::NotRegular:
+            errno = EISDIR;
             return ReadResult::Failed;
-        if (got == 0)
+        case platform::FileReadResult::TooLarge:
+        case platform::FileReadResult::Failed:
             break;
-        done += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
-    return ReadResult::Read;
+    return ReadResult::Failed;
 }
 
 CIniDocument LoadForReading(LPCWSTR fileName) {

@@ -16,10 +16,11 @@
 #include <cstddef>
 
 #include "platform/base/WinDef.h"
+#include "platform/file/BoundedFile.h"
 
 // An ini file larger than this is not one of ours: it is neither read nor
 // written (reads give the defaults, writes fail).
-inline constexpr std::size_t kMaxProfileFileBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxProfileFileBytes = platform::kMaxReadFileBytes;
 
 // The value of the key, copied with at most size - 1 characters and a
 // terminator; the count copied is returned (size - 1 when cut). A missing

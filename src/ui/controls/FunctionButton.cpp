@@ -1,12 +1,11 @@
 #include "ui/controls/FunctionButton.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/system/AppFolder.h"
 #include "net/BehaviorAnalysis.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/profile/Profile.h"
@@ -28,13 +27,18 @@ constexpr DWORD kBadgeValueLength = 2048;
 constexpr Gdiplus::ARGB kBadgeColor = 0xFFFF0000;
 constexpr int kTitleIndent = 5;
 
-// A layout file's bytes from the program folder (or an absolute path).
+// A layout file's bytes from the program folder (or an absolute path): the
+// first that exists, if it is a regular file within the bound.
 bool ReadLayoutFile(const CString& name, std::string& bytes) {
     for (const CString& path : {DuiSystem::GetExePath() + name, name}) {
-        std::ifstream file(platform::ResolvePath(path), std::ios::binary);
-        if (file) {
-            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            return !file.bad();
+        const platform::FileReadResult read =
+            platform::ReadBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, bytes);
+        if (read == platform::FileReadResult::Read) {
+            return true;
+        }
+        if (read != platform::FileReadResult::Missing) {
+            DuiSystem::LogFileRefusal(L"CFunctionButton::ReadLayoutFile", path, read);
+            return false;
         }
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "core/centres/ColorCenter.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/CrtFile.h"
+#include "platform/file/Path.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -23,8 +27,6 @@
 
 namespace {
 
-// Largest image file read, in bytes (as much as the image decoder takes).
-constexpr long kMaxImageFileBytes = 64L << 20;
 constexpr Gdiplus::ARGB kOpaqueBlack = 0xFF000000;
 
 // The light theme takes its images from a second skins folder.
@@ -34,18 +36,10 @@ CString ThemedPath(const CString& path) {
     return themed;
 }
 
-// The whole file, opened for reading with writes by others denied.
-bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(_wfsopen(path, L"rb", _SH_DENYWR), &std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
-        return false;
-    }
-    const long size = std::ftell(file.get());
-    if (size < 0 || size > kMaxImageFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    return bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+// The whole file, if it is a regular file within the bound of files read.
+platform::FileReadResult ReadWholeFile(const CString& path, std::vector<BYTE>& bytes,
+                                       platform::FileIdentity* identity = nullptr) {
+    return platform::ReadBoundedFile(path, platform::kMaxReadFileBytes, bytes, identity);
 }
 
 // A stream over a copy of the bytes; the caller's hold on it is released
@@ -150,13 +144,22 @@ struct SharedKey {
     }
 };
 
+// The version of a file last read for a source, and the key its bytes gave:
+// a later user finds the picture by the file's identity without reading it.
+struct FileSighting {
+    platform::FileIdentity identity;
+    SharedKey key;
+};
+
 // The pictures that users still hold. Entries whose picture went are swept
 // out whenever the table has doubled since the last sweep.
 struct SharedPictures {
     std::mutex lock;
     std::map<SharedKey, std::weak_ptr<const SharedPicture>> entries;
+    std::map<std::wstring, FileSighting> sightings;  // by source
     std::size_t sweepAt = 64;
     std::atomic<long long> decodes{0};
+    std::atomic<long long> fileReads{0};
 };
 
 SharedPictures& Pictures() {
@@ -182,22 +185,24 @@ std::shared_ptr<const SharedPicture> KeepPicture(SharedPictures& pictures, const
     entry = decoded;
     if (pictures.entries.size() >= pictures.sweepAt) {
         std::erase_if(pictures.entries, [](const auto& item) { return item.second.expired(); });
+        std::erase_if(pictures.sightings,
+                      [&pictures](const auto& item) { return !pictures.entries.contains(item.second.key); });
         pictures.sweepAt = std::max<std::size_t>(64, pictures.entries.size() * 2);
     }
     return decoded;
 }
 
-}  // namespace
-
-BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdiplus::Image*& image) {
-    image = nullptr;
-    if (!data) {
-        return FALSE;
-    }
+SharedKey KeyOf(const CString& source, const BYTE* data, UINT length) {
     SharedKey key;
     key.source = std::wstring(source.GetString());
     key.length = length;
     key.hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), length));
+    return key;
+}
+
+// A new image of the picture under the key, decoding the bytes when no user
+// holds it; the key of what was decoded is handed back.
+BOOL LoadSharedByKey(const SharedKey& key, const BYTE* data, UINT length, Gdiplus::Image*& image) {
     SharedPictures& pictures = Pictures();
     std::shared_ptr<const SharedPicture> decoded = FindPicture(pictures, key);
     if (!decoded) {
@@ -212,14 +217,122 @@ BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdipl
     return TRUE;
 }
 
-BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image) {
+// A file changed twice within one tick of the clock that stamps files keeps
+// its times and may keep its size: only a version stamped before the tick in
+// which it was read is known by its identity alone (a later change stamps a
+// later time); a newer one is read every time. Stamps of whole seconds come
+// from a file system that keeps no finer time: those wait two seconds.
+constexpr std::int64_t kWholeSecondStampsNs = 2'000'000'000;
+
+std::int64_t StampClockNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+bool IsSettled(const platform::FileIdentity& identity, std::int64_t readAt) {
+    const std::int64_t margin = identity.changedNs % 1'000'000'000 == 0 ? kWholeSecondStampsNs : 0;
+    return identity.modifiedNs + margin < readAt && identity.changedNs + margin < readAt;
+}
+
+// The picture its source last gave, when the file is still that version.
+std::shared_ptr<const SharedPicture> FindSighted(SharedPictures& pictures, const std::wstring& source,
+                                                 const platform::FileIdentity& identity) {
+    SharedKey key;
+    {
+        const std::lock_guard<std::mutex> hold(pictures.lock);
+        const auto found = pictures.sightings.find(source);
+        if (found == pictures.sightings.end() || !(found->second.identity == identity)) {
+            return nullptr;
+        }
+        key = found->second.key;
+    }
+    return FindPicture(pictures, key);
+}
+
+void RecordSighting(SharedPictures& pictures, const std::wstring& source, const FileSighting& sighting) {
+    const std::lock_guard<std::mutex> hold(pictures.lock);
+    pictures.sightings[source] = sighting;
+}
+
+}  // namespace
+
+BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdiplus::Image*& image) {
     image = nullptr;
-    const CString themed = ThemedPath(path);
-    std::vector<BYTE> bytes;
-    if (!ReadWholeFile(themed, bytes)) {
+    if (!data) {
         return FALSE;
     }
-    return LoadSharedImage(L"file:" + themed, bytes.data(), static_cast<UINT>(bytes.size()), image);
+    return LoadSharedByKey(KeyOf(source, data, length), data, length, image);
+}
+
+BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platform::FileReadResult* result) {
+    image = nullptr;
+    platform::FileReadResult ignored = platform::FileReadResult::Read;
+    platform::FileReadResult& read = result ? *result : ignored;
+    const CString themed = ThemedPath(path);
+    const CString source = L"file:" + themed;
+    const std::wstring sourceText(source.GetString());
+    SharedPictures& pictures = Pictures();
+    // Known by where it is, its size and its times: no read, no hash.
+    platform::FileIdentity seen;
+    read = platform::StatBoundedFile(platform::ResolvePath(themed), platform::kMaxReadFileBytes, seen);
+    if (read != platform::FileReadResult::Read) {
+        return FALSE;
+    }
+    if (auto decoded = FindSighted(pictures, sourceText, seen)) {
+        image = new SharedPicture(std::move(decoded));
+        return TRUE;
+    }
+    const std::int64_t readAt = StampClockNs();
+    std::vector<BYTE> bytes;
+    platform::FileIdentity identity;
+    read = ReadWholeFile(themed, bytes, &identity);
+    if (read != platform::FileReadResult::Read) {
+        return FALSE;
+    }
+    pictures.fileReads.fetch_add(1, std::memory_order_relaxed);
+    const UINT length = static_cast<UINT>(bytes.size());
+    const SharedKey key = KeyOf(source, bytes.data(), length);
+    if (!LoadSharedByKey(key, bytes.data(), length, image)) {
+        return FALSE;
+    }
+    if (IsSettled(identity, readAt)) {
+        RecordSighting(pictures, sourceText, FileSighting{identity, key});
+    }
+    return TRUE;
+}
+
+BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const BYTE* data, UINT length,
+                            Gdiplus::Image*& image) {
+    image = nullptr;
+    if (!data) {
+        return FALSE;
+    }
+    const CString source = L"zip:" + member;
+    const std::wstring sourceText(source.GetString());
+    // The package's bytes stay as they are while it is open.
+    platform::FileIdentity identity;
+    identity.inode = static_cast<ino_t>(package);
+    identity.size = length;
+    SharedPictures& pictures = Pictures();
+    if (package != 0) {
+        if (auto decoded = FindSighted(pictures, sourceText, identity)) {
+            image = new SharedPicture(std::move(decoded));
+            return TRUE;
+        }
+    }
+    const SharedKey key = KeyOf(source, data, length);
+    if (!LoadSharedByKey(key, data, length, image)) {
+        return FALSE;
+    }
+    if (package != 0) {
+        RecordSighting(pictures, sourceText, FileSighting{identity, key});
+    }
+    return TRUE;
+}
+
+long long SharedImageFileReadCount() {
+    return Pictures().fileReads.load(std::memory_order_relaxed);
 }
 
 long long SharedImageDecodeCount() {
@@ -229,7 +342,7 @@ long long SharedImageDecodeCount() {
 BOOL LoadImageFromFile(const CString& path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image) {
     image = nullptr;
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(ThemedPath(path), bytes)) {
+    if (ReadWholeFile(ThemedPath(path), bytes) != platform::FileReadResult::Read) {
         return FALSE;
     }
     return HandOutImage(
@@ -272,7 +385,7 @@ BOOL LoadBitmapFromResource(UINT resourceId, const CString& resourceType, CBitma
 BOOL LoadIconFromFile(const CString& path, HICON& icon) {
     icon = nullptr;
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    if (ReadWholeFile(path, bytes) != platform::FileReadResult::Read) {
         return FALSE;
     }
     return IconFromBitmap(BitmapFromBytes(bytes.data(), static_cast<UINT>(bytes.size())), icon);

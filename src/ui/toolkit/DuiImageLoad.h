@@ -7,7 +7,10 @@
 // Image (delete it), the HBITMAP (attached to the caller's CBitmap), the
 // HICON (DestroyIcon). UI thread only.
 
+#include <cstdint>
+
 #include "platform/base/WinDef.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/string/String.h"
 
@@ -18,8 +21,8 @@ class Image;
 
 // ---- GDI+ images ------------------------------------------------------------
 // The path goes through the colour centre's theme first (the light theme reads
-// "skins_Light\" for "skins\"); the file is read whole with writes by others
-// denied.
+// "skins_Light\" for "skins\"); the file is read whole when it is a regular
+// file within the bound of files read.
 BOOL LoadImageFromFile(const CString& path, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
 // The image is decoded from a copy of the bytes.
 BOOL LoadImageFromMemory(const BYTE* data, UINT length, BOOL useEmbeddedColorManagement,
@@ -37,10 +40,21 @@ BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL us
 // skin and the light theme each decode anew. Loaded images are only read:
 // a user that means to change its pixels works on a Clone(), which copies.
 BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdiplus::Image*& image);
-// The file through the theme (as LoadImageFromFile), shared as above.
-BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image);
+// The file through the theme (as LoadImageFromFile), shared as above. A file
+// whose picture is held, and which kept its place, size and times since it
+// was read (and was older than a moment then), is not read again. result,
+// when given, receives how reading the file went.
+BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image,
+                             platform::FileReadResult* result = nullptr);
+// A member of the open package (its generation tells the opening apart),
+// shared as above: a member already decoded for this opening is found by its
+// name and length without hashing its bytes again.
+BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const BYTE* data, UINT length,
+                            Gdiplus::Image*& image);
 // How many shared pictures have been decoded since the program started.
 long long SharedImageDecodeCount();
+// How many times LoadSharedImageFromFile read a file since the program started.
+long long SharedImageFileReadCount();
 
 // ---- GDI bitmaps --------------------------------------------------------------
 // The picture laid over opaque black as a new HBITMAP, attached to the CBitmap

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/system/AppFolder.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/CrtFile.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
@@ -75,19 +76,5 @@ bool ReadProgramResource(const CString& type, UINT number, std::vector<BYTE>& by
     if (path.IsEmpty()) {
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(_wfsopen(path, L"rb", _SH_DENYWR), &std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
-        return false;
-    }
-    const long size = std::ftell(file.get());
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxProgramResourceBytes ||
-        std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        return false;
-    }
-    std::vector<BYTE> content(static_cast<std::size_t>(size));
-    if (!content.empty() && std::fread(content.data(), 1, content.size(), file.get()) != content.size()) {
-        return false;
-    }
-    bytes = std::move(content);
-    return true;
+    return platform::ReadBoundedFile(path, kMaxProgramResourceBytes, bytes) == platform::FileReadResult::Read;
 }

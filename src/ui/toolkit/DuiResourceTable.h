@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "platform/base/WinDef.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/string/String.h"
 
 // Largest resource read, in bytes.
-inline constexpr std::size_t kMaxProgramResourceBytes = 64u << 20;
+inline constexpr std::size_t kMaxProgramResourceBytes = platform::kMaxReadFileBytes;
 
 // The resource file of that type and number; empty when there is none or
 // when the type is not a plain name (letters, digits and "_", at most 16).

@@ -3,6 +3,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -107,6 +108,8 @@ bool DuiResourceZip::Open(std::vector<BYTE> bytes) {
         return false;
     }
     IndexMembers();
+    static std::atomic<std::uint64_t> openings{0};
+    m_generation = ++openings;
     return true;
 }
 
@@ -117,6 +120,7 @@ bool DuiResourceZip::Close() {
         m_zip = nullptr;
     }
     m_members.clear();
+    m_generation = 0;
     m_bytes.clear();
     m_stream = MemoryStream();
     return result == UNZ_OK;

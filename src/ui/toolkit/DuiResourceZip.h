@@ -30,6 +30,9 @@ public:
     // False when the zip library reports a failure while closing.
     bool Close();
     bool IsOpen() const { return m_zip != nullptr; }
+    // Tells one opening of a package from every other in this process (0
+    // while none is open): a member's bytes do not change within one.
+    std::uint64_t Generation() const { return m_generation; }
 
     bool Find(const CString& path, Member& member) const;
     bool Contains(const CString& path) const;
@@ -56,4 +59,5 @@ private:
     MemoryStream m_stream;
     void* m_zip = nullptr;  // unzFile
     std::map<CString, Member> m_members;
+    std::uint64_t m_generation = 0;
 };

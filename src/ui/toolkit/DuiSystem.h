@@ -48,6 +48,9 @@ struct DuiIpcWatch;
 class CDuiObject;
 struct DuiControlFactory;
 class IDuiLoadCallback;
+namespace platform {
+enum class FileReadResult;
+}
 
 class DuiSystem {
 public:
@@ -168,6 +171,8 @@ public:
     }
     // Starts the log from the configuration values of the package.
     void InitLog();
+    // Logs, in one line, why a reader (its name first) did not take the file.
+    static void LogFileRefusal(const wchar_t* reader, const CString& path, platform::FileReadResult result);
 
     // ---- Single-instance hand-off --------------------------------------------
     // Hands a block with the text to the running instance of this user; false
@@ -371,7 +376,14 @@ private:
     void ReadFontEntry(const DuiXmlNode& entry);
     // Where a resource file is: on disk (its path) or in the zip (its bytes).
     bool LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory, UINT& memorySize);
-    static bool ReadDiskFile(const CString& path, std::vector<BYTE>& bytes);
+    // A regular file of at most maxBytes, read whole.
+    static platform::FileReadResult ReadDiskFile(const CString& path, std::size_t maxBytes,
+                                                 std::vector<BYTE>& bytes);
+    // Whether the disk file is one the readers take (a regular file within the
+    // bound); logs why not.
+    static bool IsReadableDiskFile(const wchar_t* reader, const CString& path);
+    // Logs a name that the search found only as something other than a file.
+    void LogUnreadableName(const wchar_t* reader, const CString& name);
 
     HINSTANCE m_hInstance = nullptr;
     IDuiLoadCallback* m_pLoadCallback = nullptr;  // not owned

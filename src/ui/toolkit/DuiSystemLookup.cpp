@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "core/centres/ColorCenter.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/file/FileSystem.h"
+#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -334,6 +336,9 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     const XmlFileSource source = LocateXmlFile(name);
     const CString& file = source.file;
     if (!source.diskPath.IsEmpty()) {
+        if (!IsReadableDiskFile(L"DuiSystem::LoadXmlFile", source.diskPath)) {
+            return FALSE;
+        }
         return document.LoadFile(source.diskPath) ? TRUE : FALSE;
     }
     if (!m_resourceZip.IsOpen()) {
@@ -372,6 +377,24 @@ bool DuiSystem::LocateResourceFile(const CString& name, CString& diskPath, const
     return memory != nullptr;
 }
 
+void DuiSystem::LogUnreadableName(const wchar_t* reader, const CString& name) {
+    if (name.IsEmpty()) {
+        return;
+    }
+    for (const CString& candidate : {GetExePath() + name, IsAbsolute(name) ? name : CString()}) {
+        if (candidate.IsEmpty()) {
+            continue;
+        }
+        platform::FileIdentity identity;
+        const platform::FileReadResult judged = platform::StatBoundedFile(
+            platform::ResolvePath(candidate), platform::kMaxReadFileBytes, identity);
+        if (judged == platform::FileReadResult::NotRegular) {
+            LogFileRefusal(reader, candidate, judged);
+            return;
+        }
+    }
+}
+
 BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size) {
     data.reset();
     size = 0;
@@ -379,12 +402,16 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
     const BYTE* memory = nullptr;
     UINT memorySize = 0;
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        LogUnreadableName(L"DuiSystem::LoadFileData", name);
         return FALSE;
     }
     std::vector<BYTE> bytes;
     if (memory) {
         bytes.assign(memory, memory + memorySize);
-    } else if (!ReadDiskFile(diskPath, bytes)) {
+    } else if (const platform::FileReadResult read =
+                   ReadDiskFile(diskPath, platform::kMaxReadFileBytes, bytes);
+               read != platform::FileReadResult::Read) {
+        LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
         return FALSE;
     }
     data.reset(new BYTE[bytes.size() + 1]);
@@ -422,6 +449,17 @@ CString TakeThemedPackagePicture(DuiSystem& ui, const CString& name, const BYTE*
 
 }  // namespace
 
+bool DuiSystem::IsReadableDiskFile(const wchar_t* reader, const CString& path) {
+    platform::FileIdentity identity;
+    const platform::FileReadResult judged =
+        platform::StatBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, identity);
+    if (judged != platform::FileReadResult::Read) {
+        LogFileRefusal(reader, path, judged);
+        return false;
+    }
+    return true;
+}
+
 BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size) {
     CString diskPath;
     const BYTE* memory = nullptr;
@@ -431,9 +469,11 @@ BOOL DuiSystem::LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size)
     }
     if (memory) {
         TakeThemedPackagePicture(*this, name, memory, memorySize);
+        return LoadBitmapFromMemory(memory, memorySize, bitmap, size);
     }
-    return memory ? LoadBitmapFromMemory(memory, memorySize, bitmap, size)
-                  : LoadBitmapFromFile(diskPath, bitmap, size);
+    return IsReadableDiskFile(L"DuiSystem::LoadBitmapFile", diskPath)
+               ? LoadBitmapFromFile(diskPath, bitmap, size)
+               : FALSE;
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
@@ -444,7 +484,11 @@ BOOL DuiSystem::LoadIconFile(const CString& name, HICON& icon) {
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
         return FALSE;
     }
-    return memory ? LoadIconFromMemory(memory, memorySize, icon) : LoadIconFromFile(diskPath, icon);
+    if (memory) {
+        return LoadIconFromMemory(memory, memorySize, icon);
+    }
+    return IsReadableDiskFile(L"DuiSystem::LoadIconFile", diskPath) ? LoadIconFromFile(diskPath, icon)
+                                                                    : FALSE;
 }
 
 BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image) {
@@ -456,12 +500,20 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
         if (!name.IsEmpty()) {
             duimisses::Record(duimisses::Kind::Image, name);
         }
+        LogUnreadableName(L"DuiSystem::LoadImageFile", name);
         return FALSE;
     }
     // Every control naming the picture shares one decoded copy.
     if (memory) {
         const CString member = TakeThemedPackagePicture(*this, name, memory, memorySize);
-        return LoadSharedImage(L"zip:" + member, memory, memorySize, image);
+        return LoadSharedPackageImage(member, m_resourceZip.Generation(), memory, memorySize, image);
     }
-    return LoadSharedImageFromFile(diskPath, image);
+    platform::FileReadResult read = platform::FileReadResult::Read;
+    if (LoadSharedImageFromFile(diskPath, image, &read)) {
+        return TRUE;
+    }
+    if (read != platform::FileReadResult::Read) {
+        LogFileRefusal(L"DuiSystem::LoadImageFile", diskPath, read);
+    }
+    return FALSE;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/file/BoundedFile.h"
 #include "platform/file/CrtFile.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
@@ -30,6 +31,8 @@ constexpr int kMaxIndexDepth = 8;
 constexpr int kMaxIndexLoads = 256;
 // Largest zip member read.
 constexpr std::uint64_t kMaxZipMember = 4194304;
+// Largest package file read (it is held in memory whole).
+constexpr std::size_t kMaxPackageFileBytes = std::size_t{1} << 30;
 constexpr std::size_t kMaxEditionCode = 16;
 
 // The library paths named by "api" entries; written on the UI thread while
@@ -45,20 +48,18 @@ bool IsApiLibraryName(const CString& name) {
 
 }  // namespace
 
-bool DuiSystem::ReadDiskFile(const CString& path, std::vector<BYTE>& bytes) {
-    FILE* file = _wfopen(path, L"rb");
-    if (!file) {
-        return false;
+platform::FileReadResult DuiSystem::ReadDiskFile(const CString& path, std::size_t maxBytes,
+                                                 std::vector<BYTE>& bytes) {
+    return platform::ReadBoundedFile(path, maxBytes, bytes);
+}
+
+void DuiSystem::LogFileRefusal(const wchar_t* reader, const CString& path, platform::FileReadResult result) {
+    if (result == platform::FileReadResult::TooLarge) {
+        LogEvent(DuiLogger::LevelError, L"%s %s failed, file larger than %u bytes", reader, path,
+                 static_cast<unsigned>(platform::kMaxReadFileBytes));
+        return;
     }
-    bytes.clear();
-    BYTE chunk[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
+    LogEvent(DuiLogger::LevelError, L"%s %s failed, %s", reader, path, platform::FileReadFailureText(result));
 }
 
 namespace {
@@ -170,7 +171,9 @@ BOOL DuiSystem::LoadResource() {
 bool DuiSystem::OpenPackageFile(const CString& packagePath) {
     m_resourceZip.Close();
     std::vector<BYTE> bytes;
-    if (!ReadDiskFile(packagePath, bytes)) {
+    const platform::FileReadResult read = ReadDiskFile(packagePath, kMaxPackageFileBytes, bytes);
+    if (read != platform::FileReadResult::Read) {
+        LogFileRefusal(L"DuiSystem::OpenPackageFile", packagePath, read);
         return false;
     }
     return m_resourceZip.Open(std::move(bytes));
@@ -180,11 +183,13 @@ bool DuiSystem::LoadIndexDocument(DuiXmlDocument& document, const CString& index
     const CString exePath = GetExePath();
     for (const CString& candidate : {exePath + indexPath, exePath + L"xml\\" + indexPath}) {
         if (IsFile(candidate)) {
-            return static_cast<bool>(document.LoadFile(candidate));
+            return IsReadableDiskFile(L"DuiSystem::LoadResourceXml", candidate) &&
+                   static_cast<bool>(document.LoadFile(candidate));
         }
     }
     if (IsAbsolute(indexPath) && IsFile(indexPath)) {
-        return static_cast<bool>(document.LoadFile(indexPath));
+        return IsReadableDiskFile(L"DuiSystem::LoadResourceXml", indexPath) &&
+               static_cast<bool>(document.LoadFile(indexPath));
     }
     if (!m_resourceZip.IsOpen()) {
         return false;

@@ -1,8 +1,11 @@
 #include "ui/toolkit/DuiXmlDocument.h"
 
+#include <cstdint>
 #include <cwchar>
 #include <sstream>
+#include <vector>
 
+#include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
@@ -16,9 +19,19 @@ unsigned ToolkitOptions(unsigned options) {
 
 pugi::xml_parse_result DuiXmlDocument::LoadFile(LPCWSTR path, unsigned options, int encoding) {
     Reset();
+    // Read by the bounded reader: a layout may name any path.
     const std::string resolved = platform::ResolvePath(path ? path : L"");
-    return m_document.load_file(resolved.c_str(), ToolkitOptions(options),
-                                static_cast<pugi::xml_encoding>(encoding));
+    std::vector<std::uint8_t> bytes;
+    const platform::FileReadResult read =
+        platform::ReadBoundedFile(resolved, platform::kMaxReadFileBytes, bytes);
+    if (read != platform::FileReadResult::Read) {
+        pugi::xml_parse_result refused;
+        refused.status =
+            read == platform::FileReadResult::Missing ? pugi::status_file_not_found : pugi::status_io_error;
+        return refused;
+    }
+    return m_document.load_buffer(bytes.data(), bytes.size(), ToolkitOptions(options),
+                                  static_cast<pugi::xml_encoding>(encoding));
 }
 
 pugi::xml_parse_result DuiXmlDocument::LoadText(LPCWSTR text, unsigned options) {

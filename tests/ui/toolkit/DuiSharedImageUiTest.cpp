@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -39,6 +41,27 @@ protected:
     }
     void WritePicture(const std::string& relative, std::uint32_t argb) {
         WriteFile(relative, test::AsString(test::MakeSolidPng(8, 8, argb)));
+    }
+    // Waits (at most 5 s) until the clock that stamps files has moved past
+    // the file's last change, which is when a version is known by its
+    // identity; two seconds for a file system of whole-second stamps.
+    bool WaitUntilStamped(const std::string& relative) {
+        struct stat info {};
+        if (::stat((m_folder.Path() + "/" + relative).c_str(), &info) != 0) {
+            return false;
+        }
+        const long long margin = info.st_ctim.tv_nsec == 0 ? 2'000'000'000LL : 0;
+        const long long changed = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec + margin;
+        for (int i = 0; i < 5000; ++i) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            if (now.tv_sec * 1'000'000'000LL + now.tv_nsec > changed) {
+                return true;
+            }
+            const timespec tick{0, 1'000'000};
+            ::nanosleep(&tick, nullptr);  // no event tells of the clock's tick
+        }
+        return false;
     }
     // Pictures p0..p<n-1> by skin name, then q0..q<n-1> by file name.
     CDlgBase* OpenPictures(int n) {
@@ -135,6 +158,27 @@ TEST_F(DuiSharedImageUiTest, TheLightThemeAndAChangedFileDecodeAnew) {
     ExpectOneCopy(skins, kGreen);
     EXPECT_EQ(SharedImageDecodeCount() - start, 3);
     EXPECT_EQ(Colour(FindAs<CControlBaseFont>(L"q0")->GetImage()), kRed);
+}
+
+TEST_F(DuiSharedImageUiTest, AFileThatDidNotChangeIsFoundWithoutReadingItAgain) {
+    ASSERT_TRUE(WaitUntilStamped("skins/pic.png"));
+    const long long reads = SharedImageFileReadCount();
+    const long long decodes = SharedImageDecodeCount();
+    ASSERT_NE(OpenPictures(4), nullptr);
+    EXPECT_EQ(SharedImageFileReadCount() - reads, 1);
+    EXPECT_EQ(SharedImageDecodeCount() - decodes, 1);
+    ExpectOneCopy(Images(4), kRed);
+
+    // Changed: read and decoded again, once, while the old picture is held.
+    WritePicture("skins/pic.png", kGreen);
+    ASSERT_TRUE(WaitUntilStamped("skins/pic.png"));
+    CDlgBase* first = m_dialog;
+    ASSERT_NE(OpenPictures(4), nullptr);
+    EXPECT_EQ(SharedImageFileReadCount() - reads, 2);
+    EXPECT_EQ(SharedImageDecodeCount() - decodes, 2);
+    ExpectOneCopy(Images(4), kGreen);
+    DuiSystem::RemoveDuiDialog(first);
+    Display().RunUntilIdle();
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// Reading a whole file that outside text names (a layout, a reply, a
+// settings file): only a regular file is read, and only up to a bound, so a
+// device, a FIFO, a folder or a huge file can neither block nor exhaust the
+// program. The open does not wait for a FIFO's writer; the type and size are
+// taken from the opened descriptor, so a file swapped after a check is
+// still the one judged.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/string/String.h"
+
+namespace platform {
+
+// The bound of files read whole: images, layouts, rich-edit and animation
+// files, JSON state, cached replies, ini files.
+inline constexpr std::size_t kMaxReadFileBytes = std::size_t{64} << 20;
+
+enum class FileReadResult {
+    Read,        // the bytes were read
+    Missing,     // no such file
+    NotRegular,  // a folder, a device, a FIFO or a socket
+    TooLarge,    // larger than the bound
+    Failed,      // opening or reading failed otherwise (errno tells)
+};
+
+// What tells one version of a file from another without reading it: the
+// file (device and inode), its size and its last change.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    mode_t mode = 0;  // type and permissions
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The whole file at the (already resolved) POSIX path when it is a regular
+// file of at most maxBytes; bytes is empty on anything but Read. identity,
+// when given, receives the opened file's identity.
+FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes,
+                               std::vector<std::uint8_t>& bytes, FileIdentity* identity = nullptr);
+FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                               FileIdentity* identity = nullptr);
+// The same for a Windows path (resolved as every file call does).
+FileReadResult ReadBoundedFile(const CString& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                               FileIdentity* identity = nullptr);
+
+// The identity of the file at the path without opening it: Read when it is
+// a regular file within the bound, else why not.
+FileReadResult StatBoundedFile(const std::string& path, std::size_t maxBytes, FileIdentity& identity);
+
+// Why a read failed, as a log line's reason ("not a regular file", ...).
+const wchar_t* FileReadFailureText(FileReadResult result);
+
+}  // namespace platform
