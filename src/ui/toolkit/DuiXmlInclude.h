@@ -37,11 +37,12 @@ public:
     // multiply reach it.
     static constexpr int kMaxElements = 1 << 18;
     static constexpr int kMaxFiles = 256;
-    // The heaviest and the slowest controls at this many stay within about
-    // a second and a few hundred megabytes; shipped layouts make a few
+    // The slowest controls (those hosting a window of their own, whose cost
+    // grows with how many there are) take about a second at this many, the
+    // heaviest (a calendar's day cells) far less; shipped layouts make a few
     // hundred. Elements that are not controls (grid rows and cells, tree
     // nodes, menu rows) do not count here.
-    static constexpr int kMaxControls = 1 << 13;
+    static constexpr int kMaxControls = 1 << 12;
 
     CDuiXmlLoad();
     ~CDuiXmlLoad();
