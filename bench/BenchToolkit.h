@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlInclude.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
 
 namespace benchtoolkit {
 
@@ -80,6 +83,10 @@ private:
     platform::ManualClock m_clock;
     platform::HeadlessDisplay* m_display = nullptr;
     bool m_applicationControls = false;
+    // The shapes measure long lists, many of them lists of controls: the
+    // control bound of a load is lifted for the run (controls_at_bound puts
+    // it back for its own loads).
+    CDuiXmlElementBoundForTesting m_bounds{CDuiXmlLoad::kMaxElements, std::numeric_limits<int>::max()};
 };
 
 inline Toolkit& Ui() {

@@ -59,6 +59,15 @@
 //   images_one_picture  a dialog layout of n <img> controls naming one
 //                      1,024 x 1,024 PNG; also the heap the open dialog
 //                      holds (heap_n_mb, heap_4n_mb)
+//   controls_at_bound  a tab control layout of n <tab> elements (a panel with
+//                      two scroll bars each), 4n of them about the load's
+//                      control bound, with that bound in force; also the
+//                      heap (heap_n_mb, heap_4n_mb). --load_tag=TAG loads n
+//                      <TAG> elements in the body instead, e.g. with
+//                      --load_n=controls_at_bound:1024 to see a load of the
+//                      heaviest controls cut at the bound
+// Every other shape runs with the control bound lifted, so that it measures
+// its lists whatever controls they make.
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
 // (DuiSystem::CreateDuiDialog) on the headless display; the time counts the
 // load only: building the layout text before and closing the dialog after
@@ -72,6 +81,7 @@
 //   --load_n=SHAPE:N,...      the n of named shapes
 //   --load_reps=R             loads per size, taken in turn with the other
 //                             size; the fastest counts (default 3)
+//   --load_tag=TAG            the elements of controls_at_bound
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
 #include <benchmark/benchmark.h>
@@ -89,6 +99,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +122,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
 
 namespace {
 
@@ -128,6 +140,7 @@ struct Options {
     double scale = 1.0;
     int reps = 3;
     std::map<std::string, int> sizes;  // per shape
+    std::string tag = "tab";           // controls_at_bound's elements
 };
 
 Options& Settings() {
@@ -156,6 +169,8 @@ bool ReadOptions(int& argc, char** argv) {
                 std::fprintf(stderr, "LoadBench: --load_scale wants a number above 0\n");
                 return false;
             }
+        } else if (TakeOption(argv[i], "--load_tag=", value)) {
+            options.tag = value;
         } else if (TakeOption(argv[i], "--load_reps=", value)) {
             options.reps = std::max(1, std::atoi(value.c_str()));
         } else if (TakeOption(argv[i], "--load_n=", value)) {
@@ -752,6 +767,39 @@ double StatePanel(int n) {
     return StateRoundTrip(body + L"</div>");
 }
 
+// 4n tabs (a panel and two scroll bars with their arrows: seven controls
+// each) make about the control bound.
+constexpr int kControlsAtBoundN = 146;
+
+// The load of n elements at the control bound; for tabs (the default) in a
+// tab control.
+double ControlsAtBound(int n) {
+    const std::string& tag = Settings().tag;
+    Ui().RegisterApplicationControls();
+    std::wstring body;
+    const std::wstring element = platform::FromUtf8(tag);
+    for (int i = 0; i < n; ++i) {
+        body += L"<" + element + L" name=\"c" + Number(i) + L"\" pos=\"0,0,20,20\" title=\"C" + Number(i) +
+                L"\"/>";
+    }
+    if (tag == "tab") {
+        body = L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\">" + body +
+               L"</tabctrl>";
+    }
+    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControls};
+    const double heapBefore = HeapBytes();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    const double seconds = Seconds(start);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    const double heapMb = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    CloseDialog(dialog);
+    ExtraCounters()[n == SizeOf("controls_at_bound", kControlsAtBoundN) ? "heap_n_mb" : "heap_4n_mb"] = heapMb;
+    return seconds;
+}
+
 struct Shape {
     const char* name;
     int n;  // standard size
@@ -793,6 +841,7 @@ const std::vector<Shape>& Shapes() {
         {"tabs_tabxml_content", 2500, TabsTabXmlContent},
         {"tabs_repeated_names", 20000, TabsRepeatedNames},
         {"images_one_picture", 16, ImagesOnePicture},
+        {"controls_at_bound", kControlsAtBoundN, ControlsAtBound},
     };
     return shapes;
 }

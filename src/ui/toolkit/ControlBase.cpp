@@ -12,6 +12,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void CControlBase::ResetControlCounter(int value) {
 thread_local CControlBase::RemovingParent CControlBase::t_removingParent;
 
 CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd) {
+    CDuiXmlLoad::ChargeControl();
     m_uID = NextControlId();
     m_pParent = parent;
     m_pPositionOwner = this;
@@ -73,6 +75,7 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd) {
 CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int top, int right, int bottom,
                            BOOL visible, BOOL disabled, BOOL response)
     : m_hWnd(hWnd), m_bIsVisible(visible), m_bIsDisable(disabled), m_bRresponse(response) {
+    CDuiXmlLoad::ChargeControl();
     m_uID = static_cast<int>(id);
     m_pParent = parent;
     m_pPositionOwner = this;

@@ -18,11 +18,14 @@ struct XmlLoadCount {
     int alive = 0;  // CDuiXmlLoad objects alive; the outermost is the load
     int elements = 0;
     int files = 0;
+    int controls = 0;
     bool elementsLeftOut = false;
     bool filesLeftOut = false;
+    bool controlsLeftOut = false;
 };
 thread_local XmlLoadCount t_xmlLoad;
 thread_local int t_elementBound = CDuiXmlLoad::kMaxElements;
+thread_local int t_controlBound = CDuiXmlLoad::kMaxControls;
 
 // One more of what a bound of the load counts, while the bound allows;
 // past it false, the first time with the line (the name and the bound).
@@ -70,9 +73,25 @@ CDuiXmlLoad::~CDuiXmlLoad() {
 }
 
 bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
+    if (t_xmlLoad.controls >= t_controlBound) {
+        if (!t_xmlLoad.controlsLeftOut) {
+            t_xmlLoad.controlsLeftOut = true;
+            DuiSystem::LogEvent(DuiLogger::LevelError,
+                                L"Layout element %s and the elements after it are left out: one load makes at "
+                                L"most %d controls",
+                                name, t_controlBound);
+        }
+        return false;
+    }
     return TakeOne(t_xmlLoad.elements, t_xmlLoad.elementsLeftOut, t_elementBound, name,
                    L"Layout element %s and the elements after it are left out: one load reads at most %d "
                    L"elements");
+}
+
+void CDuiXmlLoad::ChargeControl() {
+    if (t_xmlLoad.alive > 0) {
+        ++t_xmlLoad.controls;
+    }
 }
 
 bool CDuiXmlLoad::TakeFile(const CString& name) {
@@ -80,12 +99,15 @@ bool CDuiXmlLoad::TakeFile(const CString& name) {
                    L"Layout %s and the files after it are left out: one load includes at most %d files");
 }
 
-CDuiXmlElementBoundForTesting::CDuiXmlElementBoundForTesting(int bound) : m_nPrevious(t_elementBound) {
+CDuiXmlElementBoundForTesting::CDuiXmlElementBoundForTesting(int bound, int controlBound)
+    : m_nPrevious(t_elementBound), m_nPreviousControls(t_controlBound) {
     t_elementBound = bound;
+    t_controlBound = controlBound;
 }
 
 CDuiXmlElementBoundForTesting::~CDuiXmlElementBoundForTesting() {
     t_elementBound = m_nPrevious;
+    t_controlBound = m_nPreviousControls;
 }
 
 CDuiXmlInclude::CDuiXmlInclude(const CString& name) {

@@ -8,6 +8,11 @@
 // over layout children, across the files it includes, and includes at most
 // kMaxFiles files: the element or file that passes a bound is left out with
 // everything after it, and one line for each bound is logged for the load.
+// Some elements build many controls inside themselves (a calendar, a tab's
+// panel and its scroll bars), so that the element bound alone would let one
+// load cost seconds and gigabytes: every control made while a load is alive
+// counts towards it too, and once kMaxControls are made the elements after
+// them are left out the same way.
 //
 // A file that names itself, directly or through others, would load into
 // itself without end. Each included file holds a CDuiXmlInclude while it
@@ -33,6 +38,12 @@ public:
     // multiply reach it.
     static constexpr int kMaxElements = 1 << 18;
     static constexpr int kMaxFiles = 256;
+    // The slowest controls (those hosting a window of their own, whose cost
+    // grows with how many there are) take about a second at this many, the
+    // heaviest (a calendar's day cells) far less; shipped layouts make a few
+    // hundred. Elements that are not controls (grid rows and cells, tree
+    // nodes, menu rows) do not count here.
+    static constexpr int kMaxControls = 1 << 12;
 
     CDuiXmlLoad();
     ~CDuiXmlLoad();
@@ -41,7 +52,12 @@ public:
 
     // Counts one element of the load (its name, for the log); false, and the
     // element left out, past kMaxElements. Needs a load alive.
+    // Also false once the load has made kMaxControls controls.
     static bool TakeElement(LPCWSTR name);
+    // Counts one control made while a load is alive (none counts otherwise).
+    // Never refuses: the control is already being made; TakeElement refuses
+    // the elements after it.
+    static void ChargeControl();
     // Counts one file the load includes; false, and the file left out, past
     // kMaxFiles. Needs a load alive.
     static bool TakeFile(const CString& name);

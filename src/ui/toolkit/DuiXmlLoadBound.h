@@ -1,16 +1,21 @@
 #pragma once
-// Tests: a smaller element bound for the layout loads on this thread, so
-// that a test reaches the bound of one load (CDuiXmlLoad) without a quarter
-// of a million elements.
+// Tests and benchmarks: other element and control bounds for the layout
+// loads on this thread, so that a test reaches the bounds of one load
+// (CDuiXmlLoad) without a quarter of a million elements, and a benchmark
+// measures loads past them.
+
+#include "ui/toolkit/DuiXmlInclude.h"
 
 class CDuiXmlElementBoundForTesting {
 public:
-    // Loads read at most `bound` elements while this lives.
-    explicit CDuiXmlElementBoundForTesting(int bound);
+    // Loads read at most `bound` elements and make at most `controlBound`
+    // controls while this lives.
+    explicit CDuiXmlElementBoundForTesting(int bound, int controlBound = CDuiXmlLoad::kMaxControls);
     ~CDuiXmlElementBoundForTesting();
     CDuiXmlElementBoundForTesting(const CDuiXmlElementBoundForTesting&) = delete;
     CDuiXmlElementBoundForTesting& operator=(const CDuiXmlElementBoundForTesting&) = delete;
 
 private:
     int m_nPrevious;
+    int m_nPreviousControls;
 };

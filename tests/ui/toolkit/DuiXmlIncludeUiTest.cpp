@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlInclude.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
 #include "ui/widgets/SliderCyclePanel.h"
 #include "ui/widgets/SliderPane.h"
 
@@ -250,7 +252,8 @@ TEST_F(DuiXmlIncludeUiTest, AFanOutOfIncludesStopsAtTheFileBoundOfTheLoadWithOne
 TEST_F(DuiXmlIncludeUiTest, ALoadReadsElementsUpToTheElementBoundWithOneLogLine) {
     // 128 panels each loading a file of a 128th of the bound and 100 more
     // controls: 12,800 elements past the bound from 128 files. Every element
-    // is a control "e".
+    // is a control "e", so that the control bound is lifted here.
+    const CDuiXmlElementBoundForTesting controls{CDuiXmlLoad::kMaxElements, std::numeric_limits<int>::max()};
     constexpr int kIncluders = 128;
     constexpr int kPerFile = CDuiXmlLoad::kMaxElements / kIncluders + 100;
     WriteChain(2, [](const std::string& next) {

@@ -1,0 +1,143 @@
+// The controls one layout load makes count towards a bound of the load,
+// the controls a composite makes inside itself too: once the bound is
+// reached, the elements after it are left out with one log line. Elements
+// that are not controls (grid rows and cells) do not count, nor do the
+// controls an owner makes while no load is alive. The tests take a bound of
+// 40 controls.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ContainerDialogTest.h"
+#include "ui/containers/DuiGridCtrl.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
+#include "platform/string/Encoding.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+std::wstring Repeat(int count, const std::wstring& text) {
+    std::wstring all;
+    for (int i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// Every control in the tree below the dialog's body, at any depth.
+int ControlsBelow(const std::vector<CControlBase*>& top) {
+    int count = 0;
+    std::vector<CControlBase*> pending(top.begin(), top.end());
+    while (!pending.empty()) {
+        CControlBase* control = pending.back();
+        pending.pop_back();
+        ++count;
+        pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
+    }
+    return count;
+}
+
+class DuiControlLoadBoundUiTest : public testsupport::ContainerDialogTest {
+protected:
+    void SetUp() override {
+        ContainerDialogTest::SetUp();
+        WriteIndex(kLogFileEntry);
+    }
+    bool OpenBody(const std::wstring& body) {
+        return OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>" + body + L"</body></dlg>") != nullptr;
+    }
+    void Close() {
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+    int BoundLines() const {
+        return CountInLog("one load makes at most " + std::to_string(kBound) + " controls");
+    }
+    int BodyControls() const { return ControlsBelow(m_dialog->GetBodyControls()); }
+
+    static constexpr int kBound = 40;
+    const CDuiXmlElementBoundForTesting m_bound{CDuiXmlLoad::kMaxElements, kBound};
+};
+
+TEST_F(DuiControlLoadBoundUiTest, ControlsPastTheBoundAreLeftOutWithOneLogLine) {
+    struct Case {
+        const char* what;
+        std::wstring body;
+        const wchar_t* probe;
+        int probes;    // controls named `probe` the load keeps
+        int controls;  // every control kept below the body
+    };
+    const std::vector<Case> cases = {
+        // Plain controls: exactly the bound.
+        {"buttons", Repeat(100, L"<button name=\"b\" pos=\"0,0,10,10\"/>"), L"b", 40, 40},
+        // A panel with its two scroll bars makes seven controls: the sixth
+        // panel crosses the bound and is whole, the next one is left out.
+        {"panels", Repeat(30, L"<div name=\"p\" pos=\"0,0,10,10\"/>"), L"p", 6, 42},
+        // A calendar makes its 31 day cells (224 controls in all): it is
+        // whole, and what follows it is left out.
+        {"calendars",
+         L"<dates name=\"d\" pos=\"0,0,300,300\"/><button name=\"after\" pos=\"0,0,10,10\"/>"
+         L"<dates name=\"d\" pos=\"0,0,300,300\"/>",
+         L"date.31", 1, 224},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = BoundLines();
+        ASSERT_TRUE(OpenBody(c.body));
+        EXPECT_EQ(CountNamed(c.probe), c.probes);
+        EXPECT_EQ(BodyControls(), c.controls);
+        EXPECT_EQ(CountNamed(L"after"), 0);
+        EXPECT_EQ(BoundLines(), before + 1);
+        Close();
+    }
+}
+
+TEST_F(DuiControlLoadBoundUiTest, GridRowsAndCellsAreNotControls) {
+    // 600 rows of two cells, far more elements than the bound, between 20
+    // buttons and 100 more: the grid is whole, the buttons after it take
+    // what the bound leaves.
+    ASSERT_TRUE(OpenBody(Repeat(20, L"<button name=\"b\" pos=\"0,0,10,10\"/>") +
+                         L"<gridctrl name=\"g\" pos=\"0,0,-0,-0\" row-height=\"20\"><column width=\"100\"/>" +
+                         Repeat(600, L"<row><item title=\"t\"/><item title=\"u\"/></row>") + L"</gridctrl>" +
+                         Repeat(100, L"<button name=\"b2\" pos=\"0,0,10,10\"/>")));
+    auto* grid = FindAs<CDuiGridCtrl>(L"g");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetRowCount(), 600);
+    const GridItemInfo* last = grid->GetSubItem(599, 0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->title, L"t");
+    // The grid makes seven controls (itself and its scroll bars).
+    EXPECT_EQ(CountNamed(L"b2"), kBound - 20 - 7);
+    EXPECT_EQ(BodyControls(), kBound);
+    EXPECT_EQ(BoundLines(), 1);
+}
+
+TEST_F(DuiControlLoadBoundUiTest, ControlsAnOwnerMakesOutsideALoadAreNotCounted) {
+    // The owner fills a panel with more than the bound in its own calls, then
+    // a layout loads into another panel: all of that layout is made.
+    WriteFile("xml/later.xml", "<?xml version=\"1.0\"?><div>" +
+                                   platform::ToUtf8(Repeat(30, L"<button name=\"later\" pos=\"0,0,10,10\"/>")) +
+                                   "</div>");
+    WriteIndex(std::string(kLogFileEntry) + "<res type=\"xml\" name=\"later\" file=\"xml\\later.xml\"/>\n");
+    ASSERT_TRUE(OpenBody(L"<div name=\"own\" pos=\"0,0,-0,-0\"/><div name=\"host\" pos=\"0,0,-0,-0\"/>"));
+    auto* own = FindAs<CDuiPanel>(L"own");
+    auto* host = FindAs<CDuiPanel>(L"host");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(host, nullptr);
+    for (int i = 0; i < 2 * kBound; ++i) {
+        CControlBase* button = DuiSystem::CreateControlByName(L"button", own->GetHWND(), own);
+        ASSERT_NE(button, nullptr);
+        button->SetAttribute(L"name", L"mine", TRUE);
+        own->AddControl(button);
+    }
+    ASSERT_TRUE(host->LoadXmlFile(L"later"));
+    EXPECT_EQ(CountNamed(L"mine"), 2 * kBound);
+    EXPECT_EQ(CountNamed(L"later"), 30);
+    EXPECT_EQ(BoundLines(), 0);
+}
+
+}  // namespace
