@@ -4,6 +4,7 @@
 // toolkit object for the whole run, and the dialogs the shapes are loaded
 // into, timed in the loading thread's CPU time.
 
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdlib>
@@ -32,6 +33,12 @@ inline double ThreadSeconds() {
     timespec spent{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
     return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
+// Bytes of the heap in use, mapped blocks included (large pictures live there).
+inline double HeapBytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
 }
 
 // A scratch program folder with an empty resource index, the headless

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "BenchToolkit.h"
 #include "core/system/AppFolder.h"
 #include "platform/base/Clock.h"
 #include "platform/display/Display.h"
@@ -39,52 +40,14 @@ namespace {
 constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 300;
 
-double DrawThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+using benchtoolkit::HeapBytes;
+using benchtoolkit::ThreadSeconds;
+using benchtoolkit::Ui;
 
-// Bytes of the heap in use, mapped blocks included (large bitmaps live there).
-double DrawHeapBytes() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
-}
-
-// A scratch program folder and the headless display, for the whole run.
-class DrawToolkit {
-public:
-    DrawToolkit() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-drawbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        m_folder = pattern;
-        std::filesystem::create_directories(m_folder / "xml");
-        std::filesystem::create_directories(m_folder / "Log");
-        std::ofstream(m_folder / "xml" / "resource.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>";
-        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
-        auto display = std::make_unique<platform::HeadlessDisplay>();
-        m_display = display.get();
-        platform::InstallDisplay(std::move(display));
-        m_display->SetScreen(1920, 1080, 96);
-        m_display->UseClock(&m_clock, false);
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        WriteStrip();
-    }
-    ~DrawToolkit() {
-        DuiSystem::ClearDialogsAndHandlers();
-        DuiSystem::Release();
-        SetAppFolderForTesting(CString());
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-    platform::HeadlessDisplay& Display() { return *m_display; }
-    std::wstring StripPath() const { return platform::FromUtf8((m_folder / "strip.png").string()); }
-
-private:
-    // A four-frame strip for the buttons: 4 x 20 by 10.
-    void WriteStrip() {
+// A four-frame strip for the buttons, 4 x 20 by 10, in the program folder.
+std::wstring StripPath() {
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path file = Ui().Folder() / "strip.png";
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 10);
         cairo_t* cr = cairo_create(surface);
         const double colours[4][3] = {{1, 0, 0}, {0, 0.6, 0}, {0, 0, 1}, {0.5, 0.5, 0.5}};
@@ -94,18 +57,11 @@ private:
             cairo_fill(cr);
         }
         cairo_destroy(cr);
-        cairo_surface_write_to_png(surface, (m_folder / "strip.png").string().c_str());
+        cairo_surface_write_to_png(surface, file.string().c_str());
         cairo_surface_destroy(surface);
-    }
-
-    std::filesystem::path m_folder;
-    platform::ManualClock m_clock;
-    platform::HeadlessDisplay* m_display = nullptr;
-};
-
-DrawToolkit& DrawUi() {
-    static DrawToolkit toolkit;
-    return toolkit;
+        return file;
+    }();
+    return platform::FromUtf8(path.string());
 }
 
 struct PaintCost {
@@ -120,7 +76,7 @@ PaintCost PaintDialog(const std::wstring& body) {
     const std::wstring layout = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"draw_bench\" width=\"" +
                                 std::to_wstring(kClientWidth) + L"\" height=\"" + std::to_wstring(kClientHeight) +
                                 L"\"><body>" + body + L"</body></dlg>";
-    const double heapBefore = DrawHeapBytes();
+    const double heapBefore = HeapBytes();
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
     if (dialog == nullptr) {
         return {};
@@ -136,14 +92,14 @@ PaintCost PaintDialog(const std::wstring& body) {
         CBitmap* previous = memory.SelectObject(&bitmap);
         const CRect client(0, 0, kClientWidth, kClientHeight);
         memory.FillSolidRect(&client, RGB(255, 255, 255));
-        const double start = DrawThreadSeconds();
+        const double start = ThreadSeconds();
         dialog->DrawControl(memory, client);
-        cost.seconds = DrawThreadSeconds() - start;
+        cost.seconds = ThreadSeconds() - start;
         memory.SelectObject(previous);
     }
-    cost.heapMb = (DrawHeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    cost.heapMb = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
     DuiSystem::RemoveDuiDialog(dialog);
-    DrawUi().Display().RunUntilIdle();
+    Ui().Display().RunUntilIdle();
     return cost;
 }
 
@@ -151,7 +107,7 @@ std::wstring FadingButtons(int n) {
     std::wstring body;
     for (int i = 0; i < n; ++i) {
         body += L"<button name=\"b" + std::to_wstring(i) + L"\" animate=\"1\" maxindex=\"255\" image=\"" +
-                DrawUi().StripPath() + L"\" title=\"Fade\" pos=\"0,0,256,256\"/>";
+                StripPath() + L"\" title=\"Fade\" pos=\"0,0,256,256\"/>";
     }
     return body;
 }
@@ -182,7 +138,7 @@ struct DrawShape {
 };
 
 void RunDrawShape(benchmark::State& state, const DrawShape& shape) {
-    DrawUi();
+    Ui();
     PaintCost atN;
     PaintCost at4N;
     for (auto _ : state) {

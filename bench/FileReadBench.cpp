@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "BenchToolkit.h"
 #include "core/system/AppFolder.h"
 #include "platform/base/Clock.h"
 #include "platform/display/Display.h"
@@ -41,73 +42,11 @@ namespace {
 
 int g_reps = 3;
 
-double ThreadSeconds() {
-    timespec spent{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
-    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
-}
-
-double HeapBytes() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
-}
-
-// A scratch program folder with an empty resource index and the headless
-// display on a clock that stands still, for the whole run.
-class Toolkit {
-public:
-    Toolkit() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumora-filereadbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        m_folder = pattern;
-        std::filesystem::create_directories(m_folder / "xml");
-        std::ofstream(m_folder / "xml" / "resource.xml")
-            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>";
-        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
-        auto display = std::make_unique<platform::HeadlessDisplay>();
-        m_display = display.get();
-        platform::InstallDisplay(std::move(display));
-        m_display->SetScreen(1920, 1080, 96);
-        m_display->UseClock(&m_clock, false);
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        DuiRegisterApplicationControls();
-    }
-    ~Toolkit() {
-        DuiSystem::ClearDialogsAndHandlers();
-        DuiSystem::Release();
-        SetAppFolderForTesting(CString());
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-    platform::HeadlessDisplay& Display() { return *m_display; }
-    const std::filesystem::path& Folder() const { return m_folder; }
-
-private:
-    std::filesystem::path m_folder;
-    platform::ManualClock m_clock;
-    platform::HeadlessDisplay* m_display = nullptr;
-};
-
-Toolkit& Ui() {
-    static Toolkit toolkit;
-    return toolkit;
-}
-
-CDlgBase* OpenDialog(const std::wstring& body) {
-    const std::wstring layout =
-        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"file_bench\" width=\"800\" "
-        L"height=\"600\"><body>" +
-        body + L"</body></dlg>";
-    return DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
-}
-
-void CloseDialog(CDlgBase* dialog) {
-    DuiSystem::RemoveDuiDialog(dialog);
-    Ui().Display().RunUntilIdle();
-}
+using benchtoolkit::CloseDialog;
+using benchtoolkit::HeapBytes;
+using benchtoolkit::OpenDialog;
+using benchtoolkit::ThreadSeconds;
+using benchtoolkit::Ui;
 
 void PutBigEndian(std::string& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -248,7 +187,7 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     argv[argc] = nullptr;
-    Ui();
+    Ui().RegisterApplicationControls();
     for (const auto& [name, run] :
          {std::pair<const char*, void (*)(benchmark::State&)>{"images_one_large_file", ImagesOneLargeFile},
           {"file_data_over_bound", FileDataOverBound}}) {

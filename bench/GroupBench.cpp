@@ -15,24 +15,16 @@
 // counts. --group_n=N sets n for every shape (default 1000).
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "BenchMain.h"
-#include "core/system/AppFolder.h"
-#include "platform/base/Clock.h"
-#include "platform/display/Display.h"
-#include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/string/Encoding.h"
+#include "BenchToolkit.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/containers/MenuItem.h"
 #include "ui/controls/DuiRadioButton.h"
@@ -43,66 +35,10 @@ namespace {
 
 int g_groupN = 1000;
 
-double CpuSeconds() {
-    timespec spent{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
-    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
-}
-
-// A scratch program folder with an empty resource index, the headless
-// display on a clock that stands still and one toolkit object.
-class GroupToolkit {
-public:
-    GroupToolkit() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-groupbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        m_folder = pattern;
-        std::filesystem::create_directories(m_folder / "xml");
-        std::filesystem::create_directories(m_folder / "Log");
-        std::ofstream(m_folder / "xml" / "resource.xml")
-            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>";
-        SetAppFolderForTesting(CString(platform::FromUtf8(m_folder.string()).c_str()));
-        auto display = std::make_unique<platform::HeadlessDisplay>();
-        m_display = display.get();
-        platform::InstallDisplay(std::move(display));
-        m_display->SetScreen(1920, 1080, 96);
-        m_display->UseClock(&m_clock, false);
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-    }
-    ~GroupToolkit() {
-        DuiSystem::ClearDialogsAndHandlers();
-        DuiSystem::Release();
-        SetAppFolderForTesting(CString());
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
-    platform::HeadlessDisplay& Display() { return *m_display; }
-
-private:
-    std::filesystem::path m_folder;
-    platform::ManualClock m_clock;
-    platform::HeadlessDisplay* m_display = nullptr;
-};
-
-GroupToolkit& Toolkit() {
-    static GroupToolkit toolkit;
-    return toolkit;
-}
-
-CDlgBase* MakeDialog(const std::wstring& body) {
-    const std::wstring layout =
-        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"group_bench\" width=\"800\" "
-        L"height=\"600\"><body>" +
-        body + L"</body></dlg>";
-    return DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
-}
-
-void EndDialog(CDlgBase* dialog) {
-    DuiSystem::RemoveDuiDialog(dialog);
-    Toolkit().Display().RunUntilIdle();
-}
+using benchtoolkit::CloseDialog;
+using benchtoolkit::OpenDialog;
+using benchtoolkit::ThreadSeconds;
+using benchtoolkit::Ui;
 
 std::wstring CheckedRadios(int n) {
     std::wstring radios;
@@ -119,18 +55,18 @@ std::wstring InDiv(const std::wstring& content, bool div) {
 
 double RadiosLoad(int n, bool div) {
     const std::wstring body = InDiv(CheckedRadios(n), div);
-    const double start = CpuSeconds();
-    CDlgBase* dialog = MakeDialog(body);
-    const double seconds = CpuSeconds() - start;
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    const double seconds = ThreadSeconds() - start;
     if (dialog == nullptr) {
         return -1.0;
     }
-    EndDialog(dialog);
+    CloseDialog(dialog);
     return seconds;
 }
 
 double RadiosClick(int n, bool div) {
-    CDlgBase* dialog = MakeDialog(InDiv(CheckedRadios(n), div));
+    CDlgBase* dialog = OpenDialog(InDiv(CheckedRadios(n), div));
     auto* radio = dialog != nullptr
                       ? dynamic_cast<CDuiRadioButton*>(DuiSystem::FindControlByName(dialog, L"r0"))
                       : nullptr;
@@ -138,12 +74,12 @@ double RadiosClick(int n, bool div) {
         return -1.0;
     }
     const CPoint inside(radio->GetRect().left + 5, radio->GetRect().top + 5);
-    const double start = CpuSeconds();
+    const double start = ThreadSeconds();
     radio->OnControlLButtonDown(0, inside);
     radio->OnControlLButtonUp(0, inside);
-    const double seconds = CpuSeconds() - start;
+    const double seconds = ThreadSeconds() - start;
     const bool checked = radio->GetCheck();
-    EndDialog(dialog);
+    CloseDialog(dialog);
     return checked ? seconds : -1.0;
 }
 
@@ -160,23 +96,23 @@ double LoadCheckedMenu(CDuiMenu& menu, CDlgBase* owner, int n) {
          L"</menu>")
             .c_str());
     menu.SetAutoClose(FALSE);
-    const double start = CpuSeconds();
+    const double start = ThreadSeconds();
     const BOOL loaded = menu.LoadXmlContent(content, owner, 100, 100, 1044);
-    const double seconds = CpuSeconds() - start;
+    const double seconds = ThreadSeconds() - start;
     return loaded ? seconds : -1.0;
 }
 
 double MenuItemsLoad(int n) {
-    CDlgBase* owner = MakeDialog(std::wstring());
+    CDlgBase* owner = OpenDialog(std::wstring());
     auto* menu = new CDuiMenu(L"", 14, 0);
     const double seconds = LoadCheckedMenu(*menu, owner, n);
     delete menu;
-    EndDialog(owner);
+    CloseDialog(owner);
     return seconds;
 }
 
 double MenuItemsCheck(int n) {
-    CDlgBase* owner = MakeDialog(std::wstring());
+    CDlgBase* owner = OpenDialog(std::wstring());
     auto* menu = new CDuiMenu(L"", 14, 0);
     double seconds = LoadCheckedMenu(*menu, owner, n);
     CMenuItem* first = nullptr;
@@ -187,22 +123,22 @@ double MenuItemsCheck(int n) {
         }
     }
     if (seconds >= 0.0 && first != nullptr && !first->GetCheck()) {
-        const double start = CpuSeconds();
+        const double start = ThreadSeconds();
         first->SetCheck(TRUE);
-        seconds = CpuSeconds() - start;
+        seconds = ThreadSeconds() - start;
     } else {
         seconds = -1.0;
     }
     delete menu;
-    EndDialog(owner);
+    CloseDialog(owner);
     return seconds;
 }
 
 double BracketsParse(int n) {
     CString text((std::wstring(static_cast<std::size_t>(n), L'[') + L"x]").c_str());
-    const double start = CpuSeconds();
+    const double start = ThreadSeconds();
     DuiSystem::Instance()->ParseDuiString(text);
-    return CpuSeconds() - start;
+    return ThreadSeconds() - start;
 }
 
 struct GroupShape {
@@ -221,7 +157,7 @@ const GroupShape kShapes[] = {
 };
 
 void RunGroupShape(benchmark::State& state, const GroupShape& shape) {
-    Toolkit();
+    Ui();
     const int n = g_groupN;
     double atN = -1.0;
     double at4N = -1.0;

@@ -127,6 +127,7 @@
 namespace {
 
 using benchtoolkit::CloseDialog;
+using benchtoolkit::HeapBytes;
 using benchtoolkit::Names;
 using benchtoolkit::Number;
 using benchtoolkit::OpenDialog;
@@ -710,11 +711,6 @@ std::map<std::string, double>& ExtraCounters() {
     return counters;
 }
 
-// Bytes of the heap in use, mapped blocks included (large pictures live there).
-double HeapBytes() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
-}
 
 // picture.png in the program folder: 1,024 x 1,024 of a pattern that does
 // not compress to nothing.
