@@ -732,15 +732,9 @@ bool WriteSharedPicture() {
     return written;
 }
 
-double ImagesOnePicture(int n) {
-    static const bool written = WriteSharedPicture();
-    if (!written) {
-        return -1.0;
-    }
-    std::wstring body;
-    for (int i = 0; i < n; ++i) {
-        body += L"<img name=\"p" + Number(i) + L"\" pos=\"0,0,100,100\" image=\"picture.png\"/>";
-    }
+// The seconds a dialog of the body takes to load, and the heap the open
+// dialog holds as the shape's heap_n_mb or heap_4n_mb counter.
+double LoadWeighed(const std::wstring& body, bool atN) {
     const double heapBefore = HeapBytes();
     const double start = ThreadSeconds();
     CDlgBase* dialog = OpenDialog(body);
@@ -750,9 +744,20 @@ double ImagesOnePicture(int n) {
     }
     const double heapMb = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
     CloseDialog(dialog);
-    const int standard = SizeOf("images_one_picture", 16);
-    ExtraCounters()[n == standard ? "heap_n_mb" : "heap_4n_mb"] = heapMb;
+    ExtraCounters()[atN ? "heap_n_mb" : "heap_4n_mb"] = heapMb;
     return seconds;
+}
+
+double ImagesOnePicture(int n) {
+    static const bool written = WriteSharedPicture();
+    if (!written) {
+        return -1.0;
+    }
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<img name=\"p" + Number(i) + L"\" pos=\"0,0,100,100\" image=\"picture.png\"/>";
+    }
+    return LoadWeighed(body, n == SizeOf("images_one_picture", 16));
 }
 
 double StatePanel(int n) {
@@ -783,17 +788,7 @@ double ControlsAtBound(int n) {
                L"</tabctrl>";
     }
     const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControls};
-    const double heapBefore = HeapBytes();
-    const double start = ThreadSeconds();
-    CDlgBase* dialog = OpenDialog(body);
-    const double seconds = Seconds(start);
-    if (dialog == nullptr) {
-        return -1.0;
-    }
-    const double heapMb = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
-    CloseDialog(dialog);
-    ExtraCounters()[n == SizeOf("controls_at_bound", kControlsAtBoundN) ? "heap_n_mb" : "heap_4n_mb"] = heapMb;
-    return seconds;
+    return LoadWeighed(body, n == SizeOf("controls_at_bound", kControlsAtBoundN));
 }
 
 struct Shape {

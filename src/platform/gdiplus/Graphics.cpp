@@ -818,28 +818,8 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
                             const StringFormat* format, const Brush* brush) {
     if (!text || !font || !brush || !font->Text())
         return SetStatus(InvalidParameter);
-    PlacedText placed = PlaceText(*font->Text(), TextOf(text, length), layoutRect, format);
-    // Text placed wholly beyond the surface shows nothing (a line's height of
-    // room is left for glyphs that reach out of their box).
-    const double reach = std::max<double>(placed.box.Height / std::max(placed.lines, 1), 1) + 2;
-    if (!CutToSurface(placed.box, reach))
-        return Ok;
-    std::optional<RectF> clip = layoutRect;
-    if (placed.clip && layoutRect.Width > 0 && layoutRect.Height > 0)
-        clip = CutToSurface(layoutRect, 2);
-    if (!clip)
-        return Ok;
-    cairo_t* cr = Begin(false);
-    if (!cr)
-        return SetStatus(InvalidParameter);
-    if (placed.clip) {
-        cairo_rectangle(cr, clip->X, clip->Y, clip->Width, clip->Height);
-        cairo_clip(cr);
-    }
-    brush->Apply(cr);
-    placed.layout->Show(cr, placed.x, placed.y);
-    End();
-    return Ok;
+    const PlacedText placed = PlaceText(*font->Text(), TextOf(text, length), layoutRect, format);
+    return ShowPlacedText(placed, placed.box, layoutRect, placed.x, placed.y, brush, nullptr);
 }
 
 Status Graphics::DrawStringLayout(const StringLayout* layout, const PointF& offset, const Brush* brush,
@@ -848,18 +828,23 @@ Status Graphics::DrawStringLayout(const StringLayout* layout, const PointF& offs
         return SetStatus(InvalidParameter);
     const PlacedText& placed = layout->Placed();
     const RectF box(placed.box.X + offset.X, placed.box.Y + offset.Y, placed.box.Width, placed.box.Height);
+    const RectF layoutRect(layout->m_layoutRect.X + offset.X, layout->m_layoutRect.Y + offset.Y,
+                           layout->m_layoutRect.Width, layout->m_layoutRect.Height);
+    return ShowPlacedText(placed, box, layoutRect, placed.x + offset.X, placed.y + offset.Y, brush, band);
+}
+
+Status Graphics::ShowPlacedText(const PlacedText& placed, const RectF& box, const RectF& layoutRect, double x,
+                                double y, const Brush* brush, const RectF* band) {
+    // Text placed wholly beyond the surface shows nothing (a line's height of
+    // room is left for glyphs that reach out of their box).
     const double reach = std::max<double>(placed.box.Height / std::max(placed.lines, 1), 1) + 2;
     if (!CutToSurface(box, reach))
         return Ok;
-    const RectF layoutRect(layout->m_layoutRect.X + offset.X, layout->m_layoutRect.Y + offset.Y,
-                           layout->m_layoutRect.Width, layout->m_layoutRect.Height);
     std::optional<RectF> clip = layoutRect;
     if (placed.clip && layoutRect.Width > 0 && layoutRect.Height > 0)
         clip = CutToSurface(layoutRect, 2);
     if (!clip)
         return Ok;
-    const double x = placed.x + offset.X;
-    const double y = placed.y + offset.Y;
     if (band && DrawLayoutInRows(placed, x, y, *band, placed.clip ? &*clip : nullptr, brush))
         return Ok;
     cairo_t* cr = Begin(false);

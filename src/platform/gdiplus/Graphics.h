@@ -295,6 +295,11 @@ private:
     // by whole pixels), and the caller draws it whole.
     bool DrawLayoutInRows(const PlacedText& placed, double x, double y, const RectF& band, const RectF* clip,
                           const Brush* brush);
+    // A placed text drawn at (x, y), its box and layout rectangle in world
+    // coordinates: nothing when it lies beyond the surface, inside its
+    // layout rectangle when it clips, only the band's rows when one is given.
+    Status ShowPlacedText(const PlacedText& placed, const RectF& box, const RectF& layoutRect, double x, double y,
+                          const Brush* brush, const RectF* band);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
