@@ -7,12 +7,17 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/system/AppFolder.h"
@@ -131,6 +136,33 @@ inline std::vector<CString> Names(const wchar_t* prefix, int n) {
         names.emplace_back((prefix + Number(i)).c_str());
     }
     return names;
+}
+
+// Runs a shape at n and at 4n in turn, `reps` times, so that both sizes see
+// the machine as it is at the time; the fastest run of each size counts and
+// goes to the counters n_ms, 4n_ms and ratio_4n_n (linear: about 4). A run
+// answering less than 0 failed: the benchmark is skipped and false returned.
+inline bool RunAtNAnd4N(benchmark::State& state, int n, int reps, const std::function<double(int)>& run) {
+    double atN = -1.0;
+    double at4N = -1.0;
+    for (auto _ : state) {
+        for (int rep = 0; rep < reps; ++rep) {
+            for (const auto& [size, best] : {std::pair<int, double*>{n, &atN}, {4 * n, &at4N}}) {
+                const double seconds = run(size);
+                if (seconds < 0.0) {
+                    state.SkipWithError("the shape failed");
+                    return false;
+                }
+                *best = *best < 0.0 ? seconds : std::min(*best, seconds);
+            }
+        }
+        state.SetIterationTime(atN + at4N);
+    }
+    state.counters["n"] = n;
+    state.counters["n_ms"] = atN * 1000.0;
+    state.counters["4n_ms"] = at4N * 1000.0;
+    state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
+    return true;
 }
 
 }  // namespace benchtoolkit

@@ -30,6 +30,7 @@ using benchtoolkit::CloseDialog;
 using benchtoolkit::Names;
 using benchtoolkit::Number;
 using benchtoolkit::OpenDialog;
+using benchtoolkit::RunAtNAnd4N;
 using benchtoolkit::Seconds;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
@@ -152,25 +153,7 @@ struct Shape {
 
 void RunShape(benchmark::State& state, const Shape& shape) {
     Ui();
-    double atN = -1.0;
-    double at4N = -1.0;
-    for (auto _ : state) {
-        for (int rep = 0; rep < 3; ++rep) {
-            for (const auto& [size, best] : {std::pair<int, double*>{shape.n, &atN}, {4 * shape.n, &at4N}}) {
-                const double seconds = shape.run(size);
-                if (seconds < 0.0) {
-                    state.SkipWithError("the shape failed");
-                    return;
-                }
-                *best = *best < 0.0 ? seconds : std::min(*best, seconds);
-            }
-        }
-        state.SetIterationTime(atN + at4N);
-    }
-    state.counters["n"] = shape.n;
-    state.counters["n_ms"] = atN * 1000.0;
-    state.counters["4n_ms"] = at4N * 1000.0;
-    state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
+    RunAtNAnd4N(state, shape.n, 3, shape.run);
 }
 
 const std::vector<Shape>& Shapes() {

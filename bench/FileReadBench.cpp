@@ -45,6 +45,7 @@ int g_reps = 3;
 using benchtoolkit::CloseDialog;
 using benchtoolkit::HeapBytes;
 using benchtoolkit::OpenDialog;
+using benchtoolkit::RunAtNAnd4N;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
 
@@ -136,27 +137,11 @@ std::wstring Repeat(int n, const std::function<std::wstring(int)>& control) {
 }
 
 void RunShape(benchmark::State& state, int n, const std::function<std::wstring(int)>& control) {
-    double atN = -1.0;
-    double at4N = -1.0;
     double heapMb = 0.0;
-    for (auto _ : state) {
-        for (int rep = 0; rep < g_reps; ++rep) {
-            const double first = Load(Repeat(n, control), nullptr);
-            const double second = Load(Repeat(4 * n, control), &heapMb);
-            if (first < 0.0 || second < 0.0) {
-                state.SkipWithError("the dialog was not made");
-                return;
-            }
-            atN = atN < 0.0 ? first : std::min(atN, first);
-            at4N = at4N < 0.0 ? second : std::min(at4N, second);
-        }
-        state.SetIterationTime(atN + at4N);
+    if (RunAtNAnd4N(state, n, g_reps,
+                    [&](int size) { return Load(Repeat(size, control), size == n ? nullptr : &heapMb); })) {
+        state.counters["heap_mb"] = heapMb;
     }
-    state.counters["n"] = n;
-    state.counters["n_ms"] = atN * 1000.0;
-    state.counters["4n_ms"] = at4N * 1000.0;
-    state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
-    state.counters["heap_mb"] = heapMb;
 }
 
 void ImagesOneLargeFile(benchmark::State& state) {

@@ -37,6 +37,7 @@ int g_groupN = 1000;
 
 using benchtoolkit::CloseDialog;
 using benchtoolkit::OpenDialog;
+using benchtoolkit::RunAtNAnd4N;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
 
@@ -158,26 +159,7 @@ const GroupShape kShapes[] = {
 
 void RunGroupShape(benchmark::State& state, const GroupShape& shape) {
     Ui();
-    const int n = g_groupN;
-    double atN = -1.0;
-    double at4N = -1.0;
-    for (auto _ : state) {
-        for (int rep = 0; rep < 3; ++rep) {
-            for (const auto& [size, best] : {std::pair<int, double*>{n, &atN}, {4 * n, &at4N}}) {
-                const double seconds = shape.run(size);
-                if (seconds < 0.0) {
-                    state.SkipWithError("the shape failed");
-                    return;
-                }
-                *best = *best < 0.0 ? seconds : std::min(*best, seconds);
-            }
-        }
-        state.SetIterationTime(atN + at4N);
-    }
-    state.counters["n"] = n;
-    state.counters["n_ms"] = atN * 1000.0;
-    state.counters["4n_ms"] = at4N * 1000.0;
-    state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
+    RunAtNAnd4N(state, g_groupN, 3, shape.run);
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ using benchtoolkit::HeapBytes;
 using benchtoolkit::Names;
 using benchtoolkit::Number;
 using benchtoolkit::OpenDialog;
+using benchtoolkit::RunAtNAnd4N;
 using benchtoolkit::Seconds;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
@@ -837,42 +838,12 @@ const std::vector<Shape>& Shapes() {
     return shapes;
 }
 
-// Loads at n and at 4n in turn, so that both sizes see the machine as it is
-// at the time; the fastest load of each size counts. False when a load
-// failed.
-bool FastestPair(const Shape& shape, int n, double& atN, double& at4N) {
-    atN = -1.0;
-    at4N = -1.0;
-    for (int rep = 0; rep < Settings().reps; ++rep) {
-        for (const auto& [size, best] : {std::pair<int, double*>{n, &atN}, {4 * n, &at4N}}) {
-            const double seconds = shape.load(size);
-            if (seconds < 0.0) {
-                return false;
-            }
-            *best = *best < 0.0 ? seconds : std::min(*best, seconds);
-        }
-    }
-    return true;
-}
-
 void RunShape(benchmark::State& state, const Shape& shape) {
     Ui();
-    const int n = SizeOf(shape.name, shape.n);
-    double atN = 0.0;
-    double at4N = 0.0;
-    for (auto _ : state) {
-        if (!FastestPair(shape, n, atN, at4N)) {
-            state.SkipWithError("the load failed");
-            return;
+    if (RunAtNAnd4N(state, SizeOf(shape.name, shape.n), Settings().reps, shape.load)) {
+        for (const auto& [name, value] : ExtraCounters()) {
+            state.counters[name] = value;
         }
-        state.SetIterationTime(atN + at4N);
-    }
-    state.counters["n"] = n;
-    state.counters["n_ms"] = atN * 1000.0;
-    state.counters["4n_ms"] = at4N * 1000.0;
-    state.counters["ratio_4n_n"] = atN > 0.0 ? at4N / atN : 0.0;
-    for (const auto& [name, value] : ExtraCounters()) {
-        state.counters[name] = value;
     }
     ExtraCounters().clear();
 }
