@@ -14,6 +14,7 @@ namespace {
 
 thread_local std::uint64_t t_charactersLaidOut = 0;
 thread_local std::uint64_t t_linesDrawn = 0;
+thread_local std::uint64_t t_charactersOutlined = 0;
 
 struct ThreadContext {
     PangoContext* context = nullptr;
@@ -220,6 +221,7 @@ void TextLayout::Show(cairo_t* cr, double x, double y) const {
 void TextLayout::AppendPath(cairo_t* cr, double x, double y) const {
     cairo_move_to(cr, x, y);
     pango_cairo_layout_path(cr, m_layout);
+    t_charactersOutlined += static_cast<std::uint64_t>(pango_layout_get_character_count(m_layout));
 }
 
 std::uint64_t TextCharactersLaidOut() {
@@ -228,6 +230,10 @@ std::uint64_t TextCharactersLaidOut() {
 
 std::uint64_t TextLinesDrawn() {
     return t_linesDrawn;
+}
+
+std::uint64_t TextCharactersOutlined() {
+    return t_charactersOutlined;
 }
 
 }  // namespace platform::gdi

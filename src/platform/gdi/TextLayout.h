@@ -112,6 +112,8 @@ private:
 // text handed to the renderer.
 std::uint64_t TextCharactersLaidOut();
 std::uint64_t TextLinesDrawn();
+// Characters of laid-out text turned into outline paths, per thread.
+std::uint64_t TextCharactersOutlined();
 
 // The calling thread's Pango context (fonts resolved at 96 DPI, greyscale
 // anti-aliasing).

@@ -20,9 +20,9 @@
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
-#include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/DuiXmlInclude.h"
+#include "ui/toolkit/KeptTextMeasure.h"
 
 namespace {
 
@@ -481,7 +481,7 @@ CMenuItem* CDuiMenu::MakeItem(const CString& title, UINT itemId, BOOL select) {
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     SIZE size{0, 0};
-    MeasureStringPath(size, font, &format, title);
+    MeasureStringPathKept(size, font, &format, title);
     if (size.cx > m_nWidth2 - m_nLeft - 4) {
         m_nWidth2 = size.cx + m_nLeft + 4;
     }

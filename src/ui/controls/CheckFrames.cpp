@@ -3,7 +3,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiImageDraw.h"
-#include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/KeptTextMeasure.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int he
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     SIZE text{0, 0};
-    MeasureStringPath(text, font, &format, title);
+    MeasureStringPathKept(text, font, &format, title);
     POINT offset{0, 0};
     GetAlignOffset(offset, width - cellWidth - 3, height, text.cx, text.cy,
                    static_cast<UINT>(ToHorzAlignIndex(control.GetAlign())),

@@ -1,6 +1,8 @@
 #include "ui/controls/DuiText.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <boost/regex.hpp>
@@ -51,13 +53,6 @@ std::vector<CDuiText::Segment> ParseMarkup(const CString& title) {
 
 Gdiplus::Color ArgbOf(CColor color) {
     return Gdiplus::Color(color.GetColor());
-}
-
-float MeasureTextWidth(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
-                       const Gdiplus::StringFormat& format) {
-    Gdiplus::RectF box;
-    graphics.MeasureString(text.GetString(), text.GetLength(), &font, Gdiplus::PointF(0, 0), &format, &box);
-    return box.Width;
 }
 
 }  // namespace
@@ -218,6 +213,7 @@ int CDuiText::GetTextHeight() {
     SIZE size{0, 0};
     MeasureStringInWidth(size, font, &format, width, m_strTitle);
     m_nLaidOutHeight = size.cy;
+    m_nLineHeight = static_cast<int>(std::clamp<double>(std::ceil(font.GetHeight(0.0f)), 1, 32767));
     m_heightKey = std::move(key);
     m_bHeightKnown = true;
     return m_nLaidOutHeight;
@@ -253,21 +249,36 @@ void CDuiText::DrawControl(CDC& dc, CRect) {
         // A position set from outside may lie beyond the range.
         offset = std::clamp(offset, 0, textHeight - controlHeight);
     }
-    // The picture reaches no further right or down than the target shows.
-    const CSize picture = PictureShownOn(dc, CSize(width, m_nTextHeight), offset);
-    if (!m_bUpdate || m_nDCWidth != picture.cx || m_nDCHeight != picture.cy) {
-        PrepareMemDC(dc, picture.cx, picture.cy);
-        DrawBackground(dc, drawHeight, offset);
+    // The rows of the label the target shows, and a few lines around them
+    // so that no line reaching into them is cut by the picture's edge; the
+    // picture reaches no further right or down than the target shows.
+    const CSize reach = PictureShownOn(dc, CSize(width, m_nTextHeight), offset);
+    const CRect shown = GetShownPart(dc);
+    const int copied = std::min(controlHeight, reach.cy - offset);
+    const int firstRow = std::max<int>(0, shown.top);
+    const int lastRow = std::min<int>(copied, shown.bottom);
+    if (lastRow <= firstRow) {
+        return;
+    }
+    const std::int64_t margin = 3 * std::int64_t{m_nLineHeight} + 8;
+    const int top = static_cast<int>(std::max<std::int64_t>(0, std::int64_t{offset} + firstRow - margin));
+    const int bottom =
+        static_cast<int>(std::min<std::int64_t>(reach.cy, std::int64_t{offset} + lastRow + margin));
+    if (!m_bUpdate || m_nDCWidth != reach.cx || m_nDCHeight != bottom - top || m_nPictureTop != top) {
+        PrepareMemDC(dc, reach.cx, bottom - top);
+        m_nPictureTop = top;
+        // Drawn in the label's own rows, as if the picture began at its top.
+        m_memDC.SetViewportOrg(0, -top);
+        DrawBackground(dc, drawHeight, offset, top, bottom);
         // Only the rows copied to the window below can show.
         DrawTitle(drawHeight, offset, offset + controlHeight);
+        m_memDC.SetViewportOrg(0, 0);
     }
-    const int copied = std::min(controlHeight, picture.cy - offset);
-    if (copied > 0) {
-        dc.BitBlt(m_rc.left, m_rc.top, picture.cx, copied, &m_memDC, 0, offset, SRCCOPY);
-    }
+    dc.BitBlt(m_rc.left, m_rc.top + firstRow, reach.cx, lastRow - firstRow, &m_memDC, 0,
+              offset + firstRow - top, SRCCOPY);
 }
 
-void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset) {
+void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset, int top, int bottom) {
     const int width = m_rc.right - m_rc.left;
     const int controlHeight = m_rc.bottom - m_rc.top;
     if (m_bBackColorSet) {
@@ -280,7 +291,9 @@ void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset) {
         return;
     }
     // The parent's pixels; the rows shown after scrolling take them once
-    // more, at the control's transparency.
+    // more, at the control's transparency. What lies beneath is the opaque
+    // black of a new bitmap, whatever an earlier paint left in the picture.
+    m_memDC.FillSolidRect(0, top, m_nDCWidth, bottom - top, RGB(0, 0, 0));
     m_memDC.BitBlt(0, 0, width, controlHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(), RECT{0, offset, width, offset + controlHeight},
                    POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
@@ -314,20 +327,24 @@ void CDuiText::DrawTitle(int drawHeight, int bandTop, int bandBottom) {
 
     const int maskAt = m_strMask.IsEmpty() ? -1 : m_strTitle.Find(m_strMask, m_nMaskStart);
     if (maskAt >= 0) {
-        const CString parts[3] = {m_strTitle.Left(maskAt), m_strMask,
-                                  m_strTitle.Mid(maskAt + m_strMask.GetLength())};
-        const float first = MeasureTextWidth(graphics, parts[0], font, pointFormat);
-        const float mask = MeasureTextWidth(graphics, parts[1], font, pointFormat);
-        const float lefts[3] = {static_cast<float>(x), x + first + 2, x + first + mask + 4};
+        LayoutKey maskKey = KeyOf(flags, false, Gdiplus::RectF(0, 0, 0, 0));
+        maskKey.rawTitle.Empty();
+        maskKey.align = 0;
+        maskKey.valign = 0;
+        maskKey.controlWidth = 0;
+        maskKey.mask = m_strMask;
+        maskKey.maskAt = maskAt;
+        LayOutMaskParts(maskKey, font, pointFormat, maskAt);
+        const float lefts[3] = {static_cast<float>(x), x + m_fMaskFirstWidth + 2,
+                                x + m_fMaskFirstWidth + m_fMaskWidth + 4};
         const Gdiplus::SolidBrush markBrush(ArgbOf(m_clrMark));
         const Gdiplus::Brush* brushes[3] = {&textBrush, &markBrush, &textBrush};
         for (int i = 0; i < 3; ++i) {
             if (m_bShadowColorSet) {
-                graphics.DrawString(parts[i].GetString(), parts[i].GetLength(), &font,
-                                    Gdiplus::PointF(lefts[i] + 1, 1), &pointFormat, &shadowBrush);
+                graphics.DrawStringLayout(m_pMaskParts[i].get(), Gdiplus::PointF(lefts[i] + 1, 1),
+                                          &shadowBrush);
             }
-            graphics.DrawString(parts[i].GetString(), parts[i].GetLength(), &font,
-                                Gdiplus::PointF(lefts[i], 0), &pointFormat, brushes[i]);
+            graphics.DrawStringLayout(m_pMaskParts[i].get(), Gdiplus::PointF(lefts[i], 0), brushes[i]);
         }
         return;
     }
@@ -341,7 +358,12 @@ void CDuiText::DrawTitle(int drawHeight, int bandTop, int bandBottom) {
     auto drawPlain = [&](const Gdiplus::PointF& shift, const Gdiplus::Brush& brush) {
         if (m_bAdaptiveSize) {
             const Gdiplus::RectF rect(layout.X + shift.X, shift.Y, layout.Width, layout.Height);
-            DrawTextLayout(graphics, rect, m_strTitle, &font, &format, &brush, kAdaptiveMinimumSize);
+            if (const Gdiplus::StringLayout* fitted =
+                    FittedLayout(key, shift, graphics, rect, font, format)) {
+                graphics.DrawStringLayout(fitted, Gdiplus::PointF(0, 0), &brush);
+            } else {
+                DrawTextLayout(graphics, rect, m_strTitle, &font, &format, &brush, kAdaptiveMinimumSize);
+            }
         } else {
             graphics.DrawStringLayout(&TitleLayout(key, font, format, layout), shift, &brush, &band);
         }
@@ -388,6 +410,55 @@ const Gdiplus::StringLayout& CDuiText::TitleLayout(const LayoutKey& key, const G
         m_titleKey = key;
     }
     return *m_pTitleLayout;
+}
+
+void CDuiText::LayOutMaskParts(const LayoutKey& key, const Gdiplus::Font& font,
+                               const Gdiplus::StringFormat& pointFormat, int maskAt) {
+    if (m_bMaskLaidOut && key == m_maskKey) {
+        return;
+    }
+    const CString parts[3] = {m_strTitle.Left(maskAt), m_strMask,
+                              m_strTitle.Mid(maskAt + m_strMask.GetLength())};
+    for (int i = 0; i < 3; ++i) {
+        m_pMaskParts[i] = std::make_unique<Gdiplus::StringLayout>(
+            parts[i].GetString(), parts[i].GetLength(), &font, Gdiplus::RectF(0, 0, 0, 0), &pointFormat);
+    }
+    // Each part's measured width, as measuring it from (0, 0) gives it.
+    m_fMaskFirstWidth = m_pMaskParts[0]->GetBounds().Width;
+    m_fMaskWidth = m_pMaskParts[1]->GetBounds().Width;
+    m_maskKey = key;
+    m_bMaskLaidOut = true;
+}
+
+const Gdiplus::StringLayout* CDuiText::FittedLayout(const LayoutKey& key, const Gdiplus::PointF& shift,
+                                                    Gdiplus::Graphics& graphics, const Gdiplus::RectF& rect,
+                                                    const Gdiplus::Font& font,
+                                                    const Gdiplus::StringFormat& format) {
+    if (!(key == m_fittedKey)) {
+        m_vecFitted.clear();
+        m_fittedKey = key;
+    }
+    for (const FittedTitle& fitted : m_vecFitted) {
+        if (fitted.shiftX == shift.X && fitted.shiftY == shift.Y) {
+            return fitted.layout.get();
+        }
+    }
+    Gdiplus::FontFamily family;
+    if (font.GetFamily(&family) != Gdiplus::Ok) {
+        return nullptr;
+    }
+    // The size and the layout DrawTextLayout would choose for this rectangle.
+    const Gdiplus::StringFormat fitFormat = TextLayoutFitFormat(&format);
+    const int size = FitTextLayoutSize(graphics, rect, m_strTitle, family, font.GetStyle(),
+                                       static_cast<int>(font.GetSize()), fitFormat, kAdaptiveMinimumSize);
+    const Gdiplus::Font sized(&family, static_cast<Gdiplus::REAL>(size), font.GetStyle(), Gdiplus::UnitPixel);
+    FittedTitle fitted;
+    fitted.shiftX = shift.X;
+    fitted.shiftY = shift.Y;
+    fitted.layout = std::make_unique<Gdiplus::StringLayout>(m_strTitle.GetString(), m_strTitle.GetLength(),
+                                                            &sized, rect, &fitFormat);
+    m_vecFitted.push_back(std::move(fitted));
+    return m_vecFitted.back().layout.get();
 }
 
 const CDuiText::CharacterLayout& CDuiText::Character(wchar_t character, const Gdiplus::Font& font,

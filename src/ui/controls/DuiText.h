@@ -89,6 +89,8 @@ private:
         float width = 0;
         float height = 0;
         int controlWidth = 0;
+        CString mask;  // the highlighted part and where it was found
+        int maskAt = -1;
         bool operator==(const LayoutKey&) const = default;
     };
     // A character of the segments where it is drawn, in the memory DC.
@@ -110,7 +112,8 @@ private:
     // taller than the control and gives it the height as its range.
     int MeasureForPaint();
     BOOL SetHoverState(int state);
-    void DrawBackground(CDC& dc, int drawHeight, int offset);
+    // The background of the label's rows [top, bottom), the picture's rows.
+    void DrawBackground(CDC& dc, int drawHeight, int offset, int top, int bottom);
     // Draws what shows of the title in the rows [bandTop, bandBottom).
     void DrawTitle(int drawHeight, int bandTop, int bandBottom);
     LayoutKey KeyOf(int flags, bool ellipsis, const Gdiplus::RectF& layout) const;
@@ -125,6 +128,15 @@ private:
     const CharacterLayout& Character(wchar_t character, const Gdiplus::Font& font,
                                      const Gdiplus::StringFormat& pointFormat);
     void DrawSegments(Gdiplus::Graphics& graphics, int bandTop, int bandBottom);
+    // The three parts around the mask laid out from (0, 0), and the widths
+    // of the first two (kept until the key changes).
+    void LayOutMaskParts(const LayoutKey& key, const Gdiplus::Font& font,
+                         const Gdiplus::StringFormat& pointFormat, int maskAt);
+    // The title fitted into the rectangle (moved by the shift) as
+    // DrawTextLayout fits it; null when the font's family is unknown.
+    const Gdiplus::StringLayout* FittedLayout(const LayoutKey& key, const Gdiplus::PointF& shift,
+                                              Gdiplus::Graphics& graphics, const Gdiplus::RectF& rect,
+                                              const Gdiplus::Font& font, const Gdiplus::StringFormat& format);
 
     CDuiScrollVertical* m_pScrollV = nullptr;  // child id 1, owned through the child list
     BOOL m_bEnableScroll = FALSE;
@@ -159,4 +171,21 @@ private:
     float m_fTallestCharacter = 0;
     LayoutKey m_characterKey;  // only the font and the flags count
     std::map<wchar_t, CharacterLayout> m_mapCharacters;
+    bool m_bMaskLaidOut = false;
+    LayoutKey m_maskKey;
+    std::unique_ptr<Gdiplus::StringLayout> m_pMaskParts[3];
+    float m_fMaskFirstWidth = 0;
+    float m_fMaskWidth = 0;
+    // The fitted title per shift (the shadow's and the text's).
+    struct FittedTitle {
+        float shiftX = 0;
+        float shiftY = 0;
+        std::unique_ptr<Gdiplus::StringLayout> layout;
+    };
+    LayoutKey m_fittedKey;
+    std::vector<FittedTitle> m_vecFitted;
+    // The picture holds the rows of the label from this one down: those
+    // that show and a few lines around them.
+    int m_nPictureTop = 0;
+    int m_nLineHeight = 0;  // of the font the text height was measured in
 };

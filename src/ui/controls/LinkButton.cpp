@@ -10,7 +10,7 @@
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiSystem.h"
-#include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/KeptTextMeasure.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
                               Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         SIZE text{0, 0};
-        MeasureStringPath(text, font, &format, m_strTitle);
+        MeasureStringPathKept(text, font, &format, m_strTitle);
         POINT offset{0, 0};
         GetAlignOffset(offset, width, height, text.cx, text.cy, ToHorzAlignIndex(m_uAlignment),
                        ToVertAlignFlag(m_uVAlignment));

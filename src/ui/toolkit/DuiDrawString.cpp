@@ -46,6 +46,30 @@ RectF MeasureStringCentered(Gdiplus::Graphics& graphics, const wchar_t* text, co
     return MeasureAt(graphics, text, centre.X - box.Width / 2, centre.Y - box.Height / 2, font, format);
 }
 
+Gdiplus::StringFormat TextLayoutFitFormat(const Gdiplus::StringFormat* format) {
+    Gdiplus::StringFormat fitFormat(format ? *format : Gdiplus::StringFormat());
+    fitFormat.SetFormatFlags(kFitFormatFlags);
+    return fitFormat;
+}
+
+int FitTextLayoutSize(Gdiplus::Graphics& graphics, const RectF& rect, const CString& text,
+                      const Gdiplus::FontFamily& family, INT style, int fontSize,
+                      const Gdiplus::StringFormat& fitFormat, int minimumSize) {
+    int upper = fontSize;
+    int lower = minimumSize;
+    int best = minimumSize;
+    while (lower <= upper) {
+        const int middle = (lower + upper) / 2;
+        if (Fits(graphics, rect, text, family, middle, style, fitFormat)) {
+            best = middle;
+            lower = middle + 2;
+        } else {
+            upper = middle - 2;
+        }
+    }
+    return best;
+}
+
 int DrawTextLayout(Gdiplus::Graphics& graphics, const RectF& rect, const CString& text,
                    const Gdiplus::Font* font, const Gdiplus::StringFormat* format,
                    const Gdiplus::Brush* brush, int minimumSize) {
@@ -59,21 +83,9 @@ int DrawTextLayout(Gdiplus::Graphics& graphics, const RectF& rect, const CString
     }
 
     const INT style = font->GetStyle();
-    Gdiplus::StringFormat fitFormat(format ? *format : Gdiplus::StringFormat());
-    fitFormat.SetFormatFlags(kFitFormatFlags);
-    int upper = static_cast<int>(font->GetSize());
-    int lower = minimumSize;
-    int best = minimumSize;
-    while (lower <= upper) {
-        const int middle = (lower + upper) / 2;
-        if (Fits(graphics, rect, text, family, middle, style, fitFormat)) {
-            best = middle;
-            lower = middle + 2;
-        } else {
-            upper = middle - 2;
-        }
-    }
-
+    const Gdiplus::StringFormat fitFormat = TextLayoutFitFormat(format);
+    const int best = FitTextLayoutSize(graphics, rect, text, family, style, static_cast<int>(font->GetSize()),
+                                       fitFormat, minimumSize);
     const Gdiplus::Font bestFont(&family, static_cast<REAL>(best), style, Gdiplus::UnitPixel);
     graphics.DrawString(text.GetString(), text.GetLength(), &bestFont, rect, &fitFormat, brush);
     return best;

@@ -8,6 +8,7 @@
 namespace Gdiplus {
 class Brush;
 class Font;
+class FontFamily;
 class Graphics;
 class StringFormat;
 }  // namespace Gdiplus
@@ -28,3 +29,11 @@ Gdiplus::RectF MeasureStringCentered(Gdiplus::Graphics& graphics, const wchar_t*
 int DrawTextLayout(Gdiplus::Graphics& graphics, const Gdiplus::RectF& rect, const CString& text,
                    const Gdiplus::Font* font, const Gdiplus::StringFormat* format,
                    const Gdiplus::Brush* brush, int minimumSize);
+
+// The two steps of DrawTextLayout, for a caller that keeps what they give:
+// the format the text is fitted and drawn with, and the pixel size chosen
+// for the family and style (the font's size as the largest).
+Gdiplus::StringFormat TextLayoutFitFormat(const Gdiplus::StringFormat* format);
+int FitTextLayoutSize(Gdiplus::Graphics& graphics, const Gdiplus::RectF& rect, const CString& text,
+                      const Gdiplus::FontFamily& family, INT style, int fontSize,
+                      const Gdiplus::StringFormat& fitFormat, int minimumSize);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "../../support/HeadlessTest.h"
 #include "../../support/PopupWindows.h"
 #include "platform/display/Surface.h"
+#include "platform/gdi/TextLayout.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
@@ -332,6 +334,29 @@ TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
     menu->GetWindowRect(&window);
     EXPECT_EQ(window.Width(), grown);
     menu->DestroyWindow();
+}
+
+TEST_F(DuiMenuUiTest, AMenuOpenedAgainOutlinesNoTitleAgainAndGrowsForANewOne) {
+    const std::string xml = R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans">
+        <item title="Open the quote board"/><item title="Close"/><item title="Trade 2330 台積電"/></menu>)";
+    CDuiMenu* first = OpenMenu("again.xml", xml);
+    ASSERT_NE(first, nullptr);
+    const int width = first->GetMenuWidth();
+    EXPECT_EQ(width, std::max({TitleWidth(L"Open the quote board"), TitleWidth(L"Close"),
+                               TitleWidth(L"Trade 2330 台積電")}) +
+                         30 + 4);
+    first->DestroyWindow();
+    Display().RunUntilIdle();
+
+    const auto outlined = platform::gdi::TextCharactersOutlined();
+    CDuiMenu* again = OpenMenu("again.xml", xml);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(platform::gdi::TextCharactersOutlined() - outlined, 0u);
+    EXPECT_EQ(again->GetMenuWidth(), width);
+    const wchar_t* wide = L"Open the quote board of every market";
+    again->AddMenuItem(wide, 300);
+    EXPECT_EQ(again->GetMenuWidth(), TitleWidth(wide) + 30 + 4);
+    again->DestroyWindow();
 }
 
 TEST_F(DuiMenuUiTest, TallMenuScrollsWithItsBarAndTheWheel) {
@@ -691,7 +716,8 @@ TEST_F(DuiMenuUiTest, AShownMenuStaysInsideTheWorkArea) {
 TEST_F(DuiMenuUiTest, AHiddenMenuIsPlacedWhereItsOpenerSays) {
     // Openers place the menu before it shows (above the cursor, beside an
     // item); only the shown menu is held in the work area.
-    m_folder.Write("xml/hidden.xml", R"(<?xml version="1.0"?><menu width="150"><menuitem name="a" title="A"/></menu>)");
+    m_folder.Write("xml/hidden.xml",
+                   R"(<?xml version="1.0"?><menu width="150"><menuitem name="a" title="A"/></menu>)");
     auto* menu = new CDuiMenu(L"", 14, 0);
     menu->SetAutoClose(FALSE);
     ASSERT_TRUE(menu->LoadXmlFile(L"hidden.xml", CWnd::FromHandle(m_ownerHwnd), 1000, 750, MSG_POPUP_MENU));

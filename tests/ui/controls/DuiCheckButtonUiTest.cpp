@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/TextLayout.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Input.h"
 #include "support/CheckLookTest.h"
@@ -130,6 +131,69 @@ TEST_F(CheckButtonUiTest, ShortcutTogglesWithItsExactModifiers) {
 
 // The built-in skins draw the box or the ring in every look; a checked look
 // carries a fill the unchecked one lacks.
+TEST_F(CheckButtonUiTest, RepaintsOutlineTheTitleNoMoreAndAChangeShowsAsOnAFreshControl) {
+    const auto differing = [](const test::PixelCanvas& a, const test::PixelCanvas& b) {
+        int count = 0;
+        for (int y = 0; y < a.Height(); ++y) {
+            for (int x = 0; x < a.Width(); ++x) {
+                count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // Centred titles: where the title and the focus frame go follows its measure.
+    const auto layout = [](const std::wstring& tag, const std::wstring& name, const std::wstring& title,
+                           int size, int right) {
+        return L"<layout><" + tag + L" name=\"" + name + L"\" title=\"" + title +
+               L"\" fontname=\"DejaVu Sans\" " + L"fontwidth=\"" + std::to_wstring(size) +
+               L"\" align=\"center\" image=\"looks.png\" pos=\"10,10," + std::to_wstring(right) +
+               L",40\"/></layout>";
+    };
+    for (const std::wstring tag : {L"chkbtn", L"radiobtn"}) {
+        SCOPED_TRACE(platform::ToUtf8(tag));
+        auto* control = dynamic_cast<CControlBaseFont*>(
+            Load(layout(tag, tag, L"記住密碼", 14, 250).c_str(), tag.c_str()));
+        ASSERT_NE(control, nullptr);
+        Paint(control, m_canvas);
+        const auto outlined = platform::gdi::TextCharactersOutlined();
+        // The six looks made again, under the pointer and after it left.
+        for (const POINT pointer : {Screen(300, 200), Screen(60, 25), Screen(300, 200)}) {
+            Display().MoveMouse(pointer);
+            control->SetUpdate(FALSE);
+            Paint(control, m_canvas);
+        }
+        EXPECT_EQ(platform::gdi::TextCharactersOutlined() - outlined, 0u);
+
+        struct Change {
+            const wchar_t* what;
+            std::function<void()> apply;
+            const wchar_t* title;
+            int size;
+            int right;
+        };
+        const Change changes[] = {
+            {L"title", [&] { control->SetTitle(L"Remember the password"); }, L"Remember the password", 14,
+             250},
+            {L"font", [&] { control->SetFont(L"DejaVu Sans", 18, 0); }, L"Remember the password", 18, 250},
+            {L"width", [&] { control->SetRect(10, 10, 350, 40); }, L"Remember the password", 18, 350},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(platform::ToUtf8(change.what));
+            change.apply();
+            control->SetUpdate(FALSE);
+            test::PixelCanvas changed(400, 300, kWhite);
+            Paint(control, changed);
+            const std::wstring name = tag + change.what;
+            CControlBase* fresh =
+                Load(layout(tag, name, change.title, change.size, change.right).c_str(), name.c_str());
+            ASSERT_NE(fresh, nullptr);
+            test::PixelCanvas made(400, 300, kWhite);
+            Paint(fresh, made);
+            EXPECT_EQ(differing(changed, made), 0);
+        }
+    }
+}
+
 TEST_F(CheckButtonUiTest, BuiltInSkinsDrawEveryLook) {
     m_dialog->LoadLayout(
         LR"(<layout>

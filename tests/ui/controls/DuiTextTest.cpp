@@ -511,6 +511,173 @@ TEST_F(DuiTextTest, RepaintingALongLabelLaysNothingOutAgainAndDrawsOnlyTheCharac
     }
 }
 
+TEST_F(DuiTextTest, RepaintingAMaskedOrFittedLabelLaysNothingOutAgainAndAChangeShowsAsOnAFreshLabel) {
+    using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
+    struct Change {
+        const char* what;
+        std::function<void(CDuiText*)> apply;
+        std::pair<std::wstring, std::wstring> attribute;  // what a fresh label is made with
+    };
+    struct Case {
+        const char* name;
+        Attributes attributes;  // "pos" last
+        std::vector<Change> changes;
+    };
+    const auto restyle = [](const wchar_t* name, const wchar_t* value) {
+        return [name, value](CDuiText* text) {
+            text->SetAttribute(name, value, FALSE);
+            text->SetUpdate(FALSE);
+        };
+    };
+    const Case cases[] = {
+        {"mask",
+         {{L"fontwidth", L"14"},
+          {L"mask", L"news"},
+          {L"crshadow", L"FF808080"},
+          {L"crhover", L"FF0000"},
+          {L"pos", L"10,10,210,40"}},
+         {{"mask", restyle(L"mask", L"quotes"), {L"mask", L"quotes"}},
+          {"font",
+           [](CDuiText* text) { text->SetFont(text->GetFontFace(), 17, 0); },
+           {L"fontwidth", L"17"}}}},
+        {"adaptive",
+         {{L"fontwidth", L"24"},
+          {L"adaptive-size", L"true"},
+          {L"crshadow", L"FF808080"},
+          {L"crhover", L"FF0000"},
+          {L"pos", L"10,10,160,40"}},
+         {{"align", restyle(L"align", L"center"), {L"align", L"center"}},
+          {"font",
+           [](CDuiText* text) { text->SetFont(text->GetFontFace(), 30, 0); },
+           {L"fontwidth", L"30"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attributes attributes = c.attributes;
+        const auto make = [&](const std::wstring& title) {
+            std::vector<std::pair<const wchar_t*, const wchar_t*>> pointers;
+            for (const auto& [name, value] : attributes) {
+                pointers.emplace_back(name.c_str(), value.c_str());
+            }
+            CDuiText* made = MakeText(pointers);
+            made->SetTitle(title.c_str());
+            return made;
+        };
+        std::wstring title = L"Market news of the day";
+        CDuiText* text = make(title);
+        PixelCanvas canvas(400, 60);
+        Paint(text, canvas);
+        const auto laidOut = platform::gdi::TextCharactersLaidOut();
+        // Made again, under the pointer (the hover colour) and after it left.
+        for (const CPoint pointer : {CPoint(300, 50), CPoint(50, 25), CPoint(300, 50)}) {
+            text->OnMouseMove(0, pointer);
+            text->SetUpdate(FALSE);
+            Paint(text, canvas);
+        }
+        EXPECT_EQ(platform::gdi::TextCharactersLaidOut() - laidOut, 0u);
+
+        std::vector<Change> changes = c.changes;
+        changes.insert(
+            changes.begin(),
+            {{"title", [&title](CDuiText* label) { label->SetTitle(title.c_str()); }, {}},
+             {"width", [](CDuiText* label) { label->SetRect(10, 10, 260, 40); }, {L"pos", L"10,10,260,40"}}});
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            if (std::string(change.what) == "title") {
+                title = L"Market news and the quotes of the day";
+            }
+            change.apply(text);
+            if (!change.attribute.first.empty()) {
+                const auto found = std::find_if(attributes.begin(), attributes.end(), [&](const auto& a) {
+                    return a.first == change.attribute.first;
+                });
+                if (found != attributes.end()) {
+                    found->second = change.attribute.second;
+                } else {
+                    attributes.insert(attributes.end() - 1, change.attribute);  // before "pos"
+                }
+            }
+            Paint(text, canvas);
+            CDuiText* fresh = make(title);
+            PixelCanvas made(400, 60);
+            Paint(fresh, made);
+            EXPECT_EQ(DifferingPixels(canvas, made, fresh, 0), 0);
+            m_host.RemoveControl(fresh);
+        }
+        m_host.RemoveControl(text);
+    }
+}
+
+TEST_F(DuiTextTest, AScrolledSeeThroughLabelShowsTheSameRowsHoweverItGotThere) {
+    // A parent whose rows all differ.
+    const auto paintParent = [](PixelCanvas& target) {
+        for (int y = 0; y < target.Height(); ++y) {
+            for (int x = 0; x < target.Width(); ++x) {
+                target.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(y) << 8 | (255 - y));
+            }
+        }
+    };
+    std::wstring lines;
+    for (int i = 0; i < 12; ++i) {
+        lines += L"row " + std::to_wstring(i) + L"\n";
+    }
+    for (const wchar_t* transparency : {L"0", L"50", L"100"}) {
+        SCOPED_TRACE(platform::ToUtf8(transparency));
+        const auto make = [&] {
+            CDuiText* made = MakeText({{L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+                                       {L"bk-transparent", transparency},
+                                       {L"pos", L"10,60,110,110"}});
+            made->SetTitle(lines.c_str());
+            return made;
+        };
+        CDuiText* text = make();
+        PixelCanvas canvas(200, 160);
+        paintParent(canvas);
+        PaintOver(text, canvas);
+        // Wheel steps down to the end, each against a label scrolled there at once.
+        for (int step = 0; step < 40 && text->GetScrollBar()->GetScrollCurrentPos() <
+                                            text->GetScrollBar()->GetScrollMaxRange();
+             ++step) {
+            ASSERT_TRUE(text->OnScroll(TRUE, 1, CPoint(50, 80), 1));
+            paintParent(canvas);
+            PaintOver(text, canvas);
+            CDuiText* fresh = make();
+            PixelCanvas made(200, 160);
+            paintParent(made);
+            PaintOver(fresh, made);
+            fresh->GetScrollBar()->SetScrollCurrentPos(text->GetScrollBar()->GetScrollCurrentPos());
+            fresh->SetUpdate(FALSE);
+            paintParent(made);
+            PaintOver(fresh, made);
+            EXPECT_EQ(DifferingPixels(canvas, made, text, 0), 0) << "step " << step;
+            m_host.RemoveControl(fresh);
+        }
+        m_host.RemoveControl(text);
+    }
+}
+
+TEST_F(DuiTextTest, ALabelTallerThanABitmapMayBeShowsItsLastRowsAtTheEnd) {
+    std::wstring lines;
+    for (int i = 0; i < 800; ++i) {
+        lines += L"第 " + std::to_wstring(i) + L" 行\n";
+    }
+    CDuiText* text = MakeText({{L"fontwidth", L"40"},
+                               {L"crtext", L"FF000000"},
+                               {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+                               {L"pos", L"10,10,310,210"}});
+    text->SetTitle(lines.c_str());
+    PixelCanvas canvas(400, 260);
+    Paint(text, canvas);
+    ASSERT_GT(text->GetTextHeight(), 32767);
+    text->GetScrollBar()->SetScrollCurrentPos(text->GetScrollBar()->GetScrollMaxRange());
+    text->SetUpdate(FALSE);
+    Paint(text, canvas);
+    // Rows of text on the parent's white: ink, and white between the lines.
+    const RECT area{10, 10, 300, 210};
+    EXPECT_GT(canvas.Count(area, IsDark), 200);
+    EXPECT_GT(canvas.Count(area, [](std::uint32_t p) { return p == kWhite; }), 290 * 200 / 3);
+}
+
 TEST_F(DuiTextTest, TheTextHeightFollowsTheTextTheWidthAndTheFont) {
     auto fresh = [this](const wchar_t* size, const wchar_t* pos, const std::wstring& title) {
         CDuiText* made = MakeText({{L"fontwidth", size}, {L"pos", pos}});

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/TextLayout.h"
+#include "platform/string/Encoding.h"
 #include "platform/system/OpenUrl.h"
 #include "support/ColourProbes.h"
 #include "support/ControlWindowTest.h"
@@ -26,6 +29,16 @@ bool BluishText(std::uint32_t p) {
 }
 bool GreenishText(std::uint32_t p) {
     return ((p >> 8) & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+}
+
+int DifferingPixels(const PixelCanvas& a, const PixelCanvas& b) {
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            differing += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
 }
 
 class LinkButtonUiTest : public testsupport::ControlWindowTest {
@@ -91,6 +104,55 @@ TEST_F(LinkButtonUiTest, ClickOpensTheAddressThenReportsTheClick) {
     EXPECT_EQ(link->GetButtonState(), 0);
     Display().Click(Screen(text.right + 20, text.CenterPoint().y));
     EXPECT_EQ(MessagesOf(L"l").size(), 2u);
+}
+
+TEST_F(LinkButtonUiTest, RepaintsOutlineTheTitleNoMoreAndAChangeShowsAsOnAFreshButton) {
+    auto* link =
+        dynamic_cast<CLinkButton*>(Load(LR"(<layout><linkbtn name="l" title="Market news"
+        fontname="DejaVu Sans" fontwidth="14" align="center" valign="middle" pos="10,10,210,40"/></layout>)",
+                                        L"l"));
+    ASSERT_NE(link, nullptr);
+    Paint(link, m_canvas);
+    const CRect text = link->GetTextRect();
+    const auto outlined = platform::gdi::TextCharactersOutlined();
+    // The picture made again, under the pointer and after it left.
+    for (const POINT pointer :
+         {Screen(300, 200), Screen(text.left + 3, text.CenterPoint().y), Screen(300, 200)}) {
+        Display().MoveMouse(pointer);
+        link->SetUpdate(FALSE);
+        Paint(link, m_canvas);
+    }
+    EXPECT_EQ(platform::gdi::TextCharactersOutlined() - outlined, 0u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        const wchar_t* fresh;  // a button named after the change, made with it
+    };
+    const std::vector<Change> changes = {
+        {"title", [&] { link->SetTitle(L"Quotes, charts and market news"); },
+         LR"(<layout><linkbtn name="title" title="Quotes, charts and market news" fontname="DejaVu Sans" fontwidth="14"
+             align="center" valign="middle" pos="10,10,210,40"/></layout>)"},
+        {"font", [&] { link->SetFont(L"DejaVu Sans", 20, 0); },
+         LR"(<layout><linkbtn name="font" title="Quotes, charts and market news" fontname="DejaVu Sans" fontwidth="20"
+             align="center" valign="middle" pos="10,10,210,40"/></layout>)"},
+        {"width", [&] { link->SetRect(10, 10, 330, 40); },
+         LR"(<layout><linkbtn name="width" title="Quotes, charts and market news" fontname="DejaVu Sans" fontwidth="20"
+             align="center" valign="middle" pos="10,10,330,40"/></layout>)"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        link->SetUpdate(FALSE);
+        PixelCanvas changed(400, 300, kWhite);
+        Paint(link, changed);
+        auto* fresh = dynamic_cast<CLinkButton*>(Load(change.fresh, platform::FromUtf8(change.what).c_str()));
+        ASSERT_NE(fresh, nullptr);
+        PixelCanvas made(400, 300, kWhite);
+        Paint(fresh, made);
+        EXPECT_EQ(DifferingPixels(changed, made), 0);
+        EXPECT_EQ(link->GetTextRect(), fresh->GetTextRect());
+    }
 }
 
 TEST_F(LinkButtonUiTest, CentredLinkIsClickableFromTheLeftEdgeOnly) {
