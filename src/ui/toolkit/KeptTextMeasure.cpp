@@ -86,7 +86,8 @@ KeptMeasures& ThreadKeptMeasures() {
     return kept;
 }
 
-MeasureKey KeyOf(const Gdiplus::Font& font, const Gdiplus::StringFormat* format, const CString& text) {
+MeasureKey MeasureKeyFor(const Gdiplus::Font& font, const Gdiplus::StringFormat* format,
+                         const CString& text) {
     MeasureKey key;
     Gdiplus::FontFamily family;
     font.GetFamily(&family);
@@ -111,7 +112,7 @@ MeasureKey KeyOf(const Gdiplus::Font& font, const Gdiplus::StringFormat* format,
 
 SIZE MeasureStringPathKept(SIZE& size, const Gdiplus::Font& font, const Gdiplus::StringFormat* format,
                            const CString& text) {
-    MeasureKey key = KeyOf(font, format, text);
+    MeasureKey key = MeasureKeyFor(font, format, text);
     KeptMeasures& kept = ThreadKeptMeasures();
     if (const SIZE* known = kept.Find(key)) {
         size = *known;
