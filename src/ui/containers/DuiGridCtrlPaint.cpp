@@ -1,8 +1,9 @@
-// CDuiGridCtrl painting: the rows in view are rendered into the memory image
-// (content coordinates: x across all columns, y from the first row in view)
-// only while it is marked stale, then copied to the window with the fixed
-// columns over the scrolled ones; the pager is drawn with GDI on top. Header
-// group labels may carry a colour in a small markup.
+// CDuiGridCtrl painting: the rows in view are rendered in image coordinates
+// (x across all columns, y from the first row in view) only while the
+// picture is marked stale, then copied to the window with the fixed columns
+// over the scrolled ones; the picture holds only the parts of that image the
+// copies show. The pager is drawn with GDI on top. Header group labels may
+// carry a colour in a small markup.
 
 #include <algorithm>
 #include <cstdint>
@@ -913,20 +914,36 @@ BOOL CDuiGridCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
         dc.RestoreDC(saved);
         return TRUE;
     }
-    const int width = std::max(1, static_cast<int>(m_rc.right));
-    const int height = std::max(1, static_cast<int>(m_rc.bottom));
+    // The cell controls draw over a copy of the part of the grid the target
+    // shows, which then goes back: what they draw outside the grid is cut.
+    CRect visible;
+    const int clip = dc.GetClipBox(&visible);
+    if (clip == ERROR) {
+        visible = CRect(0, 0, m_rc.right, m_rc.bottom);
+    }
+    CRect shown;
+    if (clip == NULLREGION || !shown.IntersectRect(&m_rc, &visible)) {
+        shown.SetRectEmpty();
+    }
+    // Nothing shown still draws the controls, into one pixel.
+    const CRect drawn = shown.IsRectEmpty() ? CRect(CPoint(m_rc.left, m_rc.top), CSize(1, 1)) : shown;
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, width, height);
+    bitmap.CreateCompatibleBitmap(&dc, drawn.Width(), drawn.Height());
     CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
-    const int controlWidth = m_rc.right - m_rc.left;
-    const int controlHeight = m_rc.bottom - m_rc.top;
-    memory.BitBlt(m_rc.left, m_rc.top, controlWidth, controlHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    memory.SetViewportOrg(-drawn.left, -drawn.top);
+    if (!shown.IsRectEmpty()) {
+        memory.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &dc, shown.left, shown.top,
+                      SRCCOPY);
+    }
     const int saved = memory.SaveDC();
     CControlBaseFont::DrawSubControls(memory, rcUpdate);
     memory.RestoreDC(saved);
-    dc.BitBlt(m_rc.left, m_rc.top, controlWidth, controlHeight, &memory, m_rc.left, m_rc.top, SRCCOPY);
+    if (!shown.IsRectEmpty()) {
+        dc.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &memory, shown.left, shown.top,
+                  SRCCOPY);
+    }
     memory.SelectObject(previous);
     memory.DeleteDC();
     bitmap.DeleteObject();

@@ -300,8 +300,8 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
                         ? Gdiplus::Rect(x, y + offset.y, m_nTabItemWidth, item.nImageHeight)
                         : Gdiplus::Rect(x + offset.x, y + offset.y, item.nFrameWidth, item.nImageHeight);
                 if (item.pImage != nullptr) {
-                    graphics.DrawImage(item.pImage.get(), target, frame * item.nFrameWidth, 0,
-                                       item.nFrameWidth, item.nImageHeight, Gdiplus::UnitPixel);
+                    graphics.DrawImage(item.pImage.get(), target, frame * item.nFrameWidth, 0, item.nFrameWidth,
+                                       item.nImageHeight, Gdiplus::UnitPixel);
                 } else {
                     // The window keeps no image for this tab: its frame is drawn now.
                     DrawCustomFrame(graphics, *item.pCustomImage, frame, target, shownBand);

@@ -105,7 +105,8 @@ std::wstring GridBody(int columns, int rows) {
                 (r % 3 == 0 ? L" crback=\"FFC0D8F0\"" : L"") + L">";
         for (int c = 0; c < columns; ++c) {
             body += L"<item title=\"" + std::to_wstring(r) + L"." + std::to_wstring(c) + L"\"" +
-                    (c == 4 ? L" content=\"more\"" : L"") + L"/>";
+                    (c == 4 ? L" content=\"more\"" : L"") +
+                    (c == 1 && r % 4 == 2 ? L"><rect pos=\"0,0,10,10\" color=\"FFB040E0\"/></item>" : L"/>");
         }
         body += L"</row>";
     }
@@ -372,6 +373,11 @@ TEST_F(RowPictureUiTest, RowsAndContentPastWhatOnePictureHoldsDrawWhatShows) {
              grid->UpdateControl(TRUE);
          },
          CPoint(200, 150), Bluish},
+        {"a grid 40,000 wide whose cell holds a control",
+         L"<layout><gridctrl name=\"c\" pos=\"%POS%\" header-height=\"20\" row-height=\"40\">"
+         L"<column title=\"\" width=\"300\"/><row><item title=\"\"><rect name=\"cell\" pos=\"0,0,10,10\" "
+         L"color=\"FFFF0000\"/></item></row></gridctrl></layout>",
+         CRect(0, 0, 40000, 300), nullptr, CPoint(150, 40), Reddish},
         {"a grid of rows 40,000 high",
          L"<layout><gridctrl name=\"c\" pos=\"%POS%\" header-height=\"20\" row-height=\"40000\">"
          L"<column title=\"\" width=\"300\"/><row crback=\"FF0000FF\"><item title=\"\"/></row>"
