@@ -280,6 +280,10 @@ protected:
     void DrawPager(CDC& dc);
     void DrawEdges(CDC& dc);
     void HideControlsOutsideView();
+    // Whether content x (or y) from `low` to `high` reaches the part of the
+    // picture being drawn.
+    bool ReachesDrawnPart(int low, int high) const;
+    bool ReachesDrawnRows(int low, int high) const;
 
     // ---- Input (DuiGridCtrlInput.cpp) ------------------------------------
     BOOL HitTestRow(int row, CPoint point) const;
@@ -409,4 +413,22 @@ protected:
     int m_nRowNodeDepth = 0;
 
     GridImageSlot m_images[ImageSlotCount];
+
+    // The picture holds only what the copies to the window show: the parts
+    // of the content (image coordinates) that the fixed and the scrolled
+    // columns show, each for the header and for the rows, laid side by side.
+    struct ShownPieces {
+        int fixedLeft = 0;  // x: content of the fixed columns' copies (none when empty)
+        int fixedRight = 0;
+        int scrolledLeft = 0;  // x: content of the scrolled columns' copies
+        int scrolledRight = 0;
+        int headerTop = 0;  // y: content of the header's copies
+        int headerBottom = 0;
+        int rowsTop = 0;  // y: content of the rows' copies
+        int rowsBottom = 0;
+        bool operator==(const ShownPieces&) const = default;
+    };
+    ShownPieces m_paintedPieces;
+    CRect m_rcDrawnPart;           // the content the pass being drawn covers
+    BOOL m_bFirstDrawPass = TRUE;  // cell controls are placed by the first pass only
 };

@@ -1,8 +1,9 @@
-// CDuiGridCtrl painting: the rows in view are rendered into the memory image
-// (content coordinates: x across all columns, y from the first row in view)
-// only while it is marked stale, then copied to the window with the fixed
-// columns over the scrolled ones; the pager is drawn with GDI on top. Header
-// group labels may carry a colour in a small markup.
+// CDuiGridCtrl painting: the rows in view are rendered in image coordinates
+// (x across all columns, y from the first row in view) only while the
+// picture is marked stale, then copied to the window with the fixed columns
+// over the scrolled ones; the picture holds only the parts of that image the
+// copies show. The pager is drawn with GDI on top. Header group labels may
+// carry a colour in a small markup.
 
 #include <algorithm>
 #include <cstdint>
@@ -197,66 +198,177 @@ void CDuiGridCtrl::DrawControl(CDC& dc, CRect) {
     const int contentWidth = std::max(GetTotalColumnsWidth(), visibleWidth);
     const int imageHeight = std::max(1, m_nImageHeight);
     const bool fixedOffset = m_nFixedColumnCount > 0 && m_nVirtualLeft > 0;
+    const int hh = m_nHeaderHeight;
+    int rowsHeight = controlHeight - hh;
+    if (GetTotalColumnsWidth() > controlWidth) {
+        rowsHeight -= m_nScrollWidth;
+    }
 
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, std::max(1, contentWidth), imageHeight);
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        {
-            Gdiplus::Graphics copy(m_memDC.GetSafeHdc());
-            copy.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-            FillArgb(copy, m_clrBk.GetColor(), m_nVirtualLeft, 0, visibleWidth, imageHeight);
-            if (fixedOffset) {
-                FillArgb(copy, m_clrBk.GetColor(), 0, 0, m_nVirtualLeft, imageHeight);
-            }
+    // The content each copy below reads, cut to what the target shows of the
+    // grid. The fixed columns' copies are as wide as their columns turn out
+    // to be once drawn; their piece takes the shown width, which holds them.
+    const CRect shown = GetShownPart(dc);
+    ShownPieces pieces;
+    if (!shown.IsRectEmpty()) {
+        const int left = std::max<int>(0, shown.left);
+        const int right = std::min<int>(visibleWidth, shown.right);
+        if (right > left) {
+            pieces.scrolledLeft = m_nVirtualLeft + left;
+            pieces.scrolledRight = m_nVirtualLeft + right;
         }
-        // The window under the grid shows through at "bk-transparent": 0 shows
-        // it unchanged, 100 leaves the background colour alone.
-        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
-                       RECT{m_nVirtualLeft, 0, m_nVirtualLeft + visibleWidth, m_nHeaderHeight},
-                       POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
-        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
-                       RECT{m_nVirtualLeft, m_nHeaderHeight + m_nPartialOffset, m_nVirtualLeft + visibleWidth,
-                            m_nPartialOffset + controlHeight},
-                       POINT{m_rc.left, m_rc.top + m_nHeaderHeight}, m_nBkTransparent, m_nBkTransparent);
         if (fixedOffset) {
-            AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
-                           RECT{0, 0, std::min(m_nVirtualLeft, visibleWidth), imageHeight},
-                           POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
+            pieces.fixedLeft = left;
+            pieces.fixedRight = std::max<int>(left, shown.right);
+        }
+        pieces.headerTop = std::max<int>(0, shown.top);
+        pieces.headerBottom = std::max(pieces.headerTop, std::min<int>(hh, shown.bottom));
+        const int top = std::max<int>(hh, shown.top);
+        const int bottom = std::min<int>(hh + std::max(0, rowsHeight), shown.bottom);
+        if (bottom > top) {
+            pieces.rowsTop = top + m_nPartialOffset;
+            pieces.rowsBottom = bottom + m_nPartialOffset;
+        }
+    }
+    const int fixedWidth = pieces.fixedRight - pieces.fixedLeft;
+    const int scrolledWidth = pieces.scrolledRight - pieces.scrolledLeft;
+    const int headerHeight = pieces.headerBottom - pieces.headerTop;
+    const int shownRowsHeight = pieces.rowsBottom - pieces.rowsTop;
+
+    if (!m_bUpdate || pieces != m_paintedPieces) {
+        m_paintedPieces = pieces;
+        PrepareMemDC(dc, std::max(1, fixedWidth + scrolledWidth),
+                     std::max(1, headerHeight + shownRowsHeight));
+        m_memDC.SetViewportOrg(0, 0);
+        {
+            // Content past the image reads as nothing, as a copy from past a
+            // picture's edge does.
+            Gdiplus::Graphics clear(m_memDC.GetSafeHdc());
+            clear.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+            FillArgb(clear, 0, 0, 0, std::max(1, fixedWidth + scrolledWidth),
+                     std::max(1, headerHeight + shownRowsHeight));
         }
         m_nFixedHeaderRight = 0;
         m_nFixedRowRight = 0;
-        if (m_nHeaderHeight > 0 && !m_vecColumnInfo.empty()) {
-            DrawHeader(graphics, contentWidth);
+        m_bFirstDrawPass = TRUE;
+        const CRect image(0, 0, contentWidth, imageHeight);
+        struct Span {
+            int low;
+            int high;
+            int place;
+        };
+        const Span columns[] = {{pieces.fixedLeft, pieces.fixedRight, 0},
+                                {pieces.scrolledLeft, pieces.scrolledRight, fixedWidth}};
+        const Span bands[] = {{pieces.headerTop, pieces.headerBottom, 0},
+                              {pieces.rowsTop, pieces.rowsBottom, headerHeight}};
+        // Each piece is drawn as the whole image would be, moved to its place
+        // and cut to it. Nothing shown still draws once, for what drawing
+        // records (check rectangles, cell controls, the fixed columns' ends).
+        std::vector<std::pair<CRect, CPoint>> passes;
+        for (const Span& column : columns) {
+            for (const Span& band : bands) {
+                const CRect piece(column.low, band.low, column.high, band.high);
+                if (!piece.IsRectEmpty()) {
+                    passes.emplace_back(piece, CPoint(column.place - column.low, band.place - band.low));
+                }
+            }
         }
-        DrawRows(graphics, contentWidth);
-        DrawColumnSeparators(graphics, imageHeight);
+        if (passes.empty()) {
+            passes.emplace_back(CRect(0, 0, 0, 0), CPoint(0, 0));
+        }
+        constexpr int kNowhere = -(1 << 30);
+        for (const auto& [piece, origin] : passes) {
+            m_memDC.SetViewportOrg(origin.x, origin.y);
+            CRect part;
+            part.IntersectRect(&piece, &image);
+            // A piece wholly past the image stays empty: its pass only records.
+            m_rcDrawnPart = part.IsRectEmpty() ? CRect(kNowhere, kNowhere, kNowhere, kNowhere) : part;
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+            if (!part.IsRectEmpty()) {
+                graphics.SetClip(Gdiplus::Rect(part.left, part.top, part.Width(), part.Height()));
+            }
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            if (!part.IsRectEmpty()) {
+                Gdiplus::Graphics copy(m_memDC.GetSafeHdc());
+                copy.SetClip(Gdiplus::Rect(part.left, part.top, part.Width(), part.Height()));
+                copy.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+                FillArgb(copy, m_clrBk.GetColor(), m_nVirtualLeft, 0, visibleWidth, imageHeight);
+                if (fixedOffset) {
+                    FillArgb(copy, m_clrBk.GetColor(), 0, 0, m_nVirtualLeft, imageHeight);
+                }
+                // The window under the grid shows through at "bk-transparent": 0
+                // shows it unchanged, 100 leaves the background colour alone.
+                // Each blend covers only its part of this piece, so that it reads
+                // only what the target holds.
+                const auto blend = [&](const CRect& area, CPoint from) {
+                    CRect cut;
+                    if (cut.IntersectRect(&area, &part)) {
+                        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(),
+                                       RECT{cut.left, cut.top, cut.right, cut.bottom},
+                                       POINT{from.x + cut.left - area.left, from.y + cut.top - area.top},
+                                       m_nBkTransparent, m_nBkTransparent);
+                    }
+                };
+                blend(CRect(m_nVirtualLeft, 0, m_nVirtualLeft + visibleWidth, hh),
+                      CPoint(m_rc.left, m_rc.top));
+                blend(CRect(m_nVirtualLeft, hh + m_nPartialOffset, m_nVirtualLeft + visibleWidth,
+                            m_nPartialOffset + controlHeight),
+                      CPoint(m_rc.left, m_rc.top + hh));
+                if (fixedOffset) {
+                    blend(CRect(0, 0, std::min(m_nVirtualLeft, visibleWidth), imageHeight),
+                          CPoint(m_rc.left, m_rc.top));
+                }
+            }
+            if (hh > 0 && !m_vecColumnInfo.empty()) {
+                DrawHeader(graphics, contentWidth);
+            }
+            DrawRows(graphics, contentWidth);
+            DrawColumnSeparators(graphics, imageHeight);
+            m_bFirstDrawPass = FALSE;
+        }
+        m_memDC.SetViewportOrg(0, 0);
+        m_rcDrawnPart = image;
         HideControlsOutsideView();
     }
 
     // Step 3: the image to the window, fixed columns over the scrolled ones.
-    if (m_nHeaderHeight > 0) {
-        dc.BitBlt(m_rc.left, m_rc.top, visibleWidth, m_nHeaderHeight, &m_memDC, m_nVirtualLeft, 0, SRCCOPY);
+    // Each copy takes what of it shows from its piece of the picture.
+    const auto copy = [&](int x, int y, int width, int height, int sourceX, int sourceY, int pieceLeft,
+                          int pieceTop, int placeX, int placeY) {
+        CRect dest(x, y, x + std::max(0, width), y + std::max(0, height));
+        if (!dest.IntersectRect(&dest, &shown)) {
+            return;
+        }
+        dc.BitBlt(m_rc.left + dest.left, m_rc.top + dest.top, dest.Width(), dest.Height(), &m_memDC,
+                  placeX + sourceX + dest.left - x - pieceLeft, placeY + sourceY + dest.top - y - pieceTop,
+                  SRCCOPY);
+    };
+    if (hh > 0) {
+        copy(0, 0, visibleWidth, hh, m_nVirtualLeft, 0, pieces.scrolledLeft, pieces.headerTop, fixedWidth, 0);
         if (m_nFixedColumnCount > 0 && m_nFixedHeaderRight > 0) {
-            dc.BitBlt(m_rc.left, m_rc.top, m_nFixedHeaderRight, m_nHeaderHeight, &m_memDC, 0, 0, SRCCOPY);
+            copy(0, 0, m_nFixedHeaderRight, hh, 0, 0, pieces.fixedLeft, pieces.headerTop, 0, 0);
         }
     }
-    int rowsHeight = controlHeight - m_nHeaderHeight;
-    if (GetTotalColumnsWidth() > controlWidth) {
-        rowsHeight -= m_nScrollWidth;
-    }
     if (rowsHeight > 0) {
-        dc.BitBlt(m_rc.left, m_rc.top + m_nHeaderHeight, visibleWidth, rowsHeight, &m_memDC, m_nVirtualLeft,
-                  m_nHeaderHeight + m_nPartialOffset, SRCCOPY);
+        copy(0, hh, visibleWidth, rowsHeight, m_nVirtualLeft, hh + m_nPartialOffset, pieces.scrolledLeft,
+             pieces.rowsTop, fixedWidth, headerHeight);
         if (m_nFixedColumnCount > 0 && m_nFixedRowRight > 0) {
-            dc.BitBlt(m_rc.left, m_rc.top + m_nHeaderHeight, m_nFixedRowRight, rowsHeight, &m_memDC, 0,
-                      m_nHeaderHeight + m_nPartialOffset, SRCCOPY);
+            copy(0, hh, m_nFixedRowRight, rowsHeight, 0, hh + m_nPartialOffset, pieces.fixedLeft,
+                 pieces.rowsTop, 0, headerHeight);
         }
     }
     DrawEdges(dc);
     if (IsPaging()) {
         DrawPager(dc);
     }
+}
+
+bool CDuiGridCtrl::ReachesDrawnPart(int low, int high) const {
+    // A margin for pens and edges that reach a pixel past what they cover.
+    return std::int64_t{high} + 2 > m_rcDrawnPart.left && std::int64_t{low} - 2 < m_rcDrawnPart.right;
+}
+
+bool CDuiGridCtrl::ReachesDrawnRows(int low, int high) const {
+    return std::int64_t{high} + 2 > m_rcDrawnPart.top && std::int64_t{low} - 2 < m_rcDrawnPart.bottom;
 }
 
 void CDuiGridCtrl::DrawEdges(CDC& dc) {
@@ -282,9 +394,10 @@ void CDuiGridCtrl::DrawEdges(CDC& dc) {
 
 void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, int contentWidth) {
     const int hh = m_nHeaderHeight;
-    if (m_bHeaderBackColorSet) {
+    const bool headerShows = ReachesDrawnRows(0, hh);
+    if (headerShows && m_bHeaderBackColorSet) {
         FillArgb(graphics, m_clrHeaderBack.GetColor(), 0, 0, contentWidth, hh);
-    } else if (m_images[ImgHeader].image != nullptr) {
+    } else if (headerShows && m_images[ImgHeader].image != nullptr) {
         Gdiplus::Image* image = m_images[ImgHeader].image;
         graphics.DrawImage(image, Gdiplus::Rect(0, 0, contentWidth, hh), 0, 0,
                            static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
@@ -295,7 +408,9 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, int contentWidth) {
     if (m_nHeaderCheck != -1 && check.image != nullptr) {
         const int y = ImageTop(hh, check.height, m_uVAlignment == 0x1000);
         const int frame = m_nHeaderCheck == 1 ? (m_bHeaderCheckHover ? 4 : 2) : (m_bHeaderCheckHover ? 1 : 0);
-        DrawFrame(graphics, check.image, frame, check.frameWidth, check.height, 0, y);
+        if (headerShows) {
+            DrawFrame(graphics, check.image, frame, check.frameWidth, check.height, 0, y);
+        }
         m_rcHeaderCheck = CRect(0, y, check.frameWidth, y + check.height);
         checkShift = check.frameWidth + 3;
     }
@@ -342,6 +457,11 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, int contentWidth) {
             titleLeft += checkShift;
             titleWidth -= checkShift;
         }
+        // A column outside the part being drawn draws nothing but the group
+        // labels that reach into that part.
+        const bool columnShows =
+            headerShows && ReachesDrawnPart(x + std::min(0, m_nLeftPadding),
+                                            x + width + sepWidth + std::max(0, -m_nRightPadding));
         int L = 0;
         int band = hh;
         if (n > 0) {
@@ -350,7 +470,8 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, int contentWidth) {
             for (int k = n - 1; k >= 0; --k) {
                 const CString& key = column.groupKeys[k];
                 const auto& span = spans[key];
-                if (x + width != span.second) {
+                if (x + width != span.second ||
+                    !(columnShows || (headerShows && ReachesDrawnPart(span.first, span.second + sepWidth)))) {
                     continue;
                 }
                 const int top = band * (n - 1 - k);
@@ -371,31 +492,35 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, int contentWidth) {
                              band - 1);
                 }
             }
-            if (colsep.image != nullptr && !last) {
-                DrawFrame(graphics, colsep.image, 0, colsep.frameWidth, band * (L - n + 1) - 1, x + width - 1,
-                          band * n);
-            }
-            if (m_bHeaderColumnSep && column.separatorMark == L"1" && !last) {
-                FillArgb(graphics, m_clrHeaderColumnSep.GetColor(), x + width - 1, band * n, sepWidth,
-                         band * (L - n + 1) - 1);
-            }
-            if (headerLines) {
-                for (int k = 0; k < n; ++k) {
-                    const int y = hh / (L + 1) * (L + 1 - levels[column.groupKeys[k]]) - 1;
+        }
+        if (columnShows) {
+            if (n > 0) {
+                if (colsep.image != nullptr && !last) {
+                    DrawFrame(graphics, colsep.image, 0, colsep.frameWidth, band * (L - n + 1) - 1,
+                              x + width - 1, band * n);
+                }
+                if (m_bHeaderColumnSep && column.separatorMark == L"1" && !last) {
+                    FillArgb(graphics, m_clrHeaderColumnSep.GetColor(), x + width - 1, band * n, sepWidth,
+                             band * (L - n + 1) - 1);
+                }
+                if (headerLines) {
+                    for (int k = 0; k < n; ++k) {
+                        const int y = hh / (L + 1) * (L + 1 - levels[column.groupKeys[k]]) - 1;
+                        graphics.DrawLine(&linePen, x, y, x + width, y);
+                    }
+                    const int y = hh - hh % (L + 1) - 1;
                     graphics.DrawLine(&linePen, x, y, x + width, y);
                 }
-                const int y = hh - hh % (L + 1) - 1;
-                graphics.DrawLine(&linePen, x, y, x + width, y);
-            }
-        } else {
-            if (colsep.image != nullptr && !last) {
-                DrawFrame(graphics, colsep.image, 0, colsep.frameWidth, hh - 1, x + width - 1, 0);
-            }
-            if (m_bHeaderColumnSep && column.separatorMark == L"1" && !last) {
-                FillArgb(graphics, m_clrHeaderColumnSep.GetColor(), x + width - 1, 0, sepWidth, hh - 1);
-            }
-            if (headerLines) {
-                graphics.DrawLine(&linePen, x, hh - 1, x + width, hh - 1);
+            } else {
+                if (colsep.image != nullptr && !last) {
+                    DrawFrame(graphics, colsep.image, 0, colsep.frameWidth, hh - 1, x + width - 1, 0);
+                }
+                if (m_bHeaderColumnSep && column.separatorMark == L"1" && !last) {
+                    FillArgb(graphics, m_clrHeaderColumnSep.GetColor(), x + width - 1, 0, sepWidth, hh - 1);
+                }
+                if (headerLines) {
+                    graphics.DrawLine(&linePen, x, hh - 1, x + width, hh - 1);
+                }
             }
         }
 
@@ -403,7 +528,7 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, int contentWidth) {
         const int bandTop = n > 0 ? band * n : 0;
         const int bandHeight = n > 0 ? band * (L - n + 1) - 1 : hh - 1;
         int markWidth = 0;
-        if (i == m_nSortColumn &&
+        if (columnShows && i == m_nSortColumn &&
             (m_nSortOrder == GRID_SORT_ASCENDING || m_nSortOrder == GRID_SORT_DESCENDING)) {
             const GridImageSlot& sort = m_images[ImgHeaderSort];
             if (sort.image != nullptr) {
@@ -420,24 +545,26 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, int contentWidth) {
             }
         }
         const DWORD colour = column.textColor != 0 ? column.textColor : m_clrHeader.GetColor();
-        if (n > 0) {
-            DrawString(
-                graphics, column.title, m_fontTitle.get(),
-                Gdiplus::RectF(static_cast<float>(titleLeft), static_cast<float>(bandTop),
-                               static_cast<float>(titleWidth - markWidth), static_cast<float>(bandHeight)),
-                groupFormat, colour);
-        } else {
-            Gdiplus::StringFormat format;
-            const int align = m_bUseHeaderAlign ? column.align : column.headerAlign;
-            const int valign = m_bUseHeaderAlign ? column.valign : column.headerVAlign;
-            format.SetAlignment(HorizontalOf(align, Gdiplus::StringAlignmentNear));
-            format.SetLineAlignment(VerticalOf(valign, Gdiplus::StringAlignmentNear));
-            DrawString(
-                graphics, column.title, m_fontTitle.get(),
-                Gdiplus::RectF(static_cast<float>(titleLeft + m_nLeftPadding), 0,
+        if (columnShows) {
+            if (n > 0) {
+                DrawString(graphics, column.title, m_fontTitle.get(),
+                           Gdiplus::RectF(static_cast<float>(titleLeft), static_cast<float>(bandTop),
+                                          static_cast<float>(titleWidth - markWidth),
+                                          static_cast<float>(bandHeight)),
+                           groupFormat, colour);
+            } else {
+                Gdiplus::StringFormat format;
+                const int align = m_bUseHeaderAlign ? column.align : column.headerAlign;
+                const int valign = m_bUseHeaderAlign ? column.valign : column.headerVAlign;
+                format.SetAlignment(HorizontalOf(align, Gdiplus::StringAlignmentNear));
+                format.SetLineAlignment(VerticalOf(valign, Gdiplus::StringAlignmentNear));
+                DrawString(graphics, column.title, m_fontTitle.get(),
+                           Gdiplus::RectF(
+                               static_cast<float>(titleLeft + m_nLeftPadding), 0,
                                static_cast<float>(titleWidth - markWidth - m_nLeftPadding - m_nRightPadding),
                                static_cast<float>(hh - 1)),
-                format, colour);
+                           format, colour);
+            }
         }
         x += width;
         if (m_nFixedColumnCount > 0 && m_nVirtualLeft > 0 && i == m_nFixedColumnCount - 1) {
@@ -457,6 +584,8 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
     const GridImageSlot& check = m_images[ImgCheck];
     const bool fixedOffset = m_nFixedColumnCount > 0 && m_nVirtualLeft > 0;
     const int scrollWidth = m_nScrollWidth;
+    const GridImageSlot& sep = m_images[ImgSep];
+    const int sepHeight = sep.image != nullptr ? sep.height : 0;
 
     Gdiplus::StringFormat baseFormat(m_bEnableWrap ? 0 : kNoWrapFlags);
     baseFormat.SetAlignment(HorizontalOf(m_uAlignment, Gdiplus::StringAlignmentNear));
@@ -487,13 +616,18 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
         RefreshCheckRect(row);
         const int h = GetRowHeight(row);
         const int top = hh + y;
+        // A row outside the part being drawn records what it records and
+        // draws nothing (its separator image may reach below it).
+        const bool rowShows = ReachesDrawnRows(top, top + h + std::max(0, sepHeight));
         // 1. Background.
-        if (i == m_nHoverRow && m_clrRowHover.GetColor() != 0) {
-            FillArgb(graphics, m_clrRowHover.GetColor(), 0, top, contentWidth, h);
-        } else if (i == m_nDownRow && m_clrRowCurrent.GetColor() != 0) {
-            FillArgb(graphics, m_clrRowCurrent.GetColor(), 0, top, contentWidth, h);
-        } else if (row.useBackColor) {
-            FillArgb(graphics, row.backColor, 0, top, contentWidth, h);
+        if (rowShows) {
+            if (i == m_nHoverRow && m_clrRowHover.GetColor() != 0) {
+                FillArgb(graphics, m_clrRowHover.GetColor(), 0, top, contentWidth, h);
+            } else if (i == m_nDownRow && m_clrRowCurrent.GetColor() != 0) {
+                FillArgb(graphics, m_clrRowCurrent.GetColor(), 0, top, contentWidth, h);
+            } else if (row.useBackColor) {
+                FillArgb(graphics, row.backColor, 0, top, contentWidth, h);
+            }
         }
         // 3. Check box.
         int x = 0;
@@ -501,33 +635,41 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
             const int offset = ImageTop(h, check.height, middle);
             const bool hover = i == m_nHoverRow;
             const int frame = row.check == 1 ? (hover ? 4 : 2) : (hover ? 1 : 0);
-            DrawFrame(graphics, check.image, frame, check.frameWidth, check.height, 0, offset + top);
+            if (rowShows) {
+                DrawFrame(graphics, check.image, frame, check.frameWidth, check.height, 0, offset + top);
+            }
             row.rcCheck = CRect(0, offset + rowBase, check.frameWidth, offset + rowBase + check.height);
             x = check.frameWidth + 3;
         }
         // 4, 5. Row images.
         if (row.leftImage != nullptr) {
             const int offset = ImageTop(h, row.leftImageHeight, middle);
-            graphics.DrawImage(row.leftImage.get(),
-                               Gdiplus::Rect(x, top + offset, row.leftImageWidth, row.leftImageHeight), 0, 0,
-                               row.leftImageWidth, row.leftImageHeight, Gdiplus::UnitPixel);
+            if (rowShows) {
+                graphics.DrawImage(row.leftImage.get(),
+                                   Gdiplus::Rect(x, top + offset, row.leftImageWidth, row.leftImageHeight), 0,
+                                   0, row.leftImageWidth, row.leftImageHeight, Gdiplus::UnitPixel);
+            }
             x += row.leftImageWidth + 3;
         } else if (row.leftImageIndex != -1 && m_pImage != nullptr) {
             const int offset = ImageTop(h, m_sizeImage.cy, middle);
-            DrawFrame(graphics, m_pImage, row.leftImageIndex, m_sizeImage.cx, m_sizeImage.cy, x,
-                      top + offset);
+            if (rowShows) {
+                DrawFrame(graphics, m_pImage, row.leftImageIndex, m_sizeImage.cx, m_sizeImage.cy, x,
+                          top + offset);
+            }
             x += m_sizeImage.cx + 3;
         }
-        if (row.rightImage != nullptr) {
-            const int offset = ImageTop(h, row.rightImageHeight, middle);
-            graphics.DrawImage(row.rightImage.get(),
-                               Gdiplus::Rect(contentWidth - row.rightImageWidth - 1, top + offset,
-                                             row.rightImageWidth, row.rightImageHeight),
-                               0, 0, row.rightImageWidth, row.rightImageHeight, Gdiplus::UnitPixel);
-        } else if (row.rightImageIndex != -1 && m_pImage != nullptr) {
-            const int offset = ImageTop(h, m_sizeImage.cy, middle);
-            DrawFrame(graphics, m_pImage, row.rightImageIndex, m_sizeImage.cx, m_sizeImage.cy,
-                      contentWidth - m_sizeImage.cx - 1, top + offset);
+        if (rowShows) {
+            if (row.rightImage != nullptr) {
+                const int offset = ImageTop(h, row.rightImageHeight, middle);
+                graphics.DrawImage(row.rightImage.get(),
+                                   Gdiplus::Rect(contentWidth - row.rightImageWidth - 1, top + offset,
+                                                 row.rightImageWidth, row.rightImageHeight),
+                                   0, 0, row.rightImageWidth, row.rightImageHeight, Gdiplus::UnitPixel);
+            } else if (row.rightImageIndex != -1 && m_pImage != nullptr) {
+                const int offset = ImageTop(h, m_sizeImage.cy, middle);
+                DrawFrame(graphics, m_pImage, row.rightImageIndex, m_sizeImage.cx, m_sizeImage.cy,
+                          contentWidth - m_sizeImage.cx - 1, top + offset);
+            }
         }
         // 6.
         if (m_nLeftPos != 0) {
@@ -548,18 +690,26 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
             if (area.X + area.Width > contentWidth) {
                 area.Width -= scrollWidth;
             }
+            // What the cell draws lies between its start and the end of its
+            // text area or of its image.
+            const int cellRight = std::max({area.X + area.Width, x + item.imageWidth, x + m_sizeImage.cx});
+            const bool cellShows = rowShows && ReachesDrawnPart(std::min(x, area.X), cellRight);
             // A cell image sits at the cell's start, before the padding.
             if (item.image != nullptr) {
                 const int offset = ImageTop(h, item.imageHeight, middle);
-                graphics.DrawImage(item.image.get(),
-                                   Gdiplus::Rect(x, top + offset, item.imageWidth, item.imageHeight), 0, 0,
-                                   item.imageWidth, item.imageHeight, Gdiplus::UnitPixel);
+                if (cellShows) {
+                    graphics.DrawImage(item.image.get(),
+                                       Gdiplus::Rect(x, top + offset, item.imageWidth, item.imageHeight), 0,
+                                       0, item.imageWidth, item.imageHeight, Gdiplus::UnitPixel);
+                }
                 area.X += item.imageWidth + 3;
                 area.Width -= item.imageWidth + 3;
             } else if (item.imageIndex != -1 && m_pImage != nullptr) {
                 const int offset = ImageTop(h, m_sizeImage.cy, middle);
-                DrawFrame(graphics, m_pImage, item.imageIndex, m_sizeImage.cx, m_sizeImage.cy, x,
-                          top + offset);
+                if (cellShows) {
+                    DrawFrame(graphics, m_pImage, item.imageIndex, m_sizeImage.cx, m_sizeImage.cy, x,
+                              top + offset);
+                }
                 area.X += m_sizeImage.cx + 3;
                 area.Width -= m_sizeImage.cx + 3;
             }
@@ -591,20 +741,23 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
                 }
             }
             const Gdiplus::RectF firstRect(area);
-            if (item.titleFont) {
-                DrawString(graphics, first, m_fontTitle.get(), firstRect, formats[j], m_clrTitle.GetColor());
-            } else {
-                DrawString(graphics, first, item.underline == 1 ? &underlined : m_fontBody.get(), firstRect,
-                           formats[j], firstColour);
+            if (cellShows) {
+                if (item.titleFont) {
+                    DrawString(graphics, first, m_fontTitle.get(), firstRect, formats[j],
+                               m_clrTitle.GetColor());
+                } else {
+                    DrawString(graphics, first, item.underline == 1 ? &underlined : m_fontBody.get(),
+                               firstRect, formats[j], firstColour);
+                }
             }
-            if (!oneLine) {
+            if (!oneLine && cellShows) {
                 const Gdiplus::RectF second(static_cast<float>(area.X),
                                             static_cast<float>(area.Y + h / 2 + 2),
                                             static_cast<float>(area.Width), static_cast<float>(h / 2 - 4));
                 DrawString(graphics, item.content, m_fontBody.get(), second, formats[j], colour);
             }
             // 10. Cell controls over the text area, in window coordinates.
-            if (!item.controls.empty()) {
+            if (!item.controls.empty() && m_bFirstDrawPass) {
                 int right = area.X + area.Width;
                 const bool fixedColumn = j < m_nFixedColumnCount;
                 const int dx = fixedColumn ? m_rc.left : m_rc.left - m_nVirtualLeft;
@@ -634,14 +787,15 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
             }
         }
         // 8. Row separator.
-        const GridImageSlot& sep = m_images[ImgSep];
-        if (sep.image != nullptr) {
-            graphics.DrawImage(sep.image, Gdiplus::Rect(0, top + h, contentWidth - 2, sep.height), 0, 0,
-                               static_cast<INT>(sep.image->GetWidth()), sep.height, Gdiplus::UnitPixel);
-        } else if (m_clrSeperator.GetColor() != 0) {
-            const DWORD colour =
-                m_bEnableRowColor && m_clrRowSeperator != 0 ? m_clrRowSeperator : m_clrSeperator.GetColor();
-            FillArgb(graphics, colour, 0, top + h - 1, contentWidth - 2, 1);
+        if (rowShows) {
+            if (sep.image != nullptr) {
+                graphics.DrawImage(sep.image, Gdiplus::Rect(0, top + h, contentWidth - 2, sep.height), 0, 0,
+                                   static_cast<INT>(sep.image->GetWidth()), sep.height, Gdiplus::UnitPixel);
+            } else if (m_clrSeperator.GetColor() != 0) {
+                const DWORD colour = m_bEnableRowColor && m_clrRowSeperator != 0 ? m_clrRowSeperator
+                                                                                 : m_clrSeperator.GetColor();
+                FillArgb(graphics, colour, 0, top + h - 1, contentWidth - 2, 1);
+            }
         }
         y += h;
         rowBase += h;
@@ -658,9 +812,15 @@ void CDuiGridCtrl::DrawColumnSeparators(Gdiplus::Graphics& graphics, int imageHe
     if (height <= 0) {
         return;
     }
+    if (!ReachesDrawnRows(m_nHeaderHeight, imageHeight)) {
+        return;
+    }
     for (int i = 0; i + 1 < columns; ++i) {
         const GridColumnInfo& column = m_vecColumnInfo[i];
         const int x = column.rc.right - 1;
+        if (!ReachesDrawnPart(x, x + std::max(colsep.frameWidth, 1))) {
+            continue;
+        }
         if (m_bColumnSep && colsep.image != nullptr) {
             DrawFrame(graphics, colsep.image, 0, colsep.frameWidth, height, x, m_nHeaderHeight);
         }
@@ -754,20 +914,36 @@ BOOL CDuiGridCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
         dc.RestoreDC(saved);
         return TRUE;
     }
-    const int width = std::max(1, static_cast<int>(m_rc.right));
-    const int height = std::max(1, static_cast<int>(m_rc.bottom));
+    // The cell controls draw over a copy of the part of the grid the target
+    // shows, which then goes back: what they draw outside the grid is cut.
+    CRect visible;
+    const int clip = dc.GetClipBox(&visible);
+    if (clip == ERROR) {
+        visible = CRect(0, 0, m_rc.right, m_rc.bottom);
+    }
+    CRect shown;
+    if (clip == NULLREGION || !shown.IntersectRect(&m_rc, &visible)) {
+        shown.SetRectEmpty();
+    }
+    // Nothing shown still draws the controls, into one pixel.
+    const CRect drawn = shown.IsRectEmpty() ? CRect(CPoint(m_rc.left, m_rc.top), CSize(1, 1)) : shown;
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, width, height);
+    bitmap.CreateCompatibleBitmap(&dc, drawn.Width(), drawn.Height());
     CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
-    const int controlWidth = m_rc.right - m_rc.left;
-    const int controlHeight = m_rc.bottom - m_rc.top;
-    memory.BitBlt(m_rc.left, m_rc.top, controlWidth, controlHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    memory.SetViewportOrg(-drawn.left, -drawn.top);
+    if (!shown.IsRectEmpty()) {
+        memory.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &dc, shown.left, shown.top,
+                      SRCCOPY);
+    }
     const int saved = memory.SaveDC();
     CControlBaseFont::DrawSubControls(memory, rcUpdate);
     memory.RestoreDC(saved);
-    dc.BitBlt(m_rc.left, m_rc.top, controlWidth, controlHeight, &memory, m_rc.left, m_rc.top, SRCCOPY);
+    if (!shown.IsRectEmpty()) {
+        dc.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &memory, shown.left, shown.top,
+                  SRCCOPY);
+    }
     memory.SelectObject(previous);
     memory.DeleteDC();
     bitmap.DeleteObject();

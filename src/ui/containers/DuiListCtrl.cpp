@@ -435,16 +435,29 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
     const int pictureHeight =
         static_cast<int>(std::clamp<std::int64_t>(shownBottom - m_nVirtualTop, 1, controlHeight));
 
-    if (!m_bUpdate || m_nPaintedTop != m_nVirtualTop) {
+    // Only the part of the picture that the target shows is drawn and kept:
+    // the picture's origin is moved so that the rows draw where they did.
+    CRect shown = GetShownPart(dc, CSize(width, pictureHeight));
+    if (shown.IsRectEmpty()) {
+        // Nothing shows, but the rows are still drawn for what the drawing
+        // records (hit rectangles, cut titles): one pixel is enough.
+        shown = CRect(0, 0, 1, 1);
+    }
+    if (!m_bUpdate || m_nPaintedTop != m_nVirtualTop || shown != m_rcPaintedPart) {
         m_nPaintedTop = m_nVirtualTop;
-        PrepareMemDC(dc, width, pictureHeight);
+        m_rcPaintedPart = shown;
+        PrepareMemDC(dc, shown.Width(), shown.Height());
+        m_memDC.SetViewportOrg(-shown.left, -shown.top);
         {
             Gdiplus::Graphics fill(m_memDC.GetSafeHdc());
             fill.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-            FillArgb(fill, 0xFFFFFFFFu, 0, 0, width, pictureHeight);
+            FillArgb(fill, 0xFFFFFFFFu, shown.left, shown.top, shown.Width(), shown.Height());
         }
-        AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(), RECT{0, 0, width, pictureHeight},
-                       POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
+        // Blended over the shown part only: a strip reaching past the
+        // target would read nothing and leave the whole strip unblended.
+        AlphaGradientV(
+            m_memDC.GetSafeHdc(), dc.GetSafeHdc(), RECT{shown.left, shown.top, shown.right, shown.bottom},
+            POINT{m_rc.left + shown.left, m_rc.top + shown.top}, m_nBkTransparent, m_nBkTransparent);
 
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -466,7 +479,8 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
         }
     }
     // Below the rows the window's own background stays.
-    dc.BitBlt(m_rc.left, m_rc.top, width, pictureHeight, &m_memDC, 0, 0, SRCCOPY);
+    dc.BitBlt(m_rc.left + shown.left, m_rc.top + shown.top, shown.Width(), shown.Height(), &m_memDC,
+              shown.left, shown.top, SRCCOPY);
 }
 
 void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, int i, int top, const Gdiplus::Font& titleFont,

@@ -195,4 +195,7 @@ private:
     SIZE m_sizeSeperator{0, 0};
     std::unique_ptr<Gdiplus::Image> m_pImageCheckBox;
     SIZE m_sizeCheck{0, 0};  // frame width and height
+    // The part of the rows' picture the target showed when it was drawn
+    // (list coordinates): the picture holds only that part.
+    CRect m_rcPaintedPart;
 };

@@ -518,67 +518,112 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     }
     const int right = m_rc.right;
     const int bottom = m_rc.bottom;
-    CDC oldDC;
-    CDC newDC;
-    CBitmap oldBitmap;
-    CBitmap newBitmap;
-    oldDC.CreateCompatibleDC(&dc);
-    newDC.CreateCompatibleDC(&dc);
-    oldBitmap.CreateCompatibleBitmap(&dc, right, bottom);
-    newBitmap.CreateCompatibleBitmap(&dc, right, bottom);
-    CGdiObject* oldSelected = oldDC.SelectObject(static_cast<CGdiObject*>(&oldBitmap));
-    CGdiObject* newSelected = newDC.SelectObject(static_cast<CGdiObject*>(&newBitmap));
-    oldDC.BitBlt(0, 0, right, bottom, &dc, 0, 0, SRCCOPY);
-    newDC.BitBlt(0, 0, right, bottom, &dc, 0, 0, SRCCOPY);
-
-    oldPanel->SetVisible(TRUE);
-    newPanel->SetVisible(FALSE);
-    oldPanel->Draw(oldDC, rcUpdate);
-    const CRect oldRect(oldPanel->GetRect());
-    const CRect newRect(newPanel->GetRect());
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
+    const CRect oldRect(oldPanel->GetRect());
+    const CRect newRect(newPanel->GetRect());
+    // Where each panel goes this step and where in the window its picture
+    // comes from (window coordinates): the old panel moves out by the offset
+    // and the new one comes in behind it.
+    CRect oldDest;
+    CRect newDest;
+    CPoint oldSource;
+    CPoint newSource;
     if (Horizontal()) {
         const int o = m_nCurXPos;
         const int top = oldRect.top;
-        const int h = bottom - top;
-        if (o < 1) {
-            dc.BitBlt(m_rc.left, top, width + o, h, &oldDC, m_rc.left - o, top, SRCCOPY);
-        } else {
-            dc.BitBlt(m_rc.left + o, top, width - o, h, &oldDC, m_rc.left, top, SRCCOPY);
-        }
-        oldPanel->SetVisible(FALSE);
-        newPanel->SetVisible(TRUE);
-        newPanel->Draw(newDC, rcUpdate);
         const int newTop = newRect.top;
-        const int newHeight = bottom - newTop;
         if (o < 1) {
-            dc.BitBlt(right + o, newTop, -o, newHeight, &newDC, m_rc.left, newTop, SRCCOPY);
+            oldDest = CRect(m_rc.left, top, m_rc.left + width + o, bottom);
+            oldSource = CPoint(m_rc.left - o, top);
+            newDest = CRect(right + o, newTop, right, bottom);
+            newSource = CPoint(m_rc.left, newTop);
         } else {
-            dc.BitBlt(m_rc.left, newTop, o, newHeight, &newDC, right - o, newTop, SRCCOPY);
+            oldDest = CRect(m_rc.left + o, top, m_rc.left + width, bottom);
+            oldSource = CPoint(m_rc.left, top);
+            newDest = CRect(m_rc.left, newTop, m_rc.left + o, bottom);
+            newSource = CPoint(right - o, newTop);
         }
     } else {
         const int o = m_nCurYPos;
         const int left = oldRect.left;
-        const int w = right - left;
-        if (o < 1) {
-            dc.BitBlt(left, m_rc.top, w, height + o, &oldDC, left, m_rc.top - o, SRCCOPY);
-        } else {
-            dc.BitBlt(left, m_rc.top + o, w, height - o, &oldDC, left, m_rc.top, SRCCOPY);
-        }
-        oldPanel->SetVisible(FALSE);
-        newPanel->SetVisible(TRUE);
-        newPanel->Draw(newDC, rcUpdate);
         const int newLeft = newRect.left;
-        const int newWidth = right - newLeft;
         if (o < 1) {
-            dc.BitBlt(newLeft, bottom + o, newWidth, -o, &newDC, newLeft, m_rc.top, SRCCOPY);
+            oldDest = CRect(left, m_rc.top, right, m_rc.top + height + o);
+            oldSource = CPoint(left, m_rc.top - o);
+            newDest = CRect(newLeft, bottom + o, right, bottom);
+            newSource = CPoint(newLeft, m_rc.top);
         } else {
-            dc.BitBlt(newLeft, m_rc.top, newWidth, o, &newDC, newLeft, bottom - o, SRCCOPY);
+            oldDest = CRect(left, m_rc.top + o, right, m_rc.top + height);
+            oldSource = CPoint(left, m_rc.top);
+            newDest = CRect(newLeft, m_rc.top, right, m_rc.top + o);
+            newSource = CPoint(newLeft, bottom - o);
         }
     }
-    oldDC.SelectObject(oldSelected);
-    newDC.SelectObject(newSelected);
+    // Each panel is drawn only where its picture shows after the move: the
+    // part of its place the target can show, moved back by the offset.
+    CRect visible;
+    const int clip = dc.GetClipBox(&visible);
+    if (clip == ERROR) {
+        visible = CRect(0, 0, right, bottom);
+    } else if (clip == NULLREGION) {
+        visible = CRect(0, 0, 0, 0);
+    }
+    struct SlidePicture {
+        CRect dest;   // what of the panel's place shows
+        CRect drawn;  // the window's part the picture holds
+        CDC dc;
+        CBitmap bitmap;
+        CGdiObject* selected = nullptr;
+    };
+    const auto prepare = [&dc, &visible](SlidePicture& picture, const CRect& dest, CPoint source) {
+        CRect shown;
+        if (dest.left < dest.right && dest.top < dest.bottom) {
+            shown.IntersectRect(&dest, &visible);
+        }
+        picture.dest = shown;
+        picture.drawn = shown;
+        picture.drawn.OffsetRect(source.x - dest.left, source.y - dest.top);
+        if (picture.drawn.IsRectEmpty()) {
+            // Nothing of it shows; the panel is still drawn, as every step draws it.
+            picture.drawn = CRect(source, CSize(1, 1));
+        }
+        picture.dc.CreateCompatibleDC(&dc);
+        picture.bitmap.CreateCompatibleBitmap(&dc, picture.drawn.Width(), picture.drawn.Height());
+        picture.selected = picture.dc.SelectObject(static_cast<CGdiObject*>(&picture.bitmap));
+        picture.dc.SetViewportOrg(-picture.drawn.left, -picture.drawn.top);
+        picture.dc.BitBlt(picture.drawn.left, picture.drawn.top, picture.drawn.Width(),
+                          picture.drawn.Height(), &dc, picture.drawn.left, picture.drawn.top, SRCCOPY);
+    };
+    const auto place = [&dc](SlidePicture& picture, const CRect& dest, CPoint source) {
+        if (picture.dest.IsRectEmpty()) {
+            return;
+        }
+        dc.BitBlt(picture.dest.left, picture.dest.top, picture.dest.Width(), picture.dest.Height(),
+                  &picture.dc, source.x + picture.dest.left - dest.left,
+                  source.y + picture.dest.top - dest.top, SRCCOPY);
+    };
+    // A panel draws what its picture holds, which is what will show once
+    // moved, though it may lie outside the part of the window being painted
+    // (beyond the window's edge, say) while the panel slides in from there.
+    const auto panelUpdate = [&rcUpdate](const SlidePicture& picture) {
+        return picture.dest.IsRectEmpty() ? rcUpdate : picture.drawn;
+    };
+    SlidePicture oldPicture;
+    SlidePicture newPicture;
+    prepare(oldPicture, oldDest, oldSource);
+    prepare(newPicture, newDest, newSource);
+
+    oldPanel->SetVisible(TRUE);
+    newPanel->SetVisible(FALSE);
+    oldPanel->Draw(oldPicture.dc, panelUpdate(oldPicture));
+    place(oldPicture, oldDest, oldSource);
+    oldPanel->SetVisible(FALSE);
+    newPanel->SetVisible(TRUE);
+    newPanel->Draw(newPicture.dc, panelUpdate(newPicture));
+    place(newPicture, newDest, newSource);
+    oldPicture.dc.SelectObject(oldPicture.selected);
+    newPicture.dc.SelectObject(newPicture.selected);
     // The slide showed and hid the two panels itself, and leaves the old one
     // hidden and the new one shown, as the selection settled them.
     if (newPanel != m_pShownPanel) {
