@@ -79,6 +79,7 @@ BOOL CDuiTreeCtrl::InToggleOrItems(CPoint point, const TreeNodeInfo& node) const
 // ---- Scroll mapping --------------------------------------------------------------------------
 
 void CDuiTreeCtrl::ComputeOffsets() {
+    PlacePendingNodes();
     const int width = ContentWidth();
     const int controlHeight = m_rc.bottom - m_rc.top;
     const int picture = std::max(GetColumnsWidth(), width);
@@ -154,6 +155,7 @@ int CDuiTreeCtrl::FirstNodeEndingBelow(std::int64_t y) const {
 // ---- Painting --------------------------------------------------------------------------------
 
 void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
+    PlacePendingNodes();
     const int width = ContentWidth();
     const int controlHeight = m_rc.bottom - m_rc.top;
     if (width <= 0 || controlHeight <= 0) {
@@ -387,6 +389,7 @@ void CDuiTreeCtrl::HideControlsOfUndrawnNodes() {
 // ---- Mouse -----------------------------------------------------------------------------------
 
 BOOL CDuiTreeCtrl::OnControlMouseMove(UINT, CPoint point) {
+    PlacePendingNodes();
     if (m_vecNodes.empty()) {
         return FALSE;
     }
@@ -447,6 +450,7 @@ BOOL CDuiTreeCtrl::OnControlMouseMove(UINT, CPoint point) {
 }
 
 BOOL CDuiTreeCtrl::PressOrRightPress(CPoint point, UINT message, BOOL requireNoItems) {
+    PlacePendingNodes();
     if (m_vecNodes.empty()) {
         return FALSE;
     }
@@ -490,6 +494,7 @@ BOOL CDuiTreeCtrl::OnControlRButtonDown(UINT, CPoint point) {
 }
 
 BOOL CDuiTreeCtrl::OnControlLButtonUp(UINT, CPoint point) {
+    PlacePendingNodes();
     int row = -1;
     if (m_nHoverRow >= 0 && m_nHoverRow < GetNodeCount()) {
         row = m_nHoverRow;
@@ -520,6 +525,7 @@ BOOL CDuiTreeCtrl::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 BOOL CDuiTreeCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
+    PlacePendingNodes();
     if (!DuiPtInRect(this, point)) {
         return FALSE;
     }
@@ -553,6 +559,7 @@ BOOL CDuiTreeCtrl::OnControlScrollStep(UINT, UINT direction, CPoint) {
 }
 
 BOOL CDuiTreeCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
+    PlacePendingNodes();
     if ((key == VK_UP || key == VK_DOWN) && IsFocusControl() && m_bEnableDownRow && modifier == 0) {
         if (key == VK_UP && m_nDownRow > 0) {
             --m_nDownRow;

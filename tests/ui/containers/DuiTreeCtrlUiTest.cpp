@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -846,6 +848,200 @@ TEST_F(DuiTreeCtrlUiTest, EmptyAndZeroHeightTreesPaintAndIgnoreInput) {
     EXPECT_FALSE(tree->OnControlMouseMove(0, CPoint(100, 20)));
     EXPECT_FALSE(tree->OnControlLButtonDown(0, CPoint(100, 20)));
     EXPECT_EQ(tree->EnsureNodeVisible(1), 0);
+}
+
+// One insertion of a fill: under the node made by an earlier step (-1: at
+// the root), with its collapse flag, check and whether its record carries
+// an item.
+struct FillStep {
+    int parentStep;
+    bool collapse;
+    int check;
+    bool item;
+};
+
+// Each fill starts with four nodes at the root (steps 0 to 3).
+std::vector<FillStep> FourAtTheRoot() {
+    return std::vector<FillStep>(4, FillStep{-1, false, -1, false});
+}
+
+std::vector<FillStep> FillInDisplayOrder(int n) {
+    std::vector<FillStep> steps = FourAtTheRoot();
+    for (int i = 4; i < n; ++i) {
+        steps.push_back({i % 4 == 0 ? -1 : i - 1, false, i % 3 == 0 ? 0 : -1, i % 5 == 0});
+    }
+    return steps;
+}
+
+std::vector<FillStep> FillParentsFirst(int n) {
+    std::vector<FillStep> steps = FourAtTheRoot();
+    for (int i = 4; i < n / 2; ++i) {
+        steps.push_back({-1, i % 7 == 3, i % 2 == 0 ? 1 : -1, false});
+    }
+    for (int i = 0; i < n / 2; ++i) {
+        steps.push_back({i, false, 0, i % 3 == 0});
+    }
+    return steps;
+}
+
+std::vector<FillStep> FillInRandomOrder(int n) {
+    std::mt19937 random(20261216u);
+    std::vector<FillStep> steps = FourAtTheRoot();
+    for (int i = 4; i < n; ++i) {
+        const int parent = static_cast<int>(random() % static_cast<unsigned>(i + 1)) - 1;
+        steps.push_back({parent, random() % 6 == 0, static_cast<int>(random() % 3) - 1, random() % 4 == 0});
+    }
+    return steps;
+}
+
+// Where the nodes go: after the last node of the parent's subtree, else
+// right after the parent, else at the end; the steps in flat order.
+std::vector<int> FlatOrderOf(const std::vector<FillStep>& steps) {
+    std::vector<int> order;
+    const auto under = [&steps](int step, int ancestor) {
+        for (int at = steps[step].parentStep; at >= 0; at = steps[at].parentStep) {
+            if (at == ancestor) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int step = 0; step < static_cast<int>(steps.size()); ++step) {
+        const int parent = steps[step].parentStep;
+        auto at = order.end();
+        if (parent >= 0) {
+            at = std::find(order.begin(), order.end(), parent) + 1;
+            while (at != order.end() && under(*at, parent)) {
+                ++at;
+            }
+        }
+        order.insert(at, step);
+    }
+    return order;
+}
+
+// Fills in display order, parents first and in random order, into two
+// trees side by side: one lays out after each insertion (a record handed
+// out before each keeps it on that path), the other fills in one go. They
+// agree on everything a reader sees, during the fill (content height,
+// shown nodes, the vertical bar) and after it (flat order, rows, check
+// boxes, hidden nodes, lookups, hover and current rows, pixels), and the
+// flat order is where the insertion rule puts the nodes.
+TEST_F(DuiTreeCtrlUiTest, FillsInAnyOrderEndWhereEachInsertionsLayoutPutsThem) {
+    const struct {
+        const char* name;
+        std::vector<FillStep> steps;
+    } cases[] = {{"display order", FillInDisplayOrder(60)},
+                 {"parents first", FillParentsFirst(60)},
+                 {"random order", FillInRandomOrder(80)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLayout();
+        const std::wstring tree =
+            L" pos=\"10,10,390,290\" row-height=\"30\" header-height=\"40\" bk-transparent=\"0\" "
+            L"down-row=\"1\" "
+            L"img-toggle=\"skins\\toggle.png\" img-check=\"skins\\check.png\"><column "
+            L"width=\"200\"/></treectrl>";
+        const std::wstring xml =
+            L"<layout><treectrl name=\"a\"" + tree + L"<treectrl name=\"b\"" + tree + L"</layout>";
+        m_dialog->LoadLayout(xml.c_str());
+        auto* eager = dynamic_cast<CDuiTreeCtrl*>(m_dialog->Find(L"a"));
+        auto* run = dynamic_cast<CDuiTreeCtrl*>(m_dialog->Find(L"b"));
+        ASSERT_NE(eager, nullptr);
+        ASSERT_NE(run, nullptr);
+        const auto bar = [](CDuiTreeCtrl* t) {
+            auto* scroll = dynamic_cast<CDuiScroll*>(t->GetControlById(1));
+            return std::make_pair(scroll != nullptr && scroll->GetVisible(),
+                                  scroll != nullptr ? scroll->GetScrollMaxRange() : -1);
+        };
+        std::vector<int> ids;
+        const auto insert = [&ids, &c, &bar](CDuiTreeCtrl* eagerTree, CDuiTreeCtrl* runTree, std::size_t s) {
+            const FillStep& step = c.steps[s];
+            TreeNodeInfo record;
+            record.nParentId = step.parentStep >= 0 ? ids[static_cast<std::size_t>(step.parentStep)] : 0;
+            record.strId.Format(L"%d", static_cast<int>(s));
+            record.bCollapse = step.collapse ? TRUE : FALSE;
+            record.nCheck = step.check;
+            if (step.item) {
+                record.items.emplace_back();
+                record.items.back().strTitle = record.strId;
+            }
+            eagerTree->GetNodeInfo(1);
+            const int id = eagerTree->InsertNode(record.nParentId, record);
+            ASSERT_EQ(runTree->InsertNode(record.nParentId, record), id);
+            ids.push_back(id);
+            ASSERT_EQ(runTree->GetContentHeight(), eagerTree->GetContentHeight()) << s;
+            ASSERT_EQ(runTree->GetShownNodeCount(), eagerTree->GetShownNodeCount()) << s;
+            ASSERT_EQ(runTree->GetNodeCount(), eagerTree->GetNodeCount()) << s;
+            ASSERT_EQ(bar(runTree), bar(eagerTree)) << s;
+        };
+        // Four nodes first, then a current row (pressed) and a hover row,
+        // which later nodes may go in before.
+        for (std::size_t s = 0; s < 4; ++s) {
+            insert(eager, run, s);
+        }
+        for (CDuiTreeCtrl* t : {eager, run}) {
+            Click(t, 300, 10 + 2 * 30 + 15);
+            t->OnMouseMove(0, CPoint(300, 10 + 3 * 30 + 15));
+        }
+        ASSERT_EQ(run->GetCurrentRow(), 2);
+        ASSERT_EQ(run->GetHoverRow(), 3);
+        for (std::size_t s = 4; s < c.steps.size(); ++s) {
+            insert(eager, run, s);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        // The flat order of the insertion rule.
+        std::vector<CString> expected;
+        for (const int step : FlatOrderOf(c.steps)) {
+            expected.push_back(CString());
+            expected.back().Format(L"%d", step);
+        }
+        std::vector<CString> placed;
+        for (int i = 0; i < run->GetNodeCount(); ++i) {
+            placed.push_back(run->GetNodeAt(i)->strId);
+        }
+        EXPECT_EQ(placed, expected);
+        ASSERT_EQ(run->GetNodeCount(), eager->GetNodeCount());
+        for (int i = 0; i < run->GetNodeCount(); ++i) {
+            const TreeNodeInfo* a = eager->GetNodeAt(i);
+            const TreeNodeInfo* b = run->GetNodeAt(i);
+            ASSERT_EQ(b->nId, a->nId) << i;
+            EXPECT_EQ(b->rcRow, a->rcRow) << i;
+            EXPECT_EQ(b->rcCheck, a->rcCheck) << i;
+            EXPECT_EQ(b->bHide, a->bHide) << i;
+            ASSERT_EQ(b->items.size(), a->items.size()) << i;
+            for (std::size_t j = 0; j < a->items.size(); ++j) {
+                EXPECT_EQ(b->items[j].rcItem, a->items[j].rcItem) << i;
+            }
+            const int id = a->nId;
+            EXPECT_EQ(run->FindNodeIndex(id), i);
+            EXPECT_EQ(run->GetNodeLevel(id), eager->GetNodeLevel(id)) << i;
+            EXPECT_EQ(run->HasChildren(id), eager->HasChildren(id)) << i;
+            EXPECT_EQ(run->GetLastDescendantIndex(id), eager->GetLastDescendantIndex(id)) << i;
+        }
+        EXPECT_EQ(run->GetCurrentRow(), eager->GetCurrentRow());
+        EXPECT_EQ(run->GetHoverRow(), eager->GetHoverRow());
+        EXPECT_EQ(run->GetNodeAt(run->GetCurrentRow())->strId, L"2");
+        EXPECT_EQ(run->GetNodeAt(run->GetHoverRow())->strId, L"3");
+        // The same pixels, at the top and scrolled down.
+        for (int scroll = 0; scroll < 2; ++scroll) {
+            PixelCanvas laidOut(400, 300, kWhite);
+            PixelCanvas painted(400, 300, kWhite);
+            Paint(eager, laidOut);
+            Paint(run, painted);
+            int differing = 0;
+            for (int y = 0; y < 300; ++y) {
+                for (int x = 0; x < 400; ++x) {
+                    differing += painted.At(x, y) != laidOut.At(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << scroll;
+            eager->OnControlScroll(TRUE, 1, CPoint(100, 100), 20);
+            run->OnControlScroll(TRUE, 1, CPoint(100, 100), 20);
+        }
+    }
 }
 
 }  // namespace
