@@ -180,10 +180,28 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
     const int pictureHeight =
         static_cast<int>(std::clamp<std::int64_t>(shownBottom - m_nVirtualTop, 1, controlHeight));
 
-    if (!m_bUpdate || m_nPaintedTop != m_nVirtualTop || m_nPaintedLeft != m_nVirtualLeft) {
+    // The memory picture holds only the part of that picture the target can
+    // show (a tree reaching past its window keeps no more than the window);
+    // the picture is drawn in its own coordinates all the same.
+    const bool stale = !m_bUpdate || m_nPaintedTop != m_nVirtualTop || m_nPaintedLeft != m_nVirtualLeft;
+    bool redraw = PrepareShownFrames(dc, 1, CSize(width, pictureHeight));
+    if (GetShownFramePart().IsRectEmpty()) {
+        // Nothing shows, but the rows in view still place and show their
+        // hosted controls: drawn into a pixel that is never copied.
+        redraw = stale;
+        if (redraw) {
+            PrepareMemDC(dc, 1, 1);
+        }
+    } else if (stale) {
+        redraw = true;  // the kept part, for the view as it is now
+    }
+
+    if (redraw) {
         m_nPaintedTop = m_nVirtualTop;
         m_nPaintedLeft = m_nVirtualLeft;
-        PrepareMemDC(dc, width, pictureHeight);
+        if (!GetShownFramePart().IsRectEmpty()) {
+            SelectShownFrame(0);
+        }
         {
             Gdiplus::Graphics fill(m_memDC.GetSafeHdc());
             fill.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
@@ -215,10 +233,14 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
         m_bPlacingHosted = FALSE;
         PlacedHostedControls();
     }
+    ResetShownFrame();
     // The horizontal bar, when shown, keeps its own place at the bottom.
     const int copiedHeight = std::min(controlHeight - (columns > width ? m_nScrollWidth : 0), pictureHeight);
-    if (copiedHeight > 0) {
-        dc.BitBlt(m_rc.left, m_rc.top, width, copiedHeight, &m_memDC, 0, 0, SRCCOPY);
+    const CRect& shown = GetShownFramePart();
+    CRect copied(0, 0, width, copiedHeight);
+    if (copiedHeight > 0 && copied.IntersectRect(&copied, &shown)) {
+        dc.BitBlt(m_rc.left + copied.left, m_rc.top + copied.top, copied.Width(), copied.Height(), &m_memDC,
+                  copied.left - shown.left, copied.top - shown.top, SRCCOPY);
     }
 }
 

@@ -1044,4 +1044,79 @@ TEST_F(DuiTreeCtrlUiTest, FillsInAnyOrderEndWhereEachInsertionsLayoutPutsThem) {
     }
 }
 
+// A tree cut by the edges of what it is drawn on shows, where it shows, the
+// pixels of the same tree drawn whole: scrolled or not, columns wider than
+// the tree or not; and a tree wider than a bitmap may be draws what shows.
+TEST_F(DuiTreeCtrlUiTest, ATreeCutByItsTargetShowsThePixelsOfAWholeOne) {
+    std::wstring nodes = L"<column width=\"150\"/><column width=\"300\"/>";
+    for (int i = 0; i < 6; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        nodes += L"<node id=\"p" + n + L"\" check=\"" + std::to_wstring(i % 2) + L"\"><item title=\"Market " +
+                 n + L"\" content=\"listed\"/><item title=\"Second column of node " + n +
+                 L"\"/><node id=\"c" + n + L"\" check=\"0\"/><node id=\"d" + n + L"\"><item title=\"d" + n +
+                 L"\"/></node></node>";
+    }
+    auto* tree = LoadTree(L"", nodes);
+    ASSERT_NE(tree, nullptr);
+    CDuiScroll* across = nullptr;
+    for (CControlBase* child : tree->GetControls()) {
+        if (auto* bar = dynamic_cast<CDuiScrollHorizontal*>(child)) {
+            across = bar;
+        }
+    }
+    ASSERT_NE(across, nullptr);
+    const auto paint = [tree](PixelCanvas& canvas, int originX, int originY) {
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        SetViewportOrgEx(canvas.Dc(), -originX, -originY, nullptr);
+        tree->UpdateControl(TRUE);
+        tree->Draw(dc, CRect(originX, originY, originX + canvas.Width(), originY + canvas.Height()));
+        SetViewportOrgEx(canvas.Dc(), 0, 0, nullptr);
+        dc.Detach();
+    };
+    const struct {
+        const char* name;
+        int width, height, originX, originY;
+    } cuts[] = {{"right and bottom", 250, 180, 0, 0},
+                {"left and top", 300, 220, 120, 90},
+                {"every side", 200, 120, 60, 70},
+                {"a corner only", 40, 30, 370, 270}};
+    const struct {
+        int rows;
+        int across;
+    } views[] = {{0, 0}, {3, 0}, {0, 60}, {5, 120}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.rows);
+        tree->OnControlScroll(TRUE, 0, CPoint(100, 100), 100);
+        tree->OnControlScroll(TRUE, 1, CPoint(100, 100), view.rows);
+        across->SetScrollCurrentPos(view.across);
+        PixelCanvas whole(400, 300, kWhite);
+        paint(whole, 0, 0);
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(cut.name);
+            PixelCanvas part(cut.width, cut.height, kWhite);
+            paint(part, cut.originX, cut.originY);
+            int differing = 0;
+            for (int y = 0; y < cut.height && y + cut.originY < 300; ++y) {
+                for (int x = 0; x < cut.width && x + cut.originX < 400; ++x) {
+                    differing += part.At(x, y) != whole.At(x + cut.originX, y + cut.originY) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    // 40,000 wide: more than a bitmap's side may be.
+    ClearLayout();
+    m_dialog->LoadLayout(
+        L"<layout><treectrl name=\"wide\" pos=\"0,0,40000,600\" row-height=\"30\" bk-transparent=\"0\" "
+        L"img-toggle=\"skins\\toggle.png\"><node id=\"a\"/><node id=\"b\" "
+        L"collapse=\"1\"/></treectrl></layout>");
+    CControlBase* wide = m_dialog->Find(L"wide");
+    ASSERT_NE(wide, nullptr);
+    PixelCanvas canvas(400, 300, kWhite);
+    Paint(wide, canvas);
+    EXPECT_TRUE(Reddish(canvas.At(8, 15)));   // expanded
+    EXPECT_TRUE(Greenish(canvas.At(8, 45)));  // collapsed
+}
+
 }  // namespace
