@@ -51,6 +51,7 @@ const TreeColumnInfo* CDuiTreeCtrl::GetColumnInfo(int column) const {
 }
 
 const TreeNodeInfo* CDuiTreeCtrl::GetNodeAt(int index) const {
+    PlacePendingNodes();
     return index >= 0 && index < GetNodeCount() ? &m_vecNodes[index] : nullptr;
 }
 
@@ -120,6 +121,8 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& name, const CString& value, BO
 
 HRESULT CDuiTreeCtrl::SetStripImage(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames,
                                     const CString& value, BOOL loading) {
+    // The rows waiting for their layout take the image they were added with.
+    PlacePendingNodes();
     SIZE whole{0, 0};
     size = SIZE{0, 0};
     if (!LoadDuiImageValue(value, m_nImageEcm, target, whole)) {
@@ -370,6 +373,7 @@ void CDuiTreeCtrl::LoadItemControls(DuiXmlNode element, TreeItemInfo& item) {
 // ---- Columns ---------------------------------------------------------------------------------
 
 int CDuiTreeCtrl::InsertColumn(int index, const CString& title, int width, DWORD textColor) {
+    PlacePendingNodes();
     TreeColumnInfo column;
     column.strTitle = title;
     column.nWidth = ClampPosCoordinate(std::int64_t{width});
@@ -470,8 +474,17 @@ void CDuiTreeCtrl::PlaceHScrollBar(BOOL report) {
 // ---- Nodes -----------------------------------------------------------------------------------
 
 int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
-    ReadHandedOutRecords();
     TreeNodeInfo record = node;
+    if (const int taken = InsertBeforeOthers(parentId, record); taken != 0) {
+        return taken;
+    }
+    ReadHandedOutRecords();
+    // A record naming another parent than the one given, or a parent no
+    // node has (yet), may stand before its parent: places then follow from
+    // the flat indices only.
+    if (record.nParentId != parentId || (parentId != 0 && KeptIndexOf(parentId) < 0)) {
+        m_bPlainRecords = false;
+    }
     record.nId = m_nNodeIdCounter++;
     record.nHoverItem = -1;
     const int position = InsertionPoint(parentId);
@@ -495,6 +508,164 @@ int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
         LayoutNodesFrom(m_nLayoutFrom);
     }
     return id;
+}
+
+int CDuiTreeCtrl::InsertBeforeOthers(int parentId, TreeNodeInfo& record) {
+    // Moving every later record and index, and laying out every later row,
+    // for each node put in before others made such fills cost the square of
+    // the nodes. Only what an insertion shows at once is done here: its id,
+    // the links, the content height and the vertical bar.
+    const int placed = static_cast<int>(m_vecNodes.size());
+    const bool running = !m_vecPending.empty();
+    if (m_bLoadingNodes || !m_bPlainRecords || record.nParentId != parentId ||
+        (parentId != 0 && (parentId < 1 || parentId >= m_nNodeIdCounter)) || !m_vecHandedOut.empty() ||
+        m_bKeysChanged || !m_mapHeldIds.empty() || m_nLayoutFrom < placed || m_nRowHeight < 0 ||
+        m_nHeaderHeight < 0 || !m_columnsLaidOut.valid || m_columnsLaidOut.width != m_rc.right - m_rc.left ||
+        m_columnsLaidOut.header != m_nHeaderHeight) {
+        return 0;
+    }
+    // Hosted controls of a hidden node are hidden by its layout.
+    for (const TreeItemInfo& item : record.items) {
+        if (!item.vecControl.empty()) {
+            return 0;
+        }
+    }
+    // A node added at the end moves nothing: it takes the whole path, which
+    // lays out that node alone.
+    if (!running && InsertionPoint(parentId) == placed) {
+        return 0;
+    }
+    const bool hidden = parentId != 0 && (running ? m_vecClosedOfGivenId[parentId] != 0
+                                                  : m_vecNodeLayout[m_vecIndexOfGivenId[parentId]].closed);
+    const int height = record.items.empty() ? m_nRowHeight : m_nHeaderHeight;
+    const std::int64_t bottom = std::int64_t{m_nContentHeight} + (hidden ? 0 : height);
+    if (bottom != ClampPosCoordinate(bottom)) {
+        return 0;  // a bound reached: the order of the rows matters
+    }
+    if (!running) {
+        // The flat order and the hidden states as links by id, once a run.
+        m_nPlacedCount = placed;
+        m_nPendingFirstId = m_nNodeIdCounter;
+        m_vecNextOfGivenId.assign(static_cast<std::size_t>(m_nNodeIdCounter), 0);
+        m_vecClosedOfGivenId.assign(static_cast<std::size_t>(m_nNodeIdCounter), 0);
+        for (int i = 0; i < placed; ++i) {
+            const int given = m_vecNodeKeys[i].givenId;
+            m_vecNextOfGivenId[given] = i + 1 < placed ? m_vecNodeKeys[i + 1].givenId : 0;
+            m_vecClosedOfGivenId[given] = m_vecNodeLayout[i].closed ? 1 : 0;
+        }
+        m_nOrderHead = placed > 0 ? m_vecNodeKeys[0].givenId : 0;
+        m_nOrderTail = placed > 0 ? m_vecNodeKeys[placed - 1].givenId : 0;
+        const auto idOfRow = [this, placed](int row) {
+            return row >= 0 && row < placed ? m_vecNodeKeys[row].givenId : 0;
+        };
+        m_nHoverRowId = idOfRow(m_nHoverRow);
+        m_nDownRowId = idOfRow(m_nDownRow);
+    }
+    // After the last node of the parent's subtree, else after the parent,
+    // else at the end. Each last child has a later id than its parent.
+    int after = parentId;
+    for (auto link = m_mapLastChild.find(after); link != m_mapLastChild.end() && link->second > after;
+         link = m_mapLastChild.find(after)) {
+        after = link->second;
+    }
+    const int id = m_nNodeIdCounter++;
+    m_vecNextOfGivenId.push_back(0);
+    m_vecClosedOfGivenId.push_back(hidden || record.bCollapse ? 1 : 0);
+    m_vecIndexOfGivenId.push_back(-1);  // set when placed
+    if (after == 0) {
+        if (m_nOrderTail != 0) {
+            m_vecNextOfGivenId[m_nOrderTail] = id;
+        } else {
+            m_nOrderHead = id;
+        }
+        m_nOrderTail = id;
+    } else {
+        m_vecNextOfGivenId[id] = m_vecNextOfGivenId[after];
+        m_vecNextOfGivenId[after] = id;
+        if (m_nOrderTail == after) {
+            m_nOrderTail = id;
+        }
+    }
+    const auto [link, added] = m_mapLastChild.try_emplace(parentId, id);
+    if (!added) {
+        link->second = id;
+    }
+    record.nId = id;
+    record.nHoverItem = -1;
+    m_vecPending.push_back(std::move(record));
+    m_vecPendingFirstChild.push_back(added && parentId != 0);
+    // What the layout after the insertion shows at once.
+    if (!hidden) {
+        m_nContentHeight = static_cast<int>(bottom);
+        ++m_nShownCount;
+    }
+    m_pVScroll->SetVisible(m_nContentHeight > m_rc.bottom - m_rc.top ? TRUE : FALSE);
+    m_pVScroll->SetScrollMaxRange(m_nContentHeight);
+    UpdateControl(TRUE);
+    return id;
+}
+
+void CDuiTreeCtrl::PlacePendingNodes() const {
+    if (!m_vecPending.empty()) {
+        // Reads of a tree that is never const: placing the waiting nodes
+        // changes what the tree holds, not what it answers.
+        const_cast<CDuiTreeCtrl*>(this)->PlacePendingNodesNow();
+    }
+}
+
+void CDuiTreeCtrl::PlacePendingNodesNow() {
+    const std::size_t count = m_vecNodes.size() + m_vecPending.size();
+    const int pending = static_cast<int>(m_vecPending.size());
+    std::vector<TreeNodeInfo> nodes;
+    std::vector<NodeLayoutState> layout;
+    std::vector<NodeKey> keys;
+    nodes.reserve(count);
+    layout.reserve(count);
+    keys.reserve(count);
+    int first = static_cast<int>(count);
+    for (int given = m_nOrderHead; given != 0; given = m_vecNextOfGivenId[given]) {
+        const int index = static_cast<int>(nodes.size());
+        if (given >= m_nPendingFirstId) {
+            const std::size_t k = static_cast<std::size_t>(given - m_nPendingFirstId);
+            TreeNodeInfo& record = m_vecPending[k];
+            // As each insertion's layout would: from the node, or from its
+            // parent when the parent got its first child (its toggle).
+            first = std::min(first, index);
+            if (m_vecPendingFirstChild[k]) {
+                first = std::min(first, m_vecIndexOfGivenId[record.nParentId]);
+            }
+            keys.push_back(NodeKey{given, given, record.nParentId, false});
+            nodes.push_back(std::move(record));
+            layout.emplace_back();
+        } else {
+            const int old = m_vecIndexOfGivenId[given];
+            nodes.push_back(std::move(m_vecNodes[old]));
+            layout.push_back(m_vecNodeLayout[old]);
+            keys.push_back(m_vecNodeKeys[old]);
+        }
+        m_vecIndexOfGivenId[given] = index;
+    }
+    m_vecNodes.swap(nodes);
+    m_vecNodeLayout.swap(layout);
+    m_vecNodeKeys.swap(keys);
+    // The rows each insertion moved down by one.
+    const auto rowOf = [this, pending](int row, int id) {
+        if (id != 0) {
+            return m_vecIndexOfGivenId[id];
+        }
+        return row >= m_nPlacedCount ? row + pending : row;
+    };
+    m_nHoverRow = rowOf(m_nHoverRow, m_nHoverRowId);
+    m_nDownRow = rowOf(m_nDownRow, m_nDownRowId);
+    m_vecPending.clear();
+    m_vecPendingFirstChild.clear();
+    m_vecNextOfGivenId.clear();
+    m_vecClosedOfGivenId.clear();
+    m_nOrderHead = m_nOrderTail = 0;
+    m_nHoverRowId = m_nDownRowId = 0;
+    // The content height and the bar were kept as each insertion went.
+    m_nLayoutFrom = std::min(m_nLayoutFrom, first);
+    LayOutRows(first);
 }
 
 int CDuiTreeCtrl::InsertionPoint(int parentId) const {
@@ -527,6 +698,7 @@ void CDuiTreeCtrl::RebuildChildLinks() const {
 }
 
 void CDuiTreeCtrl::MarkChangedFrom(int index) {
+    PlacePendingNodes();
     m_nLayoutFrom = std::clamp(std::min(m_nLayoutFrom, index), 0, GetNodeCount());
 }
 
@@ -563,16 +735,19 @@ bool CDuiTreeCtrl::ReadRecordKey(int index) const {
         }
         key.id = node.nId;
         m_bKeysChanged = true;
+        m_bPlainRecords = false;
     }
     if (node.nParentId == key.parentId) {
         return false;
     }
     key.parentId = node.nParentId;
     m_bKeysChanged = true;
+    m_bPlainRecords = false;
     return true;
 }
 
 void CDuiTreeCtrl::ReadHandedOutRecords() const {
+    PlacePendingNodes();
     bool relink = false;
     for (const int given : m_vecHandedOut) {
         relink = ReadRecordKey(m_vecIndexOfGivenId[given]) || relink;
@@ -794,6 +969,15 @@ void CDuiTreeCtrl::LayoutNodes() {
 }
 
 void CDuiTreeCtrl::LayoutNodesFrom(int first) {
+    PlacePendingNodes();
+    LayOutRows(first);
+    // 3. Content height and the vertical bar.
+    m_pVScroll->SetVisible(m_nContentHeight > m_rc.bottom - m_rc.top ? TRUE : FALSE);
+    m_pVScroll->SetScrollMaxRange(m_nContentHeight);
+    UpdateControl(TRUE);
+}
+
+void CDuiTreeCtrl::LayOutRows(int first) {
     const int count = GetNodeCount();
     first = std::clamp(std::min(first, m_nLayoutFrom), 0, count);
     // The records from the first on, among them every record handed out for
@@ -879,12 +1063,8 @@ void CDuiTreeCtrl::LayoutNodesFrom(int first) {
         state.shown = shown;
     }
     m_nLayoutFrom = count;
-    // 3. Content height and the vertical bar.
     m_nShownCount = shown;
     m_nContentHeight = y;
-    m_pVScroll->SetVisible(y > m_rc.bottom - m_rc.top ? TRUE : FALSE);
-    m_pVScroll->SetScrollMaxRange(y);
-    UpdateControl(TRUE);
 }
 
 void CDuiTreeCtrl::HideNodeControls(TreeNodeInfo& node) {
@@ -915,6 +1095,7 @@ BOOL CDuiTreeCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
 }
 
 void CDuiTreeCtrl::SetControlRect(int left, int top, int right, int bottom) {
+    PlacePendingNodes();
     CControlBase::SetControlRect(left, top, right, bottom);
     for (CControlBase* child : m_vecControl) {
         if (static_cast<UINT>(child->GetID()) == kVerticalBarId) {

@@ -170,13 +170,19 @@ public:
     int GetItemAt(CPoint point, const TreeNodeInfo& node) const;
 
     // ---- State ------------------------------------------------------------
-    int GetNodeCount() const { return static_cast<int>(m_vecNodes.size()); }
+    int GetNodeCount() const { return static_cast<int>(m_vecNodes.size() + m_vecPending.size()); }
     int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
     const TreeColumnInfo* GetColumnInfo(int column) const;
     // The node at a flat index, or null.
     const TreeNodeInfo* GetNodeAt(int index) const;
-    int GetHoverRow() const { return m_nHoverRow; }
-    int GetCurrentRow() const { return m_nDownRow; }
+    int GetHoverRow() const {
+        PlacePendingNodes();
+        return m_nHoverRow;
+    }
+    int GetCurrentRow() const {
+        PlacePendingNodes();
+        return m_nDownRow;
+    }
     int GetContentHeight() const { return m_nContentHeight; }
     int GetShownNodeCount() const { return m_nShownCount; }
     int GetFirstDrawnRow() const { return m_nFirstViewRow; }
@@ -244,6 +250,21 @@ private:
     // The node layout from the first changed node on; LayoutNodes starts at
     // the first node.
     void LayoutNodesFrom(int first);
+    // Steps 1 and 2 of the layout: hidden flags, levels and rows.
+    void LayOutRows(int first);
+    // A node that goes in before others, in a tree whose layout is current
+    // and whose records name parents that stood before them: it is linked
+    // into the flat order by ids and the content height grows by its row,
+    // while its place in the flat vector waits for the next read. False when
+    // the insertion has to take the whole path.
+    // Answers the new id, 0 when not taken.
+    int InsertBeforeOthers(int parentId, TreeNodeInfo& record);
+    // Puts the nodes linked since the last read in their places in the flat
+    // vector and lays out the rows from the first one moved: once per run
+    // of insertions, not once per insertion. Every read of nodes, indices or
+    // rows calls it first; cheap when nothing waits.
+    void PlacePendingNodes() const;
+    void PlacePendingNodesNow();
     // After a paint placed, showed or hid hosted controls: marks the children
     // over what they reported and repaints it.
     void PlacedHostedControls();
@@ -302,6 +323,24 @@ private:
     mutable std::vector<int> m_vecHandedOut;  // given ids handed out since the last layout
     mutable bool m_bKeysChanged = false;      // an id or parent id changed since the last layout
     int m_nLayoutFrom = 0;                    // the first node whose layout may be stale
+    // Records name existing parents, the given parent, and no id or parent
+    // id was changed through a pointer: the last-child links then lead to
+    // ever later ids, and a node's place follows from the links alone.
+    mutable bool m_bPlainRecords = true;
+    // Nodes inserted before others since the last read, in insertion order
+    // (ids from m_nPendingFirstId on), and the flat order they make, as
+    // links by id (0 ends it).
+    std::vector<TreeNodeInfo> m_vecPending;
+    std::vector<bool> m_vecPendingFirstChild;  // the node was its parent's first child
+    std::vector<int> m_vecNextOfGivenId;
+    std::vector<char> m_vecClosedOfGivenId;  // hidden or collapsed, by id
+    int m_nPendingFirstId = 0;
+    int m_nOrderHead = 0;
+    int m_nOrderTail = 0;
+    int m_nPlacedCount = 0;  // nodes in the flat vector when the run began
+    // The hover and current rows during a run, by id (0: kept as an index).
+    int m_nHoverRowId = 0;
+    int m_nDownRowId = 0;
     // While nodes load, or a paint places the hosted controls: whether
     // those controls asked for a repaint, and where.
     bool m_bLoadReported = false;

@@ -79,6 +79,7 @@ BOOL CDuiTreeCtrl::InToggleOrItems(CPoint point, const TreeNodeInfo& node) const
 // ---- Scroll mapping --------------------------------------------------------------------------
 
 void CDuiTreeCtrl::ComputeOffsets() {
+    PlacePendingNodes();
     const int width = ContentWidth();
     const int controlHeight = m_rc.bottom - m_rc.top;
     const int picture = std::max(GetColumnsWidth(), width);
@@ -154,6 +155,7 @@ int CDuiTreeCtrl::FirstNodeEndingBelow(std::int64_t y) const {
 // ---- Painting --------------------------------------------------------------------------------
 
 void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
+    PlacePendingNodes();
     const int width = ContentWidth();
     const int controlHeight = m_rc.bottom - m_rc.top;
     if (width <= 0 || controlHeight <= 0) {
@@ -178,10 +180,28 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
     const int pictureHeight =
         static_cast<int>(std::clamp<std::int64_t>(shownBottom - m_nVirtualTop, 1, controlHeight));
 
-    if (!m_bUpdate || m_nPaintedTop != m_nVirtualTop || m_nPaintedLeft != m_nVirtualLeft) {
+    // The memory picture holds only the part of that picture the target can
+    // show (a tree reaching past its window keeps no more than the window);
+    // the picture is drawn in its own coordinates all the same.
+    const bool stale = !m_bUpdate || m_nPaintedTop != m_nVirtualTop || m_nPaintedLeft != m_nVirtualLeft;
+    bool redraw = PrepareShownFrames(dc, 1, CSize(width, pictureHeight));
+    if (GetShownFramePart().IsRectEmpty()) {
+        // Nothing shows, but the rows in view still place and show their
+        // hosted controls: drawn into a pixel that is never copied.
+        redraw = stale;
+        if (redraw) {
+            PrepareMemDC(dc, 1, 1);
+        }
+    } else if (stale) {
+        redraw = true;  // the kept part, for the view as it is now
+    }
+
+    if (redraw) {
         m_nPaintedTop = m_nVirtualTop;
         m_nPaintedLeft = m_nVirtualLeft;
-        PrepareMemDC(dc, width, pictureHeight);
+        if (!GetShownFramePart().IsRectEmpty()) {
+            SelectShownFrame(0);
+        }
         {
             Gdiplus::Graphics fill(m_memDC.GetSafeHdc());
             fill.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
@@ -213,10 +233,14 @@ void CDuiTreeCtrl::DrawControl(CDC& dc, CRect) {
         m_bPlacingHosted = FALSE;
         PlacedHostedControls();
     }
+    ResetShownFrame();
     // The horizontal bar, when shown, keeps its own place at the bottom.
     const int copiedHeight = std::min(controlHeight - (columns > width ? m_nScrollWidth : 0), pictureHeight);
-    if (copiedHeight > 0) {
-        dc.BitBlt(m_rc.left, m_rc.top, width, copiedHeight, &m_memDC, 0, 0, SRCCOPY);
+    const CRect& shown = GetShownFramePart();
+    CRect copied(0, 0, width, copiedHeight);
+    if (copiedHeight > 0 && copied.IntersectRect(&copied, &shown)) {
+        dc.BitBlt(m_rc.left + copied.left, m_rc.top + copied.top, copied.Width(), copied.Height(), &m_memDC,
+                  copied.left - shown.left, copied.top - shown.top, SRCCOPY);
     }
 }
 
@@ -387,6 +411,7 @@ void CDuiTreeCtrl::HideControlsOfUndrawnNodes() {
 // ---- Mouse -----------------------------------------------------------------------------------
 
 BOOL CDuiTreeCtrl::OnControlMouseMove(UINT, CPoint point) {
+    PlacePendingNodes();
     if (m_vecNodes.empty()) {
         return FALSE;
     }
@@ -447,6 +472,7 @@ BOOL CDuiTreeCtrl::OnControlMouseMove(UINT, CPoint point) {
 }
 
 BOOL CDuiTreeCtrl::PressOrRightPress(CPoint point, UINT message, BOOL requireNoItems) {
+    PlacePendingNodes();
     if (m_vecNodes.empty()) {
         return FALSE;
     }
@@ -490,6 +516,7 @@ BOOL CDuiTreeCtrl::OnControlRButtonDown(UINT, CPoint point) {
 }
 
 BOOL CDuiTreeCtrl::OnControlLButtonUp(UINT, CPoint point) {
+    PlacePendingNodes();
     int row = -1;
     if (m_nHoverRow >= 0 && m_nHoverRow < GetNodeCount()) {
         row = m_nHoverRow;
@@ -520,6 +547,7 @@ BOOL CDuiTreeCtrl::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 BOOL CDuiTreeCtrl::OnControlLButtonDblClk(UINT, CPoint point) {
+    PlacePendingNodes();
     if (!DuiPtInRect(this, point)) {
         return FALSE;
     }
@@ -553,6 +581,7 @@ BOOL CDuiTreeCtrl::OnControlScrollStep(UINT, UINT direction, CPoint) {
 }
 
 BOOL CDuiTreeCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT modifier) {
+    PlacePendingNodes();
     if ((key == VK_UP || key == VK_DOWN) && IsFocusControl() && m_bEnableDownRow && modifier == 0) {
         if (key == VK_UP && m_nDownRow > 0) {
             --m_nDownRow;

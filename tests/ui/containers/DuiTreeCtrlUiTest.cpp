@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -846,6 +848,275 @@ TEST_F(DuiTreeCtrlUiTest, EmptyAndZeroHeightTreesPaintAndIgnoreInput) {
     EXPECT_FALSE(tree->OnControlMouseMove(0, CPoint(100, 20)));
     EXPECT_FALSE(tree->OnControlLButtonDown(0, CPoint(100, 20)));
     EXPECT_EQ(tree->EnsureNodeVisible(1), 0);
+}
+
+// One insertion of a fill: under the node made by an earlier step (-1: at
+// the root), with its collapse flag, check and whether its record carries
+// an item.
+struct FillStep {
+    int parentStep;
+    bool collapse;
+    int check;
+    bool item;
+};
+
+// Each fill starts with four nodes at the root (steps 0 to 3).
+std::vector<FillStep> FourAtTheRoot() {
+    return std::vector<FillStep>(4, FillStep{-1, false, -1, false});
+}
+
+std::vector<FillStep> FillInDisplayOrder(int n) {
+    std::vector<FillStep> steps = FourAtTheRoot();
+    for (int i = 4; i < n; ++i) {
+        steps.push_back({i % 4 == 0 ? -1 : i - 1, false, i % 3 == 0 ? 0 : -1, i % 5 == 0});
+    }
+    return steps;
+}
+
+std::vector<FillStep> FillParentsFirst(int n) {
+    std::vector<FillStep> steps = FourAtTheRoot();
+    for (int i = 4; i < n / 2; ++i) {
+        steps.push_back({-1, i % 7 == 3, i % 2 == 0 ? 1 : -1, false});
+    }
+    for (int i = 0; i < n / 2; ++i) {
+        steps.push_back({i, false, 0, i % 3 == 0});
+    }
+    return steps;
+}
+
+std::vector<FillStep> FillInRandomOrder(int n) {
+    std::mt19937 random(20261216u);
+    std::vector<FillStep> steps = FourAtTheRoot();
+    for (int i = 4; i < n; ++i) {
+        const int parent = static_cast<int>(random() % static_cast<unsigned>(i + 1)) - 1;
+        steps.push_back({parent, random() % 6 == 0, static_cast<int>(random() % 3) - 1, random() % 4 == 0});
+    }
+    return steps;
+}
+
+// Where the nodes go: after the last node of the parent's subtree, else
+// right after the parent, else at the end; the steps in flat order.
+std::vector<int> FlatOrderOf(const std::vector<FillStep>& steps) {
+    std::vector<int> order;
+    const auto under = [&steps](int step, int ancestor) {
+        for (int at = steps[step].parentStep; at >= 0; at = steps[at].parentStep) {
+            if (at == ancestor) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int step = 0; step < static_cast<int>(steps.size()); ++step) {
+        const int parent = steps[step].parentStep;
+        auto at = order.end();
+        if (parent >= 0) {
+            at = std::find(order.begin(), order.end(), parent) + 1;
+            while (at != order.end() && under(*at, parent)) {
+                ++at;
+            }
+        }
+        order.insert(at, step);
+    }
+    return order;
+}
+
+// Fills in display order, parents first and in random order, into two
+// trees side by side: one lays out after each insertion (a record handed
+// out before each keeps it on that path), the other fills in one go. They
+// agree on everything a reader sees, during the fill (content height,
+// shown nodes, the vertical bar) and after it (flat order, rows, check
+// boxes, hidden nodes, lookups, hover and current rows, pixels), and the
+// flat order is where the insertion rule puts the nodes.
+TEST_F(DuiTreeCtrlUiTest, FillsInAnyOrderEndWhereEachInsertionsLayoutPutsThem) {
+    const struct {
+        const char* name;
+        std::vector<FillStep> steps;
+    } cases[] = {{"display order", FillInDisplayOrder(60)},
+                 {"parents first", FillParentsFirst(60)},
+                 {"random order", FillInRandomOrder(80)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLayout();
+        const std::wstring tree =
+            L" pos=\"10,10,390,290\" row-height=\"30\" header-height=\"40\" bk-transparent=\"0\" "
+            L"down-row=\"1\" "
+            L"img-toggle=\"skins\\toggle.png\" img-check=\"skins\\check.png\"><column "
+            L"width=\"200\"/></treectrl>";
+        const std::wstring xml =
+            L"<layout><treectrl name=\"a\"" + tree + L"<treectrl name=\"b\"" + tree + L"</layout>";
+        m_dialog->LoadLayout(xml.c_str());
+        auto* eager = dynamic_cast<CDuiTreeCtrl*>(m_dialog->Find(L"a"));
+        auto* run = dynamic_cast<CDuiTreeCtrl*>(m_dialog->Find(L"b"));
+        ASSERT_NE(eager, nullptr);
+        ASSERT_NE(run, nullptr);
+        const auto bar = [](CDuiTreeCtrl* t) {
+            auto* scroll = dynamic_cast<CDuiScroll*>(t->GetControlById(1));
+            return std::make_pair(scroll != nullptr && scroll->GetVisible(),
+                                  scroll != nullptr ? scroll->GetScrollMaxRange() : -1);
+        };
+        std::vector<int> ids;
+        const auto insert = [&ids, &c, &bar](CDuiTreeCtrl* eagerTree, CDuiTreeCtrl* runTree, std::size_t s) {
+            const FillStep& step = c.steps[s];
+            TreeNodeInfo record;
+            record.nParentId = step.parentStep >= 0 ? ids[static_cast<std::size_t>(step.parentStep)] : 0;
+            record.strId.Format(L"%d", static_cast<int>(s));
+            record.bCollapse = step.collapse ? TRUE : FALSE;
+            record.nCheck = step.check;
+            if (step.item) {
+                record.items.emplace_back();
+                record.items.back().strTitle = record.strId;
+            }
+            eagerTree->GetNodeInfo(1);
+            const int id = eagerTree->InsertNode(record.nParentId, record);
+            ASSERT_EQ(runTree->InsertNode(record.nParentId, record), id);
+            ids.push_back(id);
+            ASSERT_EQ(runTree->GetContentHeight(), eagerTree->GetContentHeight()) << s;
+            ASSERT_EQ(runTree->GetShownNodeCount(), eagerTree->GetShownNodeCount()) << s;
+            ASSERT_EQ(runTree->GetNodeCount(), eagerTree->GetNodeCount()) << s;
+            ASSERT_EQ(bar(runTree), bar(eagerTree)) << s;
+        };
+        // Four nodes first, then a current row (pressed) and a hover row,
+        // which later nodes may go in before.
+        for (std::size_t s = 0; s < 4; ++s) {
+            insert(eager, run, s);
+        }
+        for (CDuiTreeCtrl* t : {eager, run}) {
+            Click(t, 300, 10 + 2 * 30 + 15);
+            t->OnMouseMove(0, CPoint(300, 10 + 3 * 30 + 15));
+        }
+        ASSERT_EQ(run->GetCurrentRow(), 2);
+        ASSERT_EQ(run->GetHoverRow(), 3);
+        for (std::size_t s = 4; s < c.steps.size(); ++s) {
+            insert(eager, run, s);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        // The flat order of the insertion rule.
+        std::vector<CString> expected;
+        for (const int step : FlatOrderOf(c.steps)) {
+            expected.push_back(CString());
+            expected.back().Format(L"%d", step);
+        }
+        std::vector<CString> placed;
+        for (int i = 0; i < run->GetNodeCount(); ++i) {
+            placed.push_back(run->GetNodeAt(i)->strId);
+        }
+        EXPECT_EQ(placed, expected);
+        ASSERT_EQ(run->GetNodeCount(), eager->GetNodeCount());
+        for (int i = 0; i < run->GetNodeCount(); ++i) {
+            const TreeNodeInfo* a = eager->GetNodeAt(i);
+            const TreeNodeInfo* b = run->GetNodeAt(i);
+            ASSERT_EQ(b->nId, a->nId) << i;
+            EXPECT_EQ(b->rcRow, a->rcRow) << i;
+            EXPECT_EQ(b->rcCheck, a->rcCheck) << i;
+            EXPECT_EQ(b->bHide, a->bHide) << i;
+            ASSERT_EQ(b->items.size(), a->items.size()) << i;
+            for (std::size_t j = 0; j < a->items.size(); ++j) {
+                EXPECT_EQ(b->items[j].rcItem, a->items[j].rcItem) << i;
+            }
+            const int id = a->nId;
+            EXPECT_EQ(run->FindNodeIndex(id), i);
+            EXPECT_EQ(run->GetNodeLevel(id), eager->GetNodeLevel(id)) << i;
+            EXPECT_EQ(run->HasChildren(id), eager->HasChildren(id)) << i;
+            EXPECT_EQ(run->GetLastDescendantIndex(id), eager->GetLastDescendantIndex(id)) << i;
+        }
+        EXPECT_EQ(run->GetCurrentRow(), eager->GetCurrentRow());
+        EXPECT_EQ(run->GetHoverRow(), eager->GetHoverRow());
+        EXPECT_EQ(run->GetNodeAt(run->GetCurrentRow())->strId, L"2");
+        EXPECT_EQ(run->GetNodeAt(run->GetHoverRow())->strId, L"3");
+        // The same pixels, at the top and scrolled down.
+        for (int scroll = 0; scroll < 2; ++scroll) {
+            PixelCanvas laidOut(400, 300, kWhite);
+            PixelCanvas painted(400, 300, kWhite);
+            Paint(eager, laidOut);
+            Paint(run, painted);
+            int differing = 0;
+            for (int y = 0; y < 300; ++y) {
+                for (int x = 0; x < 400; ++x) {
+                    differing += painted.At(x, y) != laidOut.At(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << scroll;
+            eager->OnControlScroll(TRUE, 1, CPoint(100, 100), 20);
+            run->OnControlScroll(TRUE, 1, CPoint(100, 100), 20);
+        }
+    }
+}
+
+// A tree cut by the edges of what it is drawn on shows, where it shows, the
+// pixels of the same tree drawn whole: scrolled or not, columns wider than
+// the tree or not; and a tree wider than a bitmap may be draws what shows.
+TEST_F(DuiTreeCtrlUiTest, ATreeCutByItsTargetShowsThePixelsOfAWholeOne) {
+    std::wstring nodes = L"<column width=\"150\"/><column width=\"300\"/>";
+    for (int i = 0; i < 6; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        nodes += L"<node id=\"p" + n + L"\" check=\"" + std::to_wstring(i % 2) + L"\"><item title=\"Market " +
+                 n + L"\" content=\"listed\"/><item title=\"Second column of node " + n +
+                 L"\"/><node id=\"c" + n + L"\" check=\"0\"/><node id=\"d" + n + L"\"><item title=\"d" + n +
+                 L"\"/></node></node>";
+    }
+    auto* tree = LoadTree(L"", nodes);
+    ASSERT_NE(tree, nullptr);
+    CDuiScroll* across = nullptr;
+    for (CControlBase* child : tree->GetControls()) {
+        if (auto* bar = dynamic_cast<CDuiScrollHorizontal*>(child)) {
+            across = bar;
+        }
+    }
+    ASSERT_NE(across, nullptr);
+    const auto paint = [tree](PixelCanvas& canvas, int originX, int originY) {
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        SetViewportOrgEx(canvas.Dc(), -originX, -originY, nullptr);
+        tree->UpdateControl(TRUE);
+        tree->Draw(dc, CRect(originX, originY, originX + canvas.Width(), originY + canvas.Height()));
+        SetViewportOrgEx(canvas.Dc(), 0, 0, nullptr);
+        dc.Detach();
+    };
+    const struct {
+        const char* name;
+        int width, height, originX, originY;
+    } cuts[] = {{"right and bottom", 250, 180, 0, 0},
+                {"left and top", 300, 220, 120, 90},
+                {"every side", 200, 120, 60, 70},
+                {"a corner only", 40, 30, 370, 270}};
+    const struct {
+        int rows;
+        int across;
+    } views[] = {{0, 0}, {3, 0}, {0, 60}, {5, 120}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.rows);
+        tree->OnControlScroll(TRUE, 0, CPoint(100, 100), 100);
+        tree->OnControlScroll(TRUE, 1, CPoint(100, 100), view.rows);
+        across->SetScrollCurrentPos(view.across);
+        PixelCanvas whole(400, 300, kWhite);
+        paint(whole, 0, 0);
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(cut.name);
+            PixelCanvas part(cut.width, cut.height, kWhite);
+            paint(part, cut.originX, cut.originY);
+            int differing = 0;
+            for (int y = 0; y < cut.height && y + cut.originY < 300; ++y) {
+                for (int x = 0; x < cut.width && x + cut.originX < 400; ++x) {
+                    differing += part.At(x, y) != whole.At(x + cut.originX, y + cut.originY) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    // 40,000 wide: more than a bitmap's side may be.
+    ClearLayout();
+    m_dialog->LoadLayout(
+        L"<layout><treectrl name=\"wide\" pos=\"0,0,40000,600\" row-height=\"30\" bk-transparent=\"0\" "
+        L"img-toggle=\"skins\\toggle.png\"><node id=\"a\"/><node id=\"b\" "
+        L"collapse=\"1\"/></treectrl></layout>");
+    CControlBase* wide = m_dialog->Find(L"wide");
+    ASSERT_NE(wide, nullptr);
+    PixelCanvas canvas(400, 300, kWhite);
+    Paint(wide, canvas);
+    EXPECT_TRUE(Reddish(canvas.At(8, 15)));   // expanded
+    EXPECT_TRUE(Greenish(canvas.At(8, 45)));  // collapsed
 }
 
 }  // namespace
