@@ -316,10 +316,10 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
          }},
         {"a requester removed before the paint",
          [](CDuiPanel* panel) {
-             ScrollFill* fill = FillNamed(panel, L"fill3");
+             ScrollFill* fill = FillNamed(panel, L"fill39");
              fill->SetFill(RGB(0, 0, 250));
              fill->UpdateControl(TRUE, FALSE);
-             FillNamed(panel, L"fill7")->UpdateControl(TRUE, FALSE);
+             FillNamed(panel, L"fill0")->UpdateControl(TRUE, FALSE);
              panel->RemoveControl(fill);
          }},
         {"a requester detached before the paint",
