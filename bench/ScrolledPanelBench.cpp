@@ -54,8 +54,8 @@ void RegisterProbe() {
 }
 
 std::wstring Pos(int left, int top, int right, int bottom) {
-    return L"pos=\"" + std::to_wstring(left) + L"," + std::to_wstring(top) + L"," + std::to_wstring(right) + L"," +
-           std::to_wstring(bottom) + L"\"";
+    return L"pos=\"" + std::to_wstring(left) + L"," + std::to_wstring(top) + L"," + std::to_wstring(right) +
+           L"," + std::to_wstring(bottom) + L"\"";
 }
 
 // Paints the dialog's client area into a memory DC, as its paint does.
@@ -83,8 +83,8 @@ struct StepCost {
 
 StepCost ScrollStep(int virtualHeight) {
     RegisterProbe();
-    std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) + L" virtual-height=\"" +
-                        std::to_wstring(virtualHeight) + L"\" scroll=\"1\">";
+    std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) +
+                        L" virtual-height=\"" + std::to_wstring(virtualHeight) + L"\" scroll=\"1\">";
     for (int top = 0; top + 100 <= virtualHeight; top += 200) {
         body += L"<rect " + Pos(0, top, 380, top + 100) + L" color=\"FF3050C0\" transparent-type=\"none\"/>";
     }
@@ -120,7 +120,8 @@ double ChildRequests(int n) {
     for (int i = 0; i < n; ++i) {
         const int left = (i * 7) % 360;
         const int top = (i * 13) % 260;
-        body += L"<rect " + Pos(left, top, left + 40, top + 40) + L" color=\"FF30A050\" transparent-type=\"none\"/>";
+        body += L"<rect " + Pos(left, top, left + 40, top + 40) +
+                L" color=\"FF30A050\" transparent-type=\"none\"/>";
     }
     body += L"</div>";
     CDlgBase* dialog = benchtoolkit::OpenDialog(body);

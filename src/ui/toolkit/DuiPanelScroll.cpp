@@ -3,6 +3,7 @@
 // repaint requests of children, and mouse and wheel dispatch.
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/gdi/GdiObject.h"
 #include "ui/controls/DuiScrollHorizontal.h"
@@ -212,8 +213,10 @@ void CDuiPanel::Draw(CDC& dc, CRect rcUpdate) {
     if (m_vecRedrawNext.empty()) {
         return;
     }
-    for (CControlBase* child : m_vecRedrawNext) {
-        if (std::find(m_vecControl.begin(), m_vecControl.end(), child) != m_vecControl.end()) {
+    // Looked up among the children, one walk for all of them.
+    std::sort(m_vecRedrawNext.begin(), m_vecRedrawNext.end(), std::less<>());
+    for (CControlBase* child : m_vecControl) {
+        if (std::binary_search(m_vecRedrawNext.begin(), m_vecRedrawNext.end(), child, std::less<>())) {
             child->SetUpdate(FALSE);
         }
     }

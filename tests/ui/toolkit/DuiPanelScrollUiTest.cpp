@@ -89,7 +89,8 @@ std::wstring Number(int value) {
 }
 
 std::wstring Pos(int left, int top, int right, int bottom) {
-    return L"pos=\"" + Number(left) + L"," + Number(top) + L"," + Number(right) + L"," + Number(bottom) + L"\"";
+    return L"pos=\"" + Number(left) + L"," + Number(top) + L"," + Number(right) + L"," + Number(bottom) +
+           L"\"";
 }
 
 std::wstring Hex(COLORREF colour) {
@@ -109,7 +110,8 @@ std::uint32_t Rgb(COLORREF colour) {
 }
 
 // The first pixel of `area` where two pictures differ, or an empty text.
-std::string FirstDifference(const platform::Surface& shown, const platform::Surface& expected, const CRect& area) {
+std::string FirstDifference(const platform::Surface& shown, const platform::Surface& expected,
+                            const CRect& area) {
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
             if (shown.Pixel(x, y) != expected.Pixel(x, y)) {
@@ -184,10 +186,11 @@ protected:
 // bitmap may be. What the panel shows at each offset is the content there.
 TEST_F(DuiPanelScrollUiTest, ContentTallerThanABitmapShowsWhatLiesAtTheOffset) {
     constexpr int kBands = 40;
-    std::wstring body = L"<div name=\"tall\" " + Pos(20, 20, 220, 220) + L" virtual-height=\"40000\" scroll=\"1\">";
+    std::wstring body =
+        L"<div name=\"tall\" " + Pos(20, 20, 220, 220) + L" virtual-height=\"40000\" scroll=\"1\">";
     for (int i = 0; i < kBands; ++i) {
-        body += L"<scrollfill crfill=\"" + Hex(BandColour(i)) + L"\" " + Pos(0, i * 1000, 180, i * 1000 + 1000) +
-                L"/>";
+        body += L"<scrollfill crfill=\"" + Hex(BandColour(i)) + L"\" " +
+                Pos(0, i * 1000, 180, i * 1000 + 1000) + L"/>";
     }
     body += L"</div>";
     CDlgBase* dialog = Open(body);
@@ -238,8 +241,8 @@ TEST_F(DuiPanelScrollUiTest, ScrolledPanelShowsWhatItsContentShowsUnscrolled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring panelPos = Pos(c.panel.left, c.panel.top, c.panel.right, c.panel.bottom);
-        CDlgBase* scrolled = Open(L"<div name=\"panel\" " + panelPos + L" virtual-height=\"1200\" scroll=\"1\">" +
-                                  ScrolledChildren() + L"</div>");
+        CDlgBase* scrolled = Open(L"<div name=\"panel\" " + panelPos +
+                                  L" virtual-height=\"1200\" scroll=\"1\">" + ScrolledChildren() + L"</div>");
         auto* panel = dynamic_cast<CDuiPanel*>(scrolled->GetControl(L"panel"));
         ASSERT_NE(panel, nullptr);
         for (const int position : {0, 300, 733, 1200}) {
@@ -250,7 +253,8 @@ TEST_F(DuiPanelScrollUiTest, ScrolledPanelShowsWhatItsContentShowsUnscrolled) {
             const platform::Surface kept = ShownFromKeptPictures(scrolled->GetSafeHwnd());
             // The same children, moved up by the offset, in a panel that does
             // not scroll.
-            CDlgBase* plain = Open(L"<div name=\"plain\" " + panelPos + L">" + ScrolledChildren() + L"</div>");
+            CDlgBase* plain =
+                Open(L"<div name=\"plain\" " + panelPos + L">" + ScrolledChildren() + L"</div>");
             auto* unscrolled = dynamic_cast<CDuiPanel*>(plain->GetControl(L"plain"));
             ASSERT_NE(unscrolled, nullptr);
             for (CControlBase* child : unscrolled->GetControls()) {
@@ -348,8 +352,8 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
     for (const wchar_t* scrolling : {L" virtual-height=\"900\" scroll=\"1\"", L""}) {
         for (const BurstCase& burst : bursts) {
             SCOPED_TRACE(std::string(burst.name) + (scrolling[0] != 0 ? " (scrolled)" : " (not scrolled)"));
-            CDlgBase* dialog =
-                Open(L"<div name=\"panel\" " + Pos(40, 30, 360, 280) + scrolling + L">" + children + L"</div>");
+            CDlgBase* dialog = Open(L"<div name=\"panel\" " + Pos(40, 30, 360, 280) + scrolling + L">" +
+                                    children + L"</div>");
             auto* panel = dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel"));
             ASSERT_NE(panel, nullptr);
             if (panel->IsContentOverflow()) {
