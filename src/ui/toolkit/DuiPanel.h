@@ -17,7 +17,10 @@
 
 #include <rapidjson/document.h>
 
+#include <vector>
+
 #include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiDamage.h"
 
 class CDuiScrollVertical;
 class CDuiScrollHorizontal;
@@ -42,6 +45,8 @@ public:
     int Load(DuiXmlNode element) override;
 
     // ---- Control part ----------------------------------------------------
+    // Serves the children's repaint requests, then draws as the base does.
+    void Draw(CDC& dc, CRect rcUpdate) override;
     BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
     void SetControlRect(int left, int top, int right, int bottom) override;
     void OnPositionChange() override;
@@ -91,6 +96,11 @@ public:
     // While the content overflows, repaints the whole panel (after mouse and
     // key dispatch).
     virtual void InvalidateIfScrolling();
+
+    // Child removal: the panel forgets the child's pending repaint request
+    // (what it covered is still drawn again at the next paint).
+    int RemoveControl(CControlBase* control);
+    bool DetachControl(CControlBase* control);
 
     // Loads a layout file's "div" root into the panel; false (logged) when
     // the file, its "div" or its loading fails.
@@ -170,6 +180,12 @@ protected:
     bool IsWithin(const CDuiPanel* ancestor);
     // Drawing of the children into the off-screen content bitmap.
     BOOL DrawScrolledSubControls(CDC& dc, CRect rcUpdate);
+    // One walk of the children for every repaint request made since the last
+    // drawing: marks the later children over a requester for redraw. Those
+    // that the paint under way cannot show whole are marked again after it
+    // and their rectangles invalidated, so that a later paint renders them
+    // over a background painted all round.
+    void ServeRepaintRequests(CDC& dc, const CRect& rcUpdate);
     // Detaches the panel from its parent's lists (before the host interface
     // deletes it).
     void DetachFromParent();
@@ -195,6 +211,14 @@ protected:
     int m_nScrollWidth = 8;
     int m_nDrawnOffsetY = 0;
     int m_nDrawnOffsetX = 0;
+    // Children's repaint requests since the last drawing.
+    CDuiDamage m_damage;
+    // Children to render again at the next paint (see ServeRepaintRequests);
+    // only compared with the children before use.
+    std::vector<CControlBase*> m_vecRedrawNext;
+    // Set while the drawing re-marks every child for a new offset: their
+    // requests need no walk, every child is marked already.
+    bool m_bMarkingAllChildren = false;
     int m_nWheelScroll = 0;
     BOOL m_bDropTarget = FALSE;
     BYTE m_bDragHover = 0;

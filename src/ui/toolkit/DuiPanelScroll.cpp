@@ -3,6 +3,7 @@
 // repaint requests of children, and mouse and wheel dispatch.
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/gdi/GdiObject.h"
 #include "ui/controls/DuiScrollHorizontal.h"
@@ -206,6 +207,54 @@ CDlgBase* CDuiPanel::DraggingDialogOverPanel() {
     return dialog;
 }
 
+void CDuiPanel::Draw(CDC& dc, CRect rcUpdate) {
+    ServeRepaintRequests(dc, rcUpdate);
+    CControlBaseFont::Draw(dc, rcUpdate);
+    if (m_vecRedrawNext.empty()) {
+        return;
+    }
+    // Looked up among the children, one walk for all of them.
+    std::sort(m_vecRedrawNext.begin(), m_vecRedrawNext.end(), std::less<>());
+    for (CControlBase* child : m_vecControl) {
+        if (std::binary_search(m_vecRedrawNext.begin(), m_vecRedrawNext.end(), child, std::less<>())) {
+            child->SetUpdate(FALSE);
+        }
+    }
+    m_vecRedrawNext.clear();
+}
+
+void CDuiPanel::ServeRepaintRequests(CDC& dc, const CRect& rcUpdate) {
+    if (m_damage.IsEmpty()) {
+        return;
+    }
+    // Drawn unscrolled, a child lies in the window at its own rectangle and
+    // may reach past the panel, whose rectangle each request invalidated.
+    const bool unscrolled = m_bIsVisible && DraggingDialogOverPanel() == nullptr && !m_bContentOverflow;
+    m_damage.Begin();
+    for (CControlBase* child : m_vecControl) {
+        if (!m_damage.Visit(child)) {
+            continue;
+        }
+        child->SetUpdate(FALSE);
+        if (!unscrolled) {
+            continue;  // shown only within the panel's visible part
+        }
+        // A child renders over what is painted beneath it: the part of it the
+        // target shows must lie in the paint, or its picture keeps unpainted
+        // pixels; a later paint over all of it renders it again.
+        CRect shown = child->GetShownPart(dc);
+        const RECT rect = child->GetRect();
+        shown.OffsetRect(rect.left, rect.top);
+        CRect covered;
+        covered.IntersectRect(&shown, &rcUpdate);
+        if (!shown.IsRectEmpty() && covered != shown) {
+            m_vecRedrawNext.push_back(child);
+            InvalidateRect(&rect, TRUE);
+        }
+    }
+    m_damage.End();
+}
+
 BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
     if (DraggingDialogOverPanel() == nullptr && !m_bContentOverflow) {
         return CControlBaseFont::DrawSubControls(dc, rcUpdate);
@@ -225,28 +274,44 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
     const int visibleWidth = width - verticalBar;
     const int visibleHeight = height - horizontalBar;
 
-    // The content bitmap spans the window's coordinates up to the end of the
-    // content, so that children draw at their own rectangles.
-    const int bitmapWidth = width < m_nVirtualWidth ? m_nVirtualWidth + left : m_rc.right - verticalBar;
-    const int bitmapHeight = height < m_nVirtualHeight ? m_nVirtualHeight + top : m_rc.bottom - horizontalBar;
+    // The content bitmap holds only what the target shows of the visible
+    // area; its origin puts the content's coordinates on it, so that children
+    // draw at their own rectangles and see no more of it than shows.
+    CRect shown = GetShownPart(dc);
+    shown.OffsetRect(left, top);
+    CRect drawn;
+    drawn.IntersectRect(&shown, CRect(left, top, left + visibleWidth, top + visibleHeight));
+    CRect content = drawn;
+    content.OffsetRect(offsetX, offsetY);
     CDC memory;
-    memory.CreateCompatibleDC(&dc);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, std::max(bitmapWidth, 1), std::max(bitmapHeight, 1));
-    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
-
-    // What the window shows under the panel is the background of the content.
-    memory.BitBlt(left + offsetX, top + offsetY, visibleWidth, visibleHeight, &dc, left, top, SRCCOPY);
+    CGdiObject* previous = nullptr;
+    if (!drawn.IsRectEmpty()) {
+        memory.CreateCompatibleDC(&dc);
+        bitmap.CreateCompatibleBitmap(&dc, drawn.Width(), drawn.Height());
+        previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+        memory.SetViewportOrg(-content.left, -content.top);
+        // What the window shows under the panel is the background of the content.
+        memory.BitBlt(content.left, content.top, drawn.Width(), drawn.Height(), &dc, drawn.left, drawn.top,
+                      SRCCOPY);
+    }
     rcUpdate.OffsetRect(offsetX, offsetY);
+    const bool offsetChanged = offsetY != m_nDrawnOffsetY;
     const std::vector<CControlBase*> children = m_vecControl;
     for (CControlBase* child : children) {
         if (child == m_pVScroll || child == m_pHScroll || !child->IsControlVisible()) {
             continue;
         }
-        if (offsetY != m_nDrawnOffsetY) {
+        if (offsetChanged) {
+            m_bMarkingAllChildren = true;
             child->UpdateControl(TRUE, FALSE);
+            m_bMarkingAllChildren = false;
         }
-        child->Draw(memory, rcUpdate);
+        // A child out of view is not drawn: it renders when it comes into view.
+        const RECT rect = child->GetRect();
+        if (!content.IsRectEmpty() && Intersects(rect, content)) {
+            child->Draw(memory, rcUpdate);
+        }
     }
     for (CControlBase* bar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
@@ -256,10 +321,13 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
     }
     m_nDrawnOffsetY = offsetY;
     m_nDrawnOffsetX = offsetX;
-    dc.BitBlt(left, top, visibleWidth, visibleHeight, &memory, left + offsetX, top + offsetY, SRCCOPY);
-    memory.SelectObject(previous);
-    memory.DeleteDC();
-    bitmap.DeleteObject();
+    if (!drawn.IsRectEmpty()) {
+        dc.BitBlt(drawn.left, drawn.top, drawn.Width(), drawn.Height(), &memory, content.left, content.top,
+                  SRCCOPY);
+        memory.SelectObject(previous);
+        memory.DeleteDC();
+        bitmap.DeleteObject();
+    }
 
     if (DraggingDialogOverPanel() != nullptr) {
         CBrush frame(kDropHighlight);
@@ -282,36 +350,30 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
         t_childReported = true;
         return 0;
     }
-    const int offsetY = GetScrollOffsetY();
-    const int offsetX = GetScrollOffsetX();
-    const RECT given{left, top, right, bottom};
-    CRect area(given);
+    const CRect given(left, top, right, bottom);
     // A child still loading is not in the list yet: no child lies over it.
-    if (m_bChildrenLoaded &&
+    // Later children drawn over the reported one are drawn again too: found
+    // once, by the panel's next drawing, for every request made before it
+    // (a walk per request cost n * n for n children asking).
+    if (m_bChildrenLoaded && !m_bMarkingAllChildren &&
         (g_duiPanelLoadingChild.panel != this || g_duiPanelLoadingChild.child != child)) {
-        // Later children drawn over the reported one are drawn again too. The
-        // child is looked for from the end, where children are added, so a
-        // report walks only the children after it (every child added to a
-        // loaded panel walked all the others: n * n for n children).
-        const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), child);
-        if (found != m_vecControl.rend()) {
-            for (auto later = found.base(); later != m_vecControl.end(); ++later) {
-                CControlBase* other = *later;
-                // The rectangle first: asking whether a control shows walks
-                // its parents, and a report may pass thousands of siblings.
-                const RECT rect = other->GetRect();
-                if (other == child || !Intersects(rect, given) || !other->IsControlVisible()) {
-                    continue;
-                }
-                area.UnionRect(&area, &rect);
-                other->SetUpdate(FALSE);
-            }
-        }
+        m_damage.Add(child, given);
     }
-    area.OffsetRect(-offsetX, -offsetY);
+    CRect area = given;
+    area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
     area.UnionRect(&area, &m_rc);
     InvalidateRect(&area, TRUE);
     return 0;
+}
+
+int CDuiPanel::RemoveControl(CControlBase* control) {
+    m_damage.Forget(control);
+    return CControlBase::RemoveControl(control);
+}
+
+bool CDuiPanel::DetachControl(CControlBase* control) {
+    m_damage.Forget(control);
+    return CControlBase::DetachControl(control);
 }
 
 // ---- Mouse, keys and wheel -------------------------------------------------------------------------

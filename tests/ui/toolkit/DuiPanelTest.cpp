@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/DC.h"
 #include "support/CompactJson.h"
 #include "support/ControlTestDoubles.h"
 #include "support/ResourceIndex.h"
@@ -346,12 +347,18 @@ TEST_F(DuiPanelTest, ChildrenLoadingIntoALoadedPanelPassNoSiblings) {
     EXPECT_LE(asked, 5 * kHeld);  // the scroll bars' reports pass them, as they should
 
     // A report of a held child still covers the later children over it.
+    // The panel's next drawing serves the reports made before it (here one
+    // whose area misses the panel, so that nothing is drawn).
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    panel->Draw(dc, CRect(0, 0, 0, 0));
     asked = 0;
     CControlBase* last = panel->GetControl(L"r99");
     CControlBase* before = panel->GetControl(L"r98");
     before->SetUpdate(TRUE);
     last->SetUpdate(TRUE);
     before->UpdateControl(TRUE);
+    panel->Draw(dc, CRect(0, 0, 0, 0));
     EXPECT_FALSE(last->GetUpdate());  // lies over it: drawn again
     EXPECT_EQ(asked, 0);              // the held children lie before it
 }

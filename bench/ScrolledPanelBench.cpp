@@ -1,0 +1,182 @@
+// The scrolled panel ("div" with "scroll" and a virtual size): what one
+// paint of it costs as its content grows, and what its children's repaint
+// requests cost as they grow in number. Each shape runs at n and at 4n.
+//   scroll_step     a 400 x 300 panel of "virtual-height" n (a 100-pixel
+//                   band every 100 pixels), scrolled by one wheel row and
+//                   painted, ten steps: the time of a step and the heap the
+//                   paint holds at its fullest (heap_n_mb, heap_4n_mb)
+//   child_requests  a panel of n overlapping children, each asking once for
+//                   its repaint, then one paint serving them all
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BenchMain.h"
+#include "BenchToolkit.h"
+#include "platform/gdi/DC.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace {
+
+using benchtoolkit::HeapBytes;
+using benchtoolkit::ThreadSeconds;
+using benchtoolkit::Ui;
+
+constexpr int kPanelWidth = 400;
+constexpr int kPanelHeight = 300;
+
+// Notes the heap in use each time it is drawn: put where the panel shows,
+// it sees the heap while the panel's drawing holds its pictures.
+class ScrolledHeapProbe : public CControlBase {
+public:
+    ScrolledHeapProbe(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
+    static LPCTSTR GetClassNameStatic() { return L"scrolledheapprobe"; }
+    LPCTSTR GetClassName() override { return L"scrolledheapprobe"; }
+    void DrawControl(CDC&, CRect) override { peak = std::max(peak, HeapBytes()); }
+    double peak = 0.0;
+};
+
+void RegisterProbe() {
+    static const bool registered = [] {
+        DuiSystem::Instance()->AddControlFactory(new DuiControlFactory{
+            &ScrolledHeapProbe::GetClassNameStatic, &DuiCreateByName<ScrolledHeapProbe>, nullptr});
+        return true;
+    }();
+    (void)registered;
+}
+
+std::wstring Pos(int left, int top, int right, int bottom) {
+    return L"pos=\"" + std::to_wstring(left) + L"," + std::to_wstring(top) + L"," + std::to_wstring(right) +
+           L"," + std::to_wstring(bottom) + L"\"";
+}
+
+// Paints the dialog's client area into a memory DC, as its paint does.
+double PaintOnce(CDlgBase* dialog) {
+    CDC screen;
+    screen.CreateCompatibleDC(nullptr);
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, 800, 600);
+    CBitmap* previous = memory.SelectObject(&bitmap);
+    const CRect client(0, 0, 800, 600);
+    memory.FillSolidRect(&client, RGB(255, 255, 255));
+    const double start = ThreadSeconds();
+    dialog->DrawControl(memory, client);
+    const double seconds = ThreadSeconds() - start;
+    memory.SelectObject(previous);
+    return seconds;
+}
+
+struct StepCost {
+    double seconds = -1.0;
+    double heapMb = 0.0;
+};
+
+StepCost ScrollStep(int virtualHeight) {
+    RegisterProbe();
+    std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) +
+                        L" virtual-height=\"" + std::to_wstring(virtualHeight) + L"\" scroll=\"1\">";
+    for (int top = 0; top + 100 <= virtualHeight; top += 200) {
+        body += L"<rect " + Pos(0, top, 380, top + 100) + L" color=\"FF3050C0\" transparent-type=\"none\"/>";
+    }
+    body += L"<scrolledheapprobe name=\"probe\" " + Pos(0, 0, 4, 4) + L"/></div>";
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body);
+    auto* panel = dialog != nullptr ? dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel")) : nullptr;
+    auto* probe = panel != nullptr ? dynamic_cast<ScrolledHeapProbe*>(panel->GetControl(L"probe")) : nullptr;
+    if (probe == nullptr) {
+        return {};
+    }
+    PaintOnce(dialog);
+    constexpr int kSteps = 10;
+    StepCost cost;
+    const double heapBefore = HeapBytes();
+    probe->peak = heapBefore;
+    double seconds = 0.0;
+    for (int step = 0; step < kSteps; ++step) {
+        const double start = ThreadSeconds();
+        panel->OnControlScroll(TRUE, 1, CPoint(10, 10), 1);
+        seconds += ThreadSeconds() - start;
+        const int offset = panel->GetScrollOffsetY();
+        probe->SetRect(0, offset, 4, offset + 4);  // where the panel shows
+        seconds += PaintOnce(dialog);
+    }
+    cost.seconds = seconds / kSteps;
+    cost.heapMb = (probe->peak - heapBefore) / (1024.0 * 1024.0);
+    benchtoolkit::CloseDialog(dialog);
+    return cost;
+}
+
+double ChildRequests(int n) {
+    std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) + L">";
+    for (int i = 0; i < n; ++i) {
+        const int left = (i * 7) % 360;
+        const int top = (i * 13) % 260;
+        body += L"<rect " + Pos(left, top, left + 40, top + 40) +
+                L" color=\"FF30A050\" transparent-type=\"none\"/>";
+    }
+    body += L"</div>";
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body);
+    auto* panel = dialog != nullptr ? dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel")) : nullptr;
+    if (panel == nullptr) {
+        return -1.0;
+    }
+    PaintOnce(dialog);
+    const std::vector<CControlBase*> children = panel->GetControls();
+    const double start = ThreadSeconds();
+    for (CControlBase* child : children) {
+        child->UpdateControl(TRUE, FALSE);
+    }
+    const double seconds = ThreadSeconds() - start + PaintOnce(dialog);
+    benchtoolkit::CloseDialog(dialog);
+    return seconds;
+}
+
+void RunScrollStep(benchmark::State& state) {
+    Ui();
+    constexpr int n = 8000;
+    StepCost atN;
+    StepCost at4N;
+    for (auto _ : state) {
+        atN = ScrollStep(n);
+        at4N = ScrollStep(4 * n);
+        if (atN.seconds < 0.0 || at4N.seconds < 0.0) {
+            state.SkipWithError("the dialog was not made");
+            return;
+        }
+        state.SetIterationTime(atN.seconds + at4N.seconds);
+    }
+    state.counters["n"] = n;
+    state.counters["n_ms"] = atN.seconds * 1000.0;
+    state.counters["4n_ms"] = at4N.seconds * 1000.0;
+    state.counters["ratio_4n_n"] = atN.seconds > 0.0 ? at4N.seconds / atN.seconds : 0.0;
+    state.counters["heap_n_mb"] = atN.heapMb;
+    state.counters["heap_4n_mb"] = at4N.heapMb;
+}
+
+void RunChildRequests(benchmark::State& state) {
+    Ui();
+    benchtoolkit::RunAtNAnd4N(state, 2000, 1, ChildRequests);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("BM_ScrolledPanel/scroll_step", RunScrollStep)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScrolledPanel/child_requests", RunChildRequests)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    return bench::RunRegisteredBenchmarks(argc, argv);
+}

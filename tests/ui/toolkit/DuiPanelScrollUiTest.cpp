@@ -1,0 +1,376 @@
+// The scrolled panel in a shown dialog, headless: content far taller than a
+// bitmap may be shows what lies at the offset, a scrolled panel (also cut
+// by its window) shows the pixels its content shows unscrolled, and a burst
+// of its children's repaint requests leaves on screen what a repaint of
+// every control shows.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/display/Surface.h"
+#include "platform/gdi/DC.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "support/HeadlessTest.h"
+#include "support/InlineLayout.h"
+#include "support/ToolkitProgramFolder.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiSystem.h"
+
+// Named apart from the other tests of this folder, which compile together.
+namespace duipanelscroll {
+namespace {
+
+using testsupport::Inline;
+
+// Keeps a picture of its rectangle in its "crfill" colour until marked for
+// redraw. SetFill changes the colour without asking for a repaint.
+class ScrollFill : public CControlBase {
+public:
+    ScrollFill(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
+    static LPCTSTR GetClassNameStatic() { return L"scrollfill"; }
+    LPCTSTR GetClassName() override { return L"scrollfill"; }
+    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override {
+        if (name == L"crfill") {
+            const DWORD argb = ParseHexColor(value);
+            m_fill = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+            return S_OK;
+        }
+        return CControlBase::SetAttribute(name, value, loading);
+    }
+    void SetFill(COLORREF fill) { m_fill = fill; }
+    void DrawControl(CDC& dc, CRect) override {
+        const int width = m_rc.right - m_rc.left;
+        const int height = m_rc.bottom - m_rc.top;
+        if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != height) {
+            PrepareMemDC(dc, width, height);
+            m_memDC.FillSolidRect(0, 0, width, height, m_fill);
+        }
+        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    }
+
+private:
+    COLORREF m_fill = RGB(0, 0, 0);
+};
+
+// Renders over what lies beneath it, as the toolkit's buttons do: a copy of
+// the background with a white frame and a grey middle stripe, kept until
+// marked for redraw.
+class ScrollVeil : public CControlBase {
+public:
+    ScrollVeil(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
+    static LPCTSTR GetClassNameStatic() { return L"scrollveil"; }
+    LPCTSTR GetClassName() override { return L"scrollveil"; }
+    void DrawControl(CDC& dc, CRect) override {
+        const int width = m_rc.right - m_rc.left;
+        const int height = m_rc.bottom - m_rc.top;
+        if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != height) {
+            PrepareMemDC(dc, width, height);
+            m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            CBrush frame(RGB(255, 255, 255));
+            CRect edge(0, 0, width, height);
+            m_memDC.FrameRect(&edge, &frame);
+            m_memDC.FillSolidRect(0, height / 2, width, 2, RGB(128, 128, 128));
+        }
+        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    }
+};
+
+std::wstring Number(int value) {
+    return std::to_wstring(value);
+}
+
+std::wstring Pos(int left, int top, int right, int bottom) {
+    return L"pos=\"" + Number(left) + L"," + Number(top) + L"," + Number(right) + L"," + Number(bottom) +
+           L"\"";
+}
+
+std::wstring Hex(COLORREF colour) {
+    wchar_t text[8];
+    std::swprintf(text, 8, L"%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+// The colour of band i of the tall content.
+COLORREF BandColour(int i) {
+    return RGB((i * 37) % 256, (255 - i * 11) % 256, (i * 71 + 40) % 256);
+}
+
+std::uint32_t Rgb(COLORREF colour) {
+    return (static_cast<std::uint32_t>(GetRValue(colour)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
+}
+
+// The first pixel of `area` where two pictures differ, or an empty text.
+std::string FirstDifference(const platform::Surface& shown, const platform::Surface& expected,
+                            const CRect& area) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (shown.Pixel(x, y) != expected.Pixel(x, y)) {
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+    }
+    return std::string();
+}
+
+class DuiPanelScrollUiTest : public testsupport::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Display().SetScreen(1920, 1080);
+        Display().SetWorkArea(RECT{0, 0, 1920, 1040});
+        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root></root>");
+        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+        DuiSystem::Instance()->AddControlFactory(
+            new DuiControlFactory{&ScrollFill::GetClassNameStatic, &DuiCreateByName<ScrollFill>, nullptr});
+        DuiSystem::Instance()->AddControlFactory(
+            new DuiControlFactory{&ScrollVeil::GetClassNameStatic, &DuiCreateByName<ScrollVeil>, nullptr});
+    }
+    void TearDown() override {
+        DuiSystem::ClearDialogsAndHandlers();
+        HeadlessTest::TearDown();
+    }
+
+    CDlgBase* Open(const std::wstring& body) {
+        auto* dialog = new CDlgBase(102, nullptr, 1);
+        dialog->SetXmlContent(
+            Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body + L"</body></dlg>"));
+        dialog->SetModeless(TRUE);
+        DuiSystem::AddDuiDialog(dialog);
+        EXPECT_TRUE(dialog->Create(102));
+        dialog->ShowWindow(SW_SHOW);
+        Display().RunUntilIdle();
+        return dialog;
+    }
+    void Close(CDlgBase* dialog) {
+        DuiSystem::RemoveDuiDialog(dialog);
+        Display().RunUntilIdle();
+    }
+
+    // What the window shows once every pending paint ran.
+    platform::Surface Shown(HWND hwnd) {
+        Display().RunUntilIdle();
+        return Display().Capture(hwnd);
+    }
+    // What the window shows when it paints all over again from the pictures
+    // its controls keep (none rendered afresh).
+    platform::Surface ShownFromKeptPictures(HWND hwnd) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return Shown(hwnd);
+    }
+    // What a repaint of every control, each rendered afresh, shows.
+    platform::Surface Repainted(CDlgBase* dialog) {
+        dialog->ResetControlsUpdate();
+        return Shown(dialog->GetSafeHwnd());
+    }
+    // Moves the panel's vertical bar as a press on it does.
+    void ScrollTo(CDuiPanel* panel, int position) {
+        panel->GetVScrollBar()->SetScrollCurrentPos(position);
+        panel->UpdateControl(TRUE, FALSE);
+        Display().RunUntilIdle();
+    }
+
+    ToolkitProgramFolder m_folder;
+};
+
+// Content 40,000 high, in bands of 1,000 of their own colour: taller than a
+// bitmap may be. What the panel shows at each offset is the content there.
+TEST_F(DuiPanelScrollUiTest, ContentTallerThanABitmapShowsWhatLiesAtTheOffset) {
+    constexpr int kBands = 40;
+    std::wstring body =
+        L"<div name=\"tall\" " + Pos(20, 20, 220, 220) + L" virtual-height=\"40000\" scroll=\"1\">";
+    for (int i = 0; i < kBands; ++i) {
+        body += L"<scrollfill crfill=\"" + Hex(BandColour(i)) + L"\" " +
+                Pos(0, i * 1000, 180, i * 1000 + 1000) + L"/>";
+    }
+    body += L"</div>";
+    CDlgBase* dialog = Open(body);
+    auto* panel = dynamic_cast<CDuiPanel*>(dialog->GetControl(L"tall"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->IsContentOverflow());
+    for (const int position : {0, 1, 12345, 25000, 39990, 40000}) {
+        SCOPED_TRACE(position);
+        ScrollTo(panel, position);
+        const int offset = panel->GetScrollOffsetY();
+        EXPECT_EQ(offset, static_cast<int>((40000LL - 200) * position / 40000));
+        const platform::Surface shown = Shown(dialog->GetSafeHwnd());
+        for (const int y : {20, 120, 219}) {
+            const int contentY = offset + y - 20;
+            EXPECT_EQ(shown.Pixel(100, y) & 0xFFFFFFu, Rgb(BandColour(contentY / 1000))) << "window y " << y;
+        }
+        // Beside the bands, the window's own background.
+        EXPECT_EQ(shown.Pixel(205, 100) & 0xFFFFFFu, 0x203040u);
+    }
+    Close(dialog);
+}
+
+// Children over one another, veils rendering over what lies beneath them,
+// children partly out of view at both ends.
+std::wstring ScrolledChildren() {
+    std::wstring body;
+    for (int i = 0; i < 12; ++i) {
+        body += L"<scrollfill crfill=\"" + Hex(BandColour(i + 3)) + L"\" " +
+                Pos(i * 13 % 90, i * 90, i * 13 % 90 + 120, i * 90 + 130) + L"/>";
+        body += L"<scrollveil " + Pos(40 + i * 7 % 50, i * 90 + 60, 200 + i * 9 % 70, i * 90 + 150) + L"/>";
+    }
+    return body;
+}
+
+// A scrolled panel shows, at each offset, the pixels its children show when
+// laid at that offset in a panel that does not scroll; also when the window
+// cuts the panel.
+TEST_F(DuiPanelScrollUiTest, ScrolledPanelShowsWhatItsContentShowsUnscrolled) {
+    struct Case {
+        const char* name;
+        CRect panel;
+    };
+    const Case cases[] = {
+        {"inside the window", CRect(30, 20, 300, 260)},
+        {"cut by the window's right and bottom", CRect(250, 140, 520, 380)},
+        {"cut by the window's bottom", CRect(10, 200, 310, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring panelPos = Pos(c.panel.left, c.panel.top, c.panel.right, c.panel.bottom);
+        CDlgBase* scrolled = Open(L"<div name=\"panel\" " + panelPos +
+                                  L" virtual-height=\"1200\" scroll=\"1\">" + ScrolledChildren() + L"</div>");
+        auto* panel = dynamic_cast<CDuiPanel*>(scrolled->GetControl(L"panel"));
+        ASSERT_NE(panel, nullptr);
+        for (const int position : {0, 300, 733, 1200}) {
+            SCOPED_TRACE(position);
+            ScrollTo(panel, position);
+            const int offset = panel->GetScrollOffsetY();
+            const platform::Surface shown = Shown(scrolled->GetSafeHwnd());
+            const platform::Surface kept = ShownFromKeptPictures(scrolled->GetSafeHwnd());
+            // The same children, moved up by the offset, in a panel that does
+            // not scroll.
+            CDlgBase* plain =
+                Open(L"<div name=\"plain\" " + panelPos + L">" + ScrolledChildren() + L"</div>");
+            auto* unscrolled = dynamic_cast<CDuiPanel*>(plain->GetControl(L"plain"));
+            ASSERT_NE(unscrolled, nullptr);
+            for (CControlBase* child : unscrolled->GetControls()) {
+                if (child->GetID() != 1 && child->GetID() != 2) {
+                    const RECT rect = child->GetRect();
+                    child->SetRect(rect.left, rect.top - offset, rect.right, rect.bottom - offset);
+                }
+            }
+            const platform::Surface expected = Repainted(plain);
+            // The content's visible part (the bar right of it), cut to the window.
+            CRect visible(c.panel.left, c.panel.top, c.panel.right - panel->GetScrollWidth(), c.panel.bottom);
+            visible.IntersectRect(&visible, CRect(0, 0, 400, 300));
+            EXPECT_EQ(FirstDifference(shown, expected, visible), "");
+            EXPECT_EQ(FirstDifference(kept, expected, visible), "");
+            Close(plain);
+        }
+        Close(scrolled);
+    }
+}
+
+ScrollFill* FillNamed(CControlBase* panel, const wchar_t* name) {
+    return dynamic_cast<ScrollFill*>(panel->GetControl(name));
+}
+
+struct BurstCase {
+    const char* name;
+    // Changes the looks without asking, then asks for the repaints.
+    std::function<void(CDuiPanel*)> burst;
+};
+
+// Fills under veils in a panel, scrolled or not: after a burst of requests
+// the window shows, and shows again from its controls' kept pictures, what a
+// repaint of every control rendered afresh shows.
+TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
+    std::wstring children;
+    for (int i = 0; i < 40; ++i) {
+        const int left = 10 + i * 29 % 150;
+        const int top = 10 + i * 23 % 190;
+        children += L"<scrollfill name=\"fill" + Number(i) + L"\" crfill=\"" + Hex(BandColour(i)) + L"\" " +
+                    Pos(left, top, left + 50, top + 40) + L"/>";
+        children += L"<scrollveil " + Pos(left + 20, top + 15, left + 90, top + 60) + L"/>";
+    }
+    // Reaching past the panel's right edge, over the window around it.
+    children += L"<scrollfill name=\"edge\" crfill=\"C08020\" " + Pos(280, 110, 320, 150) + L"/>";
+    children += L"<scrollveil " + Pos(290, 100, 350, 170) + L"/>";
+    const BurstCase bursts[] = {
+        {"an early child under later ones asks twice",
+         [](CDuiPanel* panel) {
+             ScrollFill* fill = FillNamed(panel, L"fill0");
+             fill->SetFill(RGB(0, 200, 0));
+             fill->UpdateControl(TRUE, FALSE);
+             fill->UpdateControl(TRUE, FALSE);
+         }},
+        {"every child asks, last first",
+         [](CDuiPanel* panel) {
+             const std::vector<CControlBase*> children = panel->GetControls();
+             for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                 if (auto* fill = dynamic_cast<ScrollFill*>(*it)) {
+                     fill->SetFill(RGB(250, 250, 0));
+                 }
+                 (*it)->UpdateControl(TRUE, FALSE);
+             }
+         }},
+        {"a requester removed before the paint",
+         [](CDuiPanel* panel) {
+             ScrollFill* fill = FillNamed(panel, L"fill39");
+             fill->SetFill(RGB(0, 0, 250));
+             fill->UpdateControl(TRUE, FALSE);
+             FillNamed(panel, L"fill0")->UpdateControl(TRUE, FALSE);
+             panel->RemoveControl(fill);
+         }},
+        {"a requester detached before the paint",
+         [](CDuiPanel* panel) {
+             ScrollFill* fill = FillNamed(panel, L"fill5");
+             fill->SetFill(RGB(0, 250, 250));
+             fill->UpdateControl(TRUE, FALSE);
+             panel->DetachControl(fill);
+             delete fill;
+         }},
+        {"a child under a later one reaching past the panel",
+         [](CDuiPanel* panel) {
+             ScrollFill* fill = FillNamed(panel, L"edge");
+             fill->SetFill(RGB(10, 250, 10));
+             fill->UpdateControl(TRUE, FALSE);
+         }},
+        {"a requester moved under later children",
+         [](CDuiPanel* panel) {
+             ScrollFill* fill = FillNamed(panel, L"fill1");
+             fill->SetFill(RGB(250, 0, 250));
+             fill->UpdateControl(TRUE, FALSE);
+             fill->SetRect(60, 80, 140, 150);
+             fill->UpdateControl(TRUE, FALSE);
+         }},
+    };
+    for (const wchar_t* scrolling : {L" virtual-height=\"900\" scroll=\"1\"", L""}) {
+        for (const BurstCase& burst : bursts) {
+            SCOPED_TRACE(std::string(burst.name) + (scrolling[0] != 0 ? " (scrolled)" : " (not scrolled)"));
+            CDlgBase* dialog = Open(L"<div name=\"panel\" " + Pos(40, 30, 360, 280) + scrolling + L">" +
+                                    children + L"</div>");
+            auto* panel = dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel"));
+            ASSERT_NE(panel, nullptr);
+            if (panel->IsContentOverflow()) {
+                ScrollTo(panel, 50);
+            }
+            Shown(dialog->GetSafeHwnd());
+            burst.burst(panel);
+            const platform::Surface shown = Shown(dialog->GetSafeHwnd());
+            const platform::Surface kept = ShownFromKeptPictures(dialog->GetSafeHwnd());
+            const platform::Surface repainted = Repainted(dialog);
+            const CRect client(0, 0, 400, 300);
+            EXPECT_EQ(FirstDifference(shown, repainted, client), "");
+            EXPECT_EQ(FirstDifference(kept, repainted, client), "");
+            Close(dialog);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace duipanelscroll
