@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
@@ -553,6 +554,75 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     m_bitmap.CreateCompatibleBitmap(&dc, width, height);
     m_pOldBitmap = m_memDC.SelectObject(static_cast<CGdiObject*>(&m_bitmap));
     m_hasMemDC = true;
+}
+
+bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {
+    return PrepareShownFrames(dc, frames, CSize(m_rc.right - m_rc.left, m_rc.bottom - m_rc.top));
+}
+
+bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
+    const CRect shown = GetShownPart(dc, size);
+    if (frames < 1 || shown.IsRectEmpty() ||
+        std::int64_t{frames} * shown.Width() > std::numeric_limits<int>::max()) {
+        // Nothing to keep; the next paint that shows something draws it.
+        m_rcShownFrame = CRect(0, 0, 0, 0);
+        return false;
+    }
+    const int memoryWidth = frames * shown.Width();
+    if (m_bUpdate && m_hasMemDC && shown == m_rcShownFrame && size == m_sizeShownPicture &&
+        frames == m_nShownFrames && memoryWidth == m_nDCWidth && shown.Height() == m_nDCHeight) {
+        return false;
+    }
+    ResetShownFrame();
+    PrepareMemDC(dc, memoryWidth, shown.Height());
+    m_rcShownFrame = shown;
+    m_sizeShownPicture = size;
+    m_nShownFrames = frames;
+    return true;
+}
+
+void CControlBase::CopyShownBackground(CDC& dc, int frame) {
+    if (!m_hasMemDC || m_rcShownFrame.IsRectEmpty()) {
+        return;
+    }
+    ResetShownFrame();
+    const CRect& shown = m_rcShownFrame;
+    m_memDC.BitBlt(frame * shown.Width(), 0, shown.Width(), shown.Height(), &dc, m_rc.left + shown.left,
+                   m_rc.top + shown.top, SRCCOPY);
+}
+
+void CControlBase::SelectShownFrame(int frame) {
+    if (!m_hasMemDC) {
+        return;
+    }
+    ResetShownFrame();
+    const CRect& shown = m_rcShownFrame;
+    const int pictureLeft = frame * m_sizeShownPicture.cx;
+    m_memDC.SetViewportOrg(frame * shown.Width() - pictureLeft - shown.left, -shown.top);
+    // A strip shown whole is drawn as it always was; a cut one must not
+    // let a frame's drawing reach into its neighbours' places.
+    const bool whole = shown == CRect(0, 0, m_sizeShownPicture.cx, m_sizeShownPicture.cy);
+    if (!whole && m_nShownFrames > 1) {
+        m_memDC.IntersectClipRect(pictureLeft + shown.left, shown.top, pictureLeft + shown.right, shown.bottom);
+    }
+}
+
+void CControlBase::ResetShownFrame() {
+    if (!m_hasMemDC) {
+        return;
+    }
+    m_memDC.SetViewportOrg(0, 0);
+    m_memDC.SelectClipRgn(nullptr);
+}
+
+void CControlBase::DrawShownFrame(CDC& dc, int frame) {
+    if (!m_hasMemDC || m_rcShownFrame.IsRectEmpty()) {
+        return;
+    }
+    ResetShownFrame();
+    const CRect& shown = m_rcShownFrame;
+    dc.BitBlt(m_rc.left + shown.left, m_rc.top + shown.top, shown.Width(), shown.Height(), &m_memDC,
+              frame * shown.Width(), 0, SRCCOPY);
 }
 
 void CControlBase::AddControl(CControlBase* control) {

@@ -253,6 +253,28 @@ public:
     // between paints; an empty grant means: draw them when they are shown.
     CDrawingBudget::Grant TakeKeptPixels(CDC& dc, std::int64_t pixels) const;
     void PrepareMemDC(CDC& dc, int width, int height);
+    // A memory picture of the control that holds only what `dc` can show:
+    // `frames` frames side by side, each the shown part of the control (or
+    // of a picture `size` large at its top left corner). The picture is
+    // drawn in its own coordinates, frame i at x = i * size.cx (a single
+    // picture at 0, 0), after SelectShownFrame(i). True when the frames must
+    // be drawn (first use, an update asked for, or the part, size or count
+    // changed); false when the kept frames can be shown, or nothing shows.
+    bool PrepareShownFrames(CDC& dc, int frames = 1);
+    bool PrepareShownFrames(CDC& dc, int frames, CSize size);
+    // The part of the picture the prepared frames hold, in its coordinates.
+    const CRect& GetShownFramePart() const { return m_rcShownFrame; }
+    // Copies what `dc` holds under the shown part into frame i.
+    void CopyShownBackground(CDC& dc, int frame);
+    // Aims the memory DC at frame i: its viewport origin puts the frame's
+    // shown part on the frame's place and, for a cut strip, a clip keeps the
+    // other frames clean. A Gdiplus::Graphics made on the memory DC after
+    // this call draws the same way.
+    void SelectShownFrame(int frame);
+    // Puts the memory DC back to its plain coordinates, without a clip.
+    void ResetShownFrame();
+    // Copies frame i out onto the control's shown part of `dc`.
+    void DrawShownFrame(CDC& dc, int frame);
 
     // Child controls (owned).
     void AddControl(CControlBase* control);
@@ -394,6 +416,10 @@ protected:
     CDC m_memDC;
     CGdiObject* m_pOldBitmap = nullptr;
     bool m_hasMemDC = false;
+    // What the frames of PrepareShownFrames hold.
+    CRect m_rcShownFrame{0, 0, 0, 0};
+    CSize m_sizeShownPicture{0, 0};
+    int m_nShownFrames = 0;
     CString m_strWidth;
     CString m_strHeight;
     int m_nWidth = 0;
