@@ -144,6 +144,8 @@ std::vector<PictureKind> PictureKinds() {
         {"check menu item",
          LR"(<layout><menuitem name="c" pos="%POS%" title="Keep on top" select="1" check="true" image="checks.png"/></layout>)",
          150, 28, nullptr, {PictureHover, PicturePress}},
+        {"separator", LR"(<layout><menuitem name="c" pos="%POS%" separator="1" image="checks.png"/></layout>)", 250,
+         28, nullptr, {}},
         {"split layout",
          LR"(<layout><layout name="c" pos="%POS%" layout-type="vertical" img-split="split.png" split-width="6"
              img-thumb="thumb.png">
@@ -308,6 +310,8 @@ TEST_F(WidgetPictureUiTest, AControlFarLargerThanItsWindowDrawsWhatShows) {
         // The upper left quarter of the stretched picture.
         {"zodiac", {-10000, -10000, 30000, 30000}, {200, 150}, kRed, kRed},
         {"menu item", {-10000, 100, 30000, 200}, {200, 150}, kWhite, 0xFF479CEBu},
+        // The band's copy from 10,176 on, 24 pixels in: its second colour.
+        {"separator", {-10000, 100, 30000, 128}, {200, 110}, 0xFF00A000u, 0xFF00A000u},
         // 40 % of 40,000: the splitter starts at 16,000.
         {"split layout", {-15798, -20000, 24202, 20000}, {204, 150}, kPictureSplit, kPictureSplit},
     };
