@@ -57,9 +57,10 @@ struct PictureCost {
 // memory DC as the dialog's paint does, and measures what that paint took
 // and what the dialog holds after it.
 PictureCost PaintPictureDialog(const std::wstring& body) {
-    const std::wstring layout = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"picture_bench\" width=\"" +
-                                std::to_wstring(kPictureClientWidth) + L"\" height=\"" +
-                                std::to_wstring(kPictureClientHeight) + L"\"><body>" + body + L"</body></dlg>";
+    const std::wstring layout =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"picture_bench\" width=\"" +
+        std::to_wstring(kPictureClientWidth) + L"\" height=\"" + std::to_wstring(kPictureClientHeight) +
+        L"\"><body>" + body + L"</body></dlg>";
     const double heapBefore = HeapBytes();
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
     if (dialog == nullptr) {
@@ -103,23 +104,31 @@ struct PictureShape {
 std::vector<PictureShape> PictureShapes() {
     return {
         {"arrow", 500,
-         [](int side) { return L"<arrow name=\"a\" size=\"big\" filled=\"1\" color=\"FF2050C0\" " + Square(side) + L"/>"; }},
+         [](int side) {
+             return L"<arrow name=\"a\" size=\"big\" filled=\"1\" color=\"FF2050C0\" " + Square(side) + L"/>";
+         }},
         {"triangle", 500,
-         [](int side) { return L"<triangle name=\"t\" type=\"left-top\" color=\"FF2050C0\" " + Square(side) + L"/>"; }},
+         [](int side) {
+             return L"<triangle name=\"t\" type=\"left-top\" color=\"FF2050C0\" " + Square(side) + L"/>";
+         }},
         {"pie_chart", 500,
          [](int side) { return L"<pie_chart name=\"p\" inner-width=\"%50\" " + Square(side) + L"/>"; }},
         {"win_rate", 500,
          [](int side) { return L"<main_force_invest_prefer_win_rate name=\"w\" " + Square(side) + L"/>"; }},
         {"zodiac", 500,
          [](int side) {
-             return L"<ai-zodiac name=\"z\" halo-size=\"60\" image=\"" + SolidPng("wheel.png", 200, 200, 0.8, 0.1, 0.1) +
-                    L"\" " + Square(side) + L"/>";
+             return L"<ai-zodiac name=\"z\" halo-size=\"60\" image=\"" +
+                    SolidPng("wheel.png", 200, 200, 0.8, 0.1, 0.1) + L"\" " + Square(side) + L"/>";
          }},
         {"assistant_box", 500,
-         [](int side) { return L"<richeditctrl name=\"r\" width=\"" + std::to_wstring(side) + L"\" " + Square(side) + L"/>"; }},
+         [](int side) {
+             return L"<richeditctrl name=\"r\" width=\"" + std::to_wstring(side) + L"\" " + Square(side) +
+                    L"/>";
+         }},
         {"quote_row", 2000,
          [](int width) {
-             return L"<flashorder_quotedetail_item name=\"q\" crback=\"FF101010\" price_bkcolor=\"FF404040\" " +
+             return L"<flashorder_quotedetail_item name=\"q\" crback=\"FF101010\" "
+                    L"price_bkcolor=\"FF404040\" " +
                     Row(width) + L"/>";
          }},
         {"menu_item", 1000,

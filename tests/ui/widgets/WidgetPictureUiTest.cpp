@@ -113,44 +113,85 @@ std::vector<PictureKind> PictureKinds() {
         {"arrow",
          LR"(<layout><arrow name="c" pos="%POS%" size="big" filled="1" color="FF2050C0" crhover="FFC02020"
              crdown="FF20A020"/></layout>)",
-         80, 60, nullptr, {PictureHover, PicturePress}},
+         80,
+         60,
+         nullptr,
+         {PictureHover, PicturePress}},
         {"open arrow",
          LR"(<layout><arrow name="c" pos="%POS%" direction="left" color="FF2050C0" crhover="FFC02020"/></layout>)",
-         50, 70, nullptr, {PictureHover}},
-        {"triangle", LR"(<layout><triangle name="c" pos="%POS%" type="left-top" color="FF2050C0"/></layout>)", 90,
-         70, nullptr, {}},
+         50,
+         70,
+         nullptr,
+         {PictureHover}},
+        {"triangle",
+         LR"(<layout><triangle name="c" pos="%POS%" type="left-top" color="FF2050C0"/></layout>)",
+         90,
+         70,
+         nullptr,
+         {}},
         {"pie chart",
          LR"(<layout><pie_chart name="c" pos="%POS%" inner-width="%50" inner-clr="FF000000"
              select-frame-width="2" select-clr="FFFFB600" hover-other-alpha="40" hint-height="20"
              hint-bk-color="FFFFFFFF" hint-border-color="FF808080" hint-border-width="1"
              hint-text-color="FF000000"/></layout>)",
-         140, 140, PieSlices, {PictureHover}},
-        {"win rate", LR"(<layout><main_force_invest_prefer_win_rate name="c" pos="%POS%"/></layout>)", 300, 200,
-         WinRates, {}},
+         140,
+         140,
+         PieSlices,
+         {PictureHover}},
+        {"win rate",
+         LR"(<layout><main_force_invest_prefer_win_rate name="c" pos="%POS%"/></layout>)",
+         300,
+         200,
+         WinRates,
+         {}},
         {"quote row",
          LR"(<layout><flashorder_quotedetail_item name="c" pos="%POS%" line_height="2" line_color="FFC02020"
              bq_bkcolor="FF3060A0" price_bkcolor="FF404040" sq_bkcolor="FF30A060" bo_textcolor="FF000000"
              bq_textcolor="FFFFFFFF" sq_textcolor="FFFFFFFF" so_textcolor="FF000000" align="center"
              valign="middle" single-line="1"/></layout>)",
-         301, 30, QuoteTexts, {}},
+         301,
+         30,
+         QuoteTexts,
+         {}},
         {"zodiac",
          LR"(<layout><ai-zodiac name="c" pos="%POS%" image="halves.png" halo-size="60"
              halo-alpha-change-unit="40"/></layout>)",
-         200, 200, nullptr, {PictureTick, PicturePress, PictureTick, PictureTick}},
-        {"assistant box", LR"(<layout><richeditctrl name="c" pos="%POS%" width="200"/></layout>)", 200, 40, BoxText,
+         200,
+         200,
+         nullptr,
+         {PictureTick, PicturePress, PictureTick, PictureTick}},
+        {"assistant box",
+         LR"(<layout><richeditctrl name="c" pos="%POS%" width="200"/></layout>)",
+         200,
+         40,
+         BoxText,
          {}},
-        {"menu item", LR"(<layout><menuitem name="c" pos="%POS%" title="Open the book"/></layout>)", 150, 28,
-         nullptr, {PictureHover}},
+        {"menu item",
+         LR"(<layout><menuitem name="c" pos="%POS%" title="Open the book"/></layout>)",
+         150,
+         28,
+         nullptr,
+         {PictureHover}},
         {"check menu item",
          LR"(<layout><menuitem name="c" pos="%POS%" title="Keep on top" select="1" check="true" image="checks.png"/></layout>)",
-         150, 28, nullptr, {PictureHover, PicturePress}},
-        {"separator", LR"(<layout><menuitem name="c" pos="%POS%" separator="1" image="checks.png"/></layout>)", 250,
-         28, nullptr, {}},
+         150,
+         28,
+         nullptr,
+         {PictureHover, PicturePress}},
+        {"separator",
+         LR"(<layout><menuitem name="c" pos="%POS%" separator="1" image="checks.png"/></layout>)",
+         250,
+         28,
+         nullptr,
+         {}},
         {"split layout",
          LR"(<layout><layout name="c" pos="%POS%" layout-type="vertical" img-split="split.png" split-width="6"
              img-thumb="thumb.png">
              <layout-div name="l" div-pos="%40"/><layout-div name="r"/></layout></layout>)",
-         200, 150, nullptr, {PictureHover}},
+         200,
+         150,
+         nullptr,
+         {PictureHover}},
     };
 }
 
@@ -172,7 +213,8 @@ int PictureDifferences(const PixelCanvas& cut, const PixelCanvas& whole, const C
             const std::uint32_t b = whole.At(x + shift.x, y + shift.y);
             int most = 0;
             for (int channel : {0, 8, 16, 24}) {
-                most = std::max(most, std::abs(testsupport::Channel(a, channel) - testsupport::Channel(b, channel)));
+                most = std::max(
+                    most, std::abs(testsupport::Channel(a, channel) - testsupport::Channel(b, channel)));
             }
             if (most > kAntiAliasLevels && differ++ == 0) {
                 char text[96];
@@ -196,8 +238,8 @@ protected:
         m_folder.Write("thumb.png", test::AsString(test::MakeSolidPng(6, 20, 0xFF202020u)));
         // Six 16 x 16 check marks, one colour each.
         m_folder.Write("checks.png", test::AsString(test::MakePng(96, 16, [](int x, int) -> std::uint32_t {
-                           const std::uint32_t colours[6] = {kRed, 0xFF00A000u, kBlue, 0xFFA000A0u, 0xFF00A0A0u,
-                                                             0xFF808080u};
+                           const std::uint32_t colours[6] = {kRed,        0xFF00A000u, kBlue,
+                                                             0xFFA000A0u, 0xFF00A0A0u, 0xFF808080u};
                            return colours[x / 16];
                        })));
     }
@@ -270,8 +312,9 @@ TEST_F(WidgetPictureUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
             RunPictureSteps(kind, cut, inside, small, [&](int step) {
                 ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
                 std::string first;
-                EXPECT_EQ(
-                    PictureDifferences(small, *wholeLooks[static_cast<std::size_t>(step)], shown, shift, first), 0)
+                EXPECT_EQ(PictureDifferences(small, *wholeLooks[static_cast<std::size_t>(step)], shown, shift,
+                                             first),
+                          0)
                     << "step " << step << " " << first;
             });
         }
