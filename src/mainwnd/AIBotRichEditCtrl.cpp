@@ -169,12 +169,13 @@ void CAIBotRichEditCtrl::DrawControl(CDC& dc, CRect rcUpdate) {
     }
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
+    // The picture holds only what the target shows of the box.
+    if (PrepareShownFrames(dc)) {
+        SelectShownFrame(0);
         AlphaGradientV(m_memDC.GetSafeHdc(), dc.GetSafeHdc(), RECT{0, 0, width, height},
                        POINT{m_rc.left, m_rc.top}, 0, 0);
         ::SendMessageW(m_pRichEdit->GetSafeHwnd(), WM_PRINT, reinterpret_cast<WPARAM>(m_memDC.GetSafeHdc()),
                        PRF_CLIENT | PRF_CHILDREN | PRF_OWNED);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

@@ -68,9 +68,10 @@ HRESULT CAIFortuneZodiac::SetAttribute(const CString& name, const CString& value
 void CAIFortuneZodiac::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
-        m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    // The picture holds only what the target shows of the wheel.
+    if (PrepareShownFrames(dc)) {
+        CopyShownBackground(dc, 0);
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         const int frameWidth = m_sizeImage.cx;
@@ -96,7 +97,7 @@ void CAIFortuneZodiac::DrawControl(CDC& dc, CRect) {
         brush.SetSurroundColors(&surround, &count);
         graphics.FillPath(&brush, &halo);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
 
 // ---- Pointer ----------------------------------------------------------------------

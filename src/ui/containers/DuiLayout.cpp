@@ -405,19 +405,20 @@ void CDuiLayout::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate) {
-        // One frame per mouse state; the splitters look alike in all four.
-        PrepareMemDC(dc, width, height * 4);
+    // One frame per mouse state; the splitters look alike in all four.
+    // The frames hold only what the target shows of the control.
+    if (PrepareShownFrames(dc, 4)) {
         for (int frame = 0; frame < 4; ++frame) {
-            const int frameTop = frame * height;
-            m_memDC.BitBlt(0, frameTop, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            const int frameLeft = frame * width;
+            CopyShownBackground(dc, frame);
+            SelectShownFrame(frame);
             Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
             for (size_t i = 0; i + 1 < m_vecDivInfo.size(); ++i) {
                 const LayoutDivInfo& div = m_vecDivInfo[i];
                 if (m_pSplitImage != nullptr) {
                     const RECT& r = div.splitRect;
                     graphics.DrawImage(m_pSplitImage.get(),
-                                       Gdiplus::Rect(r.left - m_rc.left, r.top - m_rc.top + frameTop,
+                                       Gdiplus::Rect(r.left - m_rc.left + frameLeft, r.top - m_rc.top,
                                                      r.right - r.left, r.bottom - r.top),
                                        0, 0, m_sizeSplit.cx, m_sizeSplit.cy, Gdiplus::UnitPixel, nullptr);
                 }
@@ -425,15 +426,14 @@ void CDuiLayout::DrawControl(CDC& dc, CRect) {
                     // Every splitter shows the whole thumb image.
                     const RECT& r = div.thumbRect;
                     graphics.DrawImage(m_pThumbImage.get(),
-                                       Gdiplus::Rect(r.left - m_rc.left, r.top - m_rc.top + frameTop,
+                                       Gdiplus::Rect(r.left - m_rc.left + frameLeft, r.top - m_rc.top,
                                                      r.right - r.left, r.bottom - r.top),
                                        0, 0, m_sizeThumb.cx, m_sizeThumb.cy, Gdiplus::UnitPixel, nullptr);
                 }
             }
         }
     }
-    const int state = m_nMouseState >= 0 && m_nMouseState < 4 ? m_nMouseState : 0;
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, state * height, SRCCOPY);
+    DrawShownFrame(dc, m_nMouseState >= 0 && m_nMouseState < 4 ? m_nMouseState : 0);
 }
 
 // ---- Layout state ----------------------------------------------------------------------------

@@ -258,8 +258,8 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
         return;
     }
     const int frames = FrameCount();
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, frames * width, height);
+    // The frames hold only what the target shows of the row.
+    if (PrepareShownFrames(dc, frames)) {
         // The image is the sub-menu arrow when the menu gives none.
         const bool imageIsArrow = m_bIsPopup && m_pImagePopupArrow == nullptr;
         int iconWidth = 0;
@@ -275,8 +275,6 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
             iconWidth = imageWidth / std::max(1, m_nImagePicCount);
         }
 
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::FontFamily family(m_strFont.GetString());
         Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format;
@@ -290,7 +288,10 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
 
         for (int i = 0; i < frames; ++i) {
             const int x = i * width;
-            m_memDC.BitBlt(x, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            CopyShownBackground(dc, i);
+            SelectShownFrame(i);
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
             const bool hover = i == MENUITEM_STATE_HOVER || i == MENUITEM_STATE_CHECKED_HOVER ||
                                (i == MENUITEM_STATE_PRESSED && !m_bSelect);
             if (hover) {
@@ -306,9 +307,11 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
             if (m_pImage != nullptr && iconWidth > 0) {
                 const int top = (height - imageHeight) / 2;
                 if (m_bIsSeparator) {
-                    // A band of the image repeated across the row.
-                    const int bandWidth = width - 2 * m_nFrameWidth;
-                    for (int left = 0; left < bandWidth; left += iconWidth) {
+                    // A band of the image repeated across the row; only
+                    // the copies that reach into the shown part are drawn.
+                    const int bandWidth = std::min(width - 2 * m_nFrameWidth, GetShownFramePart().right);
+                    const int first = GetShownFramePart().left / iconWidth * iconWidth;
+                    for (int left = first; left < bandWidth; left += iconWidth) {
                         const int part = std::min(iconWidth, bandWidth - left);
                         graphics.DrawImage(m_pImage, Gdiplus::Rect(x + left, top, part, imageHeight), 0, 0, part,
                                            imageHeight, Gdiplus::UnitPixel);
@@ -368,8 +371,7 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
             }
         }
     }
-    const int shown = m_bIsSeparator ? 0 : std::clamp(m_nState, 0, frames - 1);
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, shown * width, 0, SRCCOPY);
+    DrawShownFrame(dc, m_bIsSeparator ? 0 : std::clamp(m_nState, 0, frames - 1));
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------

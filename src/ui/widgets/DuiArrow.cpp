@@ -101,12 +101,9 @@ DWORD CDuiArrow::FrameColor(int frame) {
 void CDuiArrow::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, 3 * width, height);
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    // The three frames hold only what the target shows of the arrow.
+    if (PrepareShownFrames(dc, 3)) {
         m_memDC.SetBkMode(TRANSPARENT);
-        graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
 
         const ArrowSize size = kSizes[m_nSize >= 0 && m_nSize <= 2 ? m_nSize : 1];
         const float w = static_cast<float>(width);
@@ -143,7 +140,11 @@ void CDuiArrow::DrawControl(CDC& dc, CRect) {
 
         for (int frame = 0; frame < 3; ++frame) {
             const float shift = static_cast<float>(frame * width);
-            m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            CopyShownBackground(dc, frame);
+            SelectShownFrame(frame);
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
             const Gdiplus::PointF p0(points[0].X + shift, points[0].Y);
             const Gdiplus::PointF p1(points[1].X + shift, points[1].Y);
             const Gdiplus::PointF p2(points[2].X + shift, points[2].Y);
@@ -162,7 +163,7 @@ void CDuiArrow::DrawControl(CDC& dc, CRect) {
             }
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, m_nState * width, 0, SRCCOPY);
+    DrawShownFrame(dc, m_nState);
 }
 
 bool CDuiArrow::ChangeState(int state) {

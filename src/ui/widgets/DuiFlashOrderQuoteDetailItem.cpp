@@ -96,15 +96,17 @@ void CDuiFlashOrderQuoteDetailItem::DrawControl(CDC& dc, CRect) {
     }
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
+    // The picture holds only what the target shows of the row.
+    if (PrepareShownFrames(dc)) {
+        if (!m_bBackgroundSet) {
+            CopyShownBackground(dc, 0);
+        }
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         const std::unique_ptr<Gdiplus::Font> font = MakeWidgetFont(m_strFont, m_nFontWidth, m_fontStyle);
         if (m_bBackgroundSet) {
             Gdiplus::SolidBrush background{Gdiplus::Color(m_clrBackground.GetColor())};
             graphics.FillRectangle(&background, 0, 0, width, height);
-        } else {
-            m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
         }
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::StringFormat format(m_nSingleLine != 0 ? kNoWrapFlags : kWrapFlags);
@@ -138,7 +140,7 @@ void CDuiFlashOrderQuoteDetailItem::DrawControl(CDC& dc, CRect) {
         }
     }
     RebuildZones();
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
 
 void CDuiFlashOrderQuoteDetailItem::DrawZoneText(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,

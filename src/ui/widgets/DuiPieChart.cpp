@@ -170,10 +170,9 @@ DWORD CDuiPieChart::Dimmed(DWORD argb) const {
 }
 
 void CDuiPieChart::DrawControl(CDC& dc, CRect) {
-    const int w = m_rc.right - m_rc.left;
-    const int h = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, w, h);
+    // The picture holds only what the target shows of the chart.
+    if (PrepareShownFrames(dc)) {
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.Clear(Gdiplus::Color(0x00000001));
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
@@ -204,7 +203,7 @@ void CDuiPieChart::DrawControl(CDC& dc, CRect) {
             DrawHint(graphics, x, y, d, inner);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
 
 void CDuiPieChart::DrawSelectFrame(Gdiplus::Graphics& graphics, int x, int y, int d, const CRect& inner) {

@@ -45,12 +45,13 @@ HRESULT CDuiTriangle::SetAttribute(const CString& name, const CString& value, BO
 void CDuiTriangle::DrawControl(CDC& dc, CRect) {
     const int w = m_rc.right - m_rc.left;
     const int h = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, w, h);
+    // The picture holds only what the target shows of the triangle.
+    if (PrepareShownFrames(dc)) {
+        CopyShownBackground(dc, 0);
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        m_memDC.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
         const int m = w / 2;
         const int n = h / 2;
         const Gdiplus::Point corners[8][3] = {
@@ -62,5 +63,5 @@ void CDuiTriangle::DrawControl(CDC& dc, CRect) {
         graphics.FillPolygon(&brush, corners[m_nType >= 0 && m_nType < 8 ? m_nType : 4], 3,
                              Gdiplus::FillModeAlternate);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

@@ -87,8 +87,9 @@ void CMainForceInvestPreferWinRate::DrawBubble(Gdiplus::Graphics& graphics, cons
 void CMainForceInvestPreferWinRate::DrawControl(CDC& dc, CRect) {
     const int w = m_rc.right - m_rc.left;
     const int h = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, w, h);
+    // The picture holds only what the target shows of the chart.
+    if (PrepareShownFrames(dc)) {
+        SelectShownFrame(0);
         m_memDC.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
         AlphaGradientV(m_memDC, dc, RECT{0, 0, w, h}, POINT{m_rc.left, m_rc.top}, 0, 0);
 
@@ -149,5 +150,5 @@ void CMainForceInvestPreferWinRate::DrawControl(CDC& dc, CRect) {
                                font.get(), &white);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
