@@ -44,6 +44,12 @@ public:
     // when none, one pixel just before the view's content, which the copy
     // to the view never reaches.
     static CRect HeldPart(CDC& target, CControlBase& control, CSize view, CPoint shift, const CRect& extent) {
+        // A view narrower than nothing (a widget smaller than its scroll
+        // bar) is copied mirrored from the content beside it: the whole
+        // picture, as before.
+        if (view.cx < 0 || view.cy < 0) {
+            return extent;
+        }
         const RECT rc = control.GetRect();
         const CRect shown = control.GetShownPart(target, view);
         const std::int64_t left = std::int64_t{rc.left} + shift.x;
