@@ -36,6 +36,9 @@ constexpr int kWideHeight = 200;
 constexpr std::uint32_t kWideMark = 0xFF2060C0u;  // what lies at the end of the content
 constexpr std::uint32_t kWideGrid = 0xFF1A2125u;  // the trade history's grid
 constexpr int kWideSlides = 4;
+// Pixels of the mark that show what lies at the end of the content: more
+// than a stray pixel (a picture that could not be made left one).
+constexpr int kWideMarkSeen = 100;
 
 const wchar_t* const kWideColours[] = {L"FFC03020", L"FF30A050", L"FFE0B040", L"FF8040C0"};
 
@@ -173,7 +176,7 @@ std::vector<WideKind> WideKinds() {
          slideAcross},
         {"cycle panel", kWideMark,
          LR"(<layout><cycle_panel name="w" pos="%POS%" item-size="30" space="4">)"
-         LR"(<template><rect name="bar" pos="6,4,-20,-4" color="FF2060C0"/>)"
+         LR"(<template><rect name="bar" pos="6,4,220,-4" color="FF2060C0"/>)"
          LR"(<text name="label" pos="30,6,200,24" title="Entry" crtext="FFF0F0F0"/></template>)"
          LR"(<select><rect pos="0,0,-0,-0" color="FFE0B040"/></select></cycle_panel></layout>)",
          [](CControlBase* widget, int) {
@@ -309,7 +312,7 @@ TEST_F(VirtualWidthUiTest, AWidgetCutByItsWindowShowsThePixelsOfAWholeOneAtEvery
         kind.slide(widget, kWideSlides - 1);
         PaintFresh(widget, small);
         EXPECT_GT(small.Count(CRect(0, 0, w, h), [&kind](std::uint32_t pixel) { return pixel == kind.mark; }),
-                  0)
+                  kWideMarkSeen)
             << kind.name;
         ClearLayout();
     }
@@ -330,8 +333,8 @@ TEST_F(VirtualWidthUiTest, AWidgetFarWiderThanABitmapMayBeDrawsWhatShows) {
         PaintFresh(widget, canvas);
         EXPECT_GT(canvas.Count(CRect(0, 0, kWideWidth, kWideHeight),
                                [&kind](std::uint32_t pixel) { return pixel == kind.mark; }),
-                  0)
-            << widget->GetRect().right;
+                  kWideMarkSeen)
+            << kind.name;
         ClearLayout();
     }
 }
