@@ -491,8 +491,12 @@ CSize CControlBase::PictureShownOn(CDC& dc, CSize size, int offsetY) const {
     const auto cut = [](std::int64_t reach, int whole) {
         return static_cast<int>(std::clamp<std::int64_t>(reach, 1, whole));
     };
-    return CSize(cut(std::int64_t{target.bmWidth} - m_rc.left, size.cx),
-                 cut(std::int64_t{offsetY} + target.bmHeight - m_rc.top, size.cy));
+    // The target's right and bottom in its logical coordinates: a viewport
+    // origin moves them.
+    POINT origin{0, 0};
+    GetViewportOrgEx(dc.GetSafeHdc(), &origin);
+    return CSize(cut(std::int64_t{target.bmWidth} - origin.x - m_rc.left, size.cx),
+                 cut(std::int64_t{offsetY} + target.bmHeight - origin.y - m_rc.top, size.cy));
 }
 
 namespace {

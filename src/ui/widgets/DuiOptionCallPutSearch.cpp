@@ -1,6 +1,7 @@
 #include "ui/widgets/DuiOptionCallPutSearch.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -9,6 +10,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawShape.h"
+#include "ui/widgets/ShownContentDC.h"
 #include "ui/widgets/WidgetFont.h"
 
 namespace {
@@ -105,8 +107,16 @@ void CDuiOptionCallPutSearch::DrawControl(CDC& dc, CRect) {
     const int imageWidth = std::max(m_nVirtualWidth, width);
     const int contentHeight = (m_nBadgeHeight + 6) * m_nLineCount + 3;
     const int imageHeight = contentHeight <= height ? height : contentHeight + m_nScrollWidth;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, imageWidth, imageHeight);
+    const int offsetX = CDuiPanel::GetScrollOffsetX();
+    // The image keeps only the part of it that shows; another part is drawn
+    // when it comes into view.
+    const CRect held = CShownContentDC::HeldPart(dc, *this, CSize(width, height),
+                                                 CPoint(offsetX - m_rc.left, m_nDrawnOffsetY - m_rc.top),
+                                                 CShownContentDC::Extent(imageWidth, imageHeight));
+    if (!m_bUpdate || held != m_rcImageHeld) {
+        PrepareMemDC(dc, held.Width(), held.Height());
+        m_memDC.SetViewportOrg(-held.left, -held.top);
+        m_rcImageHeld = held;
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::SolidBrush black{Gdiplus::Color(0xFF000000)};
@@ -121,8 +131,7 @@ void CDuiOptionCallPutSearch::DrawControl(CDC& dc, CRect) {
                                Gdiplus::UnitPixel);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, CDuiPanel::GetScrollOffsetX(), m_nDrawnOffsetY,
-              SRCCOPY);
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, offsetX, m_nDrawnOffsetY, SRCCOPY);
 }
 
 BOOL CDuiOptionCallPutSearch::DrawSubControls(CDC& dc, CRect rcUpdate) {
@@ -139,12 +148,13 @@ BOOL CDuiOptionCallPutSearch::DrawSubControls(CDC& dc, CRect rcUpdate) {
     const int verticalBar = height < m_nVirtualHeight ? m_nScrollWidth : 0;
     const int visibleWidth = width - verticalBar;
     const int visibleHeight = height - horizontalBar;
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, std::max({left + offsetX + width, left + m_nVirtualWidth, 1}),
-                                  std::max({top + offsetY + height, top + m_nVirtualHeight, 1}));
-    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+    // Only what shows of that content is drawn.
+    CShownContentDC content(
+        dc, *this, CSize(visibleWidth, visibleHeight), CPoint(offsetX, offsetY),
+        CShownContentDC::Extent(
+            std::max(std::int64_t{left} + offsetX + width, std::int64_t{left} + m_nVirtualWidth),
+            std::max(std::int64_t{top} + offsetY + height, std::int64_t{top} + m_nVirtualHeight)));
+    CDC& memory = content.Dc();
     memory.BitBlt(left + offsetX, top + offsetY, visibleWidth, visibleHeight, &dc, left, top, SRCCOPY);
     rcUpdate.OffsetRect(offsetX, offsetY);
     const std::vector<CControlBase*> children = m_vecControl;
@@ -162,9 +172,6 @@ BOOL CDuiOptionCallPutSearch::DrawSubControls(CDC& dc, CRect rcUpdate) {
     }
     m_nDrawnOffsetX = offsetX;
     dc.BitBlt(left, top, visibleWidth, visibleHeight, &memory, left + offsetX, top + offsetY, SRCCOPY);
-    memory.SelectObject(previous);
-    memory.DeleteDC();
-    bitmap.DeleteObject();
     return TRUE;
 }
 

@@ -74,4 +74,5 @@ protected:
     std::unique_ptr<Gdiplus::Bitmap> m_pBuyStrip;
     std::unique_ptr<Gdiplus::Bitmap> m_pSellStrip;
     int m_nWheelStep = 1;
+    CRect m_rcImageHeld;  // the part of the image the kept picture holds
 };

@@ -7,6 +7,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/ShownContentDC.h"
 
 namespace {
 
@@ -236,14 +237,13 @@ BOOL CDuiStackItemPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
     const int top = m_rc.top;
     const int visibleWidth = m_rc.right - m_nButtonStripWidth - left;
     const int height = m_rc.bottom - top;
-    const int bitmapWidth =
-        m_nVirtualWidth > visibleWidth ? left + m_nVirtualWidth : m_rc.right - m_nButtonStripWidth;
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, std::max(bitmapWidth + m_nScrollOffset, 1),
-                                  std::max<int>(m_rc.bottom, 1));
-    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+    // The row reaches the virtual width past the scroll offset; only what
+    // shows of it is drawn.
+    const std::int64_t rowEnd = m_nVirtualWidth > visibleWidth ? std::int64_t{left} + m_nVirtualWidth
+                                                               : m_rc.right - m_nButtonStripWidth;
+    CShownContentDC content(dc, *this, CSize(visibleWidth, height), CPoint(m_nScrollOffset, 0),
+                            CShownContentDC::Extent(rowEnd + m_nScrollOffset, m_rc.bottom));
+    CDC& memory = content.Dc();
     memory.BitBlt(left + m_nScrollOffset, top, visibleWidth, height, &dc, left, top, SRCCOPY);
     rcUpdate.OffsetRect(m_nScrollOffset, 0);
     const std::vector<CControlBase*> children = m_vecControl;
@@ -261,6 +261,5 @@ BOOL CDuiStackItemPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
     m_nDrawnOffsetY = 0;
     m_nDrawnOffsetX = m_nScrollOffset;
     dc.BitBlt(left, top, visibleWidth, height, &memory, left + m_nScrollOffset, top, SRCCOPY);
-    memory.SelectObject(previous);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiDrawString.h"
+#include "ui/widgets/ShownContentDC.h"
 #include "ui/widgets/WidgetFont.h"
 
 namespace {
@@ -111,13 +113,15 @@ BOOL CDuiTradeStrategyBuySellHistory::DrawSubControls(CDC& dc, CRect) {
     const int bar = BarHeight();
     const int verticalBar = m_nVirtualHeight > height ? m_nScrollWidth : 0;
 
-    // The chart's own origin is the image's origin.
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, std::max(offsetX + std::max(width, m_nVirtualWidth), 1),
-                                  std::max(offsetY + height, 1));
-    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+    // The chart's own origin is the content's origin; only the part of the
+    // chart that shows left of the price strip is drawn.
+    const int plotWidth = std::max(width - kPriceStrip, 0);
+    const int plotHeight = std::max(height - bar, 0);
+    CShownContentDC content(dc, *this, CSize(plotWidth, plotHeight),
+                            CPoint(offsetX - m_rc.left, offsetY - m_rc.top),
+                            CShownContentDC::Extent(std::int64_t{offsetX} + std::max(width, m_nVirtualWidth),
+                                                    std::int64_t{offsetY} + height));
+    CDC& memory = content.Dc();
     memory.BitBlt(offsetX, offsetY, width - verticalBar, height - bar, &dc, m_rc.left, m_rc.top, SRCCOPY);
     {
         Gdiplus::Graphics graphics(memory.GetSafeHdc());
@@ -125,7 +129,7 @@ BOOL CDuiTradeStrategyBuySellHistory::DrawSubControls(CDC& dc, CRect) {
         graphics.SetCompositingQuality(Gdiplus::CompositingQualityHighQuality);
         const std::unique_ptr<Gdiplus::Font> font = MakeWidgetFont(m_strFont, m_nFontWidth, m_fontStyle);
         DrawGridAndLabels(graphics, *font);
-        DrawPriceLineAndMarkers(graphics);
+        DrawPriceLineAndMarkers(graphics, content.Held());
     }
     for (CControlBase* scrollBar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
@@ -135,11 +139,7 @@ BOOL CDuiTradeStrategyBuySellHistory::DrawSubControls(CDC& dc, CRect) {
     }
     m_nDrawnOffsetX = offsetX;
     m_nDrawnOffsetY = offsetY;
-    dc.BitBlt(m_rc.left, m_rc.top, std::max(width - kPriceStrip, 0), std::max(height - bar, 0), &memory,
-              offsetX, offsetY, SRCCOPY);
-    memory.SelectObject(previous);
-    memory.DeleteDC();
-    bitmap.DeleteObject();
+    dc.BitBlt(m_rc.left, m_rc.top, plotWidth, plotHeight, &memory, offsetX, offsetY, SRCCOPY);
 
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     const std::unique_ptr<Gdiplus::Font> font = MakeWidgetFont(m_strFont, m_nFontWidth, m_fontStyle);
@@ -205,10 +205,17 @@ void CDuiTradeStrategyBuySellHistory::DrawAxisLabel(Gdiplus::Graphics& graphics,
     DrawStringCentered(graphics, text.GetString(), Gdiplus::PointF(x, centre.Y), &font, &brush);
 }
 
-void CDuiTradeStrategyBuySellHistory::DrawPriceLineAndMarkers(Gdiplus::Graphics& graphics) {
+void CDuiTradeStrategyBuySellHistory::DrawPriceLineAndMarkers(Gdiplus::Graphics& graphics,
+                                                              const CRect& shown) {
     if (m_vecPoints.empty()) {
         return;
     }
+    // The line is drawn whole: a part of it would not blend its edges the
+    // same. Markers out of reach of the shown columns are left out (a
+    // marker reaches 4 pixels round its point).
+    constexpr float kReach = 8.0f;
+    const float from = static_cast<float>(shown.left) - kReach;
+    const float to = static_cast<float>(shown.right) + kReach;
     Gdiplus::Pen pen(Gdiplus::Color(kTextColour), 1.0f);
     graphics.DrawLines(&pen, m_vecPoints.data(), static_cast<INT>(m_vecPoints.size()));
     Gdiplus::SolidBrush kinds[2] = {Gdiplus::SolidBrush{Gdiplus::Color(0xFFFF0000)},
@@ -219,6 +226,9 @@ void CDuiTradeStrategyBuySellHistory::DrawPriceLineAndMarkers(Gdiplus::Graphics&
             continue;
         }
         const Gdiplus::PointF& point = m_vecPoints[static_cast<std::size_t>(marker.nPointIndex)];
+        if (point.X < from || point.X > to) {
+            continue;
+        }
         if (key == m_strSelectedMarker) {
             FillCircle(graphics, point, 4.0f, &selected);
         } else if (marker.nKind == 0 || marker.nKind == 1) {

@@ -78,7 +78,9 @@ protected:
     void DrawGridAndLabels(Gdiplus::Graphics& graphics, const Gdiplus::Font& font);
     void DrawAxisLabel(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::Brush& brush,
                        const TradeHistoryAxisLabel& label, float bottom, Gdiplus::RectF& previous);
-    void DrawPriceLineAndMarkers(Gdiplus::Graphics& graphics);
+    // The line, and the markers that reach the shown part (chart
+    // coordinates).
+    void DrawPriceLineAndMarkers(Gdiplus::Graphics& graphics, const CRect& shown);
 
     float m_fXStep = 2.0f;
     std::vector<Gdiplus::PointF> m_vecPoints;

@@ -1,11 +1,12 @@
 #include "ui/widgets/MainForce5DaysTitle.h"
 
-#include <algorithm>
+#include <cstdint>
 
 #include "platform/gdi/GdiObject.h"
 #include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/widgets/ShownContentDC.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ BOOL CMainForce5DaysTitle::DrawSubControls(CDC& dc, CRect rcUpdate) {
     const bool tall = m_nVirtualHeight > height;
     const int visibleWidth = tall ? width - m_nScrollWidth : width;
 
-    // The content bitmap always reaches the end of the virtual width.
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, std::max(left + m_nVirtualWidth, 1),
-                                  std::max(tall ? top + m_nVirtualHeight : m_rc.bottom, 1));
-    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+    // The content reaches the end of the virtual width; only what shows of
+    // it is drawn.
+    CShownContentDC content(
+        dc, *this, CSize(visibleWidth, height), CPoint(offsetX, offsetY),
+        CShownContentDC::Extent(std::int64_t{left} + m_nVirtualWidth,
+                                tall ? std::int64_t{top} + m_nVirtualHeight : m_rc.bottom));
+    CDC& memory = content.Dc();
     memory.BitBlt(left + offsetX, top + offsetY, visibleWidth, height, &dc, left, top, SRCCOPY);
     rcUpdate.OffsetRect(offsetX, offsetY);
     const std::vector<CControlBase*> children = m_vecControl;
@@ -57,9 +58,6 @@ BOOL CMainForce5DaysTitle::DrawSubControls(CDC& dc, CRect rcUpdate) {
     m_nDrawnOffsetX = offsetX;
     m_nDrawnOffsetY = offsetY;
     dc.BitBlt(left, top, visibleWidth, height, &memory, left + offsetX, top + offsetY, SRCCOPY);
-    memory.SelectObject(previous);
-    memory.DeleteDC();
-    bitmap.DeleteObject();
     if (DraggingDialogOverPanel() != nullptr) {
         CBrush frame(RGB(13, 144, 214));
         dc.FrameRect(&m_rc, &frame);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include "core/log/Log_File.h"
@@ -17,6 +18,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/ShownContentDC.h"
 
 namespace {
 
@@ -541,7 +543,8 @@ void CSliderCyclePanel::DrawSlots(CDC& dc, CDC* dragDc, int offset, CRect& dragR
         const int shift = i * pitch - inPitch;
         const bool dragged = dragDc != nullptr && slot->nDataIndex == m_nDragIndex;
         CDC& target = dragged ? *dragDc : dc;
-        target.SetViewportOrg(0, shift);
+        const CPoint origin = target.GetViewportOrg();
+        target.SetViewportOrg(origin.x, origin.y + shift);
         if (dragged) {
             if (m_pSelectOverlay != nullptr) {
                 m_pSelectOverlay->Draw(target, kEverywhere);
@@ -558,8 +561,24 @@ void CSliderCyclePanel::DrawSlots(CDC& dc, CDC* dragDc, int offset, CRect& dragR
             }
         }
         slot->pPanel->Draw(target, kEverywhere);
-        target.SetViewportOrg(0, 0);
+        target.SetViewportOrg(origin);
     }
+}
+
+CRect CSliderCyclePanel::DraggedSlotRect(int offset) const {
+    const int pitch = GetPitch();
+    const int inPitch = OffsetInPitch(offset, pitch);
+    for (int i = 0; i < GetVisibleSlotCount(); ++i) {
+        const SCycleSlot* slot = m_dequeVisible[i].get();
+        if (slot == nullptr || slot->pPanel == nullptr || !slot->pPanel->IsControlVisible() ||
+            slot->nDataIndex != m_nDragIndex) {
+            continue;
+        }
+        CRect rect(slot->pPanel->GetRect());
+        rect.OffsetRect(0, i * pitch - inPitch);
+        return rect;
+    }
+    return CRect(0, 0, 0, 0);
 }
 
 BOOL CSliderCyclePanel::DrawSubControls(CDC& dc, CRect) {
@@ -567,49 +586,50 @@ BOOL CSliderCyclePanel::DrawSubControls(CDC& dc, CRect) {
     const int height = m_rc.bottom - m_rc.top;
     const bool overflow = height < m_nVirtualHeight;
     const int visibleWidth = (m_rc.right - m_rc.left) - (overflow ? m_nScrollWidth : 0);
-    const int bitmapWidth = std::max(1, static_cast<int>(m_rc.right));
-    const int bitmapHeight = std::max(1, static_cast<int>(m_rc.bottom));
-
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, bitmapWidth, bitmapHeight);
-    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+    // The picture holds only the part of the panel that shows (in the
+    // target's coordinates), not all up to the panel's right and bottom.
+    const CSize view(visibleWidth, height);
+    const CRect extent = CShownContentDC::Extent(m_rc.right, m_rc.bottom);
+    CShownContentDC content(dc, *this, view, CPoint(0, 0), extent);
+    CDC& memory = content.Dc();
     memory.BitBlt(m_rc.left, m_rc.top, visibleWidth, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
 
-    // The slots stay inside the panel, with rounded corners when asked.
+    // The slots stay inside the panel, with rounded corners when asked (a
+    // clip region counts in the picture's own pixels).
+    const CPoint held = content.Held().TopLeft();
     CRgn clip;
     if (m_bRoundClip) {
-        clip.CreateRoundRectRgn(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, 4, 4);
+        clip.CreateRoundRectRgn(m_rc.left - held.x, m_rc.top - held.y, m_rc.right - held.x,
+                                m_rc.bottom - held.y, 4, 4);
     } else {
-        clip.CreateRectRgn(m_rc.left, m_rc.top, m_rc.left + visibleWidth, m_rc.bottom);
+        clip.CreateRectRgn(m_rc.left - held.x, m_rc.top - held.y, m_rc.left + visibleWidth - held.x,
+                           m_rc.bottom - held.y);
     }
     const int saved = memory.SaveDC();
     memory.SelectClipRgn(&clip);
 
-    CDC dragMemory;
-    CBitmap dragBitmap;
-    CGdiObject* dragPrevious = nullptr;
-    CRect dragRect;
+    // The dragged entry follows the mouse, centred on it: its picture holds
+    // what lands in the shown part once moved there.
+    std::unique_ptr<CShownContentDC> dragContent;
+    int follow = 0;
     if (m_bDragging) {
-        dragMemory.CreateCompatibleDC(&dc);
-        dragBitmap.CreateCompatibleBitmap(&dc, bitmapWidth, bitmapHeight);
-        dragPrevious = dragMemory.SelectObject(static_cast<CGdiObject*>(&dragBitmap));
-        dragMemory.BitBlt(m_rc.left, m_rc.top, visibleWidth, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-    }
-    DrawSlots(memory, m_bDragging ? &dragMemory : nullptr, offset, dragRect);
-    if (m_bDragging && !dragRect.IsRectEmpty()) {
-        // The dragged entry follows the mouse, centred on it.
         POINT cursor{0, 0};
         ::GetCursorPos(&cursor);
         ::ScreenToClient(GetHWND(), &cursor);
-        memory.BitBlt(dragRect.left, dragRect.top + cursor.y - (dragRect.top + dragRect.bottom) / 2,
-                      dragRect.Width(), dragRect.Height(), &dragMemory, dragRect.left, dragRect.top, SRCCOPY);
+        const CRect slot = DraggedSlotRect(offset);
+        follow = cursor.y - (slot.top + slot.bottom) / 2;
+        dragContent = std::make_unique<CShownContentDC>(dc, *this, view, CPoint(0, -follow), extent);
+        dragContent->Dc().BitBlt(m_rc.left, m_rc.top, visibleWidth, height, &dc, m_rc.left, m_rc.top,
+                                 SRCCOPY);
+    }
+    CRect dragRect;
+    DrawSlots(memory, dragContent != nullptr ? &dragContent->Dc() : nullptr, offset, dragRect);
+    if (dragContent != nullptr && !dragRect.IsRectEmpty()) {
+        memory.BitBlt(dragRect.left, dragRect.top + follow, dragRect.Width(), dragRect.Height(),
+                      &dragContent->Dc(), dragRect.left, dragRect.top, SRCCOPY);
     }
     memory.RestoreDC(saved);
-    if (dragPrevious != nullptr) {
-        dragMemory.SelectObject(dragPrevious);
-    }
+    dragContent.reset();
 
     for (CControlBase* bar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
@@ -619,6 +639,5 @@ BOOL CSliderCyclePanel::DrawSubControls(CDC& dc, CRect) {
     }
     m_nLastOffsetY = offset;
     dc.BitBlt(m_rc.left, m_rc.top, visibleWidth, height, &memory, m_rc.left, m_rc.top, SRCCOPY);
-    memory.SelectObject(previous);
     return TRUE;
 }

@@ -127,6 +127,9 @@ protected:
     SCycleSlot* FindSlot(int dataIndex);
     void OnItemEvent(int x, int y, UINT message);
     void DrawSlots(CDC& dc, CDC* dragDc, int offset, CRect& dragRect);
+    // Where the dragged entry's slot is drawn at the offset (empty when no
+    // slot shows it).
+    CRect DraggedSlotRect(int offset) const;
     CycleData DataAt(int index);
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/widgets/SliderPane.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/gdi/GdiObject.h"
@@ -16,6 +17,7 @@
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiPanelChildNodes.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/widgets/ShownContentDC.h"
 #include "ui/widgets/WidgetResourceName.h"
 
 namespace {
@@ -425,30 +427,28 @@ BOOL CSliderPane::DrawItemsBuffered(CDC& dc, CRect rcUpdate) {
     const int verticalBar = height < m_nVirtualHeight ? m_nScrollWidth : 0;
     const int visibleWidth = width - verticalBar;
     const int visibleHeight = height - horizontalBar;
-    const int bitmapWidth =
-        std::max(width < m_nVirtualWidth ? m_nVirtualWidth + left : m_rc.right - verticalBar, 1);
-    const int bitmapHeight =
-        std::max(height < m_nVirtualHeight ? m_nVirtualHeight + top : m_rc.bottom - horizontalBar, 1);
-
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, bitmapWidth, bitmapHeight);
-    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+    // The content reaches the virtual size; only what shows of it is drawn.
+    const CRect extent = CShownContentDC::Extent(
+        width < m_nVirtualWidth ? std::int64_t{m_nVirtualWidth} + left : m_rc.right - verticalBar,
+        height < m_nVirtualHeight ? std::int64_t{m_nVirtualHeight} + top : m_rc.bottom - horizontalBar);
+    const CSize view(visibleWidth, visibleHeight);
+    const CPoint shift(offsetX, offsetY);
+    CShownContentDC content(dc, *this, view, shift, extent);
+    CDC& memory = content.Dc();
     memory.BitBlt(left + offsetX, top + offsetY, visibleWidth, visibleHeight, &dc, left, top, SRCCOPY);
 
     // While dragging, the dragged item is drawn apart and laid over the rest
-    // centred on the cursor.
+    // centred on the cursor; its picture holds what lands in the shown part.
     SSliderItem* dragged = m_bDragging ? GetItem(m_nDragIndex) : nullptr;
-    CDC dragMemory;
-    CBitmap dragBitmap;
-    CGdiObject* dragPrevious = nullptr;
+    std::unique_ptr<CShownContentDC> dragContent;
+    int follow = 0;
     if (dragged != nullptr && dragged->pPanel != nullptr) {
-        dragMemory.CreateCompatibleDC(&dc);
-        dragBitmap.CreateCompatibleBitmap(&dc, bitmapWidth, bitmapHeight);
-        dragPrevious = dragMemory.SelectObject(static_cast<CGdiObject*>(&dragBitmap));
-        dragMemory.BitBlt(left + offsetX, top + offsetY, visibleWidth, visibleHeight, &dc, left, top,
-                          SRCCOPY);
+        const RECT rect = dragged->pPanel->GetRect();
+        follow = CursorClientY() + offsetY - (rect.top + rect.bottom) / 2;
+        dragContent =
+            std::make_unique<CShownContentDC>(dc, *this, view, CPoint(offsetX, offsetY - follow), extent);
+        dragContent->Dc().BitBlt(left + offsetX, top + offsetY, visibleWidth, visibleHeight, &dc, left, top,
+                                 SRCCOPY);
     }
 
     rcUpdate.OffsetRect(offsetX, offsetY);
@@ -460,20 +460,17 @@ BOOL CSliderPane::DrawItemsBuffered(CDC& dc, CRect rcUpdate) {
         if (offsetY != m_nDrawnOffsetY) {
             panel->UpdateControl(TRUE, FALSE);
         }
-        if (dragPrevious != nullptr && item.get() == dragged) {
-            panel->Draw(dragMemory, rcUpdate);
+        if (dragContent != nullptr && item.get() == dragged) {
+            panel->Draw(dragContent->Dc(), rcUpdate);
         } else {
             panel->Draw(memory, rcUpdate);
         }
     }
-    if (dragPrevious != nullptr) {
+    if (dragContent != nullptr) {
         const RECT rect = dragged->pPanel->GetRect();
-        const int shift = CursorClientY() + offsetY - (rect.top + rect.bottom) / 2;
-        memory.BitBlt(rect.left, rect.top + shift, rect.right - rect.left, rect.bottom - rect.top,
-                      &dragMemory, rect.left, rect.top, SRCCOPY);
-        dragMemory.SelectObject(dragPrevious);
-        dragMemory.DeleteDC();
-        dragBitmap.DeleteObject();
+        memory.BitBlt(rect.left, rect.top + follow, rect.right - rect.left, rect.bottom - rect.top,
+                      &dragContent->Dc(), rect.left, rect.top, SRCCOPY);
+        dragContent.reset();
     }
 
     for (CControlBase* bar :
@@ -485,9 +482,6 @@ BOOL CSliderPane::DrawItemsBuffered(CDC& dc, CRect rcUpdate) {
     m_nDrawnOffsetY = offsetY;
     m_nDrawnOffsetX = offsetX;
     dc.BitBlt(left, top, visibleWidth, visibleHeight, &memory, left + offsetX, top + offsetY, SRCCOPY);
-    memory.SelectObject(previous);
-    memory.DeleteDC();
-    bitmap.DeleteObject();
 
     if (DraggingDialogOverPanel() != nullptr) {
         CBrush frame(RGB(13, 144, 214));
