@@ -561,7 +561,17 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {
 }
 
 bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
-    const CRect shown = GetShownPart(dc, size);
+    CRect shown = GetShownPart(dc, size);
+    // A picture no larger than the target is kept whole, drawn exactly as
+    // ever: the rasterizer's anti-aliasing and image sampling step from the
+    // picture's corner, so a cut picture may differ by a step on an edge.
+    // Only a larger one (whose memory would follow its layout's numbers) is
+    // cut to what shows.
+    CRect bounds;
+    if (!shown.IsRectEmpty() && TargetBounds(dc, bounds) &&
+        std::int64_t{size.cx} * size.cy <= std::int64_t{bounds.Width()} * bounds.Height()) {
+        shown = CRect(0, 0, size.cx, size.cy);
+    }
     if (frames < 1 || shown.IsRectEmpty() ||
         std::int64_t{frames} * shown.Width() > std::numeric_limits<int>::max()) {
         // Nothing to keep; the next paint that shows something draws it.
