@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/gdi/GdiBitmap.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
@@ -497,6 +498,9 @@ CSize CControlBase::PictureShownOn(CDC& dc, CSize size, int offsetY) const {
 
 namespace {
 
+// The widest bitmap the platform makes.
+constexpr std::int64_t kWidestPicture = 32767;
+
 // The target's pixels in its own logical coordinates; false when it draws
 // into no bitmap.
 bool TargetBounds(CDC& dc, CRect& bounds) {
@@ -567,9 +571,13 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
     // picture's corner, so a cut picture may differ by a step on an edge.
     // Only a larger one (whose memory would follow its layout's numbers) is
     // cut to what shows.
+    // Frames side by side must also fit one bitmap, as wide a strip as the
+    // platform makes.
     CRect bounds;
+    const std::int64_t stripWidth = std::int64_t{std::max(frames, 1)} * size.cx;
     if (!shown.IsRectEmpty() && TargetBounds(dc, bounds) &&
-        std::int64_t{size.cx} * size.cy <= std::int64_t{bounds.Width()} * bounds.Height()) {
+        std::int64_t{size.cx} * size.cy <= std::int64_t{bounds.Width()} * bounds.Height() &&
+        stripWidth <= kWidestPicture && stripWidth * size.cy <= platform::gdi::GdiBitmap::kMaxPixels) {
         shown = CRect(0, 0, size.cx, size.cy);
     }
     if (frames < 1 || shown.IsRectEmpty() ||

@@ -325,6 +325,12 @@ TEST_F(ShownPictureUiTest, AControlFarLargerThanItsWindowDrawsWhatShows) {
          LR"(<slider name="c" img-back="strip.png" img-fore="strip.png" thumb-top="0" slider-height="300"
              value="50" max-value="100" pos="%POS%"/>)",
          CRect(-20000, 0, 20000, 300), CPoint(200, 150)},
+        // Fewer pixels than the window, but four frames side by side would
+        // pass the widest bitmap.
+        {"slider 12,000 wide, 10 high",
+         LR"(<slider name="c" img-back="strip.png" img-fore="strip.png" thumb-top="0" slider-height="10"
+             value="50" max-value="100" pos="%POS%"/>)",
+         CRect(-6000, 100, 6000, 110), CPoint(200, 105)},
         {"check button 40,000 wide", LR"(<chkbtn name="c" image="looks.png" pos="%POS%"/>)",
          CRect(0, 0, 40000, 40), CPoint(8, 20)},
         {"animated image 40,000 wide", LR"(<animateimg name="c" image="frames.png" maxindex="4" pos="%POS%"/>)",
