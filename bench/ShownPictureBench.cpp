@@ -62,9 +62,10 @@ struct ShownPaintCost {
 // memory DC as the dialog's paint does, and measures that paint and what
 // the dialog holds after it.
 ShownPaintCost PaintShownDialog(const std::wstring& body) {
-    const std::wstring layout = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"shown_bench\" width=\"" +
-                                std::to_wstring(kShownWidth) + L"\" height=\"" + std::to_wstring(kShownHeight) +
-                                L"\"><body>" + body + L"</body></dlg>";
+    const std::wstring layout =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"shown_bench\" width=\"" +
+        std::to_wstring(kShownWidth) + L"\" height=\"" + std::to_wstring(kShownHeight) + L"\"><body>" + body +
+        L"</body></dlg>";
     const double heapBefore = HeapBytes();
     CDlgBase* dialog = DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
     if (dialog == nullptr) {
@@ -99,9 +100,9 @@ std::wstring Pos(int width, int height) {
 std::wstring SinglePictures(int n) {
     const int side = 1000 * n;
     const std::wstring pos = Pos(side, side);
-    return L"<rect name=\"r\" color=\"FF20A040\" begin-transparent=\"0\" end-transparent=\"60\"" + pos + L"/>" +
-           L"<area name=\"a\" color=\"FF3070C0\" begin-transparent=\"20\" end-transparent=\"80\"" + pos + L"/>" +
-           L"<circle name=\"c\" color=\"FFE05050\" crframe=\"FF600000\"" + pos + L"/>" +
+    return L"<rect name=\"r\" color=\"FF20A040\" begin-transparent=\"0\" end-transparent=\"60\"" + pos +
+           L"/>" + L"<area name=\"a\" color=\"FF3070C0\" begin-transparent=\"20\" end-transparent=\"80\"" +
+           pos + L"/>" + L"<circle name=\"c\" color=\"FFE05050\" crframe=\"FF600000\"" + pos + L"/>" +
            L"<progress name=\"p\" img-back=\"" + PicturePath() + L"\" img-fore=\"" + PicturePath() +
            L"\" value=\"5\" max-value=\"10\"" + pos + L"/>" + L"<img name=\"i\" image=\"" + PicturePath() +
            L"\" mode=\"extrude\"" + pos + L"/>";
@@ -109,8 +110,8 @@ std::wstring SinglePictures(int n) {
 
 std::wstring FrameStrips(int n) {
     const std::wstring pos = Pos(1000 * n, 200);
-    return L"<textbtn name=\"t\" title=\"Sell all\"" + pos + L"/>" + L"<linkbtn name=\"l\" title=\"Open\"" + pos +
-           L"/>" + L"<hidebtn name=\"h\" text=\"Password\" title=\"Show\"" + pos + L"/>" +
+    return L"<textbtn name=\"t\" title=\"Sell all\"" + pos + L"/>" + L"<linkbtn name=\"l\" title=\"Open\"" +
+           pos + L"/>" + L"<hidebtn name=\"h\" text=\"Password\" title=\"Show\"" + pos + L"/>" +
            L"<chkbtn name=\"k\" title=\"Remember\" image=\"" + PicturePath() + L"\"" + pos + L"/>" +
            L"<slider name=\"s\" img-back=\"" + PicturePath() + L"\" img-fore=\"" + PicturePath() +
            L"\" value=\"40\" max-value=\"100\"" + pos + L"/>";

@@ -68,9 +68,11 @@ void CArea::DrawControl(CDC& dc, CRect) {
 
         const RECT area{0, 0, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top};
         if (m_nTransparentType == 1) {
-            AlphaGradientVShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent, shown);
+            AlphaGradientVShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent,
+                                shown);
         } else {
-            AlphaGradientHShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent, shown);
+            AlphaGradientHShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent,
+                                shown);
         }
         colorDC.SelectObject(previous);
     }

@@ -184,8 +184,10 @@ void CRectangle::DrawPlain(CDC& dc, Gdiplus::Graphics& graphics, int width, int 
     graphics.DrawRectangle(&pen, fw, fw, width - 2 * fw, height - 2 * fw);
     const POINT origin{m_rc.left, m_rc.top};
     if (m_nTransparentType == 0) {
-        AlphaGradientHShown(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent, GetShownFramePart());
+        AlphaGradientHShown(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent,
+                            GetShownFramePart());
     } else {
-        AlphaGradientVShown(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent, GetShownFramePart());
+        AlphaGradientVShown(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent,
+                            GetShownFramePart());
     }
 }

@@ -55,7 +55,8 @@ inline void AlphaGradientVShown(HDC destination, HDC source, const RECT& rect, P
     RECT cut = rect;
     RECT held{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     shownpicture::SourceBounds(source, held);
-    if (!shownpicture::CutSpan(cut.left, cut.right, sourceOrigin.x, shown.left, shown.right, held.left, held.right)) {
+    if (!shownpicture::CutSpan(cut.left, cut.right, sourceOrigin.x, shown.left, shown.right, held.left,
+                               held.right)) {
         return;
     }
     AlphaGradientV(destination, source, cut, sourceOrigin, startPercent, endPercent);
@@ -68,7 +69,8 @@ inline void AlphaGradientHShown(HDC destination, HDC source, const RECT& rect, P
     RECT cut = rect;
     RECT held{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     shownpicture::SourceBounds(source, held);
-    if (!shownpicture::CutSpan(cut.top, cut.bottom, sourceOrigin.y, shown.top, shown.bottom, held.top, held.bottom)) {
+    if (!shownpicture::CutSpan(cut.top, cut.bottom, sourceOrigin.y, shown.top, shown.bottom, held.top,
+                               held.bottom)) {
         return;
     }
     AlphaGradientH(destination, source, cut, sourceOrigin, startPercent, endPercent);

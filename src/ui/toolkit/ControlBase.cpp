@@ -621,7 +621,8 @@ void CControlBase::SelectShownFrame(int frame) {
     // let a frame's drawing reach into its neighbours' places.
     const bool whole = shown == CRect(0, 0, m_sizeShownPicture.cx, m_sizeShownPicture.cy);
     if (!whole && m_nShownFrames > 1) {
-        m_memDC.IntersectClipRect(pictureLeft + shown.left, shown.top, pictureLeft + shown.right, shown.bottom);
+        m_memDC.IntersectClipRect(pictureLeft + shown.left, shown.top, pictureLeft + shown.right,
+                                  shown.bottom);
     }
 }
 

@@ -71,68 +71,125 @@ std::vector<PictureKind> PictureKinds() {
         {"area vertical",
          LR"(<area name="c" color="FF3070C0" transparent-type="vertical" begin-transparent="10"
              end-transparent="90" pos="%POS%"/>)",
-         150, 90, {}},
+         150,
+         90,
+         {}},
         {"area horizontal",
-         LR"(<area name="c" color="FFC03070" begin-transparent="80" end-transparent="5" pos="%POS%"/>)", 150, 90,
+         LR"(<area name="c" color="FFC03070" begin-transparent="80" end-transparent="5" pos="%POS%"/>)",
+         150,
+         90,
          {}},
         {"rect normal",
          LR"(<rect name="c" color="FF20A040" crframe="FF000080" frame-width="0" begin-transparent="0"
              end-transparent="70" pos="%POS%"/>)",
-         150, 90, {}},
+         150,
+         90,
+         {}},
         {"rect vertical",
          LR"(<rect name="c" color="FF20A040" transparent-type="vertical" frame-width="0" begin-transparent="60"
              end-transparent="0" pos="%POS%"/>)",
-         150, 90, {}},
+         150,
+         90,
+         {}},
         {"rect round",
          LR"(<rect name="c" color="FFE08020" crframe="FF202020" draw-type="round" round-radius="14"
              frame-width="3" pos="%POS%"/>)",
-         150, 90, {}, true},
-        {"circle", LR"(<circle name="c" color="FFE05050" crframe="FF600000" pos="%POS%"/>)", 150, 90, {}, true},
+         150,
+         90,
+         {},
+         true},
+        {"circle",
+         LR"(<circle name="c" color="FFE05050" crframe="FF600000" pos="%POS%"/>)",
+         150,
+         90,
+         {},
+         true},
         {"star", LR"(<star name="c" color="FF3060C0" pos="%POS%"/>)", 150, 90, {}, true},
-        {"line", LR"(<line name="c" color="FFC02020" line-width="5" direction="horizontal" pos="%POS%"/>)", 150,
-         6, {}},
+        {"line",
+         LR"(<line name="c" color="FFC02020" line-width="5" direction="horizontal" pos="%POS%"/>)",
+         150,
+         6,
+         {}},
         {"progress",
          LR"(<progress name="c" img-back="ramp.png" img-fore="strip.png" head-len="3" value="6" max-value="10"
              show-text="1" crtext="FF000000" fontname="DejaVu Sans" pos="%POS%"/>)",
-         180, 40, {}, true},
-        {"picture extruded", LR"(<img name="c" image="ramp.png" mode="extrude" pos="%POS%"/>)", 150, 90, {}, true},
-        {"picture framed", LR"(<img name="c" image="ramp.png" mode="frame" framesize="6" pos="%POS%"/>)", 150, 90,
-         {}, true},
-        {"image string", LR"(<imgstr name="c" image="ramp.png" mask="0123" title="3102230" pos="%POS%"/>)", 150, 40,
+         180,
+         40,
+         {},
+         true},
+        {"picture extruded",
+         LR"(<img name="c" image="ramp.png" mode="extrude" pos="%POS%"/>)",
+         150,
+         90,
+         {},
+         true},
+        {"picture framed",
+         LR"(<img name="c" image="ramp.png" mode="frame" framesize="6" pos="%POS%"/>)",
+         150,
+         90,
+         {},
+         true},
+        {"image string",
+         LR"(<imgstr name="c" image="ramp.png" mask="0123" title="3102230" pos="%POS%"/>)",
+         150,
+         40,
          {}},
         {"scroll bar",
          LR"(<scrollv name="c" maxrange="1000" rowrange="20" image="bar.png" upimg="arrow.png"
              downimg="arrow.png" pos="%POS%"/>)",
-         16, 200, {HoverAt}, true},
+         16,
+         200,
+         {HoverAt},
+         true},
         {"text button",
          LR"(<textbtn name="c" title="Sell all" fontname="DejaVu Sans" crtext="FF000000" crhover="FF00A000"
              crpush="FF0000FF" pos="%POS%"/>)",
-         150, 40, {HoverAt, PressAt}},
+         150,
+         40,
+         {HoverAt, PressAt}},
         {"text button with back",
          LR"(<txtbkbtn name="c" title="Buy" fontname="DejaVu Sans" crborder="FF000000" crfill="FF80C0FF"
              crhoverfill="FFFFC080" crbtndnfill="FF80FF80" arc="4" pos="%POS%"/>)",
-         150, 40, {HoverAt, PressAt}},
-        {"tag button", LR"(<tagbtn name="c" title="AI picks" fontname="DejaVu Sans" pos="%POS%"/>)", 150, 34,
+         150,
+         40,
+         {HoverAt, PressAt}},
+        {"tag button",
+         LR"(<tagbtn name="c" title="AI picks" fontname="DejaVu Sans" pos="%POS%"/>)",
+         150,
+         34,
          {HoverAt, PressAt}},
         {"link button",
-         LR"(<linkbtn name="c" title="Open the report" fontname="DejaVu Sans" crhover="FFFF0000" pos="%POS%"/>)", 180,
-         30, {HoverAt, PressAt}},
+         LR"(<linkbtn name="c" title="Open the report" fontname="DejaVu Sans" crhover="FFFF0000" pos="%POS%"/>)",
+         180,
+         30,
+         {HoverAt, PressAt}},
         {"hide button",
-         LR"(<hidebtn name="c" text="Password" title="Show" fontname="DejaVu Sans" pos="%POS%"/>)", 160, 30,
+         LR"(<hidebtn name="c" text="Password" title="Show" fontname="DejaVu Sans" pos="%POS%"/>)",
+         160,
+         30,
          {HoverAt}},
         {"check button",
-         LR"(<chkbtn name="c" title="Remember me" image="looks.png" fontname="DejaVu Sans" pos="%POS%"/>)", 170,
-         40, {HoverAt, ClickAt, Disable}},
+         LR"(<chkbtn name="c" title="Remember me" image="looks.png" fontname="DejaVu Sans" pos="%POS%"/>)",
+         170,
+         40,
+         {HoverAt, ClickAt, Disable}},
         {"radio button",
          LR"(<radiobtn name="c" group="g" title="Market order" image="looks.png" fontname="DejaVu Sans"
              pos="%POS%"/>)",
-         170, 40, {HoverAt, ClickAt}},
+         170,
+         40,
+         {HoverAt, ClickAt}},
         {"slider",
          LR"(<slider name="c" img-back="ramp.png" img-fore="strip.png" img-thumb="thumb.png" thumb-top="4"
              slider-height="8" head-len="2" value="40" max-value="100" pos="%POS%"/>)",
-         200, 30, {HoverAt, PressAt}, true},
+         200,
+         30,
+         {HoverAt, PressAt},
+         true},
         {"animated image",
-         LR"(<animateimg name="c" image="frames.png" maxindex="4" timer-count="1" run="1" pos="%POS%"/>)", 60, 40,
+         LR"(<animateimg name="c" image="frames.png" maxindex="4" timer-count="1" run="1" pos="%POS%"/>)",
+         60,
+         40,
          {TickOnce, TickOnce}},
     };
 }
@@ -151,7 +208,8 @@ std::wstring PlacedLayout(const wchar_t* control, int width, int height) {
 int ChannelStep(std::uint32_t a, std::uint32_t b) {
     int most = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        most = std::max(
+            most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
     }
     return most;
 }
@@ -183,10 +241,12 @@ protected:
                            const std::uint32_t colors[4] = {kRed, kGreen, kBlue, 0xFF808080u};
                            return colors[x / 20];
                        })));
-        m_folder.Write("frames.png", test::AsString(test::MakePng(4 * 30, 20, [](int x, int y) -> std::uint32_t {
+        m_folder.Write("frames.png",
+                       test::AsString(test::MakePng(4 * 30, 20, [](int x, int y) -> std::uint32_t {
                            return x % 30 < 3 ? kRed : Ramp(x, y + x / 30);
                        })));
-        m_folder.Write("looks.png", test::AsString(test::MakePng(6 * 16, 16, [](int x, int y) -> std::uint32_t {
+        m_folder.Write("looks.png",
+                       test::AsString(test::MakePng(6 * 16, 16, [](int x, int y) -> std::uint32_t {
                            return Ramp(x, y) | (x % 16 == 0 ? 0xFFFFFFFFu : 0u);
                        })));
         m_folder.Write("thumb.png", test::AsString(test::MakePng(4 * 12, 20, Ramp)));
@@ -234,18 +294,19 @@ protected:
 
 // Each kind, cut by each edge and corner of the 400 x 300 target, state
 // after state, against the same control whole in a target that holds it.
-void ShownPictureUiTest::CompareCutWithWhole(CSize size, const std::function<bool(const PictureKind&)>& loose) {
+void ShownPictureUiTest::CompareCutWithWhole(CSize size,
+                                             const std::function<bool(const PictureKind&)>& loose) {
     for (const PictureKind& kind : PictureKinds()) {
         const int w = size.cx > 0 ? size.cx : kind.width;
         const int h = size.cy > 0 ? size.cy : kind.height;
         const CRect cuts[] = {
-            {-w / 2, 100, w - w / 2, 100 + h},                                  // left edge
-            {kShownWidth - w / 3, 100, kShownWidth - w / 3 + w, 100 + h},       // right edge
-            {100, -h / 2, 100 + w, h - h / 2},                                  // top edge
-            {100, kShownHeight - h / 3, 100 + w, kShownHeight - h / 3 + h},     // bottom edge
-            {-w / 3, -h / 3, w - w / 3, h - h / 3},                             // top left corner
+            {-w / 2, 100, w - w / 2, 100 + h},                               // left edge
+            {kShownWidth - w / 3, 100, kShownWidth - w / 3 + w, 100 + h},    // right edge
+            {100, -h / 2, 100 + w, h - h / 2},                               // top edge
+            {100, kShownHeight - h / 3, 100 + w, kShownHeight - h / 3 + h},  // bottom edge
+            {-w / 3, -h / 3, w - w / 3, h - h / 3},                          // top left corner
             {kShownWidth - w / 2, kShownHeight - h / 2, kShownWidth - w / 2 + w,
-             kShownHeight - h / 2 + h},                                         // bottom right corner
+             kShownHeight - h / 2 + h},  // bottom right corner
         };
         for (const CRect& cut : cuts) {
             SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(cut.left) + "," +
@@ -274,14 +335,17 @@ void ShownPictureUiTest::CompareCutWithWhole(CSize size, const std::function<boo
                 const PixelCanvas& look = *wholeLooks[static_cast<std::size_t>(step)];
                 std::string first;
                 if (!loose(kind)) {
-                    EXPECT_EQ(DifferingPixels(small, look, shown, shift, first), 0) << "step " << step << " " << first;
+                    EXPECT_EQ(DifferingPixels(small, look, shown, shift, first), 0)
+                        << "step " << step << " " << first;
                     return;
                 }
                 // A few edge pixels a few steps off; a shape or picture a
                 // pixel off would differ in thousands, by far more.
-                EXPECT_LE(DifferingPixels(small, look, shown, shift, first, 2), shown.Width() * shown.Height() / 1000)
+                EXPECT_LE(DifferingPixels(small, look, shown, shift, first, 2),
+                          shown.Width() * shown.Height() / 1000)
                     << "step " << step << " " << first;
-                EXPECT_EQ(DifferingPixels(small, look, shown, shift, first, 16), 0) << "step " << step << " " << first;
+                EXPECT_EQ(DifferingPixels(small, look, shown, shift, first, 16), 0)
+                    << "step " << step << " " << first;
             });
         }
     }
@@ -311,9 +375,10 @@ TEST_F(ShownPictureUiTest, AControlFarLargerThanItsWindowDrawsWhatShows) {
         CPoint probe;
     };
     const Huge huge[] = {
-        {"rect 40,000 tall", LR"(<rect name="c" color="FFFF0000" pos="%POS%"/>)", CRect(0, -20000, 400, 20000),
-         CPoint(200, 150)},
-        {"area 40,000 wide", LR"(<area name="c" color="FF0000FF" begin-transparent="0" end-transparent="0"
+        {"rect 40,000 tall", LR"(<rect name="c" color="FFFF0000" pos="%POS%"/>)",
+         CRect(0, -20000, 400, 20000), CPoint(200, 150)},
+        {"area 40,000 wide",
+         LR"(<area name="c" color="FF0000FF" begin-transparent="0" end-transparent="0"
              pos="%POS%"/>)",
          CRect(-20000, 0, 20000, 300), CPoint(200, 150)},
         {"picture 40,000 square", LR"(<img name="c" image="strip.png" mode="extrude" pos="%POS%"/>)",
@@ -333,8 +398,9 @@ TEST_F(ShownPictureUiTest, AControlFarLargerThanItsWindowDrawsWhatShows) {
          CRect(-6000, 100, 6000, 110), CPoint(200, 105)},
         {"check button 40,000 wide", LR"(<chkbtn name="c" image="looks.png" pos="%POS%"/>)",
          CRect(0, 0, 40000, 40), CPoint(8, 20)},
-        {"animated image 40,000 wide", LR"(<animateimg name="c" image="frames.png" maxindex="4" pos="%POS%"/>)",
-         CRect(0, 0, 40000, 300), CPoint(1, 5)},
+        {"animated image 40,000 wide",
+         LR"(<animateimg name="c" image="frames.png" maxindex="4" pos="%POS%"/>)", CRect(0, 0, 40000, 300),
+         CPoint(1, 5)},
     };
     for (const Huge& control : huge) {
         SCOPED_TRACE(control.name);
