@@ -2,6 +2,7 @@
 
 #include "platform/gdi/GdiObject.h"
 #include "platform/string/Numeric.h"
+#include "ui/controls/ShownPicture.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -50,26 +51,30 @@ HRESULT CArea::SetAttribute(const CString& name, const CString& value, BOOL load
 }
 
 void CArea::DrawControl(CDC& dc, CRect) {
-    const int width = m_rc.right - m_rc.left;
-    const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
-        m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (PrepareShownFrames(dc)) {
+        // The colour and the background blend only over the shown part; a
+        // column's (row's) transparency runs over the whole area as before.
+        const CRect& shown = GetShownFramePart();
+        CopyShownBackground(dc, 0);
+        SelectShownFrame(0);
 
         CDC colorDC;
         colorDC.CreateCompatibleDC(&dc);
         CBitmap colorBitmap;
-        colorBitmap.CreateCompatibleBitmap(&dc, width, height);
+        colorBitmap.CreateCompatibleBitmap(&dc, shown.Width(), shown.Height());
         CGdiObject* previous = colorDC.SelectObject(static_cast<CGdiObject*>(&colorBitmap));
-        colorDC.FillSolidRect(0, 0, width, height, m_clr.GetColor());
+        colorDC.FillSolidRect(0, 0, shown.Width(), shown.Height(), m_clr.GetColor());
+        colorDC.SetViewportOrg(-shown.left, -shown.top);
 
-        const RECT area{0, 0, width, height};
+        const RECT area{0, 0, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top};
         if (m_nTransparentType == 1) {
-            AlphaGradientV(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent);
+            AlphaGradientVShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent,
+                                shown);
         } else {
-            AlphaGradientH(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent);
+            AlphaGradientHShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent,
+                                shown);
         }
         colorDC.SelectObject(previous);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

@@ -84,12 +84,22 @@ void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const 
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!cache.upToDate || cache.width != kCheckFrameCount * width || cache.height != height) {
-        control.PrepareMemDC(dc, kCheckFrameCount * width, height);
+    // The frames hold the part of the control that shows.
+    if (control.PrepareShownFrames(dc, kCheckFrameCount)) {
         for (int frame = 0; frame < kCheckFrameCount; ++frame) {
-            cache.memory.BitBlt(frame * width, 0, width, height, &dc, rc.left, rc.top, SRCCOPY);
+            control.CopyShownBackground(dc, frame);
         }
-        RenderCheckFrames(cache.memory, control, width, height, look);
+        if (control.GetShownFramePart() == CRect(0, 0, width, height)) {
+            control.SelectShownFrame(0);
+            RenderCheckFrames(cache.memory, control, width, height, look);
+        } else {
+            // Drawn once per frame, clipped to that frame's shown part, so
+            // each pixel is drawn as in a whole strip.
+            for (int frame = 0; frame < kCheckFrameCount; ++frame) {
+                control.SelectShownFrame(frame);
+                RenderCheckFrames(cache.memory, control, width, height, look);
+            }
+        }
     }
-    dc.BitBlt(rc.left, rc.top, width, height, &cache.memory, frameIndex * width, 0, SRCCOPY);
+    control.DrawShownFrame(dc, frameIndex);
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/gdi/GdiBitmap.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/string/Numeric.h"
@@ -395,30 +394,36 @@ void CDuiAnimateImage::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     const int count = m_nMaxIndex;
-    if (width <= 0 || height <= 0 || count <= 0 ||
-        std::int64_t{width} * height > platform::gdi::GdiBitmap::kMaxPixels) {
+    if (width <= 0 || height <= 0 || count <= 0) {
         return;
     }
     if (m_nIndex < 0 || m_nIndex >= count) {
         return;
     }
+    // Each frame holds the part of the control that shows.
     if (AllFramesFit(count, width, height)) {
         // All frames side by side, so a tick only copies another slot.
-        if (!m_bUpdate || m_nCachedFrame >= 0) {
-            PrepareMemDC(dc, width * count, height);
+        const bool stale = PrepareShownFrames(dc, count);
+        if (GetShownFramePart().IsRectEmpty()) {
+            return;
+        }
+        if (stale || m_nCachedFrame >= 0) {
             DrawFrames(dc, width, height, 0, count);
             m_nCachedFrame = -1;
         }
-        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, m_nIndex * width, 0, SRCCOPY);
+        DrawShownFrame(dc, m_nIndex);
         return;
     }
     // Too many frames for one bitmap: the shown frame alone is kept.
-    if (!m_bUpdate || m_nCachedFrame != m_nIndex) {
-        PrepareMemDC(dc, width, height);
+    const bool stale = PrepareShownFrames(dc, 1);
+    if (GetShownFramePart().IsRectEmpty()) {
+        return;
+    }
+    if (stale || m_nCachedFrame != m_nIndex) {
         DrawFrames(dc, width, height, m_nIndex, m_nIndex + 1);
         m_nCachedFrame = m_nIndex;
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
 
 // Frames [first, end) side by side in the memory image, each over its own
@@ -429,10 +434,11 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height, int first, int
     POINT offset{0, 0};
     GetAlignOffset(offset, width, height, frameWidth, imageHeight, ToHorzAlignIndex(m_uAlignment),
                    ToVertAlignFlag(m_uVAlignment));
-    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     for (int i = first; i < end; ++i) {
         const int slot = (i - first) * width;
-        m_memDC.BitBlt(slot, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        CopyShownBackground(dc, i - first);
+        SelectShownFrame(i - first);
+        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         if (!m_bGif) {
             if (m_pImage != nullptr) {
                 graphics.DrawImage(m_pImage,

@@ -1,6 +1,7 @@
 #include "ui/controls/DuiCircle.h"
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "ui/controls/ShownPicture.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -40,11 +41,12 @@ HRESULT CDuiCircle::SetAttribute(const CString& name, const CString& value, BOOL
 void CDuiCircle::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
+    if (PrepareShownFrames(dc)) {
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        AlphaGradientV(m_memDC, dc, RECT{0, 0, width, height}, POINT{m_rc.left, m_rc.top}, 0, 0);
+        AlphaGradientVShown(m_memDC, dc, RECT{0, 0, width, height}, POINT{m_rc.left, m_rc.top}, 0, 0,
+                            GetShownFramePart());
         const auto w = static_cast<Gdiplus::REAL>(width - 1);
         const auto h = static_cast<Gdiplus::REAL>(height - 1);
         if (m_bFill) {
@@ -56,5 +58,5 @@ void CDuiCircle::DrawControl(CDC& dc, CRect) {
             graphics.DrawEllipse(&pen, 0.0f, 0.0f, w, h);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

@@ -42,9 +42,9 @@ HRESULT CDuiImageString::SetAttribute(const CString& name, const CString& value,
 void CDuiImageString::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
-        m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (PrepareShownFrames(dc)) {
+        CopyShownBackground(dc, 0);
+        SelectShownFrame(0);
         const int glyphWidth = m_sizeImage.cx;
         const int glyphHeight = m_sizeImage.cy;
         if (m_pImage != nullptr && glyphWidth > 0) {
@@ -66,5 +66,5 @@ void CDuiImageString::DrawControl(CDC& dc, CRect) {
             }
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

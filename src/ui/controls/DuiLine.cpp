@@ -114,9 +114,9 @@ void CDuiLine::DrawControl(CDC& dc, CRect) {
     if (width == 0 && height == 0) {
         return;
     }
-    if (!m_bUpdate) {
+    if (PrepareShownFrames(dc)) {
         // No background copy: the line control is as thick as its line.
-        PrepareMemDC(dc, width, height);
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         Gdiplus::Pen pen(Gdiplus::Color(m_clr), static_cast<Gdiplus::REAL>(m_nLineWidth));
         pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(m_nDashStyle));
@@ -126,5 +126,5 @@ void CDuiLine::DrawControl(CDC& dc, CRect) {
             graphics.DrawLine(&pen, 0, 0, width, 0);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

@@ -105,16 +105,16 @@ int CDuiPicture::SetFrameCorners(int widthLeftTop, int heightLeftTop, int widthR
 void CDuiPicture::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
+    if (PrepareShownFrames(dc)) {
         // Transparent parts of the image show what lies behind the control.
-        m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        CopyShownBackground(dc, 0);
+        SelectShownFrame(0);
         if (m_pImage != nullptr) {
             Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
             DrawImageByMode(graphics, width, height);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
 
 void CDuiPicture::DrawImageByMode(Gdiplus::Graphics& graphics, int width, int height) {

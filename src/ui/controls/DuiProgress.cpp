@@ -111,9 +111,9 @@ void CDuiProgress::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != height) {
-        PrepareMemDC(dc, width, height);
-        m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (PrepareShownFrames(dc)) {
+        CopyShownBackground(dc, 0);
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         const RECT whole{0, 0, width, height};
         // A value above the maximum draws past the end; the memory DC cuts it.
@@ -124,5 +124,5 @@ void CDuiProgress::DrawControl(CDC& dc, CRect) {
                           m_clrText.GetColor(), 0, 0, width, height);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

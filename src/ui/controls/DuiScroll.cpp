@@ -382,9 +382,9 @@ void CDuiScroll::DrawBar(CDC& dc) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
-        m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (PrepareShownFrames(dc)) {
+        CopyShownBackground(dc, 0);
+        SelectShownFrame(0);
         if (m_bActive && m_pImage != nullptr && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) {
             const int arrow = m_nArrowLength;
             if (m_bHover) {
@@ -397,7 +397,7 @@ void CDuiScroll::DrawBar(CDC& dc) {
             DrawPiece(thumb, m_nThumbState + 1);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
 
 void CDuiScroll::DrawPiece(const CRect& piece, int cell) {

@@ -194,15 +194,19 @@ void CDuiSlider::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != kRows * height) {
-        PrepareMemDC(dc, width, kRows * height);
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    // One frame per thumb state, each the part of the control that shows.
+    // A state's row is drawn at y = row x H as ever; the memory DC is aimed
+    // so that it lands in its frame.
+    if (PrepareShownFrames(dc, kRows)) {
         const int foreWidth = ScaleToLength(width, m_nValue, m_nMaxValue);
         const CString text = FormatValueText(m_strTitle, m_nValue, m_nMaxValue);
         const DWORD textColor = m_clrText.GetColor();
         for (int row = 0; row < kRows; ++row) {
             const int y = row * height;
-            m_memDC.BitBlt(0, y, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            CopyShownBackground(dc, row);
+            SelectShownFrame(row);
+            m_memDC.OffsetViewportOrg(row * width, -y);
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
             const RECT bar{0, y + m_nThumbTop, width, y + m_nThumbTop + m_nSliderHeight};
             const RECT fore{0, bar.top, foreWidth, bar.bottom};
             DrawBarTrack(graphics, m_back, m_fore, m_pImage, m_sizeImage, bar, fore, m_nHeadLength, m_nValue);
@@ -216,5 +220,5 @@ void CDuiSlider::DrawControl(CDC& dc, CRect) {
             }
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, m_enButtonState * height, SRCCOPY);
+    DrawShownFrame(dc, m_enButtonState);
 }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "ui/controls/ShownPicture.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -41,11 +42,12 @@ HRESULT CDuiStar::SetAttribute(const CString& name, const CString& value, BOOL l
 void CDuiStar::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
+    if (PrepareShownFrames(dc)) {
+        SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        AlphaGradientV(m_memDC, dc, RECT{0, 0, width, height}, POINT{m_rc.left, m_rc.top}, 0, 0);
+        AlphaGradientVShown(m_memDC, dc, RECT{0, 0, width, height}, POINT{m_rc.left, m_rc.top}, 0, 0,
+                            GetShownFramePart());
 
         const float centreX = static_cast<float>(width) / 2;
         const float centreY = static_cast<float>(height) / 2;
@@ -65,5 +67,5 @@ void CDuiStar::DrawControl(CDC& dc, CRect) {
         Gdiplus::Pen pen(color, 2.0f);
         graphics.DrawPolygon(&pen, points, 10);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }

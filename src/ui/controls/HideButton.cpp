@@ -56,21 +56,16 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate || m_nDCWidth != 5 * width || m_nDCHeight != height) {
-        // The cache is five widths wide; the fifth is never shown.
-        PrepareMemDC(dc, 5 * width, height);
+    if (PrepareShownFrames(dc, 5)) {
+        // Five frames, each the part of the control that shows; the fifth
+        // is never drawn.
         Gdiplus::ARGB colors[3];
-        for (int frame = 0; frame < 4; ++frame) {
-            m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        }
         for (int state = 0; state < 3; ++state) {
             colors[state] = m_clrText[state].GetColor();
         }
         const Gdiplus::ARGB hintColor = m_clrTip.GetColor();
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         const Gdiplus::Font font(m_strFont.GetString(), static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
                                  Gdiplus::UnitPixel);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::StringFormat format;
         format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
         format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
@@ -85,6 +80,10 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
             CRect(m_rc.left + titleLeft, m_rc.top, m_rc.left + titleLeft + title.cx, m_rc.top + title.cy);
         const Gdiplus::SolidBrush hintBrush{Gdiplus::Color(hintColor)};
         for (int i = 0; i < 4; ++i) {
+            CopyShownBackground(dc, i);
+            SelectShownFrame(i);
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
             graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
             graphics.DrawString(m_strTip.GetString(), -1, &font,
                                 Gdiplus::RectF(static_cast<float>(i * width), 0,
@@ -100,7 +99,7 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
             }
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, GetShownFrame() * width, 0, SRCCOPY);
+    DrawShownFrame(dc, GetShownFrame());
 }
 
 BOOL CHideButton::OnControlMouseMove(UINT, CPoint point) {

@@ -54,17 +54,14 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate || m_nDCWidth != 4 * width || m_nDCHeight != height) {
-        PrepareMemDC(dc, 4 * width, height);
+    if (PrepareShownFrames(dc, 4)) {
         Gdiplus::ARGB colors[4];
         for (int frame = 0; frame < 4; ++frame) {
-            m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            CopyShownBackground(dc, frame);
             colors[frame] = m_clrText[frame].GetColor();
         }
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         const Gdiplus::Font font(m_strFont.GetString(), static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
                                  Gdiplus::UnitPixel);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::StringFormat format;
         format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
         format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
@@ -78,6 +75,9 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
         // The clickable area starts at the left edge whatever the alignment.
         m_rcText = CRect(m_rc.left, m_rc.top + offset.y, m_rc.left + text.cx, m_rc.top + offset.y + text.cy);
         for (int i = 0; i < 4; ++i) {
+            SelectShownFrame(i);
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
             const Gdiplus::SolidBrush brush{Gdiplus::Color(colors[i])};
             graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
             graphics.DrawString(m_strTitle.GetString(), -1, &font,
@@ -86,7 +86,7 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
                                 &format, &brush);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, (m_enButtonState & 3) * width, 0, SRCCOPY);
+    DrawShownFrame(dc, m_enButtonState & 3);
 }
 
 BOOL CLinkButton::ChangeState(int state) {

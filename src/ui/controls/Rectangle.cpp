@@ -5,6 +5,7 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
+#include "ui/controls/ShownPicture.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawShape.h"
@@ -129,8 +130,8 @@ void CRectangle::DrawControl(CDC& dc, CRect) {
     ApplyDefaultColor();
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    if (!m_bUpdate) {
-        PrepareMemDC(dc, width, height);
+    if (PrepareShownFrames(dc)) {
+        SelectShownFrame(0);
         m_memDC.SetBkMode(TRANSPARENT);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         if (m_nDrawType == 1 || m_nDrawType == 2) {
@@ -139,11 +140,11 @@ void CRectangle::DrawControl(CDC& dc, CRect) {
             DrawPlain(dc, graphics, width, height);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    DrawShownFrame(dc, 0);
 }
 
 void CRectangle::CopyBackground(CDC& dc, const RECT& area) {
-    AlphaGradientV(m_memDC, dc, area, POINT{m_rc.left, m_rc.top}, 0, 0);
+    AlphaGradientVShown(m_memDC, dc, area, POINT{m_rc.left, m_rc.top}, 0, 0, GetShownFramePart());
 }
 
 // "round" and "tag": the shape over the background, filled and framed only
@@ -183,8 +184,10 @@ void CRectangle::DrawPlain(CDC& dc, Gdiplus::Graphics& graphics, int width, int 
     graphics.DrawRectangle(&pen, fw, fw, width - 2 * fw, height - 2 * fw);
     const POINT origin{m_rc.left, m_rc.top};
     if (m_nTransparentType == 0) {
-        AlphaGradientH(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent);
+        AlphaGradientHShown(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent,
+                            GetShownFramePart());
     } else {
-        AlphaGradientV(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent);
+        AlphaGradientVShown(m_memDC, dc, inner, origin, m_nBeginTransparent, m_nEndTransparent,
+                            GetShownFramePart());
     }
 }

@@ -105,9 +105,9 @@ void CTextButton::ResolveTextColors(Gdiplus::ARGB (&colors)[4]) {
     }
 }
 
-void CTextButton::CopyBackgrounds(CDC& dc, int width, int height) {
+void CTextButton::CopyBackgrounds(CDC& dc) {
     for (int frame = 0; frame < 4; ++frame) {
-        m_memDC.BitBlt(frame * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        CopyShownBackground(dc, frame);
     }
 }
 
@@ -140,12 +140,21 @@ void CTextButton::DrawCachedFrames(CDC& dc) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (!m_bUpdate || m_nDCWidth != 4 * width || m_nDCHeight != height) {
-        PrepareMemDC(dc, 4 * width, height);
-        CopyBackgrounds(dc, width, height);
-        RenderFrames(width, height);
+    if (PrepareShownFrames(dc, 4)) {
+        CopyBackgrounds(dc);
+        if (GetShownFramePart() == CRect(0, 0, width, height)) {
+            SelectShownFrame(0);
+            RenderFrames(width, height);
+        } else {
+            // The strip is drawn once per frame, each time clipped to that
+            // frame's shown part, so each pixel is drawn as in a whole strip.
+            for (int frame = 0; frame < 4; ++frame) {
+                SelectShownFrame(frame);
+                RenderFrames(width, height);
+            }
+        }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, (m_enButtonState & 3) * width, 0, SRCCOPY);
+    DrawShownFrame(dc, m_enButtonState & 3);
 }
 
 void CTextButton::DrawControl(CDC& dc, CRect) {

@@ -45,7 +45,7 @@ protected:
     void DrawCachedFrames(CDC& dc);
     // Renders the four frames into the memory DC, over the backgrounds.
     virtual void RenderFrames(int width, int height);
-    void CopyBackgrounds(CDC& dc, int width, int height);
+    void CopyBackgrounds(CDC& dc);
     // The four text colours resolved now, in state order.
     void ResolveTextColors(Gdiplus::ARGB (&colors)[4]);
     // The rounded outline of the background shapes: top edge, top-right

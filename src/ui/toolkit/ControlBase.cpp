@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/gdi/GdiBitmap.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
@@ -501,6 +502,9 @@ CSize CControlBase::PictureShownOn(CDC& dc, CSize size, int offsetY) const {
 
 namespace {
 
+// The widest bitmap the platform makes.
+constexpr std::int64_t kWidestPicture = 32767;
+
 // The target's pixels in its own logical coordinates; false when it draws
 // into no bitmap.
 bool TargetBounds(CDC& dc, CRect& bounds) {
@@ -565,7 +569,21 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {
 }
 
 bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
-    const CRect shown = GetShownPart(dc, size);
+    CRect shown = GetShownPart(dc, size);
+    // A picture no larger than the target is kept whole, drawn exactly as
+    // ever: the rasterizer's anti-aliasing and image sampling step from the
+    // picture's corner, so a cut picture may differ by a step on an edge.
+    // Only a larger one (whose memory would follow its layout's numbers) is
+    // cut to what shows.
+    // Frames side by side must also fit one bitmap, as wide a strip as the
+    // platform makes.
+    CRect bounds;
+    const std::int64_t stripWidth = std::int64_t{std::max(frames, 1)} * size.cx;
+    if (!shown.IsRectEmpty() && TargetBounds(dc, bounds) &&
+        std::int64_t{size.cx} * size.cy <= std::int64_t{bounds.Width()} * bounds.Height() &&
+        stripWidth <= kWidestPicture && stripWidth * size.cy <= platform::gdi::GdiBitmap::kMaxPixels) {
+        shown = CRect(0, 0, size.cx, size.cy);
+    }
     if (frames < 1 || shown.IsRectEmpty() ||
         std::int64_t{frames} * shown.Width() > std::numeric_limits<int>::max()) {
         // Nothing to keep; the next paint that shows something draws it.
@@ -607,7 +625,8 @@ void CControlBase::SelectShownFrame(int frame) {
     // let a frame's drawing reach into its neighbours' places.
     const bool whole = shown == CRect(0, 0, m_sizeShownPicture.cx, m_sizeShownPicture.cy);
     if (!whole && m_nShownFrames > 1) {
-        m_memDC.IntersectClipRect(pictureLeft + shown.left, shown.top, pictureLeft + shown.right, shown.bottom);
+        m_memDC.IntersectClipRect(pictureLeft + shown.left, shown.top, pictureLeft + shown.right,
+                                  shown.bottom);
     }
 }
 

@@ -253,18 +253,21 @@ public:
     // between paints; an empty grant means: draw them when they are shown.
     CDrawingBudget::Grant TakeKeptPixels(CDC& dc, std::int64_t pixels) const;
     void PrepareMemDC(CDC& dc, int width, int height);
-    // A memory picture of the control that holds only what `dc` can show:
-    // `frames` frames side by side, each the shown part of the control (or
-    // of a picture `size` large at its top left corner). The picture is
-    // drawn in its own coordinates, frame i at x = i * size.cx (a single
-    // picture at 0, 0), after SelectShownFrame(i). True when the frames must
-    // be drawn (first use, an update asked for, or the part, size or count
-    // changed); false when the kept frames can be shown, or nothing shows.
+    // A memory picture of the control bounded by what `dc` can show:
+    // `frames` frames side by side, each the part of the control (or of a
+    // picture `size` large at its top left corner) that shows; a picture no
+    // larger than the target, whose strip fits one bitmap, is kept whole
+    // (drawn exactly as ever). The picture is drawn in its own coordinates,
+    // frame i at x = i * size.cx (a single picture at 0, 0), after
+    // SelectShownFrame(i). True when the frames must be drawn (first use,
+    // an update asked for, or the part, size or count changed); false when
+    // the kept frames can be shown, or nothing shows.
     bool PrepareShownFrames(CDC& dc, int frames = 1);
     bool PrepareShownFrames(CDC& dc, int frames, CSize size);
     // The part of the picture the prepared frames hold, in its coordinates.
     const CRect& GetShownFramePart() const { return m_rcShownFrame; }
-    // Copies what `dc` holds under the shown part into frame i.
+    // Copies what `dc` holds under the shown part into frame i (and leaves
+    // the memory DC in its plain coordinates).
     void CopyShownBackground(CDC& dc, int frame);
     // Aims the memory DC at frame i: its viewport origin puts the frame's
     // shown part on the frame's place and, for a cut strip, a clip keeps the

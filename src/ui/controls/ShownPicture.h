@@ -1,0 +1,77 @@
+#pragma once
+// Background blends for a control picture (CControlBase::PrepareShownFrames,
+// the memory DC aimed at the frame): each blend reads from the target only
+// the columns (or rows) that show and that the target holds; a row's
+// (column's) alpha still runs over the whole rectangle. A blend strip that
+// reached past the target was refused whole, so a control cut by its window
+// showed no background at all (black) under its shape.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/gdi/Rect.h"
+#include "platform/gdi/WinGdi.h"
+#include "ui/toolkit/DuiImageDraw.h"
+
+namespace shownpicture {
+
+// The target's pixels in the source DC's logical coordinates; false when
+// it draws into no bitmap.
+inline bool SourceBounds(HDC source, RECT& bounds) {
+    BITMAP target{};
+    const HGDIOBJ bitmap = GetCurrentObject(source, OBJ_BITMAP);
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(target), &target) != sizeof(target)) {
+        return false;
+    }
+    POINT origin{0, 0};
+    GetViewportOrgEx(source, &origin);
+    bounds = RECT{-origin.x, -origin.y, target.bmWidth - origin.x, target.bmHeight - origin.y};
+    return true;
+}
+
+// Cuts [from, to) of the rectangle's span to `shownFrom`..`shownTo` and to
+// what the source holds (its span read from `sourceAt` on); false when
+// nothing is left.
+inline bool CutSpan(LONG& from, LONG& to, LONG& sourceAt, LONG shownFrom, LONG shownTo, LONG sourceFrom,
+                    LONG sourceTo) {
+    const std::int64_t offset = std::int64_t{sourceAt} - from;
+    const std::int64_t low = std::max<std::int64_t>({from, shownFrom, sourceFrom - offset});
+    const std::int64_t high = std::min<std::int64_t>({to, shownTo, sourceTo - offset});
+    if (high <= low) {
+        return false;
+    }
+    sourceAt = static_cast<LONG>(low + offset);
+    from = static_cast<LONG>(low);
+    to = static_cast<LONG>(high);
+    return true;
+}
+
+}  // namespace shownpicture
+
+// AlphaGradientV over the columns of `rect` inside `shown` (picture
+// coordinates); the destination's clip box limits the rows.
+inline void AlphaGradientVShown(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin,
+                                int startPercent, int endPercent, const RECT& shown) {
+    RECT cut = rect;
+    RECT held{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    shownpicture::SourceBounds(source, held);
+    if (!shownpicture::CutSpan(cut.left, cut.right, sourceOrigin.x, shown.left, shown.right, held.left,
+                               held.right)) {
+        return;
+    }
+    AlphaGradientV(destination, source, cut, sourceOrigin, startPercent, endPercent);
+}
+
+// AlphaGradientH over the rows of `rect` inside `shown`; the destination's
+// clip box limits the columns.
+inline void AlphaGradientHShown(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin,
+                                int startPercent, int endPercent, const RECT& shown) {
+    RECT cut = rect;
+    RECT held{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    shownpicture::SourceBounds(source, held);
+    if (!shownpicture::CutSpan(cut.top, cut.bottom, sourceOrigin.y, shown.top, shown.bottom, held.top,
+                               held.bottom)) {
+        return;
+    }
+    AlphaGradientH(destination, source, cut, sourceOrigin, startPercent, endPercent);
+}
