@@ -279,12 +279,13 @@ public:
     // Copies frame i out onto the control's shown part of `dc`.
     void DrawShownFrame(CDC& dc, int frame);
 
-    // Child controls (owned).
+    // Child controls (owned). Removal is virtual so that a container that
+    // keeps more about its children forgets a child however it is removed.
     void AddControl(CControlBase* control);
-    int RemoveControl(CControlBase* control);
+    virtual int RemoveControl(CControlBase* control);
     // Takes a child out of the lists without deleting it (it deletes
     // itself); false when it is not a child.
-    bool DetachControl(CControlBase* control);
+    virtual bool DetachControl(CControlBase* control);
     void AddAreaControl(CControlBase* control);
     CControlBase* GetControlById(UINT id);
     CControlBase* GetControl(const CString& name);

@@ -343,9 +343,7 @@ void CDuiPanel::SetDisable(BOOL disabled) {
 // ---- Host interface ---------------------------------------------------------------------------
 
 void CDuiPanel::DetachFromParent() {
-    if (auto* panel = dynamic_cast<CDuiPanel*>(m_pParent)) {
-        panel->DetachControl(this);  // the panel forgets its request too
-    } else if (auto* parent = dynamic_cast<CControlBase*>(m_pParent)) {
+    if (auto* parent = dynamic_cast<CControlBase*>(m_pParent)) {
         parent->DetachControl(this);
     } else if (auto* dialog = dynamic_cast<CDlgBase*>(m_pParent)) {
         for (auto* list : {&dialog->GetBodyControls(), &dialog->GetBodyAreaControls(),

@@ -99,8 +99,8 @@ public:
 
     // Child removal: the panel forgets the child's pending repaint request
     // (what it covered is still drawn again at the next paint).
-    int RemoveControl(CControlBase* control);
-    bool DetachControl(CControlBase* control);
+    int RemoveControl(CControlBase* control) override;
+    bool DetachControl(CControlBase* control) override;
 
     // Loads a layout file's "div" root into the panel; false (logged) when
     // the file, its "div" or its loading fails.
