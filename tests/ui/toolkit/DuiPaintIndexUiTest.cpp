@@ -254,11 +254,14 @@ TEST_F(DuiPaintIndexUiTest, PaintOfAChangedPlaceShowsWhatAFreshRenderShows) {
              red->SetVisible(TRUE);
              test.PaintOnly(dialog, RECT{300, 150, 360, 200});
          }},
-        {"a control hidden and another shown without repaint requests",
+        {"a control hidden, then shown without a repaint request after others moved",
          [](DuiPaintIndexUiTest& test, CDlgBase* dialog) {
-             dialog->GetControl(L"red")->SetVisible(FALSE);
-             test.PaintOnly(dialog, RECT{40, 40, 90, 90});
-             dialog->GetControl(L"red")->SetVisible(TRUE);
+             CControlBase* red = dialog->GetControl(L"red");
+             red->SetControlVisible(FALSE);
+             test.Settle();
+             dialog->GetControl(L"green")->SetRect(300, 20, 380, 60);
+             test.Settle();
+             red->SetVisible(TRUE);
              dialog->GetControl(L"veil")->SetVisible(FALSE);
              test.PaintOnly(dialog, RECT{40, 40, 150, 120});
          }},
