@@ -178,16 +178,34 @@ void CDlgBase::ServeRepaintRequests() {
     if (m_damage.IsEmpty()) {
         return;
     }
-    // For each request, the shown controls drawn after its requester over
-    // its rectangle (a deleted requester's request: every control over it);
-    // a request of a control that is not one of the four lists' marks none.
+    std::vector<std::pair<CControlBase*, RECT>> requests;
+    m_damage.ForEachRequest(
+        [&](CControlBase* requester, const RECT& rect) { requests.emplace_back(requester, rect); });
+    const std::size_t listed =
+        m_vecArea.size() + m_vecBaseArea.size() + m_vecControl.size() + m_vecBaseControl.size();
+    if (requests.size() * 8 > listed) {
+        // Requests from many of the controls (a resize places them all):
+        // one walk over every control serves them all.
+        m_damage.Begin();
+        ForEachControlInDrawOrder([&](CControlBase* control) {
+            if (m_damage.Visit(control)) {
+                control->SetUpdate(FALSE, m_crlBack);
+            }
+        });
+        const CRect area = m_damage.End();
+        if (m_hWnd != nullptr && !area.IsRectEmpty()) {
+            InvalidateRect(&area, TRUE);
+        }
+        return;
+    }
+    // Otherwise, for each request, the shown controls drawn after its
+    // requester over its rectangle, found by the index (a deleted
+    // requester's request: every control over it); a request of a control
+    // that is not one of the four lists' marks none, as in the walk.
     CRect client;
     if (m_hWnd != nullptr) {
         GetClientRect(&client);
     }
-    std::vector<std::pair<CControlBase*, RECT>> requests;
-    m_damage.ForEachRequest(
-        [&](CControlBase* requester, const RECT& rect) { requests.emplace_back(requester, rect); });
     const RECT unplaced = m_damage.GetUnplaced();
     std::vector<std::uint32_t> marked;
     std::vector<std::uint32_t> places;

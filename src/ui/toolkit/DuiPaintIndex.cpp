@@ -183,21 +183,27 @@ void CDuiPaintIndex::Collect(const RECT& area, std::vector<std::uint32_t>& place
             places.push_back(place);
         }
     };
-    for (const std::uint32_t place : m_everyQuery) {
-        take(place);
-    }
-    if (area.left >= area.right || area.top >= area.bottom) {
-        // An empty area may still pass the drawing test: every control.
+    // One pixel wider on the left and top: a reversed or empty rectangle at
+    // the area's edge passes the drawing test.
+    const int firstColumn = Column(std::int64_t{area.left} - 1);
+    const int lastColumn = Column(area.right);
+    const int firstRow = Row(std::int64_t{area.top} - 1);
+    const int lastRow = Row(area.bottom);
+    const std::int64_t cells =
+        std::int64_t{lastColumn - firstColumn + 1} * std::int64_t{lastRow - firstRow + 1};
+    if (area.left >= area.right || area.top >= area.bottom ||
+        cells >= static_cast<std::int64_t>(m_entries.size())) {
+        // An empty area may still pass the drawing test; an area of as many
+        // cells as there are controls costs no more testing each control.
         for (std::uint32_t place = 0; place < m_entries.size(); ++place) {
             take(place);
         }
-    } else if (!m_cells.empty()) {
-        // One pixel wider on the left and top: a reversed or empty rectangle
-        // at the area's edge passes the drawing test.
-        const int firstColumn = Column(std::int64_t{area.left} - 1);
-        const int lastColumn = Column(area.right);
-        const int firstRow = Row(std::int64_t{area.top} - 1);
-        const int lastRow = Row(area.bottom);
+        return;  // in drawing order already
+    }
+    for (const std::uint32_t place : m_everyQuery) {
+        take(place);
+    }
+    if (!m_cells.empty()) {
         for (int row = firstRow; row <= lastRow; ++row) {
             for (int column = firstColumn; column <= lastColumn; ++column) {
                 for (const std::uint32_t place : m_cells[static_cast<std::size_t>(row) * m_columns + column]) {
