@@ -397,7 +397,7 @@ protected:
     UINT m_nIDTemplate;
     BOOL m_bInit = FALSE;
     CDuiDamage m_damage;  // repaint requests since the last paint
-    // The four lists by rectangle, for the paint and the mouse.
+    // The four lists by rectangle: what a paint draws and serves.
     CDuiPaintIndex m_paintIndex{{&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl},
                                 [](CControlBase* control) { return control->IsClassName(L"line"); }};
     // The controls the index gives for `area`, in drawing order.

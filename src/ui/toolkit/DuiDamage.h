@@ -30,7 +30,7 @@ public:
 
     // The requests, for a window that finds the controls over them itself
     // (by an index of its controls): each requester with the bounds of its
-    // rectangles, then the bounds of the requests of deleted controls.
+    // rectangles; and the bounds of the requests of controls deleted since.
     template <typename Visit>
     void ForEachRequest(Visit visit) const {
         for (const auto& [control, rect] : m_requests) {

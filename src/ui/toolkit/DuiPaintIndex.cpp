@@ -206,7 +206,8 @@ void CDuiPaintIndex::Collect(const RECT& area, std::vector<std::uint32_t>& place
     if (!m_cells.empty()) {
         for (int row = firstRow; row <= lastRow; ++row) {
             for (int column = firstColumn; column <= lastColumn; ++column) {
-                for (const std::uint32_t place : m_cells[static_cast<std::size_t>(row) * m_columns + column]) {
+                for (const std::uint32_t place :
+                     m_cells[static_cast<std::size_t>(row) * m_columns + column]) {
                     take(place);
                 }
             }

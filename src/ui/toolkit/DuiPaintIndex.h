@@ -79,9 +79,9 @@ private:
     bool m_stale = true;
     std::vector<Entry> m_entries;
     std::unordered_map<CControlBase*, std::uint32_t> m_places;
-    std::vector<std::uint32_t> m_everyQuery;           // ascending
-    std::vector<std::vector<std::uint32_t>> m_cells;   // each ascending
-    std::vector<std::uint32_t> m_stamps;               // per entry: the last query that took it
+    std::vector<std::uint32_t> m_everyQuery;          // ascending
+    std::vector<std::vector<std::uint32_t>> m_cells;  // each ascending
+    std::vector<std::uint32_t> m_stamps;              // per entry: the last query that took it
     std::uint32_t m_query = 0;
     std::uint64_t m_builds = 0;
     std::int64_t m_originX = 0;

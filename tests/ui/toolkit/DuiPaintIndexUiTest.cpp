@@ -128,8 +128,8 @@ public:
 
     CDlgBase* Open(const std::wstring& body) {
         auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" +
-                                     body + L"</body></dlg>"));
+        dialog->SetXmlContent(
+            Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body + L"</body></dlg>"));
         dialog->SetModeless(TRUE);
         DuiSystem::AddDuiDialog(dialog);
         EXPECT_TRUE(dialog->Create(102));
