@@ -13,6 +13,7 @@
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiPaintIndex.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlInclude.h"
 
@@ -268,6 +269,7 @@ void CControlBase::SetRect(int left, int top, int right, int bottom) {
     area.right = std::max(area.right, newRect.right);
     area.bottom = std::max(area.bottom, newRect.bottom);
     SetControlRect(left, top, right, bottom);
+    DuiNoteControlPlaced(this);  // shown or not: the window's paint index
     if (m_bIsVisible && m_pParent != nullptr) {
         m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, TRUE, this);
     }

@@ -114,6 +114,7 @@ CDlgBase::~CDlgBase() {
 
 void CDlgBase::DeleteControls() {
     m_damage.Clear();
+    m_paintIndex.MarkStale();
     m_pControl = nullptr;
     m_pFocusControl = nullptr;
     m_pCapturedControl = nullptr;
@@ -132,6 +133,9 @@ void CDlgBase::DeleteControls() {
 
 void CDlgBase::ForgetControl(CControlBase* control) {
     m_damage.Forget(control);
+    if (m_paintIndex.PlaceOf(control) >= 0) {
+        m_paintIndex.MarkStale();  // it leaves the lists
+    }
     for (CControlBase** pointer : {&m_pControl, &m_pFocusControl, &m_pCapturedControl, &m_pDragControl}) {
         if (*pointer == control) {
             *pointer = nullptr;

@@ -27,6 +27,7 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiDamage.h"
 #include "ui/toolkit/DuiObject.h"
+#include "ui/toolkit/DuiPaintIndex.h"
 #include "ui/toolkit/DuiTimer.h"
 #include "ui/toolkit/WndShadow.h"
 
@@ -154,6 +155,9 @@ public:
     // last paint). WM_PAINT runs it; a dialog that draws itself outside
     // WM_PAINT calls it first.
     void ServeRepaintRequests();
+    // A top-level control changed its rectangle (from the control's own
+    // placement): the paint index lists it again.
+    void NoteControlPlaced(CControlBase* control) { m_paintIndex.MarkMoved(control); }
     virtual void InitBodyControls(const CRect& rcClient, DuiXmlNode body);
     virtual void OnClientSize(const CRect& /*rcClient*/) {}
     virtual LRESULT OnControlEventById(UINT id, UINT message, WPARAM wParam, LPARAM lParam);
@@ -200,10 +204,12 @@ public:
     CControlBase* GetCapturedControl() const { return m_pCapturedControl; }
     void SetCapturedControl(CControlBase* control) { m_pCapturedControl = control; }
     CControlBase* GetNextTabControl();
-    std::vector<CControlBase*>& GetBodyControls() { return m_vecControl; }
-    std::vector<CControlBase*>& GetBodyAreaControls() { return m_vecArea; }
-    std::vector<CControlBase*>& GetBaseControls() { return m_vecBaseControl; }
-    std::vector<CControlBase*>& GetBaseAreaControls() { return m_vecBaseArea; }
+    // The lists themselves: a caller may change them, so the paint index is
+    // built again at its next use.
+    std::vector<CControlBase*>& GetBodyControls() { return ListForChange(m_vecControl); }
+    std::vector<CControlBase*>& GetBodyAreaControls() { return ListForChange(m_vecArea); }
+    std::vector<CControlBase*>& GetBaseControls() { return ListForChange(m_vecBaseControl); }
+    std::vector<CControlBase*>& GetBaseAreaControls() { return ListForChange(m_vecBaseArea); }
 
     // ---- Lite layout ------------------------------------------------------------
     void CollapseLite();
@@ -391,6 +397,18 @@ protected:
     UINT m_nIDTemplate;
     BOOL m_bInit = FALSE;
     CDuiDamage m_damage;  // repaint requests since the last paint
+    // The four lists by rectangle: what a paint draws and serves.
+    CDuiPaintIndex m_paintIndex{{&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl},
+                                [](CControlBase* control) { return control->IsClassName(L"line"); }};
+    // The controls the index gives for `area`, in drawing order.
+    std::vector<CControlBase*> ControlsMeeting(const RECT& area);
+    // The paint's memory bitmap, kept while the client size stays.
+    CBitmap m_paintBitmap;
+    CSize m_paintBitmapSize{0, 0};
+    std::vector<CControlBase*>& ListForChange(std::vector<CControlBase*>& list) {
+        m_paintIndex.MarkStale();
+        return list;
+    }
     CString m_strXmlFile;
     CString m_strXmlContent;
     CString m_strRootName = L"dlg";

@@ -205,6 +205,7 @@ void CDlgBase::CreateChildControls(DuiXmlNode parent, std::vector<CControlBase*>
         }
         control->Load(node);
         (control->IsClassName(L"area") ? areas : controls).push_back(control);
+        m_paintIndex.MarkStale();
     });
 }
 
@@ -213,6 +214,7 @@ void CDlgBase::InitBodyControls(const CRect& rcClient, DuiXmlNode body) {
         CControlBase* frame = CreateFramePicture(rcClient);
         if (frame != nullptr) {
             m_vecBaseArea.push_back(frame);
+            m_paintIndex.MarkStale();
         }
     }
     if (body.IsValid()) {

@@ -93,6 +93,7 @@ void CDlgBase::OnSize(UINT type, int cx, int cy) {
     CRect client;
     GetClientRect(&client);
     CDuiObject::SetRect(client.left, client.top, client.right, client.bottom);
+    m_paintIndex.MarkStale();  // every control is placed again, over another client area
     OnClientSize(client);
     UpdateMaxButton();
     if (minimised) {

@@ -3,8 +3,10 @@
 // dialog's "bkimg", its "crbk" colour, or the user's window skin.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/gdi/DC.h"
 #include "platform/mfc/FileDialog.h"
@@ -51,11 +53,24 @@ void CDlgBase::OnPaint() {
     GetClientRect(&client);
     CDC* target = CDC::FromHandle(paintDc);
 
+    // A fresh DC each paint (the controls leave their settings in it), over
+    // the bitmap kept from the last paint while the client size stays,
+    // cleared to what a new bitmap holds: what lies outside the update
+    // rectangle is read by the controls that render over their background.
     CDC memory;
     memory.CreateCompatibleDC(target);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height());
-    CBitmap* previous = memory.SelectObject(&bitmap);
+    const CSize size(client.Width(), client.Height());
+    const bool kept = m_paintBitmap.GetSafeHandle() != nullptr && size == m_paintBitmapSize;
+    if (!kept) {
+        m_paintBitmap.DeleteObject();
+        m_paintBitmap.CreateCompatibleBitmap(target, size.cx, size.cy);
+        m_paintBitmapSize = size;
+    }
+    CBitmap* previous = memory.SelectObject(&m_paintBitmap);
+    if (kept) {
+        // An empty client has a bitmap of one pixel.
+        memory.PatBlt(0, 0, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1), BLACKNESS);
+    }
 
     memory.FillSolidRect(&update, m_crlBack);
     if (m_bDrawImage) {
@@ -100,9 +115,34 @@ void CDlgBase::OnNcPaint() {
     }
 }
 
+void DuiNoteControlPlaced(CControlBase* control) {
+    if (auto* dialog = dynamic_cast<CDlgBase*>(control->GetParent())) {
+        dialog->NoteControlPlaced(control);
+    }
+}
+
+std::vector<CControlBase*> CDlgBase::ControlsMeeting(const RECT& area) {
+    CRect client;
+    if (m_hWnd != nullptr) {
+        GetClientRect(&client);
+    }
+    std::vector<std::uint32_t> places;
+    m_paintIndex.Query(area, client, places);
+    std::vector<CControlBase*> controls;
+    controls.reserve(places.size());
+    for (const std::uint32_t place : places) {
+        controls.push_back(m_paintIndex.At(place));
+    }
+    return controls;
+}
+
 void CDlgBase::DrawControl(CDC& dc, const CRect& rcUpdate) {
     const CDuiBoundLog pass;  // a bound the controls' draws meet logs once per paint
-    ForEachControlInDrawOrder([&](CControlBase* control) { control->Draw(dc, rcUpdate); });
+    // Only the controls over the update rectangle: every other one's Draw
+    // would return at its own test.
+    for (CControlBase* control : ControlsMeeting(rcUpdate)) {
+        control->Draw(dc, rcUpdate);
+    }
 }
 
 void CDlgBase::ResetControlsUpdate() {
@@ -126,6 +166,7 @@ int CDlgBase::OnControlUpdate(int left, int top, int right, int bottom, BOOL upd
     // drawn again too, or the repaint would cover them: found once, by the
     // paint that serves this request with every other made before it.
     const CRect requested(left, top, right, bottom);
+    m_paintIndex.MarkMoved(control);  // a dragged control reports its new place here
     m_damage.Add(control, requested);
     if (m_hWnd != nullptr) {
         InvalidateRect(&requested, TRUE);
@@ -137,13 +178,82 @@ void CDlgBase::ServeRepaintRequests() {
     if (m_damage.IsEmpty()) {
         return;
     }
-    m_damage.Begin();
-    ForEachControlInDrawOrder([&](CControlBase* control) {
-        if (m_damage.Visit(control)) {
-            control->SetUpdate(FALSE, m_crlBack);
+    std::vector<std::pair<CControlBase*, RECT>> requests;
+    m_damage.ForEachRequest(
+        [&](CControlBase* requester, const RECT& rect) { requests.emplace_back(requester, rect); });
+    const std::size_t listed =
+        m_vecArea.size() + m_vecBaseArea.size() + m_vecControl.size() + m_vecBaseControl.size();
+    if (requests.size() * 8 > listed) {
+        // Requests from many of the controls (a resize places them all):
+        // one walk over every control serves them all.
+        m_damage.Begin();
+        ForEachControlInDrawOrder([&](CControlBase* control) {
+            if (m_damage.Visit(control)) {
+                control->SetUpdate(FALSE, m_crlBack);
+            }
+        });
+        const CRect area = m_damage.End();
+        if (m_hWnd != nullptr && !area.IsRectEmpty()) {
+            InvalidateRect(&area, TRUE);
         }
-    });
-    const CRect area = m_damage.End();
+        return;
+    }
+    // Otherwise, for each request, the shown controls drawn after its
+    // requester over its rectangle, found by the index (a deleted
+    // requester's request: every control over it); a request of a control
+    // that is not one of the four lists' marks none, as in the walk.
+    CRect client;
+    if (m_hWnd != nullptr) {
+        GetClientRect(&client);
+    }
+    const RECT unplaced = m_damage.GetUnplaced();
+    std::vector<std::uint32_t> marked;
+    std::vector<std::uint32_t> places;
+    const auto markOver = [&](const RECT& rect, std::int64_t after) {
+        if (::IsRectEmpty(&rect)) {
+            return;
+        }
+        m_paintIndex.Query(rect, client, places);
+        for (const std::uint32_t place : places) {
+            if (static_cast<std::int64_t>(place) <= after) {
+                continue;
+            }
+            CControlBase* control = m_paintIndex.At(place);
+            const RECT bounds = control->GetRect();
+            RECT overlap{};
+            if (::IntersectRect(&overlap, &bounds, &rect) && control->IsControlVisible()) {
+                marked.push_back(place);
+            }
+        }
+    };
+    // Twice at most: a query that finds a list changed unseen builds the
+    // index again, and the places taken before it are the old lists'.
+    for (int pass = 0; pass < 2; ++pass) {
+        m_paintIndex.Prepare(client);
+        const std::uint64_t build = m_paintIndex.GetBuildCount();
+        marked.clear();
+        markOver(unplaced, -1);
+        for (const auto& [requester, rect] : requests) {
+            if (const std::int64_t place = m_paintIndex.PlaceOf(requester); place >= 0) {
+                markOver(rect, place);
+            }
+        }
+        if (m_paintIndex.GetBuildCount() == build) {
+            break;
+        }
+    }
+    std::sort(marked.begin(), marked.end());
+    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+    // Marked once each, in drawing order (the index is built again only by
+    // a query, so the places stay valid while the marks run).
+    CRect area;
+    for (const std::uint32_t place : marked) {
+        CControlBase* control = m_paintIndex.At(place);
+        const RECT rect = control->GetRect();
+        area.UnionRect(&area, &rect);
+        control->SetUpdate(FALSE, m_crlBack);
+    }
+    m_damage.Clear();
     if (m_hWnd != nullptr && !area.IsRectEmpty()) {
         InvalidateRect(&area, TRUE);
     }

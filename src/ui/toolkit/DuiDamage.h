@@ -28,6 +28,17 @@ public:
     // Forgets the requests, e.g. when the window's controls are deleted.
     void Clear();
 
+    // The requests, for a window that finds the controls over them itself
+    // (by an index of its controls): each requester with the bounds of its
+    // rectangles; and the bounds of the requests of controls deleted since.
+    template <typename Visit>
+    void ForEachRequest(Visit visit) const {
+        for (const auto& [control, rect] : m_requests) {
+            visit(control, rect);
+        }
+    }
+    const RECT& GetUnplaced() const { return m_unplaced; }
+
     // The walk of one paint. Begin, then Visit every control of the window
     // in drawing order, then End. Visit answers TRUE for a shown control
     // that lies over the rectangle of a request made by a control drawn
