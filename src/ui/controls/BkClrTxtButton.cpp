@@ -7,6 +7,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/KeptTextMeasure.h"
 
 namespace {
 DuiControlRegistration<CBkClrTxtButton> g_backgroundTextButtonSlot(DuiControlTable::Builtin);
@@ -85,7 +86,7 @@ void CBkClrTxtButton::RenderFrames(int width, int height) {
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     SIZE textSize{0, 0};
-    MeasureStringPath(textSize, font, &format, m_strTitle);
+    MeasureStringPathKept(textSize, font, &format, m_strTitle);
     POINT offset{0, 0};
     GetAlignOffset(offset, width - 10, height, textSize.cx, textSize.cy, ToHorzAlignIndex(m_uAlignment),
                    ToVertAlignFlag(m_uVAlignment));

@@ -17,6 +17,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/KeptTextMeasure.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ void CFunctionButton::RenderFrames(int width, int height) {
         if (i == 0 && m_bIsNew) {
             graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
             SIZE title{0, 0};
-            MeasureStringPath(title, font, &format, m_strTitle);
+            MeasureStringPathKept(title, font, &format, m_strTitle);
             const Gdiplus::SolidBrush badge{Gdiplus::Color(kBadgeColor)};
             graphics.FillEllipse(&badge, static_cast<Gdiplus::REAL>(title.cx + 2), 0.0f, 8.0f, 8.0f);
         }

@@ -7,6 +7,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/KeptTextMeasure.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ SIZE CHashTagButton::MeasureTitle() {
     Gdiplus::StringFormat format;
     SetTitleFormat(format);
     SIZE size{0, 0};
-    MeasureStringPath(size, font, &format, GetPaddedTitle());
+    MeasureStringPathKept(size, font, &format, GetPaddedTitle());
     return size;
 }
 
@@ -79,7 +80,7 @@ void CHashTagButton::RenderFrames(int width, int height) {
     Gdiplus::StringFormat format;
     SetTitleFormat(format);
     SIZE textSize{0, 0};
-    MeasureStringPath(textSize, font, &format, m_strTitle);
+    MeasureStringPathKept(textSize, font, &format, m_strTitle);
     POINT offset{0, 0};
     GetAlignOffset(offset, width, height, textSize.cx, textSize.cy, ToHorzAlignIndex(m_uAlignment),
                    ToVertAlignFlag(m_uVAlignment));

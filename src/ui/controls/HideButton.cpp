@@ -7,6 +7,7 @@
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/KeptTextMeasure.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
                               Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         SIZE hint{0, 0};
         SIZE title{0, 0};
-        MeasureStringPath(hint, font, &format, m_strTip);
-        MeasureStringPath(title, font, &format, m_strTitle);
+        MeasureStringPathKept(hint, font, &format, m_strTip);
+        MeasureStringPathKept(title, font, &format, m_strTitle);
         const int titleLeft = hint.cx + kGap;
         m_rcText =
             CRect(m_rc.left + titleLeft, m_rc.top, m_rc.left + titleLeft + title.cx, m_rc.top + title.cy);
