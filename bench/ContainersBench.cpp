@@ -169,11 +169,8 @@ const std::vector<Shape>& Shapes() {
 
 int main(int argc, char** argv) {
     for (const Shape& shape : Shapes()) {
-        benchmark::RegisterBenchmark((std::string("BM_Tree/") + shape.name).c_str(),
-                                     [&shape](benchmark::State& state) { RunShape(state, shape); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        benchtoolkit::RegisterOnce(std::string("BM_Tree/") + shape.name,
+                                   [&shape](benchmark::State& state) { RunShape(state, shape); });
     }
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

@@ -176,10 +176,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, run] :
          {std::pair<const char*, void (*)(benchmark::State&)>{"images_one_large_file", ImagesOneLargeFile},
           {"file_data_over_bound", FileDataOverBound}}) {
-        benchmark::RegisterBenchmark((std::string("BM_Files/") + name).c_str(), run)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

@@ -176,11 +176,8 @@ int main(int argc, char** argv) {
     argc = kept;
     argv[argc] = nullptr;
     for (const GroupShape& shape : kShapes) {
-        benchmark::RegisterBenchmark((std::string("BM_Group/") + shape.name).c_str(),
-                                     [&shape](benchmark::State& state) { RunGroupShape(state, shape); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        benchtoolkit::RegisterOnce(std::string("BM_Group/") + shape.name,
+                                   [&shape](benchmark::State& state) { RunGroupShape(state, shape); });
     }
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

@@ -855,11 +855,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const Shape& shape : Shapes()) {
-        benchmark::RegisterBenchmark((std::string("BM_Load/") + shape.name).c_str(),
-                                     [&shape](benchmark::State& state) { RunShape(state, shape); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        benchtoolkit::RegisterOnce(std::string("BM_Load/") + shape.name,
+                                   [&shape](benchmark::State& state) { RunShape(state, shape); });
     }
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

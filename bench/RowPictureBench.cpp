@@ -11,74 +11,14 @@
 //               square (the slide's pictures are made for the step and
 //               let go after it: the time is what counts)
 
-#include <benchmark/benchmark.h>
-
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "BenchMain.h"
 #include "BenchToolkit.h"
-#include "platform/gdi/DC.h"
 #include "ui/containers/DuiTabCtrl.h"
-#include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiSystem.h"
 
 namespace {
-
-constexpr int kRowBenchWidth = 400;
-constexpr int kRowBenchHeight = 300;
-
-using benchtoolkit::HeapBytes;
-using benchtoolkit::ThreadSeconds;
-using benchtoolkit::Ui;
-
-struct RowPaintCost {
-    double seconds = -1.0;
-    double heapMb = 0.0;
-};
-
-void PaintClient(CDlgBase* dialog, double* seconds) {
-    CDC screen;
-    screen.CreateCompatibleDC(nullptr);
-    CDC memory;
-    memory.CreateCompatibleDC(&screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, kRowBenchWidth, kRowBenchHeight);
-    CBitmap* previous = memory.SelectObject(&bitmap);
-    const CRect client(0, 0, kRowBenchWidth, kRowBenchHeight);
-    memory.FillSolidRect(&client, RGB(255, 255, 255));
-    const double start = ThreadSeconds();
-    dialog->DrawControl(memory, client);
-    if (seconds != nullptr) {
-        *seconds = ThreadSeconds() - start;
-    }
-    memory.SelectObject(previous);
-}
-
-// Opens a 400 x 300 dialog of the body, lets `prepare` set it up (it may
-// paint), paints the client area once as the dialog's paint does, and
-// measures that paint and what the dialog holds after it.
-RowPaintCost PaintRowDialog(const std::wstring& body, const std::function<void(CDlgBase*)>& prepare) {
-    const std::wstring layout =
-        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"row_bench\" width=\"" +
-        std::to_wstring(kRowBenchWidth) + L"\" height=\"" + std::to_wstring(kRowBenchHeight) + L"\"><body>" +
-        body + L"</body></dlg>";
-    const double heapBefore = HeapBytes();
-    CDlgBase* dialog = DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
-    if (dialog == nullptr) {
-        return {};
-    }
-    if (prepare) {
-        prepare(dialog);
-    }
-    RowPaintCost cost;
-    PaintClient(dialog, &cost.seconds);
-    cost.heapMb = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
-    DuiSystem::RemoveDuiDialog(dialog);
-    Ui().Display().RunUntilIdle();
-    return cost;
-}
 
 std::wstring WideList(int n) {
     std::wstring body = L"<listctrl name=\"list\" pos=\"0,0," + std::to_wstring(2000 * n) +
@@ -112,59 +52,27 @@ std::wstring SlidingTabs(int n) {
 
 // Paints once, starts the slide to the second tab and moves it three steps:
 // the measured paint draws the fourth.
-void StartSlide(CDlgBase* dialog) {
-    PaintClient(dialog, nullptr);
+bool StartSlide(CDlgBase* dialog, int) {
+    benchtoolkit::Canvas(benchtoolkit::kPaintWidth, benchtoolkit::kPaintHeight).Paint(dialog);
     auto* tabs = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(L"tabs"));
     if (tabs == nullptr) {
-        return;
+        return true;
     }
     tabs->SelectItem(1);
     for (int i = 0; i < 3; ++i) {
         tabs->OnControlTimer();
     }
-}
-
-struct RowShape {
-    const char* name;
-    int n;
-    std::function<std::wstring(int)> body;
-    std::function<void(CDlgBase*)> prepare;
-};
-
-void RunRowShape(benchmark::State& state, const RowShape& shape) {
-    Ui();
-    RowPaintCost atN;
-    RowPaintCost at4N;
-    for (auto _ : state) {
-        atN = PaintRowDialog(shape.body(shape.n), shape.prepare);
-        at4N = PaintRowDialog(shape.body(4 * shape.n), shape.prepare);
-        if (atN.seconds < 0.0 || at4N.seconds < 0.0) {
-            state.SkipWithError("the dialog was not made");
-            return;
-        }
-        state.SetIterationTime(atN.seconds + at4N.seconds);
-    }
-    state.counters["n"] = shape.n;
-    state.counters["n_ms"] = atN.seconds * 1000.0;
-    state.counters["4n_ms"] = at4N.seconds * 1000.0;
-    state.counters["heap_n_mb"] = atN.heapMb;
-    state.counters["heap_4n_mb"] = at4N.heapMb;
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const std::vector<RowShape> shapes = {
-        {"list_wide", 4, WideList, nullptr},
-        {"grid_wide", 4, WideGrid, nullptr},
+    static const std::vector<benchtoolkit::PaintShape> shapes = {
+        {"list_wide", 4, WideList},
+        {"grid_wide", 4, WideGrid},
         {"tab_slide", 2, SlidingTabs, StartSlide},
     };
-    for (const RowShape& shape : shapes) {
-        benchmark::RegisterBenchmark((std::string("BM_RowPicture/") + shape.name).c_str(),
-                                     [&shape](benchmark::State& state) { RunRowShape(state, shape); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    }
+    benchtoolkit::RegisterPaintShapes("BM_RowPicture", shapes, 1, benchtoolkit::Ratio::kLeaveOut);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

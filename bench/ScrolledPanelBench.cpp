@@ -16,7 +16,6 @@
 
 #include "BenchMain.h"
 #include "BenchToolkit.h"
-#include "platform/gdi/DC.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
@@ -60,28 +59,11 @@ std::wstring Pos(int left, int top, int right, int bottom) {
 
 // Paints the dialog's client area into a memory DC, as its paint does.
 double PaintOnce(CDlgBase* dialog) {
-    CDC screen;
-    screen.CreateCompatibleDC(nullptr);
-    CDC memory;
-    memory.CreateCompatibleDC(&screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, 800, 600);
-    CBitmap* previous = memory.SelectObject(&bitmap);
-    const CRect client(0, 0, 800, 600);
-    memory.FillSolidRect(&client, RGB(255, 255, 255));
-    const double start = ThreadSeconds();
-    dialog->DrawControl(memory, client);
-    const double seconds = ThreadSeconds() - start;
-    memory.SelectObject(previous);
-    return seconds;
+    return benchtoolkit::Canvas(800, 600).Paint(dialog);
 }
 
-struct StepCost {
-    double seconds = -1.0;
-    double heapMb = 0.0;
-};
-
-StepCost ScrollStep(int virtualHeight) {
+// A step's time and the heap the paint held at its fullest, in MB.
+benchtoolkit::RunCost ScrollStep(int virtualHeight) {
     RegisterProbe();
     std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) +
                         L" virtual-height=\"" + std::to_wstring(virtualHeight) + L"\" scroll=\"1\">";
@@ -97,7 +79,7 @@ StepCost ScrollStep(int virtualHeight) {
     }
     PaintOnce(dialog);
     constexpr int kSteps = 10;
-    StepCost cost;
+    benchtoolkit::RunCost cost;
     const double heapBefore = HeapBytes();
     probe->peak = heapBefore;
     double seconds = 0.0;
@@ -110,7 +92,7 @@ StepCost ScrollStep(int virtualHeight) {
         seconds += PaintOnce(dialog);
     }
     cost.seconds = seconds / kSteps;
-    cost.heapMb = (probe->peak - heapBefore) / (1024.0 * 1024.0);
+    cost.measured = benchtoolkit::MegaBytes(probe->peak - heapBefore);
     benchtoolkit::CloseDialog(dialog);
     return cost;
 }
@@ -142,24 +124,7 @@ double ChildRequests(int n) {
 
 void RunScrollStep(benchmark::State& state) {
     Ui();
-    constexpr int n = 8000;
-    StepCost atN;
-    StepCost at4N;
-    for (auto _ : state) {
-        atN = ScrollStep(n);
-        at4N = ScrollStep(4 * n);
-        if (atN.seconds < 0.0 || at4N.seconds < 0.0) {
-            state.SkipWithError("the dialog was not made");
-            return;
-        }
-        state.SetIterationTime(atN.seconds + at4N.seconds);
-    }
-    state.counters["n"] = n;
-    state.counters["n_ms"] = atN.seconds * 1000.0;
-    state.counters["4n_ms"] = at4N.seconds * 1000.0;
-    state.counters["ratio_4n_n"] = atN.seconds > 0.0 ? at4N.seconds / atN.seconds : 0.0;
-    state.counters["heap_n_mb"] = atN.heapMb;
-    state.counters["heap_4n_mb"] = at4N.heapMb;
+    benchtoolkit::RunPaintAtNAnd4N(state, 8000, 1, ScrollStep, benchtoolkit::Ratio::kReport);
 }
 
 void RunChildRequests(benchmark::State& state) {
@@ -170,13 +135,7 @@ void RunChildRequests(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_ScrolledPanel/scroll_step", RunScrollStep)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ScrolledPanel/child_requests", RunChildRequests)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    benchtoolkit::RegisterOnce("BM_ScrolledPanel/scroll_step", RunScrollStep);
+    benchtoolkit::RegisterOnce("BM_ScrolledPanel/child_requests", RunChildRequests);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

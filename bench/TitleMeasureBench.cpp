@@ -16,23 +16,16 @@
 // window is closed after the timing), the way a context menu is each time
 // it opens; the fastest of three openings.
 
-#include <benchmark/benchmark.h>
-#include <cairo.h>
-
-#include <filesystem>
-#include <functional>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "BenchToolkit.h"
-#include "platform/gdi/DC.h"
 #include "platform/gdi/TextLayout.h"
-#include "platform/string/Encoding.h"
 #include "ui/containers/DuiMenu.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/controls/DuiText.h"
-#include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgPopup.h"
-#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
@@ -40,11 +33,14 @@ constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 600;
 constexpr int kRepaints = 10;
 
-// The characters the last timed repaint (or menu opening) laid out.
-double g_lastLaidOut = 0;
-
+using benchtoolkit::RunCost;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
+
+// The characters laid out since `before`.
+double LaidOutSince(std::uint64_t before) {
+    return static_cast<double>(platform::gdi::TextCharactersLaidOut() - before);
+}
 
 // The place of the i-th control: a grid of 150 x 20 cells over the client.
 std::wstring CellPos(int i) {
@@ -55,38 +51,27 @@ std::wstring CellPos(int i) {
 }
 
 // Opens the dialog, paints it once, then repaints it with every picture
-// stale; answers the fastest repaint.
-double RepaintSeconds(const std::wstring& body) {
+// stale; answers the fastest repaint and the characters the last one laid
+// out.
+RunCost Repaint(const std::wstring& body) {
     CDlgBase* dialog = benchtoolkit::OpenDialog(body);
     if (dialog == nullptr) {
-        return -1.0;
+        return {};
     }
-    double best = -1.0;
+    RunCost cost;
     {
-        CDC screen;
-        screen.CreateCompatibleDC(nullptr);
-        CDC memory;
-        memory.CreateCompatibleDC(&screen);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&screen, kClientWidth, kClientHeight);
-        CBitmap* previous = memory.SelectObject(&bitmap);
-        const CRect client(0, 0, kClientWidth, kClientHeight);
-        memory.FillSolidRect(&client, RGB(255, 255, 255));
-        dialog->DrawControl(memory, client);
+        benchtoolkit::Canvas canvas(kClientWidth, kClientHeight);
+        canvas.Paint(dialog);
         for (int i = 0; i < kRepaints; ++i) {
             dialog->ResetControlsUpdate();
-            memory.FillSolidRect(&client, RGB(255, 255, 255));
             const auto laidOut = platform::gdi::TextCharactersLaidOut();
-            const double start = ThreadSeconds();
-            dialog->DrawControl(memory, client);
-            const double spent = ThreadSeconds() - start;
-            g_lastLaidOut = static_cast<double>(platform::gdi::TextCharactersLaidOut() - laidOut);
-            best = best < 0.0 ? spent : std::min(best, spent);
+            const double spent = canvas.Paint(dialog);
+            cost.measured = LaidOutSince(laidOut);
+            cost.seconds = cost.seconds < 0.0 ? spent : std::min(cost.seconds, spent);
         }
-        memory.SelectObject(previous);
     }
     benchtoolkit::CloseDialog(dialog);
-    return best;
+    return cost;
 }
 
 // The face every control is given (a bare dialog has no default face).
@@ -96,77 +81,48 @@ std::wstring Title(int i) {
     return L"Quote board " + std::to_wstring(i) + L" 台股加權指數";
 }
 
-std::wstring LinkButtons(int n) {
-    std::wstring body;
-    for (int i = 0; i < n; ++i) {
-        body += L"<linkbtn name=\"l" + std::to_wstring(i) + L"\"" + kFace + L" title=\"" + Title(i) +
-                L"\" pos=\"" + CellPos(i) + L"\"/>";
-    }
-    return body;
-}
-
-std::wstring CheckBoxes(int n) {
-    std::wstring body;
-    for (int i = 0; i < n; ++i) {
-        body += L"<chkbtn name=\"c" + std::to_wstring(i) + L"\"" + kFace + L" title=\"" + Title(i) +
-                L"\" pos=\"" + CellPos(i) + L"\"/>";
-    }
-    return body;
-}
-
-std::wstring MaskLabels(int n) {
-    std::wstring body;
-    for (int i = 0; i < n; ++i) {
-        body += L"<text name=\"m" + std::to_wstring(i) + L"\"" + kFace + L" title=\"" + Title(i) +
-                L"\" mask=\"board\" crshadow=\"FF808080\" pos=\"" + CellPos(i) + L"\"/>";
-    }
-    return body;
-}
-
-std::wstring AdaptiveLabels(int n) {
-    std::wstring body;
-    for (int i = 0; i < n; ++i) {
-        body += L"<text name=\"a" + std::to_wstring(i) + L"\"" + kFace + L" title=\"" + Title(i) +
-                L"\" adaptive-size=\"true\" fontwidth=\"20\" pos=\"" + CellPos(i) + L"\"/>";
-    }
-    return body;
-}
-
+// n controls of the tag, each with a title and the attributes, in the cells.
 struct TitleShape {
     const char* name;
-    int n;
-    std::function<std::wstring(int)> body;
+    const wchar_t* tag;
+    const wchar_t* prefix;
+    const wchar_t* attributes;
 };
+
+std::wstring TitledControls(const TitleShape& shape, int n) {
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<" + std::wstring(shape.tag) + L" name=\"" + shape.prefix + std::to_wstring(i) + L"\"" +
+                kFace + L" title=\"" + Title(i) + L"\"" + shape.attributes + L" pos=\"" + CellPos(i) +
+                L"\"/>";
+    }
+    return body;
+}
 
 void RunTitleShape(benchmark::State& state, const TitleShape& shape) {
     Ui();
-    double atN = 0;
-    double at4N = 0;
-    benchtoolkit::RunAtNAnd4N(state, shape.n, 3, [&](int size) {
-        const double seconds = RepaintSeconds(shape.body(size));
-        (size == shape.n ? atN : at4N) = g_lastLaidOut;
-        return seconds;
-    });
-    state.counters["laid_out_n"] = atN;
-    state.counters["laid_out_4n"] = at4N;
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, 40, 3, [&](int size) { return Repaint(TitledControls(shape, size)); }, "laid_out_n",
+        "laid_out_4n");
 }
 
 const TitleShape kShapes[] = {
-    {"link_buttons", 40, LinkButtons},
-    {"check_boxes", 40, CheckBoxes},
-    {"mask_labels", 40, MaskLabels},
-    {"adaptive_labels", 40, AdaptiveLabels},
+    {"link_buttons", L"linkbtn", L"l", L""},
+    {"check_boxes", L"chkbtn", L"c", L""},
+    {"mask_labels", L"text", L"m", L" mask=\"board\" crshadow=\"FF808080\""},
+    {"adaptive_labels", L"text", L"a", L" adaptive-size=\"true\" fontwidth=\"20\""},
 };
 
-// A menu of `items` rows loaded into a new window and closed again.
-double MenuOpenSeconds(int items) {
+// A menu of `items` rows loaded into a new window and closed again: the
+// fastest of three openings and the characters the last one laid out.
+RunCost MenuOpen(int items) {
     std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><menu font=\"微軟正黑體\">";
     for (int i = 0; i < items; ++i) {
         xml += L"<item title=\"" + Title(i) + L"\"/>";
     }
     xml += L"</menu>";
     Ui().WriteLayout("bench_menu.xml", xml);
-    double best = -1.0;
+    RunCost cost;
     for (int i = 0; i < 3; ++i) {
         const auto laidOut = platform::gdi::TextCharactersLaidOut();
         const double start = ThreadSeconds();
@@ -174,56 +130,32 @@ double MenuOpenSeconds(int items) {
         menu->SetAutoClose(FALSE);
         const BOOL loaded = menu->LoadXmlFile(L"bench_menu.xml", nullptr, 10, 10, MSG_POPUP_MENU);
         const double spent = ThreadSeconds() - start;
-        g_lastLaidOut = static_cast<double>(platform::gdi::TextCharactersLaidOut() - laidOut);
+        cost.measured = LaidOutSince(laidOut);
         // The window deletes the menu when it goes.
         menu->DestroyWindow();
         Ui().Display().RunUntilIdle();
         if (!loaded) {
-            return -1.0;
+            return {};
         }
-        best = best < 0.0 ? spent : std::min(best, spent);
+        cost.seconds = cost.seconds < 0.0 ? spent : std::min(cost.seconds, spent);
     }
-    return best;
+    return cost;
 }
 
 void BM_MenuReopen(benchmark::State& state) {
     Ui();
-    double atN = 0;
-    double at4N = 0;
-    benchtoolkit::RunAtNAnd4N(state, 50, 3, [&](int items) {
-        const double seconds = MenuOpenSeconds(items);
-        (items == 50 ? atN : at4N) = g_lastLaidOut;
-        return seconds;
-    });
-    state.counters["laid_out_n"] = atN;
-    state.counters["laid_out_4n"] = at4N;
+    benchtoolkit::RunAtNAnd4NMeasuring(state, 50, 3, MenuOpen, "laid_out_n", "laid_out_4n");
 }
-
-}  // namespace
 
 // The scroll bar's image, in the program folder.
 std::wstring ScrollImagePath() {
-    static const std::filesystem::path path = [] {
-        const std::filesystem::path file = Ui().Folder() / "scroll.png";
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 36);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgb(cr, 0.2, 0.3, 0.9);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_write_to_png(surface, file.string().c_str());
-        cairo_surface_destroy(surface);
-        return file;
-    }();
-    return platform::FromUtf8(path.string());
+    return benchtoolkit::BandsPng("scroll.png", 48, 36, {{0.2, 0.3, 0.9}});
 }
 
 // Opens a dialog of one scrolling label of `lines` lines, paints it at its
-// top, scrolls it to its end and paints it again (timed).
-struct ScrollCost {
-    double seconds = -1.0;
-    double heapMb = 0.0;
-};
-ScrollCost ScrolledLabel(int lines) {
+// top, scrolls it to its end and paints it again: that paint's time and the
+// heap the dialog holds after it, in MB.
+RunCost ScrolledLabel(int lines) {
     std::wstring text;
     for (int i = 0; i < lines; ++i) {
         text += L"第 " + std::to_wstring(i) + L" 條 投資人應審慎評估風險 Tape&#10;";
@@ -236,60 +168,33 @@ ScrollCost ScrolledLabel(int lines) {
     if (label == nullptr) {
         return {};
     }
-    ScrollCost cost;
+    RunCost cost;
     {
-        CDC screen;
-        screen.CreateCompatibleDC(nullptr);
-        CDC memory;
-        memory.CreateCompatibleDC(&screen);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&screen, kClientWidth, kClientHeight);
-        CBitmap* previous = memory.SelectObject(&bitmap);
-        const CRect client(0, 0, kClientWidth, kClientHeight);
-        memory.FillSolidRect(&client, RGB(255, 255, 255));
-        dialog->DrawControl(memory, client);
+        benchtoolkit::Canvas canvas(kClientWidth, kClientHeight);
+        canvas.Paint(dialog);
         label->GetScrollBar()->SetScrollCurrentPos(label->GetScrollBar()->GetScrollMaxRange());
         label->SetUpdate(FALSE);
-        memory.FillSolidRect(&client, RGB(255, 255, 255));
-        const double start = ThreadSeconds();
-        dialog->DrawControl(memory, client);
-        cost.seconds = ThreadSeconds() - start;
-        memory.SelectObject(previous);
+        cost.seconds = canvas.Paint(dialog);
     }
-    cost.heapMb = (benchtoolkit::HeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    cost.measured = benchtoolkit::MegaBytes(benchtoolkit::HeapBytes() - heapBefore);
     benchtoolkit::CloseDialog(dialog);
     return cost;
 }
 
 void BM_ScrolledLabel(benchmark::State& state) {
     Ui();
-    double heapN = 0;
-    double heap4N = 0;
-    benchtoolkit::RunAtNAnd4N(state, 250, 3, [&](int lines) {
-        const ScrollCost cost = ScrolledLabel(lines);
-        (lines == 250 ? heapN : heap4N) = cost.heapMb;
-        return cost.seconds;
-    });
-    state.counters["heap_n_mb"] = heapN;
-    state.counters["heap_4n_mb"] = heap4N;
+    benchtoolkit::RunPaintAtNAnd4N(state, 250, 3, ScrolledLabel, benchtoolkit::Ratio::kReport);
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     for (const TitleShape& shape : kShapes) {
-        benchmark::RegisterBenchmark(shape.name,
-                                     [&shape](benchmark::State& state) { RunTitleShape(state, shape); })
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        benchtoolkit::RegisterOnce(shape.name,
+                                   [&shape](benchmark::State& state) { RunTitleShape(state, shape); });
     }
-    benchmark::RegisterBenchmark("BM_ScrolledLabel", BM_ScrolledLabel)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_MenuReopen", BM_MenuReopen)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    benchtoolkit::RegisterOnce("BM_ScrolledLabel", BM_ScrolledLabel);
+    benchtoolkit::RegisterOnce("BM_MenuReopen", BM_MenuReopen);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,82 +9,17 @@
 //   quote_row, menu_item   a row n wide and 30 high (a check item: six frames)
 //   split_layout    a vertical split layout n x n with an image splitter
 
-#include <benchmark/benchmark.h>
-#include <cairo.h>
-
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "BenchMain.h"
 #include "BenchToolkit.h"
-#include "platform/gdi/DC.h"
-#include "platform/string/Encoding.h"
-#include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
-constexpr int kPictureClientWidth = 400;
-constexpr int kPictureClientHeight = 300;
-
-using benchtoolkit::HeapBytes;
-using benchtoolkit::ThreadSeconds;
-using benchtoolkit::Ui;
-
 // A solid PNG in the program folder, made once per name.
 std::wstring SolidPng(const char* name, int width, int height, double r, double g, double b) {
-    const std::filesystem::path file = Ui().Folder() / name;
-    if (!std::filesystem::exists(file)) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgb(cr, r, g, b);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_write_to_png(surface, file.string().c_str());
-        cairo_surface_destroy(surface);
-    }
-    return platform::FromUtf8(file.string());
-}
-
-struct PictureCost {
-    double seconds = -1.0;
-    double heapMb = 0.0;
-};
-
-// Opens a 400 x 300 dialog of the body, paints its client area once into a
-// memory DC as the dialog's paint does, and measures what that paint took
-// and what the dialog holds after it.
-PictureCost PaintPictureDialog(const std::wstring& body) {
-    const std::wstring layout =
-        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"picture_bench\" width=\"" +
-        std::to_wstring(kPictureClientWidth) + L"\" height=\"" + std::to_wstring(kPictureClientHeight) +
-        L"\"><body>" + body + L"</body></dlg>";
-    const double heapBefore = HeapBytes();
-    CDlgBase* dialog = DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
-    if (dialog == nullptr) {
-        return {};
-    }
-    PictureCost cost;
-    {
-        CDC screen;
-        screen.CreateCompatibleDC(nullptr);
-        CDC memory;
-        memory.CreateCompatibleDC(&screen);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&screen, kPictureClientWidth, kPictureClientHeight);
-        CBitmap* previous = memory.SelectObject(&bitmap);
-        const CRect client(0, 0, kPictureClientWidth, kPictureClientHeight);
-        memory.FillSolidRect(&client, RGB(255, 255, 255));
-        const double start = ThreadSeconds();
-        dialog->DrawControl(memory, client);
-        cost.seconds = ThreadSeconds() - start;
-        memory.SelectObject(previous);
-    }
-    cost.heapMb = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
-    benchtoolkit::CloseDialog(dialog);
-    return cost;
+    return benchtoolkit::BandsPng(name, width, height, {{r, g, b}});
 }
 
 std::wstring Square(int side) {
@@ -95,13 +30,7 @@ std::wstring Row(int width) {
     return L"pos=\"0,0," + std::to_wstring(width) + L",30\"";
 }
 
-struct PictureShape {
-    const char* name;
-    int n;
-    std::function<std::wstring(int)> body;
-};
-
-std::vector<PictureShape> PictureShapes() {
+std::vector<benchtoolkit::PaintShape> PictureShapes() {
     return {
         {"arrow", 500,
          [](int side) {
@@ -142,30 +71,11 @@ std::vector<PictureShape> PictureShapes() {
     };
 }
 
-void RunPictureShape(benchmark::State& state, const PictureShape& shape) {
-    Ui().RegisterApplicationControls();
-    std::map<int, double> heapMb;
-    const bool ran = benchtoolkit::RunAtNAnd4N(state, shape.n, 2, [&](int size) {
-        const PictureCost cost = PaintPictureDialog(shape.body(size));
-        heapMb[size] = cost.heapMb;
-        return cost.seconds;
-    });
-    if (ran) {
-        state.counters["heap_n_mb"] = heapMb[shape.n];
-        state.counters["heap_4n_mb"] = heapMb[4 * shape.n];
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const std::vector<PictureShape> shapes = PictureShapes();
-    for (const PictureShape& shape : shapes) {
-        benchmark::RegisterBenchmark((std::string("BM_WidgetPicture/") + shape.name).c_str(),
-                                     [&shape](benchmark::State& state) { RunPictureShape(state, shape); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    }
+    static const std::vector<benchtoolkit::PaintShape> shapes = PictureShapes();
+    benchtoolkit::RegisterPaintShapes("BM_WidgetPicture", shapes, 2, benchtoolkit::Ratio::kReport,
+                                      benchtoolkit::Controls::kApplication);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }
