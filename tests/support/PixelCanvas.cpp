@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace test {
 
@@ -82,6 +84,44 @@ bool PixelCanvas::SavePng(const std::string& path) const {
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
+}
+
+std::unique_ptr<PixelCanvas> CopyOf(const PixelCanvas& canvas) {
+    auto copy = std::make_unique<PixelCanvas>(canvas.Width(), canvas.Height());
+    BitBlt(copy->Dc(), 0, 0, canvas.Width(), canvas.Height(), canvas.Dc(), 0, 0, SRCCOPY);
+    return copy;
+}
+
+CutPlace PlaceCut(const CRect& cut, CPoint shift, const CRect& target) {
+    CutPlace place;
+    place.whole = cut;
+    place.whole.OffsetRect(shift);
+    place.shown.IntersectRect(&cut, &target);
+    place.inside = place.shown.CenterPoint();
+    place.inside.Offset(-cut.left, -cut.top);
+    return place;
+}
+
+int DifferingFromShifted(const PixelCanvas& cut, const PixelCanvas& whole, const RECT& area, POINT shift,
+                         std::string& first, int tolerance) {
+    int differ = 0;
+    for (int y = std::max<int>(0, area.top); y < std::min<int>(cut.Height(), area.bottom); ++y) {
+        for (int x = std::max<int>(0, area.left); x < std::min<int>(cut.Width(), area.right); ++x) {
+            const std::uint32_t a = cut.At(x, y);
+            const std::uint32_t b = whole.At(x + shift.x, y + shift.y);
+            int most = 0;
+            for (int channel = 0; channel < 32; channel += 8) {
+                most = std::max(most, std::abs(static_cast<int>((a >> channel) & 0xFF) -
+                                               static_cast<int>((b >> channel) & 0xFF)));
+            }
+            if (most > tolerance && differ++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof(text), "first at %d,%d: %08X against %08X", x, y, a, b);
+                first = text;
+            }
+        }
+    }
+    return differ;
 }
 
 }  // namespace test

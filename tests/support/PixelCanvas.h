@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/gdi/Rect.h"
 #include "platform/gdi/WinGdi.h"
 
 namespace test {
@@ -43,5 +45,23 @@ private:
     HGDIOBJ m_previous = nullptr;
     std::uint32_t* m_bits = nullptr;
 };
+
+// A canvas of the same size holding the same pixels.
+std::unique_ptr<PixelCanvas> CopyOf(const PixelCanvas& canvas);
+
+// A control placed at `cut` in a target of `target`'s size, and the same
+// control whole at `cut` moved by `shift` in a larger target.
+struct CutPlace {
+    CRect whole;    // where it lies whole
+    CRect shown;    // the part of `cut` the target shows
+    CPoint inside;  // the middle of what shows, relative to the control
+};
+CutPlace PlaceCut(const CRect& cut, CPoint shift, const CRect& target);
+
+// Pixels of `cut` inside `area` (clipped to `cut`) that differ from `whole`
+// moved by `shift` by more than `tolerance` in a channel. `first` tells the
+// first of them and both its values.
+int DifferingFromShifted(const PixelCanvas& cut, const PixelCanvas& whole, const RECT& area, POINT shift,
+                         std::string& first, int tolerance = 0);
 
 }  // namespace test

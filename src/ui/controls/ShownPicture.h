@@ -46,17 +46,27 @@ inline bool CutSpan(LONG& from, LONG& to, LONG& sourceAt, LONG shownFrom, LONG s
     return true;
 }
 
+// `cut` is `rect` cut to the columns (`columns`) or rows inside `shown` that
+// the source holds, `sourceOrigin` moved with it; false when nothing is left.
+inline bool CutToShown(HDC source, const RECT& rect, POINT& sourceOrigin, const RECT& shown, bool columns,
+                       RECT& cut) {
+    cut = rect;
+    RECT held{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    SourceBounds(source, held);
+    if (columns) {
+        return CutSpan(cut.left, cut.right, sourceOrigin.x, shown.left, shown.right, held.left, held.right);
+    }
+    return CutSpan(cut.top, cut.bottom, sourceOrigin.y, shown.top, shown.bottom, held.top, held.bottom);
+}
+
 }  // namespace shownpicture
 
 // AlphaGradientV over the columns of `rect` inside `shown` (picture
 // coordinates); the destination's clip box limits the rows.
 inline void AlphaGradientVShown(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin,
                                 int startPercent, int endPercent, const RECT& shown) {
-    RECT cut = rect;
-    RECT held{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-    shownpicture::SourceBounds(source, held);
-    if (!shownpicture::CutSpan(cut.left, cut.right, sourceOrigin.x, shown.left, shown.right, held.left,
-                               held.right)) {
+    RECT cut;
+    if (!shownpicture::CutToShown(source, rect, sourceOrigin, shown, true, cut)) {
         return;
     }
     AlphaGradientV(destination, source, cut, sourceOrigin, startPercent, endPercent);
@@ -66,11 +76,8 @@ inline void AlphaGradientVShown(HDC destination, HDC source, const RECT& rect, P
 // clip box limits the columns.
 inline void AlphaGradientHShown(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin,
                                 int startPercent, int endPercent, const RECT& shown) {
-    RECT cut = rect;
-    RECT held{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-    shownpicture::SourceBounds(source, held);
-    if (!shownpicture::CutSpan(cut.top, cut.bottom, sourceOrigin.y, shown.top, shown.bottom, held.top,
-                               held.bottom)) {
+    RECT cut;
+    if (!shownpicture::CutToShown(source, rect, sourceOrigin, shown, false, cut)) {
         return;
     }
     AlphaGradientH(destination, source, cut, sourceOrigin, startPercent, endPercent);

@@ -153,25 +153,6 @@ std::wstring Placed(std::wstring layout, const CRect& rc) {
     return layout;
 }
 
-// Pixels of `cut` inside `area` that differ from `whole` moved by `shift`.
-int DifferingPixels(const PixelCanvas& cut, const PixelCanvas& whole, const CRect& area, CPoint shift,
-                    std::string& first) {
-    int differ = 0;
-    for (int y = std::max(0, static_cast<int>(area.top));
-         y < std::min(cut.Height(), static_cast<int>(area.bottom)); ++y) {
-        for (int x = std::max(0, static_cast<int>(area.left));
-             x < std::min(cut.Width(), static_cast<int>(area.right)); ++x) {
-            if (cut.At(x, y) != whole.At(x + shift.x, y + shift.y) && differ++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof(text), "first at %d,%d: %08X against %08X", x, y, cut.At(x, y),
-                              whole.At(x + shift.x, y + shift.y));
-                first = text;
-            }
-        }
-    }
-    return differ;
-}
-
 class RowPictureUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
@@ -221,9 +202,7 @@ protected:
         }
         const auto keep = [&] {
             PaintOver(control, canvas, under, origin);
-            auto copy = std::make_unique<PixelCanvas>(canvasWidth, canvasHeight, kWhite);
-            BitBlt(copy->Dc(), 0, 0, canvasWidth, canvasHeight, canvas.Dc(), 0, 0, SRCCOPY);
-            looks.push_back(std::move(copy));
+            looks.push_back(test::CopyOf(canvas));
         };
         keep();
         for (const auto& step : steps) {
@@ -249,16 +228,13 @@ protected:
             {kShownWidth - w + w / 4, kShownHeight - h + h / 5, kShownWidth + w / 4, kShownHeight + h / 5},
         };
         const CPoint shift(kShownWidth, kShownHeight);
+        const CRect window(0, 0, kShownWidth, kShownHeight);
         for (const CRect& cut : cuts) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(cut.left) + "," +
                          std::to_string(cut.top));
-            CRect whole = cut;
-            whole.OffsetRect(shift);
-            const CRect window(0, 0, kShownWidth, kShownHeight);
-            CRect shown;
-            shown.IntersectRect(&cut, &window);
-            CPoint inside = shown.CenterPoint();
-            inside.Offset(-cut.left, -cut.top);
+            const test::CutPlace place = test::PlaceCut(cut, shift, window);
+            const CRect& whole = place.whole;
+            const CPoint& inside = place.inside;
             const auto wholeLooks =
                 Looks(layout, whole, inside, 3 * kShownWidth, 3 * kShownHeight, CPoint(0, 0), steps);
             const auto cutLooks = Looks(layout, whole, inside, kShownWidth, kShownHeight, shift, steps);
@@ -266,7 +242,8 @@ protected:
             ASSERT_EQ(cutLooks.size(), wholeLooks.size());
             for (std::size_t step = 0; step < cutLooks.size(); ++step) {
                 std::string first;
-                EXPECT_EQ(DifferingPixels(*cutLooks[step], *wholeLooks[step], window, shift, first), 0)
+                EXPECT_EQ(
+                    test::DifferingFromShifted(*cutLooks[step], *wholeLooks[step], window, shift, first), 0)
                     << "step " << step << " " << first;
             }
         }
@@ -366,12 +343,7 @@ TEST_F(RowPictureUiTest, RowsAndContentPastWhatOnePictureHoldsDrawWhatShows) {
          L"<layout><gridctrl name=\"c\" pos=\"%POS%\" header-height=\"20\" row-height=\"20\" "
          L"img-check=\"check.png\">" +
              wideGrid + L"</gridctrl></layout>",
-         CRect(0, 0, 400, 300),
-         [](CControlBase* control) {
-             auto* grid = static_cast<CDuiGridCtrl*>(control);
-             ScrollTo(grid->GetHScrollBar(), 1, 1);
-             grid->UpdateControl(TRUE);
-         },
+         CRect(0, 0, 400, 300), [](CControlBase* control) { GridAt(0, 1, 1)(control, CPoint()); },
          CPoint(200, 150), Bluish},
         {"a grid 40,000 wide whose cell holds a control",
          L"<layout><gridctrl name=\"c\" pos=\"%POS%\" header-height=\"20\" row-height=\"40\">"
@@ -382,12 +354,7 @@ TEST_F(RowPictureUiTest, RowsAndContentPastWhatOnePictureHoldsDrawWhatShows) {
          L"<layout><gridctrl name=\"c\" pos=\"%POS%\" header-height=\"20\" row-height=\"40000\">"
          L"<column title=\"\" width=\"300\"/><row crback=\"FF0000FF\"><item title=\"\"/></row>"
          L"<row crback=\"FF0000FF\"><item title=\"\"/></row></gridctrl></layout>",
-         CRect(0, 0, 400, 300),
-         [](CControlBase* control) {
-             auto* grid = static_cast<CDuiGridCtrl*>(control);
-             ScrollTo(grid->GetVScrollBar(), 1, 4);
-             grid->UpdateControl(TRUE);
-         },
+         CRect(0, 0, 400, 300), [](CControlBase* control) { GridAt(1, 0, 4)(control, CPoint()); },
          CPoint(200, 150), Bluish},
         {"a tab control 40,000 wide sliding",
          L"<layout><tabctrl name=\"c\" pos=\"%POS%\" tab-height=\"20\" item-width=\"50\" animate=\"1\" "

@@ -71,6 +71,15 @@ RECT BoundsOf(const PixelCanvas& canvas, const std::function<bool(std::uint32_t)
 }
 
 // Lines of a statement: CJK, Latin with descenders, blanks, empty lines.
+// `count` lines, each its number between `before` and `after`.
+std::wstring TextNumberedLines(const wchar_t* before, const wchar_t* after, int count) {
+    std::wstring lines;
+    for (int i = 0; i < count; ++i) {
+        lines += before + std::to_wstring(i) + after;
+    }
+    return lines;
+}
+
 std::wstring Statement(int lines) {
     std::wstring text;
     for (int i = 0; i < lines; ++i) {
@@ -376,10 +385,7 @@ TEST_F(DuiTextTest, LongTextWrapsAtTheControlWidth) {
 }
 
 TEST_F(DuiTextTest, TallTextShowsTheScrollBarAndTheWheelMovesTheTextByARow) {
-    std::wstring lines;
-    for (int i = 0; i < 12; ++i) {
-        lines += L"Line " + std::to_wstring(i) + L"\n";
-    }
+    const std::wstring lines = TextNumberedLines(L"Line ", L"\n", 12);
     CDuiText* text = MakeText({{L"fontwidth", L"16"},
                                {L"crtext", L"FF000000"},
                                {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
@@ -617,10 +623,7 @@ TEST_F(DuiTextTest, AScrolledSeeThroughLabelShowsTheSameRowsHoweverItGotThere) {
             }
         }
     };
-    std::wstring lines;
-    for (int i = 0; i < 12; ++i) {
-        lines += L"row " + std::to_wstring(i) + L"\n";
-    }
+    const std::wstring lines = TextNumberedLines(L"row ", L"\n", 12);
     for (const wchar_t* transparency : {L"0", L"50", L"100"}) {
         SCOPED_TRACE(platform::ToUtf8(transparency));
         const auto make = [&] {
@@ -657,10 +660,7 @@ TEST_F(DuiTextTest, AScrolledSeeThroughLabelShowsTheSameRowsHoweverItGotThere) {
 }
 
 TEST_F(DuiTextTest, ALabelTallerThanABitmapMayBeShowsItsLastRowsAtTheEnd) {
-    std::wstring lines;
-    for (int i = 0; i < 800; ++i) {
-        lines += L"第 " + std::to_wstring(i) + L" 行\n";
-    }
+    const std::wstring lines = TextNumberedLines(L"第 ", L" 行\n", 800);
     CDuiText* text = MakeText({{L"fontwidth", L"40"},
                                {L"crtext", L"FF000000"},
                                {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},

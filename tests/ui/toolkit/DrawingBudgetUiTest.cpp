@@ -111,27 +111,6 @@ CControlBase* PlaceAt(CControlBase* control, const CRect& rc) {
     return control;
 }
 
-// Pixels of `cut` inside `area` that differ from `whole` moved by `shift`.
-int PixelsThatDiffer(const PixelCanvas& cut, const PixelCanvas& whole, const CRect& area, CPoint shift,
-                     std::string& first) {
-    int differ = 0;
-    for (int y = std::max(0, static_cast<int>(area.top)); y < std::min(cut.Height(), static_cast<int>(area.bottom));
-         ++y) {
-        for (int x = std::max(0, static_cast<int>(area.left));
-             x < std::min(cut.Width(), static_cast<int>(area.right)); ++x) {
-            if (cut.At(x, y) != whole.At(x + shift.x, y + shift.y)) {
-                if (differ++ == 0) {
-                    char text[96];
-                    std::snprintf(text, sizeof(text), "first at %d,%d: %08X against %08X", x, y, cut.At(x, y),
-                                  whole.At(x + shift.x, y + shift.y));
-                    first = text;
-                }
-            }
-        }
-    }
-    return differ;
-}
-
 class DrawingBudgetUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
@@ -187,27 +166,20 @@ TEST_F(DrawingBudgetUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
                          std::to_string(cut.top));
             // The same control whole, in a canvas that holds it all.
             const CPoint shift(kCanvasWidth, kCanvasHeight);
-            CRect whole = cut;
-            whole.OffsetRect(shift);
-            // A point inside what shows of the cut control, relative to it.
-            const CRect canvasArea(0, 0, kCanvasWidth, kCanvasHeight);
-            CRect shown;
-            shown.IntersectRect(&cut, &canvasArea);
-            CPoint inside = shown.CenterPoint();
-            inside.Offset(-cut.left, -cut.top);
+            const test::CutPlace place = test::PlaceCut(cut, shift, CRect(0, 0, kCanvasWidth, kCanvasHeight));
+            const CRect& whole = place.whole;
+            const CRect& shown = place.shown;
+            const CPoint& inside = place.inside;
 
             std::vector<std::unique_ptr<PixelCanvas>> wholeLooks;
             PixelCanvas large(3 * kCanvasWidth, 3 * kCanvasHeight, kWhite);
-            RunSteps(kind, whole, inside, large, [&](int) {
-                auto copy = std::make_unique<PixelCanvas>(large.Width(), large.Height(), kWhite);
-                BitBlt(copy->Dc(), 0, 0, large.Width(), large.Height(), large.Dc(), 0, 0, SRCCOPY);
-                wholeLooks.push_back(std::move(copy));
-            });
+            RunSteps(kind, whole, inside, large, [&](int) { wholeLooks.push_back(test::CopyOf(large)); });
             PixelCanvas small(kCanvasWidth, kCanvasHeight, kWhite);
             RunSteps(kind, cut, inside, small, [&](int step) {
                 ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
                 std::string first;
-                EXPECT_EQ(PixelsThatDiffer(small, *wholeLooks[static_cast<std::size_t>(step)], shown, shift, first),
+                EXPECT_EQ(test::DifferingFromShifted(small, *wholeLooks[static_cast<std::size_t>(step)],
+                                                     shown, shift, first),
                           0)
                     << "step " << step << " " << first;
             });
@@ -303,11 +275,7 @@ TEST_F(DrawingBudgetUiTest, PicturesTheWindowCannotKeepAreDrawnWhenShownWithTheS
             const CPoint inside(kind.width / 2, kind.height / 3);
             std::vector<std::unique_ptr<PixelCanvas>> keptLooks;
             PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
-            RunSteps(kind, rc, inside, canvas, [&](int) {
-                auto copy = std::make_unique<PixelCanvas>(kCanvasWidth, kCanvasHeight, kWhite);
-                BitBlt(copy->Dc(), 0, 0, kCanvasWidth, kCanvasHeight, canvas.Dc(), 0, 0, SRCCOPY);
-                keptLooks.push_back(std::move(copy));
-            });
+            RunSteps(kind, rc, inside, canvas, [&](int) { keptLooks.push_back(test::CopyOf(canvas)); });
             // Everything the window may keep is taken.
             CDrawingBudget::Grant spent = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd),
                                                                std::int64_t{1} << 40, std::int64_t{1} << 40);
@@ -316,9 +284,10 @@ TEST_F(DrawingBudgetUiTest, PicturesTheWindowCannotKeepAreDrawnWhenShownWithTheS
                 ASSERT_LT(static_cast<std::size_t>(step), keptLooks.size());
                 EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), spent.GetPixels()) << "step " << step;
                 std::string first;
-                EXPECT_EQ(PixelsThatDiffer(canvas, *keptLooks[static_cast<std::size_t>(step)],
-                                           CRect(0, 0, kCanvasWidth, kCanvasHeight), CPoint(0, 0), first),
-                          0)
+                EXPECT_EQ(
+                    test::DifferingFromShifted(canvas, *keptLooks[static_cast<std::size_t>(step)],
+                                               CRect(0, 0, kCanvasWidth, kCanvasHeight), CPoint(0, 0), first),
+                    0)
                     << "step " << step << " " << first;
             });
         }

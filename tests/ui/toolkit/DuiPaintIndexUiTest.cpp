@@ -10,82 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../../support/HeadlessTest.h"
-#include "platform/display/Surface.h"
-#include "platform/gdi/DC.h"
-#include "platform/window/Paint.h"
-#include "platform/window/Window.h"
-#include "support/InlineLayout.h"
-#include "support/ToolkitProgramFolder.h"
-#include "ui/toolkit/ControlBase.h"
-#include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiAttributeGrammar.h"
-#include "ui/toolkit/DuiControlFactory.h"
-#include "ui/toolkit/DuiSystem.h"
-
-using testsupport::Inline;
+#include "support/ProbeDialogTest.h"
 
 namespace {
 
-// Keeps a picture of its rectangle in its "crfill" colour until marked for
-// redraw.
-class IndexFill : public CControlBase {
-public:
-    IndexFill(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
-    static LPCTSTR GetClassNameStatic() { return L"indexfill"; }
-    LPCTSTR GetClassName() override { return L"indexfill"; }
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override {
-        if (name == L"crfill") {
-            const DWORD argb = ParseHexColor(value);
-            m_fill = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-            return S_OK;
-        }
-        return CControlBase::SetAttribute(name, value, loading);
-    }
-    void SetFill(COLORREF fill) { m_fill = fill; }
-    void DrawControl(CDC& dc, CRect) override {
-        const int width = m_rc.right - m_rc.left;
-        const int height = m_rc.bottom - m_rc.top;
-        if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != height) {
-            PrepareMemDC(dc, width, height);
-            m_memDC.FillSolidRect(0, 0, width, height, m_fill);
-        }
-        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
-    }
-
-private:
-    COLORREF m_fill = RGB(0, 0, 0);
-};
-
-// Renders over what lies beneath it, as the toolkit's buttons do: a copy of
-// the background with a white frame, kept until marked for redraw.
-class IndexVeil : public CControlBase {
-public:
-    IndexVeil(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
-    static LPCTSTR GetClassNameStatic() { return L"indexveil"; }
-    LPCTSTR GetClassName() override { return L"indexveil"; }
-    void DrawControl(CDC& dc, CRect) override {
-        const int width = m_rc.right - m_rc.left;
-        const int height = m_rc.bottom - m_rc.top;
-        if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != height) {
-            PrepareMemDC(dc, width, height);
-            m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-            CBrush frame(RGB(255, 255, 255));
-            CRect edge(0, 0, width, height);
-            m_memDC.FrameRect(&edge, &frame);
-        }
-        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
-    }
-};
-
-std::wstring IndexNumber(int value) {
-    return std::to_wstring(value);
-}
-
-std::wstring IndexPos(int left, int top, int right, int bottom) {
-    return L"pos=\"" + IndexNumber(left) + L"," + IndexNumber(top) + L"," + IndexNumber(right) + L"," +
-           IndexNumber(bottom) + L"\"";
-}
+using testsupport::ProbeFill;
+using testsupport::ProbePos;
 
 // A layout of many small fills in rows, veils over some of them, and a few
 // named controls the cases change.
@@ -94,48 +24,24 @@ std::wstring IndexLayout() {
     for (int i = 0; i < 300; ++i) {
         const int x = (i % 30) * 13;
         const int y = (i / 30) * 13;
-        body += L"<indexfill crfill=\"" + std::wstring(i % 3 == 0 ? L"804020" : L"206080") + L"\" " +
-                IndexPos(x, y, x + 12, y + 12) + L"/>";
+        body += L"<probefill crfill=\"" + std::wstring(i % 3 == 0 ? L"804020" : L"206080") + L"\" " +
+                ProbePos(x, y, x + 12, y + 12) + L"/>";
     }
-    body += L"<indexfill name=\"red\" crfill=\"FF0000\" " + IndexPos(40, 40, 90, 90) + L"/>";
-    body += L"<indexveil name=\"veil\" " + IndexPos(70, 60, 150, 120) + L"/>";
-    body += L"<indexfill name=\"green\" crfill=\"00FF00\" " + IndexPos(200, 150, 240, 190) + L"/>";
-    body += L"<indexfill name=\"blue\" crfill=\"0000FF\" pos=\"-60,-60,-20,-20\"/>";
-    body += L"<indexveil name=\"corner\" pos=\"-80,-50,-30,-10\"/>";
+    body += L"<probefill name=\"red\" crfill=\"FF0000\" " + ProbePos(40, 40, 90, 90) + L"/>";
+    body += L"<probeveil name=\"veil\" " + ProbePos(70, 60, 150, 120) + L"/>";
+    body += L"<probefill name=\"green\" crfill=\"00FF00\" " + ProbePos(200, 150, 240, 190) + L"/>";
+    body += L"<probefill name=\"blue\" crfill=\"0000FF\" pos=\"-60,-60,-20,-20\"/>";
+    body += L"<probeveil name=\"corner\" pos=\"-80,-50,-30,-10\"/>";
     return body;
 }
 
-class DuiPaintIndexUiTest : public testsupport::HeadlessTest {
+class DuiPaintIndexUiTest : public testsupport::ProbeDialogTest {
 public:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        Display().SetScreen(1920, 1080);
-        Display().SetWorkArea(RECT{0, 0, 1920, 1040});
-        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root></root>");
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        DuiSystem::Instance()->AddControlFactory(
-            new DuiControlFactory{&IndexFill::GetClassNameStatic, &DuiCreateByName<IndexFill>, nullptr});
-        DuiSystem::Instance()->AddControlFactory(
-            new DuiControlFactory{&IndexVeil::GetClassNameStatic, &DuiCreateByName<IndexVeil>, nullptr});
-    }
     void TearDown() override {
         for (CControlBase* control : m_spare) {
             delete control;
         }
-        DuiSystem::ClearDialogsAndHandlers();
-        HeadlessTest::TearDown();
-    }
-
-    CDlgBase* Open(const std::wstring& body) {
-        auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(
-            Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body + L"</body></dlg>"));
-        dialog->SetModeless(TRUE);
-        DuiSystem::AddDuiDialog(dialog);
-        EXPECT_TRUE(dialog->Create(102));
-        dialog->ShowWindow(SW_SHOW);
-        Display().RunUntilIdle();
-        return dialog;
+        ProbeDialogTest::TearDown();
     }
 
     void Settle() { Display().RunUntilIdle(); }
@@ -195,11 +101,26 @@ public:
         return difference;
     }
 
-    IndexFill* Fill(CDlgBase* dialog, const wchar_t* name) {
-        return dynamic_cast<IndexFill*>(dialog->GetControl(name));
+    // Adds a fill at `rect` to the end of the dialog's body list.
+    void Add(CDlgBase* dialog, COLORREF fill, const RECT& rect) {
+        auto* added = new ProbeFill(dialog->GetSafeHwnd(), dialog);
+        added->SetFill(fill);
+        added->SetRect(rect.left, rect.top, rect.right, rect.bottom);
+        dialog->GetBodyControls().push_back(added);
     }
 
-    ToolkitProgramFolder m_folder;
+    // Takes the named control out of the dialog's lists; the test deletes it.
+    void TakeOut(CDlgBase* dialog, const wchar_t* name) {
+        CControlBase* control = dialog->GetControl(name);
+        auto& body = dialog->GetBodyControls();
+        body.erase(std::remove(body.begin(), body.end(), control), body.end());
+        m_spare.push_back(control);
+    }
+
+    ProbeFill* Fill(CDlgBase* dialog, const wchar_t* name) {
+        return dynamic_cast<ProbeFill*>(dialog->GetControl(name));
+    }
+
     std::vector<CControlBase*> m_spare;  // taken out of a dialog's lists
 };
 
@@ -213,30 +134,18 @@ TEST_F(DuiPaintIndexUiTest, PaintOfAChangedPlaceShowsWhatAFreshRenderShows) {
     const std::vector<IndexCase> cases = {
         {"a control added to the lists",
          [](DuiPaintIndexUiTest& test, CDlgBase* dialog) {
-             auto* added = new IndexFill(dialog->GetSafeHwnd(), dialog);
-             added->SetFill(RGB(255, 255, 0));
-             added->SetRect(300, 200, 340, 240);
-             dialog->GetBodyControls().push_back(added);
+             test.Add(dialog, RGB(255, 255, 0), RECT{300, 200, 340, 240});
              test.PaintOnly(dialog, RECT{300, 200, 340, 240});
          }},
         {"a control taken out of the lists",
          [](DuiPaintIndexUiTest& test, CDlgBase* dialog) {
-             CControlBase* green = dialog->GetControl(L"green");
-             auto& body = dialog->GetBodyControls();
-             body.erase(std::remove(body.begin(), body.end(), green), body.end());
-             test.m_spare.push_back(green);
+             test.TakeOut(dialog, L"green");
              test.PaintOnly(dialog, RECT{195, 145, 245, 195});
          }},
         {"a control taken out and another added in one step",
          [](DuiPaintIndexUiTest& test, CDlgBase* dialog) {
-             CControlBase* green = dialog->GetControl(L"green");
-             auto& body = dialog->GetBodyControls();
-             body.erase(std::remove(body.begin(), body.end(), green), body.end());
-             test.m_spare.push_back(green);
-             auto* added = new IndexFill(dialog->GetSafeHwnd(), dialog);
-             added->SetFill(RGB(255, 0, 255));
-             added->SetRect(10, 250, 60, 290);
-             body.push_back(added);
+             test.TakeOut(dialog, L"green");
+             test.Add(dialog, RGB(255, 0, 255), RECT{10, 250, 60, 290});
              test.PaintOnly(dialog, RECT{10, 250, 60, 290});
              test.PaintOnly(dialog, RECT{200, 150, 240, 190});
          }},
@@ -313,7 +222,7 @@ TEST_F(DuiPaintIndexUiTest, EachTimerRepaintOfManyControlsShowsWhatAFreshRenderS
     auto& body = dialog->GetBodyControls();
     const std::vector<CControlBase*> controls(body.begin(), body.end());
     for (std::size_t i = 0; i < controls.size(); i += 7) {
-        if (auto* fill = dynamic_cast<IndexFill*>(controls[i])) {
+        if (auto* fill = dynamic_cast<ProbeFill*>(controls[i])) {
             fill->SetFill(RGB(static_cast<int>(i % 256), 200, 100));
             fill->UpdateControl(TRUE, FALSE);
             UpdateWindow(dialog->GetSafeHwnd());

@@ -10,87 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/Surface.h"
-#include "platform/gdi/DC.h"
-#include "platform/window/Paint.h"
-#include "platform/window/Window.h"
-#include "support/HeadlessTest.h"
-#include "support/InlineLayout.h"
-#include "support/ToolkitProgramFolder.h"
+#include "support/ProbeDialogTest.h"
 #include "ui/controls/DuiScrollVertical.h"
-#include "ui/toolkit/ControlBase.h"
-#include "ui/toolkit/DlgBase.h"
-#include "ui/toolkit/DuiAttributeGrammar.h"
-#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
-#include "ui/toolkit/DuiSystem.h"
 
 // Named apart from the other tests of this folder, which compile together.
 namespace duipanelscroll {
 namespace {
 
-using testsupport::Inline;
-
-// Keeps a picture of its rectangle in its "crfill" colour until marked for
-// redraw. SetFill changes the colour without asking for a repaint.
-class ScrollFill : public CControlBase {
-public:
-    ScrollFill(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
-    static LPCTSTR GetClassNameStatic() { return L"scrollfill"; }
-    LPCTSTR GetClassName() override { return L"scrollfill"; }
-    HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override {
-        if (name == L"crfill") {
-            const DWORD argb = ParseHexColor(value);
-            m_fill = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-            return S_OK;
-        }
-        return CControlBase::SetAttribute(name, value, loading);
-    }
-    void SetFill(COLORREF fill) { m_fill = fill; }
-    void DrawControl(CDC& dc, CRect) override {
-        const int width = m_rc.right - m_rc.left;
-        const int height = m_rc.bottom - m_rc.top;
-        if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != height) {
-            PrepareMemDC(dc, width, height);
-            m_memDC.FillSolidRect(0, 0, width, height, m_fill);
-        }
-        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
-    }
-
-private:
-    COLORREF m_fill = RGB(0, 0, 0);
-};
-
-// Renders over what lies beneath it, as the toolkit's buttons do: a copy of
-// the background with a white frame and a grey middle stripe, kept until
-// marked for redraw.
-class ScrollVeil : public CControlBase {
-public:
-    ScrollVeil(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
-    static LPCTSTR GetClassNameStatic() { return L"scrollveil"; }
-    LPCTSTR GetClassName() override { return L"scrollveil"; }
-    void DrawControl(CDC& dc, CRect) override {
-        const int width = m_rc.right - m_rc.left;
-        const int height = m_rc.bottom - m_rc.top;
-        if (!m_bUpdate || m_nDCWidth != width || m_nDCHeight != height) {
-            PrepareMemDC(dc, width, height);
-            m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-            CBrush frame(RGB(255, 255, 255));
-            CRect edge(0, 0, width, height);
-            m_memDC.FrameRect(&edge, &frame);
-            m_memDC.FillSolidRect(0, height / 2, width, 2, RGB(128, 128, 128));
-        }
-        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
-    }
-};
+using testsupport::FirstSurfaceDifference;
+using testsupport::ProbeFill;
+using testsupport::ProbePos;
 
 std::wstring Number(int value) {
     return std::to_wstring(value);
-}
-
-std::wstring Pos(int left, int top, int right, int bottom) {
-    return L"pos=\"" + Number(left) + L"," + Number(top) + L"," + Number(right) + L"," + Number(bottom) +
-           L"\"";
 }
 
 std::wstring Hex(COLORREF colour) {
@@ -109,77 +42,14 @@ std::uint32_t Rgb(COLORREF colour) {
            (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
 }
 
-// The first pixel of `area` where two pictures differ, or an empty text.
-std::string FirstDifference(const platform::Surface& shown, const platform::Surface& expected,
-                            const CRect& area) {
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            if (shown.Pixel(x, y) != expected.Pixel(x, y)) {
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-            }
-        }
-    }
-    return std::string();
-}
-
-class DuiPanelScrollUiTest : public testsupport::HeadlessTest {
+class DuiPanelScrollUiTest : public testsupport::ProbeDialogTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        Display().SetScreen(1920, 1080);
-        Display().SetWorkArea(RECT{0, 0, 1920, 1040});
-        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root></root>");
-        new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
-        DuiSystem::Instance()->AddControlFactory(
-            new DuiControlFactory{&ScrollFill::GetClassNameStatic, &DuiCreateByName<ScrollFill>, nullptr});
-        DuiSystem::Instance()->AddControlFactory(
-            new DuiControlFactory{&ScrollVeil::GetClassNameStatic, &DuiCreateByName<ScrollVeil>, nullptr});
-    }
-    void TearDown() override {
-        DuiSystem::ClearDialogsAndHandlers();
-        HeadlessTest::TearDown();
-    }
-
-    CDlgBase* Open(const std::wstring& body) {
-        auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(
-            Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body + L"</body></dlg>"));
-        dialog->SetModeless(TRUE);
-        DuiSystem::AddDuiDialog(dialog);
-        EXPECT_TRUE(dialog->Create(102));
-        dialog->ShowWindow(SW_SHOW);
-        Display().RunUntilIdle();
-        return dialog;
-    }
-    void Close(CDlgBase* dialog) {
-        DuiSystem::RemoveDuiDialog(dialog);
-        Display().RunUntilIdle();
-    }
-
-    // What the window shows once every pending paint ran.
-    platform::Surface Shown(HWND hwnd) {
-        Display().RunUntilIdle();
-        return Display().Capture(hwnd);
-    }
-    // What the window shows when it paints all over again from the pictures
-    // its controls keep (none rendered afresh).
-    platform::Surface ShownFromKeptPictures(HWND hwnd) {
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return Shown(hwnd);
-    }
-    // What a repaint of every control, each rendered afresh, shows.
-    platform::Surface Repainted(CDlgBase* dialog) {
-        dialog->ResetControlsUpdate();
-        return Shown(dialog->GetSafeHwnd());
-    }
     // Moves the panel's vertical bar as a press on it does.
     void ScrollTo(CDuiPanel* panel, int position) {
         panel->GetVScrollBar()->SetScrollCurrentPos(position);
         panel->UpdateControl(TRUE, FALSE);
         Display().RunUntilIdle();
     }
-
-    ToolkitProgramFolder m_folder;
 };
 
 // Content 40,000 high, in bands of 1,000 of their own colour: taller than a
@@ -187,10 +57,10 @@ protected:
 TEST_F(DuiPanelScrollUiTest, ContentTallerThanABitmapShowsWhatLiesAtTheOffset) {
     constexpr int kBands = 40;
     std::wstring body =
-        L"<div name=\"tall\" " + Pos(20, 20, 220, 220) + L" virtual-height=\"40000\" scroll=\"1\">";
+        L"<div name=\"tall\" " + ProbePos(20, 20, 220, 220) + L" virtual-height=\"40000\" scroll=\"1\">";
     for (int i = 0; i < kBands; ++i) {
-        body += L"<scrollfill crfill=\"" + Hex(BandColour(i)) + L"\" " +
-                Pos(0, i * 1000, 180, i * 1000 + 1000) + L"/>";
+        body += L"<probefill crfill=\"" + Hex(BandColour(i)) + L"\" " +
+                ProbePos(0, i * 1000, 180, i * 1000 + 1000) + L"/>";
     }
     body += L"</div>";
     CDlgBase* dialog = Open(body);
@@ -218,9 +88,10 @@ TEST_F(DuiPanelScrollUiTest, ContentTallerThanABitmapShowsWhatLiesAtTheOffset) {
 std::wstring ScrolledChildren() {
     std::wstring body;
     for (int i = 0; i < 12; ++i) {
-        body += L"<scrollfill crfill=\"" + Hex(BandColour(i + 3)) + L"\" " +
-                Pos(i * 13 % 90, i * 90, i * 13 % 90 + 120, i * 90 + 130) + L"/>";
-        body += L"<scrollveil " + Pos(40 + i * 7 % 50, i * 90 + 60, 200 + i * 9 % 70, i * 90 + 150) + L"/>";
+        body += L"<probefill crfill=\"" + Hex(BandColour(i + 3)) + L"\" " +
+                ProbePos(i * 13 % 90, i * 90, i * 13 % 90 + 120, i * 90 + 130) + L"/>";
+        body += L"<probestripedveil " +
+                ProbePos(40 + i * 7 % 50, i * 90 + 60, 200 + i * 9 % 70, i * 90 + 150) + L"/>";
     }
     return body;
 }
@@ -240,7 +111,7 @@ TEST_F(DuiPanelScrollUiTest, ScrolledPanelShowsWhatItsContentShowsUnscrolled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::wstring panelPos = Pos(c.panel.left, c.panel.top, c.panel.right, c.panel.bottom);
+        const std::wstring panelPos = ProbePos(c.panel.left, c.panel.top, c.panel.right, c.panel.bottom);
         CDlgBase* scrolled = Open(L"<div name=\"panel\" " + panelPos +
                                   L" virtual-height=\"1200\" scroll=\"1\">" + ScrolledChildren() + L"</div>");
         auto* panel = dynamic_cast<CDuiPanel*>(scrolled->GetControl(L"panel"));
@@ -267,16 +138,16 @@ TEST_F(DuiPanelScrollUiTest, ScrolledPanelShowsWhatItsContentShowsUnscrolled) {
             // The content's visible part (the bar right of it), cut to the window.
             CRect visible(c.panel.left, c.panel.top, c.panel.right - panel->GetScrollWidth(), c.panel.bottom);
             visible.IntersectRect(&visible, CRect(0, 0, 400, 300));
-            EXPECT_EQ(FirstDifference(shown, expected, visible), "");
-            EXPECT_EQ(FirstDifference(kept, expected, visible), "");
+            EXPECT_EQ(FirstSurfaceDifference(shown, expected, visible), "");
+            EXPECT_EQ(FirstSurfaceDifference(kept, expected, visible), "");
             Close(plain);
         }
         Close(scrolled);
     }
 }
 
-ScrollFill* FillNamed(CControlBase* panel, const wchar_t* name) {
-    return dynamic_cast<ScrollFill*>(panel->GetControl(name));
+ProbeFill* FillNamed(CControlBase* panel, const wchar_t* name) {
+    return dynamic_cast<ProbeFill*>(panel->GetControl(name));
 }
 
 struct BurstCase {
@@ -293,17 +164,17 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
     for (int i = 0; i < 40; ++i) {
         const int left = 10 + i * 29 % 150;
         const int top = 10 + i * 23 % 190;
-        children += L"<scrollfill name=\"fill" + Number(i) + L"\" crfill=\"" + Hex(BandColour(i)) + L"\" " +
-                    Pos(left, top, left + 50, top + 40) + L"/>";
-        children += L"<scrollveil " + Pos(left + 20, top + 15, left + 90, top + 60) + L"/>";
+        children += L"<probefill name=\"fill" + Number(i) + L"\" crfill=\"" + Hex(BandColour(i)) + L"\" " +
+                    ProbePos(left, top, left + 50, top + 40) + L"/>";
+        children += L"<probestripedveil " + ProbePos(left + 20, top + 15, left + 90, top + 60) + L"/>";
     }
     // Reaching past the panel's right edge, over the window around it.
-    children += L"<scrollfill name=\"edge\" crfill=\"C08020\" " + Pos(280, 110, 320, 150) + L"/>";
-    children += L"<scrollveil " + Pos(290, 100, 350, 170) + L"/>";
+    children += L"<probefill name=\"edge\" crfill=\"C08020\" " + ProbePos(280, 110, 320, 150) + L"/>";
+    children += L"<probestripedveil " + ProbePos(290, 100, 350, 170) + L"/>";
     const BurstCase bursts[] = {
         {"an early child under later ones asks twice",
          [](CDuiPanel* panel) {
-             ScrollFill* fill = FillNamed(panel, L"fill0");
+             ProbeFill* fill = FillNamed(panel, L"fill0");
              fill->SetFill(RGB(0, 200, 0));
              fill->UpdateControl(TRUE, FALSE);
              fill->UpdateControl(TRUE, FALSE);
@@ -312,7 +183,7 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
          [](CDuiPanel* panel) {
              const std::vector<CControlBase*> children = panel->GetControls();
              for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                 if (auto* fill = dynamic_cast<ScrollFill*>(*it)) {
+                 if (auto* fill = dynamic_cast<ProbeFill*>(*it)) {
                      fill->SetFill(RGB(250, 250, 0));
                  }
                  (*it)->UpdateControl(TRUE, FALSE);
@@ -320,7 +191,7 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
          }},
         {"a requester removed before the paint",
          [](CDuiPanel* panel) {
-             ScrollFill* fill = FillNamed(panel, L"fill39");
+             ProbeFill* fill = FillNamed(panel, L"fill39");
              fill->SetFill(RGB(0, 0, 250));
              fill->UpdateControl(TRUE, FALSE);
              FillNamed(panel, L"fill0")->UpdateControl(TRUE, FALSE);
@@ -328,7 +199,7 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
          }},
         {"a requester detached before the paint",
          [](CDuiPanel* panel) {
-             ScrollFill* fill = FillNamed(panel, L"fill5");
+             ProbeFill* fill = FillNamed(panel, L"fill5");
              fill->SetFill(RGB(0, 250, 250));
              fill->UpdateControl(TRUE, FALSE);
              panel->DetachControl(fill);
@@ -336,13 +207,13 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
          }},
         {"a child under a later one reaching past the panel",
          [](CDuiPanel* panel) {
-             ScrollFill* fill = FillNamed(panel, L"edge");
+             ProbeFill* fill = FillNamed(panel, L"edge");
              fill->SetFill(RGB(10, 250, 10));
              fill->UpdateControl(TRUE, FALSE);
          }},
         {"a requester moved under later children",
          [](CDuiPanel* panel) {
-             ScrollFill* fill = FillNamed(panel, L"fill1");
+             ProbeFill* fill = FillNamed(panel, L"fill1");
              fill->SetFill(RGB(250, 0, 250));
              fill->UpdateControl(TRUE, FALSE);
              fill->SetRect(60, 80, 140, 150);
@@ -352,7 +223,7 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
     for (const wchar_t* scrolling : {L" virtual-height=\"900\" scroll=\"1\"", L""}) {
         for (const BurstCase& burst : bursts) {
             SCOPED_TRACE(std::string(burst.name) + (scrolling[0] != 0 ? " (scrolled)" : " (not scrolled)"));
-            CDlgBase* dialog = Open(L"<div name=\"panel\" " + Pos(40, 30, 360, 280) + scrolling + L">" +
+            CDlgBase* dialog = Open(L"<div name=\"panel\" " + ProbePos(40, 30, 360, 280) + scrolling + L">" +
                                     children + L"</div>");
             auto* panel = dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel"));
             ASSERT_NE(panel, nullptr);
@@ -365,8 +236,8 @@ TEST_F(DuiPanelScrollUiTest, BurstOfChildRequestsShowsWhatAFullRepaintShows) {
             const platform::Surface kept = ShownFromKeptPictures(dialog->GetSafeHwnd());
             const platform::Surface repainted = Repainted(dialog);
             const CRect client(0, 0, 400, 300);
-            EXPECT_EQ(FirstDifference(shown, repainted, client), "");
-            EXPECT_EQ(FirstDifference(kept, repainted, client), "");
+            EXPECT_EQ(FirstSurfaceDifference(shown, repainted, client), "");
+            EXPECT_EQ(FirstSurfaceDifference(kept, repainted, client), "");
             Close(dialog);
         }
     }

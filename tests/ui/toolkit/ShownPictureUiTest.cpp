@@ -204,34 +204,6 @@ std::wstring PlacedLayout(const wchar_t* control, int width, int height) {
     return layout;
 }
 
-// The largest difference of one colour channel of two pixels.
-int ChannelStep(std::uint32_t a, std::uint32_t b) {
-    int most = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        most = std::max(
-            most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return most;
-}
-
-// Pixels of `cut` inside `area` that differ from `whole` moved by `shift`
-// by more than `tolerance` in a channel.
-int DifferingPixels(const PixelCanvas& cut, const PixelCanvas& whole, const CRect& area, CPoint shift,
-                    std::string& first, int tolerance = 0) {
-    int differ = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            if (ChannelStep(cut.At(x, y), whole.At(x + shift.x, y + shift.y)) > tolerance && differ++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof(text), "first at %d,%d: %08X against %08X", x, y, cut.At(x, y),
-                              whole.At(x + shift.x, y + shift.y));
-                first = text;
-            }
-        }
-    }
-    return differ;
-}
-
 class ShownPictureUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
@@ -314,37 +286,30 @@ void ShownPictureUiTest::CompareCutWithWhole(CSize size,
             // The same control whole, in a target that holds it all, at a
             // place whose background is the same pattern.
             const CPoint shift(4 * 120, 3 * 120);
-            CRect whole = cut;
-            whole.OffsetRect(shift);
-            const CRect target(0, 0, kShownWidth, kShownHeight);
-            CRect shown;
-            shown.IntersectRect(&cut, &target);
-            CPoint inside = shown.CenterPoint();
-            inside.Offset(-cut.left, -cut.top);
+            const test::CutPlace place = test::PlaceCut(cut, shift, CRect(0, 0, kShownWidth, kShownHeight));
+            const CRect& whole = place.whole;
+            const CRect& shown = place.shown;
+            const CPoint& inside = place.inside;
 
             std::vector<std::unique_ptr<PixelCanvas>> wholeLooks;
             PixelCanvas large(3 * kShownWidth, 3 * kShownHeight, kWhite);
-            RunSteps(kind, whole, inside, large, [&](int) {
-                auto copy = std::make_unique<PixelCanvas>(large.Width(), large.Height(), kWhite);
-                BitBlt(copy->Dc(), 0, 0, large.Width(), large.Height(), large.Dc(), 0, 0, SRCCOPY);
-                wholeLooks.push_back(std::move(copy));
-            });
+            RunSteps(kind, whole, inside, large, [&](int) { wholeLooks.push_back(test::CopyOf(large)); });
             PixelCanvas small(kShownWidth, kShownHeight, kWhite);
             RunSteps(kind, cut, inside, small, [&](int step) {
                 ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
                 const PixelCanvas& look = *wholeLooks[static_cast<std::size_t>(step)];
                 std::string first;
                 if (!loose(kind)) {
-                    EXPECT_EQ(DifferingPixels(small, look, shown, shift, first), 0)
+                    EXPECT_EQ(test::DifferingFromShifted(small, look, shown, shift, first), 0)
                         << "step " << step << " " << first;
                     return;
                 }
                 // A few edge pixels a few steps off; a shape or picture a
                 // pixel off would differ in thousands, by far more.
-                EXPECT_LE(DifferingPixels(small, look, shown, shift, first, 2),
+                EXPECT_LE(test::DifferingFromShifted(small, look, shown, shift, first, 2),
                           shown.Width() * shown.Height() / 1000)
                     << "step " << step << " " << first;
-                EXPECT_EQ(DifferingPixels(small, look, shown, shift, first, 16), 0)
+                EXPECT_EQ(test::DifferingFromShifted(small, look, shown, shift, first, 16), 0)
                     << "step " << step << " " << first;
             });
         }

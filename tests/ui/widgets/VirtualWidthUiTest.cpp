@@ -229,23 +229,6 @@ std::wstring WideLayout(const WideKind& kind, int contentWidth) {
     return WideReplaced(layout, L"%ITEMS%", items);
 }
 
-// Pixels of `cut` inside `area` that differ from `whole` moved by `shift`.
-int WideDifferingPixels(const PixelCanvas& cut, const PixelCanvas& whole, const CRect& area, CPoint shift,
-                        std::string& first) {
-    int differ = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            if (cut.At(x, y) != whole.At(x + shift.x, y + shift.y) && differ++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof(text), "first at %d,%d: %08X against %08X", x, y, cut.At(x, y),
-                              whole.At(x + shift.x, y + shift.y));
-                first = text;
-            }
-        }
-    }
-    return differ;
-}
-
 class VirtualWidthUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
@@ -289,22 +272,19 @@ TEST_F(VirtualWidthUiTest, AWidgetCutByItsWindowShowsThePixelsOfAWholeOneAtEvery
         CControlBase* widget = Build(kind, 1600);
         ASSERT_NE(widget, nullptr) << kind.name;
         for (const CRect& cut : cuts) {
-            CRect whole = cut;
-            whole.OffsetRect(shift);
-            const CRect window(0, 0, kWideWindowWidth, kWideWindowHeight);
-            CRect shown;
-            shown.IntersectRect(&cut, &window);
+            const test::CutPlace place =
+                test::PlaceCut(cut, shift, CRect(0, 0, kWideWindowWidth, kWideWindowHeight));
             for (int step = 0; step < kWideSlides; ++step) {
                 SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(cut.left) + "," +
                              std::to_string(cut.top) + ", slid to step " + std::to_string(step));
-                PlaceAt(widget, whole);
+                PlaceAt(widget, place.whole);
                 kind.slide(widget, step);
                 PaintFresh(widget, large);
                 PlaceAt(widget, cut);
                 kind.slide(widget, step);
                 PaintFresh(widget, small);
                 std::string first;
-                EXPECT_EQ(WideDifferingPixels(small, large, shown, shift, first), 0) << first;
+                EXPECT_EQ(test::DifferingFromShifted(small, large, place.shown, shift, first), 0) << first;
             }
         }
         // The slides moved the content: the end of it shows at the last one.

@@ -202,30 +202,6 @@ std::wstring PictureLayout(std::wstring layout, const CRect& rc) {
     return layout;
 }
 
-// Pixels of `cut` inside `area` that differ from `whole` moved by `shift`
-// by more than anti-aliasing may.
-int PictureDifferences(const PixelCanvas& cut, const PixelCanvas& whole, const CRect& area, CPoint shift,
-                       std::string& first) {
-    int differ = 0;
-    for (int y = static_cast<int>(area.top); y < static_cast<int>(area.bottom); ++y) {
-        for (int x = static_cast<int>(area.left); x < static_cast<int>(area.right); ++x) {
-            const std::uint32_t a = cut.At(x, y);
-            const std::uint32_t b = whole.At(x + shift.x, y + shift.y);
-            int most = 0;
-            for (int channel : {0, 8, 16, 24}) {
-                most = std::max(
-                    most, std::abs(testsupport::Channel(a, channel) - testsupport::Channel(b, channel)));
-            }
-            if (most > kAntiAliasLevels && differ++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof(text), "first at %d,%d: %08X against %08X", x, y, a, b);
-                first = text;
-            }
-        }
-    }
-    return differ;
-}
-
 class WidgetPictureUiTest : public testsupport::ControlWindowTest {
 protected:
     void SetUp() override {
@@ -293,27 +269,21 @@ TEST_F(WidgetPictureUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
                          std::to_string(cut.top));
             // The same control whole, in a target that holds it all.
             const CPoint shift(kTargetWidth, kTargetHeight);
-            CRect whole = cut;
-            whole.OffsetRect(shift);
-            const CRect target(0, 0, kTargetWidth, kTargetHeight);
-            CRect shown;
-            shown.IntersectRect(&cut, &target);
-            CPoint inside = shown.CenterPoint();
-            inside.Offset(-cut.left, -cut.top);
+            const test::CutPlace place = test::PlaceCut(cut, shift, CRect(0, 0, kTargetWidth, kTargetHeight));
+            const CRect& whole = place.whole;
+            const CRect& shown = place.shown;
+            const CPoint& inside = place.inside;
 
             std::vector<std::unique_ptr<PixelCanvas>> wholeLooks;
             PixelCanvas large(3 * kTargetWidth, 3 * kTargetHeight, kWhite);
-            RunPictureSteps(kind, whole, inside, large, [&](int) {
-                auto copy = std::make_unique<PixelCanvas>(large.Width(), large.Height(), kWhite);
-                BitBlt(copy->Dc(), 0, 0, large.Width(), large.Height(), large.Dc(), 0, 0, SRCCOPY);
-                wholeLooks.push_back(std::move(copy));
-            });
+            RunPictureSteps(kind, whole, inside, large,
+                            [&](int) { wholeLooks.push_back(test::CopyOf(large)); });
             PixelCanvas small(kTargetWidth, kTargetHeight, kWhite);
             RunPictureSteps(kind, cut, inside, small, [&](int step) {
                 ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
                 std::string first;
-                EXPECT_EQ(PictureDifferences(small, *wholeLooks[static_cast<std::size_t>(step)], shown, shift,
-                                             first),
+                EXPECT_EQ(test::DifferingFromShifted(small, *wholeLooks[static_cast<std::size_t>(step)],
+                                                     shown, shift, first, kAntiAliasLevels),
                           0)
                     << "step " << step << " " << first;
             });
