@@ -22,23 +22,23 @@ struct MeasureCase {
 };
 
 std::vector<MeasureCase> MeasureCases() {
-    struct FontSpec {
+    struct FontChoice {
         const wchar_t* face;
         Gdiplus::REAL size;
         INT style;
     };
-    const FontSpec fonts[] = {{L"DejaVu Sans", 14, Gdiplus::FontStyleRegular},
-                              {L"DejaVu Sans", 14, Gdiplus::FontStyleBold},
-                              {L"DejaVu Sans", 21, Gdiplus::FontStyleRegular},
-                              {L"DejaVu Serif", 14, Gdiplus::FontStyleItalic}};
+    const FontChoice fonts[] = {{L"DejaVu Sans", 14, Gdiplus::FontStyleRegular},
+                                {L"DejaVu Sans", 14, Gdiplus::FontStyleBold},
+                                {L"DejaVu Sans", 21, Gdiplus::FontStyleRegular},
+                                {L"DejaVu Serif", 14, Gdiplus::FontStyleItalic}};
     const wchar_t* const texts[] = {L"Market news", L"Market news  ", L"台積電 2330", L"i", L""};
     std::vector<MeasureCase> cases;
-    for (const FontSpec& spec : fonts) {
+    for (const FontChoice& choice : fonts) {
         for (const wchar_t* text : texts) {
             for (int form = 0; form < 4; ++form) {
                 MeasureCase c;
-                c.font =
-                    std::make_unique<Gdiplus::Font>(spec.face, spec.size, spec.style, Gdiplus::UnitPixel);
+                c.font = std::make_unique<Gdiplus::Font>(choice.face, choice.size, choice.style,
+                                                         Gdiplus::UnitPixel);
                 if (form > 0) {
                     c.format = std::make_unique<Gdiplus::StringFormat>(
                         form == 3 ? 0
