@@ -4,6 +4,15 @@
 //                          did not change since it was written
 //   file_data_over_bound   a dialog of n <animateimg> naming a 128 MB file,
 //                          past the bound of files read (sparse: no disk)
+//   failed_decode_file     a dialog of n <img> naming one 60 MB file that
+//                          does not decode
+//   gif_frames_shared      a dialog of n <animateimg> naming one GIF of
+//                          40,000 one-pixel frames (--files_gif_frames)
+//   animation_png_tail     a dialog of n <animateimg> naming a 16 x 16 PNG
+//                          with 60 MB after its end
+//   large_pngs_distinct    a dialog of n <img pos="0,0,10,10"> naming n
+//                          different PNGs of 4,096 x 4,096, one flat colour
+//                          each (about 50 KB a file)
 // The time is the loading thread's CPU time (user and system) of making the
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
@@ -16,6 +25,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,6 +51,7 @@
 namespace {
 
 int g_reps = 3;
+int g_gifFrames = 40000;
 
 using benchtoolkit::CloseDialog;
 using benchtoolkit::HeapBytes;
@@ -113,6 +124,79 @@ std::string WriteFileOverBound() {
     return path;
 }
 
+// bad.png: 60 MB that no decoder reads.
+std::string WriteUndecodableFile() {
+    const std::string path = (Ui().Folder() / "bad.png").string();
+    std::ofstream(path, std::ios::binary) << std::string(60u << 20, 'x');
+    WaitUntilStamped(path);
+    return path;
+}
+
+// many.gif: a 1 x 1 screen and `frames` frames of one pixel each.
+std::string WriteManyFrameGif(int frames) {
+    std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+    gif += std::string("\xff\x00\x00\x00\x00\xff", 6);  // red, blue
+    for (int i = 0; i < frames; ++i) {
+        gif += std::string("\x21\xf9\x04\x00\x03\x00\x00\x00", 8);  // 30 ms
+        gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        // LZW code size 2: clear, the colour, end.
+        gif += i % 2 == 0 ? std::string("\x02\x02\x44\x01\x00", 5) : std::string("\x02\x02\x4c\x01\x00", 5);
+    }
+    gif.push_back('\x3b');
+    const std::string path = (Ui().Folder() / "many.gif").string();
+    std::ofstream(path, std::ios::binary) << gif;
+    WaitUntilStamped(path);
+    return path;
+}
+
+// A PNG of width x height 8-bit RGB pixels of one colour.
+std::string FlatPng(int width, int height, std::uint32_t rgb) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    PutChunk(png, "IHDR", header);
+    std::string row(1 + 3 * static_cast<std::size_t>(width), '\0');
+    for (int x = 0; x < width; ++x) {
+        row[1 + 3 * x] = static_cast<char>(rgb >> 16);
+        row[2 + 3 * x] = static_cast<char>(rgb >> 8);
+        row[3 + 3 * x] = static_cast<char>(rgb);
+    }
+    std::string raw;
+    raw.reserve(row.size() * height);
+    for (int y = 0; y < height; ++y) {
+        raw += row;
+    }
+    uLongf packedSize = compressBound(raw.size());
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+    packed.resize(packedSize);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", std::string());
+    return png;
+}
+
+// tail.png: a 16 x 16 picture, then 60 MB after its end.
+std::string WritePictureWithTail() {
+    const std::string path = (Ui().Folder() / "tail.png").string();
+    std::ofstream(path, std::ios::binary) << FlatPng(16, 16, 0x3060A0) << std::string(60u << 20, 't');
+    WaitUntilStamped(path);
+    return path;
+}
+
+// large<i>.png for i below count, each of its own colour.
+std::string WriteLargePictures(int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string path = (Ui().Folder() / ("large" + std::to_string(i) + ".png")).string();
+        std::ofstream(path, std::ios::binary)
+            << FlatPng(4096, 4096, 0x102030u + static_cast<std::uint32_t>(i));
+        WaitUntilStamped(path);
+    }
+    return (Ui().Folder() / "large").string();
+}
+
 double Load(const std::wstring& body, double* heapMb) {
     const double heapBefore = HeapBytes();
     const double start = ThreadSeconds();
@@ -159,6 +243,37 @@ void FileDataOverBound(benchmark::State& state) {
     });
 }
 
+void FailedDecodeFile(benchmark::State& state) {
+    static const std::wstring path = platform::FromUtf8(WriteUndecodableFile());
+    RunShape(state, 4, [](int i) {
+        return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + path + L"\"/>";
+    });
+}
+
+void GifFramesShared(benchmark::State& state) {
+    static const std::wstring path = platform::FromUtf8(WriteManyFrameGif(g_gifFrames));
+    RunShape(state, 2, [](int i) {
+        return L"<animateimg name=\"a" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" img-gif=\"" + path +
+               L"\"/>";
+    });
+}
+
+void AnimationPngTail(benchmark::State& state) {
+    static const std::wstring path = platform::FromUtf8(WritePictureWithTail());
+    RunShape(state, 4, [](int i) {
+        return L"<animateimg name=\"a" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" img-gif=\"" + path +
+               L"\"/>";
+    });
+}
+
+void LargePngsDistinct(benchmark::State& state) {
+    static const std::wstring stem = platform::FromUtf8(WriteLargePictures(8));
+    RunShape(state, 2, [](int i) {
+        return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + stem +
+               std::to_wstring(i) + L".png\"/>";
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +281,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--files_reps=", 13) == 0) {
             g_reps = std::max(1, std::atoi(argv[i] + 13));
+        } else if (std::strncmp(argv[i], "--files_gif_frames=", 19) == 0) {
+            g_gifFrames = std::max(2, std::atoi(argv[i] + 19));
         } else {
             argv[kept++] = argv[i];
         }
@@ -175,7 +292,11 @@ int main(int argc, char** argv) {
     Ui().RegisterApplicationControls();
     for (const auto& [name, run] :
          {std::pair<const char*, void (*)(benchmark::State&)>{"images_one_large_file", ImagesOneLargeFile},
-          {"file_data_over_bound", FileDataOverBound}}) {
+          {"file_data_over_bound", FileDataOverBound},
+          {"failed_decode_file", FailedDecodeFile},
+          {"gif_frames_shared", GifFramesShared},
+          {"animation_png_tail", AnimationPngTail},
+          {"large_pngs_distinct", LargePngsDistinct}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);

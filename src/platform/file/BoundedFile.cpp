@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/file/FileDescriptor.h"
@@ -37,6 +38,12 @@ FileReadResult Judge(const struct stat& info, std::size_t maxBytes) {
 
 FileReadResult StatFailure() {
     return (errno == ENOENT || errno == ENOTDIR) ? FileReadResult::Missing : FileReadResult::Failed;
+}
+
+// Every byte read whole by this process, on any thread.
+std::atomic<std::uint64_t>& BytesRead() {
+    static std::atomic<std::uint64_t> count{0};
+    return count;
 }
 
 // Reads into any byte container of char-sized elements.
@@ -84,6 +91,7 @@ FileReadResult ReadInto(const std::string& path, std::size_t maxBytes, Bytes& by
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
+    BytesRead().fetch_add(done, std::memory_order_relaxed);
     if (identity) {
         *identity = IdentityOf(info);
     }
@@ -91,6 +99,10 @@ FileReadResult ReadInto(const std::string& path, std::size_t maxBytes, Bytes& by
 }
 
 }  // namespace
+
+std::uint64_t BoundedFileBytesRead() {
+    return BytesRead().load(std::memory_order_relaxed);
+}
 
 FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes, FileIdentity* identity) {

@@ -56,6 +56,9 @@ FileReadResult ReadBoundedFile(const CString& path, std::size_t maxBytes, std::v
 // a regular file within the bound, else why not.
 FileReadResult StatBoundedFile(const std::string& path, std::size_t maxBytes, FileIdentity& identity);
 
+// How many bytes ReadBoundedFile has read since the program started.
+std::uint64_t BoundedFileBytesRead();
+
 // Why a read failed, as a log line's reason ("not a regular file", ...).
 const wchar_t* FileReadFailureText(FileReadResult result);
 

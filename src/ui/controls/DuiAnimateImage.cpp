@@ -1,10 +1,18 @@
 #include "ui/controls/DuiAnimateImage.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 
+#include "platform/file/BoundedFile.h"
+#include "platform/file/Path.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/string/Numeric.h"
@@ -182,6 +190,329 @@ private:
 
 }  // namespace
 
+// A GIF's frames as its file's version gave them, shared by every control
+// that names that version: the decoded pixels lie side by side in strips.
+struct GifAnimation {
+    std::vector<GifFrame> frames;
+    std::vector<std::unique_ptr<Gdiplus::Image>> strips;
+};
+
+namespace {
+
+// What a file named as a GIF gave: nothing read, nothing to show, a still
+// picture (anything but a GIF of two frames or more), or the animation;
+// with the logical screen when the file is a GIF.
+struct GifOutcome {
+    enum class Kind { Unread, Failed, Still, Animated };
+    Kind kind = Kind::Unread;
+    bool hasScreen = false;
+    SIZE screen{0, 0};
+    std::shared_ptr<const GifAnimation> animation;
+};
+
+// Splitting and decoding a frame costs about as much as this many pixels
+// of its own.
+constexpr std::int64_t kLeastFrameCost = 4096;
+// The most pixels one strip of frames holds (16 MB).
+constexpr std::int64_t kMostStripPixels = std::int64_t{1} << 22;
+
+// One frame's pixels as an image of their own, over the strip's memory (the
+// strip outlives the drawing that uses it).
+class FramePixels final : public Gdiplus::Image {
+public:
+    explicit FramePixels(const GifFrame& frame) {
+        cairo_surface_t* strip = frame.image->Surface();
+        if (strip == nullptr) {
+            return;
+        }
+        if (frame.stripLeft == 0 && cairo_image_surface_get_width(strip) == frame.pixelWidth &&
+            cairo_image_surface_get_height(strip) == frame.pixelHeight) {
+            SetSingleFrame(cairo_surface_reference(strip));
+            return;
+        }
+        unsigned char* start = cairo_image_surface_get_data(strip) + std::size_t{4} * frame.stripLeft;
+        SetSingleFrame(cairo_image_surface_create_for_data(start, CAIRO_FORMAT_ARGB32, frame.pixelWidth,
+                                                           frame.pixelHeight,
+                                                           cairo_image_surface_get_stride(strip)));
+    }
+};
+
+// Lays decoded frames side by side, slotWidth x slotHeight each, in strips
+// of at most perStrip frames; a frame that fits no slot keeps its own image.
+class FrameStrips {
+public:
+    FrameStrips(GifAnimation& animation, int slotWidth, int slotHeight, int frames)
+        : m_animation(animation), m_slotWidth(slotWidth), m_slotHeight(slotHeight), m_frames(frames) {
+        const std::int64_t slotPixels = std::max<std::int64_t>(1, std::int64_t{slotWidth} * slotHeight);
+        m_perStrip = static_cast<int>(
+            std::max<std::int64_t>(1, std::min<std::int64_t>(kWidestFrameStrip / std::max(1, slotWidth),
+                                                             kMostStripPixels / slotPixels)));
+    }
+
+    // Places frame `index` (decoded, or null) into its slot.
+    void Place(int index, std::unique_ptr<Gdiplus::Image> decoded, GifFrame& frame) {
+        if (index % m_perStrip == 0) {
+            StartStrip(std::min(m_perStrip, m_frames - index));
+        }
+        if (!decoded || decoded->Surface() == nullptr) {
+            return;
+        }
+        cairo_surface_t* pixels = decoded->Surface();
+        const int width = cairo_image_surface_get_width(pixels);
+        const int height = cairo_image_surface_get_height(pixels);
+        frame.pixelWidth = width;
+        frame.pixelHeight = height;
+        if (!m_strip || width > m_slotWidth || height > m_slotHeight ||
+            cairo_image_surface_get_format(pixels) != CAIRO_FORMAT_ARGB32) {
+            frame.image = decoded.get();
+            m_animation.strips.push_back(std::move(decoded));
+            return;
+        }
+        cairo_surface_t* target = m_strip->Surface();
+        cairo_surface_flush(pixels);
+        cairo_surface_flush(target);
+        const int left = (index % m_perStrip) * m_slotWidth;
+        const int sourceStride = cairo_image_surface_get_stride(pixels);
+        const int targetStride = cairo_image_surface_get_stride(target);
+        const unsigned char* from = cairo_image_surface_get_data(pixels);
+        unsigned char* to = cairo_image_surface_get_data(target) + std::size_t{4} * left;
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(to + std::size_t(row) * targetStride, from + std::size_t(row) * sourceStride,
+                        std::size_t{4} * width);
+        }
+        m_strip->MarkDirty();
+        frame.image = m_strip;
+        frame.stripLeft = left;
+    }
+
+private:
+    void StartStrip(int count) {
+        m_strip = nullptr;
+        auto strip = std::make_unique<Gdiplus::Bitmap>(count * m_slotWidth, m_slotHeight);
+        if (strip->GetLastStatus() != Gdiplus::Ok || strip->Surface() == nullptr) {
+            return;
+        }
+        m_strip = strip.get();
+        m_animation.strips.push_back(std::move(strip));
+    }
+
+    GifAnimation& m_animation;
+    int m_slotWidth;
+    int m_slotHeight;
+    int m_frames;
+    int m_perStrip = 1;
+    Gdiplus::Image* m_strip = nullptr;
+};
+
+// The frame units of a GIF, at most `most` (and whether there were more).
+std::vector<GifUnit> WalkUnits(const BYTE* data, std::size_t size, std::size_t headerSize, int most,
+                               bool& cut) {
+    std::vector<GifUnit> units;
+    cut = false;
+    GifWalker walker(data, size, headerSize);
+    for (GifUnit unit; walker.NextUnit(unit);) {
+        if (static_cast<int>(units.size()) >= most) {
+            cut = true;
+            break;
+        }
+        units.push_back(unit);
+    }
+    return units;
+}
+
+// The frames of a GIF of at least two units; null when none could be made.
+std::shared_ptr<const GifAnimation> SplitGifFrames(const BYTE* data, SIZE screen,
+                                                   const std::vector<GifUnit>& units, BOOL colorManagement) {
+    const std::size_t headerSize = kScreenHeaderSize + ColorTableSize(data[10]);
+    auto animation = std::make_shared<GifAnimation>();
+    FrameStrips strips(*animation, std::max<int>(1, screen.cx), std::max<int>(1, screen.cy),
+                       static_cast<int>(units.size()));
+    std::vector<BYTE> standalone;
+    for (const GifUnit& unit : units) {
+        GifFrame frame;
+        if (unit.graphicControl >= 0) {
+            const std::size_t g = static_cast<std::size_t>(unit.graphicControl);
+            frame.delay = ReadU16(data + g + 4);
+            frame.disposalMethod = (data[g + 3] >> 2) & 7;
+        }
+        if (unit.image >= 0) {
+            const std::size_t d = static_cast<std::size_t>(unit.image);
+            frame.left = ReadU16(data + d + 1);
+            frame.top = ReadU16(data + d + 3);
+            frame.width = ReadU16(data + d + 5);
+            frame.height = ReadU16(data + d + 7);
+        } else {
+            // A plain-text frame: its text grid is not an image rectangle,
+            // so the frame covers the logical screen.
+            frame.width = screen.cx;
+            frame.height = screen.cy;
+        }
+        try {
+            standalone.clear();
+            standalone.reserve(headerSize + (unit.end - unit.start) + 1);
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+        standalone.insert(standalone.end(), data, data + headerSize);
+        standalone.insert(standalone.end(), data + unit.start, data + unit.end);
+        standalone.push_back(0x3B);
+        Gdiplus::Image* image = nullptr;
+        LoadImageFromMemory(standalone.data(), static_cast<UINT>(standalone.size()), colorManagement, image);
+        strips.Place(static_cast<int>(animation->frames.size()), std::unique_ptr<Gdiplus::Image>(image),
+                     frame);
+        animation->frames.push_back(frame);
+    }
+    if (animation->frames.empty()) {
+        return nullptr;
+    }
+    return animation;
+}
+
+// What the bytes of a file named as a GIF give.
+GifOutcome JudgeGifBytes(const CString& path, const BYTE* data, std::size_t size, BOOL colorManagement) {
+    GifOutcome outcome;
+    const bool isGif = size >= 3 && std::memcmp(data, "GIF", 3) == 0;
+    if (!isGif) {
+        outcome.kind = GifOutcome::Kind::Still;
+        return outcome;
+    }
+    outcome.kind = GifOutcome::Kind::Failed;
+    if (size < kScreenHeaderSize) {
+        return outcome;
+    }
+    const std::size_t headerSize = kScreenHeaderSize + ColorTableSize(data[10]);
+    outcome.hasScreen = true;
+    outcome.screen.cx = ReadU16(data + 6);
+    outcome.screen.cy = ReadU16(data + 8);
+    const int most = CDuiAnimateImage::MostFramesFor(outcome.screen.cx, outcome.screen.cy);
+    bool cut = false;
+    const std::vector<GifUnit> units = WalkUnits(data, size, headerSize, std::max(2, most), cut);
+    if (units.empty()) {
+        return outcome;
+    }
+    if (units.size() == 1) {
+        outcome.kind = GifOutcome::Kind::Still;
+        return outcome;
+    }
+    const std::vector<GifUnit> kept(units.begin(), units.begin() + std::min<std::size_t>(units.size(), most));
+    if (cut || kept.size() < units.size()) {
+        DuiSystem::LogEvent(
+            DuiLogger::LevelError,
+            L"CDuiAnimateImage::LoadGif %s kept the first %d frames, more pass the bound of frames", path,
+            static_cast<int>(kept.size()));
+    }
+    if (kept.empty()) {
+        return outcome;
+    }
+    outcome.animation = SplitGifFrames(data, outcome.screen, kept, colorManagement);
+    if (outcome.animation) {
+        outcome.kind = GifOutcome::Kind::Animated;
+    }
+    return outcome;
+}
+
+// What each version of a file gave, by where it was found: disk files by
+// their identity, package members by the package's opening. An animation
+// stays while a control holds it.
+struct GifSighting {
+    platform::FileIdentity identity;
+    GifOutcome outcome;  // the animation is not held here
+    std::weak_ptr<const GifAnimation> animation;
+};
+
+struct GifSightings {
+    std::mutex lock;
+    std::map<std::wstring, GifSighting> bySource;
+    std::size_t sweepAt = 64;
+};
+
+GifSightings& Sightings() {
+    static GifSightings sightings;
+    return sightings;
+}
+
+bool FindGifSighting(const std::wstring& source, const platform::FileIdentity& identity,
+                     GifOutcome& outcome) {
+    GifSightings& sightings = Sightings();
+    const std::lock_guard<std::mutex> hold(sightings.lock);
+    const auto found = sightings.bySource.find(source);
+    if (found == sightings.bySource.end() || !(found->second.identity == identity)) {
+        return false;
+    }
+    outcome = found->second.outcome;
+    if (outcome.kind == GifOutcome::Kind::Animated) {
+        outcome.animation = found->second.animation.lock();
+        return outcome.animation != nullptr;
+    }
+    return true;
+}
+
+void RecordGifSighting(const std::wstring& source, const platform::FileIdentity& identity,
+                       const GifOutcome& outcome) {
+    GifSightings& sightings = Sightings();
+    const std::lock_guard<std::mutex> hold(sightings.lock);
+    GifSighting& sighting = sightings.bySource[source];
+    sighting.identity = identity;
+    sighting.outcome = outcome;
+    sighting.outcome.animation.reset();
+    sighting.animation = outcome.animation;
+    if (sightings.bySource.size() >= sightings.sweepAt) {
+        std::erase_if(sightings.bySource, [](const auto& item) {
+            return item.second.outcome.kind == GifOutcome::Kind::Animated && item.second.animation.expired();
+        });
+        sightings.sweepAt = std::max<std::size_t>(64, sightings.bySource.size() * 2);
+    }
+}
+
+// What the file gave, split once per version of the file (a version
+// changed within the tick it was read in is read again by the next user).
+GifOutcome SharedGifOutcome(const CString& path, BOOL colorManagement) {
+    GifOutcome outcome;
+    CString diskPath;
+    const BYTE* memory = nullptr;
+    UINT memorySize = 0;
+    std::uint64_t package = 0;
+    if (!DuiSystem::Instance()->LocateFileData(path, diskPath, memory, memorySize, package)) {
+        return outcome;
+    }
+    platform::FileIdentity identity;
+    std::wstring source;
+    if (memory) {
+        // The package's bytes stay as they are while it is open.
+        source = L"zip:" + std::wstring(path.GetString());
+        identity.inode = static_cast<ino_t>(package);
+        identity.size = memorySize;
+    } else {
+        source = L"file:" + std::wstring(diskPath.GetString());
+        if (platform::StatBoundedFile(platform::ResolvePath(diskPath), platform::kMaxReadFileBytes,
+                                      identity) != platform::FileReadResult::Read) {
+            return outcome;
+        }
+    }
+    if ((!memory || package != 0) && FindGifSighting(source, identity, outcome)) {
+        return outcome;
+    }
+    bool settled = memory && package != 0;
+    std::vector<BYTE> bytes;
+    if (!memory) {
+        const platform::FileReadResult read = ReadFileVersion(diskPath, bytes, identity, settled);
+        if (read != platform::FileReadResult::Read) {
+            DuiSystem::LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
+            return outcome;
+        }
+        memory = bytes.data();
+        memorySize = static_cast<UINT>(bytes.size());
+    }
+    static const BYTE kNothing = 0;
+    outcome = JudgeGifBytes(path, memory ? memory : &kNothing, memorySize, colorManagement);
+    if (settled) {
+        RecordGifSighting(source, identity, outcome);
+    }
+    return outcome;
+}
+
+}  // namespace
+
 CDuiAnimateImage::CDuiAnimateImage(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
     SetImageCount(10);
 }
@@ -239,7 +570,7 @@ HRESULT CDuiAnimateImage::SetMaxIndex(const CString& value, BOOL loading) {
     // A GIF has the frames it has; a strip no more frames than it has
     // columns of pixels (a narrower frame draws nothing).
     const int frames =
-        m_bGif ? static_cast<int>(m_vecFrames.size()) : std::max(1, static_cast<int>(m_pImage->GetWidth()));
+        m_bGif ? static_cast<int>(GetFrames().size()) : std::max(1, static_cast<int>(m_pImage->GetWidth()));
     const int count = ParseLayoutCount(L"maxindex", value, 1, frames);
     m_nMaxIndex = count;
     SetImageCount(count);
@@ -282,107 +613,49 @@ HRESULT CDuiAnimateImage::SetGifImage(const CString& value, BOOL loading) {
 }
 
 void CDuiAnimateImage::ClearFrames() {
-    m_vecFrames.clear();
+    m_animation.reset();
+}
+
+const std::vector<GifFrame>& CDuiAnimateImage::GetFrames() const {
+    static const std::vector<GifFrame> none;
+    return m_animation ? m_animation->frames : none;
+}
+
+int CDuiAnimateImage::MostFramesFor(int screenWidth, int screenHeight) {
+    const std::int64_t screenPixels = std::int64_t{std::max(0, screenWidth)} * std::max(0, screenHeight);
+    return static_cast<int>(kMostFramePixels / std::max(screenPixels, kLeastFrameCost));
 }
 
 BOOL CDuiAnimateImage::LoadGif(const CString& path) {
     ClearFrames();
     m_bGif = FALSE;
-    std::unique_ptr<BYTE[]> data;
-    UINT size = 0;
-    if (!DuiSystem::Instance()->LoadFileData(path, data, size)) {
+    const GifOutcome outcome = SharedGifOutcome(path, m_nImageEcm);
+    if (outcome.kind == GifOutcome::Kind::Unread) {
         return FALSE;
     }
     SetImageCount(1);
-    const bool isGif = size >= 3 && std::memcmp(data.get(), "GIF", 3) == 0;
-    if (!isGif) {
-        // Any other picture is shown still, as one frame.
-        SetImage(path);
-        m_nMaxIndex = 1;
-        SetUpdate(FALSE);
-        return TRUE;
+    if (outcome.hasScreen) {
+        m_sizeImage = outcome.screen;
+    }
+    switch (outcome.kind) {
+        case GifOutcome::Kind::Still:
+            // Any other picture, or a GIF of one frame, is shown still.
+            SetImage(path);
+            m_nMaxIndex = 1;
+            SetUpdate(FALSE);
+            return TRUE;
+        case GifOutcome::Kind::Animated:
+            break;
+        default:
+            return FALSE;
     }
     m_bGif = TRUE;
-    if (size < kScreenHeaderSize) {
-        m_bGif = FALSE;
-        return FALSE;
-    }
-    const std::size_t headerSize = kScreenHeaderSize + ColorTableSize(data[10]);
-    m_sizeImage.cx = ReadU16(data.get() + 6);
-    m_sizeImage.cy = ReadU16(data.get() + 8);
-
-    int units = 0;
-    GifWalker counter(data.get(), size, headerSize);
-    for (GifUnit unit; counter.NextUnit(unit);) {
-        ++units;
-    }
-    if (units == 0) {
-        m_bGif = FALSE;
-        return FALSE;
-    }
-    if (units == 1) {
-        SetImage(path);
-        m_bGif = FALSE;
-        m_nMaxIndex = 1;
-        SetUpdate(FALSE);
-        return TRUE;
-    }
-    if (!SplitGifFrames(data.get(), size)) {
-        m_bGif = FALSE;
-        return FALSE;
-    }
-    m_nMaxIndex = static_cast<int>(m_vecFrames.size());
-    m_nTimerCount = TicksForDelay(m_vecFrames.front().delay);
+    m_animation = outcome.animation;
+    m_nMaxIndex = static_cast<int>(m_animation->frames.size());
+    m_nTimerCount = TicksForDelay(m_animation->frames.front().delay);
     SetUpdate(FALSE);
     UpdateControl(TRUE);
     return TRUE;
-}
-
-bool CDuiAnimateImage::SplitGifFrames(const BYTE* data, UINT size) {
-    const std::size_t headerSize = kScreenHeaderSize + ColorTableSize(data[10]);
-    // Every frame decodes to a whole logical screen: stop before the frames
-    // together pass what one decoded picture may hold.
-    const std::int64_t screenPixels =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(m_sizeImage.cx) * m_sizeImage.cy);
-    GifWalker walker(data, size, headerSize);
-    for (GifUnit unit; walker.NextUnit(unit);) {
-        if (static_cast<std::int64_t>(m_vecFrames.size() + 1) * screenPixels >
-            platform::gdiplus::kMaxPicturePixels) {
-            break;
-        }
-        GifFrame frame;
-        if (unit.graphicControl >= 0) {
-            const std::size_t g = static_cast<std::size_t>(unit.graphicControl);
-            frame.delay = ReadU16(data + g + 4);
-            frame.disposalMethod = (data[g + 3] >> 2) & 7;
-        }
-        if (unit.image >= 0) {
-            const std::size_t d = static_cast<std::size_t>(unit.image);
-            frame.left = ReadU16(data + d + 1);
-            frame.top = ReadU16(data + d + 3);
-            frame.width = ReadU16(data + d + 5);
-            frame.height = ReadU16(data + d + 7);
-        } else {
-            // A plain-text frame: its text grid is not an image rectangle,
-            // so the frame covers the logical screen.
-            frame.width = m_sizeImage.cx;
-            frame.height = m_sizeImage.cy;
-        }
-        std::vector<BYTE> standalone;
-        try {
-            standalone.reserve(headerSize + (unit.end - unit.start) + 1);
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-        standalone.insert(standalone.end(), data, data + headerSize);
-        standalone.insert(standalone.end(), data + unit.start, data + unit.end);
-        standalone.push_back(0x3B);
-        Gdiplus::Image* image = nullptr;
-        LoadImageFromMemory(standalone.data(), static_cast<UINT>(standalone.size()), m_nImageEcm, image);
-        frame.image.reset(image);
-        m_vecFrames.push_back(std::move(frame));
-    }
-    return !m_vecFrames.empty();
 }
 
 bool CDuiAnimateImage::AllFramesFit(int count, int width, int height) {
@@ -447,13 +720,15 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height, int first, int
             }
             continue;
         }
-        if (i >= static_cast<int>(m_vecFrames.size()) || !m_vecFrames[i].image) {
+        const std::vector<GifFrame>& frames = GetFrames();
+        if (i >= static_cast<int>(frames.size()) || !frames[i].image) {
             continue;
         }
-        const GifFrame& frame = m_vecFrames[i];
+        const GifFrame& frame = frames[i];
+        FramePixels pixels(frame);
         if (!m_bExtrude || frameWidth <= 0 || imageHeight <= 0) {
             graphics.DrawImage(
-                frame.image.get(),
+                &pixels,
                 Gdiplus::Rect(slot + offset.x + frame.left, offset.y + frame.top, frame.width, frame.height),
                 frame.left, frame.top, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
             continue;
@@ -461,7 +736,7 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height, int first, int
         const float scaleX = static_cast<float>(width) / static_cast<float>(frameWidth);
         const float scaleY = static_cast<float>(height) / static_cast<float>(imageHeight);
         graphics.DrawImage(
-            frame.image.get(),
+            &pixels,
             Gdiplus::Rect(slot + offset.x + static_cast<int>(frame.left * scaleX),
                           offset.y + static_cast<int>(frame.top * scaleY),
                           static_cast<int>(frame.width * scaleX), static_cast<int>(frame.height * scaleY)),
@@ -481,8 +756,8 @@ BOOL CDuiAnimateImage::OnControlTimer() {
     if (m_bIsVisible) {
         UpdateControl(FALSE);
     }
-    if (m_bGif && m_nIndex >= 0 && m_nIndex < static_cast<int>(m_vecFrames.size())) {
-        m_nTimerCount = TicksForDelay(m_vecFrames[m_nIndex].delay);
+    if (m_bGif && m_nIndex >= 0 && m_nIndex < static_cast<int>(GetFrames().size())) {
+        m_nTimerCount = TicksForDelay(GetFrames()[m_nIndex].delay);
     }
     return TRUE;
 }

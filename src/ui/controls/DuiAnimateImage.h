@@ -4,8 +4,10 @@
 // horizontal image strip or the frames of an animated GIF. A GIF is split
 // here: its block structure is walked and every frame becomes a small
 // stand-alone GIF (header, screen descriptor, global colour table, the
-// frame's blocks, trailer) that the image decoder reads on its own.
-// UI thread only.
+// frame's blocks, trailer) that the image decoder reads on its own. The
+// decoded frames lie side by side in a few strips, and every control that
+// names one version of a file (its place, size and times) shares what it
+// gave: the frames, a still picture, or nothing. UI thread only.
 
 #include <memory>
 #include <vector>
@@ -15,10 +17,14 @@
 namespace Gdiplus {
 class Image;
 }
+struct GifAnimation;
 
 // One frame of a GIF, in file order.
 struct GifFrame {
-    std::unique_ptr<Gdiplus::Image> image;  // null when the frame did not decode
+    Gdiplus::Image* image = nullptr;  // the strip holding it; null when the frame did not decode
+    int stripLeft = 0;                // where its pixels start in the strip
+    int pixelWidth = 0;               // its decoded pixels (the logical screen)
+    int pixelHeight = 0;
     int width = 0;
     int height = 0;
     int left = 0;
@@ -63,17 +69,21 @@ public:
     int GetCachedFrame() const { return m_nCachedFrame; }
     BOOL IsRunning() const { return m_bRunTime; }
     BOOL IsGif() const { return m_bGif; }
-    const std::vector<GifFrame>& GetFrames() const { return m_vecFrames; }
+    const std::vector<GifFrame>& GetFrames() const;
 
     // Animation ticks (30 ms each) for a GIF delay in hundredths of a second.
     static int TicksForDelay(int delay);
+    // The most frames a GIF of this logical screen is split into: each frame
+    // is charged its screen's pixels, and at least 4,096 (what splitting
+    // and decoding a frame costs besides its pixels), against the pixels of
+    // one decoded picture. A GIF with more frames shows the first ones, with
+    // one log line where it is split.
+    static int MostFramesFor(int screenWidth, int screenHeight);
 
 private:
     HRESULT SetMaxIndex(const CString& value, BOOL loading);
     HRESULT SetRun(const CString& value, BOOL loading);
     void ClearFrames();
-    // Builds the frames of a GIF; false when none could be made.
-    bool SplitGifFrames(const BYTE* data, UINT size);
     void DrawFrames(CDC& dc, int width, int height, int first, int end);
     // Whether count frames of width x height fit one memory bitmap.
     static bool AllFramesFit(int count, int width, int height);
@@ -86,5 +96,5 @@ private:
     BOOL m_bRunTime = FALSE;
     BOOL m_bGif = FALSE;
     BOOL m_bExtrude = FALSE;
-    std::vector<GifFrame> m_vecFrames;
+    std::shared_ptr<const GifAnimation> m_animation;  // shared with every control naming the file
 };

@@ -146,9 +146,12 @@ struct SharedKey {
 
 // The version of a file last read for a source, and the key its bytes gave:
 // a later user finds the picture by the file's identity without reading it.
+// A version whose bytes did not decode is remembered as well, so that no
+// later user reads and hashes it again.
 struct FileSighting {
     platform::FileIdentity identity;
     SharedKey key;
+    bool failed = false;
 };
 
 // The pictures that users still hold. Entries whose picture went are swept
@@ -185,8 +188,9 @@ std::shared_ptr<const SharedPicture> KeepPicture(SharedPictures& pictures, const
     entry = decoded;
     if (pictures.entries.size() >= pictures.sweepAt) {
         std::erase_if(pictures.entries, [](const auto& item) { return item.second.expired(); });
-        std::erase_if(pictures.sightings,
-                      [&pictures](const auto& item) { return !pictures.entries.contains(item.second.key); });
+        std::erase_if(pictures.sightings, [&pictures](const auto& item) {
+            return !item.second.failed && !pictures.entries.contains(item.second.key);
+        });
         pictures.sweepAt = std::max<std::size_t>(64, pictures.entries.size() * 2);
     }
     return decoded;
@@ -235,19 +239,28 @@ bool IsSettled(const platform::FileIdentity& identity, std::int64_t readAt) {
     return identity.modifiedNs + margin < readAt && identity.changedNs + margin < readAt;
 }
 
-// The picture its source last gave, when the file is still that version.
-std::shared_ptr<const SharedPicture> FindSighted(SharedPictures& pictures, const std::wstring& source,
-                                                 const platform::FileIdentity& identity) {
+// What its source last gave, when the file is still that version: the
+// picture, or that the bytes did not decode.
+struct Sighted {
+    std::shared_ptr<const SharedPicture> picture;
+    bool failed = false;
+};
+
+Sighted FindSighted(SharedPictures& pictures, const std::wstring& source,
+                    const platform::FileIdentity& identity) {
     SharedKey key;
     {
         const std::lock_guard<std::mutex> hold(pictures.lock);
         const auto found = pictures.sightings.find(source);
         if (found == pictures.sightings.end() || !(found->second.identity == identity)) {
-            return nullptr;
+            return Sighted{};
+        }
+        if (found->second.failed) {
+            return Sighted{nullptr, true};
         }
         key = found->second.key;
     }
-    return FindPicture(pictures, key);
+    return Sighted{FindPicture(pictures, key), false};
 }
 
 void RecordSighting(SharedPictures& pictures, const std::wstring& source, const FileSighting& sighting) {
@@ -279,27 +292,41 @@ BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platfo
     if (read != platform::FileReadResult::Read) {
         return FALSE;
     }
-    if (auto decoded = FindSighted(pictures, sourceText, seen)) {
-        image = new SharedPicture(std::move(decoded));
+    Sighted sighted = FindSighted(pictures, sourceText, seen);
+    if (sighted.failed) {
+        return FALSE;
+    }
+    if (sighted.picture) {
+        image = new SharedPicture(std::move(sighted.picture));
         return TRUE;
     }
-    const std::int64_t readAt = StampClockNs();
     std::vector<BYTE> bytes;
     platform::FileIdentity identity;
-    read = ReadWholeFile(themed, bytes, &identity);
+    bool settled = false;
+    read = ReadFileVersion(themed, bytes, identity, settled);
     if (read != platform::FileReadResult::Read) {
         return FALSE;
     }
-    pictures.fileReads.fetch_add(1, std::memory_order_relaxed);
     const UINT length = static_cast<UINT>(bytes.size());
     const SharedKey key = KeyOf(source, bytes.data(), length);
-    if (!LoadSharedByKey(key, bytes.data(), length, image)) {
-        return FALSE;
+    const BOOL decoded = LoadSharedByKey(key, bytes.data(), length, image);
+    if (settled) {
+        RecordSighting(pictures, sourceText, FileSighting{identity, key, !decoded});
     }
-    if (IsSettled(identity, readAt)) {
-        RecordSighting(pictures, sourceText, FileSighting{identity, key});
+    return decoded;
+}
+
+platform::FileReadResult ReadFileVersion(const CString& path, std::vector<BYTE>& bytes,
+                                         platform::FileIdentity& identity, bool& settled) {
+    settled = false;
+    const std::int64_t readAt = StampClockNs();
+    const platform::FileReadResult read = ReadWholeFile(path, bytes, &identity);
+    if (read != platform::FileReadResult::Read) {
+        return read;
     }
-    return TRUE;
+    Pictures().fileReads.fetch_add(1, std::memory_order_relaxed);
+    settled = IsSettled(identity, readAt);
+    return read;
 }
 
 BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const BYTE* data, UINT length,
@@ -316,19 +343,21 @@ BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const 
     identity.size = length;
     SharedPictures& pictures = Pictures();
     if (package != 0) {
-        if (auto decoded = FindSighted(pictures, sourceText, identity)) {
-            image = new SharedPicture(std::move(decoded));
+        Sighted sighted = FindSighted(pictures, sourceText, identity);
+        if (sighted.failed) {
+            return FALSE;
+        }
+        if (sighted.picture) {
+            image = new SharedPicture(std::move(sighted.picture));
             return TRUE;
         }
     }
     const SharedKey key = KeyOf(source, data, length);
-    if (!LoadSharedByKey(key, data, length, image)) {
-        return FALSE;
-    }
+    const BOOL decoded = LoadSharedByKey(key, data, length, image);
     if (package != 0) {
-        RecordSighting(pictures, sourceText, FileSighting{identity, key});
+        RecordSighting(pictures, sourceText, FileSighting{identity, key, !decoded});
     }
-    return TRUE;
+    return decoded;
 }
 
 long long SharedImageFileReadCount() {

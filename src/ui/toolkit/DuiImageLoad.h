@@ -8,6 +8,7 @@
 // HICON (DestroyIcon). UI thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/WinDef.h"
 #include "platform/file/BoundedFile.h"
@@ -42,8 +43,9 @@ BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL us
 BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdiplus::Image*& image);
 // The file through the theme (as LoadImageFromFile), shared as above. A file
 // whose picture is held, and which kept its place, size and times since it
-// was read (and was older than a moment then), is not read again. result,
-// when given, receives how reading the file went.
+// was read (and was older than a moment then), is not read again; nor is
+// such a file whose bytes did not decode. result, when given, receives how
+// reading the file went.
 BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image,
                              platform::FileReadResult* result = nullptr);
 // A member of the open package (its generation tells the opening apart),
@@ -51,9 +53,17 @@ BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image,
 // name and length without hashing its bytes again.
 BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const BYTE* data, UINT length,
                             Gdiplus::Image*& image);
+// A file read whole (no theme applied) for a result shared by every user
+// that names it, with its identity; settled tells whether that identity
+// alone will tell this version from a later one (a file changed within
+// the tick of the clock that stamps files may change again unseen), that
+// is whether the result may be found by it later.
+platform::FileReadResult ReadFileVersion(const CString& path, std::vector<BYTE>& bytes,
+                                         platform::FileIdentity& identity, bool& settled);
 // How many shared pictures have been decoded since the program started.
 long long SharedImageDecodeCount();
-// How many times LoadSharedImageFromFile read a file since the program started.
+// How many times the shared loaders (LoadSharedImageFromFile,
+// ReadFileVersion) read a file since the program started.
 long long SharedImageFileReadCount();
 
 // ---- GDI bitmaps --------------------------------------------------------------

@@ -9,6 +9,7 @@
 // the task queue's worker calls (PostTaskToMainDialog, GetMainDialogHwnd), it
 // is used on the UI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -154,6 +155,12 @@ public:
     // (also under "skins\"). The buffer belongs to the caller and holds a
     // zero byte after the `size` bytes.
     BOOL LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size);
+    // Where LoadFileData finds the file, without reading it: on disk (its
+    // path; false, with LoadFileData's log line, when it is no regular file
+    // within the bound of files read) or in the package (its bytes, and the
+    // package's opening that tells them from another opening's).
+    BOOL LocateFileData(const CString& name, CString& diskPath, const BYTE*& memory, UINT& size,
+                        std::uint64_t& package);
     // The same search for pictures: a GDI bitmap with its size, an icon, or
     // a GDI+ image that the caller deletes. False, with a null output (the
     // bitmap left as it was), when the file is nowhere or does not decode.

@@ -423,6 +423,20 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
     return TRUE;
 }
 
+BOOL DuiSystem::LocateFileData(const CString& name, CString& diskPath, const BYTE*& memory, UINT& size,
+                               std::uint64_t& package) {
+    package = 0;
+    if (!LocateResourceFile(name, diskPath, memory, size)) {
+        LogUnreadableName(L"DuiSystem::LoadFileData", name);
+        return FALSE;
+    }
+    if (memory) {
+        package = m_resourceZip.Generation();
+        return TRUE;
+    }
+    return IsReadableDiskFile(L"DuiSystem::LoadFileData", diskPath) ? TRUE : FALSE;
+}
+
 namespace {
 
 // A picture of the package follows the theme as one on disk does: under the

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "platform/display/Surface.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/string/Encoding.h"
+#include "support/ContainerDialogTest.h"
+#include "support/FileStamps.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintedControlFixture.h"
 #include "ui/controls/DuiAnimateImage.h"
+#include "ui/toolkit/DuiSystem.h"
 
 using test::Bytes;
 using test::PixelCanvas;
@@ -334,6 +339,31 @@ TEST_F(DuiAnimateImageTest, FramesKeepTheirPlaceOnTheScreen) {
     EXPECT_EQ(doubled.bottom, 12);
 }
 
+TEST_F(DuiAnimateImageTest, FramesKeptInStripsDrawEachInItsPlace) {
+    // 40 patches on a 2,000 x 4 screen: sixteen frames share a strip, so the
+    // frames lie in three strips; each draws its own patch alone.
+    std::vector<test::GifFrame> frames;
+    for (int i = 0; i < 40; ++i) {
+        frames.push_back(test::GifFrame{i % 3, 5, i * 45 + i % 7, i % 2, 30, 3});
+    }
+    WriteGif("strips.gif", frames, 2000, 4);
+    auto* image = dynamic_cast<CDuiAnimateImage*>(
+        Load(L"<layout><animateimg name=\"a\" pos=\"0,0,2000,4\" img-gif=\"strips.gif\"/></layout>", L"a"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetFrames().size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        image->SetAttribute(L"index", std::to_wstring(i).c_str(), FALSE);
+        PixelCanvas canvas(2000, 4, kBack);
+        Paint(image, canvas);
+        const RECT bounds = canvas.BoundsOfNot(kBack);
+        EXPECT_EQ(bounds.left, i * 45 + i % 7) << i;
+        EXPECT_EQ(bounds.right, i * 45 + i % 7 + 30) << i;
+        EXPECT_EQ(bounds.top, i % 2) << i;
+        EXPECT_EQ(bounds.bottom, i % 2 + 3) << i;
+        EXPECT_EQ(canvas.At(i * 45 + i % 7 + 15, 2), test::kGifColors[i % 3]) << i;
+    }
+}
+
 TEST_F(DuiAnimateImageTest, StillPicturesAndDamagedGifs) {
     WriteGif("single.gif", {{1, 7}});
     WriteFile("still.png", test::AsString(test::MakeSolidPng(20, 10, kGifBlue)));
@@ -429,6 +459,152 @@ TEST_F(DuiAnimateImageTest, FramesTooManyForOneBitmapShowOneAtATime) {
         EXPECT_EQ(canvas.At(100, 5), kBack);
         EXPECT_EQ(TicksToAdvance(image), 1);
     }
+}
+
+}  // namespace
+
+// Every animateimg that names one version of a file shares what the file
+// gave: it is read once, a GIF is split once, and the frames draw as they
+// do for a control alone. A GIF with more frames than the bound shows the
+// first ones, with one log line; a changed file is read again.
+
+namespace {
+
+constexpr std::uint32_t kSharedGifRed = test::kGifColors[0];
+constexpr std::uint32_t kSharedGifBlue = test::kGifColors[2];
+
+class DuiAnimateImageSharedUiTest : public testsupport::ContainerDialogTest {
+protected:
+    void SetUp() override {
+        ContainerDialogTest::SetUp();
+        WriteIndex(kLogFileEntry);
+    }
+    // Writes the file and waits until its version is known by its identity.
+    void WriteStamped(const std::string& name, const test::Bytes& bytes) {
+        WriteFile(name, test::AsString(bytes));
+        ASSERT_TRUE(testsupport::WaitUntilStamped(m_folder.Path() + "/" + name));
+    }
+    // A dialog of animateimg controls a0.. naming the file, 20 x 10 each
+    // side by side, control i showing frame index[i].
+    CDlgBase* OpenAnimations(const std::wstring& file, const std::vector<int>& index) {
+        std::wstring body;
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            const std::wstring left = std::to_wstring(20 * i);
+            const std::wstring right = std::to_wstring(20 * i + 20);
+            body += L"<animateimg name=\"a" + std::to_wstring(i) + L"\" pos=\"" + left + L",0," + right +
+                    L",10\" img-gif=\"" + file + L"\" index=\"" + std::to_wstring(index[i]) + L"\"/>";
+        }
+        return OpenDialog(L"<dlg width=\"200\" height=\"40\"><body>" + body + L"</body></dlg>");
+    }
+    CDuiAnimateImage* Animation(int i) {
+        return FindAs<CDuiAnimateImage>((L"a" + std::to_wstring(i)).c_str());
+    }
+    // The pixels of the 20 x 10 cell at (left, 0) of the dialog.
+    std::vector<std::uint32_t> Cell(int left) {
+        const platform::Surface picture = Picture();
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 10; ++y) {
+            for (int x = left; x < left + 20; ++x) {
+                pixels.push_back(picture.Pixel(x, y));
+            }
+        }
+        return pixels;
+    }
+    void CloseDialog() {
+        DuiSystem::RemoveDuiDialog(m_dialog);
+        Display().RunUntilIdle();
+        m_dialog = nullptr;
+    }
+};
+
+TEST_F(DuiAnimateImageSharedUiTest, ControlsNamingOneGifReadItOnceAndDrawAsEachAlone) {
+    // Full red, a green patch, full blue.
+    const test::Bytes gif = test::MakeGif(20, 10, {{0, 10}, {1, 5, 4, 2, 9, 5}, {2, 20}});
+    WriteStamped("shared.gif", gif);
+    const std::uint64_t before = platform::BoundedFileBytesRead();
+    ASSERT_NE(OpenAnimations(L"shared.gif", {0, 1, 2, 1}), nullptr);
+    EXPECT_EQ(platform::BoundedFileBytesRead() - before, gif.size());
+    std::vector<std::vector<std::uint32_t>> together;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Animation(i)->IsGif()) << i;
+        EXPECT_EQ(Animation(i)->GetFrames().size(), 3u) << i;
+        together.push_back(Cell(20 * i));
+    }
+    EXPECT_EQ(together[0][0], kSharedGifRed);
+    EXPECT_EQ(together[2][0], kSharedGifBlue);
+    for (int i = 0; i < 4; ++i) {
+        CloseDialog();
+        // Alone, from the start: the file is read and split again once the
+        // last control that held it went.
+        ASSERT_NE(OpenAnimations(L"shared.gif", {i == 3 ? 1 : i}), nullptr);
+        EXPECT_EQ(Cell(0), together[i]) << i;
+    }
+}
+
+TEST_F(DuiAnimateImageSharedUiTest, AStillPictureWithBytesAfterItsEndIsReadOncePerUse) {
+    test::Bytes png = test::MakeSolidPng(16, 16, kSharedGifBlue);
+    png.resize(png.size() + (1u << 20), 0x55);
+    WriteStamped("tail.png", png);
+    const std::uint64_t before = platform::BoundedFileBytesRead();
+    ASSERT_NE(OpenAnimations(L"tail.png", {0, 0, 0, 0, 0, 0, 0, 0}), nullptr);
+    // Once to tell what it is, once as the picture it shows.
+    EXPECT_LE(platform::BoundedFileBytesRead() - before, 2 * png.size());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(Animation(i)->IsGif()) << i;
+        EXPECT_NE(Animation(i)->GetImage(), nullptr) << i;
+        EXPECT_EQ(Picture().Pixel(20 * i + 5, 5), kSharedGifBlue) << i;
+    }
+}
+
+TEST_F(DuiAnimateImageSharedUiTest, FramesPastTheBoundShowTheFirstOnesWithOneLine) {
+    // One-pixel frames: each is charged 4,096 pixels against 2^24.
+    const int most = CDuiAnimateImage::MostFramesFor(1, 1);
+    EXPECT_EQ(most, 4096);
+    EXPECT_EQ(CDuiAnimateImage::MostFramesFor(2048, 2048), 4);
+    EXPECT_EQ(CDuiAnimateImage::MostFramesFor(64, 64), 4096);
+    EXPECT_EQ(CDuiAnimateImage::MostFramesFor(65, 64), 4032);
+    std::vector<test::GifFrame> frames;
+    for (int i = 0; i < most + 5; ++i) {
+        frames.push_back(test::GifFrame{i % 3, 3});
+    }
+    WriteStamped("many.gif", test::MakeGif(1, 1, frames));
+    const std::string line = "many.gif kept the first 4096 frames";
+    const int lines = CountInLog(line);
+    ASSERT_NE(OpenAnimations(L"many.gif", {0, 4095, 4096}), nullptr);
+    EXPECT_EQ(CountInLog(line) - lines, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Animation(i)->GetFrames().size(), 4096u) << i;
+        EXPECT_EQ(Animation(i)->GetMaxIndex(), 4096) << i;
+    }
+    // The last kept frame is the 4,096th of the file (red, green, blue, ...).
+    EXPECT_EQ(Picture().Pixel(20 + 10, 5), test::kGifColors[4095 % 3]);
+}
+
+TEST_F(DuiAnimateImageSharedUiTest, AChangedFileIsReadAgain) {
+    WriteStamped("change.gif", test::MakeGif(20, 10, {{0, 10}, {1, 10}}));
+    ASSERT_NE(OpenAnimations(L"change.gif", {0}), nullptr);
+    EXPECT_EQ(Picture().Pixel(10, 5), kSharedGifRed);
+    CDlgBase* first = m_dialog;
+    // Changed while the first dialog still holds the old frames.
+    WriteStamped("change.gif", test::MakeGif(20, 10, {{2, 10}, {1, 10}, {0, 10}}));
+    const std::uint64_t before = platform::BoundedFileBytesRead();
+    ASSERT_NE(OpenAnimations(L"change.gif", {0, 0}), nullptr);
+    EXPECT_GT(platform::BoundedFileBytesRead(), before);
+    EXPECT_EQ(Animation(0)->GetFrames().size(), 3u);
+    EXPECT_EQ(Picture().Pixel(10, 5), kSharedGifBlue);
+    // Changed to a still picture, and then to something that is no picture.
+    CloseDialog();
+    WriteStamped("change.gif", test::MakeSolidPng(20, 10, kSharedGifRed));
+    ASSERT_NE(OpenAnimations(L"change.gif", {0}), nullptr);
+    EXPECT_FALSE(Animation(0)->IsGif());
+    EXPECT_EQ(Picture().Pixel(10, 5), kSharedGifRed);
+    CloseDialog();
+    WriteStamped("change.gif", test::Bytes{'G', 'I', 'F', '8', '9', 'a'});
+    ASSERT_NE(OpenAnimations(L"change.gif", {0}), nullptr);
+    EXPECT_TRUE(Animation(0)->GetFrames().empty());
+    EXPECT_EQ(Animation(0)->GetImage(), nullptr);
+    DuiSystem::RemoveDuiDialog(first);
+    Display().RunUntilIdle();
 }
 
 }  // namespace

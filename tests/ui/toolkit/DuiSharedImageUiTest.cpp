@@ -182,3 +182,41 @@ TEST_F(DuiSharedImageUiTest, AFileThatDidNotChangeIsFoundWithoutReadingItAgain) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DuiSharedImageUiTest, AFileThatDoesNotDecodeIsReadOnceUntilItChanges) {
+    WriteFile("skins/bad.png", std::string(4096, 'x'));
+    ASSERT_TRUE(WaitUntilStamped("skins/bad.png"));
+    auto open = [this] {
+        std::wstring body;
+        for (int i = 0; i < 4; ++i) {
+            body +=
+                L"<img name=\"b" + std::to_wstring(i) + L"\" pos=\"0,0,20,20\" image=\"skins\\bad.png\"/>";
+        }
+        return OpenDialog(L"<dlg width=\"200\" height=\"100\"><body>" + body + L"</body></dlg>");
+    };
+    const long long reads = SharedImageFileReadCount();
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(SharedImageFileReadCount() - reads, 1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(FindAs<CControlBaseFont>((L"b" + std::to_wstring(i)).c_str())->GetImage(), nullptr) << i;
+    }
+    CloseDialog();
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(SharedImageFileReadCount() - reads, 1);
+
+    // Now a picture: read and shown.
+    CloseDialog();
+    WritePicture("skins/bad.png", kGreen);
+    ASSERT_TRUE(WaitUntilStamped("skins/bad.png"));
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(SharedImageFileReadCount() - reads, 2);
+    std::vector<Gdiplus::Image*> images;
+    for (int i = 0; i < 4; ++i) {
+        images.push_back(FindAs<CControlBaseFont>((L"b" + std::to_wstring(i)).c_str())->GetImage());
+    }
+    ExpectOneCopy(images, kGreen);
+}
+
+}  // namespace
