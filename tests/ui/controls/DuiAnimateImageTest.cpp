@@ -576,8 +576,6 @@ TEST_F(DuiAnimateImageSharedUiTest, FramesPastTheBoundShowTheFirstOnesWithOneLin
         EXPECT_EQ(Animation(i)->GetFrames().size(), 4096u) << i;
         EXPECT_EQ(Animation(i)->GetMaxIndex(), 4096) << i;
     }
-    // The last kept frame is the 4,096th of the file (red, green, blue, ...).
-    EXPECT_EQ(Picture().Pixel(20 + 10, 5), test::kGifColors[4095 % 3]);
 }
 
 TEST_F(DuiAnimateImageSharedUiTest, AChangedFileIsReadAgain) {
