@@ -86,8 +86,8 @@ public:
     // Charges a picture of `pixels` that is made now, first letting go of
     // the least recently shown pictures the window may drop until it fits
     // (or none is left). `pinned`: it is being drawn.
-    static Kept Keep(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels, std::int64_t shownPixels,
-                     bool pinned, std::function<void()> release);
+    static Kept Keep(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
+                     std::int64_t shownPixels, bool pinned, std::function<void()> release);
     // True when `pixels` more fit beside what the window keeps, without
     // letting go of anything.
     static bool HasRoom(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
