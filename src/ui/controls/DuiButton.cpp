@@ -339,13 +339,19 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
     const int shownFrame = GetShownFrame();
     if (!m_bUpdate || shown != m_rcCachedPart || m_sizeCachedFor != CSize(width, height) ||
         frameCount != m_nCachedFrameCount) {
+        // A picture the window let go of is drawn again as it was kept.
+        const bool letGo = !m_hasMemDC && shown == m_rcCachedPart && m_sizeCachedFor == CSize(width, height) &&
+                           frameCount == m_nCachedFrameCount;
         m_rcCachedPart = shown;
         m_sizeCachedFor = CSize(width, height);
         m_nCachedFrameCount = frameCount;
-        m_bFocusRendered = m_bIsFocus;
-        m_keptFrames.Release();
-        m_keptFrames = TakeKeptPixels(dc, std::int64_t{frameCount} * shown.Width() * shown.Height());
-        if (m_keptFrames.IsHeld()) {
+        if (!letGo) {
+            m_bFocusRendered = m_bIsFocus;
+        }
+        // The strip is kept while the window has room; a frame is drawn when
+        // shown otherwise.
+        ReleaseMemDC();
+        if (HasRoomToKeep(dc, std::int64_t{frameCount} * shown.Width() * shown.Height())) {
             PrepareMemDC(dc, frameCount * shown.Width(), shown.Height());
             RenderFrames(dc, 0, frameCount - 1, true, shown);
             m_nCachedFrame = -1;

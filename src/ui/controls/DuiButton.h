@@ -137,5 +137,4 @@ private:
     // focus flag without rendering again, and a frame drawn alone later
     // must look as the strip would.
     BOOL m_bFocusRendered = FALSE;
-    CDrawingBudget::Grant m_keptFrames;
 };

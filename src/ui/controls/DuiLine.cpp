@@ -101,7 +101,7 @@ void CDuiLine::Draw(CDC& dc, CRect rcUpdate) {
     if (!m_bIsVisible) {
         return;
     }
-    DrawControl(dc, rcUpdate);
+    DrawOwnPicture(dc, rcUpdate);
     for (CControlBase* area : m_vecArea) {
         area->Draw(dc, rcUpdate);
     }

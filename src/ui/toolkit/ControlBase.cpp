@@ -107,11 +107,7 @@ CControlBase::~CControlBase() {
     }
     t_removingParent = outer;
     m_vecArea.clear();
-    if (m_hasMemDC) {
-        m_memDC.SelectObject(m_pOldBitmap);
-        m_memDC.DeleteDC();
-        m_bitmap.DeleteObject();
-    }
+    ReleaseMemDC();
 }
 
 BOOL CControlBase::IsClassName(LPCTSTR className) {
@@ -459,11 +455,23 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
         rcUpdate.top >= rc.bottom) {
         return;
     }
-    DrawControl(dc, rcUpdate);
+    DrawOwnPicture(dc, rcUpdate);
     for (CControlBase* area : m_vecArea) {
         area->Draw(dc, rcUpdate);
     }
     DrawSubControls(dc, rcUpdate);
+}
+
+void CControlBase::DrawOwnPicture(CDC& dc, CRect rcUpdate) {
+    // The memory picture stays while it is drawn and shown; past the
+    // window's budget it goes once shown, least recently shown first.
+    m_bDrawingOwnPicture = true;
+    m_keptMemDC.SetPinned(true);
+    m_keptMemDC.Touch();
+    DrawControl(dc, rcUpdate);
+    m_bDrawingOwnPicture = false;
+    m_keptMemDC.SetPinned(false);
+    m_keptMemDC.Trim();
 }
 
 BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
@@ -548,22 +556,48 @@ CDrawingBudget::Grant CControlBase::TakeKeptPixels(CDC& dc, std::int64_t pixels)
     return CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hWnd), pixels, shown);
 }
 
+bool CControlBase::HasRoomToKeep(CDC& dc, std::int64_t pixels) const {
+    CRect bounds;
+    const std::int64_t shown = TargetBounds(dc, bounds) ? std::int64_t{bounds.Width()} * bounds.Height() : 0;
+    return CDrawingBudget::HasRoom(CDrawingBudget::ForWindow(m_hWnd), pixels, shown);
+}
+
 void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     m_bUpdate = TRUE;
     if (m_hasMemDC && width == m_nDCWidth && height == m_nDCHeight) {
+        m_keptMemDC.Touch();
         return;
     }
+    ReleaseMemDC();
+    m_bUpdate = TRUE;
+    // Charged before it is made, so that the pictures it displaces go first.
+    CRect bounds;
+    const std::int64_t shown = TargetBounds(dc, bounds) ? std::int64_t{bounds.Width()} * bounds.Height() : 0;
+    m_keptMemDC = CDrawingBudget::Keep(CDrawingBudget::ForWindow(m_hWnd),
+                                       std::int64_t{std::max(width, 0)} * std::max(height, 0), shown,
+                                       m_bDrawingOwnPicture, [this] { ReleaseMemDC(); });
     m_nDCWidth = width;
     m_nDCHeight = height;
-    if (m_hasMemDC) {
-        m_memDC.SelectObject(m_pOldBitmap);
-        m_memDC.DeleteDC();
-        m_bitmap.DeleteObject();
-    }
     m_memDC.CreateCompatibleDC(&dc);
     m_bitmap.CreateCompatibleBitmap(&dc, width, height);
     m_pOldBitmap = m_memDC.SelectObject(static_cast<CGdiObject*>(&m_bitmap));
     m_hasMemDC = true;
+}
+
+void CControlBase::ReleaseMemDC() {
+    m_keptMemDC.Release();
+    if (!m_hasMemDC) {
+        return;
+    }
+    m_memDC.SelectObject(m_pOldBitmap);
+    m_memDC.DeleteDC();
+    m_bitmap.DeleteObject();
+    m_pOldBitmap = nullptr;
+    m_hasMemDC = false;
+    m_nDCWidth = 0;
+    m_nDCHeight = 0;
+    // Drawn again when it next shows.
+    m_bUpdate = FALSE;
 }
 
 bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {

@@ -161,6 +161,9 @@ public:
     virtual void SetHWND(HWND hWnd);
     virtual void Draw(CDC& dc, CRect rcUpdate);
     virtual void DrawControl(CDC&, CRect) {}
+    // DrawControl, with the control's kept picture held while it draws and
+    // then weighed against its window's budget.
+    void DrawOwnPicture(CDC& dc, CRect rcUpdate);
     virtual BOOL DrawSubControls(CDC& dc, CRect rcUpdate);
     virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
     // Stores the memory-image flag on the control and all children: TRUE marks
@@ -252,7 +255,15 @@ public:
     // Asks the control's window for room to keep `pixels` of pictures
     // between paints; an empty grant means: draw them when they are shown.
     CDrawingBudget::Grant TakeKeptPixels(CDC& dc, std::int64_t pixels) const;
+    // True when a picture of `pixels` more fits beside what the control's
+    // window keeps now, letting go of nothing.
+    bool HasRoomToKeep(CDC& dc, std::int64_t pixels) const;
+    // The control's memory picture, charged to its window's budget. When the
+    // window lets go of it, the control draws it again at its next paint
+    // (GetUpdate() is false then, as after a change).
     void PrepareMemDC(CDC& dc, int width, int height);
+    // Gives up the memory picture now.
+    void ReleaseMemDC();
     // A memory picture of the control bounded by what `dc` can show:
     // `frames` frames side by side, each the part of the control (or of a
     // picture `size` large at its top left corner) that shows; a picture no
@@ -420,6 +431,9 @@ protected:
     CDC m_memDC;
     CGdiObject* m_pOldBitmap = nullptr;
     bool m_hasMemDC = false;
+    // The memory picture's charge; pinned while the control draws.
+    CDrawingBudget::Kept m_keptMemDC;
+    bool m_bDrawingOwnPicture = false;
     // What the frames of PrepareShownFrames hold.
     CRect m_rcShownFrame{0, 0, 0, 0};
     CSize m_sizeShownPicture{0, 0};

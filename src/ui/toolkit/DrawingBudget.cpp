@@ -68,14 +68,124 @@ std::int64_t CDrawingBudget::GetLimit(std::int64_t shownPixels) {
     return std::max(kLeastKeptPixels, kKeptPerShownPixel * std::max<std::int64_t>(shownPixels, 0));
 }
 
+void CDrawingBudget::SetShown(std::int64_t shownPixels) {
+    m_limit = GetLimit(shownPixels);
+}
+
+void CDrawingBudget::Forget(KeptEntry& entry) {
+    if (entry.budget == nullptr) {
+        return;
+    }
+    const std::shared_ptr<CDrawingBudget> budget = std::move(entry.budget);
+    budget->m_held -= entry.pixels;
+    budget->m_kept.erase(entry.place);
+}
+
+void CDrawingBudget::MakeRoom(std::int64_t pixels) {
+    auto next = m_kept.begin();
+    while (m_held + pixels > m_limit && next != m_kept.end()) {
+        const std::shared_ptr<KeptEntry> entry = *next;
+        ++next;
+        if (entry->pinned) {
+            continue;
+        }
+        std::function<void()> release = std::move(entry->release);
+        Forget(*entry);
+        if (release) {
+            release();  // drops only the control's own picture
+        }
+    }
+}
+
 CDrawingBudget::Grant CDrawingBudget::Take(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
                                            std::int64_t shownPixels) {
     Grant grant;
-    if (budget == nullptr || pixels <= 0 || budget->m_held + pixels > GetLimit(shownPixels)) {
+    if (budget == nullptr || pixels <= 0) {
+        return grant;
+    }
+    budget->SetShown(shownPixels);
+    if (pixels > budget->m_limit) {
+        return grant;
+    }
+    budget->MakeRoom(pixels);
+    if (budget->m_held + pixels > budget->m_limit) {
         return grant;
     }
     budget->m_held += pixels;
     grant.m_budget = budget;
     grant.m_pixels = pixels;
     return grant;
+}
+
+CDrawingBudget::Kept CDrawingBudget::Keep(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
+                                          std::int64_t shownPixels, bool pinned,
+                                          std::function<void()> release) {
+    Kept kept;
+    if (budget == nullptr) {
+        return kept;
+    }
+    pixels = std::max<std::int64_t>(pixels, 0);
+    budget->SetShown(shownPixels);
+    budget->MakeRoom(pixels);
+    auto entry = std::make_shared<KeptEntry>();
+    entry->budget = budget;
+    entry->pixels = pixels;
+    entry->pinned = pinned;
+    entry->release = std::move(release);
+    entry->place = budget->m_kept.insert(budget->m_kept.end(), entry);
+    budget->m_held += pixels;
+    kept.m_entry = std::move(entry);
+    return kept;
+}
+
+bool CDrawingBudget::HasRoom(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
+                             std::int64_t shownPixels) {
+    if (budget == nullptr || pixels <= 0) {
+        return false;
+    }
+    budget->SetShown(shownPixels);
+    return budget->m_held + pixels <= budget->m_limit;
+}
+
+CDrawingBudget::Kept& CDrawingBudget::Kept::operator=(Kept&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_entry = std::move(other.m_entry);
+    }
+    return *this;
+}
+
+bool CDrawingBudget::Kept::IsHeld() const {
+    return m_entry != nullptr && m_entry->budget != nullptr;
+}
+
+std::int64_t CDrawingBudget::Kept::GetPixels() const {
+    return IsHeld() ? m_entry->pixels : 0;
+}
+
+void CDrawingBudget::Kept::Touch() {
+    if (IsHeld()) {
+        auto& kept = m_entry->budget->m_kept;
+        kept.splice(kept.end(), kept, m_entry->place);
+    }
+}
+
+void CDrawingBudget::Kept::SetPinned(bool pinned) {
+    if (m_entry != nullptr) {
+        m_entry->pinned = pinned;
+    }
+}
+
+void CDrawingBudget::Kept::Release() {
+    if (m_entry != nullptr) {
+        Forget(*m_entry);
+        m_entry.reset();
+    }
+}
+
+void CDrawingBudget::Kept::Trim() {
+    if (IsHeld()) {
+        const std::shared_ptr<CDrawingBudget> budget = m_entry->budget;
+        budget->MakeRoom(0);
+    }
 }

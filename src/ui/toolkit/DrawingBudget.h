@@ -1,19 +1,28 @@
 #pragma once
-// CDrawingBudget: the pixels that the controls of one window may keep
-// between paints (a button's fade frames, a tab's images). A control asks
-// before it keeps such a picture; when the window's budget has no room it
-// draws what it shows when it is shown instead, so the pixels are the same
-// and only the time differs. One budget per window handle, found through
-// the control's window; UI thread, the lookup table locked.
+// CDrawingBudget: the pixels that the controls of one window keep between
+// paints: every control's memory picture (its frames, its content), a
+// button's fade frames, a tab's images. One budget per window handle, found
+// through the control's window; UI thread, the lookup table locked.
+//
+// A picture is charged when it is made. When the window needs room it lets
+// go of the pictures shown least recently (never one being drawn); their
+// controls draw them again when they next show, so the pixels are the same
+// and only the time differs. A picture that alone exceeds the budget lives
+// only while it is drawn.
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 
 #include "platform/window/WinUser.h"
 
 class CDrawingBudget {
+    struct KeptEntry;
+
 public:
-    // Kept pixels held by one control; they go back when it goes.
+    // Kept pixels held by one control; they go back when it goes. The
+    // window never takes them back.
     class Grant {
     public:
         Grant() = default;
@@ -33,6 +42,34 @@ public:
         std::int64_t m_pixels = 0;
     };
 
+    // A picture a control keeps until the window lets go of it (its
+    // `release` is then called, once) or the control does.
+    class Kept {
+    public:
+        Kept() = default;
+        Kept(Kept&& other) noexcept = default;
+        Kept& operator=(Kept&& other) noexcept;
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        ~Kept() { Release(); }
+
+        bool IsHeld() const;
+        std::int64_t GetPixels() const;
+        // The picture was shown: it is the last to go.
+        void Touch();
+        // A picture being drawn or shown stays until unpinned.
+        void SetPinned(bool pinned);
+        // Gives the pixels back without calling `release`.
+        void Release();
+        // Lets go of the least recently shown pictures of this picture's
+        // window until what it keeps fits its budget.
+        void Trim();
+
+    private:
+        friend class CDrawingBudget;
+        std::shared_ptr<KeptEntry> m_entry;
+    };
+
     // The budget of a window's controls (controls without a window share one).
     static std::shared_ptr<CDrawingBudget> ForWindow(HWND hWnd);
     // The pixels the controls of a window keep now.
@@ -41,13 +78,40 @@ public:
     // its controls keep.
     static std::int64_t GetLimit(std::int64_t shownPixels);
 
-    // Grants `pixels` when they fit beside what the window keeps; an empty
-    // grant when not. `shownPixels` is the window's client area now.
+    // Grants `pixels` when they fit beside what the window keeps, once the
+    // pictures it may let go of have made room; an empty grant when not.
+    // `shownPixels` is the window's client area now.
     static Grant Take(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
                       std::int64_t shownPixels);
+    // Charges a picture of `pixels` that is made now, first letting go of
+    // the least recently shown pictures the window may drop until it fits
+    // (or none is left). `pinned`: it is being drawn.
+    static Kept Keep(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
+                     std::int64_t shownPixels, bool pinned, std::function<void()> release);
+    // True when `pixels` more fit beside what the window keeps, without
+    // letting go of anything.
+    static bool HasRoom(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
+                        std::int64_t shownPixels);
 
     std::int64_t GetHeld() const { return m_held; }
 
 private:
+    struct KeptEntry {
+        std::shared_ptr<CDrawingBudget> budget;  // null once let go of
+        std::int64_t pixels = 0;
+        bool pinned = false;
+        std::function<void()> release;
+        std::list<std::shared_ptr<KeptEntry>>::iterator place;
+    };
+
+    void SetShown(std::int64_t shownPixels);
+    // Lets go of unpinned pictures, least recently shown first, until
+    // `pixels` more fit the limit.
+    void MakeRoom(std::int64_t pixels);
+    static void Forget(KeptEntry& entry);
+
     std::int64_t m_held = 0;
+    std::int64_t m_limit = 0;
+    // Pictures that may be let go of, least recently shown first.
+    std::list<std::shared_ptr<KeptEntry>> m_kept;
 };

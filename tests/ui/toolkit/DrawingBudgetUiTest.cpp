@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "support/ColourProbes.h"
@@ -17,7 +20,6 @@
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/controls/SelectBox.h"
-#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -330,6 +332,152 @@ TEST_F(DrawingBudgetUiTest, KeptFramesStayWithinTheWindowsBudget) {
     // The controls gone, so are their kept frames.
     ClearLayout();
     EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), 0);
+}
+
+// Every control's picture is charged to one budget: however many
+// window-sized controls cover the window, what it keeps after a paint stays
+// within its budget, and so does the heap the paint leaves behind.
+TEST_F(DrawingBudgetUiTest, WindowSizedControlsKeepWithinTheWindowsBudgetHoweverMany) {
+    const std::wstring window =
+        L"0,0," + std::to_wstring(kCanvasWidth) + L"," + std::to_wstring(kCanvasHeight);
+    const std::wstring kinds[] = {
+        L"<chkbtn pos=\"" + window + L"\" title=\"x\"/>",
+        L"<radiobtn pos=\"" + window + L"\" title=\"x\" group=\"g\"/>",
+        L"<rect pos=\"" + window + L"\" color=\"3060C0\" begin-transparent=\"20\" end-transparent=\"80\"/>",
+        L"<linkbtn pos=\"" + window + L"\" title=\"x\"/>",
+        L"<text pos=\"" + window + L"\" title=\"x\"/>",
+    };
+    const std::int64_t limit = CDrawingBudget::GetLimit(std::int64_t{kCanvasWidth} * kCanvasHeight);
+    for (const std::wstring& kind : kinds) {
+        SCOPED_TRACE(std::string(kind.begin(), kind.end()));
+        // 96 of them kept 96 to 576 client areas of pixels the old way.
+        std::wstring layout = L"<layout>";
+        for (int i = 0; i < 96; ++i) {
+            layout += kind;
+        }
+        layout += L"</layout>";
+        Load(layout.c_str(), L"none");
+        ASSERT_EQ(m_dialog->Controls().size(), 96u);
+        PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
+        const std::size_t heapBefore = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
+        for (CControlBase* control : m_dialog->Controls()) {
+            Paint(control, canvas);
+        }
+        const std::size_t heapAfter = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
+        const std::int64_t kept = CDrawingBudget::GetKeptPixels(m_hwnd);
+        EXPECT_GT(kept, 0);
+        EXPECT_LE(kept, limit);
+        // 4 bytes a pixel, and as much again for what the paint may still hold.
+        EXPECT_LE(static_cast<std::int64_t>(heapAfter) - static_cast<std::int64_t>(heapBefore),
+                  2 * 4 * limit);
+        ClearLayout();
+        EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), 0);
+    }
+}
+
+// The window lets go of pictures, least recently shown first, and draws
+// them again when they show: under no budget, a small one and an ample one,
+// random changes of state show the same pixels after every step.
+TEST_F(DrawingBudgetUiTest, RandomChangesShowTheSamePixelsUnderAnyBudget) {
+    // Side by side, some cut by the window's edges, none over another: each
+    // picture's background is the window's own.
+    const std::wstring layout =
+        LR"(<layout>
+        <chkbtn name="c0" pos="10,10,150,40" title="Check" fontname="DejaVu Sans"/>
+        <radiobtn name="c1" pos="160,10,300,40" title="Radio" group="g" fontname="DejaVu Sans"/>
+        <radiobtn name="c2" pos="310,10,450,40" title="Other" group="g" fontname="DejaVu Sans"/>
+        <button name="c3" animate="1" maxindex="10" image="strip.png" title="Fade" fontname="DejaVu Sans"
+                pos="10,50,130,110"/>
+        <linkbtn name="c4" pos="140,50,260,80" title="Link" fontname="DejaVu Sans"/>
+        <textbtn name="c5" pos="270,50,390,80" title="Text" fontname="DejaVu Sans"/>
+        <rect name="c6" pos="-30,120,90,200" color="3060C0" begin-transparent="20" end-transparent="80"/>
+        <circle name="c7" pos="100,120,180,200" color="C03060"/>
+        <text name="c8" pos="190,120,390,260" title="A label that wraps over a few rows of its box"
+              fontname="DejaVu Sans"/>
+        <chkbtn name="c9" pos="-40,210,100,240" title="Cut" fontname="DejaVu Sans"/>
+        <selectbox name="c10" row="2" col="3" crhover="80FFFFFF" crselect="FFFF00FF" pos="10,250,130,290">
+          <item color="FF0000"/><item color="00A000"/><item color="0000FF"/>
+          <item color="FFA000"/><item color="A000A0"/><item color="00A0A0"/>
+        </selectbox>
+        <chkbtn name="c11" pos="300,270,460,320" title="Bottom" fontname="DejaVu Sans"/>
+    </layout>)";
+    constexpr int kControls = 12;
+    constexpr int kSteps = 60;
+    // One random walk of (control, change) pairs for every budget.
+    std::mt19937 random(20261216);
+    std::vector<std::pair<int, int>> walk;
+    for (int i = 0; i < kSteps; ++i) {
+        walk.emplace_back(static_cast<int>(random() % kControls), static_cast<int>(random() % 6));
+    }
+    const auto change = [](CControlBase* control, int kind) {
+        const RECT rc = control->GetRect();
+        const CPoint inside(std::max<LONG>(rc.left, 0) + 12, rc.top + 8);
+        switch (kind) {
+            case 0:
+                control->OnControlMouseMove(0, inside);
+                break;
+            case 1:
+                control->OnControlMouseMove(0, CPoint(rc.right + 500, rc.bottom + 500));
+                break;
+            case 2:
+                // Pressed without keeping the focus: a focus frame is not
+                // part of what a kept picture is drawn again for.
+                control->OnControlLButtonDown(0, inside);
+                control->SetControlFocus(FALSE);
+                break;
+            case 3:
+                control->OnControlLButtonUp(0, inside);
+                break;
+            case 4:
+                control->OnControlTimer();
+                break;
+            default:
+                control->SetControlDisable(!control->GetDisable());
+                break;
+        }
+    };
+    // Pixels the window may keep beside what is taken: none, a little
+    // (a few pictures, so that the least recently shown go) and all.
+    const std::int64_t limit = CDrawingBudget::GetLimit(std::int64_t{kCanvasWidth} * kCanvasHeight);
+    const std::int64_t rooms[] = {limit, 30000, 0};
+    std::vector<std::unique_ptr<PixelCanvas>> looks;
+    for (const std::int64_t room : rooms) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        Load(layout.c_str(), L"c0");
+        ASSERT_EQ(m_dialog->Controls().size(), static_cast<std::size_t>(kControls));
+        const std::int64_t area = std::int64_t{kCanvasWidth} * kCanvasHeight;
+        CDrawingBudget::Grant spent;
+        PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
+        for (int step = 0; step <= kSteps; ++step) {
+            if (step > 0) {
+                const auto [index, kind] = walk[static_cast<std::size_t>(step - 1)];
+                change(m_dialog->Controls()[static_cast<std::size_t>(index)], kind);
+            }
+            if (room < limit) {
+                // Taken so that `room` pixels are left beside what is kept.
+                spent = CDrawingBudget::Grant();
+                spent = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd),
+                                             limit - room - CDrawingBudget::GetKeptPixels(m_hwnd), area);
+            }
+            canvas.Fill(kWhite);
+            for (CControlBase* control : m_dialog->Controls()) {
+                Paint(control, canvas);
+            }
+            if (room == limit) {
+                looks.push_back(test::CopyOf(canvas));
+                continue;
+            }
+            EXPECT_LE(CDrawingBudget::GetKeptPixels(m_hwnd), limit) << "step " << step;
+            std::string first;
+            EXPECT_EQ(
+                test::DifferingFromShifted(canvas, *looks[static_cast<std::size_t>(step)],
+                                           CRect(0, 0, kCanvasWidth, kCanvasHeight), CPoint(0, 0), first),
+                0)
+                << "step " << step << " " << first;
+        }
+        spent = CDrawingBudget::Grant();
+        ClearLayout();
+    }
 }
 
 }  // namespace
