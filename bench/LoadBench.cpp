@@ -9,6 +9,12 @@
 //   tree_layout_under  a tree layout of one <node> holding n <node> elements
 //   tree_insert_root   n CDuiTreeCtrl::InsertNode calls at the root
 //   tree_insert_under  n CDuiTreeCtrl::InsertNode calls under one node
+//   tree_insert_chain_children  n InsertNode calls each under the node
+//                      before (a chain n deep), then one child under each
+//                      chain node from the top down
+//   tree_insert_read_each  two nodes at the root, then n InsertNode calls
+//                      under the first, each followed by a read of a node
+//                      (GetNodeAt), which places the node just inserted
 //   tabs_layout      a tab control layout of n <tab> elements
 //   grid_layout_paged  a grid layout with "page-row-size" of n <row> elements
 //   grid_insert_paged  n CDuiGridCtrl::InsertRow calls (three cells each) on a
@@ -291,6 +297,57 @@ double TreeInsert(int n, bool underOneNode) {
         tree->InsertNode(parent, id);
     }
     const double seconds = Seconds(start);
+    CloseDialog(dialog);
+    return seconds;
+}
+
+// A chain n deep, then a child under each chain node from the top down:
+// each child goes before the children given to the nodes above it.
+double TreeInsertChainChildren(int n) {
+    CDlgBase* dialog = OpenDialog(kTreeStart + std::wstring(L"</treectrl>"));
+    auto* tree =
+        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    if (tree == nullptr) {
+        return -1.0;
+    }
+    const std::vector<CString> ids = Names(L"n", n);
+    const std::vector<CString> children = Names(L"c", n);
+    std::vector<int> chain;
+    chain.reserve(ids.size());
+    const double start = ThreadSeconds();
+    int parent = 0;
+    for (const CString& id : ids) {
+        parent = tree->InsertNode(parent, id);
+        chain.push_back(parent);
+    }
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        tree->InsertNode(chain[i], children[i]);
+    }
+    const double seconds = tree->GetNodeAt(0) != nullptr ? Seconds(start) : -1.0;
+    CloseDialog(dialog);
+    return seconds;
+}
+
+// Two nodes at the root, then n nodes under the first, each read back at
+// once, as an owner that looks at the node it just added.
+double TreeInsertReadEach(int n) {
+    CDlgBase* dialog = OpenDialog(kTreeStart + std::wstring(L"</treectrl>"));
+    auto* tree =
+        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    if (tree == nullptr) {
+        return -1.0;
+    }
+    const std::vector<CString> ids = Names(L"n", n);
+    const double start = ThreadSeconds();
+    const int first = tree->InsertNode(0, CString(L"first"));
+    tree->InsertNode(0, CString(L"second"));
+    bool read = true;
+    for (const CString& id : ids) {
+        const int node = tree->InsertNode(first, id);
+        const TreeNodeInfo* info = tree->GetNodeAt(tree->GetNodeCount() - 2);
+        read = read && info != nullptr && info->nId == node;
+    }
+    const double seconds = read ? Seconds(start) : -1.0;
     CloseDialog(dialog);
     return seconds;
 }
@@ -712,7 +769,6 @@ std::map<std::string, double>& ExtraCounters() {
     return counters;
 }
 
-
 // picture.png in the program folder: 1,024 x 1,024 of a pattern that does
 // not compress to nothing.
 bool WriteSharedPicture() {
@@ -806,6 +862,8 @@ const std::vector<Shape>& Shapes() {
         {"tree_layout_under", 10000, TreeLayoutUnder},
         {"tree_insert_root", 10000, [](int n) { return TreeInsert(n, false); }},
         {"tree_insert_under", 10000, [](int n) { return TreeInsert(n, true); }},
+        {"tree_insert_chain_children", 5000, TreeInsertChainChildren},
+        {"tree_insert_read_each", 5000, TreeInsertReadEach},
         {"tabs_layout", 5000, TabsLayout},
         {"grid_layout_paged", 10000, GridLayoutPaged},
         {"grid_insert_paged", 10000, GridInsertPaged},

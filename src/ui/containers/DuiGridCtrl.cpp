@@ -579,6 +579,11 @@ int CDuiGridCtrl::InsertRowRecord(int index, const GridRowInfo& row) {
     GridRowInfo& inserted = m_vecRowInfo[index];
     inserted.height = row.height;
     inserted.hoverItem = -1;
+    // A copied record's check rectangle is listed as the grid's own.
+    inserted.checkListed = false;
+    if (!inserted.rcCheck.IsRectEmpty()) {
+        ListCheckRect(index);
+    }
     // A copied record's controls belong to the row it was copied from.
     for (GridItemInfo& item : inserted.items) {
         item.controls.clear();
@@ -780,16 +785,27 @@ GridRowInfo* CDuiGridCtrl::GetRowInfo(int row) {
     if (row < 0 || row >= GetRowCount()) {
         return nullptr;
     }
-    // The owner reads the check rectangle as a layout left it.
-    RefreshCheckRect(m_vecRowInfo[row]);
+    // The owner may set the check rectangle through the pointer.
+    ListCheckRect(row);
     return &m_vecRowInfo[row];
 }
 
-void CDuiGridCtrl::RefreshCheckRect(GridRowInfo& row) const {
-    if (row.checkLayout != m_nCheckLayout) {
-        row.rcCheck.SetRectEmpty();
-        row.checkLayout = m_nCheckLayout;
+void CDuiGridCtrl::ListCheckRect(int row) {
+    GridRowInfo& record = m_vecRowInfo[row];
+    if (!record.checkListed) {
+        record.checkListed = true;
+        m_vecRowsWithCheckRect.push_back(row);
     }
+}
+
+void CDuiGridCtrl::EmptyListedCheckRects() {
+    for (const int index : m_vecRowsWithCheckRect) {
+        if (index < GetRowCount()) {
+            m_vecRowInfo[index].rcCheck.SetRectEmpty();
+            m_vecRowInfo[index].checkListed = false;
+        }
+    }
+    m_vecRowsWithCheckRect.clear();
 }
 
 const GridColumnInfo* CDuiGridCtrl::GetColumnInfo(int column) const {
@@ -880,12 +896,14 @@ void CDuiGridCtrl::CalcPages() {
         m_bRowsLaidOut = FALSE;
         return;
     }
-    ++m_nCheckLayout;
     int y = 0;
     for (GridRowInfo& row : m_vecRowInfo) {
         LayoutRow(row, y);
+        row.rcCheck.SetRectEmpty();
+        row.checkListed = false;
         y = row.rc.bottom;
     }
+    m_vecRowsWithCheckRect.clear();
     m_bRowsLaidOut = TRUE;
     m_nPageRowsHeight = IsPaging() ? SumPageRowsHeight() : 0;
     PlaceVerticalBarAndPager(y, FALSE);
@@ -897,8 +915,9 @@ BOOL CDuiGridCtrl::LayoutAppendedRow(int index) {
     }
     // The rows before it keep their places and the current page keeps its
     // rows unless the new row joins it, so adding a row costs one row. Their
-    // check rectangles go empty as a whole layout leaves them.
-    ++m_nCheckLayout;
+    // check rectangles go empty as a whole layout leaves them: those of the
+    // rows listed since the last layout, the others are.
+    EmptyListedCheckRects();
     GridRowInfo& row = m_vecRowInfo[index];
     LayoutRow(row, m_vecRowInfo[index - 1].rc.bottom);
     if (IsPaging()) {

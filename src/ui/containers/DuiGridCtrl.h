@@ -114,9 +114,9 @@ struct GridRowInfo {
     int hoverItem = -1;
     std::vector<GridItemInfo> items;
     int height = -1;
-    // The row layout the check rectangle was drawn after: a later layout
-    // leaves it standing for empty.
-    std::uint64_t checkLayout = 0;
+    // Listed by the grid as a row whose check rectangle a layout has to
+    // empty (drawn or handed out since the last one).
+    bool checkListed = false;
 };
 
 // Owner's comparison of two cells (either may be null): negative, zero or
@@ -247,7 +247,12 @@ protected:
     void LayoutRow(GridRowInfo& row, int y);
     // Empties the row's check rectangle when a row layout came after it was
     // drawn.
-    void RefreshCheckRect(GridRowInfo& row) const;
+    // The row may get a check rectangle from now on: the next layout that
+    // empties them goes to it.
+    void ListCheckRect(int row);
+    // Empties the check rectangles of the rows listed since the last such
+    // layout: those of the other rows are empty already.
+    void EmptyListedCheckRects();
     // Lays out an appended row after the last one, with the bar and the
     // pager; false when the rows before it are not laid out and all of them
     // have to be.
@@ -392,10 +397,11 @@ protected:
     // fill in linear time; these say whether what is already there is laid
     // out for the grid as it is now.
     BOOL m_bRowsLaidOut = FALSE;  // cleared while the layout is locked and when columns move
-    // Counts the row layouts, each of which empties every row's check
-    // rectangle by moving on: a row added at the end leaves the rows before
-    // it as a layout of all of them would, without going over them.
-    std::uint64_t m_nCheckLayout = 1;
+    // The rows drawn or handed out since the last layout that emptied the
+    // check rectangles: only they may hold one, so a row added at the end
+    // empties them as a layout of every row would, at once, without going
+    // over the other rows.
+    std::vector<int> m_vecRowsWithCheckRect;
     int m_nPageRowsHeight = 0;  // summed heights of the current page's rows, while paging
     BOOL m_bColumnsLaidOut = FALSE;
     int m_nColumnsLaidWidth = 0;   // control width the column rectangles were made for

@@ -66,7 +66,7 @@ BOOL CDuiGridCtrl::HitTestCheck(int row, CPoint point) const {
     }
     const GridRowInfo& record = m_vecRowInfo[row];
     CRect rect = record.rcCheck;
-    if (record.checkLayout != m_nCheckLayout || rect.IsRectEmpty()) {  // emptied by a layout since
+    if (rect.IsRectEmpty()) {  // not drawn since the last layout
         return FALSE;
     }
     rect.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top + m_nHeaderHeight - m_nVirtualTop);
@@ -663,6 +663,13 @@ void CDuiGridCtrl::FollowRowsAfterReorder(const std::vector<int>& newOrder) {
         }
     }
     m_vecRowInfo = std::move(rows);
+    // The rows holding check rectangles moved with their records.
+    m_vecRowsWithCheckRect.clear();
+    for (std::size_t i = 0; i < m_vecRowInfo.size(); ++i) {
+        if (m_vecRowInfo[i].checkListed) {
+            m_vecRowsWithCheckRect.push_back(static_cast<int>(i));
+        }
+    }
     // The selection stays on its record; the hover row keeps its number,
     // the row now under the mouse. A tip over a moved cell would be stale.
     m_nDownRow = downRow;

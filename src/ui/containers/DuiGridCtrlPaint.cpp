@@ -612,8 +612,8 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
 
     int y = 0;
     for (int i = m_nFirstViewRow; i <= m_nLastViewRow; ++i) {
+        ListCheckRect(i);
         GridRowInfo& row = m_vecRowInfo[i];
-        RefreshCheckRect(row);
         const int h = GetRowHeight(row);
         const int top = hh + y;
         // A row outside the part being drawn records what it records and

@@ -61,18 +61,28 @@ const ListRowInfo* CDuiListCtrl::GetItemInfo(int row) const {
     if (row < 0 || row >= GetItemCount()) {
         return nullptr;
     }
-    // The owner reads the rectangles as a layout left them.
-    RefreshHitRects(const_cast<ListRowInfo&>(m_vecItems[row]));
     return &m_vecItems[row];
 }
 
-void CDuiListCtrl::RefreshHitRects(ListRowInfo& row) const {
-    if (!HitRectsCurrent(row)) {
-        row.rcCheck.SetRectEmpty();
-        row.rcLink1.SetRectEmpty();
-        row.rcLink2.SetRectEmpty();
-        row.nHitLayout = m_nHitLayout;
+void CDuiListCtrl::ListHitRects(int row) {
+    ListRowInfo& record = m_vecItems[row];
+    if (!record.bHitRectsListed) {
+        record.bHitRectsListed = TRUE;
+        m_vecRowsWithHitRects.push_back(row);
     }
+}
+
+void CDuiListCtrl::EmptyListedHitRects() {
+    for (const int index : m_vecRowsWithHitRects) {
+        if (index < GetItemCount()) {
+            ListRowInfo& row = m_vecItems[index];
+            row.rcCheck.SetRectEmpty();
+            row.rcLink1.SetRectEmpty();
+            row.rcLink2.SetRectEmpty();
+            row.bHitRectsListed = FALSE;
+        }
+    }
+    m_vecRowsWithHitRects.clear();
 }
 
 // ---- Attributes ------------------------------------------------------------------------------
@@ -318,12 +328,19 @@ int CDuiListCtrl::ContentWidth() const {
 }
 
 void CDuiListCtrl::LayoutRowRects(BOOL clearHitRects) {
-    if (clearHitRects) {
-        ++m_nHitLayout;
-    }
     const int width = ContentWidth();
     for (int i = 0; i < GetItemCount(); ++i) {
         PlaceRow(i, width);
+        if (clearHitRects) {
+            ListRowInfo& row = m_vecItems[i];
+            row.rcCheck.SetRectEmpty();
+            row.rcLink1.SetRectEmpty();
+            row.rcLink2.SetRectEmpty();
+            row.bHitRectsListed = FALSE;
+        }
+    }
+    if (clearHitRects) {
+        m_vecRowsWithHitRects.clear();
     }
     m_rowsLaidOut = RowsLaidOut{GetItemCount(), width, RowHeight()};
     PlaceBar();
@@ -344,13 +361,13 @@ BOOL CDuiListCtrl::LayoutAppendedRow(int index) {
     // The rows before it keep their places while the width and the row
     // height they were laid out for hold, so adding a row costs one row.
     // Their check and link rectangles go empty as a whole layout leaves
-    // them, without a walk over them.
+    // them: those of the rows drawn since the last layout, the others are.
     const RowsLaidOut now{index, ContentWidth(), RowHeight()};
     if (m_rowsLaidOut.rows != now.rows || m_rowsLaidOut.width != now.width ||
         m_rowsLaidOut.rowHeight != now.rowHeight) {
         return FALSE;
     }
-    ++m_nHitLayout;
+    EmptyListedHitRects();
     PlaceRow(index, now.width);
     m_rowsLaidOut.rows = index + 1;
     PlaceBar();
@@ -486,8 +503,8 @@ void CDuiListCtrl::DrawControl(CDC& dc, CRect) {
 void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, int i, int top, const Gdiplus::Font& titleFont,
                            const Gdiplus::Font& textFont, const Gdiplus::StringFormat& mainFormat,
                            const Gdiplus::StringFormat& rightFormat) {
+    ListHitRects(i);
     ListRowInfo& row = m_vecItems[i];
-    RefreshHitRects(row);
     const int h = RowHeight();
     const int width = ContentWidth();
     const bool hover = i == m_nHoverRow;
@@ -623,18 +640,12 @@ BOOL CDuiListCtrl::PtInRow(CPoint point, const ListRowInfo& row) const {
 }
 
 BOOL CDuiListCtrl::PtInRowCheck(CPoint point, const ListRowInfo& row) const {
-    if (!HitRectsCurrent(row)) {
-        return FALSE;  // emptied by a layout since it was drawn
-    }
     CRect rect = row.rcCheck;
     rect.OffsetRect(m_rc.left, m_rc.top - m_nVirtualTop);
     return rect.PtInRect(point);
 }
 
 int CDuiListCtrl::GetRowLinkAt(CPoint point, const ListRowInfo& row) const {
-    if (!HitRectsCurrent(row)) {
-        return -1;
-    }
     CRect link1 = row.rcLink1;
     link1.OffsetRect(m_rc.left, m_rc.top - m_nVirtualTop);
     if (link1.PtInRect(point)) {

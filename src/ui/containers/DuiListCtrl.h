@@ -57,9 +57,9 @@ struct ListRowInfo {
     int nHoverLink = -1;  // 0 link 1, 1 link 2
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
-    // The row layout the check and link rectangles were drawn after: a
-    // later layout leaves them standing for empty.
-    std::uint64_t nHitLayout = 0;
+    // Listed by the control as a row whose check and link rectangles a
+    // layout has to empty (drawn since the last one).
+    BOOL bHitRectsListed = FALSE;
 };
 
 class CDuiListCtrl : public CDuiPanel {
@@ -128,10 +128,12 @@ private:
     int RowTop(int row) const;
     int ContentWidth() const;
     void LayoutRowRects(BOOL clearHitRects);
-    // Empties the row's check and link rectangles when a row layout came
-    // after they were drawn.
-    void RefreshHitRects(ListRowInfo& row) const;
-    BOOL HitRectsCurrent(const ListRowInfo& row) const { return row.nHitLayout == m_nHitLayout; }
+    // The row is about to get check or link rectangles: the next layout
+    // that empties them goes to it.
+    void ListHitRects(int row);
+    // Empties the check and link rectangles of the rows drawn since the
+    // last such layout: those of the other rows are empty already.
+    void EmptyListedHitRects();
     void ComputeOffsets();
     void LoadRowImage(const CString& file, int index, ListImagePtr& image, SIZE& size);
     // One row's rectangle for the width; the bar for the rows there are.
@@ -184,11 +186,11 @@ private:
         int rowHeight = 0;
     };
     RowsLaidOut m_rowsLaidOut;  // kept by the walk over the children for Load
-    // Counts the row layouts that empty the check and link rectangles. A
-    // layout empties those of every row by moving on, so that a row added
-    // at the end leaves every row as a layout of all of them would without
-    // going over them; a row's rectangles are emptied when next read.
-    std::uint64_t m_nHitLayout = 1;
+    // The rows drawn since the last layout that emptied the check and link
+    // rectangles: only they may hold some, so a row added at the end
+    // empties them as a layout of every row would, at once, without going
+    // over the other rows.
+    std::vector<int> m_vecRowsWithHitRects;
     int m_nTipItem = -1;
     int m_nTipVirtualTop = 0;
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;

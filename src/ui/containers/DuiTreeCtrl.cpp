@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/gdiplus/Gdiplus.h"
@@ -495,6 +496,15 @@ int CDuiTreeCtrl::InsertNode(int parentId, const TreeNodeInfo& node) {
     m_vecNodeLayout.insert(m_vecNodeLayout.begin() + position, NodeLayoutState{});
     m_vecNodeKeys.insert(m_vecNodeKeys.begin() + position, key);
     LinkNode(position);
+    // Where the node went is where its tokens go, while the records are
+    // plain.
+    if (m_bTokensKept) {
+        if (m_bPlainRecords) {
+            LinkTokens(m_vecNodeKeys[position].parentId, m_vecNodeKeys[position].givenId);
+        } else {
+            m_bTokensKept = false;
+        }
+    }
     // The rows after it moved down by one.
     if (m_nDownRow >= position) {
         ++m_nDownRow;
@@ -535,26 +545,26 @@ int CDuiTreeCtrl::InsertBeforeOthers(int parentId, TreeNodeInfo& record) {
     if (!running && InsertionPoint(parentId) == placed) {
         return 0;
     }
-    const bool hidden = parentId != 0 && (running ? m_vecClosedOfGivenId[parentId] != 0
-                                                  : m_vecNodeLayout[m_vecIndexOfGivenId[parentId]].closed);
+    const bool hidden =
+        parentId != 0 && (IsPending(parentId) ? m_vecPendingClosed[parentId - m_nPendingFirstId] != 0
+                                              : m_vecNodeLayout[m_vecIndexOfGivenId[parentId]].closed);
     const int height = record.items.empty() ? m_nRowHeight : m_nHeaderHeight;
     const std::int64_t bottom = std::int64_t{m_nContentHeight} + (hidden ? 0 : height);
     if (bottom != ClampPosCoordinate(bottom)) {
         return 0;  // a bound reached: the order of the rows matters
     }
     if (!running) {
-        // The flat order and the hidden states as links by id, once a run.
+        if (!m_bTokensKept && !BuildTokens()) {
+            return 0;
+        }
         m_nPlacedCount = placed;
         m_nPendingFirstId = m_nNodeIdCounter;
-        m_vecNextOfGivenId.assign(static_cast<std::size_t>(m_nNodeIdCounter), 0);
-        m_vecClosedOfGivenId.assign(static_cast<std::size_t>(m_nNodeIdCounter), 0);
-        for (int i = 0; i < placed; ++i) {
-            const int given = m_vecNodeKeys[i].givenId;
-            m_vecNextOfGivenId[given] = i + 1 < placed ? m_vecNodeKeys[i + 1].givenId : 0;
-            m_vecClosedOfGivenId[given] = m_vecNodeLayout[i].closed ? 1 : 0;
+        m_nPendingFrom = placed;
+        if (++m_nRun == 0) {
+            // The stamps wrapped: none of them stands for this run.
+            std::fill(m_vecPlacedAfterRun.begin(), m_vecPlacedAfterRun.end(), 0u);
+            m_nRun = 1;
         }
-        m_nOrderHead = placed > 0 ? m_vecNodeKeys[0].givenId : 0;
-        m_nOrderTail = placed > 0 ? m_vecNodeKeys[placed - 1].givenId : 0;
         const auto idOfRow = [this, placed](int row) {
             return row >= 0 && row < placed ? m_vecNodeKeys[row].givenId : 0;
         };
@@ -562,36 +572,18 @@ int CDuiTreeCtrl::InsertBeforeOthers(int parentId, TreeNodeInfo& record) {
         m_nDownRowId = idOfRow(m_nDownRow);
     }
     // After the last node of the parent's subtree, else after the parent,
-    // else at the end. Each last child has a later id than its parent.
-    int after = parentId;
-    for (auto link = m_mapLastChild.find(after); link != m_mapLastChild.end() && link->second > after;
-         link = m_mapLastChild.find(after)) {
-        after = link->second;
-    }
+    // else at the end: right before the parent's close.
     const int id = m_nNodeIdCounter++;
-    m_vecNextOfGivenId.push_back(0);
-    m_vecClosedOfGivenId.push_back(hidden || record.bCollapse ? 1 : 0);
     m_vecIndexOfGivenId.push_back(-1);  // set when placed
-    if (after == 0) {
-        if (m_nOrderTail != 0) {
-            m_vecNextOfGivenId[m_nOrderTail] = id;
-        } else {
-            m_nOrderHead = id;
-        }
-        m_nOrderTail = id;
-    } else {
-        m_vecNextOfGivenId[id] = m_vecNextOfGivenId[after];
-        m_vecNextOfGivenId[after] = id;
-        if (m_nOrderTail == after) {
-            m_nOrderTail = id;
-        }
-    }
+    m_nPendingFrom = std::min(m_nPendingFrom, PlacedIndexAfter(2 * parentId + 1));
+    LinkTokens(parentId, id);
     const auto [link, added] = m_mapLastChild.try_emplace(parentId, id);
     if (!added) {
         link->second = id;
     }
     record.nId = id;
     record.nHoverItem = -1;
+    m_vecPendingClosed.push_back(hidden || record.bCollapse ? 1 : 0);
     m_vecPending.push_back(std::move(record));
     m_vecPendingFirstChild.push_back(added && parentId != 0);
     // What the layout after the insertion shows at once.
@@ -605,6 +597,85 @@ int CDuiTreeCtrl::InsertBeforeOthers(int parentId, TreeNodeInfo& record) {
     return id;
 }
 
+bool CDuiTreeCtrl::BuildTokens() {
+    const std::size_t size = 2 * static_cast<std::size_t>(m_nNodeIdCounter);
+    m_vecTokenNext.assign(size, 0);
+    m_vecTokenPrev.assign(size, 0);
+    int last = 0;
+    const auto append = [this, &last](int token) {
+        m_vecTokenNext[last] = token;
+        m_vecTokenPrev[token] = last;
+        last = token;
+    };
+    // The subtrees open where the list has come to, the top level first.
+    std::vector<int> open{0};
+    for (const NodeKey& key : m_vecNodeKeys) {
+        while (!open.empty() && open.back() != key.parentId) {
+            append(2 * open.back() + 1);
+            open.pop_back();
+        }
+        if (open.empty()) {
+            m_bTokensKept = false;
+            return false;
+        }
+        append(2 * key.givenId);
+        open.push_back(key.givenId);
+    }
+    for (; !open.empty(); open.pop_back()) {
+        append(2 * open.back() + 1);
+    }
+    m_vecTokenNext[1] = 0;
+    m_bTokensKept = true;
+    return true;
+}
+
+void CDuiTreeCtrl::LinkTokens(int parentId, int id) {
+    const int open = 2 * id;
+    if (m_vecTokenNext.size() < static_cast<std::size_t>(open) + 2) {
+        m_vecTokenNext.resize(static_cast<std::size_t>(open) + 2, 0);
+        m_vecTokenPrev.resize(static_cast<std::size_t>(open) + 2, 0);
+    }
+    const int close = 2 * parentId + 1;
+    const int before = m_vecTokenPrev[close];
+    m_vecTokenNext[before] = open;
+    m_vecTokenPrev[open] = before;
+    m_vecTokenNext[open] = open + 1;
+    m_vecTokenPrev[open + 1] = open;
+    m_vecTokenNext[open + 1] = close;
+    m_vecTokenPrev[close] = open + 1;
+}
+
+int CDuiTreeCtrl::PlacedIndexAfter(int token) {
+    if (m_vecPlacedAfter.size() < m_vecTokenNext.size()) {
+        m_vecPlacedAfter.resize(m_vecTokenNext.size(), 0);
+        m_vecPlacedAfterRun.resize(m_vecTokenNext.size(), 0u);
+    }
+    // Forward to a placed node's open, the end, or a token answered in this
+    // run; every token passed has the same answer.
+    m_vecTokenWalk.clear();
+    int answer = m_nPlacedCount;
+    for (int at = token;;) {
+        if (m_vecPlacedAfterRun[at] == m_nRun) {
+            answer = m_vecPlacedAfter[at];
+            break;
+        }
+        m_vecTokenWalk.push_back(at);
+        at = m_vecTokenNext[at];
+        if (at <= 1) {
+            break;
+        }
+        if (at % 2 == 0 && at / 2 < m_nPendingFirstId) {
+            answer = m_vecIndexOfGivenId[at / 2];
+            break;
+        }
+    }
+    for (const int walked : m_vecTokenWalk) {
+        m_vecPlacedAfter[walked] = answer;
+        m_vecPlacedAfterRun[walked] = m_nRun;
+    }
+    return answer;
+}
+
 void CDuiTreeCtrl::PlacePendingNodes() const {
     if (!m_vecPending.empty()) {
         // Reads of a tree that is never const: placing the waiting nodes
@@ -614,17 +685,26 @@ void CDuiTreeCtrl::PlacePendingNodes() const {
 }
 
 void CDuiTreeCtrl::PlacePendingNodesNow() {
-    const std::size_t count = m_vecNodes.size() + m_vecPending.size();
+    // The placed nodes before the first one that moves keep their places;
+    // the others are taken out and put back in display order with the
+    // waiting ones, walking the tokens after the last node that stays.
+    const int from = std::clamp(m_nPendingFrom, 0, m_nPlacedCount);
     const int pending = static_cast<int>(m_vecPending.size());
-    std::vector<TreeNodeInfo> nodes;
-    std::vector<NodeLayoutState> layout;
-    std::vector<NodeKey> keys;
-    nodes.reserve(count);
-    layout.reserve(count);
-    keys.reserve(count);
-    int first = static_cast<int>(count);
-    for (int given = m_nOrderHead; given != 0; given = m_vecNextOfGivenId[given]) {
-        const int index = static_cast<int>(nodes.size());
+    std::vector<TreeNodeInfo> moved(std::make_move_iterator(m_vecNodes.begin() + from),
+                                    std::make_move_iterator(m_vecNodes.end()));
+    const std::vector<NodeLayoutState> movedLayout(m_vecNodeLayout.begin() + from, m_vecNodeLayout.end());
+    const std::vector<NodeKey> movedKeys(m_vecNodeKeys.begin() + from, m_vecNodeKeys.end());
+    m_vecNodes.erase(m_vecNodes.begin() + from, m_vecNodes.end());
+    m_vecNodeLayout.erase(m_vecNodeLayout.begin() + from, m_vecNodeLayout.end());
+    m_vecNodeKeys.erase(m_vecNodeKeys.begin() + from, m_vecNodeKeys.end());
+    int first = m_nPlacedCount + pending;
+    const int stays = from > 0 ? 2 * m_vecNodeKeys[from - 1].givenId : 0;
+    for (int token = m_vecTokenNext[stays]; token > 1; token = m_vecTokenNext[token]) {
+        if (token % 2 != 0) {
+            continue;  // a subtree's close
+        }
+        const int given = token / 2;
+        const int index = static_cast<int>(m_vecNodes.size());
         if (given >= m_nPendingFirstId) {
             const std::size_t k = static_cast<std::size_t>(given - m_nPendingFirstId);
             TreeNodeInfo& record = m_vecPending[k];
@@ -634,20 +714,17 @@ void CDuiTreeCtrl::PlacePendingNodesNow() {
             if (m_vecPendingFirstChild[k]) {
                 first = std::min(first, m_vecIndexOfGivenId[record.nParentId]);
             }
-            keys.push_back(NodeKey{given, given, record.nParentId, false});
-            nodes.push_back(std::move(record));
-            layout.emplace_back();
+            m_vecNodeKeys.push_back(NodeKey{given, given, record.nParentId, false});
+            m_vecNodes.push_back(std::move(record));
+            m_vecNodeLayout.emplace_back();
         } else {
-            const int old = m_vecIndexOfGivenId[given];
-            nodes.push_back(std::move(m_vecNodes[old]));
-            layout.push_back(m_vecNodeLayout[old]);
-            keys.push_back(m_vecNodeKeys[old]);
+            const std::size_t old = static_cast<std::size_t>(m_vecIndexOfGivenId[given] - from);
+            m_vecNodes.push_back(std::move(moved[old]));
+            m_vecNodeLayout.push_back(movedLayout[old]);
+            m_vecNodeKeys.push_back(movedKeys[old]);
         }
         m_vecIndexOfGivenId[given] = index;
     }
-    m_vecNodes.swap(nodes);
-    m_vecNodeLayout.swap(layout);
-    m_vecNodeKeys.swap(keys);
     // The rows each insertion moved down by one.
     const auto rowOf = [this, pending](int row, int id) {
         if (id != 0) {
@@ -659,9 +736,7 @@ void CDuiTreeCtrl::PlacePendingNodesNow() {
     m_nDownRow = rowOf(m_nDownRow, m_nDownRowId);
     m_vecPending.clear();
     m_vecPendingFirstChild.clear();
-    m_vecNextOfGivenId.clear();
-    m_vecClosedOfGivenId.clear();
-    m_nOrderHead = m_nOrderTail = 0;
+    m_vecPendingClosed.clear();
     m_nHoverRowId = m_nDownRowId = 0;
     // The content height and the bar were kept as each insertion went.
     m_nLayoutFrom = std::min(m_nLayoutFrom, first);

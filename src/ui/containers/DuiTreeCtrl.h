@@ -254,17 +254,30 @@ private:
     void LayOutRows(int first);
     // A node that goes in before others, in a tree whose layout is current
     // and whose records name parents that stood before them: it is linked
-    // into the flat order by ids and the content height grows by its row,
-    // while its place in the flat vector waits for the next read. False when
-    // the insertion has to take the whole path.
-    // Answers the new id, 0 when not taken.
+    // into the display order's tokens and the content height grows by its
+    // row, while its place in the flat vector waits for the next read.
+    // Answers the new id, 0 when the insertion has to take the whole path.
     int InsertBeforeOthers(int parentId, TreeNodeInfo& record);
     // Puts the nodes linked since the last read in their places in the flat
     // vector and lays out the rows from the first one moved: once per run
-    // of insertions, not once per insertion. Every read of nodes, indices or
-    // rows calls it first; cheap when nothing waits.
+    // of insertions, not once per insertion, and from the first node that
+    // moves, not from the first node. Every read of nodes, indices or rows
+    // calls it first; cheap when nothing waits.
     void PlacePendingNodes() const;
     void PlacePendingNodesNow();
+    // The display order's tokens (see m_vecTokenNext) from the flat vector,
+    // with no node waiting; false when a record's parent does not stand
+    // before it.
+    bool BuildTokens();
+    // Links the new node's tokens right before its parent's close.
+    void LinkTokens(int parentId, int id);
+    // Whether the id is one of the nodes waiting to be placed.
+    bool IsPending(int id) const { return !m_vecPending.empty() && id >= m_nPendingFirstId; }
+    // The flat index of the first placed node after the token in display
+    // order (the placed count when none): what stays put before it. Placed
+    // nodes do not move during a run, so the answer holds for the run and
+    // is kept per token.
+    int PlacedIndexAfter(int token);
     // After a paint placed, showed or hid hosted controls: marks the children
     // over what they reported and repaints it.
     void PlacedHostedControls();
@@ -328,16 +341,26 @@ private:
     // ever later ids, and a node's place follows from the links alone.
     mutable bool m_bPlainRecords = true;
     // Nodes inserted before others since the last read, in insertion order
-    // (ids from m_nPendingFirstId on), and the flat order they make, as
-    // links by id (0 ends it).
+    // (ids from m_nPendingFirstId on).
     std::vector<TreeNodeInfo> m_vecPending;
     std::vector<bool> m_vecPendingFirstChild;  // the node was its parent's first child
-    std::vector<int> m_vecNextOfGivenId;
-    std::vector<char> m_vecClosedOfGivenId;  // hidden or collapsed, by id
+    std::vector<char> m_vecPendingClosed;      // hidden or collapsed
     int m_nPendingFirstId = 0;
-    int m_nOrderHead = 0;
-    int m_nOrderTail = 0;
     int m_nPlacedCount = 0;  // nodes in the flat vector when the run began
+    int m_nPendingFrom = 0;  // the first flat index the run moves
+    // The display order as a list of tokens, kept while the records are
+    // plain: each node opens (2 x id) and closes (2 x id + 1) its subtree,
+    // id 0 standing for the top level, so a node goes in right before its
+    // parent's close with no walk down the last children, and a placement
+    // walks only the tokens after the first node it moves.
+    std::vector<int> m_vecTokenNext;
+    std::vector<int> m_vecTokenPrev;
+    bool m_bTokensKept = false;
+    // PlacedIndexAfter's answers, by token, for the run that stamped them.
+    std::vector<int> m_vecPlacedAfter;
+    std::vector<std::uint32_t> m_vecPlacedAfterRun;
+    std::vector<int> m_vecTokenWalk;  // the tokens one answer was found for
+    std::uint32_t m_nRun = 0;
     // The hover and current rows during a run, by id (0: kept as an index).
     int m_nHoverRowId = 0;
     int m_nDownRowId = 0;

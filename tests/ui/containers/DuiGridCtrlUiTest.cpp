@@ -701,6 +701,35 @@ TEST_F(DuiGridCtrlUiTest, ARowAddedAtTheEndLaysOutOnlyItself) {
     }
 }
 
+// The records of rows held across a row added at the end read as a layout
+// of every row leaves them: their check rectangles empty at once, not only
+// when the rows are next asked for, paged or not.
+TEST_F(DuiGridCtrlUiTest, RowsHeldAcrossAnAdditionReadTheirCheckRectanglesEmptied) {
+    for (const wchar_t* paging : {L"page-row-size=\"0\"", L"page-row-size=\"2\""}) {
+        SCOPED_TRACE(paging[15] == L'2' ? "paged" : "not paged");
+        ClearLayout();
+        auto* grid = LoadGrid(std::wstring(L"header-height=\"20\" row-height=\"20\" "
+                                           L"img-check=\"skins\\check.png\" ") +
+                                  paging,
+                              LR"(<column width="200"/>
+                                  <row id="a" check="0"><item title="a"/></row>
+                                  <row id="b" check="1"><item title="b"/></row>
+                                  <row id="c" check="0"><item title="c"/></row>)");
+        ASSERT_NE(grid, nullptr);
+        Paint(grid, m_canvas);
+        GridRowInfo* const held[] = {grid->GetRowInfo(0), grid->GetRowInfo(1)};
+        for (const GridRowInfo* row : held) {
+            EXPECT_FALSE(row->rcCheck.IsRectEmpty());
+        }
+        grid->InsertRow(-1, L"d", -1, 0, CString(), -1, CString(), 0);
+        // The three records made room for a fourth where they were.
+        ASSERT_EQ(grid->GetRowInfo(2), held[0] + 2);
+        for (const GridRowInfo* row : held) {
+            EXPECT_TRUE(row->rcCheck.IsRectEmpty());
+        }
+    }
+}
+
 // A row added at the end is laid out by itself; the rows before it still
 // read and answer as a layout of every row leaves them: their check
 // rectangles empty until the next paint, so a click on a check box drawn

@@ -419,6 +419,32 @@ TEST_F(DuiListCtrlUiTest, RowsAddedAtTheEndLayOutOnlyThemselvesWhereAWholeLayout
     EXPECT_EQ(list->GetItemInfo(list->GetItemCount() - 1)->rcRow.top, 30 * (list->GetItemCount() - 1));
 }
 
+// The records of rows held across a row added at the end read as a layout
+// of every row leaves them: their check and link rectangles empty at once,
+// not only when the rows are next asked for.
+TEST_F(DuiListCtrlUiTest, RowsHeldAcrossAnAdditionReadTheirRectanglesEmptied) {
+    auto* list = LoadList(L"",
+                          LR"(<row id="a" title="a" check="0"/>
+        <row id="b" title="b" check="1" link1="one" link2="two"/>
+        <row id="c" title="c" check="0" link1="one"/>)");
+    ASSERT_NE(list, nullptr);
+    Paint(list, m_canvas);
+    const ListRowInfo* const held[] = {list->GetItemInfo(1), list->GetItemInfo(2)};
+    for (const ListRowInfo* row : held) {
+        EXPECT_FALSE(row->rcCheck.IsRectEmpty());
+        EXPECT_FALSE(row->rcLink1.IsRectEmpty());
+    }
+    EXPECT_FALSE(held[0]->rcLink2.IsRectEmpty());
+    list->InsertItem(-1, L"d", L"d");
+    // The three records made room for a fourth where they were.
+    ASSERT_EQ(list->GetItemInfo(0) + 1, held[0]);
+    for (const ListRowInfo* row : held) {
+        EXPECT_TRUE(row->rcCheck.IsRectEmpty());
+        EXPECT_TRUE(row->rcLink1.IsRectEmpty());
+        EXPECT_TRUE(row->rcLink2.IsRectEmpty());
+    }
+}
+
 // A row added at the end is laid out by itself; the rows before it still
 // read and answer as a layout of every row leaves them: their check and link
 // rectangles empty until the next paint, so a press on a check box drawn

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1049,15 +1050,55 @@ TEST_F(ShowPopupMenuUiTest, WithoutLayoutAnEmptyMenuIsBuiltFromTheArguments) {
     menu->DestroyWindow();
 }
 
-TEST_F(ShowPopupMenuUiTest, AMenuThatCannotLoadIsNotLeftBehind) {
+// A menu that cannot be opened, because its layout cannot be read, is no
+// menu, or its window cannot be made: nothing is returned, its initialiser
+// is not called, no window is left, and the toolkit's log has one line
+// naming it.
+TEST_F(ShowPopupMenuUiTest, AMenuThatCannotOpenIsDeletedAndLoggedAndNotReturned) {
+    m_folder.MakeFolder("Log");
+    m_folder.Write("xml/resource.xml",
+                   "<?xml version=\"1.0\"?><root><res type=\"cfg\" name=\"logfile\" value=\"Log\\dui.log\"/>"
+                   "</root>");
+    DuiSystem::Release();
+    new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    m_folder.Write("xml/menu_tools.xml", R"(<?xml version="1.0"?><menu><item title="One"/></menu>)");
+    m_folder.Write("xml/menu_dialog.xml", R"(<?xml version="1.0"?><dlg width="100" height="50"/>)");
+    const struct {
+        const wchar_t* layout;
+        bool refuseWindows;
+    } cases[] = {
+        {L"menu_missing.xml", false},
+        {L"menu_dialog.xml", false},
+        {L"menu_tools.xml", true},
+        {L"", true},
+    };
     CDlgBase* dialog = MakeDialog();
     ASSERT_NE(dialog, nullptr);
-    int initialised = 0;
-    CDuiMenu* menu =
-        DuiSystem::ShowPopupMenu(L"menu_missing.xml", DuiSystem::FindControlByName(dialog, L"opener"), 0,
-                                 nullptr, 0, 0, 0, 0, 0, [&](CDuiMenu*) { ++initialised; });
-    EXPECT_EQ(menu, nullptr);
-    EXPECT_EQ(initialised, 0);
+    CControlBase* opener = DuiSystem::FindControlByName(dialog, L"opener");
+    ASSERT_NE(opener, nullptr);
+    for (const auto& c : cases) {
+        const std::string layout = platform::ToUtf8(c.layout);
+        SCOPED_TRACE(layout);
+        int initialised = 0;
+        CDuiMenu* menu = nullptr;
+        {
+            std::optional<testsupport::RefusedPopupWindows> refused;
+            if (c.refuseWindows) {
+                refused.emplace();
+            }
+            menu = DuiSystem::ShowPopupMenu(c.layout, opener, 0, nullptr, 0, 0, 120, 24, 20,
+                                            [&](CDuiMenu*) { ++initialised; });
+        }
+        EXPECT_EQ(menu, nullptr);
+        EXPECT_EQ(initialised, 0);
+        Display().RunUntilIdle();
+        EXPECT_TRUE(testsupport::PopupsWithWindows().empty());
+        const std::string log = m_folder.ReadFile("Log/dui.log");
+        const std::string line = "Popup menu " + layout + " could not be opened";
+        const std::size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    }
 }
 
 // A menu whose window cannot be made, from a layout or built in code, is

@@ -851,24 +851,25 @@ TEST_F(DuiTreeCtrlUiTest, EmptyAndZeroHeightTreesPaintAndIgnoreInput) {
 }
 
 // One insertion of a fill: under the node made by an earlier step (-1: at
-// the root), with its collapse flag, check and whether its record carries
-// an item.
+// the root), with its collapse flag, check, whether its record carries an
+// item, and whether the nodes are read right after it.
 struct FillStep {
     int parentStep;
     bool collapse;
     int check;
     bool item;
+    bool read;
 };
 
 // Each fill starts with four nodes at the root (steps 0 to 3).
 std::vector<FillStep> FourAtTheRoot() {
-    return std::vector<FillStep>(4, FillStep{-1, false, -1, false});
+    return std::vector<FillStep>(4, FillStep{-1, false, -1, false, false});
 }
 
 std::vector<FillStep> FillInDisplayOrder(int n) {
     std::vector<FillStep> steps = FourAtTheRoot();
     for (int i = 4; i < n; ++i) {
-        steps.push_back({i % 4 == 0 ? -1 : i - 1, false, i % 3 == 0 ? 0 : -1, i % 5 == 0});
+        steps.push_back({i % 4 == 0 ? -1 : i - 1, false, i % 3 == 0 ? 0 : -1, i % 5 == 0, false});
     }
     return steps;
 }
@@ -876,20 +877,50 @@ std::vector<FillStep> FillInDisplayOrder(int n) {
 std::vector<FillStep> FillParentsFirst(int n) {
     std::vector<FillStep> steps = FourAtTheRoot();
     for (int i = 4; i < n / 2; ++i) {
-        steps.push_back({-1, i % 7 == 3, i % 2 == 0 ? 1 : -1, false});
+        steps.push_back({-1, i % 7 == 3, i % 2 == 0 ? 1 : -1, false, false});
     }
     for (int i = 0; i < n / 2; ++i) {
-        steps.push_back({i, false, 0, i % 3 == 0});
+        steps.push_back({i, false, 0, i % 3 == 0, false});
     }
     return steps;
 }
 
-std::vector<FillStep> FillInRandomOrder(int n) {
-    std::mt19937 random(20261216u);
+// A chain under the first node, then one child under each chain node from
+// the top down: each child goes in before the children of the chain nodes
+// above it. Reads now and then, or never.
+std::vector<FillStep> FillChainThenChildren(int n, bool reads) {
+    std::vector<FillStep> steps = FourAtTheRoot();
+    const int chain = (n - 4) / 2;
+    for (int i = 0; i < chain; ++i) {
+        steps.push_back({i == 0 ? 0 : 3 + i, i % 9 == 5, i % 2 == 0 ? 0 : -1, i % 3 == 0, false});
+    }
+    for (int i = 0; i < chain; ++i) {
+        steps.push_back({4 + i, false, -1, i % 4 == 1, reads && i % 5 == 2});
+    }
+    return steps;
+}
+
+// Random parents; with reads, the nodes are read after about one insertion
+// in three.
+std::vector<FillStep> FillInRandomOrder(int n, bool reads, unsigned seed = 20261216u) {
+    std::mt19937 random(seed);
     std::vector<FillStep> steps = FourAtTheRoot();
     for (int i = 4; i < n; ++i) {
         const int parent = static_cast<int>(random() % static_cast<unsigned>(i + 1)) - 1;
-        steps.push_back({parent, random() % 6 == 0, static_cast<int>(random() % 3) - 1, random() % 4 == 0});
+        const bool collapse = random() % 6 == 0;
+        const int check = static_cast<int>(random() % 3) - 1;
+        const bool item = random() % 4 == 0;
+        steps.push_back({parent, collapse, check, item, reads && random() % 3 == 0});
+    }
+    return steps;
+}
+
+// Nodes under the third of the four roots, now and then under the first,
+// each read at once: every run of insertions is one node long.
+std::vector<FillStep> FillUnderARootReadingEach(int n) {
+    std::vector<FillStep> steps = FourAtTheRoot();
+    for (int i = 4; i < n; ++i) {
+        steps.push_back({i % 7 == 0 ? 0 : 2, false, i % 2 == 0 ? 1 : -1, i % 5 == 0, true});
     }
     return steps;
 }
@@ -920,20 +951,27 @@ std::vector<int> FlatOrderOf(const std::vector<FillStep>& steps) {
     return order;
 }
 
-// Fills in display order, parents first and in random order, into two
-// trees side by side: one lays out after each insertion (a record handed
-// out before each keeps it on that path), the other fills in one go. They
-// agree on everything a reader sees, during the fill (content height,
-// shown nodes, the vertical bar) and after it (flat order, rows, check
-// boxes, hidden nodes, lookups, hover and current rows, pixels), and the
-// flat order is where the insertion rule puts the nodes.
+// Fills in display order, parents first, a chain and then a child under
+// each chain node from the top, under one root and in random order, with
+// reads between insertions or without, into two trees side by side: one
+// lays out after each insertion (a record handed out before each keeps it
+// on that path), the other fills in runs. They agree on everything a
+// reader sees, during the fill (content height, shown nodes, the vertical
+// bar, the nodes read) and after it (flat order, rows, check boxes, hidden
+// nodes, lookups, hover and current rows, pixels), and the flat order is
+// where the insertion rule puts the nodes.
 TEST_F(DuiTreeCtrlUiTest, FillsInAnyOrderEndWhereEachInsertionsLayoutPutsThem) {
     const struct {
         const char* name;
         std::vector<FillStep> steps;
     } cases[] = {{"display order", FillInDisplayOrder(60)},
                  {"parents first", FillParentsFirst(60)},
-                 {"random order", FillInRandomOrder(80)}};
+                 {"random order", FillInRandomOrder(80, false)},
+                 {"chain, then a child under each chain node from the top", FillChainThenChildren(64, false)},
+                 {"the same, read now and then", FillChainThenChildren(64, true)},
+                 {"under a root, read after each insertion", FillUnderARootReadingEach(50)},
+                 {"random order, read now and then", FillInRandomOrder(80, true)},
+                 {"random order, read now and then, another seed", FillInRandomOrder(120, true, 83u)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearLayout();
@@ -974,6 +1012,20 @@ TEST_F(DuiTreeCtrlUiTest, FillsInAnyOrderEndWhereEachInsertionsLayoutPutsThem) {
             ASSERT_EQ(runTree->GetShownNodeCount(), eagerTree->GetShownNodeCount()) << s;
             ASSERT_EQ(runTree->GetNodeCount(), eagerTree->GetNodeCount()) << s;
             ASSERT_EQ(bar(runTree), bar(eagerTree)) << s;
+            if (step.read) {
+                // A read places the waiting nodes: the first, the last and
+                // one between, and the new node's index.
+                const int count = runTree->GetNodeCount();
+                for (const int k : {0, static_cast<int>(s * 7) % count, count - 1}) {
+                    const TreeNodeInfo* a = eagerTree->GetNodeAt(k);
+                    const TreeNodeInfo* b = runTree->GetNodeAt(k);
+                    ASSERT_TRUE(a != nullptr && b != nullptr) << s;
+                    ASSERT_EQ(b->nId, a->nId) << s << " at " << k;
+                    EXPECT_EQ(b->rcRow, a->rcRow) << s << " at " << k;
+                    EXPECT_EQ(b->bHide, a->bHide) << s << " at " << k;
+                }
+                ASSERT_EQ(runTree->FindNodeIndex(id), eagerTree->FindNodeIndex(id)) << s;
+            }
         };
         // Four nodes first, then a current row (pressed) and a hover row,
         // which later nodes may go in before.

@@ -51,6 +51,7 @@ protected:
         HeadlessTest::SetUp();
         Display().SetScreen(1024, 768);
         Display().SetWorkArea(RECT{0, 0, 1024, 728});
+        m_folder.MakeFolder("Log");
         m_folder.Write("skins/tray.png", test::AsString(test::MakeSolidPng(16, 16, 0xFF3366CCu)));
         m_folder.Write("xml/menu_tray.xml", R"(<?xml version="1.0"?>
 <menu width="160">
@@ -70,6 +71,7 @@ protected:
                        R"(<?xml version="1.0"?><root>
 <res type="img" name="IDB_TRAY_ICON" file="skins\tray.png"/>
 <res type="xml" name="menu_tray" file="xml\menu_tray.xml"/>
+<res type="cfg" name="logfile" value="Log\dui.log"/>
 <res type="cfg" name="trayDbClickMsg" value=")" +
                            doubleClickMessage + R"("/></root>)");
         new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
@@ -118,6 +120,16 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // Lines of the toolkit's log that hold the text.
+    int LogLinesWith(const std::string& text) {
+        const std::string log = m_folder.ReadFile("Log/dui.log");
+        int lines = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++lines;
+        }
+        return lines;
     }
 
     ToolkitProgramFolder m_folder;
@@ -225,6 +237,8 @@ TEST_F(DlgBaseTrayUiTest, TrayMenuThatCannotLoadLeavesNoWindow) {
     EXPECT_EQ(OpenMenu(), nullptr);
     // The named menu replaces "menu_tray" even when it cannot be found.
     EXPECT_EQ(main->GetTrayMenuName(), CString(L"menu_missing"));
+    EXPECT_EQ(LogLinesWith("Tray menu menu_missing could not be opened"), 1)
+        << m_folder.ReadFile("Log/dui.log");
 }
 
 // A tray menu whose window cannot be made is deleted once, by the dialog
@@ -239,6 +253,7 @@ TEST_F(DlgBaseTrayUiTest, ATrayMenuWhoseWindowCannotBeMadeIsDeletedOnceAndTheNex
         Display().RunUntilIdle();
     }
     EXPECT_TRUE(testsupport::PopupsWithWindows().empty());
+    EXPECT_EQ(LogLinesWith("Tray menu menu_tray could not be opened"), 1) << m_folder.ReadFile("Log/dui.log");
 
     ClickIcon(main, platform::MouseButton::Right);
     CDuiMenu* menu = OpenMenu();
