@@ -64,10 +64,10 @@ struct ControlCost {
 // are bounded per window besides (kMaxWindowedControls). Tags not listed
 // cost no more than their controls.
 constexpr ControlCost kControlCosts[] = {
-    // Grow faster than their count at a few thousand: weighed at the bound
-    // (LoadBench controls_at_bound, 16,384 of them cut at 2^17 units).
-    {L"option_search_panel", 8, false},  // 286 us for 7 controls, 545 us at 16,384
-    {L"richedit", 1, false},             // 113 us for 7 controls, 242 us at 18,724
+    // Grow faster than their count: weighed by what 8,192 of them take
+    // (LoadBench controls_at_bound --load_n=controls_at_bound:8192).
+    {L"option_search_panel", 15, false},  // 286 us for 7 controls, 0.5-0.8 ms at 8,192
+    {L"richedit", 5, false},              // 113 us for 7 controls, 0.35-0.4 ms at 8,192
     {L"activex", 1, true},
     {L"mediaplayer", 1, true},
     {L"webbrowser", 1, true},
