@@ -72,6 +72,14 @@
 //                      <TAG> elements in the body instead, e.g. with
 //                      --load_n=controls_at_bound:1024 to see a load of the
 //                      heaviest controls cut at the bound
+//   tabs_lazy_windowed  a tab control with "optimization" of 4 tabs, each
+//                      with n <mediaplayer> elements (--load_tag=TAG other
+//                      than tab names the element), then a click on each of
+//                      the other three tabs, each building its content in a
+//                      load of its own; the load bound in force. The time is
+//                      the load and the clicks; also the clicks alone
+//                      (clicks_n_ms, clicks_4n_ms) and the wall-clock time
+//                      of both (wall_n_ms, wall_4n_ms)
 // Every other shape runs with the control bound lifted, so that it measures
 // its lists whatever controls they make.
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
@@ -88,6 +96,13 @@
 //   --load_reps=R             loads per size, taken in turn with the other
 //                             size; the fastest counts (default 3)
 //   --load_tag=TAG            the elements of controls_at_bound
+//   --load_costs=N            measure instead: for every tag the control
+//                             factory makes, a dialog of N of them loaded
+//                             with the bounds lifted (the fastest of the
+//                             repeats), printed per element: thread CPU and
+//                             wall-clock microseconds, heap kilobytes and
+//                             controls made. The load cost weights come from
+//                             this table.
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
 #include <benchmark/benchmark.h>
@@ -118,10 +133,12 @@
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Window.h"
 #include "ui/containers/DuiComboBox.h"
 #include "ui/containers/DuiGridCtrl.h"
 #include "ui/containers/DuiListCtrl.h"
 #include "ui/containers/DuiMenu.h"
+#include "ui/containers/DuiTabCtrl.h"
 #include "ui/containers/DuiTreeCtrl.h"
 #include "ui/containers/PopupList.h"
 #include "ui/toolkit/DlgBase.h"
@@ -149,6 +166,7 @@ struct Options {
     int reps = 3;
     std::map<std::string, int> sizes;  // per shape
     std::string tag = "tab";           // controls_at_bound's elements
+    int costs = 0;                     // --load_costs: elements per tag
 };
 
 Options& Settings() {
@@ -179,6 +197,8 @@ bool ReadOptions(int& argc, char** argv) {
             }
         } else if (TakeOption(argv[i], "--load_tag=", value)) {
             options.tag = value;
+        } else if (TakeOption(argv[i], "--load_costs=", value)) {
+            options.costs = std::max(1, std::atoi(value.c_str()));
         } else if (TakeOption(argv[i], "--load_reps=", value)) {
             options.reps = std::max(1, std::atoi(value.c_str()));
         } else if (TakeOption(argv[i], "--load_n=", value)) {
@@ -844,8 +864,118 @@ double ControlsAtBound(int n) {
         body = L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\">" + body +
                L"</tabctrl>";
     }
-    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControls};
+    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
     return LoadWeighed(body, n == SizeOf("controls_at_bound", kControlsAtBoundN));
+}
+
+// The wall-clock time, in seconds.
+double WallSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A tab control with lazily built tabs: 4 tabs of n elements each. The
+// first tab's content is built with the dialog, the others each at their
+// click, in loads of their own, into the same window.
+double TabsLazyWindowed(int n) {
+    Ui().RegisterApplicationControls();
+    const std::wstring element =
+        Settings().tag == "tab" ? L"mediaplayer" : platform::FromUtf8(Settings().tag);
+    std::wstring tabs;
+    for (int t = 0; t < 4; ++t) {
+        tabs += L"<tab name=\"t" + Number(t) + L"\" title=\"T" + Number(t) + L"\">";
+        for (int i = 0; i < n; ++i) {
+            tabs += L"<" + element + L" name=\"c" + Number(i) + L"\" pos=\"0,0,20,20\"/>";
+        }
+        tabs += L"</tab>";
+    }
+    const std::wstring body =
+        L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" optimization=\"1\">" +
+        tabs + L"</tabctrl>";
+    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
+    const double wallStart = WallSeconds();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    auto* tabControl = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(CString(L"tabs")));
+    if (tabControl == nullptr) {
+        CloseDialog(dialog);
+        return -1.0;
+    }
+    const double clicksStart = ThreadSeconds();
+    for (int t = 1; t < 4; ++t) {
+        tabControl->SelectItem(t);
+    }
+    const double end = ThreadSeconds();
+    const double wall = WallSeconds() - wallStart;
+    CloseDialog(dialog);
+    const bool atN = n == SizeOf("tabs_lazy_windowed", 1024);
+    ExtraCounters()[atN ? "clicks_n_ms" : "clicks_4n_ms"] = (end - clicksStart) * 1e3;
+    ExtraCounters()[atN ? "wall_n_ms" : "wall_4n_ms"] = wall * 1e3;
+    return end - start;
+}
+
+// Every control below the controls, at any depth, the controls included.
+int ControlsBelow(const std::vector<CControlBase*>& top) {
+    int count = 0;
+    std::vector<CControlBase*> pending(top.begin(), top.end());
+    while (!pending.empty()) {
+        CControlBase* control = pending.back();
+        pending.pop_back();
+        ++count;
+        pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
+    }
+    return count;
+}
+
+BOOL CALLBACK CountCostWindow(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// --load_costs: the cost of one element of each tag the factory makes.
+void PrintControlCosts(int n) {
+    Ui().RegisterApplicationControls();
+    std::vector<const wchar_t*> tags = DuiControlTags(DuiControlTable::Builtin);
+    const std::vector<const wchar_t*>& application = DuiControlTags(DuiControlTable::Application);
+    tags.insert(tags.end(), application.begin(), application.end());
+    std::printf("%-40s %10s %10s %10s %9s %8s\n", "tag", "cpu_us", "wall_us", "heap_kb", "controls",
+                "windows");
+    for (const wchar_t* tag : tags) {
+        std::wstring body;
+        for (int i = 0; i < n; ++i) {
+            body += L"<" + std::wstring(tag) + L" name=\"c" + Number(i) + L"\" pos=\"0,0,20,20\" title=\"C" +
+                    Number(i) + L"\"/>";
+        }
+        double cpu = 1e300;
+        double wall = 1e300;
+        double heap = 0.0;
+        int controls = 0;
+        int windows = 0;
+        for (int rep = 0; rep < Settings().reps; ++rep) {
+            const double heapBefore = HeapBytes();
+            const double wallStart = WallSeconds();
+            const double start = ThreadSeconds();
+            CDlgBase* dialog = OpenDialog(body);
+            cpu = std::min(cpu, Seconds(start));
+            wall = std::min(wall, WallSeconds() - wallStart);
+            if (dialog == nullptr) {
+                break;
+            }
+            heap = HeapBytes() - heapBefore;
+            controls = ControlsBelow(dialog->GetBodyControls());
+            windows = 0;
+            ::EnumChildWindows(dialog->GetSafeHwnd(), CountCostWindow, reinterpret_cast<LPARAM>(&windows));
+            CloseDialog(dialog);
+        }
+        std::printf("%-40s %10.1f %10.1f %10.2f %9.2f %8.2f\n", platform::ToUtf8(tag).c_str(), cpu / n * 1e6,
+                    wall / n * 1e6, heap / n / 1024.0, static_cast<double>(controls) / n,
+                    static_cast<double>(windows) / n);
+        std::fflush(stdout);
+    }
 }
 
 struct Shape {
@@ -892,6 +1022,7 @@ const std::vector<Shape>& Shapes() {
         {"tabs_repeated_names", 20000, TabsRepeatedNames},
         {"images_one_picture", 16, ImagesOnePicture},
         {"controls_at_bound", kControlsAtBoundN, ControlsAtBound},
+        {"tabs_lazy_windowed", 1024, TabsLazyWindowed},
     };
     return shapes;
 }
@@ -911,6 +1042,10 @@ void RunShape(benchmark::State& state, const Shape& shape) {
 int main(int argc, char** argv) {
     if (!ReadOptions(argc, argv)) {
         return 2;
+    }
+    if (Settings().costs > 0) {
+        PrintControlCosts(Settings().costs);
+        return 0;
     }
     for (const Shape& shape : Shapes()) {
         benchtoolkit::RegisterOnce(std::string("BM_Load/") + shape.name,

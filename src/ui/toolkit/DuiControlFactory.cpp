@@ -6,6 +6,7 @@
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void DuiSystem::RegisterBuiltinControls() {
 
 CControlBase* DuiSystem::CreateControlByName(LPCTSTR tag, HWND hWnd, CDuiObject* parent) {
     DuiSystem* system = DuiSystem::Instance();
-    if (system == nullptr) {
+    if (system == nullptr || !CDuiXmlLoad::TakeControl(tag, hWnd)) {
         return nullptr;
     }
     for (DuiControlFactory* record : system->m_vecControlFactory) {

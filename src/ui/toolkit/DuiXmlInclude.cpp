@@ -1,11 +1,13 @@
 #include "ui/toolkit/DuiXmlInclude.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/Window.h"
 #include "ui/toolkit/DuiLogger.h"
 #include "ui/toolkit/DuiResourceZip.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -13,19 +15,108 @@
 
 namespace {
 
+// The controls with native windows of their own that a window holds: the
+// native windows it held when the load first made one in it, and those
+// the load has made in it since.
+struct WindowedCount {
+    HWND window = nullptr;
+    int windowed = 0;
+};
+
 // What the load under way on this thread has read.
 struct XmlLoadCount {
     int alive = 0;  // CDuiXmlLoad objects alive; the outermost is the load
     int elements = 0;
     int files = 0;
-    int controls = 0;
+    int controls = 0;  // control units
     bool elementsLeftOut = false;
     bool filesLeftOut = false;
     bool controlsLeftOut = false;
+    std::vector<WindowedCount> windows;  // few: the dialog, a popup
 };
 thread_local XmlLoadCount t_xmlLoad;
 thread_local int t_elementBound = CDuiXmlLoad::kMaxElements;
-thread_local int t_controlBound = CDuiXmlLoad::kMaxControls;
+thread_local int t_controlBound = CDuiXmlLoad::kMaxControlUnits;
+thread_local int t_windowedBound = CDuiXmlLoad::kMaxWindowedControls;
+
+// What a control costs a load beyond the one unit each control it makes is
+// charged, and whether it hosts a native window of its own.
+struct ControlCost {
+    const wchar_t* tag;
+    int extraUnits;
+    bool windowed;
+};
+
+// A unit is what a plain control costs at most: the load bound of 2^17
+// units takes at most about 5 s of CPU and 1 GB of heap, so a unit stands
+// for 38 us and 8 KB. Measured with LoadBench --load_costs=1024 (every tag
+// of the factory, 1,024 elements in a dialog body, bounds lifted, the least
+// of three loads, release build pinned to two cores of a loaded machine):
+// a plain control takes 4-7 us and 3-4 KB, composites less per control they
+// make (a calendar 428 us and 295 KB for its 224, a year grid 208 us for
+// 21, a rich edit 113 us for 7). An element costs the larger of its CPU
+// time over 38 us and its heap over 8 KB, at least one unit per control it
+// makes; the table holds what that leaves beyond its controls, and the tags
+// with native windows (each with a class, the ActiveX ones make two: 52 us
+// and 8 KB a media player, 38 us a web browser; a date picker, an HTML view
+// and the assistant's text box one, 22-36 us). Native windows cost more the
+// more their window holds (4,096 media players took 0.34 ms each), so they
+// are bounded per window besides (kMaxWindowedControls). Tags not listed
+// cost no more than their controls.
+constexpr ControlCost kControlCosts[] = {
+    // Grow faster than their count: weighed by what 8,192 of them take
+    // (LoadBench controls_at_bound --load_n=controls_at_bound:8192).
+    {L"option_search_panel", 15, false},  // 286 us for 7 controls, 0.5-0.8 ms at 8,192
+    {L"richedit", 5, false},              // 113 us for 7 controls, 0.35-0.4 ms at 8,192
+    {L"activex", 1, true},
+    {L"mediaplayer", 1, true},
+    {L"webbrowser", 1, true},
+    {L"datetimectrl", 0, true},
+    {L"htmlviewctrl", 0, true},
+    {L"richeditctrl", 0, true},
+    {L"wkeview", 0, true},  // its view's window, where the web engine runs
+};
+
+const ControlCost* FindControlCost(LPCWSTR tag) {
+    if (tag == nullptr) {
+        return nullptr;
+    }
+    for (const ControlCost& cost : kControlCosts) {
+        if (std::wcscmp(cost.tag, tag) == 0) {
+            return &cost;
+        }
+    }
+    return nullptr;
+}
+
+// The windowed count of a window begins at the native windows it holds
+// directly: a windowed control's own window is a child of its window.
+struct DirectChildren {
+    HWND window;
+    int count;
+};
+
+BOOL CALLBACK CountDirectChild(HWND child, LPARAM param) {
+    auto* children = reinterpret_cast<DirectChildren*>(param);
+    if (::GetParent(child) == children->window) {
+        ++children->count;
+    }
+    return TRUE;
+}
+
+WindowedCount& WindowedCountOf(HWND window) {
+    for (WindowedCount& count : t_xmlLoad.windows) {
+        if (count.window == window) {
+            return count;
+        }
+    }
+    DirectChildren children{window, 0};
+    if (window != nullptr && ::IsWindow(window)) {
+        ::EnumChildWindows(window, CountDirectChild, reinterpret_cast<LPARAM>(&children));
+    }
+    t_xmlLoad.windows.push_back(WindowedCount{window, children.count});
+    return t_xmlLoad.windows.back();
+}
 
 // One more of what a bound of the load counts, while the bound allows;
 // past it false, the first time with the line (the name and the bound).
@@ -76,10 +167,11 @@ bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
     if (t_xmlLoad.controls >= t_controlBound) {
         if (!t_xmlLoad.controlsLeftOut) {
             t_xmlLoad.controlsLeftOut = true;
-            DuiSystem::LogEvent(DuiLogger::LevelError,
-                                L"Layout element %s and the elements after it are left out: one load makes at "
-                                L"most %d controls",
-                                name, t_controlBound);
+            DuiSystem::LogEvent(
+                DuiLogger::LevelError,
+                L"Layout element %s and the elements after it are left out: one load makes at "
+                L"most %d units of controls",
+                name, t_controlBound);
         }
         return false;
     }
@@ -94,20 +186,42 @@ void CDuiXmlLoad::ChargeControl() {
     }
 }
 
+bool CDuiXmlLoad::TakeControl(LPCWSTR tag, HWND window) {
+    const ControlCost* cost = FindControlCost(tag);
+    if (t_xmlLoad.alive == 0 || cost == nullptr) {
+        return true;
+    }
+    if (cost->windowed) {
+        WindowedCount& count = WindowedCountOf(window);
+        if (count.windowed >= t_windowedBound) {
+            CDuiBoundLog::Cut(DuiLogger::LevelError, L"windowed controls per window",
+                              L"Layout element %s is left out: one window holds at most %d controls with "
+                              L"windows of their own",
+                              tag, t_windowedBound);
+            return false;
+        }
+        ++count.windowed;
+    }
+    t_xmlLoad.controls += cost->extraUnits;
+    return true;
+}
+
 bool CDuiXmlLoad::TakeFile(const CString& name) {
     return TakeOne(t_xmlLoad.files, t_xmlLoad.filesLeftOut, kMaxFiles, name.GetString(),
                    L"Layout %s and the files after it are left out: one load includes at most %d files");
 }
 
-CDuiXmlElementBoundForTesting::CDuiXmlElementBoundForTesting(int bound, int controlBound)
-    : m_nPrevious(t_elementBound), m_nPreviousControls(t_controlBound) {
+CDuiXmlElementBoundForTesting::CDuiXmlElementBoundForTesting(int bound, int controlBound, int windowedBound)
+    : m_nPrevious(t_elementBound), m_nPreviousControls(t_controlBound), m_nPreviousWindowed(t_windowedBound) {
     t_elementBound = bound;
     t_controlBound = controlBound;
+    t_windowedBound = windowedBound;
 }
 
 CDuiXmlElementBoundForTesting::~CDuiXmlElementBoundForTesting() {
     t_elementBound = m_nPrevious;
     t_controlBound = m_nPreviousControls;
+    t_windowedBound = m_nPreviousWindowed;
 }
 
 CDuiXmlInclude::CDuiXmlInclude(const CString& name) {

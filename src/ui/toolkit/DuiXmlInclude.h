@@ -10,9 +10,13 @@
 // everything after it, and one line for each bound is logged for the load.
 // Some elements build many controls inside themselves (a calendar, a tab's
 // panel and its scroll bars), so that the element bound alone would let one
-// load cost seconds and gigabytes: every control made while a load is alive
-// counts towards it too, and once kMaxControls are made the elements after
-// them are left out the same way.
+// load cost seconds and gigabytes: what the controls made while a load is
+// alive cost counts towards it too, in units of a plain control (each
+// control one, a control that costs more its measured share besides), and
+// once kMaxControlUnits are spent the elements after them are left out the
+// same way. A control hosting a native window of its own costs more the more
+// of them its window holds: one window takes at most kMaxWindowedControls of
+// them, however many loads make them.
 //
 // A file that names itself, directly or through others, would load into
 // itself without end. Each included file holds a CDuiXmlInclude while it
@@ -22,6 +26,7 @@
 // loaded. UI thread.
 
 #include "platform/string/String.h"
+#include "platform/window/WinUser.h"
 #include "ui/toolkit/DuiBoundLog.h"
 
 // One layout load on this thread, for as long as it lives: a dialog's or a
@@ -38,12 +43,18 @@ public:
     // multiply reach it.
     static constexpr int kMaxElements = 1 << 18;
     static constexpr int kMaxFiles = 256;
-    // The slowest controls (those hosting a window of their own, whose cost
-    // grows with how many there are) take about a second at this many, the
-    // heaviest (a calendar's day cells) far less; shipped layouts make a few
-    // hundred. Elements that are not controls (grid rows and cells, tree
-    // nodes, menu rows) do not count here.
-    static constexpr int kMaxControls = 1 << 12;
+    // The cost of one load at most, in units of a plain control: twice 2^16,
+    // so that layouts of 2^16 plain controls and their containers load whole
+    // while a load at the bound of the costliest control per unit stays
+    // within about 5 s and 1 GB on two cores (the units of each control are
+    // in DuiXmlInclude.cpp, with how they were measured). Elements that are
+    // not controls (grid rows and cells, tree nodes, menu rows) do not count
+    // here.
+    static constexpr int kMaxControlUnits = 1 << 17;
+    // Controls hosting a native window of their own, in one window (a dialog,
+    // a popup) at most, counting the native windows it holds already: each
+    // one costs more the more the window holds.
+    static constexpr int kMaxWindowedControls = 1 << 10;
 
     CDuiXmlLoad();
     ~CDuiXmlLoad();
@@ -52,12 +63,17 @@ public:
 
     // Counts one element of the load (its name, for the log); false, and the
     // element left out, past kMaxElements. Needs a load alive.
-    // Also false once the load has made kMaxControls controls.
+    // Also false once the load has spent kMaxControlUnits.
     static bool TakeElement(LPCWSTR name);
     // Counts one control made while a load is alive (none counts otherwise).
     // Never refuses: the control is already being made; TakeElement refuses
     // the elements after it.
     static void ChargeControl();
+    // The control of `tag` about to be made in `window` while a load is
+    // alive: charges what it costs beyond its controls. False, and the
+    // control not made, for a control hosting a native window when `window`
+    // holds kMaxWindowedControls already. Always true outside a load.
+    static bool TakeControl(LPCWSTR tag, HWND window);
     // Counts one file the load includes; false, and the file left out, past
     // kMaxFiles. Needs a load alive.
     static bool TakeFile(const CString& name);

@@ -8,9 +8,11 @@
 
 class CDuiXmlElementBoundForTesting {
 public:
-    // Loads read at most `bound` elements and make at most `controlBound`
-    // controls while this lives.
-    explicit CDuiXmlElementBoundForTesting(int bound, int controlBound = CDuiXmlLoad::kMaxControls);
+    // Loads read at most `bound` elements and spend at most `controlBound`
+    // control units, and windows hold at most `windowedBound` controls with
+    // native windows, while this lives.
+    explicit CDuiXmlElementBoundForTesting(int bound, int controlBound = CDuiXmlLoad::kMaxControlUnits,
+                                           int windowedBound = CDuiXmlLoad::kMaxWindowedControls);
     ~CDuiXmlElementBoundForTesting();
     CDuiXmlElementBoundForTesting(const CDuiXmlElementBoundForTesting&) = delete;
     CDuiXmlElementBoundForTesting& operator=(const CDuiXmlElementBoundForTesting&) = delete;
@@ -18,4 +20,5 @@ public:
 private:
     int m_nPrevious;
     int m_nPreviousControls;
+    int m_nPreviousWindowed;
 };

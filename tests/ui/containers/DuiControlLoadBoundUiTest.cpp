@@ -1,22 +1,25 @@
-// The controls one layout load makes count towards a bound of the load,
-// the controls a composite makes inside itself too: once the bound is
-// reached, the elements after it are left out with one log line. Elements
-// that are not controls (grid rows and cells) do not count, nor do the
-// controls an owner makes while no load is alive. The tests take a bound of
-// 40 controls.
+// What the controls one layout load makes cost counts towards a bound of
+// the load, in units of a plain control, the controls a composite makes
+// inside itself too: once the bound is reached, the elements after it are
+// left out with one log line. Elements that are not controls (grid rows and
+// cells) do not count, nor do the controls an owner makes while no load is
+// alive. The first tests take a bound of 40 units; the last ones load
+// ordinary layouts under the bounds as they are, and controls with windows
+// of their own into one window over several loads.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/string/Encoding.h"
 #include "support/ContainerDialogTest.h"
 #include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiTabCtrl.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
-#include "ui/toolkit/DuiXmlLoadBound.h"
-#include "platform/string/Encoding.h"
 #include "ui/toolkit/DuiSystem.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ protected:
         m_dialog = nullptr;
     }
     int BoundLines() const {
-        return CountInLog("one load makes at most " + std::to_string(kBound) + " controls");
+        return CountInLog("one load makes at most " + std::to_string(kBound) + " units of controls");
     }
     int BodyControls() const { return ControlsBelow(m_dialog->GetBodyControls()); }
 
@@ -77,6 +80,8 @@ TEST_F(DuiControlLoadBoundUiTest, ControlsPastTheBoundAreLeftOutWithOneLogLine) 
         // A panel with its two scroll bars makes seven controls: the sixth
         // panel crosses the bound and is whole, the next one is left out.
         {"panels", Repeat(30, L"<div name=\"p\" pos=\"0,0,10,10\"/>"), L"p", 6, 42},
+        // A media player hosts native windows and costs two units.
+        {"media players", Repeat(30, L"<mediaplayer name=\"m\" pos=\"0,0,10,10\"/>"), L"m", 20, 20},
         // A calendar makes its 31 day cells (224 controls in all): it is
         // whole, and what follows it is left out.
         {"calendars",
@@ -138,6 +143,88 @@ TEST_F(DuiControlLoadBoundUiTest, ControlsAnOwnerMakesOutsideALoadAreNotCounted)
     EXPECT_EQ(CountNamed(L"mine"), 2 * kBound);
     EXPECT_EQ(CountNamed(L"later"), 30);
     EXPECT_EQ(BoundLines(), 0);
+}
+
+// The bounds as they are: ordinary layouts load whole.
+class DuiControlLoadUnitsUiTest : public testsupport::ContainerDialogTest {
+protected:
+    void SetUp() override {
+        ContainerDialogTest::SetUp();
+        WriteIndex(kLogFileEntry);
+    }
+    int BoundLines() const { return CountInLog("one load makes at most"); }
+};
+
+TEST_F(DuiControlLoadUnitsUiTest, OrdinaryLayoutsLoadWhole) {
+    struct Case {
+        const char* what;
+        std::wstring body;
+        const wchar_t* probe;
+        int probes;
+    };
+    const std::vector<Case> cases = {
+        // 224 controls each.
+        {"20 calendars", Repeat(20, L"<dates name=\"d\" pos=\"0,0,300,300\"/>"), L"d", 20},
+        // Four controls each.
+        {"2,000 texts", Repeat(2000, L"<text name=\"t\" pos=\"0,0,100,20\" title=\"t\"/>"), L"t", 2000},
+        // One control in each row's cell.
+        {"5,000 grid rows of a button",
+         L"<gridctrl name=\"g\" pos=\"0,0,-0,-0\" row-height=\"20\"><column width=\"100\"/>" +
+             Repeat(5000, L"<row><item><button name=\"b\" pos=\"0,0,20,20\"/></item></row>") + L"</gridctrl>",
+         L"b", 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>" + c.body + L"</body></dlg>"),
+                  nullptr);
+        EXPECT_EQ(CountNamed(c.probe), c.probes);
+        m_dialog->DestroyWindow();
+        m_dialog = nullptr;
+    }
+    EXPECT_EQ(BoundLines(), 0);
+}
+
+TEST_F(DuiControlLoadUnitsUiTest, TheLastGridRowsHoldTheirControls) {
+    ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>"
+                         L"<gridctrl name=\"g\" pos=\"0,0,-0,-0\" row-height=\"20\"><column width=\"100\"/>" +
+                         Repeat(5000, L"<row><item><button pos=\"0,0,20,20\"/></item></row>") +
+                         L"</gridctrl></body></dlg>"),
+              nullptr);
+    auto* grid = FindAs<CDuiGridCtrl>(L"g");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetRowCount(), 5000);
+    for (int row : {4088, 4999}) {
+        const GridItemInfo* cell = grid->GetSubItem(row, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->controls.size(), 1u) << "row " << row;
+    }
+}
+
+TEST_F(DuiControlLoadUnitsUiTest, WindowedControlsAreBoundedPerWindowOverLazyTabLoads) {
+    // Four tabs built at their clicks, each a load of its own into the same
+    // window, each of 400 media players: the window takes the bound's worth
+    // and no more; each load that cuts logs one line.
+    constexpr int kPerTab = 400;
+    std::wstring tabs;
+    for (int t = 0; t < 4; ++t) {
+        tabs += L"<tab name=\"t" + std::to_wstring(t) + L"\" title=\"T\">" +
+                Repeat(kPerTab, L"<mediaplayer name=\"m\" pos=\"0,0,20,20\"/>") + L"</tab>";
+    }
+    ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>"
+                         L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" "
+                         L"optimization=\"1\">" +
+                         tabs + L"</tabctrl></body></dlg>"),
+              nullptr);
+    auto* tabControl = FindAs<CDuiTabCtrl>(L"tabs");
+    ASSERT_NE(tabControl, nullptr);
+    EXPECT_EQ(CountNamed(L"m"), kPerTab);
+    for (int t = 1; t < 4; ++t) {
+        tabControl->SelectItem(t);
+    }
+    const int made = CountNamed(L"m");
+    EXPECT_LE(made, CDuiXmlLoad::kMaxWindowedControls);
+    EXPECT_GT(made, 2 * kPerTab);
+    EXPECT_EQ(CountInLog("controls with windows of their own"), 2);
 }
 
 }  // namespace
