@@ -337,17 +337,14 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
         return;
     }
     const int shownFrame = GetShownFrame();
+    // The focus frame is drawn into every state frame: a focus taken or
+    // lost since the frames were rendered renders them again.
     if (!m_bUpdate || shown != m_rcCachedPart || m_sizeCachedFor != CSize(width, height) ||
-        frameCount != m_nCachedFrameCount) {
-        // A picture the window let go of is drawn again as it was kept.
-        const bool letGo = !m_hasMemDC && shown == m_rcCachedPart && m_sizeCachedFor == CSize(width, height) &&
-                           frameCount == m_nCachedFrameCount;
+        frameCount != m_nCachedFrameCount || m_bFocusRendered != m_bIsFocus) {
         m_rcCachedPart = shown;
         m_sizeCachedFor = CSize(width, height);
         m_nCachedFrameCount = frameCount;
-        if (!letGo) {
-            m_bFocusRendered = m_bIsFocus;
-        }
+        m_bFocusRendered = m_bIsFocus;
         // The strip is kept while the window has room; a frame is drawn when
         // shown otherwise.
         ReleaseMemDC();
