@@ -6,7 +6,6 @@
 #include <climits>
 #include <map>
 #include <mutex>
-#include <vector>
 
 #include "platform/string/Encoding.h"
 
@@ -226,51 +225,10 @@ void TextLayout::AppendPath(cairo_t* cr, double x, double y) const {
 }
 
 void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
-    struct Line {
-        PangoLayoutLine* line;
-        PangoRectangle ink;
-        int left;  // where the whole layout's path puts the line, from the origin
-        int baseline;
-    };
-    std::vector<Line> lines;
-    lines.reserve(static_cast<std::size_t>(LineCount()));
-    int top = INT_MAX;
-    int bottom = INT_MIN;
-    PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
-    do {
-        Line line{pango_layout_iter_get_line_readonly(iter), {}, 0, pango_layout_iter_get_baseline(iter)};
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, &line.ink, &logical);
-        line.left = logical.x;
-        if (line.ink.width > 0 && line.ink.height > 0) {
-            top = std::min(top, line.ink.y);
-            bottom = std::max(bottom, line.ink.y + line.ink.height);
-        }
-        lines.push_back(line);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-
-    const PangoFontDescription* font = pango_layout_get_font_description(m_layout);
-    const int em = font != nullptr ? pango_font_description_get_size(font) : 0;
-    const int margin = std::max(0, em) + 2 * PANGO_SCALE;
-    for (const Line& line : lines) {
-        // A line without ink has no outline but a decoration's: keep it.
-        const bool inked = line.ink.width > 0 && line.ink.height > 0;
-        if (inked && line.ink.y > top + margin && line.ink.y + line.ink.height < bottom - margin) {
-            continue;
-        }
-        // The whole layout's renderer draws each line from the current
-        // point moved by the line's place in Pango units; a translation by
-        // the same amount puts every glyph on the very same device point.
-        cairo_move_to(cr, x, y);
-        cairo_save(cr);
-        cairo_translate(cr, FromPango(line.left), FromPango(line.baseline));
-        pango_cairo_layout_line_path(cr, line.line);
-        cairo_restore(cr);
-        t_charactersOutlined += static_cast<std::uint64_t>(
-            g_utf8_strlen(pango_layout_get_text(m_layout) + line.line->start_index, line.line->length));
-    }
-    cairo_move_to(cr, x, y);
+    // Every line, as AppendPath: a line drawn alone from a translated
+    // origin did not land where the whole layout's renderer puts it, and
+    // the measure must give the whole outline's numbers.
+    AppendPath(cr, x, y);
 }
 
 std::uint64_t TextCharactersLaidOut() {

@@ -702,9 +702,8 @@ TEST_F(DuiTextTest, TheTextHeightFollowsTheTextTheWidthAndTheFont) {
 }
 
 // A new title is laid out once, for its height and its paint together, and
-// only the lines that can reach its top or its bottom are turned into
-// outlines for the height.
-TEST_F(DuiTextTest, ANewTitleIsLaidOutOnceAndOutlinedOnlyAtItsTopAndBottom) {
+// outlined once for its height.
+TEST_F(DuiTextTest, ANewTitleIsLaidOutOnceForItsHeightAndItsPaint) {
     struct Case {
         const char* name;
         std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
@@ -740,7 +739,7 @@ TEST_F(DuiTextTest, ANewTitleIsLaidOutOnceAndOutlinedOnlyAtItsTopAndBottom) {
         Paint(text, canvas);
         EXPECT_GT(text->GetTextHeight(), 300);
         EXPECT_EQ(platform::gdi::TextCharactersLaidOut() - laidOut, characters);
-        EXPECT_LT(platform::gdi::TextCharactersOutlined() - outlined, characters / 8);
+        EXPECT_EQ(platform::gdi::TextCharactersOutlined() - outlined, characters);
         m_host.RemoveControl(text);
     }
 }
