@@ -265,7 +265,7 @@ TEST(StringLayoutTest, AKeptLayoutsOutlineHasTheTopAndHeightOfAddStrings) {
 
         const StringLayout kept(text.c_str(), -1, &font, rect, &format);
         GraphicsPath edges;
-        ASSERT_EQ(edges.AddStringLayoutTopAndBottom(kept), Ok);
+        ASSERT_EQ(edges.AddStringLayout(kept), Ok);
         RectF bounds;
         edges.GetBounds(&bounds);
         EXPECT_EQ(bounds.Y, expected.Y);

@@ -224,13 +224,6 @@ void TextLayout::AppendPath(cairo_t* cr, double x, double y) const {
     t_charactersOutlined += static_cast<std::uint64_t>(pango_layout_get_character_count(m_layout));
 }
 
-void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
-    // Every line, as AppendPath: a line drawn alone from a translated
-    // origin did not land where the whole layout's renderer puts it, and
-    // the measure must give the whole outline's numbers.
-    AppendPath(cr, x, y);
-}
-
 std::uint64_t TextCharactersLaidOut() {
     return t_charactersLaidOut;
 }

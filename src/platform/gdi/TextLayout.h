@@ -93,12 +93,6 @@ public:
     // Draws with the source already set on cr; (x, y) is the layout's top-left.
     void Show(cairo_t* cr, double x, double y) const;
     void AppendPath(cairo_t* cr, double x, double y) const;
-    // Appends, of the outlines AppendPath appends, only those of the lines
-    // whose ink comes within a margin (the em size and 2 pixels) of the
-    // topmost ink top or of the bottommost ink bottom, each exactly where
-    // AppendPath puts it: the path's top and bottom are AppendPath's, while
-    // a long text outlines a line or two.
-    void AppendTopAndBottomPath(cairo_t* cr, double x, double y) const;
 
     PangoLayout* Raw() const { return m_layout; }
 

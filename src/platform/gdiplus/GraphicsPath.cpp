@@ -295,12 +295,12 @@ Status GraphicsPath::AddStringAt(const WCHAR* text, INT length, const FontFamily
     return Ok;
 }
 
-Status GraphicsPath::AddStringLayoutTopAndBottom(const StringLayout& layout) {
+Status GraphicsPath::AddStringLayout(const StringLayout& layout) {
     if (layout.GetLastStatus() != Ok || !layout.Placed().layout)
         return SetStatus(InvalidParameter);
     const PlacedText& placed = layout.Placed();
     ScratchContext scratch;
-    placed.layout->AppendTopAndBottomPath(scratch.cr, placed.x, placed.y);
+    placed.layout->AppendPath(scratch.cr, placed.x, placed.y);
     cairo_path_t* outline = cairo_copy_path(scratch.cr);
     AddOutline(*outline);
     cairo_path_destroy(outline);

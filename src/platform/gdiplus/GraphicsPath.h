@@ -107,12 +107,10 @@ public:
     }
     Status GetLastStatus() const;
 
-    // The outlines of a kept layout's lines that can reach the top or the
-    // bottom of its whole outline, where DrawStringLayout draws them: the
-    // path's top and height are those AddString gives for the layout's
-    // text, rectangle and format (its left and width need not be). A long
-    // text is outlined in a line or two.
-    Status AddStringLayoutTopAndBottom(const StringLayout& layout);
+    // The outline of a kept layout where DrawStringLayout draws it: the path
+    // AddString makes of the layout's text, rectangle and format, without
+    // laying the text out again.
+    Status AddStringLayout(const StringLayout& layout);
 
     // Adds the figures to cr's current path (in its user space).
     void AppendTo(cairo_t* cr) const;

@@ -60,6 +60,5 @@ SIZE MeasureStringInWidth(SIZE& size, const Gdiplus::Font& font, const Gdiplus::
 
 // MeasureStringInWidth's height for a text kept laid out in the rectangle
 // (0, 0, width, 0) with the caller's format and in this font: the same
-// number, taken from the outlines of the lines that can reach the text's
-// top or bottom only, so that a long text is not outlined whole.
+// number, from the kept layout's outline (the text is not laid out again).
 LONG MeasureLaidOutHeightInWidth(const Gdiplus::StringLayout& layout, const Gdiplus::Font& font);
