@@ -11,6 +11,8 @@
 //   BM_AgreementScrollStep/<n>     one wheel step and repaint of the risk
 //       agreement's statement ("license.note" as its layout sets it up)
 //       holding n characters.
+//   BM_LabelFirstPaintRatio/<shape>/<n>  the first paint of a new text
+//       against bare Pango (see there).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -18,6 +20,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -387,7 +390,7 @@ public:
 class LabelPainter {
 public:
     LabelPainter(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& attributes,
-                 const std::wstring& title) {
+                 const std::wstring& title, int width = kLabelWidth, int height = kLabelHeight) {
         m_dc.CreateCompatibleDC(nullptr);
         m_bitmap.CreateCompatibleBitmap(&m_dc, kCanvasWidth, kCanvasHeight);
         m_previous = m_dc.SelectObject(&m_bitmap);
@@ -400,12 +403,17 @@ public:
         for (const auto& [name, value] : attributes) {
             m_text->SetAttribute(name, value, TRUE);
         }
-        m_text->SetRect(kLabelLeft, kLabelTop, kLabelLeft + kLabelWidth, kLabelTop + kLabelHeight);
+        m_text->SetRect(kLabelLeft, kLabelTop, kLabelLeft + width, kLabelTop + height);
         m_text->SetTitle(title.c_str());
         Paint();  // the layout made when the text changed
     }
     ~LabelPainter() { m_dc.SelectObject(m_previous); }
 
+    // A new text and its first paint.
+    void Show(const std::wstring& title) {
+        m_text->SetTitle(title.c_str());
+        Paint();
+    }
     // A paint with the label's picture stale, as after a scroll step.
     void Paint() {
         m_text->SetUpdate(FALSE);
@@ -436,7 +444,9 @@ private:
 // the label's rectangle, colours as attributes.
 class BareLabelPainter {
 public:
-    BareLabelPainter(const std::wstring& text, bool coloured) : m_utf8(platform::ToUtf8(text)) {
+    BareLabelPainter(const std::wstring& text, bool coloured, int width = kLabelWidth,
+                     int height = kLabelHeight)
+        : m_utf8(platform::ToUtf8(text)), m_width(width), m_height(height) {
         m_target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCanvasWidth, kCanvasHeight);
         m_font = pango_font_description_new();
         pango_font_description_set_family(m_font, platform::gdi::ResolveFontFamily(L"微軟正黑體").c_str());
@@ -470,12 +480,12 @@ public:
         PangoLayout* layout = pango_layout_new(platform::gdi::ThreadTextContext());
         pango_layout_set_font_description(layout, m_font);
         pango_layout_set_text(layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
-        pango_layout_set_width(layout, kLabelWidth * PANGO_SCALE);
+        pango_layout_set_width(layout, m_width * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         if (m_attributes != nullptr) {
             pango_layout_set_attributes(layout, m_attributes);
         }
-        cairo_rectangle(cr, kLabelLeft, kLabelTop, kLabelWidth, kLabelHeight);
+        cairo_rectangle(cr, kLabelLeft, kLabelTop, m_width, m_height);
         cairo_clip(cr);
         cairo_set_source_rgb(cr, 0.19, 0.19, 0.19);
         cairo_move_to(cr, kLabelLeft, kLabelTop);
@@ -487,6 +497,8 @@ public:
 
 private:
     std::string m_utf8;
+    int m_width = kLabelWidth;
+    int m_height = kLabelHeight;
     cairo_surface_t* m_target = nullptr;
     PangoFontDescription* m_font = nullptr;
     PangoAttrList* m_attributes = nullptr;
@@ -530,6 +542,94 @@ void BM_AgreementScrollStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AgreementScrollStep)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// The first paint of a new text, which a person meets whenever a label is
+// given one (the agreement's statement from the server, an announcement):
+// each iteration gives the label a text it has not laid out (two texts in
+// turn) and bare Pango lays out and draws the same text at the same width.
+//   BM_LabelFirstPaintRatio/<shape>/<n>
+//     shape 0  plain: n characters of the statement in 510 x 300
+//     shape 1  words: n "ab cd " words in 200 x 300
+//     shape 2  coloured: n "<#FF0000>ab" segments in 510 x 300
+//     shape 3  agreement: n characters of the statement in a 504 x 300
+//              label that scrolls ("license.note"), bare Pango at its text
+//              width (496)
+// label_ms and bare_ms are the least of the iterations for each, ratio
+// their quotient.
+std::wstring Repeated(const wchar_t* piece, int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+void BM_LabelFirstPaintRatio(benchmark::State& state) {
+    const int shape = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+    std::wstring text;
+    std::wstring title;
+    int width = kLabelWidth;
+    int textWidth = kLabelWidth;
+    switch (shape) {
+        case 0:
+            text = StatementText(n);
+            title = text;
+            break;
+        case 1:
+            text = Repeated(L"ab cd ", n);
+            title = text;
+            width = textWidth = 200;
+            break;
+        case 2:
+            text = Repeated(L"ab", n);
+            title = Repeated(L"<#FF0000>ab", n);
+            break;
+        default:
+            attributes = {{L"auto-changeline", L"true"},
+                          {L"img-scroll", L"skin:IDB_SCROLL_V"},
+                          {L"scroll-width", L"8"}};
+            text = StatementText(n);
+            title = text;
+            width = 504;
+            textWidth = 504 - 8;
+            break;
+    }
+    // Two texts in turn, so that each paint meets a text new to the label.
+    const std::wstring titles[2] = {title, title + L"。"};
+    const std::wstring texts[2] = {text, text + L"。"};
+    LabelToolkit toolkit;
+    LabelPainter label(attributes, L"", width, kLabelHeight);
+    BareLabelPainter bare[2] = {{texts[0], shape == 2, textWidth}, {texts[1], shape == 2, textWidth}};
+    double labelLeast = 1e9;
+    double bareLeast = 1e9;
+    int turn = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        label.Show(titles[turn]);
+        auto middle = std::chrono::steady_clock::now();
+        bare[turn].Paint();
+        auto end = std::chrono::steady_clock::now();
+        labelLeast = std::min(labelLeast, std::chrono::duration<double>(middle - start).count());
+        bareLeast = std::min(bareLeast, std::chrono::duration<double>(end - middle).count());
+        turn = 1 - turn;
+    }
+    state.counters["label_ms"] = labelLeast * 1000;
+    state.counters["bare_ms"] = bareLeast * 1000;
+    state.counters["ratio"] = bareLeast > 0 ? labelLeast / bareLeast : 0;
+}
+BENCHMARK(BM_LabelFirstPaintRatio)
+    ->ArgNames({"shape", "n"})
+    ->Args({0, 5000})
+    ->Args({0, 20000})
+    ->Args({1, 2000})
+    ->Args({1, 8000})
+    ->Args({2, 2000})
+    ->Args({2, 8000})
+    ->Args({3, 5000})
+    ->Args({3, 20000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

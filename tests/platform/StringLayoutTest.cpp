@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,126 @@ TEST(StringLayoutTest, DrawingAKeptLayoutAgainLaysNothingOut) {
     EXPECT_EQ(platform::gdi::TextCharactersLaidOut(), laidOut) << "nothing laid out again";
     EXPECT_EQ(platform::gdi::TextLinesDrawn() - drawn, 201u);
     EXPECT_GT(canvas.CountNot(RECT{0, 0, 200, 100}, kWhite), 50);
+}
+
+// A layout placed again in another rectangle draws what DrawString draws
+// there; it lays nothing out when the lines cannot differ (only the place,
+// the height without an ellipsis, or the line alignment changed) and lays
+// the text out anew when they can (width, wrapping, trimming, alignment).
+TEST(StringLayoutTest, ALayoutPlacedAgainDrawsWhatDrawStringDrawsThere) {
+    FontFamily family(L"微軟正黑體");
+    const SolidBrush ink(Color(255, 40, 40, 40));
+    struct Moved {
+        const char* name;
+        RectF rect;
+        INT flags;
+        StringAlignment align;
+        StringAlignment lineAlign;
+        bool ellipsis;
+        bool laidOutAgain;
+    };
+    for (const LayoutCase& c : LayoutCases()) {
+        SCOPED_TRACE(c.name);
+        const Font font(&family, 14, c.style, UnitPixel);
+        const StringFormat format = FormatOf(c);
+        const StringLayout first(c.text.c_str(), -1, &font, c.rect, &format);
+        const bool wrapped = c.rect.Width > 0 && !(c.flags & StringFormatFlagsNoWrap);
+        const Moved moves[] = {
+            {"moved down and right", RectF(c.rect.X + 4.5f, c.rect.Y + 17.25f, c.rect.Width, c.rect.Height),
+             c.flags, c.align, c.lineAlign, c.ellipsis, false},
+            {"taller, bottom aligned", RectF(c.rect.X, c.rect.Y, c.rect.Width, c.rect.Height + 33), c.flags,
+             c.align, StringAlignmentFar, c.ellipsis, c.ellipsis && wrapped},
+            {"narrower", RectF(c.rect.X, c.rect.Y, c.rect.Width > 0 ? c.rect.Width - 37 : 90, c.rect.Height),
+             c.flags, c.align, c.lineAlign, c.ellipsis, true},
+            {"aligned otherwise", c.rect, c.flags,
+             c.align == StringAlignmentCenter ? StringAlignmentFar : StringAlignmentCenter, c.lineAlign,
+             c.ellipsis, true},
+            {"not wrapped", c.rect, c.flags | StringFormatFlagsNoWrap, c.align, c.lineAlign, c.ellipsis,
+             wrapped},
+            {"without trailing blanks", c.rect, c.flags & ~StringFormatFlagsMeasureTrailingSpaces, c.align,
+             c.lineAlign, c.ellipsis, (c.flags & StringFormatFlagsMeasureTrailingSpaces) != 0},
+        };
+        for (const Moved& move : moves) {
+            SCOPED_TRACE(move.name);
+            StringFormat moveFormat(move.flags);
+            moveFormat.SetAlignment(move.align);
+            moveFormat.SetLineAlignment(move.lineAlign);
+            if (move.ellipsis) {
+                moveFormat.SetTrimming(StringTrimmingEllipsisCharacter);
+            }
+            PixelCanvas expected(kCanvasWidth, kCanvasHeight, kWhite);
+            {
+                Graphics graphics(expected.Dc());
+                ASSERT_EQ(graphics.DrawString(c.text.c_str(), -1, &font, move.rect, &moveFormat, &ink), Ok);
+            }
+            const auto laidOut = platform::gdi::TextCharactersLaidOut();
+            const StringLayout again(first, move.rect, &moveFormat);
+            EXPECT_EQ(platform::gdi::TextCharactersLaidOut() != laidOut, move.laidOutAgain);
+            ASSERT_EQ(again.GetLastStatus(), Ok);
+            PixelCanvas shown(kCanvasWidth, kCanvasHeight, kWhite);
+            {
+                Graphics graphics(shown.Dc());
+                ASSERT_EQ(graphics.DrawStringLayout(&again, PointF(0, 0), &ink), Ok);
+            }
+            EXPECT_TRUE(SamePixels(shown, expected, 0, kCanvasHeight));
+            Graphics measuring(expected.Dc());
+            RectF box;
+            measuring.MeasureString(c.text.c_str(), -1, &font, move.rect, &moveFormat, &box);
+            EXPECT_EQ(again.GetBounds().X, box.X);
+            EXPECT_EQ(again.GetBounds().Y, box.Y);
+            EXPECT_EQ(again.GetBounds().Width, box.Width);
+            EXPECT_EQ(again.GetBounds().Height, box.Height);
+        }
+    }
+}
+
+// A kept layout's outline has the top and the height of the outline
+// AddString makes of the text, for any text, rectangle, format and font.
+TEST(StringLayoutTest, AKeptLayoutsOutlineHasTheTopAndHeightOfAddStrings) {
+    FontFamily family(L"微軟正黑體");
+    const wchar_t* pieces[] = {L"Quote ", L"gy",  L"2330", L"台積電", L"漲跌 ",    L"\n",
+                               L"ÅÉ",     L"pq,", L"  ",   L"\n\n",   L"委託成交", L"_",
+                               L"'",      L"…",   L"MW",   L"ij",     L"\t",       L"、"};
+    std::uint32_t seed = 82;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    const INT styles[] = {FontStyleRegular, FontStyleBold, FontStyleItalic, FontStyleUnderline,
+                          FontStyleStrikeout};
+    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
+    for (int round = 0; round < 120; ++round) {
+        std::wstring text;
+        const std::uint32_t count = next(3) == 0 ? next(6) : 10 + next(400);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            text += pieces[next(sizeof pieces / sizeof pieces[0])];
+        }
+        const REAL size = static_cast<REAL>(6 + next(30)) + (next(4) == 0 ? 0.5f : 0.0f);
+        const Font font(&family, size, styles[next(5)], UnitPixel);
+        StringFormat format(next(2) == 0 ? 0x4800 : next(2) == 0 ? 0 : 0x5800);
+        format.SetAlignment(alignments[next(3)]);
+        format.SetLineAlignment(alignments[next(3)]);
+        if (next(5) == 0) {
+            format.SetTrimming(StringTrimmingEllipsisCharacter);
+        }
+        const RectF rect(static_cast<REAL>(next(40)) * 0.75f, static_cast<REAL>(next(40)) * 0.5f,
+                         next(6) == 0 ? 0.0f : static_cast<REAL>(20 + next(500)),
+                         next(2) == 0 ? 0.0f : static_cast<REAL>(10 + next(3000)));
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << text.size() << " characters at "
+                                          << rect.Width << " x " << rect.Height << ", size " << size);
+        GraphicsPath whole;
+        ASSERT_EQ(whole.AddString(text.c_str(), -1, &family, font.GetStyle(), size, rect, &format), Ok);
+        RectF expected;
+        whole.GetBounds(&expected);
+
+        const StringLayout kept(text.c_str(), -1, &font, rect, &format);
+        GraphicsPath edges;
+        ASSERT_EQ(edges.AddStringLayout(kept), Ok);
+        RectF bounds;
+        edges.GetBounds(&bounds);
+        EXPECT_EQ(bounds.Y, expected.Y);
+        EXPECT_EQ(bounds.Height, expected.Height);
+    }
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ public:
     const platform::gdi::TextFont* Text() const { return m_font.get(); }
 
 private:
+    friend class StringLayout;  // keeps the font of a kept layout
+
     void InitFromLogFont(const LOGFONTW* logFont);
     void Resolve();
 

@@ -9,6 +9,7 @@
 #include "platform/gdiplus/Matrix.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/StringFormat.h"
+#include "platform/gdiplus/StringLayout.h"
 #include "platform/gdiplus/TextPlacement.h"
 
 namespace Gdiplus {
@@ -289,9 +290,27 @@ Status GraphicsPath::AddStringAt(const WCHAR* text, INT length, const FontFamily
     ScratchContext scratch;
     placed.layout->AppendPath(scratch.cr, placed.x, placed.y);
     cairo_path_t* outline = cairo_copy_path(scratch.cr);
+    AddOutline(*outline);
+    cairo_path_destroy(outline);
+    return Ok;
+}
+
+Status GraphicsPath::AddStringLayout(const StringLayout& layout) {
+    if (layout.GetLastStatus() != Ok || !layout.Placed().layout)
+        return SetStatus(InvalidParameter);
+    const PlacedText& placed = layout.Placed();
+    ScratchContext scratch;
+    placed.layout->AppendPath(scratch.cr, placed.x, placed.y);
+    cairo_path_t* outline = cairo_copy_path(scratch.cr);
+    AddOutline(*outline);
+    cairo_path_destroy(outline);
+    return Ok;
+}
+
+void GraphicsPath::AddOutline(const cairo_path_t& outline) {
     m_startNewFigure = true;
-    for (int i = 0; i < outline->num_data; i += outline->data[i].header.length) {
-        const cairo_path_data_t* data = &outline->data[i];
+    for (int i = 0; i < outline.num_data; i += outline.data[i].header.length) {
+        const cairo_path_data_t* data = &outline.data[i];
         auto point = [data](int k) {
             return PointF(static_cast<REAL>(data[k].point.x), static_cast<REAL>(data[k].point.y));
         };
@@ -311,9 +330,7 @@ Status GraphicsPath::AddStringAt(const WCHAR* text, INT length, const FontFamily
                 break;
         }
     }
-    cairo_path_destroy(outline);
     m_startNewFigure = true;
-    return Ok;
 }
 
 Status GraphicsPath::Transform(const Matrix* matrix) {

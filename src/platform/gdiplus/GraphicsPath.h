@@ -10,6 +10,7 @@
 #include "platform/gdiplus/GdiplusTypes.h"
 
 typedef struct _cairo cairo_t;
+typedef struct cairo_path cairo_path_t;
 
 namespace Gdiplus {
 
@@ -18,6 +19,7 @@ class Graphics;
 class Matrix;
 class Pen;
 class StringFormat;
+class StringLayout;
 
 enum PathPointType {
     PathPointTypeStart = 0,
@@ -105,6 +107,11 @@ public:
     }
     Status GetLastStatus() const;
 
+    // The outline of a kept layout where DrawStringLayout draws it: the path
+    // AddString makes of the layout's text, rectangle and format, without
+    // laying the text out again.
+    Status AddStringLayout(const StringLayout& layout);
+
     // Adds the figures to cr's current path (in its user space).
     void AppendTo(cairo_t* cr) const;
 
@@ -121,6 +128,8 @@ private:
     void AppendArc(double x, double y, double width, double height, double startAngle, double sweepAngle);
     Status AddStringAt(const WCHAR* text, INT length, const FontFamily* family, INT style, REAL emSize,
                        const RectF& layoutRect, const StringFormat* format);
+    // Adds the figures of a text outline made by Cairo.
+    void AddOutline(const cairo_path_t& outline);
 
     std::vector<PointF> m_points;
     std::vector<BYTE> m_types;

@@ -7,8 +7,13 @@
 // on the thread that made it (its fonts belong to that thread's context).
 
 #include <memory>
+#include <string>
 
 #include "platform/gdiplus/GdiplusTypes.h"
+
+namespace platform::gdi {
+class TextFont;
+}  // namespace platform::gdi
 
 namespace Gdiplus {
 
@@ -21,6 +26,12 @@ public:
     StringLayout(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                  const StringFormat* format);
     ~StringLayout();
+    // The same text placed in another rectangle (or format): it keeps the
+    // lines already laid out when they depend on nothing that differs (the
+    // width, wrapping, trimming, alignment and prefix handling), and lays
+    // the text out anew otherwise. Either way it draws and measures as a
+    // layout made from the text in that rectangle.
+    StringLayout(const StringLayout& laidOut, const RectF& layoutRect, const StringFormat* format);
     StringLayout(const StringLayout&) = delete;
     StringLayout& operator=(const StringLayout&) = delete;
 
@@ -32,10 +43,14 @@ public:
 
 private:
     friend class Graphics;
+    friend class GraphicsPath;
 
     const PlacedText& Placed() const { return *m_placed; }
 
     std::unique_ptr<PlacedText> m_placed;
+    // For laying the text out anew in another rectangle.
+    std::wstring m_text;
+    std::shared_ptr<const platform::gdi::TextFont> m_font;
     RectF m_layoutRect;
     Status m_status = Ok;
 };

@@ -47,26 +47,16 @@ double AlignFactor(StringAlignment align) {
     return align == StringAlignmentCenter ? 0.5 : align == StringAlignmentFar ? 1.0 : 0.0;
 }
 
-}  // namespace
-
-PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text, const RectF& layoutRect,
-                     const StringFormat* format) {
-    const StringFormat& fmt = format ? *format : *StringFormat::GenericDefault();
+LineSettings SettingsOf(const RectF& layoutRect, const StringFormat& fmt) {
     const INT flags = fmt.GetFormatFlags();
-
-    std::wstring content(text);
-    std::size_t mnemonic = std::wstring::npos;
-    if (fmt.GetHotkeyPrefix() != HotkeyPrefixNone)
-        content = StripHotkeys(content, &mnemonic);
-    if (!(flags & StringFormatFlagsMeasureTrailingSpaces))
-        content = DropTrailingBlanks(content);
-
-    PlacedText placed;
-    placed.layout = std::make_unique<platform::gdi::TextLayout>(font, content);
-    platform::gdi::TextLayout& layout = *placed.layout;
-    if (mnemonic != std::wstring::npos && fmt.GetHotkeyPrefix() == HotkeyPrefixShow) {
-        layout.UnderlineCharacter(mnemonic);
-    }
+    LineSettings settings;
+    settings.stripHotkeys = fmt.GetHotkeyPrefix() != HotkeyPrefixNone;
+    settings.showHotkey = fmt.GetHotkeyPrefix() == HotkeyPrefixShow;
+    settings.keepTrailingBlanks = (flags & StringFormatFlagsMeasureTrailingSpaces) != 0;
+    const StringAlignment align = fmt.GetAlignment();
+    settings.align = align == StringAlignmentCenter ? platform::gdi::TextAlign::Center
+                     : align == StringAlignmentFar  ? platform::gdi::TextAlign::Far
+                                                    : platform::gdi::TextAlign::Near;
 
     const bool limitedWidth = layoutRect.Width > 0;
     const bool limitedHeight = layoutRect.Height > 0;
@@ -77,40 +67,94 @@ PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text
                          trimming == StringTrimmingEllipsisWord || trimming == StringTrimmingEllipsisPath);
     const auto ellipsisMode = trimming == StringTrimmingEllipsisPath ? platform::gdi::TextEllipsis::Middle
                                                                      : platform::gdi::TextEllipsis::End;
-    const StringAlignment align = fmt.GetAlignment();
-    layout.SetAlign(align == StringAlignmentCenter ? platform::gdi::TextAlign::Center
-                    : align == StringAlignmentFar  ? platform::gdi::TextAlign::Far
-                                                   : platform::gdi::TextAlign::Near);
-
-    bool widthSet = false;
     if (wrap) {
-        layout.SetWidth(layoutRect.Width);
-        layout.SetWrap(true);
-        widthSet = true;
+        settings.widthSet = true;
+        settings.width = layoutRect.Width;
+        settings.wrap = true;
         if (ellipsis && limitedHeight) {
-            layout.SetEllipsis(ellipsisMode);
-            layout.SetHeight(layoutRect.Height);
+            settings.ellipsis = ellipsisMode;
+            settings.heightSet = true;
+            settings.height = layoutRect.Height;
         }
     } else if (ellipsis) {
-        layout.SetWidth(layoutRect.Width);
-        layout.SetEllipsis(ellipsisMode);
-        widthSet = true;
+        settings.widthSet = true;
+        settings.width = layoutRect.Width;
+        settings.ellipsis = ellipsisMode;
     }
+    return settings;
+}
 
-    platform::gdi::TextRect logical = layout.LogicalRect();
+std::unique_ptr<platform::gdi::TextLayout> LayOut(const platform::gdi::TextFont& font, std::wstring_view text,
+                                                  const LineSettings& settings) {
+    std::wstring content(text);
+    std::size_t mnemonic = std::wstring::npos;
+    if (settings.stripHotkeys)
+        content = StripHotkeys(content, &mnemonic);
+    if (!settings.keepTrailingBlanks)
+        content = DropTrailingBlanks(content);
+
+    auto layout = std::make_unique<platform::gdi::TextLayout>(font, content);
+    if (mnemonic != std::wstring::npos && settings.showHotkey) {
+        layout->UnderlineCharacter(mnemonic);
+    }
+    layout->SetAlign(settings.align);
+    if (settings.widthSet) {
+        layout->SetWidth(settings.width);
+    }
+    if (settings.wrap) {
+        layout->SetWrap(true);
+    }
+    if (settings.ellipsis != platform::gdi::TextEllipsis::None) {
+        layout->SetEllipsis(settings.ellipsis);
+    }
+    if (settings.heightSet) {
+        layout->SetHeight(settings.height);
+    }
+    return layout;
+}
+
+// Where the laid-out lines go in the rectangle.
+void Position(PlacedText& placed, const RectF& layoutRect, const StringFormat& fmt) {
+    const INT flags = fmt.GetFormatFlags();
+    const bool limitedWidth = layoutRect.Width > 0;
+    const bool limitedHeight = layoutRect.Height > 0;
+    const platform::gdi::TextRect logical = placed.layout->LogicalRect();
     placed.x = layoutRect.X;
-    if (!widthSet) {
+    if (!placed.settings.widthSet) {
         double available = limitedWidth ? layoutRect.Width : 0;
-        placed.x += (available - logical.width) * AlignFactor(align);
+        placed.x += (available - logical.width) * AlignFactor(fmt.GetAlignment());
     }
     double availableHeight = limitedHeight ? layoutRect.Height : 0;
     placed.y = layoutRect.Y + (availableHeight - logical.height) * AlignFactor(fmt.GetLineAlignment());
     placed.box = RectF(static_cast<REAL>(placed.x + logical.x), static_cast<REAL>(placed.y + logical.y),
                        static_cast<REAL>(logical.width), static_cast<REAL>(logical.height));
     placed.clip = limitedWidth && limitedHeight && !(flags & StringFormatFlagsNoClip);
-    placed.lines = layout.LineCount();
+    placed.lines = placed.layout->LineCount();
+}
+
+}  // namespace
+
+PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text, const RectF& layoutRect,
+                     const StringFormat* format) {
+    const StringFormat& fmt = format ? *format : *StringFormat::GenericDefault();
+    PlacedText placed;
+    placed.settings = SettingsOf(layoutRect, fmt);
+    placed.layout = LayOut(font, text, placed.settings);
     placed.characters = static_cast<INT>(text.size());
+    Position(placed, layoutRect, fmt);
     return placed;
+}
+
+PlacedText PlaceAgain(const PlacedText& placed, const RectF& layoutRect, const StringFormat* format) {
+    const StringFormat& fmt = format ? *format : *StringFormat::GenericDefault();
+    PlacedText again;
+    again.settings = SettingsOf(layoutRect, fmt);
+    if (!placed.layout || !(again.settings == placed.settings))
+        return again;
+    again.layout = placed.layout;
+    again.characters = placed.characters;
+    Position(again, layoutRect, fmt);
+    return again;
 }
 
 }  // namespace Gdiplus

@@ -15,8 +15,26 @@ namespace Gdiplus {
 
 class StringFormat;
 
+// What the lines of a placed text depend on, besides its text and font:
+// two placements with equal settings lay the text out into the same lines.
+struct LineSettings {
+    bool stripHotkeys = false;
+    bool showHotkey = false;
+    bool keepTrailingBlanks = false;
+    platform::gdi::TextAlign align = platform::gdi::TextAlign::Near;
+    bool widthSet = false;
+    double width = 0;
+    bool wrap = false;
+    platform::gdi::TextEllipsis ellipsis = platform::gdi::TextEllipsis::None;
+    bool heightSet = false;
+    double height = 0;
+    bool operator==(const LineSettings&) const = default;
+};
+
 struct PlacedText {
-    std::unique_ptr<platform::gdi::TextLayout> layout;
+    // Shared by placements of one text in rectangles of equal settings.
+    std::shared_ptr<const platform::gdi::TextLayout> layout;
+    LineSettings settings;
     // Where the layout's origin goes.
     double x = 0;
     double y = 0;
@@ -29,5 +47,9 @@ struct PlacedText {
 
 PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text, const RectF& layoutRect,
                      const StringFormat* format);
+// The same text in another rectangle or format: the lines already laid out
+// when the settings are equal (the result PlaceText gives, without laying
+// the text out again); empty (no layout) when they differ.
+PlacedText PlaceAgain(const PlacedText& placed, const RectF& layoutRect, const StringFormat* format);
 
 }  // namespace Gdiplus

@@ -210,9 +210,11 @@ int CDuiText::GetTextHeight() {
     Gdiplus::StringFormat format(kWrappingFlags);
     format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
-    SIZE size{0, 0};
-    MeasureStringInWidth(size, font, &format, width, m_strTitle);
-    m_nLaidOutHeight = size.cy;
+    // Laid out once: the paint places these same lines in its rectangle.
+    m_pHeightLayout = std::make_unique<Gdiplus::StringLayout>(
+        m_strTitle.GetString(), m_strTitle.GetLength(), &font,
+        Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), 0), &format);
+    m_nLaidOutHeight = MeasureLaidOutHeightInWidth(*m_pHeightLayout, font);
     m_nLineHeight = static_cast<int>(std::clamp<double>(std::ceil(font.GetHeight(0.0f)), 1, 32767));
     m_heightKey = std::move(key);
     m_bHeightKnown = true;
@@ -405,8 +407,17 @@ const Gdiplus::StringLayout& CDuiText::TitleLayout(const LayoutKey& key, const G
                                                    const Gdiplus::StringFormat& format,
                                                    const Gdiplus::RectF& layout) {
     if (m_pTitleLayout == nullptr || !(key == m_titleKey)) {
-        m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(
-            m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format);
+        // The measured title, when it was measured in this text and font,
+        // is placed again (laid out anew only when its lines would differ).
+        const bool measured = m_pHeightLayout != nullptr && m_bHeightKnown &&
+                              m_heightKey.title == key.title && m_heightKey.face == key.face &&
+                              m_heightKey.size == key.size && m_heightKey.style == key.style;
+        if (measured) {
+            m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(*m_pHeightLayout, layout, &format);
+        } else {
+            m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(
+                m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format);
+        }
         m_titleKey = key;
     }
     return *m_pTitleLayout;

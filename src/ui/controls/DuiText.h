@@ -163,6 +163,7 @@ private:
     bool m_bHeightKnown = false;
     LayoutKey m_heightKey;
     int m_nLaidOutHeight = 0;
+    std::unique_ptr<Gdiplus::StringLayout> m_pHeightLayout;  // the title measured at m_heightKey
     LayoutKey m_titleKey;
     std::unique_ptr<Gdiplus::StringLayout> m_pTitleLayout;
     bool m_bSegmentsPlaced = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/StringLayout.h"
 
 namespace {
 
@@ -25,6 +26,14 @@ LONG PaddedHeight(double value, int withFraction) {
 // The integer bounds of a path, as GraphicsPath::GetBounds gives them.
 LONG IntegerWidth(const Gdiplus::RectF& bounds) {
     return static_cast<LONG>(std::ceil(bounds.X + bounds.Width)) - static_cast<LONG>(std::floor(bounds.X));
+}
+
+// The height MeasureStringInWidth gives for the outline's and the font's
+// heights.
+LONG HeightInWidth(double outlineHeight, double fontHeight) {
+    const LONG p = PaddedHeight(outlineHeight, 2);
+    const LONG q = PaddedHeight(fontHeight, 2);
+    return p > q ? p + 5 : q + 1;
 }
 
 bool IsBlank(wchar_t c) {
@@ -112,8 +121,14 @@ SIZE MeasureStringInWidth(SIZE& size, const Gdiplus::Font& font, const Gdiplus::
     const Gdiplus::RectF layoutRect(0, 0, static_cast<REAL>(layoutWidth), 0);
     const Gdiplus::RectF bounds = measurer.PathBounds(font, format, layoutRect, text);
     size.cx = RoundedUp(bounds.Width);
-    const LONG p = PaddedHeight(bounds.Height, 2);
-    const LONG q = PaddedHeight(measurer.FontHeight(font), 2);
-    size.cy = p > q ? p + 5 : q + 1;
+    size.cy = HeightInWidth(bounds.Height, measurer.FontHeight(font));
     return size;
+}
+
+LONG MeasureLaidOutHeightInWidth(const Gdiplus::StringLayout& layout, const Gdiplus::Font& font) {
+    Gdiplus::GraphicsPath path;
+    path.AddStringLayout(layout);
+    Gdiplus::RectF bounds;
+    path.GetBounds(&bounds);
+    return HeightInWidth(bounds.Height, DefaultStringPathMeasurer().FontHeight(font));
 }

@@ -13,6 +13,7 @@
 namespace Gdiplus {
 class Font;
 class StringFormat;
+class StringLayout;
 }  // namespace Gdiplus
 
 // Where the measuring functions get their geometry from.
@@ -56,3 +57,8 @@ SIZE MeasureStringInWidth(SIZE& size, const Gdiplus::Font& font, const Gdiplus::
                           int layoutWidth, const CString& text);
 SIZE MeasureStringInWidth(SIZE& size, const Gdiplus::Font& font, const Gdiplus::StringFormat* format,
                           int layoutWidth, const CString& text, const StringPathMeasurer& measurer);
+
+// MeasureStringInWidth's height for a text kept laid out in the rectangle
+// (0, 0, width, 0) with the caller's format and in this font: the same
+// number, from the kept layout's outline (the text is not laid out again).
+LONG MeasureLaidOutHeightInWidth(const Gdiplus::StringLayout& layout, const Gdiplus::Font& font);

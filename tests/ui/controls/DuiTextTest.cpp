@@ -701,6 +701,122 @@ TEST_F(DuiTextTest, TheTextHeightFollowsTheTextTheWidthAndTheFont) {
     EXPECT_EQ(text->GetTextHeight(), fresh(L"20", L"10,10,110,110", shorter));
 }
 
+// A new title is laid out once, for its height and its paint together, and
+// outlined once for its height.
+TEST_F(DuiTextTest, ANewTitleIsLaidOutOnceForItsHeightAndItsPaint) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+        std::wstring title;
+    };
+    const Case cases[] = {
+        {"plain", {{L"fontwidth", L"12"}, {L"pos", L"10,10,210,110"}}, Statement(60)},
+        {"agreement",
+         {{L"fontwidth", L"12"},
+          {L"auto-changeline", L"true"},
+          {L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"},
+          {L"pos", L"10,10,250,110"}},
+         Statement(60)},
+        {"centred, bottom",
+         {{L"fontwidth", L"15"}, {L"align", L"center"}, {L"valign", L"bottom"}, {L"pos", L"10,10,210,110"}},
+         Statement(40)},
+        {"coloured", {{L"fontwidth", L"12"}, {L"pos", L"10,10,210,110"}}, ColouredStatement(1200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDuiText* text = MakeText(c.attributes);
+        text->SetTitle(L"first");
+        PixelCanvas canvas(300, 130);
+        Paint(text, canvas);
+        // A title of the same characters as the last one (segments lay out
+        // each new character once more).
+        text->SetTitle(c.title.c_str());
+        Paint(text, canvas);
+        text->SetTitle((c.title + L"g").c_str());
+        const std::uint64_t characters = static_cast<std::uint64_t>(text->GetTitle().GetLength());
+        const auto laidOut = platform::gdi::TextCharactersLaidOut();
+        const auto outlined = platform::gdi::TextCharactersOutlined();
+        Paint(text, canvas);
+        EXPECT_GT(text->GetTextHeight(), 300);
+        EXPECT_EQ(platform::gdi::TextCharactersLaidOut() - laidOut, characters);
+        EXPECT_EQ(platform::gdi::TextCharactersOutlined() - outlined, characters);
+        m_host.RemoveControl(text);
+    }
+}
+
+// After any sequence of changes of title, width, font and alignment a label
+// has the height and shows the rows of a label made afresh in its state.
+TEST_F(DuiTextTest, AfterAnyChangesALabelMeasuresAndShowsAsAFreshLabel) {
+    const std::wstring titles[] = {Statement(9),        Statement(2),           L"",
+                                   L"Tape gy",          ColouredStatement(300), L"台積電 漲跌\n\n委託 pq",
+                                   Statement(9) + L"尾"};
+    const wchar_t* widths[] = {L"10,10,210,110", L"10,10,110,110", L"10,10,250,110", L"10,10,31,110"};
+    const int rights[] = {210, 110, 250, 31};
+    const wchar_t* sizes[] = {L"12", L"13", L"20", L"9"};
+    const wchar_t* aligns[] = {L"left", L"center", L"right"};
+    const wchar_t* valigns[] = {L"top", L"middle", L"bottom"};
+    std::uint32_t seed = 4;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    std::size_t title = 0;
+    std::size_t width = 0;
+    std::size_t size = 0;
+    std::size_t align = 0;
+    std::size_t valign = 0;
+    const auto attributes = [&]() {
+        return std::vector<std::pair<const wchar_t*, const wchar_t*>>{{L"fontwidth", sizes[size]},
+                                                                      {L"crtext", L"FF000000"},
+                                                                      {L"align", aligns[align]},
+                                                                      {L"valign", valigns[valign]},
+                                                                      {L"pos", widths[width]}};
+    };
+    CDuiText* text = MakeText(attributes());
+    text->SetTitle(titles[title].c_str());
+    PixelCanvas shown(300, 130);
+    PixelCanvas expected(300, 130);
+    for (int step = 0; step < 40; ++step) {
+        switch (next(5)) {
+            case 0:
+                title = next(std::size(titles));
+                text->SetTitle(titles[title].c_str());
+                break;
+            case 1:
+                width = next(std::size(widths));
+                text->SetRect(10, 10, rights[width], 110);
+                break;
+            case 2:
+                size = next(std::size(sizes));
+                text->SetAttribute(L"fontwidth", sizes[size], FALSE);
+                break;
+            case 3:
+                align = next(std::size(aligns));
+                text->SetAttribute(L"align", aligns[align], FALSE);
+                break;
+            default:
+                valign = next(std::size(valigns));
+                text->SetAttribute(L"valign", valigns[valign], FALSE);
+                break;
+        }
+        text->SetUpdate(FALSE);
+        if (next(2) == 0) {
+            Paint(text, shown);  // a paint between changes, or none
+        }
+        SCOPED_TRACE(::testing::Message()
+                     << "step " << step << ": title " << title << ", width " << width << ", size " << size
+                     << ", align " << align << ", valign " << valign);
+        CDuiText* fresh = MakeText(attributes());
+        fresh->SetTitle(titles[title].c_str());
+        EXPECT_EQ(text->GetTextHeight(), fresh->GetTextHeight());
+        text->SetUpdate(FALSE);
+        Paint(text, shown);
+        Paint(fresh, expected);
+        EXPECT_EQ(DifferingPixels(shown, expected, text, 0), 0);
+        m_host.RemoveControl(fresh);
+    }
+}
+
 TEST_F(DuiTextTest, ShortTextOrNoScrollImageLeavesTheTextUnscrolled) {
     CDuiText* shortText =
         MakeText({{L"img-scroll", L"skin:IDB_SCROLL_V_NORMAL"}, {L"pos", L"10,10,210,110"}});

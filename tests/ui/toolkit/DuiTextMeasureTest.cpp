@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/StringLayout.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 
 namespace {
@@ -127,6 +130,51 @@ TEST(DuiTextMeasureTest, RealLayoutGivesPlausibleSizes) {
     EXPECT_GT(wrapped.cy, 2 * oneLine.cy - 10);
     EXPECT_LE(wrapped.cx, 80);
     EXPECT_GT(oneLine.cx, 150);
+}
+
+// A text kept laid out in (0, 0, width, 0) measures the height that
+// MeasureStringInWidth gives for the same text, width, format and font.
+TEST(DuiTextMeasureTest, AKeptLayoutMeasuresTheHeightInWidthOfAFreshMeasure) {
+    std::wstring statement;
+    for (int i = 0; i < 40; ++i) {
+        statement += L"第 " + std::to_wstring(i) + L" 條 投資人應審慎評估風險 gypq Tape\n";
+    }
+    struct Case {
+        const char* name;
+        std::wstring text;
+        int width;
+        REAL size;
+        INT style;
+        Gdiplus::StringAlignment align;
+        Gdiplus::StringAlignment lineAlign;
+    };
+    const Case cases[] = {
+        {"statement", statement, 200, 12, Gdiplus::FontStyleRegular, Gdiplus::StringAlignmentNear,
+         Gdiplus::StringAlignmentNear},
+        {"centred, bottom, bold", statement, 321, 13.5f, Gdiplus::FontStyleBold,
+         Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentFar},
+        {"one short line", L"ac", 200, 12, Gdiplus::FontStyleRegular, Gdiplus::StringAlignmentNear,
+         Gdiplus::StringAlignmentCenter},
+        {"capitals below, underlined", L"ac ac ac ac ac ac\nÅÉgy", 60, 20, Gdiplus::FontStyleUnderline,
+         Gdiplus::StringAlignmentFar, Gdiplus::StringAlignmentNear},
+        {"blanks only", L"   \n  ", 100, 12, Gdiplus::FontStyleRegular, Gdiplus::StringAlignmentNear,
+         Gdiplus::StringAlignmentNear},
+        {"empty", L"", 100, 12, Gdiplus::FontStyleRegular, Gdiplus::StringAlignmentNear,
+         Gdiplus::StringAlignmentNear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Gdiplus::FontFamily family(L"微軟正黑體");
+        const Gdiplus::Font font(&family, c.size, c.style, Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format(0x4800);
+        format.SetAlignment(c.align);
+        format.SetLineAlignment(c.lineAlign);
+        SIZE fresh{};
+        MeasureStringInWidth(fresh, font, &format, c.width, CString(c.text.c_str()));
+        const Gdiplus::StringLayout kept(c.text.c_str(), static_cast<INT>(c.text.size()), &font,
+                                         RectF(0, 0, static_cast<REAL>(c.width), 0), &format);
+        EXPECT_EQ(MeasureLaidOutHeightInWidth(kept, font), fresh.cy);
+    }
 }
 
 }  // namespace
