@@ -256,9 +256,6 @@ public:
     // The same for a picture `size` large put at the control's top left
     // corner (a strip may reach past the control).
     CRect GetShownPart(CDC& dc, CSize size) const;
-    // Asks the control's window for room to keep `pixels` of pictures
-    // between paints; an empty grant means: draw them when they are shown.
-    CDrawingBudget::Grant TakeKeptPixels(CDC& dc, std::int64_t pixels) const;
     // True when a picture of `pixels` more fits beside what the control's
     // window keeps now, letting go of nothing.
     bool HasRoomToKeep(CDC& dc, std::int64_t pixels) const;
@@ -394,6 +391,9 @@ protected:
     // controls drawn after the container over it render again. Nothing
     // when the control is hidden.
     int ReportChildArea(const RECT& area);
+
+    // Tells the window's paint index of every move, by whatever path.
+    void OnRectStored(const RECT& previous) override;
 
     // Reports an event when its flag is on.
     enum EventFlag {
