@@ -296,7 +296,7 @@ void CDuiWkeView::ClearFocusIfMine() {
 }
 
 void CDuiWkeView::SetControlRect(int left, int top, int right, int bottom) {
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
     if (!m_bCreated) {
         CreateWebView();
     }

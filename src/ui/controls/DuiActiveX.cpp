@@ -152,7 +152,7 @@ void CDuiActiveX::ReleaseControl() {
 }
 
 void CDuiActiveX::SetControlRect(int left, int top, int right, int bottom) {
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
     if (!m_bCreated) {
         CreateControl();
     }

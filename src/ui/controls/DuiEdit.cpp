@@ -71,7 +71,7 @@ HRESULT CDuiEdit::LoadEditImage(const CString& value, BOOL loading, Gdiplus::Ima
 
 CDuiEdit::CDuiEdit(HWND hWnd, CDuiObject* parent) : CControlBaseFont(hWnd, parent) {
     m_strTitle.Empty();
-    m_rc = RECT{0, 0, 0, 0};
+    StoreRect(RECT{0, 0, 0, 0});
     m_nImagePicCount = 4;
     m_bTabStop = TRUE;
 }

@@ -57,7 +57,7 @@ HRESULT CDuiNativeWnd::SetDelayCreate(const CString& value, BOOL loading) {
 }
 
 void CDuiNativeWnd::SetControlRect(int left, int top, int right, int bottom) {
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
     if (IsLiveWindow(m_hNativeWnd)) {
         MoveWindow(m_hNativeWnd, left, top, right - left, bottom - top, TRUE);
     }

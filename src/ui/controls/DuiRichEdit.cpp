@@ -358,7 +358,6 @@ void CDuiRichEdit::SetTitleText(const CString& title) {
 
 void CDuiRichEdit::SetControlRect(int left, int top, int right, int bottom) {
     CDuiPanel::SetControlRect(left, top, right, bottom);
-    m_rc = RECT{left, top, right, bottom};
     m_rcText = RECT{left + m_sizeLeftImage.cx + 6, top + 4, right - m_sizeSmallImage.cx - 3, bottom - 4};
     if (m_pTwh != nullptr) {
         m_pTwh->SetClientRect(m_rcText);

@@ -96,7 +96,7 @@ HRESULT CDuiScroll::SetAttribute(const CString& name, const CString& value, BOOL
 }
 
 void CDuiScroll::SetControlRect(int left, int top, int right, int bottom) {
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
     // A page the bar computed itself follows the bar's new length.
     if (m_bAutoPage) {
         m_nPageRange = 0;

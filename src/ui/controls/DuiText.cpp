@@ -185,7 +185,7 @@ void CDuiText::SetTitle(const CString& title) {
 }
 
 void CDuiText::SetControlRect(int left, int top, int right, int bottom) {
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
     if (m_bEnableScroll) {
         m_pScrollV->SetRect(right - m_nScrollWidth, top, right, bottom);
     }

@@ -82,7 +82,7 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int
     m_uID = static_cast<int>(id);
     m_pParent = parent;
     m_pPositionOwner = this;
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
 }
 
 CControlBase::~CControlBase() {
@@ -269,14 +269,17 @@ void CControlBase::SetRect(int left, int top, int right, int bottom) {
     area.right = std::max(area.right, newRect.right);
     area.bottom = std::max(area.bottom, newRect.bottom);
     SetControlRect(left, top, right, bottom);
-    DuiNoteControlPlaced(this);  // shown or not: the window's paint index
     if (m_bIsVisible && m_pParent != nullptr) {
         m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, TRUE, this);
     }
 }
 
 void CControlBase::SetControlRect(int left, int top, int right, int bottom) {
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
+}
+
+void CControlBase::OnRectStored(const RECT&) {
+    DuiNoteControlPlaced(this);  // shown or not, by whatever path: the window's paint index
 }
 
 void CControlBase::SetHWND(HWND hWnd) {

@@ -372,6 +372,9 @@ public:
     static void ResetControlCounter(int value = 1000);
 
 protected:
+    // Tells the window's paint index of every move, by whatever path.
+    void OnRectStored(const RECT& previous) override;
+
     // Reports an event when its flag is on.
     enum EventFlag {
         EventMouseMove,

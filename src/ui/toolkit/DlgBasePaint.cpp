@@ -166,7 +166,6 @@ int CDlgBase::OnControlUpdate(int left, int top, int right, int bottom, BOOL upd
     // drawn again too, or the repaint would cover them: found once, by the
     // paint that serves this request with every other made before it.
     const CRect requested(left, top, right, bottom);
-    m_paintIndex.MarkMoved(control);  // a dragged control reports its new place here
     m_damage.Add(control, requested);
     if (m_hWnd != nullptr) {
         InvalidateRect(&requested, TRUE);
@@ -186,22 +185,18 @@ void CDlgBase::ServeRepaintRequests() {
     if (requests.size() * 8 > listed) {
         // Requests from many of the controls (a resize places them all):
         // one walk over every control serves them all.
-        m_damage.Begin();
-        ForEachControlInDrawOrder([&](CControlBase* control) {
-            if (m_damage.Visit(control)) {
-                control->SetUpdate(FALSE, m_crlBack);
-            }
-        });
-        const CRect area = m_damage.End();
+        const CRect area =
+            m_damage.Walk([&](const auto& visit) { ForEachControlInDrawOrder(visit); },
+                          [&](CControlBase* control) { control->SetUpdate(FALSE, m_crlBack); });
         if (m_hWnd != nullptr && !area.IsRectEmpty()) {
             InvalidateRect(&area, TRUE);
         }
         return;
     }
     // Otherwise, for each request, the shown controls drawn after its
-    // requester over its rectangle, found by the index (a deleted
-    // requester's request: every control over it); a request of a control
-    // that is not one of the four lists' marks none, as in the walk.
+    // requester over its rectangle, found by the index; the request of a
+    // requester deleted, or no longer in the four lists (taken out, moved
+    // into a panel): every shown control over it, as in the walk.
     CRect client;
     if (m_hWnd != nullptr) {
         GetClientRect(&client);
@@ -234,9 +229,7 @@ void CDlgBase::ServeRepaintRequests() {
         marked.clear();
         markOver(unplaced, -1);
         for (const auto& [requester, rect] : requests) {
-            if (const std::int64_t place = m_paintIndex.PlaceOf(requester); place >= 0) {
-                markOver(rect, place);
-            }
+            markOver(rect, m_paintIndex.PlaceOf(requester));  // -1 when not placed
         }
         if (m_paintIndex.GetBuildCount() == build) {
             break;

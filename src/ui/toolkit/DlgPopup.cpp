@@ -275,13 +275,13 @@ void CDlgPopup::ServeRepaintRequests() {
     if (m_damage.IsEmpty()) {
         return;
     }
-    m_damage.Begin();
-    for (CControlBase* control : m_vecControl) {
-        if (m_damage.Visit(control)) {
-            control->SetUpdate(FALSE);
-        }
-    }
-    m_damage.End();
+    m_damage.Walk(
+        [&](const auto& visit) {
+            for (CControlBase* control : m_vecControl) {
+                visit(control);
+            }
+        },
+        [](CControlBase* control) { control->SetUpdate(FALSE); });
 }
 
 // ---- Controls -------------------------------------------------------------------------------

@@ -12,22 +12,26 @@ bool DamageRectsMeet(const RECT& a, const RECT& b) {
 }  // namespace
 
 void CDuiDamage::Add(CControlBase* control, const RECT& rect) {
-    const auto [entry, added] = m_requests.try_emplace(control, rect);
+    const auto [entry, added] = m_requests.try_emplace(control, Request{rect});
     if (!added) {
-        ::UnionRect(&entry->second, &entry->second, &rect);
+        ::UnionRect(&entry->second.rect, &entry->second.rect, &rect);
     }
 }
 
 void CDuiDamage::Forget(CControlBase* control) {
     const auto found = m_requests.find(control);
     if (found != m_requests.end()) {
-        ::UnionRect(&m_unplaced, &m_unplaced, &found->second);
+        ::UnionRect(&m_unplaced, &m_unplaced, &found->second.rect);
+        if (found->second.reached) {
+            --m_reached;
+        }
         m_requests.erase(found);
     }
 }
 
 void CDuiDamage::Clear() {
     m_requests.clear();
+    m_reached = 0;
     m_unplaced = RECT{};
     m_passed.clear();
     m_passedBounds = RECT{};
@@ -38,6 +42,10 @@ void CDuiDamage::Begin() {
     m_passed.clear();
     m_passedBounds = RECT{};
     m_area.SetRectEmpty();
+    for (auto& [control, request] : m_requests) {
+        request.reached = false;
+    }
+    m_reached = 0;
     Pass(m_unplaced);
 }
 
@@ -52,10 +60,30 @@ BOOL CDuiDamage::Visit(CControlBase* control) {
             redraw = TRUE;
         }
     }
-    if (const auto found = m_requests.find(control); found != m_requests.end()) {
-        Pass(found->second);
+    if (const auto found = m_requests.find(control); found != m_requests.end() && !found->second.reached) {
+        found->second.reached = true;
+        ++m_reached;
+        Pass(found->second.rect);
     }
     return redraw;
+}
+
+bool CDuiDamage::BeginUnreached() {
+    if (m_reached == m_requests.size()) {
+        return false;
+    }
+    // What the unreached requesters covered may lie under any control: each
+    // shown one over it is drawn again. The area found so far stays.
+    m_passed.clear();
+    m_passedBounds = RECT{};
+    for (auto& [control, request] : m_requests) {
+        if (!request.reached) {
+            request.reached = true;
+            Pass(request.rect);
+        }
+    }
+    m_reached = m_requests.size();
+    return !m_passed.empty();
 }
 
 CRect CDuiDamage::End() {

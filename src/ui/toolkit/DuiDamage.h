@@ -6,6 +6,10 @@
 // Those keep a picture made over the requester's old look (a control renders
 // over what lies beneath it), so they are drawn again, and their rectangles
 // join the area to paint so that what they render over is painted first.
+// A request keeps its rectangle in window coordinates from the moment it is
+// made, so it is served whatever becomes of its requester before the paint:
+// one the walk does not reach (taken out of the lists, moved into a panel)
+// is served by a second walk as if the requester came first.
 // UI thread only.
 
 #include <unordered_map>
@@ -33,20 +37,41 @@ public:
     // rectangles; and the bounds of the requests of controls deleted since.
     template <typename Visit>
     void ForEachRequest(Visit visit) const {
-        for (const auto& [control, rect] : m_requests) {
-            visit(control, rect);
+        for (const auto& [control, request] : m_requests) {
+            visit(control, request.rect);
         }
     }
     const RECT& GetUnplaced() const { return m_unplaced; }
 
     // The walk of one paint. Begin, then Visit every control of the window
-    // in drawing order, then End. Visit answers TRUE for a shown control
-    // that lies over the rectangle of a request made by a control drawn
-    // before it; its rectangle joins the area that End answers (empty when
-    // no control was found). End forgets the requests.
+    // in drawing order; then, when BeginUnreached answers true, Visit every
+    // control again; then End. Visit answers TRUE for a shown control that
+    // lies over the rectangle of a request made by a control drawn before it,
+    // or, in the second walk, of a request whose requester the first walk did
+    // not reach; its rectangle joins the area that End answers (empty when no
+    // control was found). End forgets the requests.
     void Begin();
     BOOL Visit(CControlBase* control);
+    bool BeginUnreached();
     CRect End();
+
+    // The whole walk over `forEachControl(visit)` (which calls visit for
+    // every control in drawing order), calling mark(control) for each
+    // control Visit answers TRUE; answers the area of End.
+    template <typename ForEachControl, typename Mark>
+    CRect Walk(ForEachControl forEachControl, Mark mark) {
+        const auto visit = [&](CControlBase* control) {
+            if (Visit(control)) {
+                mark(control);
+            }
+        };
+        Begin();
+        forEachControl(visit);
+        if (BeginUnreached()) {
+            forEachControl(visit);
+        }
+        return End();
+    }
 
 private:
     // Over this many requesters passed, the walk tests one rectangle that
@@ -54,12 +79,18 @@ private:
     // but the walk stays linear in the controls.
     static constexpr std::size_t kMaxPassedRects = 32;
 
+    struct Request {
+        RECT rect{};           // bounds of the requester's rectangles
+        bool reached = false;  // by the walk under way
+    };
+
     void Pass(const RECT& rect);
     bool UnderPassed(const RECT& rect) const;
 
-    std::unordered_map<CControlBase*, RECT> m_requests;  // bounds per requester
-    RECT m_unplaced{};                                   // requests of controls deleted since
-    std::vector<RECT> m_passed;                          // requests of the controls walked so far
+    std::unordered_map<CControlBase*, Request> m_requests;
+    std::size_t m_reached = 0;   // requesters the walk reached
+    RECT m_unplaced{};           // requests of controls deleted since
+    std::vector<RECT> m_passed;  // requests of the controls walked so far
     RECT m_passedBounds{};
     CRect m_area;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/DuiHandler.h"
 
+#include "platform/gdi/Rect.h"
 #include "platform/string/Numeric.h"
 
 namespace {
@@ -60,8 +61,18 @@ int CDuiObject::Load(DuiXmlNode element) {
 }
 
 void CDuiObject::SetRect(int left, int top, int right, int bottom) {
-    m_rc = RECT{left, top, right, bottom};
+    StoreRect(RECT{left, top, right, bottom});
 }
+
+void CDuiObject::StoreRect(const RECT& rect) {
+    const RECT previous = m_rcStored;
+    m_rcStored = rect;
+    if (!::EqualRect(&previous, &rect)) {
+        OnRectStored(previous);
+    }
+}
+
+void CDuiObject::OnRectStored(const RECT&) {}
 
 void CDuiObject::SetLayoutRect(int left, int top, int right, int bottom) {
     m_rcLayout = RECT{left, top, right, bottom};

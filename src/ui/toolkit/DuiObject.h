@@ -44,6 +44,8 @@ public:
     virtual int Load(DuiXmlNode element);
     // Runs after the attributes of an element were applied.
     virtual int OnInit() { return 1; }
+    // Stores the rectangle and nothing more; a control's own SetRect also
+    // asks for the repaint of its old and new places.
     virtual void SetRect(int left, int top, int right, int bottom);
     virtual RECT GetRect() { return m_rc; }
     virtual void SetLayoutRect(int left, int top, int right, int bottom);
@@ -67,11 +69,21 @@ protected:
     // What SetAttribute answers for a name it took: 1 while the layout
     // loads, 0 when the attribute is set later.
     static HRESULT LoadingResult(BOOL loading) { return loading ? 1 : 0; }
+    // The one writer of the rectangle: every move of every object passes
+    // here, so that whatever lists objects by rectangle hears of it.
+    void StoreRect(const RECT& rect);
+    // The rectangle changed (from `previous`); nothing here.
+    virtual void OnRectStored(const RECT& previous);
 
     CDuiObject* m_pParent = nullptr;
-    int m_uID;                                 // from the object counter, replaced by "id"
-    CString m_strName;                         // "name"
-    RECT m_rc{};                               // position in client coordinates of the owning window
+    int m_uID;          // from the object counter, replaced by "id"
+    CString m_strName;  // "name"
+
+private:
+    RECT m_rcStored{};  // written by StoreRect only
+
+protected:
+    const RECT& m_rc = m_rcStored;             // position in client coordinates of the owning window
     CControlBase* m_pPositionOwner = nullptr;  // a control points this at itself
     CDuiHandler* m_pDuiHandler = nullptr;      // not owned
     RECT m_rcLayout{};                         // when not empty, the reference area of the children

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,6 +142,74 @@ TEST_F(DuiDamageUiTest, ResizedDialogShowsWhatAFullRepaintShows) {
     const platform::Surface repainted = Repainted(dialog);
     EXPECT_EQ(FirstSurfaceDifference(shown, repainted), "");
     EXPECT_EQ(FirstSurfaceDifference(kept, repainted), "");
+}
+
+struct LeavingCase {
+    const char* name;
+    // Controls drawn far from the change: with enough of them the paint
+    // serves the request through the index, not a walk over every control.
+    int distantControls;
+    // Asks for the repaint of "under", then takes it out of the dialog's
+    // lists (kept alive) before the paint; answers it for deletion.
+    std::function<CControlBase*(CDlgBase*)> leave;
+};
+
+// Takes the control out of the dialog's body list, as a caller of the list
+// may; the control stays alive.
+CControlBase* TakenOutOfBody(CDlgBase* dialog, CControlBase* control) {
+    auto& body = dialog->GetBodyControls();
+    body.erase(std::remove(body.begin(), body.end(), control), body.end());
+    return control;
+}
+
+std::vector<LeavingCase> LeavingCases() {
+    const auto hiddenThenTakenOut = [](CDlgBase* dialog) {
+        CControlBase* under = dialog->GetControl(L"under");
+        under->SetControlVisible(FALSE);
+        return TakenOutOfBody(dialog, under);
+    };
+    const auto changedThenTakenOut = [](CDlgBase* dialog) {
+        ProbeFill* under = FillNamed(dialog, L"under");
+        under->SetFill(RGB(0, 200, 0));
+        under->UpdateControl(TRUE, FALSE);
+        under->SetVisible(FALSE);
+        return TakenOutOfBody(dialog, under);
+    };
+    const auto movedThenTakenOut = [](CDlgBase* dialog) {
+        CControlBase* under = dialog->GetControl(L"under");
+        under->SetRect(300, 200, 340, 240);
+        under->SetVisible(FALSE);
+        return TakenOutOfBody(dialog, under);
+    };
+    return {
+        {"hidden, then taken out: served by the walk", 0, hiddenThenTakenOut},
+        {"hidden, then taken out: served through the index", 120, hiddenThenTakenOut},
+        {"changed, then taken out: served by the walk", 0, changedThenTakenOut},
+        {"changed, then taken out: served through the index", 120, changedThenTakenOut},
+        {"moved, then taken out: served through the index", 120, movedThenTakenOut},
+    };
+}
+
+TEST_F(DuiDamageUiTest, RequestOfAControlThatLeavesTheListsBeforeThePaintIsServed) {
+    for (const LeavingCase& test : LeavingCases()) {
+        SCOPED_TRACE(test.name);
+        std::wstring body = L"<probefill name=\"under\" crfill=\"FF0000\" " + ProbePos(40, 40, 140, 120) +
+                            L"/><probestripedveil " + ProbePos(20, 20, 200, 160) + L"/>";
+        for (int i = 0; i < test.distantControls; ++i) {
+            const int x = 220 + (i % 12) * 14;
+            const int y = 10 + (i / 12) * 14;
+            body += L"<probefill crfill=\"808000\" " + ProbePos(x, y, x + 10, y + 10) + L"/>";
+        }
+        CDlgBase* dialog = Open(body);
+        CControlBase* left = test.leave(dialog);
+        const platform::Surface shown = Shown(dialog->GetSafeHwnd());
+        const platform::Surface kept = ShownFromKeptPictures(dialog->GetSafeHwnd());
+        const platform::Surface repainted = Repainted(dialog);
+        EXPECT_EQ(FirstSurfaceDifference(shown, repainted), "");
+        EXPECT_EQ(FirstSurfaceDifference(kept, repainted), "");
+        delete left;
+        Close(dialog);
+    }
 }
 
 TEST_F(DuiDamageUiTest, PopupBurstShowsWhatAFullRepaintShows) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ProbeDialogTest.h"
+#include "ui/widgets/MainForceInvestPreferWinRate.h"
 
 namespace {
 
@@ -190,6 +191,22 @@ TEST_F(DuiPaintIndexUiTest, PaintOfAChangedPlaceShowsWhatAFreshRenderShows) {
              test.Fill(dialog, L"red")->SetFill(RGB(0, 255, 255));
              dialog->GetControl(L"red")->UpdateControl(TRUE, FALSE);
              test.Settle();
+         }},
+        {"a control placed in another reference rectangle, by a path that asks for no repaint",
+         [](DuiPaintIndexUiTest& test, CDlgBase* dialog) {
+             dialog->GetControl(L"green")->GetPosRectIn(100, -120, 500, 180);
+             test.PaintOnly(dialog, RECT{300, 30, 340, 70});
+             test.PaintOnly(dialog, RECT{200, 150, 240, 190});
+         }},
+        {"a chart moved by its own SetRect, which asks for no repaint",
+         [](DuiPaintIndexUiTest& test, CDlgBase* dialog) {
+             auto* chart = new CMainForceInvestPreferWinRate(dialog->GetSafeHwnd(), dialog);
+             chart->SetRect(250, 200, 330, 260);
+             dialog->GetBodyControls().push_back(chart);
+             test.PaintOnly(dialog, RECT{250, 200, 330, 260});
+             chart->SetRect(20, 180, 100, 240);
+             test.PaintOnly(dialog, RECT{20, 180, 100, 240});
+             test.PaintOnly(dialog, RECT{250, 200, 330, 260});
          }},
         {"the window resized: controls placed from its far edges move",
          [](DuiPaintIndexUiTest& test, CDlgBase* dialog) {
