@@ -1027,6 +1027,5 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
         }
     }
     // The grid draws its children through its own image: all of it again.
-    InvalidateRect(&m_rc, TRUE);
-    return 0;
+    return ReportChildArea(m_rc);
 }

@@ -14,6 +14,7 @@
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiClipScope.h"
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiTextMeasure.h"
@@ -469,6 +470,8 @@ void CDuiTabCtrl::DrawControl(CDC& dc, CRect) {
     if (m_pImageTabBtn != nullptr) {
         DrawTabButtons();
     }
+    // Tabs wider together than the control are cut at its edge.
+    const CDuiClipScope within(dc, m_rc);
     const bool whole = WholeStripShown();
     dc.BitBlt(m_rc.left + shown.left, m_rc.top + shown.top, shown.Width(), shown.Height(), &m_memDC, 0, 0,
               SRCCOPY);

@@ -211,10 +211,8 @@ int CDuiTreeCtrl::Load(DuiXmlNode element) {
     }
     if (m_bLoadReported) {
         m_bLoadReported = false;
-        CRect area = m_rcLoadReported;
-        area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
-        area.UnionRect(&area, &m_rc);
-        InvalidateRect(&area, TRUE);
+        // Shown only within the tree: the whole tree is asked for.
+        ReportChildArea(m_rc);
     }
     UpdateHScrollBar();
     LayoutNodes();
@@ -273,7 +271,6 @@ void CDuiTreeCtrl::PlacedHostedControls() {
     }
     m_bLoadReported = false;
     const RECT reported = m_rcLoadReported;
-    CRect area(reported);
     // The children drawn over what moved, shown or hid render again, as each
     // report would have had them, in one walk for the paint instead of one
     // walk per control placed.
@@ -284,13 +281,11 @@ void CDuiTreeCtrl::PlacedHostedControls() {
             if (!::IntersectRect(&overlap, &rect, &reported) || !other->IsControlVisible()) {
                 continue;
             }
-            area.UnionRect(&area, &rect);
             other->SetUpdate(FALSE);
         }
     }
-    area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
-    area.UnionRect(&area, &m_rc);
-    InvalidateRect(&area, TRUE);
+    // Shown only within the tree: the whole tree is asked for.
+    ReportChildArea(m_rc);
 }
 
 void CDuiTreeCtrl::LoadNodeImage(const CString& value, int& index, TreeImagePtr& image, SIZE& size) {

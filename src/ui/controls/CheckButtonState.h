@@ -9,6 +9,7 @@
 
 #include "core/color/Color.h"
 #include "platform/string/String.h"
+#include "ui/controls/CheckFrames.h"
 #include "ui/toolkit/ControlBase.h"
 
 // What the check box and the radio button report when their value changes
@@ -50,6 +51,7 @@ public:
     BOOL m_bShowFocus = TRUE;
     CColor m_clrText{0xFE000000};
     CString m_strCustomSkin;
+    CheckTitleLook m_lookRendered;  // the look the kept frames show
 
 private:
     CControlBase& m_control;

@@ -84,6 +84,12 @@ void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const 
     if (width <= 0 || height <= 0) {
         return;
     }
+    // Every frame holds the look (focus frame, title colour): another look
+    // renders them all again.
+    if (!(look == cache.rendered)) {
+        control.SetUpdate(FALSE);
+        cache.rendered = look;
+    }
     // The frames hold the part of the control that shows.
     if (control.PrepareShownFrames(dc, kCheckFrameCount)) {
         for (int frame = 0; frame < kCheckFrameCount; ++frame) {

@@ -20,6 +20,8 @@ struct CheckTitleLook {
     int titleShift = 0;       // the radio button's title sits 3 pixels further right
     bool drawTitle = true;    // false when a skin drew the title into the image
     bool focusFrame = false;  // focus flag and show-focus flag both set
+
+    bool operator==(const CheckTitleLook&) const = default;
 };
 
 // Renders the six frames into `memory` (6 W x H), over the backgrounds that
@@ -33,10 +35,11 @@ struct CheckFrameCache {
     BOOL upToDate;
     int width;  // the memory DC's size
     int height;
+    CheckTitleLook& rendered;  // the look the frames were rendered in
 };
 
 // Draws the control's rectangle `rc` from frame `frameIndex` of the cache,
 // first rendering all six frames over the backgrounds in `dc` when the
-// cache is stale or of another size.
+// cache is stale, of another size or rendered in another look.
 void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
                       int frameIndex, const CheckTitleLook& look);

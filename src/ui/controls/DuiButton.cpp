@@ -337,8 +337,10 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
         return;
     }
     const int shownFrame = GetShownFrame();
+    // The focus frame is drawn into every state frame: a focus taken or
+    // lost since the frames were rendered renders them again.
     if (!m_bUpdate || shown != m_rcCachedPart || m_sizeCachedFor != CSize(width, height) ||
-        frameCount != m_nCachedFrameCount) {
+        frameCount != m_nCachedFrameCount || m_bFocusRendered != m_bIsFocus) {
         m_rcCachedPart = shown;
         m_sizeCachedFor = CSize(width, height);
         m_nCachedFrameCount = frameCount;

@@ -147,6 +147,7 @@ void CDuiCheckButton::DrawControl(CDC& dc, CRect) {
     CheckTitleLook look;
     look.textColor = m_state.m_clrText.GetColor();
     look.focusFrame = m_state.m_bFocus && m_state.m_bShowFocus;
-    DrawCheckControl(dc, *this, m_rc, CheckFrameCache{m_memDC, m_bUpdate, m_nDCWidth, m_nDCHeight},
+    DrawCheckControl(dc, *this, m_rc,
+                     CheckFrameCache{m_memDC, m_bUpdate, m_nDCWidth, m_nDCHeight, m_state.m_lookRendered},
                      m_state.m_nFrameIndex, look);
 }

@@ -317,6 +317,7 @@ void CDuiRadioButton::DrawControl(CDC& dc, CRect) {
     look.titleShift = kRadioTitleShift;
     look.drawTitle = !m_bTitleInSkin;
     look.focusFrame = m_state.m_bFocus && m_state.m_bShowFocus;
-    DrawCheckControl(dc, *this, m_rc, CheckFrameCache{m_memDC, m_bUpdate, m_nDCWidth, m_nDCHeight},
+    DrawCheckControl(dc, *this, m_rc,
+                     CheckFrameCache{m_memDC, m_bUpdate, m_nDCWidth, m_nDCHeight, m_state.m_lookRendered},
                      m_state.m_nFrameIndex, look);
 }

@@ -64,9 +64,7 @@ LRESULT CDuiScroll::OnControlEvent(UINT id, UINT message, WPARAM, LPARAM) {
 }
 
 int CDuiScroll::OnControlUpdate(int left, int top, int right, int bottom, BOOL, CControlBase*) {
-    const RECT rc{left, top, right, bottom};
-    InvalidateRect(&rc, TRUE);
-    return 0;
+    return ReportChildArea(RECT{left, top, right, bottom});
 }
 
 HRESULT CDuiScroll::SetAttribute(const CString& name, const CString& value, BOOL loading) {

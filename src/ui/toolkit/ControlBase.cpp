@@ -12,6 +12,7 @@
 #include "platform/window/Window.h"
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiClipScope.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiPaintIndex.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -436,6 +437,25 @@ int CControlBase::UpdateControl(BOOL update, BOOL force) {
     return m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, update, this);
 }
 
+int CControlBase::OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
+                                  CControlBase* child) {
+    if (child == nullptr) {
+        return 0;
+    }
+    if (update) {
+        child->SetUpdate(FALSE);
+    }
+    return ReportChildArea(RECT{left, top, right, bottom});
+}
+
+int CControlBase::ReportChildArea(const RECT& area) {
+    RECT shown{};
+    if (!m_bIsVisible || m_pParent == nullptr || !::IntersectRect(&shown, &area, &m_rc)) {
+        return 0;
+    }
+    return m_pParent->OnControlUpdate(shown.left, shown.top, shown.right, shown.bottom, FALSE, this);
+}
+
 void CControlBase::SetControlVisible(BOOL visible) {
     SetVisible(visible);
     if (m_pParent != nullptr) {
@@ -463,6 +483,13 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
         return;
     }
     DrawControl(dc, rcUpdate);
+    if (m_vecArea.empty() && m_vecControl.empty()) {
+        return;
+    }
+    // Children show only within their container: a paint of a part of the
+    // window finds a child by its container, and draws nothing of it
+    // beyond, so neither does a paint of the whole.
+    const CDuiClipScope within(dc, rc);
     for (CControlBase* area : m_vecArea) {
         area->Draw(dc, rcUpdate);
     }

@@ -230,6 +230,10 @@ public:
 
     // Repaint requests, upwards.
     int UpdateControl(BOOL update = FALSE, BOOL force = FALSE);
+    // A child's request: what of it this control shows is asked of this
+    // control's parent as this control's own, its picture kept (see
+    // ReportChildArea).
+    int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
     void SetControlVisible(BOOL visible);
     void SetControlDisable(BOOL disabled);
     void SetPosText(const CString& text) { m_strPos = text; }
@@ -373,7 +377,15 @@ public:
 
 protected:
     // Tells the window's paint index of every move, by whatever path.
+
     void OnRectStored(const RECT& previous) override;
+    // Asks this control's parent to repaint `area` (the parent's
+    // coordinates) as this control's own request, cut to this control's
+    // rectangle, without rendering this control's picture again: a
+    // change inside a container reaches the window's damage, and the
+    // controls drawn after the container over it render again. Nothing
+    // when the control is hidden.
+    int ReportChildArea(const RECT& area);
 
     // Reports an event when its flag is on.
     enum EventFlag {

@@ -176,6 +176,9 @@ protected:
     // The dialog (found through popups) while it drags a function button
     // whose drag point lies inside this drop-target panel.
     CDlgBase* DraggingDialogOverPanel();
+    // What the panel's parent repaints for a child's rectangle `area`: the
+    // rectangle itself, or the whole panel while it draws scrolled.
+    CRect ShownChildArea(const CRect& area);
     // Whether the panel lies inside the given one (false for null).
     bool IsWithin(const CDuiPanel* ancestor);
     // Drawing of the children into the off-screen content bitmap.

@@ -34,13 +34,12 @@ bool Intersects(const RECT& a, const RECT& b) {
     return ::IntersectRect(&overlap, &a, &b) != FALSE;
 }
 
-// The panel whose children are being placed one after another, and the
-// union of what they reported meanwhile: the panel repaints that once after
-// the last child instead of walking its later children at every report,
-// which made placing n children cost n * n.
+// The panel whose children are being placed one after another, and whether
+// any reported meanwhile: the panel repaints once after the last child
+// instead of walking its later children at every report, which made placing
+// n children cost n * n.
 thread_local CDuiPanel* t_placingPanel = nullptr;
 thread_local bool t_childReported = false;
-thread_local CRect t_reportedArea;
 
 }  // namespace
 
@@ -101,26 +100,21 @@ void CDuiPanel::OnPositionChange() {
     const std::vector<CControlBase*> children = m_vecControl;
     CDuiPanel* const outerPanel = t_placingPanel;
     const bool outerReported = t_childReported;
-    const CRect outerArea = t_reportedArea;
     t_placingPanel = this;
     t_childReported = false;
-    t_reportedArea.SetRectEmpty();
     for (CControlBase* child : children) {
         child->OnPositionChange();
     }
     const bool reported = t_childReported;
-    CRect area = t_reportedArea;
     t_placingPanel = outerPanel;
     t_childReported = outerReported;
-    t_reportedArea = outerArea;
     if (reported) {
         // Every child may have moved under another: all render again.
         for (CControlBase* child : m_vecControl) {
             child->SetUpdate(FALSE);
         }
-        area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
-        area.UnionRect(&area, &m_rc);
-        InvalidateRect(&area, TRUE);
+        // Shown only within the panel: the whole panel is asked for.
+        ReportChildArea(m_rc);
     }
     CallDuiHandler(MSG_CONTROL_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
     // A panel placed within an enclosing panel's placing gets its drawing
@@ -345,8 +339,6 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
     }
     if (t_placingPanel == this) {
         // Placed with its siblings: the panel repaints once afterwards.
-        const CRect given(left, top, right, bottom);
-        t_reportedArea.UnionRect(&t_reportedArea, &given);
         t_childReported = true;
         return 0;
     }
@@ -359,11 +351,17 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
         (g_duiPanelLoadingChild.panel != this || g_duiPanelLoadingChild.child != child)) {
         m_damage.Add(child, given);
     }
-    CRect area = given;
-    area.OffsetRect(-GetScrollOffsetX(), -GetScrollOffsetY());
-    area.UnionRect(&area, &m_rc);
-    InvalidateRect(&area, TRUE);
-    return 0;
+    return ReportChildArea(ShownChildArea(given));
+}
+
+CRect CDuiPanel::ShownChildArea(const CRect& area) {
+    // Drawn scrolled, the whole visible part is drawn again from one content
+    // picture whose background is what the paint shows there; unscrolled, a
+    // child shows at its own rectangle.
+    if (m_bContentOverflow || DraggingDialogOverPanel() != nullptr) {
+        return CRect(m_rc);
+    }
+    return area;
 }
 
 int CDuiPanel::RemoveControl(CControlBase* control) {

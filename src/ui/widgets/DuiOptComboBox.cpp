@@ -81,8 +81,7 @@ LRESULT CDuiOptComboBox::OnMessage(UINT childId, UINT message, WPARAM wParam, LP
 }
 
 int CDuiOptComboBox::OnControlUpdate(int, int, int, int, BOOL, CControlBase*) {
-    InvalidateRect(&m_rc, FALSE);
-    return 0;
+    return ReportChildArea(m_rc);
 }
 
 HRESULT CDuiOptComboBox::SetAttribute(const CString& name, const CString& value, BOOL loading) {
