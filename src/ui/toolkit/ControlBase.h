@@ -377,8 +377,8 @@ public:
 
 protected:
     // Tells the window's paint index of every move, by whatever path.
-
     void OnRectStored(const RECT& previous) override;
+
     // Asks this control's parent to repaint `area` (the parent's
     // coordinates) as this control's own request, cut to this control's
     // rectangle, without rendering this control's picture again: a
