@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -369,9 +370,13 @@ TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
             continue;
         }
         ++failing;
-        const std::vector<PaintCall> shrunk = Shrink(Join(pieces), calls);
+        std::vector<PaintCall> shrunk = Shrink(Join(pieces), calls);
         const std::wstring body = Join(ShrinkLayout(pieces, shrunk));
+        // With fewer controls the difference may show earlier.
         const testsupport::PaintOutcome shrunkOutcome = Run(body, shrunk);
+        if (shrunkOutcome.step >= 0) {
+            shrunk.resize(std::min(shrunk.size(), static_cast<std::size_t>(shrunkOutcome.step) + 1));
+        }
         ADD_FAILURE() << "seed " << seed << " (LUMORA_DIFF_PAINT_FIRST=" << seed
                       << " LUMORA_DIFF_PAINT_SEEDS=1): step " << outcome.step << " of " << calls.size()
                       << " differs; shortened:\n"
