@@ -336,14 +336,15 @@ int EnvironmentNumber(const char* name, int fallback) {
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-// The seeds of 1..200 that agree at every step today; the others still meet
-// faults being mended (a child of a scrolled panel or of a tab drawn outside
-// it, a change inside a panel not reaching what is drawn over it, a control
-// leaving the lists before its repaint, a click's focus frame).
+// Seeds 1..120 but those that still meet a fault being mended (3, 19, 30,
+// 34, 36, 55, 66, 75, 96, 101 of them; 154 and 197 beyond).
 const std::vector<unsigned> kCheckedSeeds = {
-    2,   5,   10,  12,  13,  14,  18,  23,  24,  29,  35,  41,  42,  44,  46,  47,  48,  49,  51,  52,  57,
-    70,  73,  74,  76,  82,  84,  85,  86,  91,  93,  95,  97,  102, 107, 111, 114, 115, 116, 122, 124, 135,
-    136, 142, 144, 148, 149, 150, 152, 156, 158, 162, 163, 164, 166, 168, 175, 176, 180, 182, 184, 196};
+    1,   2,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  20,  21,
+    22,  23,  24,  25,  26,  27,  28,  29,  31,  32,  33,  35,  37,  38,  39,  40,  41,  42,  43,
+    44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  56,  57,  58,  59,  60,  61,  62,  63,
+    64,  65,  67,  68,  69,  70,  71,  72,  73,  74,  76,  77,  78,  79,  80,  81,  82,  83,  84,
+    85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  97,  98,  99,  100, 102, 103, 104, 105,
+    106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120};
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 
