@@ -172,7 +172,7 @@ int DifferingPixels(const PixelCanvas& a, const PixelCanvas& b, CDuiText* text, 
 // a repaint with re-rendering, as panels do, and counts the requests.
 class TextHost : public CControlBase {
 public:
-    TextHost() : CControlBase(nullptr, nullptr) { m_rc = RECT{0, 0, 400, 300}; }
+    TextHost() : CControlBase(nullptr, nullptr) { StoreRect(RECT{0, 0, 400, 300}); }
     int OnControlUpdate(int, int, int, int, BOOL update, CControlBase* child) override {
         ++requests;
         if (update && child != nullptr) {

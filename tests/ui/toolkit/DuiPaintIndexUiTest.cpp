@@ -205,6 +205,7 @@ TEST_F(DuiPaintIndexUiTest, PaintOfAChangedPlaceShowsWhatAFreshRenderShows) {
              dialog->GetBodyControls().push_back(chart);
              test.PaintOnly(dialog, RECT{250, 200, 330, 260});
              chart->SetRect(20, 180, 100, 240);
+             chart->SetUpdate(FALSE);  // its picture is redrawn: only where it lies is under test
              test.PaintOnly(dialog, RECT{20, 180, 100, 240});
              test.PaintOnly(dialog, RECT{250, 200, 330, 260});
          }},
