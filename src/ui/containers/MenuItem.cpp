@@ -178,14 +178,16 @@ int CMenuItem::SetCheck(int check) {
     }
     const BOOL checked = check ? TRUE : FALSE;
     const BOOL changed = checked != m_bChecked;
+    const int state = checked ? MENUITEM_STATE_PRESSED : MENUITEM_STATE_NORMAL;
+    const bool looks = state != m_nState;  // an item under the mouse leaves its hover look
     m_bChecked = checked;
-    m_nState = checked ? MENUITEM_STATE_PRESSED : MENUITEM_STATE_NORMAL;
+    m_nState = state;
     NoteGroupState();
     // Any change of the value runs the group rule, unchecking included.
-    if (changed) {
-        if (!m_strGroupName.IsEmpty()) {
-            UncheckGroup();
-        }
+    if (changed && !m_strGroupName.IsEmpty()) {
+        UncheckGroup();
+    }
+    if (changed || looks) {
         UpdateControl(TRUE);
     }
     return m_bChecked;

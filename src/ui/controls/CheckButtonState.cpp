@@ -27,11 +27,15 @@ BOOL CCheckButtonState::SetCheck(BOOL checked, const std::function<void()>& onCh
     }
     const BOOL changed = (checked ? TRUE : FALSE) != m_bChecked;
     m_bChecked = checked ? TRUE : FALSE;
-    m_nFrameIndex = CheckFrameIndex(m_bChecked, false, false);
-    if (changed) {
-        if (onChange) {
-            onChange();
-        }
+    // The plain look of the value: a box showing its hover or pressed look
+    // changes its look even when its value stays, and is drawn again.
+    const int frame = CheckFrameIndex(m_bChecked, false, false);
+    const bool looks = frame != m_nFrameIndex;
+    m_nFrameIndex = frame;
+    if (changed && onChange) {
+        onChange();
+    }
+    if (changed || looks) {
         m_control.UpdateControl(FALSE);
     }
     return m_bChecked;

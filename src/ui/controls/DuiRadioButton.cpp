@@ -174,10 +174,14 @@ BOOL CDuiRadioButton::OnControlKeyDown(UINT key, UINT, UINT modifier) {
     }
     if (!m_bIsDisable) {
         const BOOL wasChecked = m_state.m_bChecked;
+        const int frame = CheckFrameIndex(true, false, false);
+        const bool looks = frame != m_state.m_nFrameIndex;  // a hover look goes too
         m_state.m_bChecked = TRUE;
-        m_state.m_nFrameIndex = CheckFrameIndex(true, false, false);
+        m_state.m_nFrameIndex = frame;
         if (!wasChecked) {
             UncheckGroup();
+        }
+        if (!wasChecked || looks) {
             UpdateControl(FALSE);
         }
         NoteGroupState();

@@ -318,6 +318,32 @@ TEST_F(DuiMenuUiTest, AGroupCheckChangesTheMembersAsTheyStand) {
     menu->DestroyWindow();
 }
 
+// A checkable item under the pointer set to the value it has takes the
+// plain look of its value: the menu shows what a repaint of everything shows.
+TEST_F(DuiMenuUiTest, AnItemSetToItsValueUnderThePointerShowsItsPlainLook) {
+    CDuiMenu* menu = OpenMenu("same.xml", R"(<?xml version="1.0"?><menu width="150">
+        <menuitem name="a" title="A" select="1"/><menuitem name="b" title="B" select="1"/>
+    </menu>)");
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* item = Item(menu, L"a");
+    Display().MoveMouse(Centre(menu, item));
+    ASSERT_EQ(item->GetState(), MENUITEM_STATE_HOVER);
+    item->SetCheck(0);
+    Display().RunUntilIdle();
+    const platform::Surface shown = Display().Capture(menu->GetSafeHwnd());
+    menu->ResetControlsUpdate();
+    Display().RunUntilIdle();
+    const platform::Surface whole = Display().Capture(menu->GetSafeHwnd());
+    int differing = 0;
+    for (int y = 0; y < shown.Height(); ++y) {
+        for (int x = 0; x < shown.Width(); ++x) {
+            differing += shown.Pixel(x, y) != whole.Pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    menu->DestroyWindow();
+}
+
 TEST_F(DuiMenuUiTest, MenuGrowsToTheWidestTitleAndNeverShrinks) {
     CDuiMenu* menu = OpenMenu(
         "grow.xml", R"(<?xml version="1.0"?><menu width="20" font="DejaVu Sans"><item title="X"/></menu>)");

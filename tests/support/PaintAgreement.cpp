@@ -1,0 +1,421 @@
+#include "support/PaintAgreement.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "platform/display/Surface.h"
+#include "platform/string/Encoding.h"
+#include "platform/window/Window.h"
+#include "support/InlineLayout.h"
+#include "support/MadeUpImages.h"
+#include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiListCtrl.h"
+#include "ui/containers/DuiTabCtrl.h"
+#include "ui/containers/DuiTreeCtrl.h"
+#include "ui/controls/DuiCheckButton.h"
+#include "ui/controls/DuiRadioButton.h"
+#include "ui/controls/DuiScroll.h"
+#include "ui/controls/DuiScrollVertical.h"
+#include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiSystem.h"
+
+namespace testsupport {
+
+namespace {
+
+std::string PaintCallText(const std::wstring& text) {
+    return platform::ToUtf8(text);
+}
+
+const char* PaintCallKindName(PaintCall::Kind kind) {
+    using Kind = PaintCall::Kind;
+    switch (kind) {
+        case Kind::SetRect:
+            return "SetRect";
+        case Kind::SetPos:
+            return "SetPos";
+        case Kind::Show:
+            return "Show";
+        case Kind::Title:
+            return "Title";
+        case Kind::Font:
+            return "Font";
+        case Kind::Check:
+            return "Check";
+        case Kind::ScrollTo:
+            return "ScrollTo";
+        case Kind::Wheel:
+            return "Wheel";
+        case Kind::SelectTab:
+            return "SelectTab";
+        case Kind::AddRow:
+            return "AddRow";
+        case Kind::DeleteRow:
+            return "DeleteRow";
+        case Kind::Delete:
+            return "Delete";
+        case Kind::Reparent:
+            return "Reparent";
+        case Kind::Resize:
+            return "Resize";
+        case Kind::Tick:
+            return "Tick";
+        case Kind::MouseMove:
+            return "MouseMove";
+        case Kind::Click:
+            return "Click";
+        case Kind::Invalidate:
+            return "Invalidate";
+        case Kind::Disable:
+            return "Disable";
+    }
+    return "?";
+}
+
+// Where the rows a test added to each tree went (node ids, in order).
+std::map<std::wstring, std::vector<int>> g_paintAgreementTreeNodes;
+
+// Takes a control out of whatever list holds it without deleting it.
+bool TakeOutOfDialogLists(CDlgBase* dialog, CControlBase* control) {
+    for (auto* list : {&dialog->GetBodyControls(), &dialog->GetBodyAreaControls()}) {
+        auto found = std::find(list->begin(), list->end(), control);
+        if (found != list->end()) {
+            list->erase(found);
+            return true;
+        }
+    }
+    auto* parent = dynamic_cast<CControlBase*>(control->GetParent());
+    return parent != nullptr && parent->DetachControl(control);
+}
+
+}  // namespace
+
+std::string DescribeCall(const PaintCall& call) {
+    using Kind = PaintCall::Kind;
+    std::ostringstream line;
+    line << "{Kind::" << PaintCallKindName(call.kind) << ", L\"" << PaintCallText(call.target) << "\"";
+    const bool four = call.kind == Kind::SetRect || call.kind == Kind::Reparent;
+    const bool three = call.kind == Kind::Wheel;
+    const bool two = call.kind == Kind::Font || call.kind == Kind::Resize || call.kind == Kind::MouseMove ||
+                     call.kind == Kind::Click;
+    const bool text = call.kind == Kind::SetPos || call.kind == Kind::Title || call.kind == Kind::AddRow ||
+                      call.kind == Kind::Reparent;
+    if (four || three || two || call.a != 0 || call.b != 0 || text) {
+        line << ", " << call.a << ", " << call.b << ", " << call.c << ", " << call.d;
+    }
+    if (text) {
+        line << ", L\"" << PaintCallText(call.text) << "\"";
+    }
+    line << "},";
+    return line.str();
+}
+
+PixelDifference CompareSurfaces(const platform::Surface& shown, const platform::Surface& whole) {
+    PixelDifference difference;
+    if (shown.Width() != whole.Width() || shown.Height() != whole.Height()) {
+        difference.sizes = true;
+        difference.count = 1;
+        return difference;
+    }
+    RECT& bounds = difference.bounds;
+    for (int y = 0; y < shown.Height(); ++y) {
+        for (int x = 0; x < shown.Width(); ++x) {
+            if (shown.Pixel(x, y) == whole.Pixel(x, y)) {
+                continue;
+            }
+            if (difference.count++ == 0) {
+                bounds = RECT{x, y, x + 1, y + 1};
+            } else {
+                bounds.left = std::min<LONG>(bounds.left, x);
+                bounds.top = std::min<LONG>(bounds.top, y);
+                bounds.right = std::max<LONG>(bounds.right, x + 1);
+                bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
+            }
+        }
+    }
+    return difference;
+}
+
+void PaintAgreementTest::SetUp() {
+    HeadlessTest::SetUp();
+    Display().SetScreen(1920, 1080);
+    Display().SetWorkArea(RECT{0, 0, 1920, 1040});
+    m_buttonSlot = std::make_unique<ToolkitButtonSlot>();
+    DuiSystem::Release();
+    m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root></root>");
+    // A button strip of four looks, a check strip of six, a picture with a
+    // soft edge (drawn over what lies beneath) and a plain one.
+    m_folder.Write("btn.png", test::AsString(test::MakePng(96, 24, [](int x, int y) -> std::uint32_t {
+                       const std::uint32_t faces[4] = {0xFFE8EEF6u, 0xFFCFE2FAu, 0xFF9CC2F0u, 0xFFE6E6E6u};
+                       const int fx = x % 24;
+                       return (fx < 1 || y < 1 || fx > 22 || y > 22) ? 0xFF2060A0u : faces[x / 24];
+                   })));
+    m_folder.Write("check.png", test::AsString(test::MakePng(96, 16, [](int x, int y) -> std::uint32_t {
+                       const std::uint32_t looks[6] = {0xFFFFFFFFu, 0xFFCFE2FAu, 0xFF2F7FD0u,
+                                                       0xFFD0D0D0u, 0xFF5FA0E8u, 0xFF9AB0C8u};
+                       const int fx = x % 16;
+                       return (fx < 1 || y < 1 || fx > 14 || y > 14) ? 0xFF404040u : looks[x / 16];
+                   })));
+    m_folder.Write("soft.png", test::AsString(test::MakePng(48, 36, [](int x, int y) -> std::uint32_t {
+                       const std::uint32_t alpha = static_cast<std::uint32_t>(40 + (x * 200) / 48);
+                       return (alpha << 24) | (static_cast<std::uint32_t>(y * 7) << 16) | 0x40C0u;
+                   })));
+    m_folder.Write("skins/flag.png", test::AsString(test::MakeSolidPng(16, 16, 0xFF3060C0u)));
+    new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    g_paintAgreementTreeNodes.clear();
+}
+
+void PaintAgreementTest::TearDown() {
+    DuiSystem::ClearDialogsAndHandlers();
+    DuiSystem::Release();
+    m_buttonSlot.reset();
+    HeadlessTest::TearDown();
+}
+
+CDlgBase* PaintAgreementTest::OpenBody(const std::wstring& body, int width, int height) {
+    g_paintAgreementTreeNodes.clear();
+    auto* dialog = new CDlgBase(102, nullptr, 1);
+    dialog->SetXmlContent(Inline(L"<dlg width=\"" + std::to_wstring(width) + L"\" height=\"" +
+                                 std::to_wstring(height) + L"\" crbk=\"203040\"><body>" + body +
+                                 L"</body></dlg>"));
+    dialog->SetModeless(TRUE);
+    DuiSystem::AddDuiDialog(dialog);
+    EXPECT_TRUE(dialog->Create(102));
+    dialog->ShowWindow(SW_SHOW);
+    Display().RunUntilIdle();
+    return dialog;
+}
+
+void PaintAgreementTest::CloseDialog(CDlgBase* dialog) {
+    DuiSystem::RemoveDuiDialog(dialog);
+    Display().RunUntilIdle();
+}
+
+void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
+    using Kind = PaintCall::Kind;
+    const HWND hwnd = dialog->GetSafeHwnd();
+    const auto screen = [&](int x, int y) {
+        POINT point{x, y};
+        ::ClientToScreen(hwnd, &point);
+        return point;
+    };
+    switch (call.kind) {
+        case Kind::Wheel:
+            Display().Wheel(screen(call.a, call.b), call.c);
+            return;
+        case Kind::Resize:
+            dialog->SetWindowPos(nullptr, 0, 0, call.a, call.b, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        case Kind::Tick:
+            Display().AdvanceTime(static_cast<std::uint64_t>(call.a));
+            return;
+        case Kind::MouseMove:
+            Display().MoveMouse(screen(call.a, call.b));
+            return;
+        case Kind::Click:
+            Display().Click(screen(call.a, call.b));
+            return;
+        default:
+            break;
+    }
+    CControlBase* control = dialog->GetControl(call.target.c_str());
+    if (control == nullptr) {
+        return;
+    }
+    auto* font = dynamic_cast<CControlBaseFont*>(control);
+    switch (call.kind) {
+        case Kind::SetRect:
+            control->SetRect(call.a, call.b, call.c, call.d);
+            break;
+        case Kind::SetPos:
+            control->SetAttribute(L"pos", call.text.c_str(), FALSE);
+            break;
+        case Kind::Show:
+            control->SetControlVisible(call.a != 0);
+            break;
+        case Kind::Title:
+            if (font != nullptr) {
+                font->SetTitle(call.text.c_str());
+            }
+            break;
+        case Kind::Font:
+            if (font != nullptr) {
+                font->SetFont(L"DejaVu Sans", call.a, call.b);
+            }
+            break;
+        case Kind::Check:
+            if (auto* check = dynamic_cast<CDuiCheckButton*>(control)) {
+                check->SetCheck(call.a != 0);
+            } else if (auto* radio = dynamic_cast<CDuiRadioButton*>(control)) {
+                radio->SetCheck(call.a != 0);
+            }
+            break;
+        case Kind::ScrollTo:
+            // As an owner scrolls a panel: the bar's place, then a repaint.
+            if (auto* panel = dynamic_cast<CDuiPanel*>(control); panel != nullptr && panel->GetVScrollBar()) {
+                CDuiScroll* bar = panel->GetVScrollBar();
+                bar->SetScrollCurrentPos(std::clamp(call.a, 0, std::max(0, bar->GetScrollMaxRange())));
+                panel->UpdateControl(TRUE);
+            }
+            break;
+        case Kind::SelectTab:
+            if (auto* tabs = dynamic_cast<CDuiTabCtrl*>(control)) {
+                tabs->SelectItem(call.a);
+            }
+            break;
+        case Kind::AddRow:
+            if (auto* list = dynamic_cast<CDuiListCtrl*>(control)) {
+                list->InsertItem(-1, L"r", call.text.c_str());
+            } else if (auto* grid = dynamic_cast<CDuiGridCtrl*>(control)) {
+                const int row = grid->InsertRow(-1, L"r");
+                grid->SetSubItem(row, 0, call.text.c_str());
+            } else if (auto* tree = dynamic_cast<CDuiTreeCtrl*>(control)) {
+                std::vector<int>& nodes = g_paintAgreementTreeNodes[call.target];
+                const int parent = call.a <= 0 || nodes.empty()
+                                       ? 0
+                                       : nodes[static_cast<std::size_t>(call.a - 1) % nodes.size()];
+                const int node = tree->InsertNode(parent, L"n");
+                tree->SetSubItem(node, 0, call.text.c_str());
+                nodes.push_back(node);
+            }
+            break;
+        case Kind::DeleteRow:
+            if (auto* grid = dynamic_cast<CDuiGridCtrl*>(control);
+                grid != nullptr && grid->GetRowCount() > 0) {
+                grid->DeleteRow(call.a % grid->GetRowCount());
+            }
+            break;
+        case Kind::Delete:
+            control->SetControlVisible(FALSE);
+            if (TakeOutOfDialogLists(dialog, control)) {
+                delete control;
+            }
+            break;
+        case Kind::Reparent: {
+            auto* panel = dynamic_cast<CDuiPanel*>(dialog->GetControl(call.text.c_str()));
+            if (panel == nullptr || panel == control || panel->GetControl(call.target.c_str()) != nullptr ||
+                control->GetControl(call.text.c_str()) != nullptr) {
+                break;
+            }
+            control->SetControlVisible(FALSE);
+            if (!TakeOutOfDialogLists(dialog, control)) {
+                break;
+            }
+            control->SetParent(panel);
+            panel->AddControl(control);
+            const RECT place = panel->GetRect();
+            control->SetRect(place.left + call.a, place.top + call.b, place.left + call.c,
+                             place.top + call.d);
+            control->SetControlVisible(TRUE);
+            break;
+        }
+        case Kind::Invalidate:
+            control->UpdateControl(TRUE);
+            break;
+        case Kind::Disable:
+            control->SetControlDisable(call.a != 0);
+            break;
+        default:
+            break;
+    }
+}
+
+PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector<PaintCall>& calls) {
+    PaintOutcome outcome;
+    CDlgBase* dialog = OpenBody(body);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
+        Apply(dialog, calls[i]);
+        Display().RunUntilIdle();
+        const platform::Surface shown = Display().Capture(hwnd);
+        dialog->ResetControlsUpdate();
+        Display().RunUntilIdle();
+        const platform::Surface whole = Display().Capture(hwnd);
+        const PixelDifference difference = CompareSurfaces(shown, whole);
+        if (difference.count > 0) {
+            if (const char* folder = std::getenv("LUMORA_DIFF_PAINT_PNG"); folder != nullptr) {
+                // For a person looking into a failure: both pictures.
+                shown.WritePng(std::string(folder) + "/shown.png");
+                whole.WritePng(std::string(folder) + "/whole.png");
+            }
+            outcome.step = static_cast<int>(i);
+            outcome.difference = difference;
+        }
+    }
+    CloseDialog(dialog);
+    return outcome;
+}
+
+std::vector<PaintCall> PaintAgreementTest::Shrink(const std::wstring& body, std::vector<PaintCall> calls) {
+    // Nothing after the first differing step matters.
+    PaintOutcome outcome = Run(body, calls);
+    if (outcome.step < 0) {
+        return calls;
+    }
+    calls.resize(static_cast<std::size_t>(outcome.step) + 1);
+    // Chunks first, then single calls, from the end.
+    for (std::size_t chunk = std::max<std::size_t>(calls.size() / 2, 1); chunk >= 1; chunk /= 2) {
+        for (std::size_t start = calls.size(); start > 0;) {
+            const std::size_t from = start >= chunk ? start - chunk : 0;
+            std::vector<PaintCall> fewer(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(from));
+            fewer.insert(fewer.end(), calls.begin() + static_cast<std::ptrdiff_t>(start), calls.end());
+            const PaintOutcome tried = fewer.empty() ? PaintOutcome{} : Run(body, fewer);
+            if (tried.step >= 0) {
+                fewer.resize(static_cast<std::size_t>(tried.step) + 1);
+                calls = std::move(fewer);
+                start = std::min(from, calls.size());
+            } else {
+                start = from;
+            }
+        }
+        if (chunk == 1) {
+            break;
+        }
+    }
+    return calls;
+}
+
+std::wstring PaintAgreementTest::Join(const std::vector<std::wstring>& pieces) {
+    std::wstring body;
+    for (const std::wstring& piece : pieces) {
+        body += piece;
+    }
+    return body;
+}
+
+std::vector<std::wstring> PaintAgreementTest::ShrinkLayout(std::vector<std::wstring> pieces,
+                                                           const std::vector<PaintCall>& calls) {
+    for (std::size_t i = pieces.size(); i > 0; --i) {
+        std::vector<std::wstring> fewer = pieces;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        if (Run(Join(fewer), calls).step >= 0) {
+            pieces = std::move(fewer);
+        }
+    }
+    return pieces;
+}
+
+std::string PaintAgreementTest::Repro(const std::wstring& body, const std::vector<PaintCall>& calls,
+                                      const PaintOutcome& outcome) {
+    std::ostringstream text;
+    text << "layout body (420 x 320 dialog):\n" << PaintCallText(body) << "\ncalls:\n";
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        text << "  " << DescribeCall(calls[i])
+             << (static_cast<int>(i) == outcome.step ? "  // differs here" : "") << "\n";
+    }
+    const RECT& box = outcome.difference.bounds;
+    if (outcome.difference.sizes) {
+        text << "the window and the full repaint differ in size\n";
+    } else {
+        text << outcome.difference.count << " pixels differ from a full repaint, within (" << box.left << ", "
+             << box.top << ")-(" << box.right << ", " << box.bottom << ")\n";
+    }
+    return text.str();
+}
+
+}  // namespace testsupport

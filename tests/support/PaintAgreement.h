@@ -1,0 +1,111 @@
+#pragma once
+// What a window shows after public calls on its controls, painted the way
+// the program paints (only what the calls asked for), against what a full
+// repaint of the same state shows. A dialog is made from a layout body
+// through the toolkit's XML path, the calls run one by one, and after each
+// the window is compared with itself after ResetControlsUpdate and a whole
+// paint. Used by the random differential test and by the table of fixed
+// cases.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/display/Surface.h"
+#include "platform/gdi/Rect.h"
+#include "support/ControlTestDoubles.h"
+#include "support/HeadlessTest.h"
+#include "support/ToolkitProgramFolder.h"
+
+class CControlBase;
+class CDlgBase;
+
+namespace testsupport {
+
+// One public call. `target` names a control of the layout; a call whose
+// target is gone does nothing (so that a shortened list still runs).
+struct PaintCall {
+    enum class Kind {
+        SetRect,     // a, b, c, d: the new edges in window coordinates
+        SetPos,      // text: the "pos" attribute
+        Show,        // a: SetControlVisible(a)
+        Title,       // text: SetTitle
+        Font,        // a: size, b: style (SetFont)
+        Check,       // a: SetCheck(a) of a check or radio button
+        ScrollTo,    // a: the vertical scroll bar's position of a panel (grid, tree), then UpdateControl
+        Wheel,       // a, b: client point; c: delta
+        SelectTab,   // a: SelectItem(a)
+        AddRow,      // a list, grid or tree: a row (a tree: under the a-th node, 0 the root); text: title
+        DeleteRow,   // a grid: DeleteRow(a modulo the rows)
+        Delete,      // hidden, taken out of its parent's list and deleted
+        Reparent,    // hidden, taken out of its parent's list, into the panel `text`, at a, b, c, d from
+                     // the panel's top left corner, shown
+        Resize,      // a, b: the dialog's new client size
+        Tick,        // a: milliseconds the clock moves
+        MouseMove,   // a, b: client point
+        Click,       // a, b: client point
+        Invalidate,  // UpdateControl(TRUE)
+        Disable,     // a: SetControlDisable(a)
+    };
+    PaintCall() = default;
+    PaintCall(Kind kind, std::wstring target, int a = 0, int b = 0, int c = 0, int d = 0,
+              std::wstring text = std::wstring())
+        : kind(kind), target(std::move(target)), a(a), b(b), c(c), d(d), text(std::move(text)) {}
+
+    Kind kind = Kind::Invalidate;
+    std::wstring target;
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    int d = 0;
+    std::wstring text;
+};
+
+// The call as a line of C++-like text for a repro.
+std::string DescribeCall(const PaintCall& call);
+
+// Pixels where two pictures differ, and their bounding box.
+struct PixelDifference {
+    int count = 0;
+    RECT bounds{};
+    bool sizes = false;  // the pictures differ in size
+};
+PixelDifference CompareSurfaces(const platform::Surface& shown, const platform::Surface& whole);
+
+// The first step whose window differs from a full repaint (-1: none).
+struct PaintOutcome {
+    int step = -1;
+    PixelDifference difference;
+};
+
+class PaintAgreementTest : public HeadlessTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A dialog of the body (controls' XML), `width` x `height`, shown.
+    CDlgBase* OpenBody(const std::wstring& body, int width = 420, int height = 320);
+    void CloseDialog(CDlgBase* dialog);
+    void Apply(CDlgBase* dialog, const PaintCall& call);
+    // Opens the body, runs the calls, painting and comparing after each;
+    // closes the dialog.
+    PaintOutcome Run(const std::wstring& body, const std::vector<PaintCall>& calls);
+    // Drops calls while the window still differs somewhere.
+    std::vector<PaintCall> Shrink(const std::wstring& body, std::vector<PaintCall> calls);
+    // Drops top-level controls of the layout (`pieces`, joined the body)
+    // while the window still differs somewhere after the calls.
+    std::vector<std::wstring> ShrinkLayout(std::vector<std::wstring> pieces,
+                                           const std::vector<PaintCall>& calls);
+    static std::wstring Join(const std::vector<std::wstring>& pieces);
+    // The layout, the calls and where the pictures differ.
+    static std::string Repro(const std::wstring& body, const std::vector<PaintCall>& calls,
+                             const PaintOutcome& outcome);
+
+    ToolkitProgramFolder m_folder;
+
+private:
+    std::unique_ptr<ToolkitButtonSlot> m_buttonSlot;
+};
+
+}  // namespace testsupport
