@@ -376,7 +376,7 @@ private:
 // as a dialog does.
 class LabelHost : public CControlBase {
 public:
-    LabelHost() : CControlBase(nullptr, nullptr) { m_rc = RECT{0, 0, kCanvasWidth, kCanvasHeight}; }
+    LabelHost() : CControlBase(nullptr, nullptr) { StoreRect(RECT{0, 0, kCanvasWidth, kCanvasHeight}); }
     int OnControlUpdate(int, int, int, int, BOOL update, CControlBase* child) override {
         if (update && child != nullptr) {
             child->SetUpdate(FALSE);
