@@ -62,10 +62,19 @@ BOOL CCheckButtonState::OnLButtonDown(CPoint point) {
         return FALSE;
     }
     m_bPressed = TRUE;
+    const bool focusTaken = m_bChecked && !m_bFocus;
     if (m_bChecked) {
         m_bFocus = TRUE;
     }
-    return ShowFrame(CheckFrameIndex(m_bChecked, true, false));
+    if (ShowFrame(CheckFrameIndex(m_bChecked, true, false))) {
+        return TRUE;
+    }
+    // The frame stays (the pointer was over the box already), but the look
+    // changed: the focus frame shows.
+    if (focusTaken && m_bShowFocus) {
+        m_control.UpdateControl(FALSE);
+    }
+    return FALSE;
 }
 
 BOOL CCheckButtonState::OnLButtonUp(CPoint point, const std::function<void()>& click) {

@@ -505,21 +505,16 @@ void CControlBase::DrawOwnPicture(CDC& dc, CRect rcUpdate) {
 }
 
 BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
-    std::vector<CControlBase*> later;
-    for (CControlBase* child : m_vecControl) {
-        if (!child->IsControlVisible()) {
-            continue;
-        }
-        if ((child->IsClassName(L"scroll") && child->GetID() == 1) || child->GetID() == 2) {
-            later.push_back(child);
-        } else {
+    ForEachChildInDrawingOrder([&](CControlBase* child) {
+        if (child->IsControlVisible()) {
             child->Draw(dc, rcUpdate);
         }
-    }
-    for (CControlBase* child : later) {
-        child->Draw(dc, rcUpdate);
-    }
+    });
     return TRUE;
+}
+
+bool CControlBase::IsDrawnLast(CControlBase* child) {
+    return (child->IsClassName(L"scroll") && child->GetID() == 1) || child->GetID() == 2;
 }
 
 CSize CControlBase::PictureShownOn(CDC& dc, CSize size, int offsetY) const {

@@ -165,6 +165,19 @@ public:
     // then weighed against its window's budget.
     void DrawOwnPicture(CDC& dc, CRect rcUpdate);
     virtual BOOL DrawSubControls(CDC& dc, CRect rcUpdate);
+    // Calls visit(child) for every child in the order DrawSubControls draws
+    // them: the scroll bars (a "scroll" of ID 1, any child of ID 2) last,
+    // over the others, whatever their place in the list.
+    template <typename Visit>
+    void ForEachChildInDrawingOrder(Visit visit) const {
+        for (const bool last : {false, true}) {
+            for (CControlBase* child : m_vecControl) {
+                if (IsDrawnLast(child) == last) {
+                    visit(child);
+                }
+            }
+        }
+    }
     virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
     // Stores the memory-image flag on the control and all children: TRUE marks
     // the memory image current, FALSE makes each redraw it at its next paint.
@@ -391,6 +404,7 @@ protected:
     // controls drawn after the container over it render again. Nothing
     // when the control is hidden.
     int ReportChildArea(const RECT& area);
+    static bool IsDrawnLast(CControlBase* child);
 
     // Tells the window's paint index of every move, by whatever path.
     void OnRectStored(const RECT& previous) override;

@@ -224,29 +224,28 @@ void CDuiPanel::ServeRepaintRequests(CDC& dc, const CRect& rcUpdate) {
     // Drawn unscrolled, a child lies in the window at its own rectangle and
     // may reach past the panel, whose rectangle each request invalidated.
     const bool unscrolled = m_bIsVisible && DraggingDialogOverPanel() == nullptr && !m_bContentOverflow;
-    m_damage.Begin();
-    for (CControlBase* child : m_vecControl) {
-        if (!m_damage.Visit(child)) {
-            continue;
-        }
-        child->SetUpdate(FALSE);
-        if (!unscrolled) {
-            continue;  // shown only within the panel's visible part
-        }
-        // A child renders over what is painted beneath it: the part of it the
-        // target shows must lie in the paint, or its picture keeps unpainted
-        // pixels; a later paint over all of it renders it again.
-        CRect shown = child->GetShownPart(dc);
-        const RECT rect = child->GetRect();
-        shown.OffsetRect(rect.left, rect.top);
-        CRect covered;
-        covered.IntersectRect(&shown, &rcUpdate);
-        if (!shown.IsRectEmpty() && covered != shown) {
-            m_vecRedrawNext.push_back(child);
-            InvalidateRect(&rect, TRUE);
-        }
-    }
-    m_damage.End();
+    // Walked in drawing order (the scroll bars last), so that a bar over a
+    // requester renders again; a requester no longer among the children is
+    // served by the second walk.
+    m_damage.Walk([this](const auto& visit) { ForEachChildInDrawingOrder(visit); },
+                  [&](CControlBase* child) {
+                      child->SetUpdate(FALSE);
+                      if (!unscrolled) {
+                          return;  // shown only within the panel's visible part
+                      }
+                      // A child renders over what is painted beneath it: the part of it the
+                      // target shows must lie in the paint, or its picture keeps unpainted
+                      // pixels; a later paint over all of it renders it again.
+                      CRect shown = child->GetShownPart(dc);
+                      const RECT rect = child->GetRect();
+                      shown.OffsetRect(rect.left, rect.top);
+                      CRect covered;
+                      covered.IntersectRect(&shown, &rcUpdate);
+                      if (!shown.IsRectEmpty() && covered != shown) {
+                          m_vecRedrawNext.push_back(child);
+                          InvalidateRect(&rect, TRUE);
+                      }
+                  });
 }
 
 BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {

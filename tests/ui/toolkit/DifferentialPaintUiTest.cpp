@@ -336,15 +336,8 @@ int EnvironmentNumber(const char* name, int fallback) {
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-// Seeds 1..120 but those that still meet a fault being mended (3, 19, 30,
-// 34, 36, 55, 66, 75, 96, 101 of them; 154 and 197 beyond).
-const std::vector<unsigned> kCheckedSeeds = {
-    1,   2,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  20,  21,
-    22,  23,  24,  25,  26,  27,  28,  29,  31,  32,  33,  35,  37,  38,  39,  40,  41,  42,  43,
-    44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  56,  57,  58,  59,  60,  61,  62,  63,
-    64,  65,  67,  68,  69,  70,  71,  72,  73,  74,  76,  77,  78,  79,  80,  81,  82,  83,  84,
-    85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  97,  98,  99,  100, 102, 103, 104, 105,
-    106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120};
+// The seeds every run checks; more by LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 120;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 
@@ -357,7 +350,9 @@ TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
             seeds.push_back(static_cast<unsigned>(first + i));
         }
     } else {
-        seeds = kCheckedSeeds;
+        for (unsigned seed = 1; seed <= kCheckedSeeds; ++seed) {
+            seeds.push_back(seed);
+        }
     }
     int failing = 0;
     for (const unsigned seed : seeds) {

@@ -39,6 +39,35 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
         {"a checked radio button under the mouse set again",
          LR"(<radiobtn name="r" pos="20,20,200,60" group="g" title="r" image="check.png" check="true"/>)",
          {{Kind::MouseMove, L"", 30, 40}, {Kind::Check, L"r", 1}}},
+        // A change inside a panel reaches the controls drawn over the panel.
+        {"a title changed inside a panel under a check box",
+         LR"(<div name="d" pos="10,10,300,200"><text name="t" pos="10,10,200,60" title="before"/></div>)"
+         LR"(<chkbtn name="k" pos="0,0,260,120" title="over" image="check.png"/>)",
+         {{Kind::Title, L"t", 0, 0, 0, 0, L"after, and longer"}}},
+        // A click that gives the focus shows the focus frame.
+        {"a button clicked",
+         LR"(<button name="b" pos="20,20,180,70" title="b" image="btn.png"/>)",
+         {{Kind::Click, L"", 60, 40}}},
+        {"a checked check box clicked",
+         LR"(<chkbtn name="k" pos="20,20,200,60" title="k" image="check.png" check="true"/>)",
+         {{Kind::Click, L"", 30, 40}}},
+        // The pointer over a checked box already: the press leaves the frame
+        // as it is and shows the focus frame.
+        {"a checked radio button pressed under the pointer",
+         LR"(<radiobtn name="r" pos="194,125,322,226" group="g1" title="確定"/>)",
+         {{Kind::Check, L"r", 1}, {Kind::MouseMove, L"", 225, 192}, {Kind::Click, L"", 225, 192}}},
+        // A panel's scroll bar is drawn over its children: a child moved
+        // under the bar renders the bar again.
+        {"a child moved under a panel's scroll bar",
+         LR"(<div name="c13" pos="188,216,302,338" virtual-height="460">)"
+         LR"(<radiobtn name="c14" pos="55,99,108,203" group="g0" title="x" image="check.png"/>)"
+         LR"(<rect name="c15" pos="6,88,39,118" color="FF3060C0"/></div>)",
+         {{Kind::SetPos, L"c15", 0, 0, 0, 0, L"-150,-34,-5,-5"}}},
+        {"a button moved into a panel under its scroll bar",
+         LR"(<div name="c7" pos="44,194,126,266" virtual-height="531">)"
+         LR"(<text name="c8" pos="79,9,104,84" title="x" crtext="FFC03030" single-line="0"/></div>)"
+         LR"(<button name="c10" pos="226,267,281,376" title="b" image="btn.png"/>)",
+         {{Kind::Reparent, L"c10", 56, 5, 113, 64, L"c7"}}},
     };
     for (const AgreementCase& row : cases) {
         SCOPED_TRACE(row.name);
