@@ -36,6 +36,19 @@
 
 namespace benchtoolkit {
 
+// Every control below the controls, at any depth, the controls included.
+inline int ControlsBelow(const std::vector<CControlBase*>& top) {
+    int count = 0;
+    std::vector<CControlBase*> pending(top.begin(), top.end());
+    while (!pending.empty()) {
+        CControlBase* control = pending.back();
+        pending.pop_back();
+        ++count;
+        pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
+    }
+    return count;
+}
+
 // The calling thread's CPU time, in seconds.
 inline double ThreadSeconds() {
     timespec spent{};

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchToolkit.h"
 #include "core/system/AppFolder.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/string/Encoding.h"
@@ -109,18 +110,6 @@ std::wstring DialogBody(int kind) {
     }
 }
 
-int CountControls(const std::vector<CControlBase*>& controls) {
-    int count = 0;
-    std::vector<CControlBase*> pending(controls.begin(), controls.end());
-    while (!pending.empty()) {
-        CControlBase* control = pending.back();
-        pending.pop_back();
-        ++count;
-        pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
-    }
-    return count;
-}
-
 platform::HeadlessDisplay& Display() {
     static platform::HeadlessDisplay* display = [] {
         ::setenv("LUMORA_DISPLAY", "headless", 1);
@@ -163,7 +152,7 @@ void BM_IncludeFanOut(benchmark::State& state) {
             state.SkipWithError("the dialog was not made");
             break;
         }
-        controls = CountControls(dialog->GetBodyControls());
+        controls = benchtoolkit::ControlsBelow(dialog->GetBodyControls());
         dialog->DestroyWindow();
         DuiSystem::ClearDialogsAndHandlers();
         display.RunUntilIdle();

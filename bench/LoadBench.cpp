@@ -106,9 +106,9 @@
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
 #include <benchmark/benchmark.h>
-#include <rapidjson/document.h>
 #include <cairo.h>
 #include <malloc.h>
+#include <rapidjson/document.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -918,19 +918,6 @@ double TabsLazyWindowed(int n) {
     return end - start;
 }
 
-// Every control below the controls, at any depth, the controls included.
-int ControlsBelow(const std::vector<CControlBase*>& top) {
-    int count = 0;
-    std::vector<CControlBase*> pending(top.begin(), top.end());
-    while (!pending.empty()) {
-        CControlBase* control = pending.back();
-        pending.pop_back();
-        ++count;
-        pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
-    }
-    return count;
-}
-
 BOOL CALLBACK CountCostWindow(HWND, LPARAM count) {
     ++*reinterpret_cast<int*>(count);
     return TRUE;
@@ -966,7 +953,7 @@ void PrintControlCosts(int n) {
                 break;
             }
             heap = HeapBytes() - heapBefore;
-            controls = ControlsBelow(dialog->GetBodyControls());
+            controls = benchtoolkit::ControlsBelow(dialog->GetBodyControls());
             windows = 0;
             ::EnumChildWindows(dialog->GetSafeHwnd(), CountCostWindow, reinterpret_cast<LPARAM>(&windows));
             CloseDialog(dialog);

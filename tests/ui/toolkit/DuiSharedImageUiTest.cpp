@@ -16,6 +16,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
+#include "support/FileStamps.h"
 #include "support/MadeUpImages.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -43,25 +44,9 @@ protected:
         WriteFile(relative, test::AsString(test::MakeSolidPng(8, 8, argb)));
     }
     // Waits (at most 5 s) until the clock that stamps files has moved past
-    // the file's last change, which is when a version is known by its
-    // identity; two seconds for a file system of whole-second stamps.
+    // the file's last change (testsupport::WaitUntilStamped).
     bool WaitUntilStamped(const std::string& relative) {
-        struct stat info {};
-        if (::stat((m_folder.Path() + "/" + relative).c_str(), &info) != 0) {
-            return false;
-        }
-        const long long margin = info.st_ctim.tv_nsec == 0 ? 2'000'000'000LL : 0;
-        const long long changed = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec + margin;
-        for (int i = 0; i < 5000; ++i) {
-            timespec now{};
-            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-            if (now.tv_sec * 1'000'000'000LL + now.tv_nsec > changed) {
-                return true;
-            }
-            const timespec tick{0, 1'000'000};
-            ::nanosleep(&tick, nullptr);  // no event tells of the clock's tick
-        }
-        return false;
+        return testsupport::WaitUntilStamped(m_folder.Path() + "/" + relative);
     }
     // Pictures p0..p<n-1> by skin name, then q0..q<n-1> by file name.
     CDlgBase* OpenPictures(int n) {
