@@ -42,7 +42,7 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
         // A change inside a panel reaches the controls drawn over the panel.
         {"a title changed inside a panel under a check box",
          LR"(<div name="d" pos="10,10,300,200"><text name="t" pos="10,10,200,60" title="before"/></div>)"
-         LR"(<chkbtn name="k" pos="0,0,260,120" title="over" image="check.png"/>)",
+         LR"(<chkbtn name="k" pos="0,0,260,120" title="over"/>)",
          {{Kind::Title, L"t", 0, 0, 0, 0, L"after, and longer"}}},
         // A click that gives the focus shows the focus frame.
         {"a button clicked",
