@@ -44,6 +44,14 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<div name="d" pos="10,10,300,200"><text name="t" pos="10,10,200,60" title="before"/></div>)"
          LR"(<chkbtn name="k" pos="0,0,260,120" title="over"/>)",
          {{Kind::Title, L"t", 0, 0, 0, 0, L"after, and longer"}}},
+        {"a rectangle moved inside a scrolled panel under a grid",
+         LR"(<div name="c7" pos="119,127,306,180" virtual-height="582"><img name="c8" pos="25,11,57,43" image="soft.png"/>)"
+         LR"(<rect name="c10" pos="96,74,152,210" color="FFC03030"/></div>)"
+         LR"(<gridctrl name="c12" pos="77,51,261,192" row-height="24"><column width="60"/><column width="70"/>)"
+         LR"(<row><item title="x"/><item title="347"/></row><row><item title="x"/><item title="313"/></row>)"
+         LR"(<row><item title="x"/><item title="847"/></row><row><item title="x"/><item title="880"/></row>)"
+         LR"(<row><item title="x"/><item title="676"/></row><row><item title="x"/><item title="54"/></row></gridctrl>)",
+         {{Kind::SetPos, L"c10", 0, 0, 0, 0, L"17,28,140,67"}}},
         // A click that gives the focus shows the focus frame.
         {"a button clicked",
          LR"(<button name="b" pos="20,20,180,70" title="b" image="btn.png"/>)",
