@@ -336,8 +336,10 @@ int EnvironmentNumber(const char* name, int fallback) {
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-// The seeds every run checks; more by LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 120;
+// The seeds every run checks (about a minute on two cores under the
+// sanitizers, which run the window suites in CI); more by
+// LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 45;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 
