@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <memory>
 
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdiplus/Font.h"
@@ -44,6 +45,13 @@ double ParametricAngle(double degrees, double rx, double ry) {
     while (t > radians + kPi)
         t -= 2 * kPi;
     return t;
+}
+
+// The outline of laid-out text where its placing puts it.
+std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> OutlineOfPlacedText(const PlacedText& placed) {
+    ScratchContext scratch;
+    placed.layout->AppendPath(scratch.cr, placed.x, placed.y);
+    return {cairo_copy_path(scratch.cr), &cairo_path_destroy};
 }
 
 }  // namespace
@@ -285,25 +293,14 @@ Status GraphicsPath::AddStringAt(const WCHAR* text, INT length, const FontFamily
     Font font(family, emSize, style, UnitPixel);
     if (!font.Text())
         return SetStatus(InvalidParameter);
-    PlacedText placed = PlaceText(*font.Text(), content, layoutRect, format);
-
-    ScratchContext scratch;
-    placed.layout->AppendPath(scratch.cr, placed.x, placed.y);
-    cairo_path_t* outline = cairo_copy_path(scratch.cr);
-    AddOutline(*outline);
-    cairo_path_destroy(outline);
+    AddOutline(*OutlineOfPlacedText(PlaceText(*font.Text(), content, layoutRect, format)));
     return Ok;
 }
 
 Status GraphicsPath::AddStringLayout(const StringLayout& layout) {
     if (layout.GetLastStatus() != Ok || !layout.Placed().layout)
         return SetStatus(InvalidParameter);
-    const PlacedText& placed = layout.Placed();
-    ScratchContext scratch;
-    placed.layout->AppendPath(scratch.cr, placed.x, placed.y);
-    cairo_path_t* outline = cairo_copy_path(scratch.cr);
-    AddOutline(*outline);
-    cairo_path_destroy(outline);
+    AddOutline(*OutlineOfPlacedText(layout.Placed()));
     return Ok;
 }
 
