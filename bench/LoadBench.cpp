@@ -294,6 +294,14 @@ std::wstring TreeNodes(int n) {
     return nodes;
 }
 
+// Opens a dialog of the tree "t" whose children are `children`; null when
+// the dialog or its tree did not load.
+CDuiTreeCtrl* OpenTree(const std::wstring& children, CDlgBase*& dialog) {
+    dialog = OpenDialog(kTreeStart + children);
+    return dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t"))
+                             : nullptr;
+}
+
 double TreeLayoutRoot(int n) {
     return LoadDialog(kTreeStart + TreeNodes(n) + L"</treectrl>");
 }
@@ -304,9 +312,8 @@ double TreeLayoutUnder(int n) {
 }
 
 double TreeInsert(int n, bool underOneNode) {
-    CDlgBase* dialog = OpenDialog(kTreeStart + std::wstring(L"</treectrl>"));
-    auto* tree =
-        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    CDlgBase* dialog = nullptr;
+    CDuiTreeCtrl* tree = OpenTree(L"</treectrl>", dialog);
     if (tree == nullptr) {
         return -1.0;
     }
@@ -324,9 +331,8 @@ double TreeInsert(int n, bool underOneNode) {
 // A chain n deep, then a child under each chain node from the top down:
 // each child goes before the children given to the nodes above it.
 double TreeInsertChainChildren(int n) {
-    CDlgBase* dialog = OpenDialog(kTreeStart + std::wstring(L"</treectrl>"));
-    auto* tree =
-        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    CDlgBase* dialog = nullptr;
+    CDuiTreeCtrl* tree = OpenTree(L"</treectrl>", dialog);
     if (tree == nullptr) {
         return -1.0;
     }
@@ -351,9 +357,8 @@ double TreeInsertChainChildren(int n) {
 // Two nodes at the root, then n nodes under the first, each read back at
 // once, as an owner that looks at the node it just added.
 double TreeInsertReadEach(int n) {
-    CDlgBase* dialog = OpenDialog(kTreeStart + std::wstring(L"</treectrl>"));
-    auto* tree =
-        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    CDlgBase* dialog = nullptr;
+    CDuiTreeCtrl* tree = OpenTree(L"</treectrl>", dialog);
     if (tree == nullptr) {
         return -1.0;
     }
@@ -499,10 +504,8 @@ double TreeLayoutColumns(int n) {
 }
 
 double TreeInsertColumns(int n) {
-    CDlgBase* dialog =
-        OpenDialog(kTreeStart + std::wstring(L"<node id=\"n\"><item title=\"Node\"/></node></treectrl>"));
-    auto* tree =
-        dialog != nullptr ? dynamic_cast<CDuiTreeCtrl*>(DuiSystem::FindControlByName(dialog, L"t")) : nullptr;
+    CDlgBase* dialog = nullptr;
+    CDuiTreeCtrl* tree = OpenTree(L"<node id=\"n\"><item title=\"Node\"/></node></treectrl>", dialog);
     if (tree == nullptr) {
         return -1.0;
     }
