@@ -52,6 +52,11 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<row><item title="x"/><item title="847"/></row><row><item title="x"/><item title="880"/></row>)"
          LR"(<row><item title="x"/><item title="676"/></row><row><item title="x"/><item title="54"/></row></gridctrl>)",
          {{Kind::SetPos, L"c10", 0, 0, 0, 0, L"17,28,140,67"}}},
+        // Tabs wider together than their control are cut at its edge.
+        {"a tab past its control's edge selected",
+         LR"(<tabctrl name="t" pos="58,126,257,163" tab-height="20" item-width="54"><tab title="a" pos="0,20,-0,-0"/>)"
+         LR"(<tab title="b" pos="0,20,-0,-0"/><tab title="c" pos="0,20,-0,-0"/><tab title="d" pos="0,20,-0,-0"/></tabctrl>)",
+         {{Kind::SelectTab, L"t", 3}}},
         // A click that gives the focus shows the focus frame.
         {"a button clicked",
          LR"(<button name="b" pos="20,20,180,70" title="b" image="btn.png"/>)",
