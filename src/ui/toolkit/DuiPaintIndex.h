@@ -10,8 +10,9 @@
 // The index is rebuilt at the first query after it was marked stale: when
 // the window's lists change (the window marks it; a list that changed length
 // or holds another control at a found place is noticed at the query) or a
-// listed control moves (MarkMoved, from the control's own placement). A
-// resize moves every control: one rebuild at the next paint.
+// listed control moves (MarkMoved, from the rectangle's one setter, whatever
+// path moved it). A resize moves every control: one rebuild at the next
+// paint.
 // UI thread only.
 
 #include <cstdint>
@@ -92,5 +93,5 @@ private:
 };
 
 // A control changed its rectangle: the paint index of the window it lies in
-// directly (if any) lists it again. Called by the control's placement.
+// directly (if any) lists it again. Called by the rectangle's one setter.
 void DuiNoteControlPlaced(CControlBase* control);
