@@ -19,7 +19,7 @@
 //                          file that does not parse
 //   funcbtn_layout_file    a dialog of n <funcbtn xml> naming one 1 MB
 //                          layout file (each button keeps its text)
-//   richedit_text_file     a dialog of n <richedit file> naming one 8 MB
+//   richedit_text_file     a dialog of n <richedit file> naming one 1 MB
 //                          UTF-16 text
 // The time is the loading thread's CPU time (user and system) of making the
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
@@ -242,12 +242,12 @@ const LayoutFiles& LayoutFilesOnce() {
     return files;
 }
 
-// text.txt: 8 MB of UTF-16 text.
+// text.txt: 1 MB of UTF-16 text.
 std::string WriteRichEditText() {
     const std::string path = (Ui().Folder() / "text.txt").string();
     std::string text;
-    text.reserve(8u << 20);
-    while (text.size() < (8u << 20)) {
+    text.reserve(1u << 20);
+    while (text.size() < (1u << 20)) {
         text += std::string("a\0b\0 \0", 6);
     }
     std::ofstream(path, std::ios::binary) << text;
