@@ -25,9 +25,10 @@
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
 // A file read once per version is read by the first load only: the later
-// ones find what it gave. With --files_cold=1 the last four shapes stamp
-// their file anew before each load (outside the time measured), so that
-// every load meets it as the first dialog after the program started does.
+// ones find what it gave. With --files_cold=1 failed_decode_file and the
+// last four shapes stamp their file anew before each load (outside the
+// time measured), so that every load meets it as the first dialog after
+// the program started does.
 // e.g. FileReadBench --benchmark_filter=images --files_reps=1
 
 #include <benchmark/benchmark.h>
@@ -316,10 +317,14 @@ void FileDataOverBound(benchmark::State& state) {
 }
 
 void FailedDecodeFile(benchmark::State& state) {
-    static const std::wstring path = platform::FromUtf8(WriteUndecodableFile());
-    RunShape(state, 4, [](int i) {
-        return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + path + L"\"/>";
-    });
+    static const std::string file = WriteUndecodableFile();
+    static const std::wstring path = platform::FromUtf8(file);
+    RunShape(
+        state, 4,
+        [](int i) {
+            return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + path + L"\"/>";
+        },
+        file);
 }
 
 void GifFramesShared(benchmark::State& state) {
