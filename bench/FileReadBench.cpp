@@ -13,9 +13,22 @@
 //   large_pngs_distinct    a dialog of n <img pos="0,0,10,10"> naming n
 //                          different PNGs of 4,096 x 4,096, one flat colour
 //                          each (about 50 KB a file)
+//   layout_panels_one_file a dialog of n <div xml> naming one layout file of
+//                          1 MB (one <text> and a long comment)
+//   layout_broken_file     a dialog of n <div xml> naming one 60 MB layout
+//                          file that does not parse
+//   funcbtn_layout_file    a dialog of n <funcbtn xml> naming one 1 MB
+//                          layout file (each button keeps its text)
+//   richedit_text_file     a dialog of n <richedit file> naming one 1 MB
+//                          UTF-16 text
 // The time is the loading thread's CPU time (user and system) of making the
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
+// A file read once per version is read by the first load only: the later
+// ones find what it gave. With --files_cold=1 failed_decode_file and the
+// last four shapes stamp their file anew before each load (outside the
+// time measured), so that every load meets it as the first dialog after
+// the program started does.
 // e.g. FileReadBench --benchmark_filter=images --files_reps=1
 
 #include <benchmark/benchmark.h>
@@ -52,6 +65,7 @@ namespace {
 
 int g_reps = 3;
 int g_gifFrames = 40000;
+bool g_cold = false;
 
 using benchtoolkit::CloseDialog;
 using benchtoolkit::HeapBytes;
@@ -197,6 +211,51 @@ std::string WriteLargePictures(int count) {
     return (Ui().Folder() / "large").string();
 }
 
+// layout.xml (the panel layout: one <text> and a comment of 1 MB) and
+// broken.xml (60 MB of an element never closed), both named in
+// an index read beside the bench's own as "bench_layout" and "bench_broken".
+struct LayoutFiles {
+    std::string layout;
+    std::string broken;
+};
+
+LayoutFiles WriteLayoutFiles() {
+    const std::filesystem::path folder = Ui().Folder() / "xml";
+    const std::string layout = (folder / "layout.xml").string();
+    std::ofstream(layout, std::ios::binary) << "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x\"/><!--"
+                                            << std::string(1u << 20, 'p') << "--></div>";
+    const std::string broken = (folder / "broken.xml").string();
+    std::ofstream(broken, std::ios::binary)
+        << "<div><text pos=\"0,0,10,10\"/>" << std::string(60u << 20, 'p');
+    const std::string index = (folder / "bench_index.xml").string();
+    std::ofstream(index, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+           "<res type=\"xml\" name=\"bench_layout\" file=\"xml\\layout.xml\"/>"
+           "<res type=\"xml\" name=\"bench_broken\" file=\"xml\\broken.xml\"/></root>";
+    DuiSystem::Instance()->LoadResourceXml(CString(platform::FromUtf8(index).c_str()), CString());
+    WaitUntilStamped(layout);
+    WaitUntilStamped(broken);
+    return LayoutFiles{layout, broken};
+}
+
+const LayoutFiles& LayoutFilesOnce() {
+    static const LayoutFiles files = WriteLayoutFiles();
+    return files;
+}
+
+// text.txt: 1 MB of UTF-16 text.
+std::string WriteRichEditText() {
+    const std::string path = (Ui().Folder() / "text.txt").string();
+    std::string text;
+    text.reserve(1u << 20);
+    while (text.size() < (1u << 20)) {
+        text += std::string("a\0b\0 \0", 6);
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    WaitUntilStamped(path);
+    return path;
+}
+
 double Load(const std::wstring& body, double* heapMb) {
     const double heapBefore = HeapBytes();
     const double start = ThreadSeconds();
@@ -220,10 +279,24 @@ std::wstring Repeat(int n, const std::function<std::wstring(int)>& control) {
     return body;
 }
 
-void RunShape(benchmark::State& state, int n, const std::function<std::wstring(int)>& control) {
+// The file's times set to now, a new version of the same bytes, once the
+// clock that stamps files has passed it.
+void StampAnew(const std::string& path) {
+    ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+    WaitUntilStamped(path);
+}
+
+// `fresh`, when given under --files_cold, names the file stamped anew
+// before each load.
+void RunShape(benchmark::State& state, int n, const std::function<std::wstring(int)>& control,
+              const std::string& fresh = std::string()) {
     double heapMb = 0.0;
-    if (RunAtNAnd4N(state, n, g_reps,
-                    [&](int size) { return Load(Repeat(size, control), size == n ? nullptr : &heapMb); })) {
+    if (RunAtNAnd4N(state, n, g_reps, [&](int size) {
+            if (g_cold && !fresh.empty()) {
+                StampAnew(fresh);
+            }
+            return Load(Repeat(size, control), size == n ? nullptr : &heapMb);
+        })) {
         state.counters["heap_mb"] = heapMb;
     }
 }
@@ -244,10 +317,14 @@ void FileDataOverBound(benchmark::State& state) {
 }
 
 void FailedDecodeFile(benchmark::State& state) {
-    static const std::wstring path = platform::FromUtf8(WriteUndecodableFile());
-    RunShape(state, 4, [](int i) {
-        return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + path + L"\"/>";
-    });
+    static const std::string file = WriteUndecodableFile();
+    static const std::wstring path = platform::FromUtf8(file);
+    RunShape(
+        state, 4,
+        [](int i) {
+            return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + path + L"\"/>";
+        },
+        file);
 }
 
 void GifFramesShared(benchmark::State& state) {
@@ -274,6 +351,45 @@ void LargePngsDistinct(benchmark::State& state) {
     });
 }
 
+void LayoutPanelsOneFile(benchmark::State& state) {
+    RunShape(
+        state, 4,
+        [](int i) {
+            return L"<div name=\"d" + std::to_wstring(i) + L"\" pos=\"0,0,50,50\" xml=\"bench_layout\"/>";
+        },
+        LayoutFilesOnce().layout);
+}
+
+void LayoutBrokenFile(benchmark::State& state) {
+    RunShape(
+        state, 4,
+        [](int i) {
+            return L"<div name=\"d" + std::to_wstring(i) + L"\" pos=\"0,0,50,50\" xml=\"bench_broken\"/>";
+        },
+        LayoutFilesOnce().broken);
+}
+
+void FuncbtnLayoutFile(benchmark::State& state) {
+    RunShape(
+        state, 4,
+        [](int i) {
+            return L"<funcbtn name=\"f" + std::to_wstring(i) + L"\" pos=\"0,0,50,20\" xml=\"bench_layout\"/>";
+        },
+        LayoutFilesOnce().layout);
+}
+
+void RichEditTextFile(benchmark::State& state) {
+    static const std::string file = WriteRichEditText();
+    static const std::wstring path = platform::FromUtf8(file);
+    RunShape(
+        state, 4,
+        [](int i) {
+            return L"<richedit name=\"r" + std::to_wstring(i) + L"\" pos=\"0,0,100,40\" file=\"" + path +
+                   L"\"/>";
+        },
+        file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,6 +397,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--files_reps=", 13) == 0) {
             g_reps = std::max(1, std::atoi(argv[i] + 13));
+        } else if (std::strncmp(argv[i], "--files_cold=", 13) == 0) {
+            g_cold = std::atoi(argv[i] + 13) != 0;
         } else if (std::strncmp(argv[i], "--files_gif_frames=", 19) == 0) {
             g_gifFrames = std::max(2, std::atoi(argv[i] + 19));
         } else {
@@ -296,7 +414,11 @@ int main(int argc, char** argv) {
           {"failed_decode_file", FailedDecodeFile},
           {"gif_frames_shared", GifFramesShared},
           {"animation_png_tail", AnimationPngTail},
-          {"large_pngs_distinct", LargePngsDistinct}}) {
+          {"large_pngs_distinct", LargePngsDistinct},
+          {"layout_panels_one_file", LayoutPanelsOneFile},
+          {"layout_broken_file", LayoutBrokenFile},
+          {"funcbtn_layout_file", FuncbtnLayoutFile},
+          {"richedit_text_file", RichEditTextFile}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);

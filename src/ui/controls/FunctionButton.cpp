@@ -1,5 +1,6 @@
 #include "ui/controls/FunctionButton.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
+#include "ui/toolkit/DuiSharedFileResults.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
 #include "ui/toolkit/KeptTextMeasure.h"
@@ -28,25 +30,42 @@ constexpr DWORD kBadgeValueLength = 2048;
 constexpr Gdiplus::ARGB kBadgeColor = 0xFFFF0000;
 constexpr int kTitleIndent = 5;
 
-// A layout file's bytes from the program folder (or an absolute path): the
+CString DecodeUtf8(const char* bytes, std::size_t length) {
+    return CString(platform::FromUtf8(std::string_view(bytes, length)).c_str());
+}
+
+// Layout texts that buttons name, decoded once per version of the file: 8 MB,
+// far above the toolbar layouts of the program.
+constexpr std::size_t kMaxKeptLayoutTextBytes = std::size_t{8} << 20;
+
+using SharedLayoutText = CDuiSharedFileResults<CString>;
+
+SharedLayoutText& SharedLayoutTexts() {
+    static SharedLayoutText texts(kMaxKeptLayoutTextBytes);
+    return texts;
+}
+
+// The file's length bounds the text, not a terminating zero.
+SharedLayoutText::Made DecodedLayoutText(const BYTE* bytes, std::size_t length) {
+    auto text = std::make_shared<const CString>(DecodeUtf8(reinterpret_cast<const char*>(bytes), length));
+    return SharedLayoutText::Made{text, static_cast<std::size_t>(text->GetLength()) * sizeof(wchar_t)};
+}
+
+// A layout file's text from the program folder (or an absolute path): the
 // first that exists, if it is a regular file within the bound.
-bool ReadLayoutFile(const CString& name, std::string& bytes) {
+std::shared_ptr<const CString> ReadLayoutFile(const CString& name) {
     for (const CString& path : {DuiSystem::GetExePath() + name, name}) {
-        const platform::FileReadResult read =
-            platform::ReadBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, bytes);
+        platform::FileReadResult read = platform::FileReadResult::Read;
+        std::shared_ptr<const CString> text = SharedLayoutTexts().FromFile(path, DecodedLayoutText, read);
         if (read == platform::FileReadResult::Read) {
-            return true;
+            return text;
         }
         if (read != platform::FileReadResult::Missing) {
             DuiSystem::LogFileRefusal(L"CFunctionButton::ReadLayoutFile", path, read);
-            return false;
+            return nullptr;
         }
     }
-    return false;
-}
-
-CString DecodeUtf8(const char* bytes, std::size_t length) {
-    return CString(platform::FromUtf8(std::string_view(bytes, length)).c_str());
+    return nullptr;
 }
 
 }  // namespace
@@ -113,6 +132,7 @@ void CFunctionButton::ReadBadge() {
 void CFunctionButton::SetWindowXml(const CString& value) {
     if (value.Left(4) == L"win:") {
         m_strXml = value.Mid(4);
+        m_pLayoutText.reset();
         return;
     }
     DuiSystem* system = DuiSystem::Instance();
@@ -122,19 +142,24 @@ void CFunctionButton::SetWindowXml(const CString& value) {
         const BYTE* bytes = system->ReadZipFile(path, size);
         // A member the archive does not hold leaves the layout empty.
         m_strXml = bytes != nullptr ? DecodeUtf8(reinterpret_cast<const char*>(bytes), size) : CString();
+        m_pLayoutText.reset();
         return;
     }
-    std::string bytes;
-    if (path.IsEmpty() || !ReadLayoutFile(path, bytes)) {
+    std::shared_ptr<const CString> text = path.IsEmpty() ? nullptr : ReadLayoutFile(path);
+    if (!text) {
         return;  // the layout stays as it was
     }
-    // The file's length bounds the text, not a terminating zero.
-    m_strXml = DecodeUtf8(bytes.data(), bytes.size());
+    m_strXml.Empty();
+    m_pLayoutText = std::move(text);
 }
 
 // ---- Mouse -----------------------------------------------------------------------------------------
 
 void CFunctionButton::SubstituteLayoutValues() {
+    if (m_pLayoutText) {
+        m_strXml = *m_pLayoutText;
+        m_pLayoutText.reset();
+    }
     m_strXml.Replace(L"${TITLE}", m_strTitle.GetString());
     m_strXml.Replace(L"${DIV}", m_strDiv.GetString());
 }

@@ -8,6 +8,8 @@
 // It keeps the text button's state colours, mouse handling and messages and
 // draws a marker bar at its left. UI thread only.
 
+#include <memory>
+
 #include "core/color/Color.h"
 #include "ui/controls/TextButton.h"
 
@@ -29,7 +31,7 @@ public:
     // layout resource whose text is stored.
     void SetWindowXml(const CString& value);
 
-    const CString& GetWindowXml() const { return m_strXml; }
+    const CString& GetWindowXml() const { return m_pLayoutText ? *m_pLayoutText : m_strXml; }
     const CString& GetDivision() const { return m_strDiv; }
     const CString& GetType() const { return m_strType; }
     BOOL IsNew() const { return m_bIsNew; }
@@ -46,6 +48,9 @@ private:
 
     CColor m_clrLineColor;  // "crline", opaque white
     CString m_strXml;
+    // A layout file's text, shared by the buttons that name the file, until
+    // a press fills its values in (then m_strXml holds the button's copy).
+    std::shared_ptr<const CString> m_pLayoutText;
     CString m_strDiv;
     CString m_strType;
     BOOL m_bIsNew = TRUE;

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/centres/ColorCenter.h"
 #include "platform/file/BoundedFile.h"
@@ -16,6 +19,7 @@
 #include "ui/toolkit/DuiExternal.h"
 #include "ui/toolkit/DuiImageLoad.h"
 #include "ui/toolkit/DuiResourceMisses.h"
+#include "ui/toolkit/DuiSharedFileResults.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiSystemInternal.h"
 #include "ui/toolkit/DuiXmlDocument.h"
@@ -332,28 +336,89 @@ DuiSystem::XmlFileSource DuiSystem::LocateXmlFile(const CString& name) const {
     return source;
 }
 
+namespace {
+
+// Parsed layout files, shared by every control, dialog and menu that names
+// one: 16 MB, far above every layout of the program together (about 100 KB
+// of files), so that only layouts of unusual size are parsed again.
+constexpr std::size_t kMaxKeptLayoutBytes = std::size_t{16} << 20;
+// What a parsed tree holds beside its file: the text pugixml keeps (wide
+// for a package member) and its nodes, about as much again.
+constexpr std::size_t kLayoutBytesPerFileByte = 3;
+constexpr std::size_t kLayoutBytesPerPackageByte = 5;
+
+using SharedLayoutTree = CDuiSharedFileResults<pugi::xml_document>;
+
+SharedLayoutTree& SharedLayouts() {
+    static SharedLayoutTree layouts(kMaxKeptLayoutBytes);
+    return layouts;
+}
+
+// The parsed tree, or none when the text does not parse.
+SharedLayoutTree::Made ParsedLayout(const void* bytes, std::size_t length, int encoding,
+                                    std::size_t bytesPerByte) {
+    auto tree = std::make_shared<pugi::xml_document>();
+    if (!DuiXmlDocument::ParseBytes(*tree, bytes, length, encoding)) {
+        return SharedLayoutTree::Made{};
+    }
+    return SharedLayoutTree::Made{std::move(tree), length * bytesPerByte + 1024};
+}
+
+// Files read whole for their bytes (a rich edit's text), read once per
+// version of the file: 16 MB.
+constexpr std::size_t kMaxKeptFileBytes = std::size_t{16} << 20;
+
+using SharedBytes = CDuiSharedFileResults<std::vector<BYTE>>;
+
+SharedBytes& SharedFileBytes() {
+    static SharedBytes files(kMaxKeptFileBytes);
+    return files;
+}
+
+}  // namespace
+
 BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     const XmlFileSource source = LocateXmlFile(name);
     const CString& file = source.file;
+    std::shared_ptr<const pugi::xml_document> tree;
     if (!source.diskPath.IsEmpty()) {
         if (!IsReadableDiskFile(L"DuiSystem::LoadXmlFile", source.diskPath)) {
             return FALSE;
         }
-        return document.LoadFile(source.diskPath) ? TRUE : FALSE;
+        platform::FileReadResult read = platform::FileReadResult::Read;
+        tree = SharedLayouts().FromFile(
+            source.diskPath,
+            [](const BYTE* bytes, std::size_t length) {
+                return ParsedLayout(bytes, length, pugi::encoding_auto, kLayoutBytesPerFileByte);
+            },
+            read);
+    } else {
+        if (!m_resourceZip.IsOpen()) {
+            LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml file", file);
+            return FALSE;
+        }
+        UINT size = 0;
+        const BYTE* bytes = source.member.IsEmpty() ? nullptr : ReadZipFile(source.member, size);
+        if (!bytes) {
+            LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file",
+                     file);
+            return FALSE;
+        }
+        tree = SharedLayouts().FromPackage(
+            source.member, m_resourceZip.Generation(), bytes, size, [](const BYTE* data, std::size_t length) {
+                const std::wstring text =
+                    platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), length));
+                // Parsed up to its first zero, as any wide text.
+                return ParsedLayout(text.c_str(), std::wcslen(text.c_str()) * sizeof(wchar_t),
+                                    pugi::encoding_wchar, kLayoutBytesPerPackageByte);
+            });
     }
-    if (!m_resourceZip.IsOpen()) {
-        LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml file", file);
+    if (!tree) {
+        document.LoadShared(nullptr);
         return FALSE;
     }
-    UINT size = 0;
-    const BYTE* bytes = source.member.IsEmpty() ? nullptr : ReadZipFile(source.member, size);
-    if (!bytes) {
-        LogEvent(DuiLogger::LevelError, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", file);
-        return FALSE;
-    }
-    const std::wstring text =
-        platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
-    return document.LoadText(text.c_str()) ? TRUE : FALSE;
+    document.LoadShared(std::move(tree));
+    return TRUE;
 }
 
 bool DuiSystem::LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory,
@@ -405,21 +470,30 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
         LogUnreadableName(L"DuiSystem::LoadFileData", name);
         return FALSE;
     }
-    std::vector<BYTE> bytes;
-    if (memory) {
-        bytes.assign(memory, memory + memorySize);
-    } else if (const platform::FileReadResult read =
-                   ReadDiskFile(diskPath, platform::kMaxReadFileBytes, bytes);
-               read != platform::FileReadResult::Read) {
-        LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
-        return FALSE;
+    // A disk file's bytes are read once per version of the file.
+    std::shared_ptr<const std::vector<BYTE>> kept;
+    if (!memory) {
+        platform::FileReadResult read = platform::FileReadResult::Read;
+        kept = SharedFileBytes().FromFile(
+            diskPath,
+            [](const BYTE* bytes, std::size_t length) {
+                return SharedBytes::Made{std::make_shared<const std::vector<BYTE>>(bytes, bytes + length),
+                                         length};
+            },
+            read);
+        if (read != platform::FileReadResult::Read || !kept) {
+            LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
+            return FALSE;
+        }
+        memory = kept->data();
+        memorySize = static_cast<UINT>(kept->size());
     }
-    data.reset(new BYTE[bytes.size() + 1]);
-    if (!bytes.empty()) {
-        std::memcpy(data.get(), bytes.data(), bytes.size());
+    data.reset(new BYTE[memorySize + 1]);
+    if (memorySize > 0) {
+        std::memcpy(data.get(), memory, memorySize);
     }
-    data[bytes.size()] = 0;
-    size = static_cast<UINT>(bytes.size());
+    data[memorySize] = 0;
+    size = memorySize;
     return TRUE;
 }
 

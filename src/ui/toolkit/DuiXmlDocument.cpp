@@ -41,6 +41,17 @@ pugi::xml_parse_result DuiXmlDocument::LoadText(LPCWSTR text, unsigned options) 
                                   pugi::encoding_wchar);
 }
 
+void DuiXmlDocument::LoadShared(std::shared_ptr<const pugi::xml_document> tree) {
+    Reset();
+    m_shared = std::move(tree);
+}
+
+pugi::xml_parse_result DuiXmlDocument::ParseBytes(pugi::xml_document& tree, const void* bytes,
+                                                  std::size_t length, int encoding) {
+    return tree.load_buffer(bytes, length, ToolkitOptions(kDuiXmlDefaultParse),
+                            static_cast<pugi::xml_encoding>(encoding));
+}
+
 pugi::xml_node DuiXmlDocument::ResetForBuilding() {
     Reset();
     return m_document;
@@ -57,17 +68,17 @@ DuiXmlNode DuiXmlDocument::LoadCopy(const DuiXmlNode& element) {
 
 std::wstring DuiXmlDocument::Print() const {
     std::ostringstream text;
-    m_document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    Tree().save(text, "\t", pugi::format_default, pugi::encoding_utf8);
     return platform::FromUtf8(text.str());
 }
 
 DuiXmlNode DuiXmlDocument::Child(LPCWSTR name) const {
     const std::string utf8 = name ? platform::ToUtf8(name) : std::string();
-    return DuiXmlNode(m_document.child(utf8.c_str()).internal_object(), this);
+    return DuiXmlNode(Tree().child(utf8.c_str()).internal_object(), this);
 }
 
 DuiXmlNode DuiXmlDocument::FirstChild() const {
-    return DuiXmlNode(m_document.first_child().internal_object(), this);
+    return DuiXmlNode(Tree().first_child().internal_object(), this);
 }
 
 LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
@@ -83,5 +94,6 @@ LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
 
 void DuiXmlDocument::Reset() {
     m_wideTexts.clear();
+    m_shared.reset();
     m_document.reset();
 }

@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +29,13 @@ public:
                                     int encoding = pugi::encoding_auto);
     // Parses zero-terminated wide text.
     pugi::xml_parse_result LoadText(LPCWSTR text, unsigned options = kDuiXmlDefaultParse);
+    // Reads a tree parsed once for several documents (a layout file many
+    // controls name); the tree is never changed through a document.
+    void LoadShared(std::shared_ptr<const pugi::xml_document> tree);
+    // Parses bytes into a tree as LoadFile does (the toolkit's options, the
+    // encoding detected unless one is given), for LoadShared.
+    static pugi::xml_parse_result ParseBytes(pugi::xml_document& tree, const void* bytes, std::size_t length,
+                                             int encoding = pugi::encoding_auto);
 
     // Empties the document and returns its document node, to which a caller
     // appends a tree with pugixml's node API (names and values in UTF-8).
@@ -54,7 +63,10 @@ private:
     // The wide copy of a text of the parsed tree, made once per text.
     LPCWSTR WideText(const char* utf8) const;
     void Reset();
+    // The shared tree when one was loaded, else the document's own.
+    const pugi::xml_document& Tree() const { return m_shared ? *m_shared : m_document; }
 
     pugi::xml_document m_document;
+    std::shared_ptr<const pugi::xml_document> m_shared;
     mutable std::unordered_map<const char*, std::wstring> m_wideTexts;
 };

@@ -1,0 +1,186 @@
+#pragma once
+// Results made from a whole file (a parsed layout, a decoded text), kept by
+// the version of the file they came from, so that every control naming one
+// file has it read and the result made once per version, a file whose bytes
+// gave nothing included. A disk file's version is known by its identity
+// (place, size and times; ReadFileVersion says when that alone tells it from
+// a later one), a package member's by the package's opening; a file that
+// changed is read again. Results are only read by their users (a user that
+// changes one works on a copy). The table keeps what it holds within a bound
+// of bytes, each result charged what its maker says and each entry (a
+// failure's too) a few hundred bytes more, the results asked for least
+// recently let go first, then their entries; a result that no longer fits
+// (or never did) is still found while a user holds it. Any thread: a lock
+// guards the table, and makers run outside it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/WinDef.h"
+#include "platform/file/BoundedFile.h"
+#include "platform/file/Path.h"
+#include "platform/string/String.h"
+#include "ui/toolkit/DuiImageLoad.h"
+
+template <class Result>
+class CDuiSharedFileResults {
+public:
+    // What a maker made of the bytes: null when they gave nothing, and the
+    // bytes the result holds.
+    struct Made {
+        std::shared_ptr<const Result> result;
+        std::size_t bytes = 0;
+    };
+    using Maker = std::function<Made(const BYTE* data, std::size_t length)>;
+
+    explicit CDuiSharedFileResults(std::size_t maxBytes) : m_maxBytes(maxBytes) {}
+    CDuiSharedFileResults(const CDuiSharedFileResults&) = delete;
+    CDuiSharedFileResults& operator=(const CDuiSharedFileResults&) = delete;
+
+    // The result of the file at the (Windows) path: null when the file could
+    // not be read (read says why) or its bytes gave nothing (read is Read).
+    std::shared_ptr<const Result> FromFile(const CString& path, const Maker& make,
+                                           platform::FileReadResult& read) {
+        const std::wstring source = L"file:" + std::wstring(path.GetString());
+        platform::FileIdentity seen;
+        read = platform::StatBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, seen);
+        if (read != platform::FileReadResult::Read) {
+            return nullptr;
+        }
+        std::shared_ptr<const Result> kept;
+        if (Find(source, seen, kept)) {
+            return kept;
+        }
+        std::vector<BYTE> bytes;
+        platform::FileIdentity identity;
+        bool settled = false;
+        read = ReadFileVersion(path, bytes, identity, settled);
+        if (read != platform::FileReadResult::Read) {
+            return nullptr;
+        }
+        Made made = make(bytes.data(), bytes.size());
+        if (settled) {
+            Keep(source, identity, made);
+        }
+        return made.result;
+    }
+
+    // The result of a member of the open package, whose bytes stay as they
+    // are while it is open: `package` tells the opening apart (0: an opening
+    // not told apart, whose results are not kept).
+    std::shared_ptr<const Result> FromPackage(const CString& member, std::uint64_t package, const BYTE* data,
+                                              std::size_t length, const Maker& make) {
+        const std::wstring source = L"zip:" + std::wstring(member.GetString());
+        platform::FileIdentity identity;
+        identity.inode = static_cast<ino_t>(package);
+        identity.size = length;
+        std::shared_ptr<const Result> kept;
+        if (package != 0 && Find(source, identity, kept)) {
+            return kept;
+        }
+        Made made = make(data, length);
+        if (package != 0) {
+            Keep(source, identity, made);
+        }
+        return made.result;
+    }
+
+    // What the kept results and failures are charged, at most the bound.
+    std::size_t KeptBytes() const {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_keptBytes;
+    }
+
+private:
+    // What an entry is charged besides its result and its source's name.
+    static constexpr std::size_t kEntryBytes = 256;
+
+    struct Entry {
+        platform::FileIdentity identity;
+        std::shared_ptr<const Result> kept;  // within the bound
+        std::weak_ptr<const Result> held;    // while a user holds it
+        bool failed = false;                 // the bytes gave nothing
+        std::size_t bytes = 0;
+        typename std::list<std::wstring>::iterator recent;
+    };
+
+    bool Find(const std::wstring& source, const platform::FileIdentity& identity,
+              std::shared_ptr<const Result>& result) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        const auto found = m_entries.find(source);
+        if (found == m_entries.end() || !(found->second.identity == identity)) {
+            return false;
+        }
+        Entry& entry = found->second;
+        result = entry.kept ? entry.kept : entry.held.lock();
+        if (!result && !entry.failed) {
+            return false;
+        }
+        m_recent.splice(m_recent.begin(), m_recent, entry.recent);
+        return true;
+    }
+
+    void Keep(const std::wstring& source, const platform::FileIdentity& identity, const Made& made) {
+        const std::size_t entryBytes = kEntryBytes + source.size() * sizeof(wchar_t);
+        const std::lock_guard<std::mutex> hold(m_lock);
+        Forget(source);
+        if (entryBytes > m_maxBytes) {
+            return;
+        }
+        m_recent.push_front(source);
+        Entry& entry = m_entries[source];
+        entry.identity = identity;
+        entry.held = made.result;
+        entry.failed = made.result == nullptr;
+        entry.recent = m_recent.begin();
+        entry.bytes = entryBytes;
+        if (made.result && made.bytes <= m_maxBytes - entryBytes) {
+            entry.kept = made.result;
+            entry.bytes += made.bytes;
+        }
+        m_keptBytes += entry.bytes;
+        MakeRoom();
+    }
+
+    // Past the bound, the results asked for least recently are let go (a
+    // user may still hold one), then the entries themselves.
+    void MakeRoom() {
+        for (auto at = m_recent.end(); m_keptBytes > m_maxBytes && at != m_recent.begin();) {
+            --at;
+            Entry& entry = m_entries.find(*at)->second;
+            if (entry.kept && at != m_recent.begin()) {
+                const std::size_t resultBytes = entry.bytes - kEntryBytes - at->size() * sizeof(wchar_t);
+                entry.kept.reset();
+                entry.bytes -= resultBytes;
+                m_keptBytes -= resultBytes;
+            }
+        }
+        while (m_keptBytes > m_maxBytes && m_recent.size() > 1) {
+            const std::wstring oldest = m_recent.back();
+            Forget(oldest);
+        }
+    }
+
+    void Forget(const std::wstring& source) {
+        const auto found = m_entries.find(source);
+        if (found == m_entries.end()) {
+            return;
+        }
+        m_keptBytes -= found->second.bytes;
+        m_recent.erase(found->second.recent);
+        m_entries.erase(found);
+    }
+
+    const std::size_t m_maxBytes;
+    mutable std::mutex m_lock;
+    std::map<std::wstring, Entry> m_entries;  // by source
+    std::list<std::wstring> m_recent;         // sources, the latest asked for first
+    std::size_t m_keptBytes = 0;
+};

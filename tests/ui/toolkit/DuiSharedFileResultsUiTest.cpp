@@ -1,0 +1,170 @@
+// Files that many controls of a dialog name are read once per version of
+// the file: a panel's layout (one that parses and one that does not), a
+// function button's layout text and a rich edit's text. Each control still
+// shows what the file holds, and a file that changed is read again.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file/BoundedFile.h"
+#include "platform/string/Encoding.h"
+#include "support/ContainerDialogTest.h"
+#include "support/FileStamps.h"
+#include "ui/controls/DuiRichEdit.h"
+#include "ui/controls/FunctionButton.h"
+
+namespace {
+
+constexpr int kControls = 8;
+// Large enough that reading the file stands out of whatever else a dialog
+// reads, small enough to stay quick.
+constexpr std::size_t kPadding = 256 * 1024;
+
+enum class Namer { Panel, FunctionButton, RichEdit };
+
+class DuiSharedFileResultsUiTest : public testsupport::ContainerDialogTest {
+protected:
+    void SetUp() override {
+        ContainerDialogTest::SetUp();
+        WriteIndex("<res type=\"xml\" name=\"shared\" file=\"xml\\shared.xml\"/>\n");
+    }
+    // Writes the file and waits until its version is known by its identity,
+    // as a file installed before the program started.
+    void WriteSettled(const std::string& relative, const std::string& bytes) {
+        WriteFile(relative, bytes);
+        ASSERT_TRUE(testsupport::WaitUntilStamped(m_folder.Path() + "/" + relative));
+    }
+    // A panel layout whose one control is named `inner`, padded by a comment.
+    static std::string PanelLayout(const std::string& inner) {
+        return "<div><text name=\"" + inner + "\" pos=\"0,0,10,10\" title=\"x\"/><!--" +
+               std::string(kPadding, 'p') + "--></div>";
+    }
+    // A layout that does not parse: its root is never closed.
+    static std::string BrokenLayout() {
+        return "<div><text name=\"inner\" pos=\"0,0,10,10\"/>" + std::string(kPadding, 'p');
+    }
+    static std::string Utf16(const std::wstring& text) {
+        std::string bytes;
+        for (wchar_t c : text) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+        }
+        return bytes;
+    }
+    static std::wstring Controls(Namer namer) {
+        std::wstring body;
+        for (int i = 0; i < kControls; ++i) {
+            const std::wstring name = L"c" + std::to_wstring(i);
+            switch (namer) {
+                case Namer::Panel:
+                    body += L"<div name=\"" + name + L"\" pos=\"0,0,50,50\" xml=\"shared\"/>";
+                    break;
+                case Namer::FunctionButton:
+                    body += L"<funcbtn name=\"" + name + L"\" pos=\"0,0,50,20\" xml=\"shared\"/>";
+                    break;
+                case Namer::RichEdit:
+                    body += L"<richedit name=\"" + name + L"\" pos=\"0,0,100,40\" file=\"xml\\shared.txt\"/>";
+                    break;
+            }
+        }
+        return L"<dlg width=\"200\" height=\"100\"><body>" + body + L"</body></dlg>";
+    }
+    // Opens the dialog; answers the bytes read from files meanwhile.
+    std::uint64_t OpenReading(Namer namer) {
+        const std::uint64_t before = platform::BoundedFileBytesRead();
+        EXPECT_NE(OpenDialog(Controls(namer)), nullptr);
+        return platform::BoundedFileBytesRead() - before;
+    }
+    // Whether every control shows what the file holds.
+    void ExpectEachShows(Namer namer, const std::wstring& content) {
+        for (int i = 0; i < kControls; ++i) {
+            const std::wstring name = L"c" + std::to_wstring(i);
+            switch (namer) {
+                case Namer::Panel:
+                    break;
+                case Namer::FunctionButton:
+                    ASSERT_NE(FindAs<CFunctionButton>(name.c_str()), nullptr);
+                    EXPECT_EQ(FindAs<CFunctionButton>(name.c_str())->GetWindowXml(),
+                              CString(content.c_str()));
+                    break;
+                case Namer::RichEdit:
+                    ASSERT_NE(FindAs<CDuiRichEdit>(name.c_str()), nullptr);
+                    EXPECT_EQ(FindAs<CDuiRichEdit>(name.c_str())->GetText(), CString(content.c_str()));
+                    break;
+            }
+        }
+        if (namer == Namer::Panel) {
+            // A layout that does not parse leaves each panel empty.
+            EXPECT_EQ(CountNamed(content.empty() ? L"inner" : content.c_str()),
+                      content.empty() ? 0 : kControls);
+        }
+    }
+};
+
+TEST_F(DuiSharedFileResultsUiTest, ControlsNamingOneFileReadItOncePerVersion) {
+    struct Case {
+        const char* what;
+        Namer namer;
+        std::string file;
+        std::string first;
+        std::wstring firstShown;
+        std::string second;  // the file changed
+        std::wstring secondShown;
+    };
+    // Within what a rich edit holds by default.
+    const std::wstring text(15000, L'字');
+    const Case cases[] = {
+        {"panel layout", Namer::Panel, "xml/shared.xml", PanelLayout("inner"), L"inner", PanelLayout("other"),
+         L"other"},
+        {"panel layout that does not parse", Namer::Panel, "xml/shared.xml", BrokenLayout(), L"",
+         PanelLayout("mended"), L"mended"},
+        {"function button layout", Namer::FunctionButton, "xml/shared.xml",
+         "<dlg>" + std::string(kPadding, 'a') + "</dlg>", L"<dlg>" + std::wstring(kPadding, L'a') + L"</dlg>",
+         "<dlg>" + std::string(kPadding, 'b') + "</dlg>",
+         L"<dlg>" + std::wstring(kPadding, L'b') + L"</dlg>"},
+        {"rich edit text", Namer::RichEdit, "xml/shared.txt", Utf16(text), text, Utf16(L"changed" + text),
+         L"changed" + text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettled(c.file, c.first);
+        // Every control shows the file; the file is read once.
+        const std::uint64_t read = OpenReading(c.namer);
+        ExpectEachShows(c.namer, c.firstShown);
+        EXPECT_GE(read, c.first.size());
+        EXPECT_LT(read, 2 * c.first.size());
+        // Another dialog naming it reads it no more.
+        EXPECT_LT(OpenReading(c.namer), c.first.size());
+        ExpectEachShows(c.namer, c.firstShown);
+        // A changed file is read again, once.
+        WriteSettled(c.file, c.second);
+        const std::uint64_t again = OpenReading(c.namer);
+        ExpectEachShows(c.namer, c.secondShown);
+        EXPECT_GE(again, c.second.size());
+        EXPECT_LT(again, 2 * c.second.size());
+    }
+}
+
+TEST_F(DuiSharedFileResultsUiTest, APressFillsTheButtonsOwnCopyOfASharedLayout) {
+    WriteSettled("xml/shared.xml", "<dlg title=\"${TITLE}\" page=\"${DIV}\"/>");
+    ASSERT_NE(OpenDialog(L"<dlg width=\"200\" height=\"100\"><body>"
+                         L"<funcbtn name=\"a\" pos=\"0,0,50,20\" title=\"one\" div=\"k1\" xml=\"shared\"/>"
+                         L"<funcbtn name=\"b\" pos=\"60,0,110,20\" title=\"two\" div=\"k2\" xml=\"shared\"/>"
+                         L"</body></dlg>"),
+              nullptr);
+    auto* a = FindAs<CFunctionButton>(L"a");
+    auto* b = FindAs<CFunctionButton>(L"b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->OnLButtonDown(0, CPoint(10, 10));
+    a->OnLButtonUp(0, CPoint(10, 10));
+    EXPECT_EQ(a->GetWindowXml(), CString(L"<dlg title=\"one\" page=\"k1\"/>"));
+    EXPECT_EQ(b->GetWindowXml(), CString(L"<dlg title=\"${TITLE}\" page=\"${DIV}\"/>"));
+    b->OnLButtonDown(0, CPoint(70, 10));
+    b->OnLButtonUp(0, CPoint(70, 10));
+    EXPECT_EQ(b->GetWindowXml(), CString(L"<dlg title=\"two\" page=\"k2\"/>"));
+    EXPECT_EQ(a->GetWindowXml(), CString(L"<dlg title=\"one\" page=\"k1\"/>"));
+}
+
+}  // namespace
