@@ -13,6 +13,10 @@
 //   large_pngs_distinct    a dialog of n <img pos="0,0,10,10"> naming n
 //                          different PNGs of 4,096 x 4,096, one flat colour
 //                          each (about 50 KB a file)
+//   large_pngs_painted     the same with n = 4 pictures, the dialog loaded
+//                          and painted once: the time is the load and the
+//                          first paint, heap_n_mb / heap_4n_mb what the
+//                          painted dialog holds
 // The time is the loading thread's CPU time (user and system) of making the
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
@@ -53,10 +57,14 @@ namespace {
 int g_reps = 3;
 int g_gifFrames = 40000;
 
+using benchtoolkit::Canvas;
 using benchtoolkit::CloseDialog;
 using benchtoolkit::HeapBytes;
+using benchtoolkit::MegaBytes;
 using benchtoolkit::OpenDialog;
 using benchtoolkit::RunAtNAnd4N;
+using benchtoolkit::RunCost;
+using benchtoolkit::RunPaintAtNAnd4N;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
 
@@ -274,6 +282,38 @@ void LargePngsDistinct(benchmark::State& state) {
     });
 }
 
+// The load and first paint of a dialog, and the heap it holds once painted.
+RunCost LoadAndPaint(const std::wstring& body) {
+    const double heapBefore = HeapBytes();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return {};
+    }
+    RunCost cost;
+    {
+        Canvas canvas(800, 600);
+        canvas.Paint(dialog);
+        cost.seconds = ThreadSeconds() - start;
+    }
+    cost.measured = MegaBytes(HeapBytes() - heapBefore);
+    CloseDialog(dialog);
+    return cost;
+}
+
+void LargePngsPainted(benchmark::State& state) {
+    static const std::wstring stem = platform::FromUtf8(WriteLargePictures(16));
+    RunPaintAtNAnd4N(
+        state, 4, g_reps,
+        [](int size) {
+            return LoadAndPaint(Repeat(size, [](int i) {
+                return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + stem +
+                       std::to_wstring(i) + L".png\"/>";
+            }));
+        },
+        benchtoolkit::Ratio::kReport);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,7 +336,8 @@ int main(int argc, char** argv) {
           {"failed_decode_file", FailedDecodeFile},
           {"gif_frames_shared", GifFramesShared},
           {"animation_png_tail", AnimationPngTail},
-          {"large_pngs_distinct", LargePngsDistinct}}) {
+          {"large_pngs_distinct", LargePngsDistinct},
+          {"large_pngs_painted", LargePngsPainted}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);
