@@ -136,6 +136,9 @@ public:
         picture.m_listed = false;
     }
 
+    // Holding the lock: whether pixels of that size fit beside those held.
+    bool Fits(std::size_t bytes) const { return bytes <= m_limit && m_charged <= m_limit - bytes; }
+
     std::size_t Charged() {
         const std::lock_guard<std::mutex> hold(m_lock);
         return m_charged;
@@ -200,11 +203,16 @@ std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& out
     decoded.reset();
     std::shared_ptr<DecodedPicture> picture(new DecodedPicture(std::move(bytes), format, std::move(facts)));
     outcome = Outcome::Decoded;
-    DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
-    Released released;
-    const std::lock_guard<std::mutex> hold(budget.Lock());
-    picture->m_pixels = std::move(pixels);
-    budget.Touch(*picture, released);
+    // Kept when they fit beside what is held; otherwise let go at once (they
+    // were decoded to learn whether the bytes decode), so that a load of
+    // more than the budget leaves the pictures loaded first for the paint
+    // that follows instead of making every one of them decode again.
+    const std::lock_guard<std::mutex> hold(DecodedPixelBudget::Instance().Lock());
+    if (DecodedPixelBudget::Instance().Fits(pixels->Bytes())) {
+        Released released;
+        picture->m_pixels = std::move(pixels);
+        DecodedPixelBudget::Instance().Touch(*picture, released);
+    }
     return picture;
 }
 

@@ -62,8 +62,9 @@ public:
     enum class Outcome { Decoded, NotAPicture, OutOfMemory };
     using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-    // Decodes the bytes (charging the pixels to the budget); null with the
-    // reason when they are no picture or the pixels found no memory.
+    // Decodes the bytes; null with the reason when they are no picture or
+    // the pixels found no memory. The pixels are kept (and charged) when
+    // they fit within the budget beside those held, else let go at once.
     static std::shared_ptr<DecodedPicture> Decode(Bytes bytes, Outcome& outcome);
     ~DecodedPicture();
     DecodedPicture(const DecodedPicture&) = delete;
