@@ -21,6 +21,10 @@
 //                          layout file (each button keeps its text)
 //   richedit_text_file     a dialog of n <richedit file> naming one 1 MB
 //                          UTF-16 text
+//   large_pngs_painted     the same with n = 4 pictures, the dialog loaded
+//                          and painted once: the time is the load and the
+//                          first paint, heap_n_mb / heap_4n_mb what the
+//                          painted dialog holds
 // The time is the loading thread's CPU time (user and system) of making the
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
@@ -67,10 +71,14 @@ int g_reps = 3;
 int g_gifFrames = 40000;
 bool g_cold = false;
 
+using benchtoolkit::Canvas;
 using benchtoolkit::CloseDialog;
 using benchtoolkit::HeapBytes;
+using benchtoolkit::MegaBytes;
 using benchtoolkit::OpenDialog;
 using benchtoolkit::RunAtNAnd4N;
+using benchtoolkit::RunCost;
+using benchtoolkit::RunPaintAtNAnd4N;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
 
@@ -390,6 +398,38 @@ void RichEditTextFile(benchmark::State& state) {
         file);
 }
 
+// The load and first paint of a dialog, and the heap it holds once painted.
+RunCost LoadAndPaint(const std::wstring& body) {
+    const double heapBefore = HeapBytes();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return {};
+    }
+    RunCost cost;
+    {
+        Canvas canvas(800, 600);
+        canvas.Paint(dialog);
+        cost.seconds = ThreadSeconds() - start;
+    }
+    cost.measured = MegaBytes(HeapBytes() - heapBefore);
+    CloseDialog(dialog);
+    return cost;
+}
+
+void LargePngsPainted(benchmark::State& state) {
+    static const std::wstring stem = platform::FromUtf8(WriteLargePictures(16));
+    RunPaintAtNAnd4N(
+        state, 4, g_reps,
+        [](int size) {
+            return LoadAndPaint(Repeat(size, [](int i) {
+                return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + stem +
+                       std::to_wstring(i) + L".png\"/>";
+            }));
+        },
+        benchtoolkit::Ratio::kReport);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,7 +458,8 @@ int main(int argc, char** argv) {
           {"layout_panels_one_file", LayoutPanelsOneFile},
           {"layout_broken_file", LayoutBrokenFile},
           {"funcbtn_layout_file", FuncbtnLayoutFile},
-          {"richedit_text_file", RichEditTextFile}}) {
+          {"richedit_text_file", RichEditTextFile},
+          {"large_pngs_painted", LargePngsPainted}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);

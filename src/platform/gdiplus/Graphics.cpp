@@ -124,6 +124,9 @@ Graphics::Graphics(HDC hdc) {
 
 Graphics::Graphics(Image* image) : m_image(image) {
     cairo_matrix_init_identity(&m_state.world);
+    // Drawn into: a picture decoded from bytes keeps its pixels from now on.
+    if (image)
+        image->MarkDirty();
     if (!image || !image->Surface()) {
         SetStatus(InvalidParameter);
         return;

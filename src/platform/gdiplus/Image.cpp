@@ -10,35 +10,21 @@
 #include "platform/gdi/Color.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/GdiIcon.h"
+#include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/gdiplus/Stream.h"
 #include "platform/string/Encoding.h"
 
 using platform::gdi::PremultiplyArgb;
 using platform::gdi::UnpremultiplyPixel;
+using platform::gdiplus::DecodedPicture;
+using platform::gdiplus::SurfaceFromPixels;
 
 namespace Gdiplus {
 namespace {
 
 // Image files (and streams) above this size are refused unread.
 constexpr std::size_t kMaxImageBytes = platform::kMaxReadFileBytes;
-
-cairo_surface_t* SurfaceFromPixels(int width, int height, const std::uint32_t* pixels) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(data + static_cast<std::size_t>(y) * stride, pixels + static_cast<std::size_t>(y) * width,
-                    static_cast<std::size_t>(width) * 4);
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
 
 cairo_surface_t* CopySurface(cairo_surface_t* source, int x, int y, int width, int height) {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -58,7 +44,9 @@ std::uint32_t* PixelRow(cairo_surface_t* surface, int y) {
 }
 
 // A Windows path as this system opens it (separators and letter case).
-std::string FilePath(const WCHAR* filename) { return platform::ResolvePath(filename); }
+std::string FilePath(const WCHAR* filename) {
+    return platform::ResolvePath(filename);
+}
 
 }  // namespace
 
@@ -96,23 +84,24 @@ Image* Image::FromMemory(const void* data, std::size_t size) {
 }
 
 void Image::LoadBytes(const std::uint8_t* data, std::size_t size) {
-    std::optional<platform::gdiplus::Picture> picture = platform::gdiplus::DecodePicture(data, size);
-    if (!picture) {
-        SetStatus(UnknownImageFormat);
-        return;
-    }
-    for (const platform::gdiplus::PictureFrame& decoded : picture->frames) {
-        cairo_surface_t* surface = SurfaceFromPixels(decoded.width, decoded.height, decoded.pixels.data());
-        if (!surface) {
-            for (Frame& frame : m_frames)
-                cairo_surface_destroy(frame.surface);
-            m_frames.clear();
+    LoadBytes(std::vector<std::uint8_t>(data, data + size));
+}
+
+void Image::LoadBytes(std::vector<std::uint8_t> bytes) {
+    DecodedPicture::Outcome outcome = DecodedPicture::Outcome::NotAPicture;
+    m_decodedPicture =
+        DecodedPicture::Decode(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), outcome);
+    switch (outcome) {
+        case DecodedPicture::Outcome::Decoded:
+            m_animated = m_decodedPicture->Format() == platform::gdiplus::PictureFormat::Gif;
+            return;
+        case DecodedPicture::Outcome::NotAPicture:
+            SetStatus(UnknownImageFormat);
+            return;
+        case DecodedPicture::Outcome::OutOfMemory:
             SetStatus(OutOfMemory);
             return;
-        }
-        m_frames.push_back(Frame{surface, decoded.delay});
     }
-    m_animated = picture->format == platform::gdiplus::PictureFormat::Gif;
 }
 
 void Image::LoadFile(const WCHAR* filename) {
@@ -123,7 +112,7 @@ void Image::LoadFile(const WCHAR* filename) {
     std::vector<std::uint8_t> bytes;
     switch (platform::ReadBoundedFile(FilePath(filename), kMaxImageBytes, bytes)) {
         case platform::FileReadResult::Read:
-            LoadBytes(bytes.data(), bytes.size());
+            LoadBytes(std::move(bytes));
             return;
         case platform::FileReadResult::Missing:
             SetStatus(FileNotFound);
@@ -160,47 +149,87 @@ void Image::LoadStream(IStream* stream) {
         if (read < sizeof(chunk))
             break;
     }
-    LoadBytes(bytes.data(), bytes.size());
+    LoadBytes(std::move(bytes));
 }
 
 void Image::SetSingleFrame(cairo_surface_t* surface) {
     for (Frame& frame : m_frames)
         cairo_surface_destroy(frame.surface);
     m_frames.clear();
+    m_decodedPicture.reset();
     m_active = 0;
     if (surface)
         m_frames.push_back(Frame{surface, 0});
 }
 
 void Image::CopyFramesFrom(const Image& other) {
+    m_active = other.m_active;
+    m_animated = other.m_animated;
+    if (other.m_decodedPicture && !other.m_decodedPicture->Written()) {
+        // The bytes tell the pixels: the copy decodes its own when read.
+        m_decodedPicture = other.m_decodedPicture->Copy();
+        return;
+    }
+    if (other.m_decodedPicture) {
+        const std::shared_ptr<const platform::gdiplus::DecodedFrames> pixels =
+            other.m_decodedPicture->Frames();
+        for (std::size_t i = 0; pixels && i < other.m_decodedPicture->FrameCount(); ++i) {
+            cairo_surface_t* source = pixels->Surface(i);
+            m_frames.push_back(Frame{CopySurface(source, 0, 0, cairo_image_surface_get_width(source),
+                                                 cairo_image_surface_get_height(source)),
+                                     other.m_decodedPicture->Facts(i).delay});
+        }
+        return;
+    }
     for (const Frame& frame : other.m_frames) {
         cairo_surface_t* source = frame.surface;
         cairo_surface_t* copy = CopySurface(source, 0, 0, cairo_image_surface_get_width(source),
                                             cairo_image_surface_get_height(source));
         m_frames.push_back(Frame{copy, frame.delay});
     }
+}
+
+void Image::ShareFramesOf(const Image& other) {
+    m_decodedPicture = other.m_decodedPicture;
+    for (const Frame& frame : other.m_frames) {
+        m_frames.push_back(Frame{cairo_surface_reference(frame.surface), frame.delay});
+    }
     m_active = other.m_active;
     m_animated = other.m_animated;
+}
+
+std::size_t Image::FrameTotal() const {
+    return m_decodedPicture ? m_decodedPicture->FrameCount() : m_frames.size();
+}
+
+void Image::KeepForWriting() const {
+    if (m_decodedPicture)
+        m_decodedPicture->KeepForWriting();
 }
 
 Image* Image::Clone() const {
     auto* copy = new Image();
     copy->CopyFramesFrom(*this);
-    if (m_frames.empty())
+    if (FrameTotal() == 0)
         copy->SetStatus(InvalidParameter);
     return copy;
 }
 
 cairo_surface_t* Image::Surface() const {
+    if (m_decodedPicture)
+        return m_decodedPicture->Surface(m_active);
     return m_active < m_frames.size() ? m_frames[m_active].surface : nullptr;
 }
 
 void Image::MarkDirty() const {
+    KeepForWriting();
     if (cairo_surface_t* surface = Surface())
         cairo_surface_mark_dirty(surface);
 }
 
 UINT Image::GetWidth() const {
+    if (m_decodedPicture)
+        return static_cast<UINT>(m_decodedPicture->Facts(m_active).width);
     cairo_surface_t* surface = Surface();
     if (!surface) {
         SetStatus(InvalidParameter);
@@ -210,6 +239,8 @@ UINT Image::GetWidth() const {
 }
 
 UINT Image::GetHeight() const {
+    if (m_decodedPicture)
+        return static_cast<UINT>(m_decodedPicture->Facts(m_active).height);
     cairo_surface_t* surface = Surface();
     if (!surface) {
         SetStatus(InvalidParameter);
@@ -219,26 +250,26 @@ UINT Image::GetHeight() const {
 }
 
 ImageType Image::GetType() const {
-    return m_frames.empty() ? ImageTypeUnknown : ImageTypeBitmap;
+    return FrameTotal() == 0 ? ImageTypeUnknown : ImageTypeBitmap;
 }
 
 PixelFormat Image::GetPixelFormat() const {
-    return m_frames.empty() ? 0 : PixelFormat32bppARGB;
+    return FrameTotal() == 0 ? 0 : PixelFormat32bppARGB;
 }
 
 UINT Image::GetFrameDimensionsCount() const {
-    return m_frames.empty() ? 0 : 1;
+    return FrameTotal() == 0 ? 0 : 1;
 }
 
 Status Image::GetFrameDimensionsList(GUID* dimensions, UINT count) const {
-    if (!dimensions || count < 1 || m_frames.empty())
+    if (!dimensions || count < 1 || FrameTotal() == 0)
         return SetStatus(InvalidParameter);
     dimensions[0] = m_animated ? FrameDimensionTime : FrameDimensionPage;
     return Ok;
 }
 
 UINT Image::GetFrameCount(const GUID* dimension) const {
-    if (!dimension || m_frames.empty()) {
+    if (!dimension || FrameTotal() == 0) {
         SetStatus(InvalidParameter);
         return 0;
     }
@@ -247,13 +278,13 @@ UINT Image::GetFrameCount(const GUID* dimension) const {
         SetStatus(InvalidParameter);
         return 0;
     }
-    return static_cast<UINT>(m_frames.size());
+    return static_cast<UINT>(FrameTotal());
 }
 
 Status Image::SelectActiveFrame(const GUID* dimension, UINT index) {
     if (GetFrameCount(dimension) == 0)
         return SetStatus(InvalidParameter);
-    if (index >= m_frames.size())
+    if (index >= FrameTotal())
         return SetStatus(InvalidParameter);
     m_active = index;
     return Ok;
@@ -268,7 +299,7 @@ UINT Image::GetPropertyItemSize(PROPID id) const {
         SetStatus(PropertyNotFound);
         return 0;
     }
-    return static_cast<UINT>(sizeof(PropertyItem) + m_frames.size() * sizeof(std::int32_t));
+    return static_cast<UINT>(sizeof(PropertyItem) + FrameTotal() * sizeof(std::int32_t));
 }
 
 Status Image::GetPropertyItem(PROPID id, UINT size, PropertyItem* buffer) const {
@@ -278,11 +309,12 @@ Status Image::GetPropertyItem(PROPID id, UINT size, PropertyItem* buffer) const 
     if (!buffer || size < needed)
         return SetStatus(InvalidParameter);
     auto* values = reinterpret_cast<std::int32_t*>(reinterpret_cast<BYTE*>(buffer) + sizeof(PropertyItem));
-    for (std::size_t i = 0; i < m_frames.size(); ++i)
-        values[i] = m_frames[i].delay;
+    const std::size_t frames = FrameTotal();
+    for (std::size_t i = 0; i < frames; ++i)
+        values[i] = m_decodedPicture ? m_decodedPicture->Facts(i).delay : m_frames[i].delay;
     buffer->id = PropertyTagFrameDelay;
     buffer->type = PropertyTagTypeLong;
-    buffer->length = static_cast<ULONG>(m_frames.size() * sizeof(std::int32_t));
+    buffer->length = static_cast<ULONG>(frames * sizeof(std::int32_t));
     buffer->value = values;
     return Ok;
 }
@@ -353,7 +385,7 @@ Bitmap* Bitmap::FromHBITMAP(HBITMAP bitmap, HPALETTE palette) {
 Image* Bitmap::Clone() const {
     auto* copy = new Bitmap();
     copy->CopyFramesFrom(*this);
-    if (m_frames.empty())
+    if (FrameTotal() == 0)
         copy->SetStatus(InvalidParameter);
     return copy;
 }
@@ -388,6 +420,8 @@ Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
 }
 
 Status Bitmap::SetPixel(INT x, INT y, const Color& color) {
+    if (x >= 0 && y >= 0 && x < static_cast<INT>(GetWidth()) && y < static_cast<INT>(GetHeight()))
+        KeepForWriting();
     cairo_surface_t* surface = Surface();
     if (!surface || x < 0 || y < 0 || x >= static_cast<INT>(GetWidth()) ||
         y >= static_cast<INT>(GetHeight())) {
@@ -461,6 +495,9 @@ void WriteRow(const BYTE* in, std::uint32_t* target, int width, PixelFormat form
 }  // namespace
 
 Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data) {
+    // Pixels locked for writing are written back in place.
+    if (data && !m_lock && (flags & ImageLockModeWrite) && BytesPerPixel(format) != 0)
+        KeepForWriting();
     cairo_surface_t* surface = Surface();
     if (!surface || !data)
         return SetStatus(InvalidParameter);

@@ -4,7 +4,16 @@
 // delays as the PropertyTagFrameDelay property). An image whose data
 // cannot be read or decoded exists but is empty: its status is not Ok,
 // its width and height are 0 and drawing it fails.
+//
+// An image decoded from bytes (a file, a stream, memory) is a
+// platform::gdiplus::DecodedPicture: its pixels answer to the process's
+// budget of decoded pixels and may be let go and decoded again, the same,
+// when next read; its sizes, frames and delays are known without them.
+// Written in place (MarkDirty, SetPixel, LockBits for writing, a Graphics
+// over it), its pixels are kept from then on. Images made from sizes or
+// bitmap handles own their pixels.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +22,10 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 struct IStream;
+
+namespace platform::gdiplus {
+class DecodedPicture;
+}
 
 namespace Gdiplus {
 
@@ -45,7 +58,9 @@ public:
     Status GetPropertyItem(PROPID id, UINT size, PropertyItem* buffer) const;
     Status GetLastStatus() const;
 
-    // The active frame's pixels; null for an empty image.
+    // The active frame's pixels; null for an empty image. For an image
+    // decoded from bytes the pointer stays valid at least until the calling
+    // thread reads the pixels of another such image (or this one goes).
     cairo_surface_t* Surface() const;
     // Before drawing into the surface / after writing its pixels directly.
     void MarkDirty() const;
@@ -58,17 +73,27 @@ protected:
         return status;
     }
     void LoadBytes(const std::uint8_t* data, std::size_t size);
+    void LoadBytes(std::vector<std::uint8_t> bytes);
     void LoadFile(const WCHAR* filename);
     void LoadStream(IStream* stream);
     // Takes ownership of the surface as the only frame.
     void SetSingleFrame(cairo_surface_t* surface);
     void CopyFramesFrom(const Image& other);
+    // The same pixels as the other image, shared (not copied).
+    void ShareFramesOf(const Image& other);
+    // The number of frames, whether their pixels are held or not.
+    std::size_t FrameTotal() const;
+    // The pixels are about to be written in place.
+    void KeepForWriting() const;
 
     struct Frame {
         cairo_surface_t* surface = nullptr;
         int delay = 0;
     };
+    // The pixels of an image made from sizes or a bitmap handle, or copied.
     std::vector<Frame> m_frames;
+    // Or the picture an image decoded from bytes is.
+    std::shared_ptr<platform::gdiplus::DecodedPicture> m_decodedPicture;
     std::size_t m_active = 0;
     bool m_animated = false;
     mutable Status m_lastStatus = Ok;

@@ -1,7 +1,5 @@
 #include "ui/toolkit/DuiImageLoad.h"
 
-#include <cairo.h>
-
 #include <time.h>
 
 #include <atomic>
@@ -119,16 +117,13 @@ BOOL IconFromBitmap(const std::unique_ptr<Gdiplus::Bitmap>& picture, HICON& icon
 namespace {
 
 // A decoded picture and the images its users hold: the first decodes the
-// bytes; every later one takes a reference to its frames and keeps it alive.
+// bytes; every later one shares its pixels (which answer to the budget of
+// decoded pixels as one picture) and keeps it alive.
 class SharedPicture final : public Gdiplus::Image {
 public:
     SharedPicture(const BYTE* data, UINT length) { LoadBytes(data, length); }
     explicit SharedPicture(std::shared_ptr<const SharedPicture> decoded) : m_decoded(std::move(decoded)) {
-        for (const Frame& frame : m_decoded->m_frames) {
-            m_frames.push_back(Frame{cairo_surface_reference(frame.surface), frame.delay});
-        }
-        m_active = m_decoded->m_active;
-        m_animated = m_decoded->m_animated;
+        ShareFramesOf(*m_decoded);
     }
 
 private:

@@ -1,0 +1,310 @@
+#include "platform/gdiplus/DecodedPicture.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace platform::gdiplus {
+
+cairo_surface_t* SurfaceFromPixels(int width, int height, const std::uint32_t* pixels) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(data + static_cast<std::size_t>(y) * stride, pixels + static_cast<std::size_t>(y) * width,
+                    static_cast<std::size_t>(width) * 4);
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+DecodedFrames::DecodedFrames(std::vector<cairo_surface_t*> surfaces) : m_surfaces(std::move(surfaces)) {
+    for (cairo_surface_t* surface : m_surfaces) {
+        m_bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                   static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+    }
+}
+
+DecodedFrames::~DecodedFrames() {
+    for (cairo_surface_t* surface : m_surfaces) {
+        cairo_surface_destroy(surface);
+    }
+}
+
+namespace {
+
+using Released = std::vector<std::shared_ptr<const DecodedFrames>>;
+
+// The pixels of the picture a thread read last through a raw pointer:
+// they stay alive until that thread reads another picture's pixels.
+thread_local std::shared_ptr<const DecodedFrames> t_lastReadPixels;
+
+// Frees the pixels a surface was made over, with the surface's last reference.
+const cairo_user_data_key_t kAdoptedPixelsKey{};
+
+void FreeAdoptedPixels(void* pixels) {
+    delete static_cast<std::vector<std::uint32_t>*>(pixels);
+}
+
+// A surface over the frame's own pixels (rows of width words are cairo's
+// ARGB32 rows), which it keeps until its last reference goes; a copy when
+// cairo lays rows out otherwise.
+cairo_surface_t* SurfaceOverPixels(PictureFrame& frame) {
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, frame.width) != frame.width * 4) {
+        return SurfaceFromPixels(frame.width, frame.height, frame.pixels.data());
+    }
+    auto* pixels = new std::vector<std::uint32_t>(std::move(frame.pixels));
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels->data()),
+                                            CAIRO_FORMAT_ARGB32, frame.width, frame.height, frame.width * 4);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kAdoptedPixelsKey, pixels, FreeAdoptedPixels) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        delete pixels;
+        return nullptr;
+    }
+    return surface;
+}
+
+// The decoder's frames as surfaces over their pixels; null when one found
+// no memory.
+std::shared_ptr<const DecodedFrames> SurfacesOf(Picture& picture) {
+    std::vector<cairo_surface_t*> surfaces;
+    surfaces.reserve(picture.frames.size());
+    for (PictureFrame& frame : picture.frames) {
+        cairo_surface_t* surface = SurfaceOverPixels(frame);
+        if (!surface) {
+            for (cairo_surface_t* made : surfaces) {
+                cairo_surface_destroy(made);
+            }
+            return nullptr;
+        }
+        surfaces.push_back(surface);
+    }
+    return std::make_shared<const DecodedFrames>(std::move(surfaces));
+}
+
+}  // namespace
+
+// The pictures whose pixels are held and charged, read most recently first,
+// and what they hold together. Past the limit, the least recently read go
+// (never the one being charged or read).
+class DecodedPixelBudget {
+public:
+    static DecodedPixelBudget& Instance() {
+        // Never destroyed: pictures may outlive every other static.
+        static DecodedPixelBudget* budget = new DecodedPixelBudget();
+        return *budget;
+    }
+
+    std::mutex& Lock() { return m_lock; }
+
+    // Holding the lock: the picture's pixels (new ones charged, not written
+    // ones) as read most recently; what goes past the limit into released.
+    void Touch(DecodedPicture& picture, Released& released) {
+        if (picture.m_written) {
+            return;
+        }
+        if (picture.m_listed) {
+            m_recent.splice(m_recent.begin(), m_recent, picture.m_place);
+        } else {
+            m_recent.push_front(&picture);
+            picture.m_place = m_recent.begin();
+            picture.m_listed = true;
+            m_charged += picture.m_pixels->Bytes();
+        }
+        LetGoPast(m_limit, &picture, released);
+    }
+
+    // Holding the lock: the picture leaves the list and its charge.
+    void Forget(DecodedPicture& picture) {
+        if (!picture.m_listed) {
+            return;
+        }
+        m_charged -= picture.m_pixels->Bytes();
+        m_recent.erase(picture.m_place);
+        picture.m_listed = false;
+    }
+
+    // Holding the lock: whether pixels of that size fit beside those held.
+    bool Fits(std::size_t bytes) const { return bytes <= m_limit && m_charged <= m_limit - bytes; }
+
+    std::size_t Charged() {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_charged;
+    }
+
+    std::size_t SetLimit(std::size_t limit) {
+        Released released;
+        const std::lock_guard<std::mutex> hold(m_lock);
+        const std::size_t previous = m_limit;
+        m_limit = limit;
+        LetGoPast(m_limit, nullptr, released);
+        return previous;
+    }
+
+private:
+    DecodedPixelBudget() = default;
+
+    void LetGoPast(std::size_t limit, const DecodedPicture* spared, Released& released) {
+        auto at = m_recent.end();
+        while (m_charged > limit && at != m_recent.begin()) {
+            --at;
+            DecodedPicture* picture = *at;
+            if (picture == spared) {
+                continue;
+            }
+            m_charged -= picture->m_pixels->Bytes();
+            released.push_back(std::move(picture->m_pixels));
+            picture->m_listed = false;
+            at = m_recent.erase(at);
+        }
+    }
+
+    std::mutex m_lock;
+    std::list<DecodedPicture*> m_recent;
+    std::size_t m_charged = 0;
+    std::size_t m_limit = kDecodedPixelBudget;
+};
+
+DecodedPicture::DecodedPicture(Bytes bytes, PictureFormat format, std::vector<DecodedFrameFacts> facts)
+    : m_bytes(std::move(bytes)), m_format(format), m_facts(std::move(facts)) {}
+
+std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& outcome) {
+    outcome = Outcome::NotAPicture;
+    if (!bytes) {
+        return nullptr;
+    }
+    std::optional<Picture> decoded = DecodePicture(bytes->data(), bytes->size());
+    if (!decoded || decoded->frames.empty()) {
+        return nullptr;
+    }
+    std::shared_ptr<const DecodedFrames> pixels = SurfacesOf(*decoded);
+    if (!pixels) {
+        outcome = Outcome::OutOfMemory;
+        return nullptr;
+    }
+    std::vector<DecodedFrameFacts> facts;
+    facts.reserve(decoded->frames.size());
+    for (const PictureFrame& frame : decoded->frames) {
+        facts.push_back(DecodedFrameFacts{frame.width, frame.height, frame.delay});
+    }
+    const PictureFormat format = decoded->format;
+    decoded.reset();
+    std::shared_ptr<DecodedPicture> picture(new DecodedPicture(std::move(bytes), format, std::move(facts)));
+    outcome = Outcome::Decoded;
+    // Kept when they fit beside what is held; otherwise let go at once (they
+    // were decoded to learn whether the bytes decode), so that a load of
+    // more than the budget leaves the pictures loaded first for the paint
+    // that follows instead of making every one of them decode again.
+    const std::lock_guard<std::mutex> hold(DecodedPixelBudget::Instance().Lock());
+    if (DecodedPixelBudget::Instance().Fits(pixels->Bytes())) {
+        Released released;
+        picture->m_pixels = std::move(pixels);
+        DecodedPixelBudget::Instance().Touch(*picture, released);
+    }
+    return picture;
+}
+
+DecodedPicture::~DecodedPicture() {
+    std::shared_ptr<const DecodedFrames> pixels;
+    {
+        DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
+        const std::lock_guard<std::mutex> hold(budget.Lock());
+        budget.Forget(*this);
+        pixels = std::move(m_pixels);
+    }
+    if (pixels && t_lastReadPixels == pixels) {
+        t_lastReadPixels.reset();
+    }
+}
+
+std::shared_ptr<DecodedPicture> DecodedPicture::Copy() const {
+    return std::shared_ptr<DecodedPicture>(new DecodedPicture(m_bytes, m_format, m_facts));
+}
+
+std::shared_ptr<const DecodedFrames> DecodedPicture::Frames() {
+    DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
+    Released released;
+    {
+        const std::lock_guard<std::mutex> hold(budget.Lock());
+        if (m_pixels) {
+            budget.Touch(*this, released);
+            return m_pixels;
+        }
+    }
+    // Decoded outside the lock; the same bytes give the same pixels, so
+    // when another thread decoded them meanwhile, either copy will do.
+    std::optional<Picture> decoded = DecodePicture(m_bytes->data(), m_bytes->size());
+    if (!decoded || decoded->frames.size() != m_facts.size()) {
+        return nullptr;
+    }
+    std::shared_ptr<const DecodedFrames> pixels = SurfacesOf(*decoded);
+    decoded.reset();
+    if (!pixels) {
+        return nullptr;
+    }
+    const std::lock_guard<std::mutex> hold(budget.Lock());
+    if (!m_pixels) {
+        m_pixels = std::move(pixels);
+    }
+    budget.Touch(*this, released);
+    return m_pixels;
+}
+
+cairo_surface_t* DecodedPicture::Surface(std::size_t frame) {
+    std::shared_ptr<const DecodedFrames> pixels = Frames();
+    if (!pixels) {
+        return nullptr;
+    }
+    t_lastReadPixels = pixels;
+    return pixels->Surface(frame);
+}
+
+void DecodedPicture::KeepForWriting() {
+    DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> hold(budget.Lock());
+            if (m_written) {
+                return;
+            }
+            if (m_pixels) {
+                budget.Forget(*this);
+                m_written = true;
+                return;
+            }
+        }
+        if (!Frames()) {
+            return;
+        }
+    }
+}
+
+bool DecodedPicture::Written() const {
+    const std::lock_guard<std::mutex> hold(DecodedPixelBudget::Instance().Lock());
+    return m_written;
+}
+
+std::size_t DecodedPixelBytes() {
+    return DecodedPixelBudget::Instance().Charged();
+}
+
+ScopedDecodedPixelBudget::ScopedDecodedPixelBudget(std::size_t bytes)
+    : m_previous(DecodedPixelBudget::Instance().SetLimit(bytes)) {}
+
+ScopedDecodedPixelBudget::~ScopedDecodedPixelBudget() {
+    DecodedPixelBudget::Instance().SetLimit(m_previous);
+}
+
+}  // namespace platform::gdiplus

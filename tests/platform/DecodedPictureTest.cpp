@@ -1,0 +1,312 @@
+// Pictures decoded from bytes answer to one budget of decoded pixels for the
+// process: past it the pixels of the pictures read least recently are let
+// go and decoded again when next read. Random sequences of loads, draws,
+// reads, writes, copies and deletions give the same pixels and the same
+// answers under a budget that lets go of nearly everything as under one
+// that keeps everything, and the decoded pixels held stay within the budget.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gdiplus/DecodedPicture.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/Stream.h"
+#include "platform/gdiplus/TextureBrush.h"
+#include "support/MadeUpImages.h"
+
+using platform::gdiplus::DecodedPixelBytes;
+using platform::gdiplus::ScopedDecodedPixelBudget;
+
+namespace {
+
+// Files of every kind the decoder reads as several frames or one, with
+// straight alpha that premultiplying rounds.
+std::vector<test::Bytes> PictureFiles() {
+    std::vector<test::Bytes> files;
+    for (int i = 0; i < 4; ++i) {
+        files.push_back(test::MakePng(24 + 9 * i, 17 + 5 * i, [i](int x, int y) -> std::uint32_t {
+            const std::uint32_t alpha = 0x40u + static_cast<std::uint32_t>((x * 7 + y * 3 + i * 50) % 0xC0);
+            return (alpha << 24) | (static_cast<std::uint32_t>(x * 11 + i * 40) % 256 << 16) |
+                   (static_cast<std::uint32_t>(y * 13) % 256 << 8) |
+                   static_cast<std::uint32_t>(x * y + i) % 256;
+        }));
+    }
+    files.push_back(test::MakeGif(
+        20, 14, {{0, 7, 0, 0, 0, 0}, {1, 3, 2, 3, 10, 6}, {2, 12, 5, 1, 8, 9}, {3, 5, 0, 0, 0, 0}}));
+    files.push_back(test::MakeIco({{16, test::MakeSolidPng(16, 16, 0x80FF8000u)},
+                                   {32, test::MakePng(32, 32, [](int x, int y) -> std::uint32_t {
+                                        return 0xFF000000u | static_cast<std::uint32_t>(x * 8) << 8 |
+                                               static_cast<std::uint32_t>(y * 8);
+                                    })}}));
+    return files;
+}
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
+    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+// The canvas's pixels, as one number.
+std::uint64_t PixelsOf(Gdiplus::Bitmap& canvas) {
+    std::uint64_t hash = 0;
+    for (INT y = 0; y < static_cast<INT>(canvas.GetHeight()); ++y) {
+        for (INT x = 0; x < static_cast<INT>(canvas.GetWidth()); ++x) {
+            Gdiplus::Color color;
+            canvas.GetPixel(x, y, &color);
+            hash = Mix(hash, color.GetValue());
+        }
+    }
+    return hash;
+}
+
+// What an image answers without drawing.
+std::vector<std::uint64_t> AnswersOf(Gdiplus::Image& image) {
+    std::vector<std::uint64_t> answers{image.GetWidth(), image.GetHeight(), image.GetType(),
+                                       static_cast<std::uint64_t>(image.GetPixelFormat()),
+                                       image.GetFrameDimensionsCount()};
+    GUID dimension{};
+    if (image.GetFrameDimensionsList(&dimension, 1) == Gdiplus::Ok) {
+        answers.push_back(image.GetFrameCount(&dimension));
+        answers.push_back(dimension == Gdiplus::FrameDimensionTime);
+    }
+    answers.push_back(image.GetPropertyCount());
+    const UINT size = image.GetPropertyItemSize(Gdiplus::PropertyTagFrameDelay);
+    if (size > 0) {
+        std::vector<std::uint8_t> buffer(size);
+        auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+        if (image.GetPropertyItem(Gdiplus::PropertyTagFrameDelay, size, item) == Gdiplus::Ok) {
+            const auto* delays = static_cast<const std::int32_t*>(item->value);
+            for (ULONG i = 0; i < item->length / sizeof(std::int32_t); ++i) {
+                answers.push_back(static_cast<std::uint64_t>(delays[i]));
+            }
+        }
+    }
+    answers.push_back(image.GetLastStatus());
+    return answers;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> BitmapOf(const test::Bytes& bytes) {
+    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream);
+    stream->Release();
+    return bitmap;
+}
+
+// One random sequence of calls over up to six images, drawing into a
+// canvas; the record holds every answer and the canvas after every step.
+// With `most` given, the decoded pixels held are checked against it after
+// every step.
+std::vector<std::uint64_t> RunSequence(unsigned seed, std::size_t most = 0) {
+    static const std::vector<test::Bytes> files = PictureFiles();
+    std::mt19937 random(seed);
+    auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> images;
+    Gdiplus::Bitmap canvas(48, 40);
+    std::vector<std::uint64_t> record;
+    for (int step = 0; step < 60; ++step) {
+        if (images.empty() || (images.size() < 6 && pick(4) == 0)) {
+            images.push_back(BitmapOf(files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))]));
+        }
+        Gdiplus::Bitmap& image = *images[static_cast<std::size_t>(pick(static_cast<int>(images.size())))];
+        const int action = pick(9);
+        record.push_back(static_cast<std::uint64_t>(action));
+        switch (action) {
+            case 0:
+            case 1: {  // drawn at a place and scale, whole or a part
+                Gdiplus::Graphics graphics(&canvas);
+                const Gdiplus::RectF destination(
+                    static_cast<Gdiplus::REAL>(pick(40) - 8), static_cast<Gdiplus::REAL>(pick(30) - 8),
+                    static_cast<Gdiplus::REAL>(1 + pick(60)), static_cast<Gdiplus::REAL>(1 + pick(50)));
+                record.push_back(graphics.DrawImage(
+                    &image, destination, static_cast<Gdiplus::REAL>(pick(10)),
+                    static_cast<Gdiplus::REAL>(pick(10)), static_cast<Gdiplus::REAL>(1 + pick(30)),
+                    static_cast<Gdiplus::REAL>(1 + pick(20)), Gdiplus::UnitPixel));
+                break;
+            }
+            case 2: {  // another frame
+                GUID dimension{};
+                if (image.GetFrameDimensionsList(&dimension, 1) == Gdiplus::Ok) {
+                    const UINT frames = image.GetFrameCount(&dimension);
+                    record.push_back(
+                        image.SelectActiveFrame(&dimension, static_cast<UINT>(pick(frames + 1))));
+                }
+                break;
+            }
+            case 3: {  // a copy, read on its own
+                std::unique_ptr<Gdiplus::Image> copy(image.Clone());
+                Gdiplus::Graphics graphics(&canvas);
+                record.push_back(graphics.DrawImage(copy.get(), pick(30), pick(30)));
+                if (images.size() < 6) {
+                    images.push_back(
+                        std::unique_ptr<Gdiplus::Bitmap>(static_cast<Gdiplus::Bitmap*>(copy.release())));
+                }
+                break;
+            }
+            case 4: {  // pixels read: one, a locked area, a texture
+                Gdiplus::Color color;
+                record.push_back(image.GetPixel(pick(40), pick(30), &color));
+                record.push_back(color.GetValue());
+                Gdiplus::BitmapData data{};
+                const Gdiplus::Rect area(0, 0, 4, 3);
+                if (image.LockBits(&area, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) ==
+                    Gdiplus::Ok) {
+                    for (int y = 0; y < 3; ++y) {
+                        for (int x = 0; x < 4; ++x) {
+                            record.push_back(
+                                static_cast<const std::uint32_t*>(data.Scan0)[y * data.Stride / 4 + x]);
+                        }
+                    }
+                    image.UnlockBits(&data);
+                }
+                Gdiplus::TextureBrush brush(&image, Gdiplus::WrapModeTile, 0, 0, 5, 4);
+                Gdiplus::Graphics graphics(&canvas);
+                graphics.FillRectangle(&brush, pick(40), pick(30), 9, 7);
+                break;
+            }
+            case 5: {  // written in place: a pixel, a locked area, a drawing
+                record.push_back(image.SetPixel(pick(20), pick(15), Gdiplus::Color(0xFF123456u)));
+                Gdiplus::BitmapData data{};
+                const Gdiplus::Rect area(1, 1, 3, 2);
+                if (image.LockBits(&area, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB,
+                                   &data) == Gdiplus::Ok) {
+                    for (int y = 0; y < 2; ++y) {
+                        for (int x = 0; x < 3; ++x) {
+                            static_cast<std::uint32_t*>(data.Scan0)[y * data.Stride / 4 + x] = 0x80204060u;
+                        }
+                    }
+                    image.UnlockBits(&data);
+                }
+                Gdiplus::Graphics into(&image);
+                Gdiplus::SolidBrush brush(Gdiplus::Color(0xC0F0A000u));
+                into.FillRectangle(&brush, pick(10), pick(10), 6, 5);
+                break;
+            }
+            case 6:  // answers
+                for (std::uint64_t answer : AnswersOf(image)) {
+                    record.push_back(answer);
+                }
+                break;
+            case 7:  // another picture loaded in its place
+                images[static_cast<std::size_t>(pick(static_cast<int>(images.size())))] =
+                    BitmapOf(files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))]);
+                break;
+            default:  // one goes
+                images.erase(images.begin() + pick(static_cast<int>(images.size())));
+                break;
+        }
+        record.push_back(PixelsOf(canvas));
+        if (most > 0) {
+            EXPECT_LE(DecodedPixelBytes(), most) << "seed " << seed << " step " << step;
+        }
+    }
+    return record;
+}
+
+TEST(DecodedPictureTest, RandomSequencesGiveTheSamePixelsAndAnswersUnderAnyBudget) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::vector<std::uint64_t> ample;
+        {
+            const ScopedDecodedPixelBudget budget(std::size_t{1} << 30);
+            ample = RunSequence(seed);
+        }
+        // A budget of one byte keeps only the picture being read (the
+        // largest is 51 x 32).
+        const ScopedDecodedPixelBudget budget(1);
+        EXPECT_EQ(RunSequence(seed, 52 * 32 * 4), ample) << "seed " << seed;
+    }
+}
+
+TEST(DecodedPictureTest, PixelsPastTheBudgetAreLetGoAndDecodedTheSameWhenRead) {
+    const ScopedDecodedPixelBudget budget(3 * 64 * 64 * 4);
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        pictures.push_back(BitmapOf(test::MakeSolidPng(64, 64, 0xFF000000u | (i * 0x1F0F07u))));
+        ASSERT_EQ(pictures.back()->GetLastStatus(), Gdiplus::Ok);
+        EXPECT_LE(DecodedPixelBytes(), std::size_t{3 * 64 * 64 * 4}) << i;
+    }
+    // The first ones went; read again they are the same.
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        Gdiplus::Color color;
+        ASSERT_EQ(pictures[i]->GetPixel(63, 63, &color), Gdiplus::Ok);
+        EXPECT_EQ(color.GetValue(), 0xFF000000u | (i * 0x1F0F07u)) << i;
+        EXPECT_LE(DecodedPixelBytes(), std::size_t{3 * 64 * 64 * 4}) << i;
+    }
+    // Written in place: kept, outside the budget, however many are read.
+    ASSERT_EQ(pictures[0]->SetPixel(0, 0, Gdiplus::Color(0xFF0000FFu)), Gdiplus::Ok);
+    for (std::uint32_t i = 1; i < 8; ++i) {
+        Gdiplus::Color color;
+        pictures[i]->GetPixel(0, 0, &color);
+    }
+    Gdiplus::Color written;
+    ASSERT_EQ(pictures[0]->GetPixel(0, 0, &written), Gdiplus::Ok);
+    EXPECT_EQ(written.GetValue(), 0xFF0000FFu);
+    // Gone with their pictures.
+    pictures.clear();
+    EXPECT_EQ(DecodedPixelBytes(), 0u);
+}
+
+// A pointer to the pixels stays valid while the thread reads no other
+// picture, even when the budget let them go meanwhile.
+TEST(DecodedPictureTest, ASurfaceHandedOutOutlivesItsPixelsBeingLetGo) {
+    std::unique_ptr<Gdiplus::Bitmap> picture = BitmapOf(test::MakeSolidPng(32, 32, 0xFF336699u));
+    cairo_surface_t* surface = picture->Surface();
+    ASSERT_NE(surface, nullptr);
+    const ScopedDecodedPixelBudget budget(0);
+    EXPECT_EQ(DecodedPixelBytes(), 0u);
+    cairo_surface_flush(surface);
+    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                      31 * cairo_image_surface_get_stride(surface)),
+              0xFF336699u);
+    // Drawing reads the pixels anew.
+    Gdiplus::Bitmap canvas(8, 8);
+    Gdiplus::Graphics graphics(&canvas);
+    ASSERT_EQ(graphics.DrawImage(picture.get(), 0, 0, 8, 8), Gdiplus::Ok);
+    Gdiplus::Color color;
+    canvas.GetPixel(4, 4, &color);
+    EXPECT_EQ(color.GetValue(), 0xFF336699u);
+}
+
+// Threads drawing pictures that they share, under a budget that lets go of
+// each picture as soon as another is read, draw the pictures' colours.
+TEST(DecodedPictureTest, ThreadsDrawingSharedPicturesUnderATinyBudgetDrawTheirColours) {
+    const ScopedDecodedPixelBudget budget(1);
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        pictures.push_back(
+            BitmapOf(test::MakeSolidPng(40 + static_cast<int>(i), 30, 0xFF102030u + i * 0x0A0B0Cu)));
+    }
+    std::atomic<int> wrong{0};
+    auto drawMany = [&pictures, &wrong](unsigned seed) {
+        std::mt19937 random(seed);
+        Gdiplus::Bitmap canvas(4, 4);
+        for (int round = 0; round < 300; ++round) {
+            const std::uint32_t i = random() % 6;
+            Gdiplus::Graphics graphics(&canvas);
+            graphics.DrawImage(pictures[i].get(), 0, 0, 4, 4);
+            Gdiplus::Color color;
+            canvas.GetPixel(2, 2, &color);
+            if (color.GetValue() != 0xFF102030u + i * 0x0A0B0Cu) {
+                ++wrong;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 3; ++t) {
+        threads.emplace_back(drawMany, t + 1);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace

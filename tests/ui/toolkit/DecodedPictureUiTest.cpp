@@ -1,0 +1,93 @@
+// A dialog naming many large pictures, each drawn small, holds decoded
+// pixels within the process's budget however many pictures it names, and
+// shows the pixels it shows when every picture is kept.
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/gdiplus/DecodedPicture.h"
+#include "support/ContainerDialogTest.h"
+#include "support/MadeUpImages.h"
+#include "ui/toolkit/DuiSystem.h"
+
+using platform::gdiplus::DecodedPixelBytes;
+using platform::gdiplus::ScopedDecodedPixelBudget;
+
+namespace {
+
+constexpr int kLargePictures = 64;
+constexpr int kLargeSide = 512;  // 1 MB of pixels each
+constexpr std::size_t kLargeBytes = std::size_t{kLargeSide} * kLargeSide * 4;
+
+std::uint32_t LargeColour(int i) {
+    return 0xFF000000u | static_cast<std::uint32_t>(i * 0x03070Bu + 0x204060u);
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+class DecodedPictureUiTest : public testsupport::ContainerDialogTest {
+protected:
+    void SetUp() override {
+        ContainerDialogTest::SetUp();
+        for (int i = 0; i < kLargePictures; ++i) {
+            WriteFile("skins/large" + std::to_string(i) + ".png",
+                      test::AsString(test::MakeSolidPng(kLargeSide, kLargeSide, LargeColour(i))));
+        }
+    }
+    // Each picture drawn 10 x 10 in a cell of its own, eight to a row.
+    CDlgBase* OpenLargePictures() {
+        std::wstring body;
+        for (int i = 0; i < kLargePictures; ++i) {
+            const int x = (i % 8) * 12;
+            const int y = (i / 8) * 12;
+            body += L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(x) + L"," +
+                    std::to_wstring(y) + L"," + std::to_wstring(x + 10) + L"," + std::to_wstring(y + 10) +
+                    L"\" image=\"skins\\large" + std::to_wstring(i) + L".png\"/>";
+        }
+        return OpenDialog(L"<dlg width=\"100\" height=\"100\"><body>" + body + L"</body></dlg>");
+    }
+    void CloseDialog() {
+        DuiSystem::RemoveDuiDialog(m_dialog);
+        Display().RunUntilIdle();
+        m_dialog = nullptr;
+    }
+};
+
+TEST_F(DecodedPictureUiTest, ManyLargePicturesShownHoldNoMoreThanTheBudgetAndShowTheSamePixels) {
+    platform::Surface kept;
+    {
+        const ScopedDecodedPixelBudget ample(std::size_t{1} << 30);
+        ASSERT_NE(OpenLargePictures(), nullptr);
+        kept = Picture();
+        CloseDialog();
+    }
+    ASSERT_FALSE(kept.IsEmpty());
+    EXPECT_EQ(kept.Pixel(5, 5), LargeColour(0));
+    EXPECT_EQ(kept.Pixel(7 * 12 + 5, 7 * 12 + 5), LargeColour(63));
+
+    // Four pictures' worth: the 64 named hold 64 MB decoded.
+    constexpr std::size_t kBudget = 4 * kLargeBytes;
+    const ScopedDecodedPixelBudget budget(kBudget);
+    const std::size_t heapBefore = HeapInUse();
+    ASSERT_NE(OpenLargePictures(), nullptr);
+    const platform::Surface shown = Picture();
+    const std::size_t heapAfter = HeapInUse();
+    const std::size_t held = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
+    EXPECT_LE(DecodedPixelBytes(), kBudget);
+    // The budget, the picture read last and the dialog itself.
+    EXPECT_LE(held, kBudget + kLargeBytes + (std::size_t{4} << 20));
+    ASSERT_EQ(shown.Width(), kept.Width());
+    ASSERT_EQ(shown.Height(), kept.Height());
+    EXPECT_EQ(
+        std::memcmp(shown.Data(), kept.Data(), static_cast<std::size_t>(shown.Stride()) * shown.Height()), 0);
+}
+
+}  // namespace
