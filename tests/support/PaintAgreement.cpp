@@ -21,6 +21,7 @@
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -73,6 +74,10 @@ const char* PaintCallKindName(PaintCall::Kind kind) {
             return "Invalidate";
         case Kind::Disable:
             return "Disable";
+        case Kind::DisableOwn:
+            return "DisableOwn";
+        case Kind::Focus:
+            return "Focus";
     }
     return "?";
 }
@@ -167,6 +172,7 @@ void PaintAgreementTest::SetUp() {
                    })));
     m_folder.Write("skins/flag.png", test::AsString(test::MakeSolidPng(16, 16, 0xFF3060C0u)));
     new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    DuiRegisterApplicationControls();  // the shell's own tags too (scroll edit, option search panel)
     g_paintAgreementTreeNodes.clear();
 }
 
@@ -319,6 +325,12 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             break;
         case Kind::Disable:
             control->SetControlDisable(call.a != 0);
+            break;
+        case Kind::DisableOwn:
+            control->SetDisable(call.a != 0);
+            break;
+        case Kind::Focus:
+            dialog->SetFocusControl(call.a != 0 ? control : nullptr);
             break;
         default:
             break;
