@@ -357,9 +357,10 @@ int EnvironmentNumber(const char* name, int fallback) {
 }
 
 // The seeds every run checks (about a minute on two cores under the
-// sanitizers, which run the window suites in CI); more by
-// LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 45;
+// sanitizers, which run the window suites in CI: edits and combo boxes draw
+// their text at each paint, so fewer seeds than the mix without them ran);
+// more by LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 40;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 
