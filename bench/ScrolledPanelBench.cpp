@@ -7,6 +7,9 @@
 //                   paint holds at its fullest (heap_n_mb, heap_4n_mb)
 //   child_requests  a panel of n overlapping children, each asking once for
 //                   its repaint, then one paint serving them all
+//   own_invalidations  a panel of n overlapping edits, each disabled by its
+//                   own SetDisable (which invalidates its place), then one
+//                   paint serving them all
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +125,30 @@ double ChildRequests(int n) {
     return seconds;
 }
 
+double OwnInvalidations(int n) {
+    std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) + L">";
+    for (int i = 0; i < n; ++i) {
+        const int left = (i * 7) % 360;
+        const int top = (i * 13) % 260;
+        body += L"<edit " + Pos(left, top, left + 40, top + 40) + L" title=\"x\" crback=\"FFF0F0F0\"/>";
+    }
+    body += L"</div>";
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body);
+    auto* panel = dialog != nullptr ? dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel")) : nullptr;
+    if (panel == nullptr) {
+        return -1.0;
+    }
+    PaintOnce(dialog);
+    const std::vector<CControlBase*> children = panel->GetControls();
+    const double start = ThreadSeconds();
+    for (CControlBase* child : children) {
+        child->SetDisable(TRUE);
+    }
+    const double seconds = ThreadSeconds() - start + PaintOnce(dialog);
+    benchtoolkit::CloseDialog(dialog);
+    return seconds;
+}
+
 void RunScrollStep(benchmark::State& state) {
     Ui();
     benchtoolkit::RunPaintAtNAnd4N(state, 8000, 1, ScrollStep, benchtoolkit::Ratio::kReport);
@@ -132,10 +159,16 @@ void RunChildRequests(benchmark::State& state) {
     benchtoolkit::RunAtNAnd4N(state, 2000, 1, ChildRequests);
 }
 
+void RunOwnInvalidations(benchmark::State& state) {
+    Ui();
+    benchtoolkit::RunAtNAnd4N(state, 1000, 3, OwnInvalidations);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchtoolkit::RegisterOnce("BM_ScrolledPanel/scroll_step", RunScrollStep);
     benchtoolkit::RegisterOnce("BM_ScrolledPanel/child_requests", RunChildRequests);
+    benchtoolkit::RegisterOnce("BM_ScrolledPanel/own_invalidations", RunOwnInvalidations);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

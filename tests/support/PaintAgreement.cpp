@@ -73,6 +73,10 @@ const char* PaintCallKindName(PaintCall::Kind kind) {
             return "Invalidate";
         case Kind::Disable:
             return "Disable";
+        case Kind::DisableOwn:
+            return "DisableOwn";
+        case Kind::Focus:
+            return "Focus";
     }
     return "?";
 }
@@ -319,6 +323,12 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             break;
         case Kind::Disable:
             control->SetControlDisable(call.a != 0);
+            break;
+        case Kind::DisableOwn:
+            control->SetDisable(call.a != 0);
+            break;
+        case Kind::Focus:
+            dialog->SetFocusControl(call.a != 0 ? control : nullptr);
             break;
         default:
             break;

@@ -47,6 +47,9 @@ struct PaintCall {
         Click,       // a, b: client point
         Invalidate,  // UpdateControl(TRUE)
         Disable,     // a: SetControlDisable(a)
+        DisableOwn,  // a: the control's own SetDisable(a), which shows the change itself (check and radio
+                     // buttons, edits, combo boxes, rich edits)
+        Focus,       // a != 0: the dialog's focus given to the control; a == 0: taken from whichever holds it
     };
     PaintCall() = default;
     PaintCall(Kind kind, std::wstring target, int a = 0, int b = 0, int c = 0, int d = 0,

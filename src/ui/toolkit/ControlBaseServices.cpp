@@ -71,20 +71,32 @@ HWND CControlBase::GetHWND() {
 }
 
 void CControlBase::InvalidateRect(const RECT* rect, BOOL erase) {
-    if (m_hWnd != nullptr) {
-        ::InvalidateRect(m_hWnd, rect, erase);
-        return;
-    }
     for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
         if (object->IsClassName(L"popup")) {
-            return;
+            break;  // a popup draws itself whole
         }
-        if (object->IsClassName(L"dlg") || object->IsClassName(L"rgn_dlg")) {
-            if (auto* dialog = dynamic_cast<IDuiDialog*>(object)) {
-                ::InvalidateRect(dialog->GetDialogHWND(), rect, erase);
-            }
-            return;
+        if (!object->IsClassName(L"dlg") && !object->IsClassName(L"rgn_dlg")) {
+            continue;
         }
+        auto* dialog = dynamic_cast<IDuiDialog*>(object);
+        if (dialog == nullptr || (m_hWnd != nullptr && m_hWnd != dialog->GetDialogHWND())) {
+            break;  // drawn in a window of its own
+        }
+        // A repaint request like any other: the rectangle, in the control's
+        // own coordinates, is placed and cut by the containers around it, and
+        // the controls drawn after it over that place render again, or they
+        // would show the pictures they made over its old look. The control's
+        // own picture stays: whoever invalidates has rendered it already or
+        // draws it at each paint.
+        const RECT area = rect != nullptr ? *rect : RECT(m_rc);
+        m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, FALSE, this);
+        if (rect == nullptr) {
+            ::InvalidateRect(dialog->GetDialogHWND(), nullptr, erase);  // the whole window, as asked
+        }
+        return;
+    }
+    if (m_hWnd != nullptr) {
+        ::InvalidateRect(m_hWnd, rect, erase);
     }
 }
 

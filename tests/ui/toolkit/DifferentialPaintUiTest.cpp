@@ -34,6 +34,8 @@ enum class Sort {
     Circle,
     Progress,
     Select,
+    Edit,
+    Combo,
     Panel,
     Tabs,
     List,
@@ -104,7 +106,7 @@ private:
     }
 
     std::wstring Control(int width, int height, bool containers) {
-        const int sorts = containers ? 15 : 10;
+        const int sorts = containers ? 17 : 12;
         const Sort sort = static_cast<Sort>(Pick(0, sorts - 1));
         const std::wstring pos = Pos(width, height);
         switch (sort) {
@@ -149,6 +151,13 @@ private:
                 return L"<selectbox " + Name(sort) + pos + L" row=\"" + Number(Pick(1, 2)) + L"\" col=\"" +
                        Number(Pick(1, 3)) + L"\">" + items + L"</selectbox>";
             }
+            case Sort::Edit:
+                return L"<edit " + Name(sort) + pos + L" title=\"" + Title() + L"\"" +
+                       (Chance(60) ? L" image=\"btn.png\"" : L" crback=\"" + Colour() + L"\"") + L"/>";
+            case Sort::Combo:
+                return L"<combobox " + Name(sort) + pos + L" title=\"" + Title() + L"\"" +
+                       (Chance(60) ? L" image=\"btn.png\"" : L"") +
+                       L"><item name=\"a\" value=\"a\"/><item name=\"b\" value=\"b\"/></combobox>";
             case Sort::Panel: {
                 std::wstring text =
                     L"<div " + Name(sort) + pos + L" virtual-height=\"" + Number(Pick(150, 600)) + L"\">";
@@ -248,7 +257,7 @@ private:
         PaintCall call;
         const int x = Pick(0, 380);
         const int y = Pick(0, 290);
-        switch (Pick(0, 20)) {
+        switch (Pick(0, 22)) {
             case 0:
             case 1:
                 call = {Kind::SetRect, Any().name, x, y, x + Pick(8, 160), y + Pick(8, 110)};
@@ -265,7 +274,9 @@ private:
                 call = {Kind::Show, Any().name, Pick(0, 1)};
                 break;
             case 4:
-                call = {Kind::Title, OneOf({Sort::Text, Sort::Button, Sort::Check, Sort::Radio}).name};
+                call = {Kind::Title,
+                        OneOf({Sort::Text, Sort::Button, Sort::Check, Sort::Radio, Sort::Edit, Sort::Combo})
+                            .name};
                 call.text = Pick(0, 1) ? L"換行的長標題 that wraps across the label" : L"短";
                 break;
             case 5:
@@ -320,6 +331,15 @@ private:
             case 19:
                 call = {Kind::Disable, Any().name, Pick(0, 1)};
                 break;
+            case 20:
+                call = {Kind::DisableOwn, OneOf({Sort::Check, Sort::Radio, Sort::Edit, Sort::Combo}).name,
+                        Pick(0, 1)};
+                break;
+            case 21:
+                call = {Kind::Focus,
+                        OneOf({Sort::Edit, Sort::Combo, Sort::Check, Sort::Radio, Sort::Button}).name,
+                        Pick(0, 1)};
+                break;
             default:
                 call = {Kind::SetRect, Any().name, x, y, x + Pick(8, 60), y + Pick(8, 40)};
                 break;
@@ -337,9 +357,10 @@ int EnvironmentNumber(const char* name, int fallback) {
 }
 
 // The seeds every run checks (about a minute on two cores under the
-// sanitizers, which run the window suites in CI); more by
-// LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 45;
+// sanitizers, which run the window suites in CI: edits and combo boxes draw
+// their text at each paint, so fewer seeds than the mix without them ran);
+// more by LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 40;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 

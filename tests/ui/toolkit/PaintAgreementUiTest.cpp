@@ -81,6 +81,33 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<text name="c8" pos="79,9,104,84" title="x" crtext="FFC03030" single-line="0"/></div>)"
          LR"(<button name="c10" pos="226,267,281,376" title="b" image="btn.png"/>)",
          {{Kind::Reparent, L"c10", 56, 5, 113, 64, L"c7"}}},
+        // A control that shows a change of its own look by invalidating its
+        // place: the controls drawn over it render again over the new look.
+        {"a check box disabled under a label",
+         LR"(<chkbtn name="k" pos="20,20,200,60" title="k" image="check.png"/>)"
+         LR"(<text name="t" pos="10,10,240,100" title="over" crtext="FFC03030"/>)",
+         {{Kind::DisableOwn, L"k", 1}}},
+        {"a radio button disabled under a label",
+         LR"(<radiobtn name="r" pos="20,20,200,60" group="g" title="r" image="check.png" check="true"/>)"
+         LR"(<text name="t" pos="10,10,240,100" title="over" crtext="FFC03030"/>)",
+         {{Kind::DisableOwn, L"r", 1}}},
+        {"an edit disabled under a check box",
+         LR"(<edit name="e" pos="20,20,220,60" image="btn.png" title="text"/>)"
+         LR"(<chkbtn name="k" pos="10,10,240,100" title="over"/>)",
+         {{Kind::DisableOwn, L"e", 1}}},
+        {"an edit given the focus under a check box",
+         LR"(<edit name="e" pos="20,20,220,60" image="btn.png" title="text"/>)"
+         LR"(<chkbtn name="k" pos="10,10,240,100" title="over"/>)",
+         {{Kind::Focus, L"e", 1}}},
+        {"a combo box disabled under a check box",
+         LR"(<combobox name="c" pos="20,20,220,60" image="btn.png" title="text"/>)"
+         LR"(<chkbtn name="k" pos="10,10,240,100" title="over"/>)",
+         {{Kind::DisableOwn, L"c", 1}}},
+        {"an edit in a scrolled panel disabled under a check box",
+         LR"(<div name="d" pos="10,10,260,160" virtual-height="400">)"
+         LR"(<edit name="e" pos="10,80,200,120" image="btn.png" title="text"/></div>)"
+         LR"(<chkbtn name="k" pos="0,0,250,120" title="over"/>)",
+         {{Kind::ScrollTo, L"d", 60}, {Kind::DisableOwn, L"e", 1}}},
     };
     for (const AgreementCase& row : cases) {
         SCOPED_TRACE(row.name);
