@@ -273,4 +273,162 @@ TEST(StringLayoutTest, AKeptLayoutsOutlineHasTheTopAndHeightOfAddStrings) {
     }
 }
 
+// The bounds of the outline of a kept layout's top and bottom lines and of
+// the whole outline AddString makes of the text, and the characters the
+// first outlined.
+struct EdgeOutline {
+    RectF edges;
+    RectF whole;
+    std::uint64_t outlined = 0;
+    INT lines = 0;
+};
+
+EdgeOutline OutlineBothWays(const std::wstring& text, const wchar_t* face, REAL size, INT style,
+                            const StringFormat& format, const RectF& rect) {
+    const FontFamily family(face);
+    const Font font(&family, size, style, UnitPixel);
+    EdgeOutline result;
+    GraphicsPath whole;
+    EXPECT_EQ(whole.AddString(text.c_str(), -1, &family, style, size, rect, &format), Ok);
+    whole.GetBounds(&result.whole);
+    const StringLayout kept(text.c_str(), -1, &font, rect, &format);
+    result.lines = kept.GetLineCount();
+    const auto outlined = platform::gdi::TextCharactersOutlined();
+    GraphicsPath edges;
+    EXPECT_EQ(edges.AddStringLayoutTopAndBottom(kept), Ok);
+    result.outlined = platform::gdi::TextCharactersOutlined() - outlined;
+    edges.GetBounds(&result.edges);
+    return result;
+}
+
+std::wstring Repeated(const wchar_t* piece, int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// The outline of only the lines that can hold a kept layout's top or bottom
+// has the top and the height of the whole outline AddString makes of the
+// text, to the last bit, where the top lies in a line other than the first,
+// or in a strike-out beyond its line's ink.
+TEST(StringLayoutTest, TheTopAndBottomOutlineFindsTheLineThatHoldsTheTopOrBottom) {
+    const std::wstring dots = Repeated(L"..\n", 6);
+    struct Case {
+        const char* name;
+        std::wstring text;
+        INT style;
+    };
+    const Case cases[] = {
+        {"marks stacked over the third line reach above the first",
+         L"..\n..\ne" + Repeated(L"\u0302", 14) + L"\n" + dots, FontStyleRegular},
+        {"the first line's strike-out reaches above marks stacked over the second, its ink does not",
+         L"__\ne" + Repeated(L"\u0302", 4) + L"\n" + dots, FontStyleStrikeout},
+    };
+    StringFormat format(0x4800);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EdgeOutline outline =
+            OutlineBothWays(c.text, L"DejaVu Sans", 40, c.style, format, RectF(3, 2, 300, 0));
+        EXPECT_EQ(outline.edges.Y, outline.whole.Y);
+        EXPECT_EQ(outline.edges.Height, outline.whole.Height);
+    }
+}
+
+// The same for any text (CJK, mixed scripts, marks stacked high and low,
+// characters from fallback fonts and ones no font has, blank lines, texts
+// taller than 32,768 pixels), width, rectangle, format, face and style; and
+// a long text is outlined in a few of its lines.
+TEST(StringLayoutTest, TheTopAndBottomOutlineHasTheWholeOutlinesTopAndHeight) {
+    const wchar_t* faces[] = {L"微軟正黑體", L"細明體", L"標楷體", L"DejaVu Sans", L"Nimbus Roman"};
+    // The first pieces are drawn from installed fonts' own glyphs; the last
+    // ones come from fallback fonts or from none (a box with the code).
+    const wchar_t* pieces[] = {L"Quote ",
+                               L"gy",
+                               L"2330",
+                               L"台積電",
+                               L"漲跌 ",
+                               L"\n",
+                               L"ÅÉ",
+                               L"pq,",
+                               L"  ",
+                               L"\n\n\n",
+                               L"委託成交",
+                               L"_",
+                               L"'",
+                               L"…",
+                               L"MW",
+                               L"\t",
+                               L"、",
+                               L"......",
+                               L"___",
+                               L"e\u0302\u0302\u0302\u0302",
+                               L"A\u030A\u0301\u0308",
+                               L"q\u0323\u0323\u0323",
+                               L"長長長長長長長長長長長長長長長長長長長長長長長長長長長長長長長長長長",
+                               L"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+                               L"Ωμέγα Жж ",
+                               L"עברית ",
+                               L"العربية ",
+                               L"☺★♠",
+                               L"\U0001F600",
+                               L"\uE000"};
+    constexpr std::uint32_t kOwnGlyphPieces = 24;
+    std::uint32_t seed = 1082;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    const INT styles[] = {FontStyleRegular,   FontStyleBold,      FontStyleItalic,
+                          FontStyleUnderline, FontStyleStrikeout, FontStyleBoldItalic | FontStyleUnderline};
+    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
+    std::uint64_t longCharacters = 0;
+    std::uint64_t longOutlined = 0;
+    for (int round = 0; round < 60; ++round) {
+        const bool ownGlyphs = next(3) != 0;
+        const bool tall = next(8) == 0;
+        std::wstring text;
+        const std::uint32_t count = tall ? 80 + next(40) : next(4) == 0 ? next(6) : 10 + next(200);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            text += pieces[next(ownGlyphs ? kOwnGlyphPieces : std::size(pieces))];
+            if (tall) {
+                text += L"\n";
+            }
+        }
+        const wchar_t* face = faces[next(std::size(faces))];
+        const REAL size = tall ? static_cast<REAL>(300 + next(200))
+                               : static_cast<REAL>(6 + next(30)) + (next(4) == 0 ? 0.5f : 0.0f);
+        const INT style = styles[next(std::size(styles))];
+        StringFormat format(next(2) == 0 || tall ? 0x4800 : next(2) == 0 ? 0 : 0x5800);
+        format.SetAlignment(alignments[next(3)]);
+        format.SetLineAlignment(alignments[next(3)]);
+        if (next(6) == 0 && !tall) {
+            format.SetTrimming(StringTrimmingEllipsisCharacter);
+        }
+        const REAL top = next(5) == 0 ? 40000.0f + static_cast<REAL>(next(9000)) * 0.25f
+                                      : static_cast<REAL>(next(40)) * 0.5f;
+        const RectF rect(
+            static_cast<REAL>(next(40)) * 0.75f, top,
+            next(6) == 0 ? 0.0f : static_cast<REAL>(20 + next(700)) + 0.125f * static_cast<REAL>(next(8)),
+            next(2) == 0 || tall ? 0.0f : static_cast<REAL>(10 + next(3000)));
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << ", " << text.size() << " characters, face "
+                     << platform::ToUtf8(face) << " " << size << " px, style " << style << ", in " << rect.X
+                     << ", " << rect.Y << ", " << rect.Width << " x " << rect.Height);
+        const EdgeOutline outline = OutlineBothWays(text, face, size, style, format, rect);
+        EXPECT_EQ(outline.edges.Y, outline.whole.Y);
+        EXPECT_EQ(outline.edges.Height, outline.whole.Height);
+        if (tall) {
+            EXPECT_GT(outline.whole.Height, 32768.0f);
+        }
+        if (ownGlyphs && outline.lines >= 12) {
+            longCharacters += text.size();
+            longOutlined += outline.outlined;
+        }
+    }
+    EXPECT_GT(longCharacters, 5000u);
+    EXPECT_LT(longOutlined, longCharacters / 4);
+}
+
 }  // namespace

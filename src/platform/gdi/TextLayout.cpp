@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/string/Encoding.h"
 
@@ -39,6 +41,146 @@ constexpr double FromPango(int value) {
 
 TextRect ToRect(const PangoRectangle& r) {
     return TextRect{FromPango(r.x), FromPango(r.y), FromPango(r.width), FromPango(r.height)};
+}
+
+// A Pango renderer that appends to a cairo path exactly the figures
+// pango_cairo_layout_path appends for the lines it is given, with the same
+// arithmetic: the line's place comes in Pango units (as the whole layout's
+// renderer passes it), each glyph's place in doubles from the layout's
+// origin, and cairo rounds each glyph's place once. Placing a line by the
+// current point instead would round its origin to cairo's 1/256 pixel
+// first.
+struct OutlineRenderer {
+    PangoRenderer parent;
+    cairo_t* cr;
+    // The layout's origin (cairo's current point when the outline began).
+    double xOffset;
+    double yOffset;
+    // False: only the lines' underlines and strike-outs.
+    bool glyphs;
+    // Set when a figure came up that Pango places by other arithmetic (a
+    // box for a character no font has, a squiggle, a shape): the figures
+    // appended are then not the whole outline's.
+    bool inexact;
+};
+
+struct OutlineRendererClass {
+    PangoRendererClass parent;
+};
+
+void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* glyphs, int x, int y) {
+    auto* self = reinterpret_cast<OutlineRenderer*>(renderer);
+    if (!self->glyphs) {
+        return;
+    }
+    cairo_scaled_font_t* scaled = font != nullptr && PANGO_IS_CAIRO_FONT(font)
+                                      ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font))
+                                      : nullptr;
+    if (scaled == nullptr || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+        self->inexact = true;  // Pango draws every glyph as a box then
+        return;
+    }
+    const double baseX = self->xOffset + static_cast<double>(x) / PANGO_SCALE;
+    const double baseY = self->yOffset + static_cast<double>(y) / PANGO_SCALE;
+    std::vector<cairo_glyph_t> placed;
+    placed.reserve(static_cast<std::size_t>(glyphs->num_glyphs));
+    int advance = 0;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+        if (glyph.glyph == PANGO_GLYPH_EMPTY) {
+            advance += glyph.geometry.width;
+            continue;
+        }
+        if ((glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
+            self->inexact = true;
+        } else {
+            const double glyphX =
+                baseX + static_cast<double>(advance + glyph.geometry.x_offset) / PANGO_SCALE;
+            const double glyphY = glyph.geometry.y_offset == 0
+                                      ? baseY
+                                      : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
+            placed.push_back(cairo_glyph_t{glyph.glyph, glyphX, glyphY});
+        }
+        advance += glyph.geometry.width;
+    }
+    cairo_save(self->cr);
+    cairo_set_scaled_font(self->cr, scaled);
+    cairo_glyph_path(self->cr, placed.data(), static_cast<int>(placed.size()));
+    cairo_restore(self->cr);
+}
+
+void OutlineGlyphItem(PangoRenderer* renderer, const char*, PangoGlyphItem* item, int x, int y) {
+    OutlineGlyphs(renderer, item->item->analysis.font, item->glyphs, x, y);
+}
+
+void OutlineRectangle(PangoRenderer* renderer, PangoRenderPart, int x, int y, int width, int height) {
+    auto* self = reinterpret_cast<OutlineRenderer*>(renderer);
+    cairo_rectangle(self->cr, self->xOffset + static_cast<double>(x) / PANGO_SCALE,
+                    self->yOffset + static_cast<double>(y) / PANGO_SCALE,
+                    static_cast<double>(width) / PANGO_SCALE, static_cast<double>(height) / PANGO_SCALE);
+}
+
+void OutlineErrorUnderline(PangoRenderer* renderer, int, int, int, int) {
+    reinterpret_cast<OutlineRenderer*>(renderer)->inexact = true;
+}
+
+void OutlineShape(PangoRenderer* renderer, PangoAttrShape*, int, int) {
+    reinterpret_cast<OutlineRenderer*>(renderer)->inexact = true;
+}
+
+void OutlineRendererClassInit(gpointer klass, gpointer) {
+    auto* renderer = static_cast<PangoRendererClass*>(klass);
+    renderer->draw_glyphs = OutlineGlyphs;
+    renderer->draw_glyph_item = OutlineGlyphItem;
+    renderer->draw_rectangle = OutlineRectangle;
+    renderer->draw_error_underline = OutlineErrorUnderline;
+    renderer->draw_shape = OutlineShape;
+}
+
+GType OutlineRendererType() {
+    static const GType type = g_type_register_static_simple(
+        PANGO_TYPE_RENDERER, "LumoraTextOutlineRenderer", sizeof(OutlineRendererClass),
+        OutlineRendererClassInit, sizeof(OutlineRenderer), nullptr, static_cast<GTypeFlags>(0));
+    return type;
+}
+
+// How far a glyph's outline may reach past its line's ink box as Pango
+// gives it: the box is the union of the glyphs' control boxes (FreeType's,
+// grid-fitted outward) in 1/1024 pixel, while the outline places each glyph
+// rounded to 1/256 pixel, and a box for a missing character is truncated
+// to 1/1024 pixel. Two pixels is far more than those roundings.
+constexpr double kInkSlack = 2.0;
+
+struct OutlineLine {
+    PangoLayoutLine* line = nullptr;
+    int left = 0;      // where the whole layout's renderer puts the line
+    int baseline = 0;  // from the layout's origin, in Pango units
+    PangoRectangle ink{};
+    bool outlined = false;
+
+    bool Inked() const { return ink.width > 0 && ink.height > 0; }
+};
+
+// The topmost and bottommost ends of the path's segments (points every
+// bound of the path holds).
+struct SegmentEnds {
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+};
+
+SegmentEnds EndsOfPath(cairo_t* cr) {
+    SegmentEnds ends;
+    cairo_path_t* path = cairo_copy_path(cr);
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* data = &path->data[i];
+        if (data->header.type == CAIRO_PATH_LINE_TO || data->header.type == CAIRO_PATH_CURVE_TO) {
+            const double y = data[data->header.length - 1].point.y;
+            ends.top = std::min(ends.top, y);
+            ends.bottom = std::max(ends.bottom, y);
+        }
+    }
+    cairo_path_destroy(path);
+    return ends;
 }
 
 }  // namespace
@@ -222,6 +364,103 @@ void TextLayout::AppendPath(cairo_t* cr, double x, double y) const {
     cairo_move_to(cr, x, y);
     pango_cairo_layout_path(cr, m_layout);
     t_charactersOutlined += static_cast<std::uint64_t>(pango_layout_get_character_count(m_layout));
+}
+
+void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
+    cairo_move_to(cr, x, y);
+    auto* renderer = static_cast<OutlineRenderer*>(g_object_new(OutlineRendererType(), nullptr));
+    renderer->cr = cr;
+    cairo_get_current_point(cr, &renderer->xOffset, &renderer->yOffset);
+
+    std::vector<OutlineLine> lines;
+    lines.reserve(static_cast<std::size_t>(LineCount()));
+    PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
+    do {
+        OutlineLine line;
+        line.line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, &line.ink, &logical);
+        line.left = logical.x;
+        line.baseline = pango_layout_iter_get_baseline(iter);
+        lines.push_back(line);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+
+    auto outline = [&](OutlineLine& line) {
+        renderer->glyphs = true;
+        pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
+        line.outlined = true;
+        t_charactersOutlined += static_cast<std::uint64_t>(
+            g_utf8_strlen(pango_layout_get_text(m_layout) + line.line->start_index, line.line->length));
+    };
+    // A line without ink has no glyph outline to bound; it is outlined (it
+    // costs nothing but its decorations).
+    for (OutlineLine& line : lines) {
+        if (!line.Inked()) {
+            outline(line);
+        }
+    }
+    SegmentEnds ends = EndsOfPath(cr);
+    // The lines in the order their glyphs may reach up (then down): a line
+    // whose reach is not above the top of what is outlined cannot hold the
+    // whole outline's top, nor can any line after it; outlining more only
+    // moves that top up, so a line found out of reach stays so.
+    std::vector<OutlineLine*> order;
+    order.reserve(lines.size());
+    for (OutlineLine& line : lines) {
+        if (line.Inked()) {
+            order.push_back(&line);
+        }
+    }
+    const double originY = renderer->yOffset;
+    auto highest = [originY](const OutlineLine& line) {
+        return originY + static_cast<double>(line.ink.y) / PANGO_SCALE - kInkSlack;
+    };
+    auto lowest = [originY](const OutlineLine& line) {
+        return originY + static_cast<double>(line.ink.y + line.ink.height) / PANGO_SCALE + kInkSlack;
+    };
+    std::sort(order.begin(), order.end(),
+              [&](const OutlineLine* a, const OutlineLine* b) { return highest(*a) < highest(*b); });
+    for (OutlineLine* line : order) {
+        if (renderer->inexact || highest(*line) >= ends.top) {
+            break;
+        }
+        if (!line->outlined) {
+            outline(*line);
+            ends = EndsOfPath(cr);
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [&](const OutlineLine* a, const OutlineLine* b) { return lowest(*a) > lowest(*b); });
+    for (OutlineLine* line : order) {
+        if (renderer->inexact || lowest(*line) <= ends.bottom) {
+            break;
+        }
+        if (!line->outlined) {
+            outline(*line);
+            ends = EndsOfPath(cr);
+        }
+    }
+    if (!renderer->inexact && (m_underline || m_strikeout || m_mnemonicByte != std::string::npos)) {
+        // The decorations of the lines left out, which their ink box need
+        // not hold.
+        renderer->glyphs = false;
+        for (OutlineLine& line : lines) {
+            if (!line.outlined) {
+                pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
+            }
+        }
+    }
+    const bool inexact = renderer->inexact;
+    const double originX = renderer->xOffset;
+    g_object_unref(renderer);
+    if (inexact) {
+        cairo_new_path(cr);
+        AppendPath(cr, x, y);
+        return;
+    }
+    // As Pango leaves it after an outline.
+    cairo_move_to(cr, originX, originY);
 }
 
 std::uint64_t TextCharactersLaidOut() {

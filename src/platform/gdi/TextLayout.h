@@ -93,6 +93,19 @@ public:
     // Draws with the source already set on cr; (x, y) is the layout's top-left.
     void Show(cairo_t* cr, double x, double y) const;
     void AppendPath(cairo_t* cr, double x, double y) const;
+    // Appends, of the figures AppendPath appends, those that can hold the
+    // topmost or the bottommost point of the whole outline, with the very
+    // same points, so that the path's top and bottom (and so its height)
+    // are AppendPath's while a long text is outlined in a line or two: the
+    // glyphs of the lines that can reach the top or the bottom, and the
+    // underlines and strike-outs of every line. A line's glyphs are left
+    // out only when its ink box (Pango's, which holds its glyphs' control
+    // boxes), widened by a slack, lies below the top and above the bottom
+    // already outlined. Where such a line shows a character no font has
+    // (Pango draws a box with its code, placed by arithmetic a line alone
+    // does not repeat bit for bit), the whole outline is appended. cr must
+    // hold no path yet.
+    void AppendTopAndBottomPath(cairo_t* cr, double x, double y) const;
 
     PangoLayout* Raw() const { return m_layout; }
 

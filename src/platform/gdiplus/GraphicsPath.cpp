@@ -304,6 +304,18 @@ Status GraphicsPath::AddStringLayout(const StringLayout& layout) {
     return Ok;
 }
 
+Status GraphicsPath::AddStringLayoutTopAndBottom(const StringLayout& layout) {
+    if (layout.GetLastStatus() != Ok || !layout.Placed().layout)
+        return SetStatus(InvalidParameter);
+    const PlacedText& placed = layout.Placed();
+    ScratchContext scratch;
+    placed.layout->AppendTopAndBottomPath(scratch.cr, placed.x, placed.y);
+    std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> outline(cairo_copy_path(scratch.cr),
+                                                                         &cairo_path_destroy);
+    AddOutline(*outline);
+    return Ok;
+}
+
 void GraphicsPath::AddOutline(const cairo_path_t& outline) {
     m_startNewFigure = true;
     for (int i = 0; i < outline.num_data; i += outline.data[i].header.length) {

@@ -111,6 +111,11 @@ public:
     // AddString makes of the layout's text, rectangle and format, without
     // laying the text out again.
     Status AddStringLayout(const StringLayout& layout);
+    // Of that outline, the figures that can hold its topmost or bottommost
+    // point, with the same points: the path's top and height are those of
+    // AddStringLayout (its left and width need not be), while a long text
+    // is outlined in a line or two.
+    Status AddStringLayoutTopAndBottom(const StringLayout& layout);
 
     // Adds the figures to cr's current path (in its user space).
     void AppendTo(cairo_t* cr) const;

@@ -127,7 +127,7 @@ SIZE MeasureStringInWidth(SIZE& size, const Gdiplus::Font& font, const Gdiplus::
 
 LONG MeasureLaidOutHeightInWidth(const Gdiplus::StringLayout& layout, const Gdiplus::Font& font) {
     Gdiplus::GraphicsPath path;
-    path.AddStringLayout(layout);
+    path.AddStringLayoutTopAndBottom(layout);
     Gdiplus::RectF bounds;
     path.GetBounds(&bounds);
     return HeightInWidth(bounds.Height, DefaultStringPathMeasurer().FontHeight(font));

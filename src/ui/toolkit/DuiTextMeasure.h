@@ -60,5 +60,6 @@ SIZE MeasureStringInWidth(SIZE& size, const Gdiplus::Font& font, const Gdiplus::
 
 // MeasureStringInWidth's height for a text kept laid out in the rectangle
 // (0, 0, width, 0) with the caller's format and in this font: the same
-// number, from the kept layout's outline (the text is not laid out again).
+// number, from the kept layout's outline (the text is not laid out again)
+// at its top and bottom only (a long text is outlined in a line or two).
 LONG MeasureLaidOutHeightInWidth(const Gdiplus::StringLayout& layout, const Gdiplus::Font& font);

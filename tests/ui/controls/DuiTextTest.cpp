@@ -702,8 +702,9 @@ TEST_F(DuiTextTest, TheTextHeightFollowsTheTextTheWidthAndTheFont) {
 }
 
 // A new title is laid out once, for its height and its paint together, and
-// outlined once for its height.
-TEST_F(DuiTextTest, ANewTitleIsLaidOutOnceForItsHeightAndItsPaint) {
+// only the lines that can reach its top or its bottom are outlined for its
+// height.
+TEST_F(DuiTextTest, ANewTitleIsLaidOutOnceAndOutlinedOnlyAtItsTopAndBottom) {
     struct Case {
         const char* name;
         std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
@@ -739,7 +740,7 @@ TEST_F(DuiTextTest, ANewTitleIsLaidOutOnceForItsHeightAndItsPaint) {
         Paint(text, canvas);
         EXPECT_GT(text->GetTextHeight(), 300);
         EXPECT_EQ(platform::gdi::TextCharactersLaidOut() - laidOut, characters);
-        EXPECT_EQ(platform::gdi::TextCharactersOutlined() - outlined, characters);
+        EXPECT_LT(platform::gdi::TextCharactersOutlined() - outlined, characters / 8);
         m_host.RemoveControl(text);
     }
 }
