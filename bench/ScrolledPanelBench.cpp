@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,13 +101,16 @@ benchtoolkit::RunCost ScrollStep(int virtualHeight) {
     return cost;
 }
 
-double ChildRequests(int n) {
+// A panel of n children, each placed as `child` makes it, painted once;
+// then `change` on every child and one paint: the time of the changes and
+// of that paint.
+double ChangeEveryChildThenPaint(int n, const std::function<std::wstring(const std::wstring&)>& child,
+                                 const std::function<void(CControlBase*)>& change) {
     std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) + L">";
     for (int i = 0; i < n; ++i) {
         const int left = (i * 7) % 360;
         const int top = (i * 13) % 260;
-        body += L"<rect " + Pos(left, top, left + 40, top + 40) +
-                L" color=\"FF30A050\" transparent-type=\"none\"/>";
+        body += child(Pos(left, top, left + 40, top + 40));
     }
     body += L"</div>";
     CDlgBase* dialog = benchtoolkit::OpenDialog(body);
@@ -118,35 +122,26 @@ double ChildRequests(int n) {
     const std::vector<CControlBase*> children = panel->GetControls();
     const double start = ThreadSeconds();
     for (CControlBase* child : children) {
-        child->UpdateControl(TRUE, FALSE);
+        change(child);
     }
     const double seconds = ThreadSeconds() - start + PaintOnce(dialog);
     benchtoolkit::CloseDialog(dialog);
     return seconds;
 }
 
+double ChildRequests(int n) {
+    return ChangeEveryChildThenPaint(
+        n,
+        [](const std::wstring& pos) {
+            return L"<rect " + pos + L" color=\"FF30A050\" transparent-type=\"none\"/>";
+        },
+        [](CControlBase* child) { child->UpdateControl(TRUE, FALSE); });
+}
+
 double OwnInvalidations(int n) {
-    std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) + L">";
-    for (int i = 0; i < n; ++i) {
-        const int left = (i * 7) % 360;
-        const int top = (i * 13) % 260;
-        body += L"<edit " + Pos(left, top, left + 40, top + 40) + L" title=\"x\" crback=\"FFF0F0F0\"/>";
-    }
-    body += L"</div>";
-    CDlgBase* dialog = benchtoolkit::OpenDialog(body);
-    auto* panel = dialog != nullptr ? dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel")) : nullptr;
-    if (panel == nullptr) {
-        return -1.0;
-    }
-    PaintOnce(dialog);
-    const std::vector<CControlBase*> children = panel->GetControls();
-    const double start = ThreadSeconds();
-    for (CControlBase* child : children) {
-        child->SetDisable(TRUE);
-    }
-    const double seconds = ThreadSeconds() - start + PaintOnce(dialog);
-    benchtoolkit::CloseDialog(dialog);
-    return seconds;
+    return ChangeEveryChildThenPaint(
+        n, [](const std::wstring& pos) { return L"<edit " + pos + L" title=\"x\" crback=\"FFF0F0F0\"/>"; },
+        [](CControlBase* child) { child->SetDisable(TRUE); });
 }
 
 void RunScrollStep(benchmark::State& state) {
