@@ -53,6 +53,10 @@ CControlBase* ContainerDialogTest::Find(const wchar_t* name) {
 }
 
 int ContainerDialogTest::CountNamed(const wchar_t* name) {
+    return CountBelowBody([name](CControlBase* control) { return control->GetName() == name; });
+}
+
+int ContainerDialogTest::CountBelowBody(const std::function<bool(CControlBase*)>& which) const {
     if (m_dialog == nullptr) {
         return 0;
     }
@@ -62,7 +66,7 @@ int ContainerDialogTest::CountNamed(const wchar_t* name) {
     while (!pending.empty()) {
         CControlBase* control = pending.back();
         pending.pop_back();
-        count += control->GetName() == name ? 1 : 0;
+        count += !which || which(control) ? 1 : 0;
         pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
     }
     return count;

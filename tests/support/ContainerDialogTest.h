@@ -5,6 +5,7 @@
 // points, window capture, and PNG pictures written beside the program
 // folder for a person to look at.
 
+#include <functional>
 #include <string>
 
 #include "platform/display/Surface.h"
@@ -31,6 +32,9 @@ protected:
     CControlBase* Find(const wchar_t* name);
     // How many controls of the name the open dialog holds, at any depth.
     int CountNamed(const wchar_t* name);
+    // The controls below the dialog's body, at any depth, that `which`
+    // accepts (every one without it).
+    int CountBelowBody(const std::function<bool(CControlBase*)>& which = nullptr) const;
     // How many times the toolkit's log holds the text; the index names the
     // log, large enough to keep every line of a test, with kLogFileEntry.
     int CountInLog(const std::string& text) const;

@@ -31,19 +31,6 @@ std::wstring Repeat(int count, const std::wstring& text) {
     return all;
 }
 
-// Every control in the tree below the dialog's body, at any depth.
-int ControlsBelow(const std::vector<CControlBase*>& top) {
-    int count = 0;
-    std::vector<CControlBase*> pending(top.begin(), top.end());
-    while (!pending.empty()) {
-        CControlBase* control = pending.back();
-        pending.pop_back();
-        ++count;
-        pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
-    }
-    return count;
-}
-
 class DuiControlLoadBoundUiTest : public testsupport::ContainerDialogTest {
 protected:
     void SetUp() override {
@@ -60,7 +47,7 @@ protected:
     int BoundLines() const {
         return CountInLog("one load makes at most " + std::to_string(kBound) + " units of controls");
     }
-    int BodyControls() const { return ControlsBelow(m_dialog->GetBodyControls()); }
+    int BodyControls() const { return CountBelowBody(); }
 
     static constexpr int kBound = 40;
     const CDuiXmlElementBoundForTesting m_bound{CDuiXmlLoad::kMaxElements, kBound};
@@ -124,9 +111,9 @@ TEST_F(DuiControlLoadBoundUiTest, GridRowsAndCellsAreNotControls) {
 TEST_F(DuiControlLoadBoundUiTest, ControlsAnOwnerMakesOutsideALoadAreNotCounted) {
     // The owner fills a panel with more than the bound in its own calls, then
     // a layout loads into another panel: all of that layout is made.
-    WriteFile("xml/later.xml", "<?xml version=\"1.0\"?><div>" +
-                                   platform::ToUtf8(Repeat(30, L"<button name=\"later\" pos=\"0,0,10,10\"/>")) +
-                                   "</div>");
+    WriteFile("xml/later.xml",
+              "<?xml version=\"1.0\"?><div>" +
+                  platform::ToUtf8(Repeat(30, L"<button name=\"later\" pos=\"0,0,10,10\"/>")) + "</div>");
     WriteIndex(std::string(kLogFileEntry) + "<res type=\"xml\" name=\"later\" file=\"xml\\later.xml\"/>\n");
     ASSERT_TRUE(OpenBody(L"<div name=\"own\" pos=\"0,0,-0,-0\"/><div name=\"host\" pos=\"0,0,-0,-0\"/>"));
     auto* own = FindAs<CDuiPanel>(L"own");
