@@ -86,6 +86,20 @@ bool SamePixels(const PixelCanvas& a, const PixelCanvas& b, int top, int bottom)
     return true;
 }
 
+// The layout's bounds are those MeasureString gives for the text in the
+// rectangle with the format.
+void ExpectBoundsOfMeasureString(const StringLayout& layout, const PixelCanvas& canvas,
+                                 const std::wstring& text, const Font& font, const RectF& rect,
+                                 const StringFormat& format) {
+    Graphics measuring(canvas.Dc());
+    RectF box;
+    measuring.MeasureString(text.c_str(), -1, &font, rect, &format, &box);
+    EXPECT_EQ(layout.GetBounds().X, box.X);
+    EXPECT_EQ(layout.GetBounds().Y, box.Y);
+    EXPECT_EQ(layout.GetBounds().Width, box.Width);
+    EXPECT_EQ(layout.GetBounds().Height, box.Height);
+}
+
 TEST(StringLayoutTest, AKeptLayoutDrawsWhatDrawStringDraws) {
     FontFamily family(L"微軟正黑體");
     const SolidBrush ink(Color(255, 40, 40, 40));
@@ -104,13 +118,7 @@ TEST(StringLayoutTest, AKeptLayoutDrawsWhatDrawStringDraws) {
 
         const StringLayout kept(c.text.c_str(), -1, &font, c.rect, &format);
         ASSERT_EQ(kept.GetLastStatus(), Ok);
-        Graphics measuring(expected.Dc());
-        RectF box;
-        measuring.MeasureString(c.text.c_str(), -1, &font, c.rect, &format, &box);
-        EXPECT_EQ(kept.GetBounds().Y, box.Y);
-        EXPECT_EQ(kept.GetBounds().Height, box.Height);
-        EXPECT_EQ(kept.GetBounds().X, box.X);
-        EXPECT_EQ(kept.GetBounds().Width, box.Width);
+        ExpectBoundsOfMeasureString(kept, expected, c.text, font, c.rect, format);
 
         PixelCanvas whole(kCanvasWidth, kCanvasHeight, kWhite);
         {
@@ -213,13 +221,7 @@ TEST(StringLayoutTest, ALayoutPlacedAgainDrawsWhatDrawStringDrawsThere) {
                 ASSERT_EQ(graphics.DrawStringLayout(&again, PointF(0, 0), &ink), Ok);
             }
             EXPECT_TRUE(SamePixels(shown, expected, 0, kCanvasHeight));
-            Graphics measuring(expected.Dc());
-            RectF box;
-            measuring.MeasureString(c.text.c_str(), -1, &font, move.rect, &moveFormat, &box);
-            EXPECT_EQ(again.GetBounds().X, box.X);
-            EXPECT_EQ(again.GetBounds().Y, box.Y);
-            EXPECT_EQ(again.GetBounds().Width, box.Width);
-            EXPECT_EQ(again.GetBounds().Height, box.Height);
+            ExpectBoundsOfMeasureString(again, expected, c.text, font, move.rect, moveFormat);
         }
     }
 }
