@@ -11,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "support/InlineLayout.h"
 #include "support/MadeUpImages.h"
+#include "support/ShownDialog.h"
 #include "ui/containers/DuiGridCtrl.h"
 #include "ui/containers/DuiListCtrl.h"
 #include "ui/containers/DuiTabCtrl.h"
@@ -183,16 +184,10 @@ void PaintAgreementTest::TearDown() {
 
 CDlgBase* PaintAgreementTest::OpenBody(const std::wstring& body, int width, int height) {
     g_paintAgreementTreeNodes.clear();
-    auto* dialog = new CDlgBase(102, nullptr, 1);
-    dialog->SetXmlContent(Inline(L"<dlg width=\"" + std::to_wstring(width) + L"\" height=\"" +
-                                 std::to_wstring(height) + L"\" crbk=\"203040\"><body>" + body +
-                                 L"</body></dlg>"));
-    dialog->SetModeless(TRUE);
-    DuiSystem::AddDuiDialog(dialog);
-    EXPECT_TRUE(dialog->Create(102));
-    dialog->ShowWindow(SW_SHOW);
-    Display().RunUntilIdle();
-    return dialog;
+    return ShowDialogOfLayout(
+        Inline(L"<dlg width=\"" + std::to_wstring(width) + L"\" height=\"" + std::to_wstring(height) +
+               L"\" crbk=\"203040\"><body>" + body + L"</body></dlg>"),
+        Display());
 }
 
 void PaintAgreementTest::CloseDialog(CDlgBase* dialog) {

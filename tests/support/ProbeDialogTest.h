@@ -11,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "support/HeadlessTest.h"
 #include "support/InlineLayout.h"
+#include "support/ShownDialog.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
@@ -139,15 +140,9 @@ public:
     }
 
     CDlgBase* Open(const std::wstring& body) {
-        auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(
-            Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body + L"</body></dlg>"));
-        dialog->SetModeless(TRUE);
-        DuiSystem::AddDuiDialog(dialog);
-        EXPECT_TRUE(dialog->Create(102));
-        dialog->ShowWindow(SW_SHOW);
-        Display().RunUntilIdle();
-        return dialog;
+        return ShowDialogOfLayout(
+            Inline(L"<dlg width=\"400\" height=\"300\" crbk=\"203040\"><body>" + body + L"</body></dlg>"),
+            Display());
     }
     void Close(CDlgBase* dialog) {
         DuiSystem::RemoveDuiDialog(dialog);

@@ -16,6 +16,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
+#include "support/ShownDialog.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgSkin.h"
@@ -154,18 +155,12 @@ protected:
 
     // A dialog without a background of its own: it takes the user's skin.
     CDlgBase* OpenDialog() {
-        auto* dialog = new CDlgBase(102, nullptr, 1);
-        dialog->SetXmlContent(
+        return testsupport::ShowDialogOfLayout(
             LR"(<?xml version="1.0" encoding="utf-8"?>
             <dlg width="400" height="300"><base>
               <button name="button.skin" pos="300,4,324,28"/>
-            </base></dlg>)");
-        dialog->SetModeless(TRUE);
-        DuiSystem::AddDuiDialog(dialog);
-        EXPECT_TRUE(dialog->Create(102));
-        dialog->ShowWindow(SW_SHOW);
-        Display().RunUntilIdle();
-        return dialog;
+            </base></dlg>)",
+            Display());
     }
     POINT ToScreen(HWND hwnd, POINT client) {
         ::ClientToScreen(hwnd, &client);
