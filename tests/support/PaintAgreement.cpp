@@ -78,6 +78,10 @@ const char* PaintCallKindName(PaintCall::Kind kind) {
             return "DisableOwn";
         case Kind::Focus:
             return "Focus";
+        case Kind::Type:
+            return "Type";
+        case Kind::Key:
+            return "Key";
     }
     return "?";
 }
@@ -109,7 +113,7 @@ std::string DescribeCall(const PaintCall& call) {
     const bool two = call.kind == Kind::Font || call.kind == Kind::Resize || call.kind == Kind::MouseMove ||
                      call.kind == Kind::Click;
     const bool text = call.kind == Kind::SetPos || call.kind == Kind::Title || call.kind == Kind::AddRow ||
-                      call.kind == Kind::Reparent;
+                      call.kind == Kind::Reparent || call.kind == Kind::Type;
     if (four || three || two || call.a != 0 || call.b != 0 || text) {
         line << ", " << call.a << ", " << call.b << ", " << call.c << ", " << call.d;
     }
@@ -218,6 +222,12 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             return;
         case Kind::Click:
             Display().Click(screen(call.a, call.b));
+            return;
+        case Kind::Type:
+            Display().TypeText(call.text);
+            return;
+        case Kind::Key:
+            Display().PressKey(static_cast<UINT>(call.a));
             return;
         default:
             break;

@@ -50,6 +50,8 @@ struct PaintCall {
         DisableOwn,  // a: the control's own SetDisable(a), which shows the change itself (check and radio
                      // buttons, edits, combo boxes, rich edits)
         Focus,       // a != 0: the dialog's focus given to the control; a == 0: taken from whichever holds it
+        Type,        // text: typed as a person types, to whatever window has the keyboard focus
+        Key,         // a: a virtual key pressed and released the same way (VK_BACK, VK_TAB)
     };
     PaintCall() = default;
     PaintCall(Kind kind, std::wstring target, int a = 0, int b = 0, int c = 0, int d = 0,
