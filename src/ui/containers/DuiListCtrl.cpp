@@ -353,7 +353,7 @@ void CDuiListCtrl::PlaceRow(int index, int width) {
 
 void CDuiListCtrl::PlaceBar() {
     const int total = RowTop(GetItemCount());
-    m_pVScroll->SetVisible(total > m_rc.bottom - m_rc.top ? TRUE : FALSE);
+    m_pVScroll->SetControlVisible(total > m_rc.bottom - m_rc.top ? TRUE : FALSE);
     m_pVScroll->SetScrollMaxRange(total);
 }
 
