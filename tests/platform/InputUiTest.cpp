@@ -411,6 +411,32 @@ TEST_F(InputUiTest, FocusMovesWithKillFocusBeforeSetFocus) {
     EXPECT_EQ(GetFocus(), otherHwnd);
 }
 
+TEST_F(InputUiTest, HidingAChildThatHoldsTheFocusHandsItToTheParent) {
+    struct Case {
+        const char* name;
+        bool focusInGrandchild;  // the focus in a child of the hidden window
+    };
+    for (const Case& c :
+         {Case{"the focus in the hidden window", false}, Case{"the focus below the hidden window", true}}) {
+        SCOPED_TRACE(c.name);
+        MessageLog log;
+        TestWindow top("top", &log);
+        TestWindow child("child", &log);
+        TestWindow grandchild("grandchild", &log);
+        const HWND topHwnd = Popup(top, RECT{0, 0, 200, 200});
+        const HWND childHwnd = child.Create(WS_CHILD | WS_VISIBLE, 0, RECT{0, 0, 100, 100}, topHwnd);
+        const HWND grandchildHwnd =
+            grandchild.Create(WS_CHILD | WS_VISIBLE, 0, RECT{0, 0, 50, 50}, childHwnd);
+        SetFocus(c.focusInGrandchild ? grandchildHwnd : childHwnd);
+        ShowWindow(childHwnd, SW_HIDE);
+        EXPECT_EQ(GetFocus(), topHwnd);
+        // Keys follow the focus.
+        log.Clear();
+        Display().PressKey('A');
+        EXPECT_EQ(log.Count("top", WM_KEYDOWN), 1);
+    }
+}
+
 TEST_F(InputUiTest, WindowRefusingDeactivationKeepsIt) {
     MessageLog log;
     TestWindow stubborn("stubborn", &log);

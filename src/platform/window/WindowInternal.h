@@ -57,6 +57,8 @@ bool ActivateWindow(HWND hwnd, WORD how);
 // Gives activation to another window after `leaving` was hidden, minimised or
 // destroyed: its owner, else the highest window that can take it.
 void ActivateOtherWindow(HWND leaving);
+// Moves the keyboard focus out of a child window being hidden, to its parent.
+void RevertFocusFromHidden(HWND hwnd);
 HWND SetFocusInternal(HWND hwnd);
 HWND SetCaptureInternal(HWND hwnd);
 void ReleaseCaptureInternal();

@@ -395,6 +395,27 @@ bool SetWindowRegionRects(HWND hwnd, const std::vector<RECT>& rects, bool redraw
     return true;
 }
 
+// The keyboard focus never stays in a hidden window: keys typed there would
+// change what nobody sees. When the hidden child window holds the focus, or
+// one of its descendants does, the focus goes to its parent.
+void RevertFocusFromHidden(HWND hwnd) {
+    HWND parent = nullptr;
+    {
+        auto& manager = Manager();
+        std::lock_guard lock(manager.Lock());
+        WindowObject* window = manager.Get(hwnd);
+        if (!window || !window->IsChild()) {
+            return;
+        }
+        const HWND focus = manager.Ui(CurrentThreadId()).focus;
+        if (!focus || !manager.IsAncestorOrSelf(hwnd, focus)) {
+            return;
+        }
+        parent = window->parent;
+    }
+    SetFocusInternal(parent && IsWindow(parent) ? parent : nullptr);
+}
+
 }  // namespace platform
 
 using platform::Manager;
@@ -551,6 +572,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
                          SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             // Hiding with ShowWindow hands the activation on; SetWindowPos alone does not.
             platform::ActivateOtherWindow(hwnd);
+            platform::RevertFocusFromHidden(hwnd);
             break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:

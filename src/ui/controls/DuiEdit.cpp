@@ -10,6 +10,7 @@
 #include "ui/controls/ScrollEdit.h"
 #include "ui/controls/VornelEdit4Dui.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiClipScope.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -456,6 +457,12 @@ void CDuiEdit::SetTitleText(const CString& title) {
     }
 }
 
+void CDuiEdit::OnEditTextChanged() {
+    // The title is what a repaint draws: typed text asks for it as a
+    // program's SetTitle does.
+    UpdateControl(TRUE);
+}
+
 void CDuiEdit::SetFont(const CString& face, int size, int style) {
     DestroyEditWnd();
     if (m_hFont != nullptr) {
@@ -511,6 +518,9 @@ void CDuiEdit::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
+    // An edit narrower or lower than the padding around its text would draw
+    // the text, and the images, past its own edges.
+    const CDuiClipScope within(dc, m_rc);
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     const Gdiplus::ARGB back = m_clrBack.GetColor();
     // 1-2: the background.

@@ -102,7 +102,7 @@ public:
     // The native edit's text became the title (no copy back into the window).
     void TakeEditText(const CString& text) { m_strTitle = text; }
     // Called after the native edit's text changed and became the title.
-    virtual void OnEditTextChanged() {}
+    virtual void OnEditTextChanged();
     BOOL IsActive() const { return m_bIsActive; }
     int GetImageState() const { return m_enImageState; }
     int GetControlState() const { return m_enControlState; }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/controls/VornelEdit4Dui.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
@@ -223,6 +225,10 @@ void CDuiScrollEdit::HideEditWnd() {
     if (HasLiveEdit() && empty) {
         TestMainThread();
         m_pEdit->ShowWindow(SW_HIDE);
+    } else if (HasLiveEdit() && ::GetFocus() == m_pEdit->GetSafeHwnd()) {
+        // Its text stays on show, but the keys go where the dialog's focus
+        // went, as after a click elsewhere.
+        ::SetFocus(::GetParent(m_pEdit->GetSafeHwnd()));
     }
     SendMessage(MSG_EDIT_HIDDEN, 0, 0);
 }

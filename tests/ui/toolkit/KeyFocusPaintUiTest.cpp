@@ -31,6 +31,7 @@ const std::wstring kEditAndCheck =
 class KeyFocusPaintUiTest : public testsupport::PaintAgreementTest {};
 
 TEST_F(KeyFocusPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
+    DuiRegisterApplicationControls();
     const std::vector<KeyFocusCase> cases = {
         {"typing after the focus went from an edit to a check box",
          kEditAndCheck,
@@ -56,6 +57,18 @@ TEST_F(KeyFocusPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
         {"a combo box smaller than its padding moved",
          LR"(<combobox name="c" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" title="overflowing text"/>)",
          {{Kind::SetRect, L"c", 200, 100, 208, 140}}},
+        {"a scroll edit smaller than its padding moved",
+         LR"(<scrolledit name="s" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" )"
+         LR"(title="overflowing text"/>)",
+         {{Kind::SetRect, L"s", 200, 100, 208, 140}}},
+        {"a highlighting edit smaller than its padding moved",
+         LR"(<fhl_edit name="f" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" )"
+         LR"(title="overflowing text"/>)",
+         {{Kind::SetRect, L"f", 200, 100, 208, 140}}},
+        {"a date field smaller than its padding moved",
+         LR"(<mfcdatetime name="m" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" )"
+         LR"(title="overflowing text"/>)",
+         {{Kind::SetRect, L"m", 200, 100, 208, 140}}},
     };
     for (const KeyFocusCase& row : cases) {
         SCOPED_TRACE(row.name);
