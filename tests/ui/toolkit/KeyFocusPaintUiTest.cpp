@@ -28,6 +28,17 @@ const std::wstring kEditAndCheck =
     LR"(<edit name="e" pos="40,40,240,70" image="btn.png" fontname="DejaVu Sans" fontwidth="14" title="start"/>)"
     LR"(<chkbtn name="k" pos="40,120,200,150" title="check"/>)";
 
+// A control of the tag 8 pixels wide, with a light title far wider.
+std::wstring NarrowTextControl(const wchar_t* tag) {
+    return std::wstring(L"<") + tag +
+           LR"( name="x" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" )"
+           LR"(title="overflowing text"/>)";
+}
+
+PaintCall NarrowMovedRight() {
+    return {Kind::SetRect, L"x", 200, 100, 208, 140};
+}
+
 class KeyFocusPaintUiTest : public testsupport::PaintAgreementTest {};
 
 TEST_F(KeyFocusPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
@@ -51,24 +62,17 @@ TEST_F(KeyFocusPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
          kEditAndCheck,
          {{Kind::Focus, L"e", 1}, {Kind::Focus, L"e", 0}, {Kind::Type, L"", 0, 0, 0, 0, L"abc"}}},
         // Narrower than the padding around its text: the text stays inside.
-        {"an edit smaller than its padding moved",
-         LR"(<edit name="e" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" title="overflowing text"/>)",
-         {{Kind::SetRect, L"e", 200, 100, 208, 140}}},
-        {"a combo box smaller than its padding moved",
-         LR"(<combobox name="c" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" title="overflowing text"/>)",
-         {{Kind::SetRect, L"c", 200, 100, 208, 140}}},
+        {"an edit smaller than its padding moved", NarrowTextControl(L"edit"), {NarrowMovedRight()}},
+        {"a combo box smaller than its padding moved", NarrowTextControl(L"combobox"), {NarrowMovedRight()}},
         {"a scroll edit smaller than its padding moved",
-         LR"(<scrolledit name="s" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" )"
-         LR"(title="overflowing text"/>)",
-         {{Kind::SetRect, L"s", 200, 100, 208, 140}}},
+         NarrowTextControl(L"scrolledit"),
+         {NarrowMovedRight()}},
         {"a highlighting edit smaller than its padding moved",
-         LR"(<fhl_edit name="f" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" )"
-         LR"(title="overflowing text"/>)",
-         {{Kind::SetRect, L"f", 200, 100, 208, 140}}},
+         NarrowTextControl(L"fhl_edit"),
+         {NarrowMovedRight()}},
         {"a date field smaller than its padding moved",
-         LR"(<mfcdatetime name="m" pos="100,100,108,140" crtext="FFE0E0E0" fontname="DejaVu Sans" fontwidth="14" )"
-         LR"(title="overflowing text"/>)",
-         {{Kind::SetRect, L"m", 200, 100, 208, 140}}},
+         NarrowTextControl(L"mfcdatetime"),
+         {NarrowMovedRight()}},
     };
     for (const KeyFocusCase& row : cases) {
         SCOPED_TRACE(row.name);
