@@ -184,6 +184,10 @@ void CDuiStyledButton::RenderComponents(int firstState, int lastState) {
     }
     // A new bitmap is clear; the frames not drawn stay so.
     auto* strip = new Gdiplus::Bitmap(4 * width, height, Gdiplus::PixelFormat32bppARGB);
+    if (strip->GetLastStatus() != Gdiplus::Ok) {
+        delete strip;  // wider than a bitmap: no pixels to draw from, none charged
+        return;
+    }
     {
         Gdiplus::Graphics graphics(strip);
         for (const auto& component : m_vecComponents) {
