@@ -8,6 +8,10 @@
 //                          does not decode
 //   gif_frames_shared      a dialog of n <animateimg> naming one GIF of
 //                          40,000 one-pixel frames (--files_gif_frames)
+//   gif_large_screens      a dialog of n <animateimg run="1"> in a <div>,
+//                          each naming its own GIF of under 90 bytes: a
+//                          logical screen of 4,096 x (2,048 - i), three
+//                          frames of 1 x 1 (--files_reps=1 is enough)
 //   animation_png_tail     a dialog of n <animateimg> naming a 16 x 16 PNG
 //                          with 60 MB after its end
 //   large_pngs_distinct    a dialog of n <img pos="0,0,10,10"> naming n
@@ -169,6 +173,32 @@ std::string WriteManyFrameGif(int frames) {
     std::ofstream(path, std::ios::binary) << gif;
     WaitUntilStamped(path);
     return path;
+}
+
+// gd0.gif .. gd{count-1}.gif: GIF i names a logical screen of 4,096 x
+// (2,048 - i) and draws three frames of one pixel on it.
+std::string WriteLargeScreenGifs(int count) {
+    for (int i = 0; i < count; ++i) {
+        const int height = 2048 - i;
+        std::string gif("GIF89a\x00\x10", 8);
+        gif.push_back(static_cast<char>(height & 0xFF));
+        gif.push_back(static_cast<char>(height >> 8));
+        gif += std::string("\x80\x00\x00", 3);
+        gif += std::string("\xff\x00\x00\x00\x00\xff", 6);  // red, blue
+        for (int frame = 0; frame < 3; ++frame) {
+            gif += std::string("\x21\xf9\x04\x00\x03\x00\x00\x00", 8);  // 30 ms
+            gif += std::string("\x2c", 1);
+            gif.push_back(static_cast<char>(frame + i % 7));
+            gif += std::string("\x00\x00\x00\x01\x00\x01\x00\x00", 8);
+            gif += frame % 2 == 0 ? std::string("\x02\x02\x44\x01\x00", 5)
+                                  : std::string("\x02\x02\x4c\x01\x00", 5);
+        }
+        gif.push_back('\x3b');
+        const std::string path = (Ui().Folder() / ("gd" + std::to_string(i) + ".gif")).string();
+        std::ofstream(path, std::ios::binary) << gif;
+        WaitUntilStamped(path);
+    }
+    return (Ui().Folder() / "gd").string();
 }
 
 // A PNG of width x height 8-bit RGB pixels of one colour.
@@ -343,6 +373,21 @@ void GifFramesShared(benchmark::State& state) {
     });
 }
 
+void GifLargeScreens(benchmark::State& state) {
+    static const std::wstring stem = platform::FromUtf8(WriteLargeScreenGifs(64));
+    const auto control = [](int i) {
+        return L"<animateimg name=\"a" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" img-gif=\"" + stem +
+               std::to_wstring(i) + L".gif\" run=\"1\"/>";
+    };
+    double heapMb = 0.0;
+    if (RunAtNAnd4N(state, 16, g_reps, [&](int size) {
+            return Load(L"<div name=\"d\" pos=\"0,0,-0,-0\">" + Repeat(size, control) + L"</div>",
+                        size == 16 ? nullptr : &heapMb);
+        })) {
+        state.counters["heap_mb"] = heapMb;
+    }
+}
+
 void AnimationPngTail(benchmark::State& state) {
     static const std::wstring path = platform::FromUtf8(WritePictureWithTail());
     RunShape(state, 4, [](int i) {
@@ -453,6 +498,7 @@ int main(int argc, char** argv) {
           {"file_data_over_bound", FileDataOverBound},
           {"failed_decode_file", FailedDecodeFile},
           {"gif_frames_shared", GifFramesShared},
+          {"gif_large_screens", GifLargeScreens},
           {"animation_png_tail", AnimationPngTail},
           {"large_pngs_distinct", LargePngsDistinct},
           {"layout_panels_one_file", LayoutPanelsOneFile},

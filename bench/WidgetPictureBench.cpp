@@ -8,6 +8,9 @@
 //                   n x n
 //   quote_row, menu_item   a row n wide and 30 high (a check item: six frames)
 //   split_layout    a vertical split layout n x n with an image splitter
+//   lock_buttons_full_hd  n window-sized <lock_button title="x"> in a
+//                   1,920 x 1,080 dialog (n = 16, 4n = 64), the time the
+//                   first paint's
 
 #include <string>
 #include <vector>
@@ -71,11 +74,39 @@ std::vector<benchtoolkit::PaintShape> PictureShapes() {
     };
 }
 
+// n window-sized lock buttons in a full-HD dialog, painted once: the
+// paint's time and the heap the painted dialog holds.
+benchtoolkit::RunCost PaintLockButtons(int n) {
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<lock_button name=\"b" + std::to_wstring(i) + L"\" pos=\"0,0,-0,-0\" title=\"x\"/>";
+    }
+    const double heapBefore = benchtoolkit::HeapBytes();
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body, kWidth, kHeight);
+    if (dialog == nullptr) {
+        return {};
+    }
+    benchtoolkit::RunCost cost;
+    {
+        benchtoolkit::Canvas canvas(kWidth, kHeight);
+        cost.seconds = canvas.Paint(dialog);
+    }
+    cost.measured = benchtoolkit::MegaBytes(benchtoolkit::HeapBytes() - heapBefore);
+    benchtoolkit::CloseDialog(dialog);
+    return cost;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     static const std::vector<benchtoolkit::PaintShape> shapes = PictureShapes();
     benchtoolkit::RegisterPaintShapes("BM_WidgetPicture", shapes, 2, benchtoolkit::Ratio::kReport,
                                       benchtoolkit::Controls::kApplication);
+    benchtoolkit::RegisterOnce("BM_WidgetPicture/lock_buttons_full_hd", [](benchmark::State& state) {
+        benchtoolkit::Ui().RegisterApplicationControls();
+        benchtoolkit::RunPaintAtNAnd4N(state, 16, 1, PaintLockButtons, benchtoolkit::Ratio::kReport);
+    });
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

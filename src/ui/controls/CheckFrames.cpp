@@ -78,7 +78,7 @@ void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int he
 }
 
 void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
-                      int frameIndex, const CheckTitleLook& look) {
+                      int frameIndex, const CheckTitleLook& look, const std::function<void()>& beforeRender) {
     const int width = rc.right - rc.left;
     const int height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) {
@@ -92,6 +92,9 @@ void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const 
     }
     // The frames hold the part of the control that shows.
     if (control.PrepareShownFrames(dc, kCheckFrameCount)) {
+        if (beforeRender) {
+            beforeRender();
+        }
         for (int frame = 0; frame < kCheckFrameCount; ++frame) {
             control.CopyShownBackground(dc, frame);
         }

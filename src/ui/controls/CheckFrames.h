@@ -5,6 +5,8 @@
 // 0 unchecked, 1 unchecked hover or pressed, 2 checked, 3 unchecked
 // disabled, 4 checked hover or pressed, 5 checked disabled. UI thread only.
 
+#include <functional>
+
 #include "platform/gdi/DC.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 
@@ -40,6 +42,8 @@ struct CheckFrameCache {
 
 // Draws the control's rectangle `rc` from frame `frameIndex` of the cache,
 // first rendering all six frames over the backgrounds in `dc` when the
-// cache is stale, of another size or rendered in another look.
+// cache is stale, of another size or rendered in another look;
+// `beforeRender`, when given, runs just before the frames are rendered.
 void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
-                      int frameIndex, const CheckTitleLook& look);
+                      int frameIndex, const CheckTitleLook& look,
+                      const std::function<void()>& beforeRender = nullptr);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -190,11 +191,40 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The pixels the split frames of every GIF held by a control keep, all
+// windows together (UI thread, atomic for safety): shared by many windows,
+// they are charged once, to the process, not to a window.
+constexpr std::int64_t kMostSplitFramePixels = std::int64_t{1} << 26;
+std::atomic<std::int64_t> g_splitFramePixels{0};
+
+}  // namespace
+
 // A GIF's frames as its file's version gave them, shared by every control
 // that names that version: the decoded pixels lie side by side in strips.
 struct GifAnimation {
+    GifAnimation() = default;
+    GifAnimation(const GifAnimation&) = delete;
+    GifAnimation& operator=(const GifAnimation&) = delete;
+    ~GifAnimation() { g_splitFramePixels -= chargedPixels; }
+
+    // Charges a picture about to be kept; false when it passes the bound
+    // beside what every GIF keeps.
+    bool Charge(std::int64_t pixels) {
+        std::int64_t held = g_splitFramePixels.load();
+        do {
+            if (held + pixels > kMostSplitFramePixels) {
+                return false;
+            }
+        } while (!g_splitFramePixels.compare_exchange_weak(held, held + pixels));
+        chargedPixels += pixels;
+        return true;
+    }
+
     std::vector<GifFrame> frames;
     std::vector<std::unique_ptr<Gdiplus::Image>> strips;
+    std::int64_t chargedPixels = 0;
 };
 
 namespace {
@@ -249,11 +279,22 @@ public:
                                                              kMostStripPixels / slotPixels)));
     }
 
+    // Whether frame `index` may be made: the strip it starts is charged
+    // here; false when the frames of every GIF have no room for it.
+    bool Open(int index) {
+        if (index % m_perStrip != 0) {
+            return true;
+        }
+        const int count = std::min(m_perStrip, m_frames - index);
+        if (!m_animation.Charge(std::int64_t{count} * m_slotWidth * m_slotHeight)) {
+            return false;
+        }
+        StartStrip(count);
+        return true;
+    }
+
     // Places frame `index` (decoded, or null) into its slot.
     void Place(int index, std::unique_ptr<Gdiplus::Image> decoded, GifFrame& frame) {
-        if (index % m_perStrip == 0) {
-            StartStrip(std::min(m_perStrip, m_frames - index));
-        }
         if (!decoded || decoded->Surface() == nullptr) {
             return;
         }
@@ -264,6 +305,9 @@ public:
         frame.pixelHeight = height;
         if (!m_strip || width > m_slotWidth || height > m_slotHeight ||
             cairo_image_surface_get_format(pixels) != CAIRO_FORMAT_ARGB32) {
+            if (!m_animation.Charge(std::int64_t{width} * height)) {
+                return;
+            }
             frame.image = decoded.get();
             m_animation.strips.push_back(std::move(decoded));
             return;
@@ -320,13 +364,56 @@ std::vector<GifUnit> WalkUnits(const BYTE* data, std::size_t size, std::size_t h
     return units;
 }
 
+// Whether a unit's image lies on the logical screen with pixels of its own;
+// the decoder makes nothing of any other unit.
+bool HasOwnPixels(const BYTE* data, const GifUnit& unit, SIZE screen) {
+    if (unit.image < 0) {
+        return false;  // a plain-text frame has no image
+    }
+    const std::size_t d = static_cast<std::size_t>(unit.image);
+    const int left = ReadU16(data + d + 1);
+    const int top = ReadU16(data + d + 3);
+    const int width = ReadU16(data + d + 5);
+    const int height = ReadU16(data + d + 7);
+    return width > 0 && height > 0 && left + width <= screen.cx && top + height <= screen.cy;
+}
+
+// The largest frame of the units, which a strip's slot must hold.
+SIZE LargestFrame(const BYTE* data, const std::vector<GifUnit>& units, SIZE screen) {
+    SIZE largest{1, 1};
+    for (const GifUnit& unit : units) {
+        if (HasOwnPixels(data, unit, screen)) {
+            const std::size_t d = static_cast<std::size_t>(unit.image);
+            largest.cx = std::max<LONG>(largest.cx, ReadU16(data + d + 5));
+            largest.cy = std::max<LONG>(largest.cy, ReadU16(data + d + 7));
+        }
+    }
+    return largest;
+}
+
+// A unit as a GIF of its own whose logical screen is the frame's rectangle,
+// the frame at its corner: the decoder gives the frame's own pixels, as it
+// gives them in place on the whole screen, without the rest of the screen.
+void MakeStandaloneFrame(const BYTE* data, std::size_t headerSize, const GifUnit& unit,
+                         std::vector<BYTE>& standalone) {
+    standalone.insert(standalone.end(), data, data + headerSize);
+    const std::size_t d = static_cast<std::size_t>(unit.image);
+    // The screen's width and height become the frame's.
+    std::memcpy(standalone.data() + 6, data + d + 5, 4);
+    const std::size_t image = standalone.size() + (d - unit.start);
+    standalone.insert(standalone.end(), data + unit.start, data + unit.end);
+    std::memset(standalone.data() + image + 1, 0, 4);  // left and top
+    standalone.push_back(0x3B);
+}
+
 // The frames of a GIF of at least two units; null when none could be made.
+// Frames stop where the frames of every GIF together reach their bound.
 std::shared_ptr<const GifAnimation> SplitGifFrames(const BYTE* data, SIZE screen,
                                                    const std::vector<GifUnit>& units, BOOL colorManagement) {
     const std::size_t headerSize = kScreenHeaderSize + ColorTableSize(data[10]);
     auto animation = std::make_shared<GifAnimation>();
-    FrameStrips strips(*animation, std::max<int>(1, screen.cx), std::max<int>(1, screen.cy),
-                       static_cast<int>(units.size()));
+    const SIZE slot = LargestFrame(data, units, screen);
+    FrameStrips strips(*animation, slot.cx, slot.cy, static_cast<int>(units.size()));
     std::vector<BYTE> standalone;
     for (const GifUnit& unit : units) {
         GifFrame frame;
@@ -347,19 +434,25 @@ std::shared_ptr<const GifAnimation> SplitGifFrames(const BYTE* data, SIZE screen
             frame.width = screen.cx;
             frame.height = screen.cy;
         }
-        try {
-            standalone.clear();
-            standalone.reserve(headerSize + (unit.end - unit.start) + 1);
-        } catch (const std::bad_alloc&) {
+        const int index = static_cast<int>(animation->frames.size());
+        if (!strips.Open(index)) {
             break;
         }
-        standalone.insert(standalone.end(), data, data + headerSize);
-        standalone.insert(standalone.end(), data + unit.start, data + unit.end);
-        standalone.push_back(0x3B);
-        Gdiplus::Image* image = nullptr;
-        LoadImageFromMemory(standalone.data(), static_cast<UINT>(standalone.size()), colorManagement, image);
-        strips.Place(static_cast<int>(animation->frames.size()), std::unique_ptr<Gdiplus::Image>(image),
-                     frame);
+        std::unique_ptr<Gdiplus::Image> decoded;
+        if (HasOwnPixels(data, unit, screen)) {
+            try {
+                standalone.clear();
+                standalone.reserve(headerSize + (unit.end - unit.start) + 1);
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+            MakeStandaloneFrame(data, headerSize, unit, standalone);
+            Gdiplus::Image* image = nullptr;
+            LoadImageFromMemory(standalone.data(), static_cast<UINT>(standalone.size()), colorManagement,
+                                image);
+            decoded.reset(image);
+        }
+        strips.Place(index, std::move(decoded), frame);
         animation->frames.push_back(frame);
     }
     if (animation->frames.empty()) {
@@ -405,9 +498,19 @@ GifOutcome JudgeGifBytes(const CString& path, const BYTE* data, std::size_t size
         return outcome;
     }
     outcome.animation = SplitGifFrames(data, outcome.screen, kept, colorManagement);
-    if (outcome.animation) {
-        outcome.kind = GifOutcome::Kind::Animated;
+    if (!outcome.animation) {
+        // No frame found room beside what every GIF keeps: the file shows
+        // still, as a shared picture.
+        outcome.kind = GifOutcome::Kind::Still;
+        return outcome;
     }
+    if (outcome.animation->frames.size() < kept.size()) {
+        DuiSystem::LogEvent(DuiLogger::LevelError,
+                            L"CDuiAnimateImage::LoadGif %s kept the first %d frames, more pass the bound of "
+                            L"the frames all animations keep",
+                            path, static_cast<int>(outcome.animation->frames.size()));
+    }
+    outcome.kind = GifOutcome::Kind::Animated;
     return outcome;
 }
 
@@ -730,7 +833,7 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height, int first, int
             graphics.DrawImage(
                 &pixels,
                 Gdiplus::Rect(slot + offset.x + frame.left, offset.y + frame.top, frame.width, frame.height),
-                frame.left, frame.top, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
+                0, 0, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
             continue;
         }
         const float scaleX = static_cast<float>(width) / static_cast<float>(frameWidth);
@@ -740,7 +843,7 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height, int first, int
             Gdiplus::Rect(slot + offset.x + static_cast<int>(frame.left * scaleX),
                           offset.y + static_cast<int>(frame.top * scaleY),
                           static_cast<int>(frame.width * scaleX), static_cast<int>(frame.height * scaleY)),
-            frame.left, frame.top, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
+            0, 0, frame.width, frame.height, Gdiplus::UnitPixel, nullptr);
     }
 }
 

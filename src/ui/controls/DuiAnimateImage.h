@@ -23,7 +23,7 @@ struct GifAnimation;
 struct GifFrame {
     Gdiplus::Image* image = nullptr;  // the strip holding it; null when the frame did not decode
     int stripLeft = 0;                // where its pixels start in the strip
-    int pixelWidth = 0;               // its decoded pixels (the logical screen)
+    int pixelWidth = 0;               // its decoded pixels (its own rectangle)
     int pixelHeight = 0;
     int width = 0;
     int height = 0;

@@ -92,7 +92,8 @@ protected:
     // Renders frames first..last of the cache, each cut to the shown part of
     // the button: into its own place of the strip, or, when the window keeps
     // no strip for the button, the one frame into the cache's only place.
-    void RenderFrames(CDC& dc, int first, int last, bool strip, const CRect& shown);
+    // The styled buttons make the picture the frames are drawn from here.
+    virtual void RenderFrames(CDC& dc, int first, int last, bool strip, const CRect& shown);
     // Rendering steps of one frame whose whole-button place starts at x, in order.
     void RenderStateFrame(Gdiplus::Graphics& graphics, int frame, int width, int height, BOOL focus);
     void RenderFadeFrame(Gdiplus::Graphics& graphics, int frame, int width, int height);

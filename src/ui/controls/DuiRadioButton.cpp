@@ -228,6 +228,8 @@ void CDuiRadioButton::ApplySkin() {
 }
 
 void CDuiRadioButton::TakeSkin(Gdiplus::Image* skin, int cellWidth, int cellHeight) {
+    m_keptSkin.Release();
+    m_bSkinDue = false;
     delete m_pImage;
     m_pImage = skin;
     m_sizeImage = SIZE{cellWidth, cellHeight};
@@ -264,6 +266,36 @@ void CDuiRadioButton::DrawDefaultSkin() {
 }
 
 void CDuiRadioButton::DrawRoundRectSkin() {
+    m_keptSkin.Release();
+    MakeRoundRectSkin();
+    CRect client(0, 0, 0, 0);
+    if (m_hWnd != nullptr) {
+        ::GetClientRect(m_hWnd, &client);
+    }
+    KeepRoundRectSkin(std::int64_t{client.Width()} * client.Height(), false);
+    SetUpdate(FALSE);
+}
+
+void CDuiRadioButton::KeepRoundRectSkin(std::int64_t shownPixels, bool pinned) {
+    if (m_pImage == nullptr) {
+        return;
+    }
+    m_keptSkin = CDrawingBudget::Keep(CDrawingBudget::ForWindow(m_hWnd),
+                                      std::int64_t{kCheckFrameCount} * m_sizeImage.cx * m_sizeImage.cy,
+                                      shownPixels, pinned, [this] { DropRoundRectSkin(); });
+}
+
+// The frames drawn from the skin stay right: only the skin goes.
+void CDuiRadioButton::DropRoundRectSkin() {
+    m_keptSkin.Release();
+    delete m_pImage;
+    m_pImage = nullptr;
+    m_sizeImage = SIZE{0, 0};
+    m_bSkinDue = true;
+}
+
+void CDuiRadioButton::MakeRoundRectSkin() {
+    m_bSkinDue = false;
     const int cellWidth = m_nWidth;
     const int cellHeight = m_nHeight;
     if (cellWidth <= 2 || cellHeight <= 2) {
@@ -306,7 +338,9 @@ void CDuiRadioButton::DrawRoundRectSkin() {
                                 &format, &text);
         }
     }
-    TakeSkin(skin.release(), cellWidth, cellHeight);
+    delete m_pImage;
+    m_pImage = skin.release();
+    m_sizeImage = SIZE{cellWidth, cellHeight};
 }
 
 // ---- Painting ---------------------------------------------------------------------------------------
@@ -317,7 +351,31 @@ void CDuiRadioButton::DrawControl(CDC& dc, CRect) {
     look.titleShift = kRadioTitleShift;
     look.drawTitle = !m_bTitleInSkin;
     look.focusFrame = m_state.m_bFocus && m_state.m_bShowFocus;
+    bool skinForThisDrawing = false;
+    const auto drawSkin = [&] {
+        if (!m_bSkinDue) {
+            m_keptSkin.Touch();
+            return;
+        }
+        const std::int64_t pixels = std::int64_t{kCheckFrameCount} * m_nWidth * m_nHeight;
+        MakeRoundRectSkin();
+        if (HasRoomToKeep(dc, pixels)) {
+            BITMAP target{};
+            const HGDIOBJ bitmap = GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
+            const bool known =
+                bitmap != nullptr && GetObjectW(bitmap, sizeof(target), &target) == sizeof(target);
+            KeepRoundRectSkin(known ? std::int64_t{target.bmWidth} * target.bmHeight : 0, true);
+        } else {
+            skinForThisDrawing = true;
+        }
+    };
+    // The frames' own picture, made first, must not displace the skin.
+    m_keptSkin.SetPinned(true);
     DrawCheckControl(dc, *this, m_rc,
                      CheckFrameCache{m_memDC, m_bUpdate, m_nDCWidth, m_nDCHeight, m_state.m_lookRendered},
-                     m_state.m_nFrameIndex, look);
+                     m_state.m_nFrameIndex, look, drawSkin);
+    m_keptSkin.SetPinned(false);
+    if (skinForThisDrawing) {
+        DropRoundRectSkin();
+    }
 }

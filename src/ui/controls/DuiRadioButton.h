@@ -9,6 +9,8 @@
 // or the shortcut reports a check change (4), even on a disabled button.
 // UI thread only.
 
+#include <cstdint>
+
 #include "ui/controls/CheckButtonState.h"
 #include "ui/toolkit/ControlBaseFont.h"
 
@@ -48,8 +50,13 @@ protected:
     void ApplySkin();
     // A 150 x 25 image of six round marks.
     void DrawDefaultSkin();
-    // Six rounded buttons of the control's "width" x "height" with the title.
+    // Six rounded buttons of the control's "width" x "height" with the title,
+    // charged to the window; drawn again for the frames when the window let
+    // go of it (kept while it has room, else for that drawing only).
     void DrawRoundRectSkin();
+    void MakeRoundRectSkin();
+    void KeepRoundRectSkin(std::int64_t shownPixels, bool pinned);
+    void DropRoundRectSkin();
     void TakeSkin(Gdiplus::Image* skin, int cellWidth, int cellHeight);
     // Called on another member of the group; whether it is still not plain.
     bool UncheckByGroup();
@@ -62,4 +69,6 @@ protected:
     CString m_strGroup;
     CString m_strValue;
     BOOL m_bTitleInSkin = FALSE;
+    CDrawingBudget::Kept m_keptSkin;
+    bool m_bSkinDue = false;  // the round skin was let go of; drawn with the frames
 };

@@ -1,11 +1,28 @@
 #include "ui/widgets/DuiStyledButton.h"
 
+#include <algorithm>
+
 #include "core/centres/ParamCenter.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlNode.h"
 #include "ui/widgets/StyledComponent.h"
+
+namespace {
+
+// The pixels of the bitmap `dc` draws into, what the window shows (0 when
+// it draws into none).
+std::int64_t TargetPixels(CDC& dc) {
+    BITMAP target{};
+    const HGDIOBJ bitmap = GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(target), &target) != sizeof(target)) {
+        return 0;
+    }
+    return std::int64_t{target.bmWidth} * target.bmHeight;
+}
+
+}  // namespace
 
 float GetStyledStateOpacity(int state) {
     const CParamCenter params;
@@ -90,44 +107,91 @@ void CDuiStyledButton::RefreshSkin() {
 }
 
 void CDuiStyledButton::DrawControl(CDC& dc, CRect rcUpdate) {
-    GetStrip();
     CDuiButton::DrawControl(dc, rcUpdate);
 }
 
 void CDuiStyledButton::InvalidateStrip() {
+    DropStrip();
+    SetUpdate(FALSE);
+}
+
+void CDuiStyledButton::DropStrip() {
+    m_keptStrip.Release();
     delete m_pImage;
     m_pImage = nullptr;
     m_sizeImage = SIZE{0, 0};
     m_bStripStale = true;
-    SetUpdate(FALSE);
 }
 
 Gdiplus::Image* CDuiStyledButton::GetStrip() {
     if (m_bStripStale) {
-        RenderComponents();
+        RenderComponents(enBSNormal, enBSDisable);
+        CRect client(0, 0, 0, 0);
+        if (m_hWnd != nullptr) {
+            ::GetClientRect(m_hWnd, &client);
+        }
+        KeepStrip(std::int64_t{client.Width()} * client.Height(), false);
     }
     return m_pImage;
 }
 
-void CDuiStyledButton::RenderComponents() {
+void CDuiStyledButton::KeepStrip(std::int64_t shownPixels, bool pinned) {
+    if (m_pImage == nullptr) {
+        return;
+    }
+    m_keptStrip = CDrawingBudget::Keep(CDrawingBudget::ForWindow(m_hWnd),
+                                       std::int64_t{4} * m_sizeImage.cx * m_sizeImage.cy, shownPixels, pinned,
+                                       [this] { DropStrip(); });
+}
+
+void CDuiStyledButton::RenderFrames(CDC& dc, int first, int last, bool strip, const CRect& shown) {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    bool kept = true;
+    if (!m_bStripStale) {
+        m_keptStrip.Touch();
+    } else if (HasRoomToKeep(dc, std::int64_t{4} * width * height)) {
+        RenderComponents(enBSNormal, enBSDisable);
+        KeepStrip(TargetPixels(dc), true);
+    } else {
+        // The state frames these frames are drawn from (a fade frame blends
+        // the normal and hover ones).
+        kept = false;
+        const bool fades = last > enBSDisable;
+        RenderComponents(fades ? enBSNormal : std::min(first, int{enBSDisable}),
+                         std::min(last, int{enBSDisable}));
+    }
+    m_keptStrip.SetPinned(true);
+    CDuiButton::RenderFrames(dc, first, last, strip, shown);
+    m_keptStrip.SetPinned(false);
+    if (!kept) {
+        DropStrip();
+    }
+}
+
+void CDuiStyledButton::RenderComponents(int firstState, int lastState) {
     ++m_nRenderCount;
     delete m_pImage;
     m_pImage = nullptr;
     m_sizeImage = SIZE{0, 0};
+    m_keptStrip.Release();
     m_bStripStale = false;
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    SetUpdate(FALSE);
     // A button without a size has an empty strip and shows only its title.
     if (width <= 0 || height <= 0) {
         return;
     }
+    // A new bitmap is clear; the frames not drawn stay so.
     auto* strip = new Gdiplus::Bitmap(4 * width, height, Gdiplus::PixelFormat32bppARGB);
+    if (strip->GetLastStatus() != Gdiplus::Ok) {
+        delete strip;  // wider than a bitmap: no pixels to draw from, none charged
+        return;
+    }
     {
         Gdiplus::Graphics graphics(strip);
-        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
         for (const auto& component : m_vecComponents) {
-            for (int state = enBSNormal; state <= enBSDisable; ++state) {
+            for (int state = firstState; state <= lastState; ++state) {
                 const Gdiplus::RectF frame(static_cast<Gdiplus::REAL>(state * width), 0.0f,
                                            static_cast<Gdiplus::REAL>(width),
                                            static_cast<Gdiplus::REAL>(height));

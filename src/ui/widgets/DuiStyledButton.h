@@ -11,6 +11,7 @@
 // preset. UI thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -64,6 +65,10 @@ public:
 protected:
     // Drops the strip; it is drawn again when next needed.
     void InvalidateStrip();
+    // The strip is made for the frames drawn here: kept, charged to the
+    // window, while the window has room for it, else made for this drawing
+    // only (the same pixels, drawn again the next time frames are drawn).
+    void RenderFrames(CDC& dc, int first, int last, bool strip, const CRect& shown) override;
     // "btn-type" as one of `words`: `type` becomes the word's place plus
     // `firstCode` (result 1); E_FAIL for any other word, `type` unchanged.
     template <std::size_t N>
@@ -83,11 +88,18 @@ protected:
     HRESULT SetAttributeWithTypeText(const CString& name, const CString& value, BOOL loading, CString& type);
 
 private:
-    // Draws the strip from the components.
-    void RenderComponents();
+    // Draws states first..last of the strip from the components (the other
+    // frames stay clear).
+    void RenderComponents(int firstState, int lastState);
+    // Charges the strip just drawn to the window's budget.
+    void KeepStrip(std::int64_t shownPixels, bool pinned);
+    // Lets go of the strip without marking the button changed: the frames
+    // drawn from it stay right.
+    void DropStrip();
 
     std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order
     std::map<CString, CStyledComponent*> m_mapComponents;
     int m_nRenderCount = 0;
     bool m_bStripStale = true;  // not drawn since the button last changed
+    CDrawingBudget::Kept m_keptStrip;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include "platform/display/Surface.h"
 #include "platform/file/BoundedFile.h"
 #include "platform/string/Encoding.h"
@@ -361,6 +363,45 @@ TEST_F(DuiAnimateImageTest, FramesKeptInStripsDrawEachInItsPlace) {
         EXPECT_EQ(bounds.top, i % 2) << i;
         EXPECT_EQ(bounds.bottom, i % 2 + 3) << i;
         EXPECT_EQ(canvas.At(i * 45 + i % 7 + 15, 2), test::kGifColors[i % 3]) << i;
+    }
+}
+
+// A frame keeps its own pixels, not its logical screen's: GIFs of a few
+// bytes naming a 2,048 x 1,024 screen with 1 x 1 frames held 24 MB each.
+TEST_F(DuiAnimateImageTest, SmallFramesOnALargeScreenKeepOnlyTheirOwnPixels) {
+    constexpr int kGifs = 4;
+    for (int i = 0; i < kGifs; ++i) {
+        WriteGif("dot" + std::to_string(i) + ".gif",
+                 {{0, 5, 3 + i, 2, 1, 1}, {1, 5, 4 + i, 2, 1, 1}, {2, 5, 5 + i, 3, 1, 1}}, 2048, 1024 - i);
+    }
+    std::wstring layout = L"<layout>";
+    for (int i = 0; i < kGifs; ++i) {
+        layout += L"<animateimg name=\"a" + std::to_wstring(i) + L"\" pos=\"0,0,20,10\" img-gif=\"dot" +
+                  std::to_wstring(i) + L".gif\" run=\"1\"/>";
+    }
+    layout += L"</layout>";
+    const std::size_t heapBefore = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
+    Load(layout.c_str(), L"a0");
+    const std::size_t heapAfter = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
+    EXPECT_LT(static_cast<std::int64_t>(heapAfter) - static_cast<std::int64_t>(heapBefore), 1 << 20);
+    for (int i = 0; i < kGifs; ++i) {
+        SCOPED_TRACE(i);
+        auto* image = dynamic_cast<CDuiAnimateImage*>(Dialog().Find((L"a" + std::to_wstring(i)).c_str()));
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(image->IsGif());
+        ASSERT_EQ(image->GetFrames().size(), 3u);
+        // Each frame draws its one pixel in its place on the screen.
+        for (int index = 0; index < 3; ++index) {
+            image->SetAttribute(L"index", std::to_wstring(index).c_str(), FALSE);
+            PixelCanvas canvas(20, 10, kBack);
+            Paint(image, canvas);
+            const RECT bounds = canvas.BoundsOfNot(kBack);
+            EXPECT_EQ(bounds.left, 3 + i + index) << index;
+            EXPECT_EQ(bounds.top, index == 2 ? 3 : 2) << index;
+            EXPECT_EQ(bounds.right - bounds.left, 1) << index;
+            EXPECT_EQ(bounds.bottom - bounds.top, 1) << index;
+            EXPECT_EQ(canvas.At(bounds.left, bounds.top), test::kGifColors[index]) << index;
+        }
     }
 }
 

@@ -346,6 +346,10 @@ TEST_F(DrawingBudgetUiTest, WindowSizedControlsKeepWithinTheWindowsBudgetHowever
         L"<rect pos=\"" + window + L"\" color=\"3060C0\" begin-transparent=\"20\" end-transparent=\"80\"/>",
         L"<linkbtn pos=\"" + window + L"\" title=\"x\"/>",
         L"<text pos=\"" + window + L"\" title=\"x\"/>",
+        // Its skin: six rounded buttons of its "width" x "height".
+        L"<radiobtn pos=\"" + window + L"\" width=\"" + std::to_wstring(kCanvasWidth) + L"\" height=\"" +
+            std::to_wstring(kCanvasHeight) +
+            L"\" custom_skin=\"round_rectangle_skin\" title=\"x\" group=\"r\"/>",
     };
     const std::int64_t limit = CDrawingBudget::GetLimit(std::int64_t{kCanvasWidth} * kCanvasHeight);
     for (const std::wstring& kind : kinds) {
@@ -356,10 +360,11 @@ TEST_F(DrawingBudgetUiTest, WindowSizedControlsKeepWithinTheWindowsBudgetHowever
             layout += kind;
         }
         layout += L"</layout>";
+        PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
+        // From before the load: a skin is drawn as its attributes are read.
+        const std::size_t heapBefore = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
         Load(layout.c_str(), L"none");
         ASSERT_EQ(m_dialog->Controls().size(), 96u);
-        PixelCanvas canvas(kCanvasWidth, kCanvasHeight, kWhite);
-        const std::size_t heapBefore = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
         for (CControlBase* control : m_dialog->Controls()) {
             Paint(control, canvas);
         }

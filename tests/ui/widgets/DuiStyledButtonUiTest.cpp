@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/window/Input.h"
 #include "support/ColourProbes.h"
+#include "support/PixelCanvas.h"
 #include "support/StyledWidgetsKit.h"
+#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/widgets/DuiStyledNavigationBar.h"
@@ -265,6 +269,54 @@ TEST_F(StyledButtonUiTest, TheStripIsDrawnOnceWhenShownAndAgainOnlyForANewRectan
     EXPECT_EQ(button->GetRenderCount(), 2);
     EXPECT_EQ(button->GetFrameWidth(), 60);
     EXPECT_EQ(StripPixel(button, 0, 30, 15), TokenColor(L"按鈕 Button/Gray/Default"));
+}
+
+// A styled button's strip is charged to its window like every kept
+// picture: however many window-sized buttons cover the window, what it
+// keeps stays within its budget, and a button whose strip the window cannot
+// keep shows, in every state, the pixels of one that keeps it.
+TEST_F(StyledButtonUiTest, StripsOfWindowSizedButtonsStayWithinTheBudgetWithTheSamePixels) {
+    constexpr int kButtons = 24;
+    std::wstring layout = L"<layout>";
+    for (int i = 0; i < kButtons; ++i) {
+        layout += L"<lock_button pos=\"0,0,400,300\" title=\"x\" fontname=\"DejaVu Sans\"/>";
+    }
+    layout += L"</layout>";
+    m_dialog->LoadLayout(layout.c_str());
+    const std::vector<CControlBase*> buttons = m_dialog->Controls();
+    ASSERT_EQ(buttons.size(), static_cast<std::size_t>(kButtons));
+    const CRect area(0, 0, m_canvas.Width(), m_canvas.Height());
+    const std::int64_t limit = CDrawingBudget::GetLimit(std::int64_t{area.Width()} * area.Height());
+    // Each state as the first button, which keeps its strip, shows it.
+    std::vector<std::unique_ptr<test::PixelCanvas>> looks;
+    const auto paintState = [&](CControlBase* button, int state) {
+        static_cast<CDuiButton*>(button)->SetButtonState(state);
+        m_canvas.Fill(kWhite);
+        Paint(button, m_canvas);
+    };
+    for (int state = enBSNormal; state <= enBSDisable; ++state) {
+        paintState(buttons.front(), state);
+        looks.push_back(test::CopyOf(m_canvas));
+    }
+    const std::size_t heapBefore = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE("button " + std::to_string(i));
+        for (const int state : {int{enBSNormal}, static_cast<int>(i % 4)}) {
+            paintState(buttons[i], state);
+            std::string first;
+            EXPECT_EQ(test::DifferingFromShifted(m_canvas, *looks[static_cast<std::size_t>(state)], area,
+                                                 CPoint(0, 0), first),
+                      0)
+                << "state " << state << " " << first;
+        }
+        EXPECT_LE(CDrawingBudget::GetKeptPixels(m_hwnd), limit);
+    }
+    const std::size_t heapAfter = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
+    // 4 bytes a pixel, and as much again for what the paint may still hold
+    // (the strips alone took 1.4 times that).
+    EXPECT_LE(static_cast<std::int64_t>(heapAfter) - static_cast<std::int64_t>(heapBefore), 2 * 4 * limit);
+    ClearLayout();
+    EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), 0);
 }
 
 TEST_F(StyledButtonUiTest, AButtonWithoutSizeHasNoStrip) {
