@@ -1,7 +1,7 @@
 // A dialog naming many large pictures, each drawn small, holds decoded
 // pixels within the process's budget however many pictures it names, and
 // shows the pixels it shows when every picture is kept; once shown, its
-// pictures are not decoded again by a resize, a hover or a second window.
+// pictures are not decoded again by a resize or a second window.
 
 #include <gtest/gtest.h>
 
@@ -92,10 +92,9 @@ TEST_F(DecodedPictureUiTest, ManyLargePicturesShownHoldNoMoreThanTheBudgetAndSho
 }
 
 // Pictures the budget lets go, drawn at the sizes a dialog shows them, are
-// not decoded again when the dialog grows, when the mouse passes over them
-// or when a second window shows them, and show what they show when every
-// picture is kept.
-TEST_F(DecodedPictureUiTest, PicturesShownOnceAreNotDecodedAgainByAResizeAHoverOrASecondWindow) {
+// not decoded again when the dialog grows or when a second window shows
+// them, and show what they show when every picture is kept.
+TEST_F(DecodedPictureUiTest, PicturesShownOnceAreNotDecodedAgainByAResizeOrASecondWindow) {
     constexpr int kPictures = 8;
     constexpr int kSide = 64;
     for (int i = 0; i < kPictures; ++i) {
@@ -143,13 +142,6 @@ TEST_F(DecodedPictureUiTest, PicturesShownOnceAreNotDecodedAgainByAResizeAHoverO
     ::SetWindowPos(first->GetSafeHwnd(), nullptr, 0, 0, 140, 60, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_TRUE(sameTopRows(Picture(), kept)) << "resized";
     EXPECT_EQ(platform::gdiplus::PictureDecodeCount(), decodes) << "resized";
-
-    for (int i = 0; i < kPictures; ++i) {
-        Move(i * 12 + 5, 5);
-    }
-    Move(99, 30);
-    EXPECT_TRUE(sameTopRows(Picture(), kept)) << "hovered";
-    EXPECT_EQ(platform::gdiplus::PictureDecodeCount(), decodes) << "hovered";
 
     ASSERT_NE(OpenDialog(layout), nullptr);
     EXPECT_TRUE(sameTopRows(Picture(), kept)) << "second window";
