@@ -887,7 +887,7 @@ std::optional<Status> Graphics::DrawFromDrawnCopy(Image& image, const RectF& des
                                                   const ImageAttributes* attributes) {
     platform::gdiplus::DecodedPicture* decoded = image.DecodedSource();
     const std::size_t frame = image.ActiveFrame();
-    if (!decoded || !m_cr || frame >= decoded->FrameCount() || !decoded->DrawsFromCopies(frame))
+    if (!decoded || !m_cr || !m_surface || frame >= decoded->FrameCount() || !decoded->DrawsFromCopies(frame))
         return std::nullopt;
     if (destination.Width == 0 || destination.Height == 0 || source.Width <= 0 || source.Height <= 0)
         return std::nullopt;
