@@ -29,6 +29,13 @@
 //                          and painted once: the time is the load and the
 //                          first paint, heap_n_mb / heap_4n_mb what the
 //                          painted dialog holds
+//   large_pngs_stages      the same with n = 4, each stage timed on its own
+//                          (load_, paint_, resize_, second_ n_ms / 4n_ms:
+//                          the load, the first paint, a paint after the
+//                          dialog's window grew with every control drawn
+//                          anew, a second dialog of the same
+//                          body loaded and painted), beside stb_image alone
+//                          decoding the same files in the same run (stb_)
 // The time is the loading thread's CPU time (user and system) of making the
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
@@ -57,6 +64,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <stb_image.h>
 
 #include "BenchMain.h"
 #include "BenchToolkit.h"
@@ -475,6 +484,113 @@ void LargePngsPainted(benchmark::State& state) {
         benchtoolkit::Ratio::kReport);
 }
 
+// What one run of the stages took, in seconds.
+struct StageTimes {
+    double load = -1.0;
+    double paint = 0.0;
+    double resize = 0.0;
+    double second = 0.0;
+    double stb = 0.0;
+};
+
+// stb_image alone decoding the files as the picture loader asks (four
+// channels), each read whole first (outside the time).
+double BareDecodeSeconds(const std::string& stem, int count) {
+    double seconds = 0.0;
+    for (int i = 0; i < count; ++i) {
+        std::ifstream file(stem + std::to_string(i) + ".png", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const double start = ThreadSeconds();
+        int width = 0;
+        int height = 0;
+        int components = 0;
+        stbi_uc* pixels =
+            stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                  static_cast<int>(bytes.size()), &width, &height, &components, 4);
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+        seconds += ThreadSeconds() - start;
+    }
+    return seconds;
+}
+
+StageTimes LargePictureStages(const std::string& stem, int count) {
+    const std::wstring wideStem = platform::FromUtf8(stem);
+    const std::wstring body = Repeat(count, [&wideStem](int i) {
+        return L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" image=\"" + wideStem +
+               std::to_wstring(i) + L".png\"/>";
+    });
+    StageTimes times;
+    times.stb = BareDecodeSeconds(stem, count);
+    double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return times;
+    }
+    times.load = ThreadSeconds() - start;
+    {
+        Canvas canvas(800, 600);
+        times.paint = canvas.Paint(dialog);
+    }
+    {
+        // Grown, and every picture drawn anew as when a resize moves the
+        // controls (a window made but not shown keeps them where they are).
+        ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 0, 0, 820, 620, SWP_NOMOVE | SWP_NOZORDER);
+        Ui().Display().RunUntilIdle();
+        for (CControlBase* control : dialog->GetBodyControls()) {
+            control->SetUpdate(FALSE);
+        }
+        Canvas canvas(820, 620);
+        times.resize = canvas.Paint(dialog);
+    }
+    start = ThreadSeconds();
+    CDlgBase* second = OpenDialog(body);
+    if (second != nullptr) {
+        Canvas canvas(800, 600);
+        canvas.Paint(second);
+        times.second = ThreadSeconds() - start;
+        CloseDialog(second);
+    }
+    CloseDialog(dialog);
+    return times;
+}
+
+void LargePngsStages(benchmark::State& state) {
+    static const std::string stem = WriteLargePictures(16);
+    const int n = 4;
+    StageTimes best[2];
+    for (auto _ : state) {
+        for (int rep = 0; rep < g_reps; ++rep) {
+            for (int k = 0; k < 2; ++k) {
+                const StageTimes times = LargePictureStages(stem, k == 0 ? n : 4 * n);
+                if (times.load < 0.0) {
+                    state.SkipWithError("the shape failed");
+                    return;
+                }
+                StageTimes& kept = best[k];
+                const auto least = [](double was, double now) {
+                    return was <= 0.0 ? now : std::min(was, now);
+                };
+                kept.load = least(kept.load, times.load);
+                kept.paint = least(kept.paint, times.paint);
+                kept.resize = least(kept.resize, times.resize);
+                kept.second = least(kept.second, times.second);
+                kept.stb = least(kept.stb, times.stb);
+            }
+        }
+        state.SetIterationTime(best[0].load + best[1].load);
+    }
+    state.counters["n"] = n;
+    for (int k = 0; k < 2; ++k) {
+        const std::string size = k == 0 ? "_n_ms" : "_4n_ms";
+        state.counters["load" + size] = best[k].load * 1000.0;
+        state.counters["paint" + size] = best[k].paint * 1000.0;
+        state.counters["resize" + size] = best[k].resize * 1000.0;
+        state.counters["second" + size] = best[k].second * 1000.0;
+        state.counters["stb" + size] = best[k].stb * 1000.0;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -505,7 +621,8 @@ int main(int argc, char** argv) {
           {"layout_broken_file", LayoutBrokenFile},
           {"funcbtn_layout_file", FuncbtnLayoutFile},
           {"richedit_text_file", RichEditTextFile},
-          {"large_pngs_painted", LargePngsPainted}}) {
+          {"large_pngs_painted", LargePngsPainted},
+          {"large_pngs_stages", LargePngsStages}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);

@@ -25,6 +25,7 @@
 
 using platform::gdiplus::DecodedPixelBytes;
 using platform::gdiplus::ScopedDecodedPixelBudget;
+using platform::gdiplus::ScopedDrawnCopyLeastBytes;
 
 namespace {
 
@@ -117,7 +118,7 @@ std::vector<std::uint64_t> RunSequence(unsigned seed, std::size_t most = 0) {
             images.push_back(BitmapOf(files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))]));
         }
         Gdiplus::Bitmap& image = *images[static_cast<std::size_t>(pick(static_cast<int>(images.size())))];
-        const int action = pick(9);
+        const int action = pick(11);
         record.push_back(static_cast<std::uint64_t>(action));
         switch (action) {
             case 0:
@@ -190,6 +191,30 @@ std::vector<std::uint64_t> RunSequence(unsigned seed, std::size_t most = 0) {
                 into.FillRectangle(&brush, pick(10), pick(10), 6, 5);
                 break;
             }
+            case 9:
+            case 10: {  // drawn small, a few sizes at places within a pixel, whole or a part
+                constexpr Gdiplus::REAL kSizes[][2] = {{5, 4}, {3.5f, 6}, {2, 2.25f}, {12, 8}};
+                const auto& size = kSizes[pick(4)];
+                Gdiplus::Graphics graphics(&canvas);
+                if (pick(3) == 0) {
+                    graphics.SetClip(Gdiplus::Rect(pick(20), pick(20), 4 + pick(20), 4 + pick(20)));
+                }
+                graphics.SetInterpolationMode(pick(2) == 0 ? Gdiplus::InterpolationModeHighQualityBicubic
+                                                           : Gdiplus::InterpolationModeDefault);
+                const Gdiplus::RectF destination(static_cast<Gdiplus::REAL>(pick(40) - 4) + pick(4) * 0.25f,
+                                                 static_cast<Gdiplus::REAL>(pick(36) - 4) + pick(4) * 0.25f,
+                                                 size[0], size[1]);
+                const bool whole = pick(2) == 0;
+                record.push_back(graphics.DrawImage(&image, destination,
+                                                    whole ? 0 : static_cast<Gdiplus::REAL>(pick(8)),
+                                                    whole ? 0 : static_cast<Gdiplus::REAL>(pick(6)),
+                                                    whole ? static_cast<Gdiplus::REAL>(image.GetWidth())
+                                                          : static_cast<Gdiplus::REAL>(8 + pick(16)),
+                                                    whole ? static_cast<Gdiplus::REAL>(image.GetHeight())
+                                                          : static_cast<Gdiplus::REAL>(6 + pick(10)),
+                                                    Gdiplus::UnitPixel));
+                break;
+            }
             case 6:  // answers
                 for (std::uint64_t answer : AnswersOf(image)) {
                     record.push_back(answer);
@@ -212,16 +237,21 @@ std::vector<std::uint64_t> RunSequence(unsigned seed, std::size_t most = 0) {
 }
 
 TEST(DecodedPictureTest, RandomSequencesGiveTheSamePixelsAndAnswersUnderAnyBudget) {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        std::vector<std::uint64_t> ample;
-        {
-            const ScopedDecodedPixelBudget budget(std::size_t{1} << 30);
-            ample = RunSequence(seed);
+    // Every picture drawn straight from its pixels, then every one drawn
+    // through its copies as drawn.
+    for (const std::size_t least : {~std::size_t{0}, std::size_t{0}}) {
+        const ScopedDrawnCopyLeastBytes copies(least);
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            std::vector<std::uint64_t> ample;
+            {
+                const ScopedDecodedPixelBudget budget(std::size_t{1} << 30);
+                ample = RunSequence(seed);
+            }
+            // A budget of one byte keeps only the picture being read (the
+            // largest is 51 x 32).
+            const ScopedDecodedPixelBudget budget(1);
+            EXPECT_EQ(RunSequence(seed, 52 * 32 * 4), ample) << "seed " << seed << " least " << least;
         }
-        // A budget of one byte keeps only the picture being read (the
-        // largest is 51 x 32).
-        const ScopedDecodedPixelBudget budget(1);
-        EXPECT_EQ(RunSequence(seed, 52 * 32 * 4), ample) << "seed " << seed;
     }
 }
 
@@ -310,3 +340,66 @@ TEST(DecodedPictureTest, ThreadsDrawingSharedPicturesUnderATinyBudgetDrawTheirCo
 }
 
 }  // namespace
+
+namespace {
+
+// A 64 x 64 picture whose pixels all differ, so that a draw shows where it
+// read them.
+test::Bytes GradientPng(std::uint32_t tint) {
+    return test::MakePng(64, 64, [tint](int x, int y) -> std::uint32_t {
+        return 0xFF000000u |
+               ((static_cast<std::uint32_t>(x * 4) << 16) + (static_cast<std::uint32_t>(y * 4) << 8) + tint);
+    });
+}
+
+struct SmallDraw {
+    const char* name;
+    Gdiplus::RectF destination;
+    Gdiplus::RectF source;
+};
+
+// The canvas after drawing the picture into it.
+std::uint64_t DrawnPixels(Gdiplus::Bitmap& picture, const SmallDraw& draw) {
+    Gdiplus::Bitmap canvas(12, 10);
+    Gdiplus::Graphics graphics(&canvas);
+    EXPECT_EQ(graphics.DrawImage(&picture, draw.destination, draw.source.X, draw.source.Y, draw.source.Width,
+                                 draw.source.Height, Gdiplus::UnitPixel),
+              Gdiplus::Ok)
+        << draw.name;
+    return PixelsOf(canvas);
+}
+
+}  // namespace
+
+// A picture the budget let go, drawn again as it was drawn before (another
+// paint, another window at the same size), is not decoded again, and shows
+// what it shows when every picture is kept.
+TEST(DecodedPictureTest, APictureDrawnAgainAtTheSameSizeIsNotDecodedAgain) {
+    const SmallDraw draws[] = {
+        {"scaled down", Gdiplus::RectF(1, 1, 10, 8), Gdiplus::RectF(0, 0, 64, 64)},
+        {"whole size, cut by the canvas", Gdiplus::RectF(-3, -2, 64, 64), Gdiplus::RectF(0, 0, 64, 64)},
+        {"a part, at a place within a pixel", Gdiplus::RectF(0.5f, 1.25f, 9, 7),
+         Gdiplus::RectF(8, 4, 30, 20)},
+    };
+    const test::Bytes first = GradientPng(0x07);
+    const test::Bytes second = GradientPng(0x30);
+    // These pictures are drawn as the largest ones are.
+    const ScopedDrawnCopyLeastBytes copies(64 * 64 * 4);
+    for (const SmallDraw& draw : draws) {
+        std::uint64_t ample = 0;
+        {
+            const ScopedDecodedPixelBudget budget(std::size_t{1} << 30);
+            ample = DrawnPixels(*BitmapOf(first), draw);
+        }
+        // One picture's pixels: reading the second lets the first go.
+        const ScopedDecodedPixelBudget budget(64 * 64 * 4);
+        std::unique_ptr<Gdiplus::Bitmap> picture = BitmapOf(first);
+        std::unique_ptr<Gdiplus::Bitmap> other = BitmapOf(second);
+        EXPECT_EQ(DrawnPixels(*picture, draw), ample) << draw.name;
+        Gdiplus::Color color;
+        ASSERT_EQ(other->GetPixel(0, 0, &color), Gdiplus::Ok);
+        const std::uint64_t decodes = platform::gdiplus::PictureDecodeCount();
+        EXPECT_EQ(DrawnPixels(*picture, draw), ample) << draw.name;
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount(), decodes) << draw.name;
+    }
+}

@@ -80,8 +80,8 @@ TEST(ImageDecoderTest, GifFramesTheDecoderMakesAnswerToTheBudget) {
     for (const Case& c : cases) {
         const auto picture = DecodePicture(c.bytes.data(), c.bytes.size());
         std::int64_t pixels = 0;
-        for (const auto& frame : picture ? picture->frames : std::vector<platform::gdiplus::PictureFrame>()) {
-            pixels += std::int64_t{frame.width} * frame.height;
+        for (std::size_t i = 0; picture && i < picture->frames.size(); ++i) {
+            pixels += std::int64_t{picture->frames[i].width} * picture->frames[i].height;
         }
         EXPECT_FALSE(picture.has_value()) << c.name << ": " << pixels << " pixels";
         EXPECT_LE(pixels, platform::gdiplus::kMaxPicturePixels) << c.name;

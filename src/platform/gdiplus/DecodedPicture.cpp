@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -40,9 +43,35 @@ DecodedFrames::~DecodedFrames() {
     }
 }
 
+DrawnCopy::DrawnCopy(cairo_surface_t* surface, DrawnArea area) : m_surface(surface), m_area(area) {}
+
+DrawnCopy::~DrawnCopy() {
+    cairo_surface_destroy(m_surface);
+}
+
+// A kept copy as drawn, in the list of every picture's copies.
+struct DrawnEntry {
+    DecodedPicture* owner = nullptr;
+    DrawnPlacement placement;
+    std::shared_ptr<const DrawnCopy> copy;
+};
+
 namespace {
 
 using Released = std::vector<std::shared_ptr<const DecodedFrames>>;
+using ReleasedCopies = std::vector<std::shared_ptr<const DrawnCopy>>;
+
+// A picture keeps this many copies as drawn at most (the sizes and places
+// a control draws it at; more would be a picture drawn at ever new sizes).
+constexpr std::size_t kDrawnCopiesPerPicture = 4;
+
+std::atomic<std::uint64_t> g_decodes{0};
+std::atomic<std::size_t> g_drawnCopyLeastBytes{kDrawnCopyLeastBytes};
+
+std::optional<Picture> DecodeCounted(const DecodedPicture::Bytes& bytes) {
+    g_decodes.fetch_add(1, std::memory_order_relaxed);
+    return DecodePicture(bytes->data(), bytes->size());
+}
 
 // The pixels of the picture a thread read last through a raw pointer:
 // they stay alive until that thread reads another picture's pixels.
@@ -51,10 +80,6 @@ thread_local std::shared_ptr<const DecodedFrames> t_lastReadPixels;
 // Frees the pixels a surface was made over, with the surface's last reference.
 const cairo_user_data_key_t kAdoptedPixelsKey{};
 
-void FreeAdoptedPixels(void* pixels) {
-    delete static_cast<std::vector<std::uint32_t>*>(pixels);
-}
-
 // A surface over the frame's own pixels (rows of width words are cairo's
 // ARGB32 rows), which it keeps until its last reference goes; a copy when
 // cairo lays rows out otherwise.
@@ -62,15 +87,14 @@ cairo_surface_t* SurfaceOverPixels(PictureFrame& frame) {
     if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, frame.width) != frame.width * 4) {
         return SurfaceFromPixels(frame.width, frame.height, frame.pixels.data());
     }
-    auto* pixels = new std::vector<std::uint32_t>(std::move(frame.pixels));
+    std::uint32_t* pixels = frame.pixels.release();
     cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels->data()),
-                                            CAIRO_FORMAT_ARGB32, frame.width, frame.height, frame.width * 4);
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                            frame.width, frame.height, frame.width * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface, &kAdoptedPixelsKey, pixels, FreeAdoptedPixels) !=
-            CAIRO_STATUS_SUCCESS) {
+        cairo_surface_set_user_data(surface, &kAdoptedPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        delete pixels;
+        std::free(pixels);
         return nullptr;
     }
     return surface;
@@ -144,6 +168,55 @@ public:
         return m_charged;
     }
 
+    // Holding the lock: the picture's copy as drawn kept (most recently
+    // used), one of the same placement and what goes past the bounds into
+    // released.
+    void KeepDrawn(DecodedPicture& picture, const DrawnPlacement& placement,
+                   std::shared_ptr<const DrawnCopy> copy, ReleasedCopies& released) {
+        for (auto at = picture.m_drawn.begin(); at != picture.m_drawn.end(); ++at) {
+            if ((*at)->placement == placement) {
+                DropDrawn(**at, released);
+                break;
+            }
+        }
+        m_drawnCharged += copy->Bytes();
+        m_drawnRecent.push_front(DrawnEntry{&picture, placement, std::move(copy)});
+        picture.m_drawn.insert(picture.m_drawn.begin(), m_drawnRecent.begin());
+        if (picture.m_drawn.size() > kDrawnCopiesPerPicture) {
+            DropDrawn(*picture.m_drawn.back(), released);
+        }
+        while (m_drawnCharged > kDrawnCopyBudget && m_drawnRecent.size() > 1) {
+            DropDrawn(m_drawnRecent.back(), released);
+        }
+    }
+
+    // Holding the lock: the copy of the picture drawn with the placement
+    // over at least the area, as used most recently; null when none.
+    std::shared_ptr<const DrawnCopy> FindDrawn(DecodedPicture& picture, const DrawnPlacement& placement,
+                                               const DrawnArea& area) {
+        for (auto at = picture.m_drawn.begin(); at != picture.m_drawn.end(); ++at) {
+            const auto entry = *at;
+            if (entry->placement == placement && entry->copy->Area().Contains(area)) {
+                m_drawnRecent.splice(m_drawnRecent.begin(), m_drawnRecent, entry);
+                std::rotate(picture.m_drawn.begin(), at, at + 1);
+                return entry->copy;
+            }
+        }
+        return nullptr;
+    }
+
+    // Holding the lock: every copy of the picture goes.
+    void ForgetDrawn(DecodedPicture& picture, ReleasedCopies& released) {
+        while (!picture.m_drawn.empty()) {
+            DropDrawn(*picture.m_drawn.back(), released);
+        }
+    }
+
+    std::size_t DrawnCharged() {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_drawnCharged;
+    }
+
     std::size_t SetLimit(std::size_t limit) {
         Released released;
         const std::lock_guard<std::mutex> hold(m_lock);
@@ -171,10 +244,23 @@ private:
         }
     }
 
+    void DropDrawn(DrawnEntry& entry, ReleasedCopies& released) {
+        std::vector<std::list<DrawnEntry>::iterator>& owned = entry.owner->m_drawn;
+        const auto place =
+            std::find_if(owned.begin(), owned.end(), [&entry](const auto& at) { return &*at == &entry; });
+        const std::list<DrawnEntry>::iterator at = *place;
+        owned.erase(place);
+        m_drawnCharged -= at->copy->Bytes();
+        released.push_back(std::move(at->copy));
+        m_drawnRecent.erase(at);
+    }
+
     std::mutex m_lock;
     std::list<DecodedPicture*> m_recent;
     std::size_t m_charged = 0;
     std::size_t m_limit = kDecodedPixelBudget;
+    std::list<DrawnEntry> m_drawnRecent;
+    std::size_t m_drawnCharged = 0;
 };
 
 DecodedPicture::DecodedPicture(Bytes bytes, PictureFormat format, std::vector<DecodedFrameFacts> facts)
@@ -185,7 +271,7 @@ std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& out
     if (!bytes) {
         return nullptr;
     }
-    std::optional<Picture> decoded = DecodePicture(bytes->data(), bytes->size());
+    std::optional<Picture> decoded = DecodeCounted(bytes);
     if (!decoded || decoded->frames.empty()) {
         return nullptr;
     }
@@ -218,10 +304,12 @@ std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& out
 
 DecodedPicture::~DecodedPicture() {
     std::shared_ptr<const DecodedFrames> pixels;
+    ReleasedCopies copies;
     {
         DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
         const std::lock_guard<std::mutex> hold(budget.Lock());
         budget.Forget(*this);
+        budget.ForgetDrawn(*this, copies);
         pixels = std::move(m_pixels);
     }
     if (pixels && t_lastReadPixels == pixels) {
@@ -245,7 +333,7 @@ std::shared_ptr<const DecodedFrames> DecodedPicture::Frames() {
     }
     // Decoded outside the lock; the same bytes give the same pixels, so
     // when another thread decoded them meanwhile, either copy will do.
-    std::optional<Picture> decoded = DecodePicture(m_bytes->data(), m_bytes->size());
+    std::optional<Picture> decoded = DecodeCounted(m_bytes);
     if (!decoded || decoded->frames.size() != m_facts.size()) {
         return nullptr;
     }
@@ -274,13 +362,16 @@ cairo_surface_t* DecodedPicture::Surface(std::size_t frame) {
 void DecodedPicture::KeepForWriting() {
     DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
     for (;;) {
+        ReleasedCopies copies;
         {
             const std::lock_guard<std::mutex> hold(budget.Lock());
             if (m_written) {
                 return;
             }
             if (m_pixels) {
+                // Written pixels are drawn as they are now, not as copied.
                 budget.Forget(*this);
+                budget.ForgetDrawn(*this, copies);
                 m_written = true;
                 return;
             }
@@ -296,8 +387,38 @@ bool DecodedPicture::Written() const {
     return m_written;
 }
 
+bool DecodedPicture::DrawsFromCopies(std::size_t frame) const {
+    if (frame >= m_facts.size()) {
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(m_facts[frame].width) * m_facts[frame].height * 4;
+    return bytes >= g_drawnCopyLeastBytes.load(std::memory_order_relaxed) && !Written();
+}
+
+std::shared_ptr<const DrawnCopy> DecodedPicture::FindDrawn(const DrawnPlacement& placement,
+                                                           const DrawnArea& area) {
+    DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
+    const std::lock_guard<std::mutex> hold(budget.Lock());
+    return budget.FindDrawn(*this, placement, area);
+}
+
+void DecodedPicture::KeepDrawn(const DrawnPlacement& placement, std::shared_ptr<const DrawnCopy> copy) {
+    ReleasedCopies released;
+    DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
+    const std::lock_guard<std::mutex> hold(budget.Lock());
+    budget.KeepDrawn(*this, placement, std::move(copy), released);
+}
+
 std::size_t DecodedPixelBytes() {
     return DecodedPixelBudget::Instance().Charged();
+}
+
+std::size_t DrawnCopyBytes() {
+    return DecodedPixelBudget::Instance().DrawnCharged();
+}
+
+std::uint64_t PictureDecodeCount() {
+    return g_decodes.load(std::memory_order_relaxed);
 }
 
 ScopedDecodedPixelBudget::ScopedDecodedPixelBudget(std::size_t bytes)
@@ -305,6 +426,13 @@ ScopedDecodedPixelBudget::ScopedDecodedPixelBudget(std::size_t bytes)
 
 ScopedDecodedPixelBudget::~ScopedDecodedPixelBudget() {
     DecodedPixelBudget::Instance().SetLimit(m_previous);
+}
+
+ScopedDrawnCopyLeastBytes::ScopedDrawnCopyLeastBytes(std::size_t bytes)
+    : m_previous(g_drawnCopyLeastBytes.exchange(bytes)) {}
+
+ScopedDrawnCopyLeastBytes::~ScopedDrawnCopyLeastBytes() {
+    g_drawnCopyLeastBytes.store(m_previous);
 }
 
 }  // namespace platform::gdiplus

@@ -6,7 +6,11 @@
 // least recently are let go, and a picture whose pixels went decodes the
 // same bytes again when next read, which gives the same pixels. Pixels that
 // are to be written in place leave the budget and are kept from then on.
-// Any thread; one lock guards the budget and every picture's pixels.
+// A large picture drawn small is drawn through copies of itself as drawn
+// (at the scale and place within a pixel of the draw), kept within a bound
+// of their own, so that drawing it again the same way decodes nothing
+// whether its pixels were let go or not.
+// Any thread; one lock guards the budget, every picture's pixels and copies.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +30,16 @@ namespace platform::gdiplus {
 // memory; the shipped pictures of both themes decode to 1.4 MB together,
 // so a shipped window never decodes a picture twice.
 inline constexpr std::size_t kDecodedPixelBudget = std::size_t{256} << 20;
+
+// What the copies of pictures as drawn may hold together: a 4,096 x 4,096
+// picture drawn 10 x 10 keeps 400 bytes, so this keeps thousands of them;
+// past it the copies used least recently go.
+inline constexpr std::size_t kDrawnCopyBudget = std::size_t{32} << 20;
+
+// The decoded size from which a frame is drawn through copies as drawn: a
+// sixteenth of the budget (about 2,048 x 2,048), a picture the budget may
+// well let go. Every shipped picture is far smaller.
+inline constexpr std::size_t kDrawnCopyLeastBytes = kDecodedPixelBudget / 16;
 
 // A new ARGB32 surface holding the premultiplied pixels (rows of width
 // words); null when cairo cannot make it.
@@ -56,6 +70,57 @@ struct DecodedFrameFacts {
     int height = 0;
     int delay = 0;  // hundredths of a second
 };
+
+// How one draw lays a frame over its target's pixels: the part of the
+// frame drawn, the scale, where the translation falls within a target pixel
+// (in [0, 1)) and the filter. Draws that agree on all of it give the same
+// pixels at the same places relative to the target pixel holding the
+// translation.
+struct DrawnPlacement {
+    std::size_t frame = 0;
+    double sourceX = 0;
+    double sourceY = 0;
+    double sourceWidth = 0;
+    double sourceHeight = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+    double fractionX = 0;
+    double fractionY = 0;
+    int filter = 0;
+    bool operator==(const DrawnPlacement&) const = default;
+};
+
+// Target pixels counted from the one holding a placement's translation.
+struct DrawnArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool Contains(const DrawnArea& other) const {
+        return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+               other.y + other.height <= y + height;
+    }
+};
+
+// The pixels a placement draws over an area, premultiplied, as drawn onto
+// nothing (the draw then lays them over its target as it would the frame).
+class DrawnCopy {
+public:
+    DrawnCopy(cairo_surface_t* surface, DrawnArea area);
+    ~DrawnCopy();
+    DrawnCopy(const DrawnCopy&) = delete;
+    DrawnCopy& operator=(const DrawnCopy&) = delete;
+
+    cairo_surface_t* Surface() const { return m_surface; }
+    const DrawnArea& Area() const { return m_area; }
+    std::size_t Bytes() const { return static_cast<std::size_t>(m_area.width) * m_area.height * 4; }
+
+private:
+    cairo_surface_t* m_surface;
+    DrawnArea m_area;
+};
+
+struct DrawnEntry;
 
 class DecodedPicture {
 public:
@@ -90,6 +155,17 @@ public:
     void KeepForWriting();
     bool Written() const;
 
+    // Whether draws of the frame go through copies as drawn: a picture not
+    // written in place, of kDrawnCopyLeastBytes or more. Whatever the budget
+    // holds, so that a draw gives the same pixels under any budget.
+    bool DrawsFromCopies(std::size_t frame) const;
+    // A kept copy drawn with the placement over at least the area; null
+    // when none is kept. The copy becomes the one used most recently.
+    std::shared_ptr<const DrawnCopy> FindDrawn(const DrawnPlacement& placement, const DrawnArea& area);
+    // Keeps the copy (replacing one of the same placement), charged to the
+    // bound of copies.
+    void KeepDrawn(const DrawnPlacement& placement, std::shared_ptr<const DrawnCopy> copy);
+
 private:
     friend class DecodedPixelBudget;
     DecodedPicture(Bytes bytes, PictureFormat format, std::vector<DecodedFrameFacts> facts);
@@ -102,11 +178,17 @@ private:
     bool m_written = false;
     bool m_listed = false;
     std::list<DecodedPicture*>::iterator m_place;
+    std::vector<std::list<DrawnEntry>::iterator> m_drawn;
 };
 
 // The bytes the decoded pixels of pictures decoded from bytes hold now
 // (pictures written in place excluded).
 std::size_t DecodedPixelBytes();
+// The bytes the copies of pictures as drawn hold now.
+std::size_t DrawnCopyBytes();
+// How many times pictures were decoded from their bytes since the program
+// started (first decodings and decodings again).
+std::uint64_t PictureDecodeCount();
 
 // For tests and benchmarks: another budget while it lives (the pixels past
 // it are let go at once), then the constant again.
@@ -116,6 +198,19 @@ public:
     ~ScopedDecodedPixelBudget();
     ScopedDecodedPixelBudget(const ScopedDecodedPixelBudget&) = delete;
     ScopedDecodedPixelBudget& operator=(const ScopedDecodedPixelBudget&) = delete;
+
+private:
+    std::size_t m_previous;
+};
+
+// For tests: another least size of frames drawn through copies while it
+// lives, then the constant again.
+class ScopedDrawnCopyLeastBytes {
+public:
+    explicit ScopedDrawnCopyLeastBytes(std::size_t bytes);
+    ~ScopedDrawnCopyLeastBytes();
+    ScopedDrawnCopyLeastBytes(const ScopedDrawnCopyLeastBytes&) = delete;
+    ScopedDrawnCopyLeastBytes& operator=(const ScopedDrawnCopyLeastBytes&) = delete;
 
 private:
     std::size_t m_previous;

@@ -8,6 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiBitmap.h"
+#include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/TextPlacement.h"
 
 using platform::gdi::RectRegion;
@@ -728,49 +729,64 @@ Status Graphics::DrawImage(Image* image, const RectF& destination, REAL sourceX,
     return DrawImagePart(image, destination, RectF(sourceX, sourceY, sourceWidth, sourceHeight), attributes);
 }
 
+// Where a draw lays the source: the part of it inside the picture (the
+// destination shrinks with it), the scale, and the part of that within the
+// surface (a picture stretched over millions of pixels would otherwise
+// overflow cairo's coordinates). None when nothing is drawn.
+std::optional<Graphics::ImagePlacement> Graphics::PlaceImage(double imageWidth, double imageHeight,
+                                                             const RectF& destination,
+                                                             const RectF& source) const {
+    ImagePlacement place;
+    place.sx1 = std::max<double>(source.X, 0);
+    place.sy1 = std::max<double>(source.Y, 0);
+    const double sx2 = std::min<double>(source.GetRight(), imageWidth);
+    const double sy2 = std::min<double>(source.GetBottom(), imageHeight);
+    if (sx2 <= place.sx1 || sy2 <= place.sy1)
+        return std::nullopt;
+    place.scaleX = destination.Width / source.Width;
+    place.scaleY = destination.Height / source.Height;
+    place.dx = destination.X + (place.sx1 - source.X) * place.scaleX;
+    place.dy = destination.Y + (place.sy1 - source.Y) * place.scaleY;
+    place.sw = sx2 - place.sx1;
+    place.sh = sy2 - place.sy1;
+    place.clipWidth = place.sw;
+    place.clipHeight = place.sh;
+    if (place.scaleX > 0 && place.scaleY > 0) {
+        const RectF whole(static_cast<REAL>(place.dx), static_cast<REAL>(place.dy),
+                          static_cast<REAL>(place.sw * place.scaleX),
+                          static_cast<REAL>(place.sh * place.scaleY));
+        const std::optional<RectF> shown = CutToSurface(whole, 2);
+        if (!shown)
+            return std::nullopt;
+        if (shown->X != whole.X || shown->Y != whole.Y || shown->Width != whole.Width ||
+            shown->Height != whole.Height) {
+            place.clipX = (shown->X - place.dx) / place.scaleX;
+            place.clipY = (shown->Y - place.dy) / place.scaleY;
+            place.clipWidth = shown->Width / place.scaleX;
+            place.clipHeight = shown->Height / place.scaleY;
+        }
+    }
+    return place;
+}
+
 Status Graphics::DrawImagePart(Image* image, const RectF& destination, const RectF& source,
                                const ImageAttributes* attributes) {
     ++t_drawImageCalls;
     if (!image)
         return SetStatus(InvalidParameter);
+    if (const std::optional<Status> drawn = DrawFromDrawnCopy(*image, destination, source, attributes))
+        return *drawn;
     cairo_surface_t* pixels = image->Surface();
     if (!pixels || !m_cr)
         return SetStatus(InvalidParameter);
     if (destination.Width == 0 || destination.Height == 0 || source.Width <= 0 || source.Height <= 0)
         return Ok;
-
-    // Only the part of the source inside the picture is drawn; the
-    // destination shrinks with it.
-    const double imageWidth = cairo_image_surface_get_width(pixels);
-    const double imageHeight = cairo_image_surface_get_height(pixels);
-    double sx1 = std::max<double>(source.X, 0), sy1 = std::max<double>(source.Y, 0);
-    double sx2 = std::min<double>(source.GetRight(), imageWidth),
-           sy2 = std::min<double>(source.GetBottom(), imageHeight);
-    if (sx2 <= sx1 || sy2 <= sy1)
+    const std::optional<ImagePlacement> placed = PlaceImage(
+        cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels), destination, source);
+    if (!placed)
         return Ok;
-    const double scaleX = destination.Width / source.Width;
-    const double scaleY = destination.Height / source.Height;
-    const double dx = destination.X + (sx1 - source.X) * scaleX;
-    const double dy = destination.Y + (sy1 - source.Y) * scaleY;
-    const double sw = sx2 - sx1, sh = sy2 - sy1;
-    // Only the part of the destination on the surface is drawn: the clip is
-    // cut to it (a picture stretched over millions of pixels would otherwise
-    // overflow cairo's coordinates).
-    double clipX = 0, clipY = 0, clipWidth = sw, clipHeight = sh;
-    if (scaleX > 0 && scaleY > 0) {
-        const RectF whole(static_cast<REAL>(dx), static_cast<REAL>(dy), static_cast<REAL>(sw * scaleX),
-                          static_cast<REAL>(sh * scaleY));
-        const std::optional<RectF> shown = CutToSurface(whole, 2);
-        if (!shown)
-            return Ok;
-        if (shown->X != whole.X || shown->Y != whole.Y || shown->Width != whole.Width ||
-            shown->Height != whole.Height) {
-            clipX = (shown->X - dx) / scaleX;
-            clipY = (shown->Y - dy) / scaleY;
-            clipWidth = shown->Width / scaleX;
-            clipHeight = shown->Height / scaleY;
-        }
-    }
+    const ImagePlacement& place = *placed;
+    const double sx1 = place.sx1, sy1 = place.sy1, sw = place.sw, sh = place.sh;
 
     double alpha = 1.0;
     cairo_surface_t* part = nullptr;
@@ -779,7 +795,8 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
             alpha = *factor;
         } else {
             int ix = static_cast<int>(std::floor(sx1)), iy = static_cast<int>(std::floor(sy1));
-            int iw = static_cast<int>(std::ceil(sx2)) - ix, ih = static_cast<int>(std::ceil(sy2)) - iy;
+            int iw = static_cast<int>(std::ceil(sx1 + sw)) - ix,
+                ih = static_cast<int>(std::ceil(sy1 + sh)) - iy;
             cairo_surface_t* recoloured = TransformColours(pixels, ix, iy, iw, ih, *attributes->Matrix());
             part = cairo_surface_create_for_rectangle(recoloured, sx1 - ix, sy1 - iy, sw, sh);
             cairo_surface_destroy(recoloured);
@@ -793,17 +810,190 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     }
 
     cairo_t* cr = Begin(false);
-    cairo_translate(cr, dx, dy);
-    cairo_scale(cr, scaleX, scaleY);
-    cairo_rectangle(cr, clipX, clipY, clipWidth, clipHeight);
+    cairo_translate(cr, place.dx, place.dy);
+    cairo_scale(cr, place.scaleX, place.scaleY);
+    cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
     cairo_clip(cr);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
     cairo_surface_destroy(part);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_matrix_t placed;
-    cairo_get_matrix(cr, &placed);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
     cairo_pattern_set_filter(
-        pattern, IsIntegerTranslation(placed) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
+        pattern, IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    if (alpha >= 1.0) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    End();
+    return Ok;
+}
+
+namespace {
+
+using platform::gdiplus::DrawnArea;
+using platform::gdiplus::DrawnCopy;
+using platform::gdiplus::DrawnPlacement;
+
+// The target pixels a device rectangle touches, counted from (originX, originY).
+DrawnArea AreaAround(double left, double top, double right, double bottom, double originX, double originY) {
+    const int x1 = static_cast<int>(std::floor(left - originX));
+    const int y1 = static_cast<int>(std::floor(top - originY));
+    const int x2 = static_cast<int>(std::ceil(right - originX));
+    const int y2 = static_cast<int>(std::ceil(bottom - originY));
+    return DrawnArea{x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1)};
+}
+
+// The frame's part drawn with the placement over the area, onto nothing:
+// the very pixels a draw of the frame would lay over those target pixels.
+std::shared_ptr<const DrawnCopy> DrawCopy(cairo_surface_t* pixels, const DrawnPlacement& placement,
+                                          const DrawnArea& area) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, placement.scaleX, 0, 0, placement.scaleY, placement.fractionX - area.x,
+                      placement.fractionY - area.y);
+    cairo_set_matrix(cr, &matrix);
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(pixels, placement.sourceX, placement.sourceY,
+                                                               placement.sourceWidth, placement.sourceHeight);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_surface_destroy(part);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, static_cast<cairo_filter_t>(placement.filter));
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return std::make_shared<const DrawnCopy>(surface, area);
+}
+
+}  // namespace
+
+// A large decoded picture drawn small is drawn from its copy as drawn with
+// the same placement, made once from its pixels: a later draw the same way
+// decodes nothing though the budget let the pixels go. The copy holds the
+// pixels the frame gives each target pixel; laid over the target with the
+// draw's own clip, operator and alpha, they give what the frame gives.
+std::optional<Status> Graphics::DrawFromDrawnCopy(Image& image, const RectF& destination, const RectF& source,
+                                                  const ImageAttributes* attributes) {
+    platform::gdiplus::DecodedPicture* decoded = image.DecodedSource();
+    const std::size_t frame = image.ActiveFrame();
+    if (!decoded || !m_cr || !m_surface || frame >= decoded->FrameCount() || !decoded->DrawsFromCopies(frame))
+        return std::nullopt;
+    if (destination.Width == 0 || destination.Height == 0 || source.Width <= 0 || source.Height <= 0)
+        return std::nullopt;
+    double alpha = 1.0;
+    if (attributes && attributes->Matrix()) {
+        const std::optional<double> factor = AlphaOnly(*attributes->Matrix());
+        if (!factor)
+            return std::nullopt;
+        alpha = *factor;
+    }
+    const platform::gdiplus::DecodedFrameFacts& facts = decoded->Facts(frame);
+    const std::optional<ImagePlacement> placed = PlaceImage(facts.width, facts.height, destination, source);
+    if (!placed || alpha <= 0)
+        return std::nullopt;
+    const ImagePlacement& place = *placed;
+
+    cairo_matrix_t matrix;
+    cairo_matrix_init_translate(&matrix, place.dx, place.dy);
+    cairo_matrix_scale(&matrix, place.scaleX, place.scaleY);
+    const cairo_matrix_t device = DeviceMatrix();
+    cairo_matrix_multiply(&matrix, &matrix, &device);
+    // Only scales and moves, and within reach of a target's pixels counted
+    // in ints.
+    constexpr double kFarthest = 1 << 24;
+    if (matrix.xy != 0 || matrix.yx != 0 || matrix.xx <= 0 || matrix.yy <= 0 ||
+        std::abs(matrix.x0) > kFarthest || std::abs(matrix.y0) > kFarthest)
+        return std::nullopt;
+    const double originX = std::floor(matrix.x0);
+    const double originY = std::floor(matrix.y0);
+    DrawnPlacement placement;
+    placement.frame = frame;
+    placement.sourceX = place.sx1;
+    placement.sourceY = place.sy1;
+    placement.sourceWidth = place.sw;
+    placement.sourceHeight = place.sh;
+    placement.scaleX = matrix.xx;
+    placement.scaleY = matrix.yy;
+    placement.fractionX = matrix.x0 - originX;
+    placement.fractionY = matrix.y0 - originY;
+    placement.filter = IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation);
+
+    // The target pixels the draw may touch: its clip rectangle, within the
+    // surface and the clip of this Graphics.
+    cairo_t* cr = Begin(false);
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    const double left = std::max({matrix.x0 + matrix.xx * place.clipX, clipLeft, 0.0});
+    const double top = std::max({matrix.y0 + matrix.yy * place.clipY, clipTop, 0.0});
+    const double right = std::min({matrix.x0 + matrix.xx * (place.clipX + place.clipWidth), clipRight,
+                                   static_cast<double>(cairo_image_surface_get_width(m_surface))});
+    const double bottom = std::min({matrix.y0 + matrix.yy * (place.clipY + place.clipHeight), clipBottom,
+                                    static_cast<double>(cairo_image_surface_get_height(m_surface))});
+    if (right <= left || bottom <= top) {
+        End();
+        return Ok;
+    }
+    const DrawnArea needed = AreaAround(left, top, right, bottom, originX, originY);
+    // A copy holds a quarter of the frame's pixels at most. A draw at the
+    // picture's own scale on whole pixels copies the pixels it shows (the
+    // same whatever part is copied); any other is copied whole as drawn, so
+    // that what a copy gives never depends on the draws made before.
+    const double framePixels = static_cast<double>(facts.width) * facts.height;
+    const auto small = [framePixels](double width, double height) {
+        return width * height * 4 <= framePixels;
+    };
+    DrawnArea copied = needed;
+    if (placement.filter != CAIRO_FILTER_NEAREST || matrix.xx != 1 || matrix.yy != 1 ||
+        placement.fractionX != 0 || placement.fractionY != 0) {
+        const double wholeWidth = std::ceil(matrix.xx * place.sw + placement.fractionX) + 1;
+        const double wholeHeight = std::ceil(matrix.yy * place.sh + placement.fractionY) + 1;
+        if (!small(wholeWidth, wholeHeight)) {
+            End();
+            return std::nullopt;
+        }
+        copied = AreaAround(matrix.x0, matrix.y0, matrix.x0 + matrix.xx * place.sw,
+                            matrix.y0 + matrix.yy * place.sh, originX, originY);
+    } else if (!small(needed.width, needed.height)) {
+        End();
+        return std::nullopt;
+    }
+    std::shared_ptr<const DrawnCopy> copy = decoded->FindDrawn(placement, needed);
+    if (!copy) {
+        cairo_surface_t* pixels = decoded->Surface(frame);
+        if (!pixels) {
+            End();
+            return SetStatus(InvalidParameter);
+        }
+        copy = DrawCopy(pixels, placement, copied);
+        if (!copy) {
+            End();
+            return SetStatus(OutOfMemory);
+        }
+        decoded->KeepDrawn(placement, copy);
+    }
+
+    cairo_set_matrix(cr, &matrix);
+    cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(copy->Surface());
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -(originX + copy->Area().x), -(originY + copy->Area().y));
+    cairo_pattern_set_matrix(pattern, &at);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     if (alpha >= 1.0) {

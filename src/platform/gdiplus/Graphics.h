@@ -288,8 +288,22 @@ private:
     Status CombineClip(const Region& deviceRegion, CombineMode mode);
     Status Stroke(const Pen* pen, const GraphicsPath& path);
     Status Fill(const Brush* brush, const GraphicsPath& path);
+    // Where a draw lays the part of a picture it draws (in the source's
+    // pixels and the world), and the clip rectangle of that within the
+    // surface, in the scaled space.
+    struct ImagePlacement {
+        double sx1 = 0, sy1 = 0, sw = 0, sh = 0;
+        double scaleX = 1, scaleY = 1, dx = 0, dy = 0;
+        double clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+    };
+    std::optional<ImagePlacement> PlaceImage(double imageWidth, double imageHeight, const RectF& destination,
+                                             const RectF& source) const;
     Status DrawImagePart(Image* image, const RectF& destination, const RectF& source,
                          const ImageAttributes* attributes);
+    // The draw made from the picture's copy as drawn; none when the picture
+    // draws straight from its pixels.
+    std::optional<Status> DrawFromDrawnCopy(Image& image, const RectF& destination, const RectF& source,
+                                            const ImageAttributes* attributes);
     // A laid-out text drawn only into the surface rows of the band; false
     // when this Graphics cannot (a clip or a transform other than a shift
     // by whole pixels), and the caller draws it whole.
@@ -298,8 +312,8 @@ private:
     // A placed text drawn at (x, y), its box and layout rectangle in world
     // coordinates: nothing when it lies beyond the surface, inside its
     // layout rectangle when it clips, only the band's rows when one is given.
-    Status ShowPlacedText(const PlacedText& placed, const RectF& box, const RectF& layoutRect, double x, double y,
-                          const Brush* brush, const RectF* band);
+    Status ShowPlacedText(const PlacedText& placed, const RectF& box, const RectF& layoutRect, double x,
+                          double y, const Brush* brush, const RectF* band);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;

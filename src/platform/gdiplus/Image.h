@@ -64,6 +64,10 @@ public:
     cairo_surface_t* Surface() const;
     // Before drawing into the surface / after writing its pixels directly.
     void MarkDirty() const;
+    // The picture behind an image decoded from bytes, else null, and the
+    // frame drawn: draws of a large one go through its copies as drawn.
+    platform::gdiplus::DecodedPicture* DecodedSource() const { return m_decodedPicture.get(); }
+    std::size_t ActiveFrame() const { return m_active; }
 
 protected:
     Image();

@@ -4,9 +4,40 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform::gdiplus {
+
+FramePixels::FramePixels(std::size_t count) {
+    if (count > 0 && count <= SIZE_MAX / sizeof(std::uint32_t)) {
+        m_data = static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t)));
+        m_size = m_data ? count : 0;
+    }
+}
+
+FramePixels::FramePixels(FramePixels&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+
+FramePixels& FramePixels::operator=(FramePixels&& other) noexcept {
+    if (this != &other) {
+        std::free(m_data);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+FramePixels::~FramePixels() {
+    std::free(m_data);
+}
+
+std::uint32_t* FramePixels::release() {
+    m_size = 0;
+    return std::exchange(m_data, nullptr);
+}
+
 namespace {
 
 std::uint16_t U16(const std::uint8_t* p) {
@@ -34,12 +65,23 @@ std::uint32_t PremultipliedPixel(std::uint32_t r, std::uint32_t g, std::uint32_t
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// RGBA bytes (straight alpha) as premultiplied BGRA words.
-std::vector<std::uint32_t> FromRgba(const std::uint8_t* rgba, std::size_t pixelCount) {
-    std::vector<std::uint32_t> pixels(pixelCount);
+// RGBA bytes (straight alpha) as premultiplied BGRA words, written over
+// `out` (which may be the bytes themselves: each word replaces its own four
+// bytes).
+void ConvertRgba(const std::uint8_t* rgba, std::size_t pixelCount, void* out) {
+    auto* target = static_cast<std::uint8_t*>(out);
     for (std::size_t i = 0; i < pixelCount; ++i) {
         const std::uint8_t* p = rgba + i * 4;
-        pixels[i] = PremultipliedPixel(p[0], p[1], p[2], p[3]);
+        const std::uint32_t word = PremultipliedPixel(p[0], p[1], p[2], p[3]);
+        std::memcpy(target + i * 4, &word, 4);
+    }
+}
+
+// A copy of RGBA bytes as premultiplied BGRA words; empty without memory.
+FramePixels FromRgba(const std::uint8_t* rgba, std::size_t pixelCount) {
+    FramePixels pixels(pixelCount);
+    if (!pixels.empty()) {
+        ConvertRgba(rgba, pixelCount, pixels.data());
     }
     return pixels;
 }
@@ -86,11 +128,14 @@ std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t si
     stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, 4);
     if (!rgba)
         return std::nullopt;
+    // Converted in place: the decoder's buffer (from malloc) becomes the
+    // frame's pixels.
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    ConvertRgba(rgba, count, rgba);
     PictureFrame frame;
     frame.width = width;
     frame.height = height;
-    frame.pixels = FromRgba(rgba, static_cast<std::size_t>(width) * height);
-    stbi_image_free(rgba);
+    frame.pixels = FramePixels(reinterpret_cast<std::uint32_t*>(rgba), count);
     return frame;
 }
 
@@ -206,6 +251,10 @@ std::optional<Picture> DecodeGif(const std::uint8_t* data, std::size_t size) {
         frame.width = width;
         frame.height = height;
         frame.pixels = FromRgba(rgba + i * framePixels * 4, framePixels);
+        if (frame.pixels.empty()) {
+            picture.frames.clear();
+            break;
+        }
         frame.delay = delays ? delays[i] / 10 : 0;
         picture.frames.push_back(std::move(frame));
     }
@@ -257,7 +306,9 @@ std::optional<PictureFrame> DecodeIconBitmap(const std::uint8_t* data, std::size
     PictureFrame frame;
     frame.width = width;
     frame.height = height;
-    frame.pixels.resize(static_cast<std::size_t>(width) * height);
+    frame.pixels = FramePixels(static_cast<std::size_t>(width) * height);
+    if (frame.pixels.empty())
+        return std::nullopt;
     for (int y = 0; y < height; ++y) {
         int sourceRow = height - 1 - y;  // rows are stored bottom-up
         const std::uint8_t* row = colors + sourceRow * colorStride;

@@ -13,11 +13,41 @@ namespace platform::gdiplus {
 
 enum class PictureFormat { Png, Jpeg, Bmp, Gif, Icon };
 
+// A frame's pixels in memory from malloc: a still picture's are the
+// decoder's own buffer converted in place, handed on without a copy or a
+// cleared buffer.
+class FramePixels {
+public:
+    FramePixels() = default;
+    // count words, not cleared; empty when there is no memory for them.
+    explicit FramePixels(std::size_t count);
+    // Takes the memory (from malloc) of count words.
+    FramePixels(std::uint32_t* adopted, std::size_t count) : m_data(adopted), m_size(adopted ? count : 0) {}
+    FramePixels(FramePixels&& other) noexcept;
+    FramePixels& operator=(FramePixels&& other) noexcept;
+    FramePixels(const FramePixels&) = delete;
+    FramePixels& operator=(const FramePixels&) = delete;
+    ~FramePixels();
+
+    std::uint32_t* data() { return m_data; }
+    const std::uint32_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::uint32_t& operator[](std::size_t i) { return m_data[i]; }
+    std::uint32_t operator[](std::size_t i) const { return m_data[i]; }
+    // The memory, now the caller's (free it with std::free).
+    std::uint32_t* release();
+
+private:
+    std::uint32_t* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 struct PictureFrame {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // premultiplied BGRA, top row first
-    int delay = 0;                      // hundredths of a second (GIF)
+    FramePixels pixels;  // premultiplied BGRA, top row first
+    int delay = 0;       // hundredths of a second (GIF)
 };
 
 struct Picture {

@@ -1,6 +1,7 @@
 // A dialog naming many large pictures, each drawn small, holds decoded
 // pixels within the process's budget however many pictures it names, and
-// shows the pixels it shows when every picture is kept.
+// shows the pixels it shows when every picture is kept; once shown, its
+// pictures are not decoded again by a resize or a second window.
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,66 @@ TEST_F(DecodedPictureUiTest, ManyLargePicturesShownHoldNoMoreThanTheBudgetAndSho
     ASSERT_EQ(shown.Height(), kept.Height());
     EXPECT_EQ(
         std::memcmp(shown.Data(), kept.Data(), static_cast<std::size_t>(shown.Stride()) * shown.Height()), 0);
+}
+
+// Pictures the budget lets go, drawn at the sizes a dialog shows them, are
+// not decoded again when the dialog grows or when a second window shows
+// them, and show what they show when every picture is kept.
+TEST_F(DecodedPictureUiTest, PicturesShownOnceAreNotDecodedAgainByAResizeOrASecondWindow) {
+    constexpr int kPictures = 8;
+    constexpr int kSide = 64;
+    for (int i = 0; i < kPictures; ++i) {
+        WriteFile("skins/small" + std::to_string(i) + ".png",
+                  test::AsString(test::MakePng(kSide, kSide, [i](int x, int y) -> std::uint32_t {
+                      return 0xFF000000u | static_cast<std::uint32_t>(x * 4) << 16 |
+                             static_cast<std::uint32_t>(y * 4) << 8 | static_cast<std::uint32_t>(i * 30);
+                  })));
+    }
+    // Half drawn whole size and cut by the control, half shrunk into it.
+    std::wstring body;
+    for (int i = 0; i < kPictures; ++i) {
+        const int x = i * 12;
+        body += L"<img name=\"s" + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(x) + L",0," +
+                std::to_wstring(x + 10) + L",10\" mode=\"" + (i % 2 == 0 ? L"normal" : L"extrude") +
+                L"\" image=\"skins\\small" + std::to_wstring(i) + L".png\"/>";
+    }
+    const std::wstring layout = L"<dlg width=\"100\" height=\"40\"><body>" + body + L"</body></dlg>";
+    const auto sameTopRows = [](const platform::Surface& shown, const platform::Surface& kept) {
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                if (shown.Pixel(x, y) != kept.Pixel(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    // These pictures are drawn as the largest ones are.
+    const platform::gdiplus::ScopedDrawnCopyLeastBytes copies(std::size_t{kSide} * kSide * 4);
+    platform::Surface kept;
+    {
+        const ScopedDecodedPixelBudget ample(std::size_t{1} << 30);
+        ASSERT_NE(OpenDialog(layout), nullptr);
+        kept = Picture();
+        CloseDialog();
+    }
+    // One picture's pixels.
+    const ScopedDecodedPixelBudget budget(std::size_t{kSide} * kSide * 4);
+    CDlgBase* first = OpenDialog(layout);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(sameTopRows(Picture(), kept));
+    const std::uint64_t decodes = platform::gdiplus::PictureDecodeCount();
+
+    ::SetWindowPos(first->GetSafeHwnd(), nullptr, 0, 0, 140, 60, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(sameTopRows(Picture(), kept)) << "resized";
+    EXPECT_EQ(platform::gdiplus::PictureDecodeCount(), decodes) << "resized";
+
+    ASSERT_NE(OpenDialog(layout), nullptr);
+    EXPECT_TRUE(sameTopRows(Picture(), kept)) << "second window";
+    EXPECT_EQ(platform::gdiplus::PictureDecodeCount(), decodes) << "second window";
+    CloseDialog();
+    DuiSystem::RemoveDuiDialog(first);
+    Display().RunUntilIdle();
 }
 
 }  // namespace
