@@ -444,10 +444,11 @@ int EnvironmentNumber(const char* name, int fallback) {
 }
 
 // The seeds every run checks (about a minute on two cores under the
-// sanitizers, which run the window suites in CI: edits and combo boxes draw
-// their text at each paint, so fewer seeds than the mix without them ran);
-// more by LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 40;
+// sanitizers, which run the window suites in CI: a seed costs about 1.6
+// times what it did before the shell's own controls and the window-sized
+// check boxes joined the mix, so fewer seeds); more by
+// LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 24;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 
