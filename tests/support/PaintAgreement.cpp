@@ -22,6 +22,7 @@
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
 
@@ -176,6 +177,7 @@ void PaintAgreementTest::SetUp() {
                    })));
     m_folder.Write("skins/flag.png", test::AsString(test::MakeSolidPng(16, 16, 0xFF3060C0u)));
     new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
+    DuiRegisterApplicationControls();  // the shell's own tags too: styled buttons, calendars, search boxes
     g_paintAgreementTreeNodes.clear();
 }
 

@@ -40,7 +40,12 @@ enum class Sort {
     Tabs,
     List,
     Grid,
-    Tree
+    Tree,
+    Styled,    // the shell's own buttons drawn from components
+    Calendar,  // month and year grids
+    SearchBox,
+    OptCombo,
+    Big  // as large as the window: pictures past the window's kept budget
 };
 
 struct MadeControl {
@@ -59,6 +64,9 @@ public:
         std::vector<std::wstring> pieces;
         while (static_cast<int>(m_controls.size()) < m_wanted) {
             pieces.push_back(Control(420, 320, true));
+        }
+        if (Chance(15)) {
+            AddBigControls(pieces);
         }
         return pieces;
     }
@@ -105,10 +113,85 @@ private:
         return L"name=\"" + name + L"\" ";
     }
 
+    // Narrower or lower than an edit's text padding.
+    std::wstring TinyPos(int width, int height) {
+        const int x = Pick(0, std::max(0, width - 8));
+        const int y = Pick(0, std::max(0, height - 8));
+        const bool narrow = Chance(50);
+        const int w = narrow ? Pick(1, 9) : Pick(12, std::max(14, width / 2));
+        const int h = narrow && Chance(50) ? Pick(10, 40) : Pick(1, 8);
+        return L"pos=\"" + Number(x) + L"," + Number(y) + L"," + Number(x + w) + L"," + Number(y + h) + L"\"";
+    }
+
+    // Window-sized check boxes (each keeps six frames: six of them pass the
+    // window's kept budget) and sometimes a rectangle, among the rest.
+    void AddBigControls(std::vector<std::wstring>& pieces) {
+        std::vector<std::wstring> big;
+        for (int i = Pick(6, 8); i > 0; --i) {
+            big.push_back(L"<chkbtn " + Name(Sort::Big) + L"pos=\"0,0,-0,-0\" title=\"" + Title() + L"\"" +
+                          (Chance(60) ? L" image=\"check.png\"" : L"") + L"/>");
+        }
+        if (Chance(50)) {
+            big.push_back(L"<rect " + Name(Sort::Big) + L"pos=\"0,0,-0,-0\" color=\"" + Colour() + L"\"/>");
+        }
+        for (std::wstring& piece : big) {
+            const int place = Pick(0, static_cast<int>(pieces.size()));
+            pieces.insert(pieces.begin() + place, std::move(piece));
+        }
+    }
+
+    // One of the shell's own controls.
+    std::wstring ShellControl(const std::wstring& pos) {
+        switch (Pick(0, 5)) {
+            case 0:
+            case 1: {
+                static const wchar_t* const buttons[][2] = {{L"round_button", L"solid-blue"},
+                                                            {L"round_button", L"border-gray"},
+                                                            {L"tag_button", L"yellow"},
+                                                            {L"window_button", L"exit"},
+                                                            {L"window_button", L"minimize"},
+                                                            {L"page_switch", L"solid-left"},
+                                                            {L"lock_button", L""},
+                                                            {L"add_button", L""},
+                                                            {L"addbtn_button", L""},
+                                                            {L"arrow_button", L"UpArrow"},
+                                                            {L"delete_button", L""},
+                                                            {L"setting_button", L""},
+                                                            {L"openwindow_button", L""},
+                                                            {L"clean_button", L""},
+                                                            {L"split_button", L"4"},
+                                                            {L"navigation_bar", L""}};
+                const auto& button = buttons[Pick(0, 15)];
+                return std::wstring(L"<") + button[0] + L" " + Name(Sort::Styled) + pos +
+                       (*button[1] != L'\0' ? std::wstring(L" btn-type=\"") + button[1] + L"\"" : L"") +
+                       (Chance(60) ? L" title=\"" + Title() + L"\"" : L"") + L"/>";
+            }
+            case 2:
+                return L"<dates " + Name(Sort::Calendar) + pos + L" max-select=\"" + Number(Pick(1, 3)) +
+                       L"\"/>";
+            case 3:
+                return L"<years " + Name(Sort::Calendar) + pos + L" end-year=\"" + Number(Pick(2010, 2024)) +
+                       L"\" item-per-row=\"" + Number(Pick(2, 4)) + L"\" item-width=\"" +
+                       Number(Pick(20, 50)) + L"\" item-height=\"" + Number(Pick(12, 30)) + L"\"/>";
+            case 4:
+                return L"<search_box " + Name(Sort::SearchBox) + pos +
+                       L" default_txt=\"代號/名稱\" crframe=\"596166\" crback=\"1A2125\" crtext=\"FFFFFF\"/>";
+            default:
+                return L"<optcombobox " + Name(Sort::OptCombo) + pos +
+                       L"><combobox value=\"2\"><item name=\"近月\" value=\"1\"/><item name=\"次月\" "
+                       L"value=\"2\"/></combobox></optcombobox>";
+        }
+    }
+
     std::wstring Control(int width, int height, bool containers) {
+        if (Chance(15)) {
+            return ShellControl(Pos(width, height));
+        }
         const int sorts = containers ? 17 : 12;
         const Sort sort = static_cast<Sort>(Pick(0, sorts - 1));
-        const std::wstring pos = Pos(width, height);
+        const std::wstring pos = (sort == Sort::Edit || sort == Sort::Combo) && Chance(25)
+                                     ? TinyPos(width, height)
+                                     : Pos(width, height);
         switch (sort) {
             case Sort::Button:
                 return L"<button " + Name(sort) + pos + L" title=\"" + Title() + L"\"" +
@@ -207,6 +290,8 @@ private:
                 }
                 return text + L"</treectrl>";
             }
+            default:
+                break;
         }
         return std::wstring();
     }
@@ -271,12 +356,12 @@ private:
                                                   std::to_wstring(y / 3 + Pick(8, 100));
                 break;
             case 3:
-                call = {Kind::Show, Any().name, Pick(0, 1)};
+                call = {Kind::Show, Pick(0, 1) ? OneOf({Sort::Big}).name : Any().name, Pick(0, 1)};
                 break;
             case 4:
-                call = {Kind::Title,
-                        OneOf({Sort::Text, Sort::Button, Sort::Check, Sort::Radio, Sort::Edit, Sort::Combo})
-                            .name};
+                call = {Kind::Title, OneOf({Sort::Text, Sort::Button, Sort::Check, Sort::Radio, Sort::Edit,
+                                            Sort::Combo, Sort::Styled, Sort::SearchBox})
+                                         .name};
                 call.text = Pick(0, 1) ? L"換行的長標題 that wraps across the label" : L"短";
                 break;
             case 5:
@@ -337,7 +422,9 @@ private:
                 break;
             case 21:
                 call = {Kind::Focus,
-                        OneOf({Sort::Edit, Sort::Combo, Sort::Check, Sort::Radio, Sort::Button}).name,
+                        OneOf({Sort::Edit, Sort::Combo, Sort::Check, Sort::Radio, Sort::Button, Sort::Styled,
+                               Sort::SearchBox, Sort::OptCombo})
+                            .name,
                         Pick(0, 1)};
                 break;
             default:
@@ -357,10 +444,11 @@ int EnvironmentNumber(const char* name, int fallback) {
 }
 
 // The seeds every run checks (about a minute on two cores under the
-// sanitizers, which run the window suites in CI: edits and combo boxes draw
-// their text at each paint, so fewer seeds than the mix without them ran);
-// more by LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 40;
+// sanitizers, which run the window suites in CI: a seed costs about 1.6
+// times what it did before the shell's own controls and the window-sized
+// check boxes joined the mix, so fewer seeds); more by
+// LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 24;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 
