@@ -38,9 +38,9 @@
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
 // A file read once per version is read by the first load only: the later
 // ones find what it gave. With --files_cold=1 failed_decode_file and the
-// layout, funcbtn and richedit shapes stamp their file anew before each load (outside the
-// time measured), so that every load meets it as the first dialog after
-// the program started does.
+// layout, funcbtn and richedit shapes stamp their file anew before each
+// load (outside the time measured), so that every load meets it as the
+// first dialog after the program started does.
 // e.g. FileReadBench --benchmark_filter=images --files_reps=1
 
 #include <benchmark/benchmark.h>
