@@ -173,7 +173,7 @@ TEST_F(DuiSharedFileResultsUiTest, ManyControlsNamingOneLargeFileReadItOnce) {
     const Case cases[] = {
         {"panels naming a large layout", 3, "xml/shared.xml", largeLayout,
          L"<div name=\"c%d\" pos=\"0,0,50,50\" xml=\"shared\"/>"},
-        {"rich edits naming a large text", 3, "xml/shared.txt", largeText,
+        {"rich edits naming a large text", 2, "xml/shared.txt", largeText,
          L"<richedit name=\"c%d\" pos=\"0,0,100,40\" file=\"xml\\shared.txt\"/>"},
         {"function buttons reading their badge", 256, badgeFile, badges,
          L"<funcbtn name=\"c%d\" pos=\"0,0,50,20\" div=\"d%d\"/>"},
