@@ -33,7 +33,7 @@ struct XmlLoadCount {
     bool filesLeftOut = false;
     bool controlsLeftOut = false;
     std::vector<WindowedCount> windows;             // few: the dialog, a popup
-    std::vector<std::shared_ptr<const void>> held;  // one per file, at most kMaxFiles
+    std::vector<std::shared_ptr<const void>> held;  // each result once, within kMaxHeldBytes
     std::size_t heldBytes = 0;
 };
 thread_local XmlLoadCount t_xmlLoad;
