@@ -25,6 +25,14 @@
 //                          layout file (each button keeps its text)
 //   richedit_text_file     a dialog of n <richedit file> naming one 1 MB
 //                          UTF-16 text
+//   funcbtn_badge_ini      a dialog of n = 16 <funcbtn div> reading their
+//                          badge from one 16 MB User_Instructions.Ini
+//   layout_panels_large_file  a dialog of n = 64 <div xml> naming one 6 MB
+//                          layout (one <text> and a 6 MB comment), past
+//                          what the shared layout table keeps
+//   richedit_large_file    a dialog of n = 4 <richedit file> naming one
+//                          64 MiB UTF-16 text, past what the shared bytes
+//                          table keeps
 //   large_pngs_painted     the same with n = 4 pictures, the dialog loaded
 //                          and painted once: the time is the load and the
 //                          first paint, heap_n_mb / heap_4n_mb what the
@@ -41,9 +49,9 @@
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
 // A file read once per version is read by the first load only: the later
 // ones find what it gave. With --files_cold=1 failed_decode_file and the
-// last four shapes stamp their file anew before each load (outside the
-// time measured), so that every load meets it as the first dialog after
-// the program started does.
+// layout, funcbtn and richedit shapes stamp their file anew before each
+// load (outside the time measured), so that every load meets it as the
+// first dialog after the program started does.
 // e.g. FileReadBench --benchmark_filter=images --files_reps=1
 
 #include <benchmark/benchmark.h>
@@ -303,6 +311,56 @@ std::string WriteRichEditText() {
     return path;
 }
 
+// USER\UPDATE\User_Instructions.Ini of 16 MB: the buttons' badges, then
+// entries of another section.
+std::string WriteBadgeIni() {
+    const std::filesystem::path folder = Ui().Folder() / "USER" / "UPDATE";
+    std::filesystem::create_directories(folder);
+    std::string text = "[Toolbar]\r\n";
+    for (int i = 0; i < 256; ++i) {
+        text += "d" + std::to_string(i) + "=1\r\n";
+    }
+    text += "[Other]\r\n";
+    for (int i = 0; text.size() < (16u << 20) - 64; ++i) {
+        std::string line = "k" + std::to_string(i) + "=";
+        line += std::string(62 - line.size(), 'v') + "\r\n";
+        text += line;
+    }
+    const std::string path = (folder / "User_Instructions.Ini").string();
+    std::ofstream(path, std::ios::binary) << text;
+    WaitUntilStamped(path);
+    return path;
+}
+
+// bigc.xml: one <text> and a 6 MB comment, named "bench_large".
+std::string WriteLargeLayout() {
+    const std::filesystem::path folder = Ui().Folder() / "xml";
+    const std::string layout = (folder / "bigc.xml").string();
+    std::ofstream(layout, std::ios::binary) << "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x\"/><!--"
+                                            << std::string(6u << 20, 'p') << "--></div>";
+    const std::string index = (folder / "bench_large_index.xml").string();
+    std::ofstream(index, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+           "<res type=\"xml\" name=\"bench_large\" file=\"xml\\bigc.xml\"/></root>";
+    DuiSystem::Instance()->LoadResourceXml(CString(platform::FromUtf8(index).c_str()), CString());
+    WaitUntilStamped(layout);
+    return layout;
+}
+
+// large.txt: 64 MiB of UTF-16 text.
+std::string WriteLargeRichEditText() {
+    const std::string path = (Ui().Folder() / "large.txt").string();
+    std::string text;
+    text.reserve(64u << 20);
+    while (text.size() < (64u << 20)) {
+        text += std::string("a\0b\0 \0", 6);
+    }
+    text.resize(64u << 20);
+    std::ofstream(path, std::ios::binary) << text;
+    WaitUntilStamped(path);
+    return path;
+}
+
 double Load(const std::wstring& body, double* heapMb) {
     const double heapBefore = HeapBytes();
     const double start = ThreadSeconds();
@@ -442,6 +500,39 @@ void FuncbtnLayoutFile(benchmark::State& state) {
 
 void RichEditTextFile(benchmark::State& state) {
     static const std::string file = WriteRichEditText();
+    static const std::wstring path = platform::FromUtf8(file);
+    RunShape(
+        state, 4,
+        [](int i) {
+            return L"<richedit name=\"r" + std::to_wstring(i) + L"\" pos=\"0,0,100,40\" file=\"" + path +
+                   L"\"/>";
+        },
+        file);
+}
+
+void FuncbtnBadgeIni(benchmark::State& state) {
+    static const std::string file = WriteBadgeIni();
+    RunShape(
+        state, 16,
+        [](int i) {
+            return L"<funcbtn name=\"f" + std::to_wstring(i) + L"\" pos=\"0,0,50,20\" div=\"d" +
+                   std::to_wstring(i) + L"\"/>";
+        },
+        file);
+}
+
+void LayoutPanelsLargeFile(benchmark::State& state) {
+    static const std::string file = WriteLargeLayout();
+    RunShape(
+        state, 64,
+        [](int i) {
+            return L"<div name=\"d" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" xml=\"bench_large\"/>";
+        },
+        file);
+}
+
+void RichEditLargeFile(benchmark::State& state) {
+    static const std::string file = WriteLargeRichEditText();
     static const std::wstring path = platform::FromUtf8(file);
     RunShape(
         state, 4,
@@ -621,6 +712,9 @@ int main(int argc, char** argv) {
           {"layout_broken_file", LayoutBrokenFile},
           {"funcbtn_layout_file", FuncbtnLayoutFile},
           {"richedit_text_file", RichEditTextFile},
+          {"funcbtn_badge_ini", FuncbtnBadgeIni},
+          {"layout_panels_large_file", LayoutPanelsLargeFile},
+          {"richedit_large_file", RichEditLargeFile},
           {"large_pngs_painted", LargePngsPainted},
           {"large_pngs_stages", LargePngsStages}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);

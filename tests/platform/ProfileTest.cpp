@@ -3,18 +3,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/base/LastError.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "support/ChildProcess.h"
+#include "support/FileStamps.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -411,6 +417,147 @@ TEST_F(ProfileTest, ReadersNeverSeeAHalfWrittenFile) {
     done = true;
     reader.join();
     EXPECT_EQ(torn.load(), 0);
+}
+
+// Rewrites the file in place, keeping its inode, as an editor may.
+void RewriteInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// Many reads of one file read it once while it stays the same version.
+TEST_F(ProfileTest, ManyReadsOfOneFileReadItOnce) {
+    std::string text = "[Toolbar]\r\n";
+    for (int i = 0; i < 256; ++i)
+        text += "d" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    text += ";" + std::string(64 * 1024 - text.size() - 3, 'c') + "\r\n";
+    m_folder.WriteFile("badge.ini", text);
+    ASSERT_TRUE(testsupport::WaitUntilStamped(m_folder.Native("badge.ini")));
+    const CString file = m_folder.Win(L"badge.ini");
+    const std::uint64_t before = platform::BoundedFileBytesRead();
+    for (int i = 0; i < 256; ++i) {
+        const std::wstring key = L"D" + std::to_wstring(i);
+        ASSERT_EQ(ReadString(L"TOOLBAR", key.c_str(), L"", file), std::to_wstring(i));
+    }
+    const std::uint64_t read = platform::BoundedFileBytesRead() - before;
+    EXPECT_GE(read, text.size());
+    EXPECT_LT(read, 2 * text.size());
+    // Rewritten in place at once, with the same size: the next read sees it.
+    std::string changed = text;
+    changed.replace(changed.find("d7=7"), 4, "d7=8");
+    RewriteInPlace(m_folder.Native("badge.ini"), changed);
+    EXPECT_EQ(ReadString(L"Toolbar", L"d7", L"", file), L"8");
+    // So does our own write, and a read after it.
+    EXPECT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"d7", L"9", file));
+    EXPECT_EQ(ReadString(L"Toolbar", L"d7", L"", file), L"9");
+}
+
+// What one read gives: the whole buffer, the count and the last error.
+struct ProfileAnswer {
+    std::wstring buffer;
+    DWORD returned = 0;
+    DWORD error = 0;
+    bool operator==(const ProfileAnswer&) const = default;
+};
+
+// A file of a few values, whose size depends only on its shape: `round`
+// changes the values but not the size.
+std::string ShapedIni(int shape, int round, bool utf16) {
+    const std::string digit(1, static_cast<char>('0' + round % 10));
+    std::string text = "[Main]\r\nKey=v" + digit + "\r\nNum= 0x1" + digit + " \r\n";
+    if (!utf16)
+        text += "Big5=\xA4\xA4" + digit + "\r\n";
+    if (shape % 2 == 1)
+        text += "[other]\r\nkey=\"o" + digit + "\"\r\nLone\r\n";
+    if (shape >= 2)
+        text += "[MAIN]\r\nKey=second\r\n";
+    return utf16 ? Utf16File(platform::FromUtf8(text)) : text;
+}
+
+// Reads through what is kept give exactly what fresh reads give, over a
+// random run of reads, writes, outside rewrites (in place and of the same
+// size too), deletions and code page changes.
+TEST_F(ProfileTest, KeptFilesReadAsFreshReadsDo) {
+    const char* const names[] = {"a.ini", "u.ini"};
+    const wchar_t* const sections[] = {L"Main", L"main", L"OTHER", L"none", nullptr};
+    const wchar_t* const keys[] = {L"Key", L"KEY", L"num", L"Big5", L"lone", L"missing", nullptr};
+    const wchar_t* const values[] = {L"1", L"two", L" spaced ", L"\"q\"", nullptr};
+    const DWORD sizes[] = {1, 2, 3, 6, 64};
+    std::mt19937 random(20261217);
+    auto pick = [&](auto& items) { return items[random() % std::size(items)]; };
+    int round = 0;
+    for (int f = 0; f < 2; ++f)
+        m_folder.WriteFile(names[f], ShapedIni(0, 0, f == 1));
+    std::uint64_t keptRead = 0;
+    std::uint64_t freshRead = 0;
+    for (int step = 0; step < 600; ++step) {
+        const int f = static_cast<int>(random() % 2);
+        const std::string path = m_folder.Native(names[f]);
+        const CString file = m_folder.Win(f == 0 ? L"a.ini" : L"u.ini");
+        const int op = static_cast<int>(random() % 20);
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+        if (op < 14) {
+            const wchar_t* section = pick(sections);
+            const wchar_t* key = pick(keys);
+            const DWORD size = pick(sizes);
+            auto read = [&] {
+                std::vector<wchar_t> storage(size, kSentinel);
+                ProfileAnswer answer;
+                SetLastError(0);
+                switch (op % 3) {
+                    case 0:
+                        answer.returned =
+                            GetPrivateProfileStringW(section, key, L"def ", storage.data(), size, file);
+                        break;
+                    case 1:
+                        answer.returned = GetPrivateProfileSectionW(section, storage.data(), size, file);
+                        break;
+                    default:
+                        answer.returned = GetPrivateProfileIntW(section, key, 7, file);
+                        break;
+                }
+                answer.error = GetLastError();
+                answer.buffer.assign(storage.data(), size);
+                return answer;
+            };
+            std::uint64_t before = platform::BoundedFileBytesRead();
+            const ProfileAnswer kept = read();
+            keptRead += platform::BoundedFileBytesRead() - before;
+            before = platform::BoundedFileBytesRead();
+            ProfileAnswer fresh;
+            {
+                const ProfileCacheBypassForTesting bypass;
+                fresh = read();
+            }
+            freshRead += platform::BoundedFileBytesRead() - before;
+            ASSERT_EQ(kept, fresh);
+        } else if (op == 14) {
+            const wchar_t* value = pick(values);
+            const wchar_t* key = value == nullptr && random() % 2 == 0 ? nullptr : pick(keys);
+            WritePrivateProfileStringW(pick(sections) ? L"Main" : L"Other", key, value, file);
+        } else if (op < 17) {
+            // The same size as before, unless the shape changes.
+            const int shape = op == 15 ? 0 : static_cast<int>(random() % 4);
+            RewriteInPlace(path, ShapedIni(shape, ++round, f == 1));
+        } else if (op == 17) {
+            const std::string temp = path + ".new";
+            m_folder.WriteFile(names[f] + std::string(".new"), ShapedIni(1, ++round, f == 1));
+            ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
+        } else if (op == 18) {
+            if (random() % 4 == 0)
+                std::remove(path.c_str());
+            else
+                platform::SetAnsiCodePage(platform::GetAnsiCodePage() == "CP950" ? "CP1252" : "CP950");
+        } else {
+            // The version settles, so that reads may keep it.
+            testsupport::WaitUntilStamped(path);
+        }
+    }
+    platform::SetAnsiCodePage("CP950");
+    // The run read through what was kept, not only afresh.
+    EXPECT_LT(keptRead, freshRead * 3 / 4);
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <cwchar>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "platform/file/FileError.h"
 #include "platform/file/Path.h"
 #include "platform/profile/IniDocument.h"
+#include "platform/string/Encoding.h"
 
 namespace {
 
@@ -79,25 +83,132 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct sta
     return ReadResult::Failed;
 }
 
-CIniDocument LoadForReading(LPCWSTR fileName) {
+// Parsed files, kept by the version of the file they came from, so that
+// many reads of one file (a setting per control of a layout) read and parse
+// it once. A version is known by the file's identity (device, inode, size
+// and nanosecond times) and the ANSI code page it was decoded in; it is kept
+// only once its last change is older than the clock that stamps files, so
+// that any later change, even of the same size within the same second,
+// stamps the file anew. Our own writes replace the file under a new inode
+// and drop its entry besides.
+struct ParsedProfile {
+    std::string path;
+    platform::FileIdentity identity;
+    std::string codePage;
+    std::shared_ptr<const CIniDocument> document;
+};
+
+// At most a few files, together within a bound of bytes read; the file read
+// last is kept whatever its size, as its next read is the likeliest.
+constexpr std::size_t kMaxParsedProfiles = 8;
+constexpr std::size_t kMaxParsedProfileBytes = std::size_t{16} << 20;
+
+struct ParsedProfiles {
+    std::mutex lock;
+    std::list<ParsedProfile> recent;  // the latest read first
+    bool bypassed = false;            // tests compare with the uncached path
+};
+
+ParsedProfiles& Parsed() {
+    static ParsedProfiles parsed;
+    return parsed;
+}
+
+// Files stamped in whole seconds may have been changed again within the
+// second that stamped them: those wait two seconds.
+constexpr std::int64_t kWholeSecondStampsNs = 2'000'000'000;
+
+std::int64_t StampClockNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+bool IsSettled(const platform::FileIdentity& identity, std::int64_t readAt) {
+    const std::int64_t margin = identity.changedNs % 1'000'000'000 == 0 ? kWholeSecondStampsNs : 0;
+    return identity.modifiedNs + margin < readAt && identity.changedNs + margin < readAt;
+}
+
+std::shared_ptr<const CIniDocument> FindParsed(const std::string& path,
+                                               const platform::FileIdentity& identity,
+                                               const std::string& codePage) {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    for (auto at = parsed.recent.begin(); at != parsed.recent.end(); ++at) {
+        if (at->path != path)
+            continue;
+        if (parsed.bypassed || !(at->identity == identity) || at->codePage != codePage)
+            return nullptr;
+        parsed.recent.splice(parsed.recent.begin(), parsed.recent, at);
+        return at->document;
+    }
+    return nullptr;
+}
+
+void ForgetParsed(const std::string& path) {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    parsed.recent.remove_if([&](const ParsedProfile& entry) { return entry.path == path; });
+}
+
+void KeepParsed(ParsedProfile entry) {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    if (parsed.bypassed)
+        return;
+    parsed.recent.remove_if([&](const ParsedProfile& kept) { return kept.path == entry.path; });
+    parsed.recent.push_front(std::move(entry));
+    std::size_t bytes = 0;
+    std::size_t count = 0;
+    for (auto at = parsed.recent.begin(); at != parsed.recent.end();) {
+        bytes += at->identity.size;
+        ++count;
+        if (count > 1 && (count > kMaxParsedProfiles || bytes > kMaxParsedProfileBytes)) {
+            bytes -= at->identity.size;
+            --count;
+            at = parsed.recent.erase(at);
+        } else {
+            ++at;
+        }
+    }
+}
+
+// The parsed file; an empty document when it cannot be read (last error set).
+std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
+    static const auto kEmpty = std::make_shared<const CIniDocument>();
     if (!fileName) {
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return CIniDocument();
+        return kEmpty;
     }
     const std::string path = platform::ResolvePath(fileName);
+    const std::string codePage = platform::GetAnsiCodePage();
+    platform::FileIdentity seen;
+    if (platform::StatBoundedFile(path, kMaxProfileBytes, seen) == platform::FileReadResult::Read) {
+        if (auto kept = FindParsed(path, seen, codePage))
+            return kept;
+    }
+    const std::int64_t readAt = StampClockNs();
     std::string bytes;
-    struct stat st;
-    switch (ReadWholeFile(path, bytes, st)) {
-        case ReadResult::Read:
-            return CIniDocument::Parse(bytes);
-        case ReadResult::Missing:
+    platform::FileIdentity identity;
+    switch (platform::ReadBoundedFile(path, kMaxProfileBytes, bytes, &identity)) {
+        case platform::FileReadResult::Read: {
+            auto document = std::make_shared<const CIniDocument>(CIniDocument::Parse(bytes));
+            if (IsSettled(identity, readAt))
+                KeepParsed(ParsedProfile{path, identity, codePage, document});
+            return document;
+        }
+        case platform::FileReadResult::Missing:
             SetLastError(ERROR_FILE_NOT_FOUND);
             break;
-        case ReadResult::Failed:
+        case platform::FileReadResult::NotRegular:
+            platform::SetLastErrorForPath(EISDIR, path);
+            break;
+        case platform::FileReadResult::TooLarge:
+        case platform::FileReadResult::Failed:
             platform::SetLastErrorForPath(errno, path);
             break;
     }
-    return CIniDocument();
+    return kEmpty;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -170,6 +281,7 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniDocument&)>& e
     // Again under the lock: another process may have created the file, in
     // another spelling, meanwhile.
     std::string path = platform::ResolvePath(fileName);
+    const std::string readersPath = path;
     struct stat linkStat;
     if (::lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
         // Replace the file the link names, not the link.
@@ -189,7 +301,13 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniDocument&)>& e
     CIniDocument document = read == ReadResult::Read ? CIniDocument::Parse(bytes) : CIniDocument();
     if (!edit(document))
         return TRUE;
-    if (!ReplaceFile(path, document.Serialize(), read == ReadResult::Read ? &st : nullptr)) {
+    const bool replaced = ReplaceFile(path, document.Serialize(), read == ReadResult::Read ? &st : nullptr);
+    // The new file has an inode of its own, which no kept version matches;
+    // the old version is dropped besides, so that its text is not held.
+    const int replaceError = errno;
+    ForgetParsed(readersPath);
+    errno = replaceError;
+    if (!replaced) {
         platform::SetLastErrorForPath(errno, path);
         return FALSE;
     }
@@ -289,13 +407,13 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
                                LPCWSTR fileName) {
     if (!buffer || size == 0)
         return 0;
-    const CIniDocument document = LoadForReading(fileName);
+    const std::shared_ptr<const CIniDocument> document = LoadForReading(fileName);
     if (!section)
-        return CopyList(document.SectionNames(), buffer, size);
+        return CopyList(document->SectionNames(), buffer, size);
     if (!key)
-        return CopyList(document.KeyNames(section), buffer, size);
+        return CopyList(document->KeyNames(section), buffer, size);
     std::wstring value;
-    if (document.FindValue(section, key, value))
+    if (document->FindValue(section, key, value))
         return CopyString(StripQuotes(value), buffer, size);
     std::wstring_view fallback = defaultValue ? std::wstring_view(defaultValue) : std::wstring_view();
     while (!fallback.empty() && (fallback.back() == L' ' || fallback.back() == L'\t'))
@@ -308,7 +426,7 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
     if (!section || !key)
         return fallback;
     std::wstring value;
-    if (!LoadForReading(fileName).FindValue(section, key, value))
+    if (!LoadForReading(fileName)->FindValue(section, key, value))
         return fallback;
     const std::wstring_view text = StripQuotes(value);
     return text.empty() ? fallback : ParseProfileInt(text);
@@ -319,7 +437,7 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
         return 0;
     if (!section)
         return CopyList({}, buffer, size);
-    return CopyList(LoadForReading(fileName).SectionEntries(section), buffer, size);
+    return CopyList(LoadForReading(fileName)->SectionEntries(section), buffer, size);
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
@@ -340,4 +458,16 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
             return document.DeleteKey(section, key);
         return document.SetValue(section, key, value);
     });
+}
+
+ProfileCacheBypassForTesting::ProfileCacheBypassForTesting() {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    parsed.bypassed = true;
+}
+
+ProfileCacheBypassForTesting::~ProfileCacheBypassForTesting() {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    parsed.bypassed = false;
 }

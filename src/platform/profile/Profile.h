@@ -12,6 +12,11 @@
 // folder (shared with other processes through flock) and replaces the file
 // by rename of a complete copy, so a reader, here or in another process,
 // always sees a whole file. The file's path goes through ResolvePath.
+//
+// A file is read and parsed once per version: a read finds the version it
+// parsed last while the file keeps its identity (inode, size and times) and
+// was not changed since within the clock's granularity; a write, here or
+// outside, is seen by the next read.
 
 #include <cstddef>
 
@@ -42,6 +47,16 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
 // deletes the key, a NULL key deletes the section. A NULL section or file
 // name fails.
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
+
+// While one lives, every read reads and parses its file anew, as it would
+// with nothing kept: tests compare the two.
+class ProfileCacheBypassForTesting {
+public:
+    ProfileCacheBypassForTesting();
+    ~ProfileCacheBypassForTesting();
+    ProfileCacheBypassForTesting(const ProfileCacheBypassForTesting&) = delete;
+    ProfileCacheBypassForTesting& operator=(const ProfileCacheBypassForTesting&) = delete;
+};
 
 inline DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
                                      DWORD size, LPCWSTR fileName) {

@@ -286,13 +286,11 @@ void CDuiRichEdit::LoadTextFile() {
     none.cpMax = -1;
     services->TxSendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&none), nullptr);
     services->TxSendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L""), nullptr);
-    std::unique_ptr<BYTE[]> data;
-    UINT size = 0;
-    if (!DuiSystem::Instance()->LoadFileData(path, data, size)) {
+    if (!DuiSystem::Instance()->LoadFileData(path, m_pFileData)) {
         return;
     }
     // The file is UTF-16 text of the length read; no terminator is assumed.
-    const std::wstring text = platform::FromUtf16LeBytes(data.get(), size);
+    const std::wstring text = platform::FromUtf16LeBytes(m_pFileData->data(), m_pFileData->size());
     CHARRANGE all;
     all.cpMin = 0;
     all.cpMax = -1;

@@ -7,6 +7,9 @@
 // so it keeps a panel's attributes and children. The flags take effect when
 // the text services are made (at initialisation). UI thread only.
 
+#include <memory>
+#include <vector>
+
 #include "core/color/Color.h"
 #include "platform/window/EditControl.h"
 #include "ui/toolkit/DuiPanel.h"
@@ -90,6 +93,9 @@ private:
     int m_enControlState = 0;
     RECT m_rcText{0, 0, 0, 0};
     CString m_strFile;
+    // The file's bytes, held so that every rich edit naming that version of
+    // the file shares one read, however large.
+    std::shared_ptr<const std::vector<BYTE>> m_pFileData;
     CTxtWinHost* m_pTwh = nullptr;  // one reference held
     BOOL m_bPassword = FALSE;
     BOOL m_bMultiLine = FALSE;

@@ -155,6 +155,9 @@ public:
     // (also under "skins\"). The buffer belongs to the caller and holds a
     // zero byte after the `size` bytes.
     BOOL LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size);
+    // The same bytes, shared with every reader of that version of the file:
+    // a disk file is read once while any reader holds them.
+    BOOL LoadFileData(const CString& name, std::shared_ptr<const std::vector<BYTE>>& data);
     // Where LoadFileData finds the file, without reading it: on disk (its
     // path; false, with LoadFileData's log line, when it is no regular file
     // within the bound of files read) or in the package (its bytes, and the

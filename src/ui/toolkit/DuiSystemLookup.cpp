@@ -23,6 +23,7 @@
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiSystemInternal.h"
 #include "ui/toolkit/DuiXmlDocument.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
@@ -381,10 +382,15 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     const XmlFileSource source = LocateXmlFile(name);
     const CString& file = source.file;
     std::shared_ptr<const pugi::xml_document> tree;
+    std::size_t heldBytes = 0;  // what the load holding the tree is charged
     if (!source.diskPath.IsEmpty()) {
         if (!IsReadableDiskFile(L"DuiSystem::LoadXmlFile", source.diskPath)) {
             return FALSE;
         }
+        platform::FileIdentity identity;
+        platform::StatBoundedFile(platform::ResolvePath(source.diskPath), platform::kMaxReadFileBytes,
+                                  identity);
+        heldBytes = static_cast<std::size_t>(identity.size) * kLayoutBytesPerFileByte;
         platform::FileReadResult read = platform::FileReadResult::Read;
         tree = SharedLayouts().FromFile(
             source.diskPath,
@@ -404,6 +410,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
                      file);
             return FALSE;
         }
+        heldBytes = std::size_t{size} * kLayoutBytesPerPackageByte;
         tree = SharedLayouts().FromPackage(
             source.member, m_resourceZip.Generation(), bytes, size, [](const BYTE* data, std::size_t length) {
                 const std::wstring text =
@@ -417,6 +424,7 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
         document.LoadShared(nullptr);
         return FALSE;
     }
+    CDuiXmlLoad::Hold(tree, heldBytes);
     document.LoadShared(std::move(tree));
     return TRUE;
 }
@@ -463,6 +471,22 @@ void DuiSystem::LogUnreadableName(const wchar_t* reader, const CString& name) {
 BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data, UINT& size) {
     data.reset();
     size = 0;
+    std::shared_ptr<const std::vector<BYTE>> shared;
+    if (!LoadFileData(name, shared)) {
+        return FALSE;
+    }
+    const UINT sharedSize = static_cast<UINT>(shared->size());
+    data.reset(new BYTE[sharedSize + 1]);
+    if (sharedSize > 0) {
+        std::memcpy(data.get(), shared->data(), sharedSize);
+    }
+    data[sharedSize] = 0;
+    size = sharedSize;
+    return TRUE;
+}
+
+BOOL DuiSystem::LoadFileData(const CString& name, std::shared_ptr<const std::vector<BYTE>>& data) {
+    data.reset();
     CString diskPath;
     const BYTE* memory = nullptr;
     UINT memorySize = 0;
@@ -470,30 +494,24 @@ BOOL DuiSystem::LoadFileData(const CString& name, std::unique_ptr<BYTE[]>& data,
         LogUnreadableName(L"DuiSystem::LoadFileData", name);
         return FALSE;
     }
+    if (memory) {
+        data = std::make_shared<const std::vector<BYTE>>(memory, memory + memorySize);
+        return TRUE;
+    }
     // A disk file's bytes are read once per version of the file.
-    std::shared_ptr<const std::vector<BYTE>> kept;
-    if (!memory) {
-        platform::FileReadResult read = platform::FileReadResult::Read;
-        kept = SharedFileBytes().FromFile(
-            diskPath,
-            [](const BYTE* bytes, std::size_t length) {
-                return SharedBytes::Made{std::make_shared<const std::vector<BYTE>>(bytes, bytes + length),
-                                         length};
-            },
-            read);
-        if (read != platform::FileReadResult::Read || !kept) {
-            LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
-            return FALSE;
-        }
-        memory = kept->data();
-        memorySize = static_cast<UINT>(kept->size());
+    platform::FileReadResult read = platform::FileReadResult::Read;
+    data = SharedFileBytes().FromFile(
+        diskPath,
+        [](const BYTE* bytes, std::size_t length) {
+            return SharedBytes::Made{std::make_shared<const std::vector<BYTE>>(bytes, bytes + length),
+                                     length};
+        },
+        read);
+    if (read != platform::FileReadResult::Read || !data) {
+        LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
+        data.reset();
+        return FALSE;
     }
-    data.reset(new BYTE[memorySize + 1]);
-    if (memorySize > 0) {
-        std::memcpy(data.get(), memory, memorySize);
-    }
-    data[memorySize] = 0;
-    size = memorySize;
     return TRUE;
 }
 

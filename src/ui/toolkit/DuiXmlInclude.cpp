@@ -32,7 +32,9 @@ struct XmlLoadCount {
     bool elementsLeftOut = false;
     bool filesLeftOut = false;
     bool controlsLeftOut = false;
-    std::vector<WindowedCount> windows;  // few: the dialog, a popup
+    std::vector<WindowedCount> windows;             // few: the dialog, a popup
+    std::vector<std::shared_ptr<const void>> held;  // each result once, within kMaxHeldBytes
+    std::size_t heldBytes = 0;
 };
 thread_local XmlLoadCount t_xmlLoad;
 thread_local int t_elementBound = CDuiXmlLoad::kMaxElements;
@@ -160,7 +162,10 @@ CDuiXmlLoad::CDuiXmlLoad() {
 }
 
 CDuiXmlLoad::~CDuiXmlLoad() {
-    --t_xmlLoad.alive;
+    if (--t_xmlLoad.alive == 0) {
+        t_xmlLoad.held.clear();
+        t_xmlLoad.heldBytes = 0;
+    }
 }
 
 bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
@@ -209,6 +214,17 @@ bool CDuiXmlLoad::TakeControl(LPCWSTR tag, HWND window) {
 bool CDuiXmlLoad::TakeFile(const CString& name) {
     return TakeOne(t_xmlLoad.files, t_xmlLoad.filesLeftOut, kMaxFiles, name.GetString(),
                    L"Layout %s and the files after it are left out: one load includes at most %d files");
+}
+
+void CDuiXmlLoad::Hold(std::shared_ptr<const void> result, std::size_t bytes) {
+    if (t_xmlLoad.alive == 0 || !result || bytes > kMaxHeldBytes - t_xmlLoad.heldBytes) {
+        return;
+    }
+    if (std::find(t_xmlLoad.held.begin(), t_xmlLoad.held.end(), result) != t_xmlLoad.held.end()) {
+        return;
+    }
+    t_xmlLoad.held.push_back(std::move(result));
+    t_xmlLoad.heldBytes += bytes;
 }
 
 CDuiXmlElementBoundForTesting::CDuiXmlElementBoundForTesting(int bound, int controlBound, int windowedBound)

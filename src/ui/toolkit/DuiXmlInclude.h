@@ -25,6 +25,9 @@
 // Refusals are logged; the caller leaves the file out as one that cannot be
 // loaded. UI thread.
 
+#include <cstddef>
+#include <memory>
+
 #include "platform/string/String.h"
 #include "platform/window/WinUser.h"
 #include "ui/toolkit/DuiBoundLog.h"
@@ -77,6 +80,13 @@ public:
     // Counts one file the load includes; false, and the file left out, past
     // kMaxFiles. Needs a load alive.
     static bool TakeFile(const CString& name);
+    // Keeps what a file gave (its parsed layout, charged `bytes`) until the
+    // load ends, so that the load finds it again however many of its
+    // controls name the file, whatever the shared tables keep. Within
+    // kMaxHeldBytes a load; nothing is kept outside a load.
+    static void Hold(std::shared_ptr<const void> result, std::size_t bytes);
+    // Two of the largest layouts read, parsed.
+    static constexpr std::size_t kMaxHeldBytes = std::size_t{512} << 20;
 
 private:
     // The bounds that cut during the load log one line each.

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/file/BoundedFile.h"
+#include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 #include "support/ContainerDialogTest.h"
 #include "support/FileStamps.h"
@@ -143,6 +146,70 @@ TEST_F(DuiSharedFileResultsUiTest, ControlsNamingOneFileReadItOncePerVersion) {
         ExpectEachShows(c.namer, c.secondShown);
         EXPECT_GE(again, c.second.size());
         EXPECT_LT(again, 2 * c.second.size());
+    }
+}
+
+// Files past what the shared tables keep, or read through the profile calls,
+// are still read once while a load or a control holds what they gave.
+TEST_F(DuiSharedFileResultsUiTest, ManyControlsNamingOneLargeFileReadItOnce) {
+    // Past the parsed-layout table's bound (three bytes a file byte, 16 MB).
+    const std::string largeLayout = PanelLayout("inner") + "<!--" + std::string(6u << 20, 'q') + "-->";
+    // Past the bound of kept file bytes (16 MB); its first characters show.
+    const std::string largeText = Utf16(L"first") + std::string(17u << 20, 'a');
+    // A badge per button, padded with a comment to 64 KB.
+    std::string badges = "[Toolbar]\r\n";
+    for (int i = 0; i < 256; ++i) {
+        badges += "d" + std::to_string(i) + "=" + (i % 2 == 0 ? "1" : "0") + "\r\n";
+    }
+    badges += ";" + std::string(64 * 1024 - badges.size() - 3, 'c') + "\r\n";
+    const std::string badgeFile = platform::ResolvePath(CFunctionButton::GetBadgeFilePath());
+    struct Case {
+        const char* what;
+        int controls;
+        std::string file;  // in the program folder, or absolute
+        std::string bytes;
+        std::wstring control;  // %d: the control's number
+    };
+    const Case cases[] = {
+        {"panels naming a large layout", 3, "xml/shared.xml", largeLayout,
+         L"<div name=\"c%d\" pos=\"0,0,50,50\" xml=\"shared\"/>"},
+        {"rich edits naming a large text", 2, "xml/shared.txt", largeText,
+         L"<richedit name=\"c%d\" pos=\"0,0,100,40\" file=\"xml\\shared.txt\"/>"},
+        {"function buttons reading their badge", 256, badgeFile, badges,
+         L"<funcbtn name=\"c%d\" pos=\"0,0,50,20\" div=\"d%d\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file.front() == '/') {
+            std::filesystem::create_directories(std::filesystem::path(c.file).parent_path());
+            std::ofstream(c.file, std::ios::binary | std::ios::trunc) << c.bytes;
+            ASSERT_TRUE(testsupport::WaitUntilStamped(c.file));
+        } else {
+            WriteSettled(c.file, c.bytes);
+        }
+        std::wstring body;
+        for (int i = 0; i < c.controls; ++i) {
+            CString control;
+            control.Format(c.control.c_str(), i, i);
+            body += control.GetString();
+        }
+        const std::uint64_t before = platform::BoundedFileBytesRead();
+        ASSERT_NE(OpenDialog(L"<dlg width=\"200\" height=\"100\"><body>" + body + L"</body></dlg>"), nullptr);
+        const std::uint64_t read = platform::BoundedFileBytesRead() - before;
+        EXPECT_GE(read, c.bytes.size());
+        EXPECT_LT(read, 2 * c.bytes.size());
+        for (int i = 0; i < c.controls; ++i) {
+            const std::wstring name = L"c" + std::to_wstring(i);
+            if (auto* edit = FindAs<CDuiRichEdit>(name.c_str())) {
+                EXPECT_EQ(edit->GetText().Left(5), CString(L"first"));
+            }
+            if (auto* button = FindAs<CFunctionButton>(name.c_str())) {
+                EXPECT_EQ(button->IsNew(), i % 2 == 0 ? FALSE : TRUE) << i;
+            }
+        }
+        if (c.controls == 3 && c.file == "xml/shared.xml") {
+            EXPECT_EQ(CountNamed(L"inner"), c.controls);
+        }
     }
 }
 
