@@ -31,7 +31,7 @@ struct PaintCall {
         SetPos,      // text: the "pos" attribute
         Show,        // a: SetControlVisible(a)
         Title,       // text: SetTitle
-        Font,        // a: size, b: style (SetFont)
+        Font,        // a: size, b: style (SetFont; a grid's or a list's own SetFont)
         Check,       // a: SetCheck(a) of a check or radio button
         ScrollTo,    // a: the vertical scroll bar's position of a panel (grid, tree), then UpdateControl
         Wheel,       // a, b: client point; c: delta
@@ -50,7 +50,15 @@ struct PaintCall {
         DisableOwn,  // a: the control's own SetDisable(a), which shows the change itself (check and radio
                      // buttons, edits, combo boxes, rich edits)
         Focus,       // a != 0: the dialog's focus given to the control; a == 0: taken from whichever holds it
+        Drag,        // a, b: press point; c, d: release point; moved in three equal steps with the button down
+        SetVisible,  // a: the control's own SetVisible(a), which asks for no repaint
+        Expose,      // the whole window invalidated by the window system, then painted
+        Attribute,   // text: "name=value", the control's SetAttribute(name, value, FALSE)
     };
+    // Calls after which the window need not show the change until something
+    // paints the place (they ask for no repaint): not compared, and no full
+    // repaint follows them.
+    static bool AsksNoRepaint(Kind kind) { return kind == Kind::SetVisible || kind == Kind::Attribute; }
     PaintCall() = default;
     PaintCall(Kind kind, std::wstring target, int a = 0, int b = 0, int c = 0, int d = 0,
               std::wstring text = std::wstring())
