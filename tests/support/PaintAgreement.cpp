@@ -269,8 +269,8 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             break;
         case Kind::Font:
             if (font != nullptr) {
-                font->SetFont(call.text.empty() ? CString(L"DejaVu Sans") : CString(call.text.c_str()), call.a,
-                              call.b);
+                font->SetFont(call.text.empty() ? CString(L"DejaVu Sans") : CString(call.text.c_str()),
+                              call.a, call.b);
             }
             break;
         case Kind::SetVisible:
@@ -369,10 +369,12 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
     PaintOutcome outcome;
     CDlgBase* dialog = OpenBody(body);
     const HWND hwnd = dialog->GetSafeHwnd();
+    bool unasked = false;  // a change not asked to show yet
     for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
         Apply(dialog, calls[i]);
         Display().RunUntilIdle();
-        if (PaintCall::AsksNoRepaint(calls[i].kind)) {
+        unasked = calls[i].AsksNoRepaint() || (unasked && calls[i].kind != PaintCall::Kind::Expose);
+        if (unasked) {
             continue;
         }
         const platform::Surface shown = Display().Capture(hwnd);

@@ -50,15 +50,18 @@ struct PaintCall {
         DisableOwn,  // a: the control's own SetDisable(a), which shows the change itself (check and radio
                      // buttons, edits, combo boxes, rich edits)
         Focus,       // a != 0: the dialog's focus given to the control; a == 0: taken from whichever holds it
-        Drag,        // a, b: press point; c, d: release point; moved in three equal steps with the button down
+        Drag,  // a, b: press point; c, d: release point; moved in three equal steps with the button down
         SetVisible,  // a: the control's own SetVisible(a), which asks for no repaint
         Expose,      // the whole window invalidated by the window system, then painted
         Attribute,   // text: "name=value", the control's SetAttribute(name, value, FALSE)
     };
-    // Calls after which the window need not show the change until something
-    // paints the place (they ask for no repaint): not compared, and no full
-    // repaint follows them.
-    static bool AsksNoRepaint(Kind kind) { return kind == Kind::SetVisible || kind == Kind::Attribute; }
+    // A call after which the window need not show the change until
+    // something paints the place (SetVisible, the "show" attribute): neither
+    // it nor the calls after it are compared, and no full repaint follows
+    // them, until an Expose paints the whole window.
+    bool AsksNoRepaint() const {
+        return kind == Kind::SetVisible || (kind == Kind::Attribute && text.rfind(L"show=", 0) == 0);
+    }
     PaintCall() = default;
     PaintCall(Kind kind, std::wstring target, int a = 0, int b = 0, int c = 0, int d = 0,
               std::wstring text = std::wstring())

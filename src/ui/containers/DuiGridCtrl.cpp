@@ -296,6 +296,9 @@ void CDuiGridCtrl::CreateFonts() {
 void CDuiGridCtrl::SetFont(const CString& face, int size, int style) {
     CDuiPanel::SetFont(face, size, style);
     CreateFonts();
+    // Made again from the face and size stored, which the base may have
+    // found unchanged while the fonts drawn so far were others.
+    RepaintIfVisible();
 }
 
 HRESULT CDuiGridCtrl::SetFontByName(const CString& fontName, BOOL loading) {

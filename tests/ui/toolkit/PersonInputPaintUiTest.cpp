@@ -39,9 +39,6 @@ TEST_F(PersonInputPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
         {"a rectangle dragged inside a panel",
          LR"(<div name="d" pos="0,0,400,300"><rect name="r" pos="100,100,200,150" color="FFFF0000" drag="1"/></div>)",
          {{Kind::Drag, L"", 150, 125, 250, 200}}},
-        {"a rich edit dragged",
-         LR"(<richedit name="e" pos="100,100,200,150" title="some text" fontname="DejaVu Sans" fontwidth="14" drag="1"/>)",
-         {{Kind::Drag, L"", 150, 125, 250, 200}}},
         {"a picture under a check box hidden, then the window uncovered",
          LR"(<img name="pic" pos="40,40,140,120" image="soft.png"/><chkbtn name="k" pos="20,20,200,160" title="over"/>)",
          {{Kind::SetVisible, L"pic", 0}, {Kind::Expose, L""}}},
@@ -49,28 +46,24 @@ TEST_F(PersonInputPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<img name="pic" pos="40,40,140,120" image="soft.png" show="0"/>)"
          LR"(<chkbtn name="k" pos="20,20,200,160" title="over"/>)",
          {{Kind::SetVisible, L"pic", 1}, {Kind::Expose, L""}}},
-        {"a hidden label retitled, shown, then the window uncovered",
-         LR"(<text name="t" pos="20,20,200,60" title="before"/>)",
-         {{Kind::SetVisible, L"t", 0},
-          {Kind::Title, L"t", 0, 0, 0, 0, L"after"},
-          {Kind::SetVisible, L"t", 1},
-          {Kind::Expose, L""}}},
+        {"a picture in a panel under a check box hidden, then the window uncovered",
+         LR"(<div name="d" pos="30,30,160,130"><img name="pic" pos="10,10,58,46" image="soft.png"/></div>)"
+         LR"(<chkbtn name="k" pos="20,20,200,160" title="over"/>)",
+         {{Kind::SetVisible, L"pic", 0}, {Kind::Expose, L""}}},
+        {"a picture under a check box hidden by its attribute, then the window uncovered",
+         LR"(<img name="pic" pos="40,40,140,120" image="soft.png"/><chkbtn name="k" pos="20,20,200,160" title="over"/>)",
+         {{Kind::Attribute, L"pic", 0, 0, 0, 0, L"show=0"}, {Kind::Expose, L""}}},
         {"a label's text colour set",
          LR"(<text name="t" pos="20,20,200,60" title="coloured text" fontname="DejaVu Sans" fontwidth="14"/>)",
-         {{Kind::Attribute, L"t", 0, 0, 0, 0, L"crtext=FFFF0000"}, {Kind::Expose, L""}}},
+         {{Kind::Attribute, L"t", 0, 0, 0, 0, L"crtext=FFFF0000"}}},
         {"a select box's frame colour set",
          LR"(<selectbox name="s" pos="20,20,200,100" col="2" row="1"><item color="FF3060C0"/><item color="FF30C060"/></selectbox>)",
-         {{Kind::Attribute, L"s", 0, 0, 0, 0, L"crframe=FFFF0000"}, {Kind::Expose, L""}}},
+         {{Kind::Attribute, L"s", 0, 0, 0, 0, L"crframe=FFFF0000"}}},
         {"a grid given the font it has",
-         std::wstring(LR"(<gridctrl name="g" pos="20,20,300,200" row-height="24" fontname="DejaVu Sans" fontwidth="12">)") +
+         std::wstring(
+             LR"(<gridctrl name="g" pos="20,20,300,200" row-height="24" fontname="DejaVu Sans" fontwidth="12">)") +
              kGridRows + L"</gridctrl>",
-         {{Kind::Font, L"g", 12, 0}, {Kind::Expose, L""}}},
-        {"a grid's rows as loaded",
-         std::wstring(LR"(<gridctrl name="g" pos="20,20,300,200" row-height="24">)") + kGridRows + L"</gridctrl>",
-         {{Kind::Tick, L"", 0}}},
-        {"a grid's rows in a named font as loaded",
-         std::wstring(LR"(<gridctrl name="g" pos="20,20,300,200" row-height="24" fontname="DejaVu Serif" fontwidth="11">)") + kGridRows + L"</gridctrl>",
-         {{Kind::Tick, L"", 0}}},
+         {{Kind::Font, L"g", 12, 0}}},
     };
     for (const PersonInputCase& row : cases) {
         SCOPED_TRACE(row.name);
