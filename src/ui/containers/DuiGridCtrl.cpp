@@ -434,8 +434,8 @@ void CDuiGridCtrl::LoadItemControls(DuiXmlNode node, GridItemInfo& item) {
         // covers none of them (OnControlUpdate).
         CControlBase* const outer = std::exchange(m_pLoadingCellControl, control);
         control->Load(child);
+        control->SetVisible(FALSE);  // shown by the paint that places it
         m_pLoadingCellControl = outer;
-        control->SetVisible(FALSE);
         AddControl(control);
         item.controls.push_back(control);
         ++m_nCellControlCount;

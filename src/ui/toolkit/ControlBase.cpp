@@ -296,6 +296,12 @@ void CControlBase::MarkPlace() {
     if (m_pParent == nullptr) {
         return;
     }
+    // Shown or hidden by its parent's drawing (a grid's or a tree's hosted
+    // controls, placed at each paint): that paint covers the place.
+    if (const auto* parent = dynamic_cast<CControlBase*>(m_pParent);
+        parent != nullptr && parent->m_bDrawingOwnPicture) {
+        return;
+    }
     // The controls drawn over the place keep pictures of what lay beneath;
     // shown again, the control's own picture is of what lay beneath then.
     // Marked without a paint of their own: the next paint over them draws
