@@ -83,6 +83,14 @@ const char* PaintCallKindName(PaintCall::Kind kind) {
             return "Type";
         case Kind::Key:
             return "Key";
+        case Kind::Drag:
+            return "Drag";
+        case Kind::SetVisible:
+            return "SetVisible";
+        case Kind::Expose:
+            return "Expose";
+        case Kind::Attribute:
+            return "Attribute";
     }
     return "?";
 }
@@ -109,12 +117,13 @@ std::string DescribeCall(const PaintCall& call) {
     using Kind = PaintCall::Kind;
     std::ostringstream line;
     line << "{Kind::" << PaintCallKindName(call.kind) << ", L\"" << PaintCallText(call.target) << "\"";
-    const bool four = call.kind == Kind::SetRect || call.kind == Kind::Reparent;
+    const bool four = call.kind == Kind::SetRect || call.kind == Kind::Reparent || call.kind == Kind::Drag;
     const bool three = call.kind == Kind::Wheel;
     const bool two = call.kind == Kind::Font || call.kind == Kind::Resize || call.kind == Kind::MouseMove ||
                      call.kind == Kind::Click;
     const bool text = call.kind == Kind::SetPos || call.kind == Kind::Title || call.kind == Kind::AddRow ||
-                      call.kind == Kind::Reparent || call.kind == Kind::Type;
+                      call.kind == Kind::Reparent || call.kind == Kind::Type || call.kind == Kind::Attribute ||
+                      (call.kind == Kind::Font && !call.text.empty());
     if (four || three || two || call.a != 0 || call.b != 0 || text) {
         line << ", " << call.a << ", " << call.b << ", " << call.c << ", " << call.d;
     }
@@ -231,6 +240,22 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
         case Kind::Key:
             Display().PressKey(static_cast<UINT>(call.a));
             return;
+        case Kind::Drag: {
+            // Pressed, moved in three equal steps with the button held, released.
+            Display().MoveMouse(screen(call.a, call.b));
+            Display().PressButton(screen(call.a, call.b));
+            for (int step = 1; step <= 3; ++step) {
+                Display().MoveMouse(
+                    screen(call.a + (call.c - call.a) * step / 3, call.b + (call.d - call.b) * step / 3));
+            }
+            Display().ReleaseButton(screen(call.c, call.d));
+            return;
+        }
+        case Kind::Expose:
+            // As the window system asks after uncovering the window: no
+            // control is told.
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return;
         default:
             break;
     }
@@ -256,7 +281,17 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             break;
         case Kind::Font:
             if (font != nullptr) {
-                font->SetFont(L"DejaVu Sans", call.a, call.b);
+                font->SetFont(call.text.empty() ? CString(L"DejaVu Sans") : CString(call.text.c_str()),
+                              call.a, call.b);
+            }
+            break;
+        case Kind::SetVisible:
+            control->SetVisible(call.a != 0);
+            break;
+        case Kind::Attribute:
+            if (const std::size_t equals = call.text.find(L'='); equals != std::wstring::npos) {
+                control->SetAttribute(CString(call.text.substr(0, equals).c_str()),
+                                      CString(call.text.substr(equals + 1).c_str()), FALSE);
             }
             break;
         case Kind::Check:
@@ -346,9 +381,14 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
     PaintOutcome outcome;
     CDlgBase* dialog = OpenBody(body);
     const HWND hwnd = dialog->GetSafeHwnd();
+    bool unasked = false;  // a change not asked to show yet
     for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
         Apply(dialog, calls[i]);
         Display().RunUntilIdle();
+        unasked = calls[i].AsksNoRepaint() || (unasked && calls[i].kind != PaintCall::Kind::Expose);
+        if (unasked) {
+            continue;
+        }
         const platform::Surface shown = Display().Capture(hwnd);
         dialog->ResetControlsUpdate();
         Display().RunUntilIdle();

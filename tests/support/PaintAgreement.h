@@ -31,7 +31,7 @@ struct PaintCall {
         SetPos,      // text: the "pos" attribute
         Show,        // a: SetControlVisible(a)
         Title,       // text: SetTitle
-        Font,        // a: size, b: style (SetFont)
+        Font,        // a: size, b: style (SetFont; a grid's or a list's own SetFont)
         Check,       // a: SetCheck(a) of a check or radio button
         ScrollTo,    // a: the vertical scroll bar's position of a panel (grid, tree), then UpdateControl
         Wheel,       // a, b: client point; c: delta
@@ -52,7 +52,18 @@ struct PaintCall {
         Focus,       // a != 0: the dialog's focus given to the control; a == 0: taken from whichever holds it
         Type,        // text: typed as a person types, to whatever window has the keyboard focus
         Key,         // a: a virtual key pressed and released the same way (VK_BACK, VK_TAB)
+        Drag,  // a, b: press point; c, d: release point; moved in three equal steps with the button down
+        SetVisible,  // a: the control's own SetVisible(a), which asks for no repaint
+        Expose,      // the whole window invalidated by the window system, then painted
+        Attribute,   // text: "name=value", the control's SetAttribute(name, value, FALSE)
     };
+    // A call after which the window need not show the change until
+    // something paints the place (SetVisible, the "show" attribute): neither
+    // it nor the calls after it are compared, and no full repaint follows
+    // them, until an Expose paints the whole window.
+    bool AsksNoRepaint() const {
+        return kind == Kind::SetVisible || (kind == Kind::Attribute && text.rfind(L"show=", 0) == 0);
+    }
     PaintCall() = default;
     PaintCall(Kind kind, std::wstring target, int a = 0, int b = 0, int c = 0, int d = 0,
               std::wstring text = std::wstring())

@@ -296,6 +296,9 @@ void CDuiGridCtrl::CreateFonts() {
 void CDuiGridCtrl::SetFont(const CString& face, int size, int style) {
     CDuiPanel::SetFont(face, size, style);
     CreateFonts();
+    // Made again from the face and size stored, which the base may have
+    // found unchanged while the fonts drawn so far were others.
+    RepaintIfVisible();
 }
 
 HRESULT CDuiGridCtrl::SetFontByName(const CString& fontName, BOOL loading) {
@@ -431,8 +434,8 @@ void CDuiGridCtrl::LoadItemControls(DuiXmlNode node, GridItemInfo& item) {
         // covers none of them (OnControlUpdate).
         CControlBase* const outer = std::exchange(m_pLoadingCellControl, control);
         control->Load(child);
+        control->SetVisible(FALSE);  // shown by the paint that places it
         m_pLoadingCellControl = outer;
-        control->SetVisible(FALSE);
         AddControl(control);
         item.controls.push_back(control);
         ++m_nCellControlCount;

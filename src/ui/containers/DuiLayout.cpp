@@ -215,7 +215,7 @@ void CDuiLayout::OnPositionChange() {
 }
 
 void CDuiLayout::SetVisible(BOOL visible) {
-    m_bIsVisible = visible;
+    StoreVisible(visible);
     SetWindowVisible(visible);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/toolkit/Dpi.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiClipScope.h"
+#include "ui/toolkit/DuiDamage.h"
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiPaintIndex.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -120,9 +121,19 @@ HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BO
     if (hr != E_FAIL) {
         return hr;
     }
+    if (!loading && ChangesLook(name)) {
+        // Asked now, drawn at the next paint: by then the control below has
+        // stored the value, whichever class takes the name.
+        UpdateControl(TRUE);
+    }
     const HRESULT done = loading ? 1 : 0;
     if (name == L"show") {
-        m_bIsVisible = ParseBoolValue(value);
+        const BOOL visible = ParseBoolValue(value);
+        if (!loading) {
+            StoreVisible(visible);
+        } else {
+            m_bIsVisible = visible;
+        }
         return 0;
     }
     if (name == L"disable") {
@@ -256,6 +267,47 @@ HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BO
         return 1;
     }
     return E_FAIL;
+}
+
+bool CControlBase::ChangesLook(const CString& name) {
+    // The names of the base that only steer input, layout or the window's
+    // services; a move asks for its own repaint, and "show" marks.
+    static const wchar_t* const kUnseen[] = {L"show",    L"response", L"tabstop", L"drag",      L"dropfile",
+                                             L"pos",     L"width",    L"height",  L"menupos",   L"action",
+                                             L"taskmsg", L"img-ecm",  L"tip",     L"tip-width", L"shortcut",
+                                             L"cursor",  L"duimsg"};
+    return std::none_of(std::begin(kUnseen), std::end(kUnseen),
+                        [&name](const wchar_t* unseen) { return name == unseen; });
+}
+
+void CControlBase::SetVisible(BOOL visible) {
+    StoreVisible(visible);
+}
+
+void CControlBase::StoreVisible(BOOL visible) {
+    const bool changed = (visible != FALSE) != (m_bIsVisible != FALSE);
+    m_bIsVisible = visible;
+    if (changed) {
+        MarkPlace();
+    }
+}
+
+void CControlBase::MarkPlace() {
+    if (m_pParent == nullptr) {
+        return;
+    }
+    // Shown or hidden by its parent's drawing (a grid's or a tree's hosted
+    // controls, placed at each paint): that paint covers the place.
+    if (const auto* parent = dynamic_cast<CControlBase*>(m_pParent);
+        parent != nullptr && parent->m_bDrawingOwnPicture) {
+        return;
+    }
+    // The controls drawn over the place keep pictures of what lay beneath;
+    // shown again, the control's own picture is of what lay beneath then.
+    // Marked without a paint of their own: the next paint over them draws
+    // them again.
+    const CDuiQuietRequest quiet;
+    m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, m_bIsVisible, this);
 }
 
 void CControlBase::SetRect(int left, int top, int right, int bottom) {

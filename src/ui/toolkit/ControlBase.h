@@ -186,7 +186,9 @@ public:
     virtual void OnPositionChange();
     virtual void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     virtual HRESULT SetPosStr(const CString& text, BOOL loading);
-    virtual void SetVisible(BOOL visible) { m_bIsVisible = visible; }
+    // Asks for no repaint; the kept pictures the change makes stale are
+    // marked, so that the next paint of the place draws it right.
+    virtual void SetVisible(BOOL visible);
     virtual BOOL IsControlVisible();
     virtual void SetWindowVisible(BOOL) {}
     virtual void SetDisable(BOOL disabled) { m_bIsDisable = disabled; }
@@ -405,6 +407,15 @@ protected:
     // when the control is hidden.
     int ReportChildArea(const RECT& area);
     static bool IsDrawnLast(CControlBase* child);
+    // Stores the visible flag; a change marks the place (MarkPlace).
+    void StoreVisible(BOOL visible);
+    // Marks the pictures a change of the control's look at its place makes
+    // stale (its own, and those of the controls drawn over it), asking for
+    // no paint.
+    void MarkPlace();
+    // Whether an attribute of the name, set at run time, may change what
+    // the control draws.
+    static bool ChangesLook(const CString& name);
 
     // Tells the window's paint index of every move, by whatever path.
     void OnRectStored(const RECT& previous) override;

@@ -100,6 +100,7 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
         const RECT parentRect = m_pParent->GetRect();
         if (::PtInRect(&parentRect, point)) {
             CPoint offset(point.x - m_ptLast.x, point.y - m_ptLast.y);
+            const CRect before(m_rc);
             CRect moved(m_rc.left + offset.x, m_rc.top + offset.y, m_rc.right + offset.x,
                         m_rc.bottom + offset.y);
             CDuiObject::SetRect(moved.left, moved.top, moved.right, moved.bottom);
@@ -108,7 +109,10 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
                 SendMessage(MSG_CONTROL_DRAG, reinterpret_cast<WPARAM>(&offset), PointParam(point));
             }
             if (m_bIsVisible) {
-                m_pParent->OnControlUpdate(moved.left, moved.top, moved.right, moved.bottom, TRUE, this);
+                // Where it was shows what lies beneath it now, as any move.
+                CRect area;
+                area.UnionRect(&before, &moved);
+                m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, TRUE, this);
             }
         }
     }

@@ -167,7 +167,7 @@ int CDlgBase::OnControlUpdate(int left, int top, int right, int bottom, BOOL upd
     // paint that serves this request with every other made before it.
     const CRect requested(left, top, right, bottom);
     m_damage.Add(control, requested);
-    if (m_hWnd != nullptr) {
+    if (m_hWnd != nullptr && !CDuiQuietRequest::Active()) {
         InvalidateRect(&requested, TRUE);
     }
     return 0;

@@ -265,7 +265,7 @@ int CDlgPopup::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
         // when the popup draws (it draws its whole client each time).
         m_damage.Add(control, area);
     }
-    if (m_hWnd != nullptr) {
+    if (m_hWnd != nullptr && !CDuiQuietRequest::Active()) {
         InvalidateRect(&area, TRUE);
     }
     return 0;

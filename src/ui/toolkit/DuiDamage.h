@@ -94,3 +94,20 @@ private:
     RECT m_passedBounds{};
     CRect m_area;
 };
+
+// While one lives, the repaint requests made on this thread join their
+// window's damage and mark the kept pictures they touch, but ask the window
+// for no paint: a change that shows only when something else paints (a
+// control hidden or shown by its flag) leaves no stale picture for that
+// paint. UI thread only.
+class CDuiQuietRequest {
+public:
+    CDuiQuietRequest() { ++t_depth; }
+    ~CDuiQuietRequest() { --t_depth; }
+    CDuiQuietRequest(const CDuiQuietRequest&) = delete;
+    CDuiQuietRequest& operator=(const CDuiQuietRequest&) = delete;
+    static bool Active() { return t_depth > 0; }
+
+private:
+    static inline thread_local int t_depth = 0;
+};

@@ -322,7 +322,7 @@ LRESULT CDuiPanel::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM l
 // ---- Visibility and enabling -----------------------------------------------------------------
 
 void CDuiPanel::SetVisible(BOOL visible) {
-    m_bIsVisible = visible;
+    StoreVisible(visible);
     SetWindowVisible(visible);
 }
 

@@ -126,7 +126,8 @@ TEST_F(ControlBaseUiTest, DraggableControlFollowsTheMouseAndRepaints) {
     }
     EXPECT_EQ(drags, 2);
     ASSERT_FALSE(m_dialog->repaints.empty());
-    EXPECT_EQ(m_dialog->repaints.back(), CRect(25, 20, 75, 50));
+    // The last step asks for where the card was and where it is.
+    EXPECT_EQ(m_dialog->repaints.back(), CRect(15, 20, 75, 50));
 }
 
 TEST_F(ControlBaseUiTest, InjectedKeysFireACtrlShortcutByTheOredModifierWord) {

@@ -342,7 +342,7 @@ private:
         PaintCall call;
         const int x = Pick(0, 380);
         const int y = Pick(0, 290);
-        switch (Pick(0, 22)) {
+        switch (Pick(0, 26)) {
             case 0:
             case 1:
                 call = {Kind::SetRect, Any().name, x, y, x + Pick(8, 160), y + Pick(8, 110)};
@@ -427,6 +427,22 @@ private:
                             .name,
                         Pick(0, 1)};
                 break;
+            case 22:
+                call = {Kind::Drag, L"", x, y, Pick(0, 380), Pick(0, 290)};
+                break;
+            case 23:
+                call = {Kind::SetVisible, Any().name, Pick(0, 1)};
+                break;
+            case 24:
+                call = {Kind::Expose, L""};
+                break;
+            case 25: {
+                static const wchar_t* const kAttributes[] = {L"crtext=FFC03030", L"color=FF30C060",
+                                                             L"crback=FF2060A0", L"show=0", L"show=1"};
+                call = {Kind::Attribute, Any().name};
+                call.text = kAttributes[Pick(0, 4)];
+                break;
+            }
             default:
                 call = {Kind::SetRect, Any().name, x, y, x + Pick(8, 60), y + Pick(8, 40)};
                 break;

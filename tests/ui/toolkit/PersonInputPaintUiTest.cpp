@@ -1,0 +1,75 @@
+// What a person does to a window (drags a control, hides or shows it with
+// no repaint asked, uncovers the window, sets a colour or a font at run
+// time): after each step the window, painted only where the steps asked,
+// shows what a full repaint of the same state shows. A step that asks for
+// no repaint is compared at the next one that paints.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/PaintAgreement.h"
+
+namespace {
+
+using testsupport::PaintCall;
+using Kind = PaintCall::Kind;
+
+struct PersonInputCase {
+    const char* name;
+    std::wstring body;
+    std::vector<PaintCall> calls;
+};
+
+class PersonInputPaintUiTest : public testsupport::PaintAgreementTest {};
+
+const wchar_t* const kGridRows =
+    LR"(<column width="60"/><column width="90"/><row><item title="Apple"/><item title="1234.5"/></row>)"
+    LR"(<row><item title="Berry"/><item title="-67.25"/></row><row><item title="Cocoa"/><item title="88"/></row>)";
+
+TEST_F(PersonInputPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
+    const std::vector<PersonInputCase> cases = {
+        {"a rectangle dragged",
+         LR"(<rect name="r" pos="100,100,200,150" color="FFFF0000" drag="1"/>)",
+         {{Kind::Drag, L"", 150, 125, 250, 200}}},
+        {"a button dragged",
+         LR"(<button name="b" pos="100,100,200,150" title="b" image="btn.png" drag="1"/>)",
+         {{Kind::Drag, L"", 150, 125, 250, 200}}},
+        {"a rectangle dragged inside a panel",
+         LR"(<div name="d" pos="0,0,400,300"><rect name="r" pos="100,100,200,150" color="FFFF0000" drag="1"/></div>)",
+         {{Kind::Drag, L"", 150, 125, 250, 200}}},
+        {"a picture under a check box hidden, then the window uncovered",
+         LR"(<img name="pic" pos="40,40,140,120" image="soft.png"/><chkbtn name="k" pos="20,20,200,160" title="over"/>)",
+         {{Kind::SetVisible, L"pic", 0}, {Kind::Expose, L""}}},
+        {"a picture loaded hidden under a check box shown, then the window uncovered",
+         LR"(<img name="pic" pos="40,40,140,120" image="soft.png" show="0"/>)"
+         LR"(<chkbtn name="k" pos="20,20,200,160" title="over"/>)",
+         {{Kind::SetVisible, L"pic", 1}, {Kind::Expose, L""}}},
+        {"a picture in a panel under a check box hidden, then the window uncovered",
+         LR"(<div name="d" pos="30,30,160,130"><img name="pic" pos="10,10,58,46" image="soft.png"/></div>)"
+         LR"(<chkbtn name="k" pos="20,20,200,160" title="over"/>)",
+         {{Kind::SetVisible, L"pic", 0}, {Kind::Expose, L""}}},
+        {"a picture under a check box hidden by its attribute, then the window uncovered",
+         LR"(<img name="pic" pos="40,40,140,120" image="soft.png"/><chkbtn name="k" pos="20,20,200,160" title="over"/>)",
+         {{Kind::Attribute, L"pic", 0, 0, 0, 0, L"show=0"}, {Kind::Expose, L""}}},
+        {"a label's text colour set",
+         LR"(<text name="t" pos="20,20,200,60" title="coloured text" fontname="DejaVu Sans" fontwidth="14"/>)",
+         {{Kind::Attribute, L"t", 0, 0, 0, 0, L"crtext=FFFF0000"}}},
+        {"a select box's frame colour set",
+         LR"(<selectbox name="s" pos="20,20,200,100" col="2" row="1"><item color="FF3060C0"/><item color="FF30C060"/></selectbox>)",
+         {{Kind::Attribute, L"s", 0, 0, 0, 0, L"crframe=FFFF0000"}}},
+        {"a grid given the font it has",
+         std::wstring(
+             LR"(<gridctrl name="g" pos="20,20,300,200" row-height="24" fontname="DejaVu Sans" fontwidth="12">)") +
+             kGridRows + L"</gridctrl>",
+         {{Kind::Font, L"g", 12, 0}}},
+    };
+    for (const PersonInputCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const testsupport::PaintOutcome outcome = Run(row.body, row.calls);
+        EXPECT_EQ(outcome.step, -1) << Repro(row.body, row.calls, outcome);
+    }
+}
+
+}  // namespace
