@@ -100,8 +100,11 @@
 //                             factory makes, a dialog of N of them loaded
 //                             with the bounds lifted (the fastest of the
 //                             repeats), printed per element: thread CPU and
-//                             wall-clock microseconds, heap kilobytes and
-//                             controls made. The load cost weights come from
+//                             wall-clock microseconds of the load, CPU
+//                             microseconds to show it (the first paint),
+//                             paint it again, resize it and run one 10 ms
+//                             round of its timers, heap kilobytes and
+//                             controls made. The control weights come from
 //                             this table.
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
@@ -926,44 +929,80 @@ BOOL CALLBACK CountCostWindow(HWND, LPARAM count) {
     return TRUE;
 }
 
+// What the dialog of one tag's elements took, per element, the least of the
+// repeats.
+struct ElementCosts {
+    double load = 1e300;
+    double wall = 1e300;
+    double show = 1e300;    // shown: the first paint
+    double paint = 1e300;   // the whole window painted again
+    double resize = 1e300;  // resized with the pointer over it, and painted
+    double round = 1e300;   // one round of the timers (10 ms) and its paints
+    double heap = 0.0;
+    int controls = 0;
+    int windows = 0;
+};
+
+double TimedStep(const std::function<void()>& step) {
+    const double start = ThreadSeconds();
+    step();
+    Ui().Display().RunUntilIdle();
+    return Seconds(start);
+}
+
 // --load_costs: the cost of one element of each tag the factory makes.
 void PrintControlCosts(int n) {
     Ui().RegisterApplicationControls();
     std::vector<const wchar_t*> tags = DuiControlTags(DuiControlTable::Builtin);
     const std::vector<const wchar_t*>& application = DuiControlTags(DuiControlTable::Application);
     tags.insert(tags.end(), application.begin(), application.end());
-    std::printf("%-40s %10s %10s %10s %9s %8s\n", "tag", "cpu_us", "wall_us", "heap_kb", "controls",
-                "windows");
+    std::printf("%-40s %9s %9s %9s %9s %9s %9s %9s %8s %7s\n", "tag", "cpu_us", "wall_us", "show_us",
+                "paint_us", "resize_us", "round_us", "heap_kb", "controls", "windows");
+    const CDuiXmlElementBoundForTesting lifted{CDuiXmlLoad::kMaxElements, 1 << 30, 1 << 30};
     for (const wchar_t* tag : tags) {
         std::wstring body;
         for (int i = 0; i < n; ++i) {
-            body += L"<" + std::wstring(tag) + L" name=\"c" + Number(i) + L"\" pos=\"0,0,20,20\" title=\"C" +
-                    Number(i) + L"\"/>";
+            // Side by side over the window, as controls that repaint on
+            // their own would stand.
+            const int x = (i % 40) * 20;
+            const int y = (i / 40) % 30 * 20;
+            body += L"<" + std::wstring(tag) + L" name=\"c" + Number(i) + L"\" pos=\"" + Number(x) + L"," +
+                    Number(y) + L"," + Number(x + 20) + L"," + Number(y + 20) + L"\" title=\"C" + Number(i) +
+                    L"\"/>";
         }
-        double cpu = 1e300;
-        double wall = 1e300;
-        double heap = 0.0;
-        int controls = 0;
-        int windows = 0;
+        ElementCosts costs;
         for (int rep = 0; rep < Settings().reps; ++rep) {
             const double heapBefore = HeapBytes();
             const double wallStart = WallSeconds();
             const double start = ThreadSeconds();
             CDlgBase* dialog = OpenDialog(body);
-            cpu = std::min(cpu, Seconds(start));
-            wall = std::min(wall, WallSeconds() - wallStart);
+            costs.load = std::min(costs.load, Seconds(start));
+            costs.wall = std::min(costs.wall, WallSeconds() - wallStart);
             if (dialog == nullptr) {
                 break;
             }
-            heap = HeapBytes() - heapBefore;
-            controls = benchtoolkit::ControlsBelow(dialog->GetBodyControls());
-            windows = 0;
-            ::EnumChildWindows(dialog->GetSafeHwnd(), CountCostWindow, reinterpret_cast<LPARAM>(&windows));
+            costs.heap = HeapBytes() - heapBefore;
+            costs.controls = benchtoolkit::ControlsBelow(dialog->GetBodyControls());
+            costs.windows = 0;
+            ::EnumChildWindows(dialog->GetSafeHwnd(), CountCostWindow,
+                               reinterpret_cast<LPARAM>(&costs.windows));
+            const HWND window = dialog->GetSafeHwnd();
+            costs.show = std::min(costs.show, TimedStep([dialog] { dialog->ShowWindow(SW_SHOW); }));
+            costs.paint =
+                std::min(costs.paint, TimedStep([window] { ::InvalidateRect(window, nullptr, FALSE); }));
+            Ui().Display().MoveMouse(POINT{400, 300});
+            costs.resize = std::min(costs.resize, TimedStep([dialog] {
+                                        dialog->SetWindowPos(nullptr, 0, 0, 820, 620,
+                                                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                                    }));
+            costs.round = std::min(costs.round, TimedStep([] { Ui().Display().AdvanceTime(10); }));
             CloseDialog(dialog);
         }
-        std::printf("%-40s %10.1f %10.1f %10.2f %9.2f %8.2f\n", platform::ToUtf8(tag).c_str(), cpu / n * 1e6,
-                    wall / n * 1e6, heap / n / 1024.0, static_cast<double>(controls) / n,
-                    static_cast<double>(windows) / n);
+        const auto us = [n](double seconds) { return seconds / n * 1e6; };
+        std::printf("%-40s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %8.2f %7.2f\n",
+                    platform::ToUtf8(tag).c_str(), us(costs.load), us(costs.wall), us(costs.show),
+                    us(costs.paint), us(costs.resize), us(costs.round), costs.heap / n / 1024.0,
+                    static_cast<double>(costs.controls) / n, static_cast<double>(costs.windows) / n);
         std::fflush(stdout);
     }
 }
