@@ -80,6 +80,14 @@
 //                      the load and the clicks; also the clicks alone
 //                      (clicks_n_ms, clicks_4n_ms) and the wall-clock time
 //                      of both (wall_n_ms, wall_4n_ms)
+//   zodiac_at_bound  a dialog layout of n <ai-zodiac> wheels with the window's
+//                      bound in force: the load; also one round of their
+//                      timers and paints on the shown dialog (round_n_ms,
+//                      round_4n_ms), the controls made and the heap held
+//   tabs_fanout_selected  a tab control with "optimization" of n tabs, each
+//                      a panel including fe_0.xml (which includes 255 more
+//                      files, 200 <text> each), every tab selected in turn:
+//                      the load and the selections, the controls and heap
 // Every other shape runs with the control bound lifted, so that it measures
 // its lists whatever controls they make.
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
@@ -924,6 +932,94 @@ double TabsLazyWindowed(int n) {
     return end - start;
 }
 
+// n <ai-zodiac> wheels side by side, the window's bound in force: the time
+// is the load; also one round of their timers with its paints on the shown
+// dialog (round_n_ms, round_4n_ms), the wheels made (controls_n,
+// controls_4n) and the heap the dialog holds (heap_n_mb, heap_4n_mb).
+double ZodiacAtBound(int n) {
+    Ui().RegisterApplicationControls();
+    const std::wstring body = Zodiacs(n);
+    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
+    const double heapBefore = HeapBytes();
+    double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    const double load = Seconds(start);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    const bool atN = n == SizeOf("zodiac_at_bound", 32768);
+    ExtraCounters()[atN ? "heap_n_mb" : "heap_4n_mb"] = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    ExtraCounters()[atN ? "controls_n" : "controls_4n"] =
+        benchtoolkit::ControlsBelow(dialog->GetBodyControls());
+    dialog->ShowWindow(SW_SHOW);
+    Ui().Display().RunUntilIdle();
+    start = ThreadSeconds();
+    Ui().Display().AdvanceTime(10);
+    Ui().Display().RunUntilIdle();
+    ExtraCounters()[atN ? "round_n_ms" : "round_4n_ms"] = Seconds(start) * 1e3;
+    CloseDialog(dialog);
+    return load;
+}
+
+// The files of tabs_fanout_selected: fe_0.xml, a panel of 200 texts that
+// includes fe_1.xml to fe_255.xml, each a panel of 200 texts.
+void WriteFanoutFiles() {
+    const std::filesystem::path folder =
+        std::filesystem::path(platform::ToUtf8(std::wstring(GetAppFolder().GetString()))) / "xml";
+    std::string texts;
+    for (int i = 0; i < 200; ++i) {
+        texts += "<text name=\"x" + std::to_string(i) + "\" pos=\"0,0,100,20\" title=\"T\"/>";
+    }
+    std::string first = "<?xml version=\"1.0\" encoding=\"utf-8\"?><div>" + texts;
+    for (int f = 1; f < 256; ++f) {
+        first += "<div pos=\"0,0,-0,-0\" xml=\"fe_" + std::to_string(f) + ".xml\"/>";
+        std::ofstream(folder / ("fe_" + std::to_string(f) + ".xml"))
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><div>" << texts << "</div>";
+    }
+    std::ofstream(folder / "fe_0.xml") << first << "</div>";
+}
+
+// A tab control with "optimization" of n tabs, each holding a panel that
+// includes fe_0.xml (a fan-out of 256 files of 200 texts), then every
+// other tab selected, each building its content in a load of its own into
+// the same window; the bounds in force. The time is the load and the
+// selections; also the heap the dialog holds then (heap_n_mb, heap_4n_mb)
+// and the controls it holds (controls_n, controls_4n).
+double TabsFanoutSelected(int n) {
+    static const bool written = (WriteFanoutFiles(), true);
+    (void)written;
+    std::wstring tabs;
+    for (int t = 0; t < n; ++t) {
+        tabs += L"<tab name=\"t" + Number(t) + L"\" title=\"T" + Number(t) +
+                L"\"><div pos=\"0,0,-0,-0\" xml=\"fe_0.xml\"/></tab>";
+    }
+    const std::wstring body =
+        L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" optimization=\"1\">" +
+        tabs + L"</tabctrl>";
+    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
+    const double heapBefore = HeapBytes();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    auto* tabControl = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(CString(L"tabs")));
+    if (tabControl == nullptr) {
+        CloseDialog(dialog);
+        return -1.0;
+    }
+    for (int t = 1; t < n; ++t) {
+        tabControl->SelectItem(t);
+    }
+    const double seconds = Seconds(start);
+    const bool atN = n == SizeOf("tabs_fanout_selected", 4);
+    ExtraCounters()[atN ? "heap_n_mb" : "heap_4n_mb"] = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    ExtraCounters()[atN ? "controls_n" : "controls_4n"] =
+        benchtoolkit::ControlsBelow(dialog->GetBodyControls());
+    CloseDialog(dialog);
+    return seconds;
+}
+
 BOOL CALLBACK CountCostWindow(HWND, LPARAM count) {
     ++*reinterpret_cast<int*>(count);
     return TRUE;
@@ -1052,6 +1148,8 @@ const std::vector<Shape>& Shapes() {
         {"images_one_picture", 16, ImagesOnePicture},
         {"controls_at_bound", kControlsAtBoundN, ControlsAtBound},
         {"tabs_lazy_windowed", 1024, TabsLazyWindowed},
+        {"zodiac_at_bound", 32768, ZodiacAtBound},
+        {"tabs_fanout_selected", 4, TabsFanoutSelected},
     };
     return shapes;
 }
