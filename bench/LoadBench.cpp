@@ -113,7 +113,7 @@
 //                             paint it again, resize it and run one 10 ms
 //                             round of its timers, heap kilobytes and
 //                             controls made. The control weights come from
-//                             this table.
+//                             this table. With --load_tag, that tag only.
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
 #include <benchmark/benchmark.h>
@@ -1052,6 +1052,12 @@ void PrintControlCosts(int n) {
     std::vector<const wchar_t*> tags = DuiControlTags(DuiControlTable::Builtin);
     const std::vector<const wchar_t*>& application = DuiControlTags(DuiControlTable::Application);
     tags.insert(tags.end(), application.begin(), application.end());
+    const std::wstring only = platform::FromUtf8(Settings().tag);
+    if (Settings().tag != "tab") {
+        tags.erase(
+            std::remove_if(tags.begin(), tags.end(), [&only](const wchar_t* tag) { return only != tag; }),
+            tags.end());
+    }
     std::printf("%-40s %9s %9s %9s %9s %9s %9s %9s %8s %7s\n", "tag", "cpu_us", "wall_us", "show_us",
                 "paint_us", "resize_us", "round_us", "heap_kb", "controls", "windows");
     const CDuiXmlElementBoundForTesting lifted{CDuiXmlLoad::kMaxElements, 1 << 30, 1 << 30};

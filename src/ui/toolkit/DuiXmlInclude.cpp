@@ -45,7 +45,15 @@ struct WindowUnits {
     int units = 0;
     bool logged = false;  // its cut told since it last had room
 };
-thread_local std::unordered_map<HWND, WindowUnits> t_windowUnits;
+thread_local bool t_windowUnitsGone = false;  // controls may outlive the table at exit
+struct WindowUnitsTable {
+    WindowUnitsTable() = default;
+    ~WindowUnitsTable() { t_windowUnitsGone = true; }
+    WindowUnitsTable(const WindowUnitsTable&) = delete;
+    WindowUnitsTable& operator=(const WindowUnitsTable&) = delete;
+    std::unordered_map<HWND, WindowUnits> windows;
+};
+thread_local WindowUnitsTable t_windowUnits;
 thread_local int t_elementBound = CDuiXmlLoad::kMaxElements;
 thread_local int t_controlBound = CDuiXmlLoad::kMaxControlUnits;
 thread_local int t_windowedBound = CDuiXmlLoad::kMaxWindowedControls;
@@ -162,8 +170,8 @@ bool TakeOne(int& taken, bool& leftOut, int bound, const wchar_t* name, const wc
 // element `name` is left out, and the window's first cut since it last had
 // room is logged.
 bool WindowHasRoom(HWND window, LPCWSTR name) {
-    const auto held = t_windowUnits.find(window);
-    if (held == t_windowUnits.end() || held->second.units < t_controlBound) {
+    const auto held = t_windowUnits.windows.find(window);
+    if (held == t_windowUnits.windows.end() || held->second.units < t_controlBound) {
         return true;
     }
     if (!held->second.logged) {
@@ -208,27 +216,27 @@ CDuiXmlLoad::~CDuiXmlLoad() {
 }
 
 CDuiLoadCharge::CDuiLoadCharge(HWND window) {
-    if (t_xmlLoad.alive == 0) {
+    if (t_xmlLoad.alive == 0 || t_windowUnitsGone) {
         return;
     }
     m_hWindow = window;
     m_nUnits = 1 + std::exchange(t_xmlLoad.pendingUnits, 0);
-    t_windowUnits[window].units += m_nUnits;
+    t_windowUnits.windows[window].units += m_nUnits;
     t_xmlLoad.filling = window;
     t_xmlLoad.fillsWindow = true;
 }
 
 CDuiLoadCharge::~CDuiLoadCharge() {
-    if (m_nUnits == 0) {
+    if (m_nUnits == 0 || t_windowUnitsGone) {
         return;
     }
-    const auto held = t_windowUnits.find(m_hWindow);
-    if (held == t_windowUnits.end()) {
+    const auto held = t_windowUnits.windows.find(m_hWindow);
+    if (held == t_windowUnits.windows.end()) {
         return;
     }
     held->second.units -= m_nUnits;
     if (held->second.units <= 0) {
-        t_windowUnits.erase(held);
+        t_windowUnits.windows.erase(held);
     } else if (held->second.units < t_controlBound) {
         held->second.logged = false;
     }
