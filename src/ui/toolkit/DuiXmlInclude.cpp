@@ -92,16 +92,27 @@ constexpr ControlCost kControlCosts[] = {
     {L"option_search_panel", 15, false},  // 286 us for 7 controls, 0.5-0.8 ms at 8,192
     {L"richedit", 5, false},              // 113 us for 7 controls, 0.35-0.4 ms at 8,192
     // Its own 5 ms timer: a round of its tick and the paint it asks for
-    // took 121 us a wheel at 1,024 and 250-280 us at 4,000-16,000
-    // (zodiac_round), 17-19 units; weighed 32 so that a window at the bound
-    // holds 4,096 wheels, whose round stays within 2 s on a loaded machine.
+    // took 121-152 us a wheel at 1,024-4,096 and 140-480 us at 131,072
+    // (18.6-63 s a round), 10-32 units; weighed 32, so that a window at the
+    // bound holds 4,096 wheels, whose round took 0.30-0.41 s
+    // (zodiac_at_bound) and stays within 2 s at the dearest measured.
     {L"ai-zodiac", 31, false},
-    // Shown (their first paint): 146 and 90 us, resized 40 and 126 us.
-    {L"setting_button", 3, false},
-    {L"tagbtn", 3, false},
-    // Shown: 85-90 us.
-    {L"addbtn_button", 2, false},
-    {L"lock_button", 2, false},
+    // Shown (their first paint) or resized in more than a unit, per element
+    // at 1,024 (at the bound for the first three: 32,768 setting buttons
+    // shown in 147 us each, 43,690 add buttons in 126 us).
+    {L"setting_button", 3, false},                     // shown 146 us
+    {L"tagbtn", 3, false},                             // resized 126 us
+    {L"addbtn_button", 3, false},                      // shown 90 us, 126 us at 43,690
+    {L"lock_button", 2, false},                        // shown 85 us
+    {L"openwindow_button", 2, false},                  // shown 77 us
+    {L"clean_button", 1, false},                       // shown 75 us
+    {L"delete_button", 1, false},                      // shown 62 us
+    {L"add_button", 1, false},                         // shown 54 us
+    {L"main_force_invest_prefer_win_rate", 1, false},  // shown 52 us
+    {L"page_switch", 1, false},                        // resized 52 us
+    {L"round_button", 1, false},                       // shown 48 us
+    {L"star", 1, false},                               // shown 45 us
+    {L"txtbkbtn", 1, false},                           // resized 44 us
     {L"activex", 1, true},
     {L"mediaplayer", 1, true},
     {L"webbrowser", 1, true},
