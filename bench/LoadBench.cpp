@@ -80,6 +80,14 @@
 //                      the load and the clicks; also the clicks alone
 //                      (clicks_n_ms, clicks_4n_ms) and the wall-clock time
 //                      of both (wall_n_ms, wall_4n_ms)
+//   zodiac_at_bound  a dialog layout of n <ai-zodiac> wheels with the window's
+//                      bound in force: the load; also one round of their
+//                      timers and paints on the shown dialog (round_n_ms,
+//                      round_4n_ms), the controls made and the heap held
+//   tabs_fanout_selected  a tab control with "optimization" of n tabs, each
+//                      a panel including fe_0.xml (which includes 255 more
+//                      files, 200 <text> each), every tab selected in turn:
+//                      the load and the selections, the controls and heap
 // Every other shape runs with the control bound lifted, so that it measures
 // its lists whatever controls they make.
 // Tree, tab and grid layouts are whole dialog layouts made into a dialog
@@ -100,9 +108,12 @@
 //                             factory makes, a dialog of N of them loaded
 //                             with the bounds lifted (the fastest of the
 //                             repeats), printed per element: thread CPU and
-//                             wall-clock microseconds, heap kilobytes and
-//                             controls made. The load cost weights come from
-//                             this table.
+//                             wall-clock microseconds of the load, CPU
+//                             microseconds to show it (the first paint),
+//                             paint it again, resize it and run one 10 ms
+//                             round of its timers, heap kilobytes and
+//                             controls made. The control weights come from
+//                             this table. With --load_tag, that tag only.
 // e.g. LoadBench --benchmark_filter=grid --load_scale=0.25
 
 #include <benchmark/benchmark.h>
@@ -921,9 +932,118 @@ double TabsLazyWindowed(int n) {
     return end - start;
 }
 
+// n <ai-zodiac> wheels side by side, the window's bound in force: the time
+// is the load; also one round of their timers with its paints on the shown
+// dialog (round_n_ms, round_4n_ms), the wheels made (controls_n,
+// controls_4n) and the heap the dialog holds (heap_n_mb, heap_4n_mb).
+double ZodiacAtBound(int n) {
+    Ui().RegisterApplicationControls();
+    const std::wstring body = Zodiacs(n);
+    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
+    const double heapBefore = HeapBytes();
+    double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    const double load = Seconds(start);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    const bool atN = n == SizeOf("zodiac_at_bound", 32768);
+    ExtraCounters()[atN ? "heap_n_mb" : "heap_4n_mb"] = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    ExtraCounters()[atN ? "controls_n" : "controls_4n"] =
+        benchtoolkit::ControlsBelow(dialog->GetBodyControls());
+    dialog->ShowWindow(SW_SHOW);
+    Ui().Display().RunUntilIdle();
+    start = ThreadSeconds();
+    Ui().Display().AdvanceTime(10);
+    Ui().Display().RunUntilIdle();
+    ExtraCounters()[atN ? "round_n_ms" : "round_4n_ms"] = Seconds(start) * 1e3;
+    CloseDialog(dialog);
+    return load;
+}
+
+// The files of tabs_fanout_selected: fe_0.xml, a panel of 200 texts that
+// includes fe_1.xml to fe_255.xml, each a panel of 200 texts.
+void WriteFanoutFiles() {
+    const std::filesystem::path folder =
+        std::filesystem::path(platform::ToUtf8(std::wstring(GetAppFolder().GetString()))) / "xml";
+    std::string texts;
+    for (int i = 0; i < 200; ++i) {
+        texts += "<text name=\"x" + std::to_string(i) + "\" pos=\"0,0,100,20\" title=\"T\"/>";
+    }
+    std::string first = "<?xml version=\"1.0\" encoding=\"utf-8\"?><div>" + texts;
+    for (int f = 1; f < 256; ++f) {
+        first += "<div pos=\"0,0,-0,-0\" xml=\"fe_" + std::to_string(f) + ".xml\"/>";
+        std::ofstream(folder / ("fe_" + std::to_string(f) + ".xml"))
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><div>" << texts << "</div>";
+    }
+    std::ofstream(folder / "fe_0.xml") << first << "</div>";
+}
+
+// A tab control with "optimization" of n tabs, each holding a panel that
+// includes fe_0.xml (a fan-out of 256 files of 200 texts), then every
+// other tab selected, each building its content in a load of its own into
+// the same window; the bounds in force. The time is the load and the
+// selections; also the heap the dialog holds then (heap_n_mb, heap_4n_mb)
+// and the controls it holds (controls_n, controls_4n).
+double TabsFanoutSelected(int n) {
+    static const bool written = (WriteFanoutFiles(), true);
+    (void)written;
+    std::wstring tabs;
+    for (int t = 0; t < n; ++t) {
+        tabs += L"<tab name=\"t" + Number(t) + L"\" title=\"T" + Number(t) +
+                L"\"><div pos=\"0,0,-0,-0\" xml=\"fe_0.xml\"/></tab>";
+    }
+    const std::wstring body =
+        L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" optimization=\"1\">" +
+        tabs + L"</tabctrl>";
+    const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
+    const double heapBefore = HeapBytes();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    auto* tabControl = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(CString(L"tabs")));
+    if (tabControl == nullptr) {
+        CloseDialog(dialog);
+        return -1.0;
+    }
+    for (int t = 1; t < n; ++t) {
+        tabControl->SelectItem(t);
+    }
+    const double seconds = Seconds(start);
+    const bool atN = n == SizeOf("tabs_fanout_selected", 4);
+    ExtraCounters()[atN ? "heap_n_mb" : "heap_4n_mb"] = (HeapBytes() - heapBefore) / (1024.0 * 1024.0);
+    ExtraCounters()[atN ? "controls_n" : "controls_4n"] =
+        benchtoolkit::ControlsBelow(dialog->GetBodyControls());
+    CloseDialog(dialog);
+    return seconds;
+}
+
 BOOL CALLBACK CountCostWindow(HWND, LPARAM count) {
     ++*reinterpret_cast<int*>(count);
     return TRUE;
+}
+
+// What the dialog of one tag's elements took, per element, the least of the
+// repeats.
+struct ElementCosts {
+    double load = 1e300;
+    double wall = 1e300;
+    double show = 1e300;    // shown: the first paint
+    double paint = 1e300;   // the whole window painted again
+    double resize = 1e300;  // resized with the pointer over it, and painted
+    double round = 1e300;   // one round of the timers (10 ms) and its paints
+    double heap = 0.0;
+    int controls = 0;
+    int windows = 0;
+};
+
+double TimedStep(const std::function<void()>& step) {
+    const double start = ThreadSeconds();
+    step();
+    Ui().Display().RunUntilIdle();
+    return Seconds(start);
 }
 
 // --load_costs: the cost of one element of each tag the factory makes.
@@ -932,38 +1052,59 @@ void PrintControlCosts(int n) {
     std::vector<const wchar_t*> tags = DuiControlTags(DuiControlTable::Builtin);
     const std::vector<const wchar_t*>& application = DuiControlTags(DuiControlTable::Application);
     tags.insert(tags.end(), application.begin(), application.end());
-    std::printf("%-40s %10s %10s %10s %9s %8s\n", "tag", "cpu_us", "wall_us", "heap_kb", "controls",
-                "windows");
+    const std::wstring only = platform::FromUtf8(Settings().tag);
+    if (Settings().tag != "tab") {
+        tags.erase(
+            std::remove_if(tags.begin(), tags.end(), [&only](const wchar_t* tag) { return only != tag; }),
+            tags.end());
+    }
+    std::printf("%-40s %9s %9s %9s %9s %9s %9s %9s %8s %7s\n", "tag", "cpu_us", "wall_us", "show_us",
+                "paint_us", "resize_us", "round_us", "heap_kb", "controls", "windows");
+    const CDuiXmlElementBoundForTesting lifted{CDuiXmlLoad::kMaxElements, 1 << 30, 1 << 30};
     for (const wchar_t* tag : tags) {
         std::wstring body;
         for (int i = 0; i < n; ++i) {
-            body += L"<" + std::wstring(tag) + L" name=\"c" + Number(i) + L"\" pos=\"0,0,20,20\" title=\"C" +
-                    Number(i) + L"\"/>";
+            // Side by side over the window, as controls that repaint on
+            // their own would stand.
+            const int x = (i % 40) * 20;
+            const int y = (i / 40) % 30 * 20;
+            body += L"<" + std::wstring(tag) + L" name=\"c" + Number(i) + L"\" pos=\"" + Number(x) + L"," +
+                    Number(y) + L"," + Number(x + 20) + L"," + Number(y + 20) + L"\" title=\"C" + Number(i) +
+                    L"\"/>";
         }
-        double cpu = 1e300;
-        double wall = 1e300;
-        double heap = 0.0;
-        int controls = 0;
-        int windows = 0;
+        ElementCosts costs;
         for (int rep = 0; rep < Settings().reps; ++rep) {
             const double heapBefore = HeapBytes();
             const double wallStart = WallSeconds();
             const double start = ThreadSeconds();
             CDlgBase* dialog = OpenDialog(body);
-            cpu = std::min(cpu, Seconds(start));
-            wall = std::min(wall, WallSeconds() - wallStart);
+            costs.load = std::min(costs.load, Seconds(start));
+            costs.wall = std::min(costs.wall, WallSeconds() - wallStart);
             if (dialog == nullptr) {
                 break;
             }
-            heap = HeapBytes() - heapBefore;
-            controls = benchtoolkit::ControlsBelow(dialog->GetBodyControls());
-            windows = 0;
-            ::EnumChildWindows(dialog->GetSafeHwnd(), CountCostWindow, reinterpret_cast<LPARAM>(&windows));
+            costs.heap = HeapBytes() - heapBefore;
+            costs.controls = benchtoolkit::ControlsBelow(dialog->GetBodyControls());
+            costs.windows = 0;
+            ::EnumChildWindows(dialog->GetSafeHwnd(), CountCostWindow,
+                               reinterpret_cast<LPARAM>(&costs.windows));
+            const HWND window = dialog->GetSafeHwnd();
+            costs.show = std::min(costs.show, TimedStep([dialog] { dialog->ShowWindow(SW_SHOW); }));
+            costs.paint =
+                std::min(costs.paint, TimedStep([window] { ::InvalidateRect(window, nullptr, FALSE); }));
+            Ui().Display().MoveMouse(POINT{400, 300});
+            costs.resize = std::min(costs.resize, TimedStep([dialog] {
+                                        dialog->SetWindowPos(nullptr, 0, 0, 820, 620,
+                                                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                                    }));
+            costs.round = std::min(costs.round, TimedStep([] { Ui().Display().AdvanceTime(10); }));
             CloseDialog(dialog);
         }
-        std::printf("%-40s %10.1f %10.1f %10.2f %9.2f %8.2f\n", platform::ToUtf8(tag).c_str(), cpu / n * 1e6,
-                    wall / n * 1e6, heap / n / 1024.0, static_cast<double>(controls) / n,
-                    static_cast<double>(windows) / n);
+        const auto us = [n](double seconds) { return seconds / n * 1e6; };
+        std::printf("%-40s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %8.2f %7.2f\n",
+                    platform::ToUtf8(tag).c_str(), us(costs.load), us(costs.wall), us(costs.show),
+                    us(costs.paint), us(costs.resize), us(costs.round), costs.heap / n / 1024.0,
+                    static_cast<double>(costs.controls) / n, static_cast<double>(costs.windows) / n);
         std::fflush(stdout);
     }
 }
@@ -1013,6 +1154,8 @@ const std::vector<Shape>& Shapes() {
         {"images_one_picture", 16, ImagesOnePicture},
         {"controls_at_bound", kControlsAtBoundN, ControlsAtBound},
         {"tabs_lazy_windowed", 1024, TabsLazyWindowed},
+        {"zodiac_at_bound", 32768, ZodiacAtBound},
+        {"tabs_fanout_selected", 4, TabsFanoutSelected},
     };
     return shapes;
 }

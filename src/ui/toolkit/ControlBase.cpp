@@ -70,8 +70,7 @@ void CControlBase::ResetControlCounter(int value) {
 
 thread_local CControlBase::RemovingParent CControlBase::t_removingParent;
 
-CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd) {
-    CDuiXmlLoad::ChargeControl();
+CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd), m_loadCharge(hWnd) {
     m_uID = NextControlId();
     m_pParent = parent;
     m_pPositionOwner = this;
@@ -79,8 +78,11 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* parent) : m_hWnd(hWnd) {
 
 CControlBase::CControlBase(HWND hWnd, CDuiObject* parent, UINT id, int left, int top, int right, int bottom,
                            BOOL visible, BOOL disabled, BOOL response)
-    : m_hWnd(hWnd), m_bIsVisible(visible), m_bIsDisable(disabled), m_bRresponse(response) {
-    CDuiXmlLoad::ChargeControl();
+    : m_hWnd(hWnd),
+      m_bIsVisible(visible),
+      m_bIsDisable(disabled),
+      m_bRresponse(response),
+      m_loadCharge(hWnd) {
     m_uID = static_cast<int>(id);
     m_pParent = parent;
     m_pPositionOwner = this;

@@ -23,6 +23,7 @@
 #include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiPosItem.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 class CControlBase;
 class CDlgPopup;
@@ -507,6 +508,8 @@ private:
         IDuiDialog* dialogPassingPopups = nullptr;  // the walk passes popups
     };
     static thread_local RemovingParent t_removingParent;
+    // What the control holds of its window's load bound, given back last.
+    CDuiLoadCharge m_loadCharge;
 };
 
 // Tests a point against a control's rectangle, at the place its position

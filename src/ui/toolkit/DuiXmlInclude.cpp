@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/file/Path.h"
@@ -28,15 +30,32 @@ struct XmlLoadCount {
     int alive = 0;  // CDuiXmlLoad objects alive; the outermost is the load
     int elements = 0;
     int files = 0;
-    int controls = 0;  // control units
     bool elementsLeftOut = false;
     bool filesLeftOut = false;
-    bool controlsLeftOut = false;
     std::vector<WindowedCount> windows;             // few: the dialog, a popup
     std::vector<std::shared_ptr<const void>> held;  // each result once, within kMaxHeldBytes
     std::size_t heldBytes = 0;
+    HWND filling = nullptr;  // the window the load last made a control in
+    bool fillsWindow = false;
+    int pendingUnits = 0;  // what the control about to be made costs beyond itself
 };
 thread_local XmlLoadCount t_xmlLoad;
+
+// The control units each window holds, from every load that made controls
+// in it; a window leaves the table when its last charged control goes.
+struct WindowUnits {
+    int units = 0;
+    bool logged = false;  // its cut told since it last had room
+};
+thread_local bool t_windowUnitsGone = false;  // controls may outlive the table at exit
+struct WindowUnitsTable {
+    WindowUnitsTable() = default;
+    ~WindowUnitsTable() { t_windowUnitsGone = true; }
+    WindowUnitsTable(const WindowUnitsTable&) = delete;
+    WindowUnitsTable& operator=(const WindowUnitsTable&) = delete;
+    std::unordered_map<HWND, WindowUnits> windows;
+};
+thread_local WindowUnitsTable t_windowUnits;
 thread_local int t_elementBound = CDuiXmlLoad::kMaxElements;
 thread_local int t_controlBound = CDuiXmlLoad::kMaxControlUnits;
 thread_local int t_windowedBound = CDuiXmlLoad::kMaxWindowedControls;
@@ -49,27 +68,53 @@ struct ControlCost {
     bool windowed;
 };
 
-// A unit is what a plain control costs at most: the load bound of 2^17
-// units takes at most about 5 s of CPU and 1 GB of heap, so a unit stands
-// for 38 us and 8 KB. Measured with LoadBench --load_costs=1024 (every tag
-// of the factory, 1,024 elements in a dialog body, bounds lifted, the least
-// of three loads, release build pinned to two cores of a loaded machine):
-// a plain control takes 4-7 us and 3-4 KB, composites less per control they
-// make (a calendar 428 us and 295 KB for its 224, a year grid 208 us for
-// 21, a rich edit 113 us for 7). An element costs the larger of its CPU
-// time over 38 us and its heap over 8 KB, at least one unit per control it
-// makes; the table holds what that leaves beyond its controls, and the tags
-// with native windows (each with a class, the ActiveX ones make two: 52 us
-// and 8 KB a media player, 38 us a web browser; a date picker, an HTML view
-// and the assistant's text box one, 22-36 us). Native windows cost more the
-// more their window holds (4,096 media players took 0.34 ms each), so they
-// are bounded per window besides (kMaxWindowedControls). Tags not listed
-// cost no more than their controls.
+// A unit is what a plain control costs at most: a window at the bound of
+// 2^17 units takes at most about 5 s of CPU and 1 GB of heap to load, and
+// about 5 s to show, paint again or resize, so a unit stands for 38 us and
+// 8 KB of each; and 2 s a round of its timers, so 15 us of a round.
+// Measured with LoadBench --load_costs=1024 (every tag of the factory,
+// 1,024 elements side by side in a dialog body, bounds lifted, release
+// build pinned to two cores of a loaded machine): a plain control takes
+// 4-7 us and 3-4 KB to load and 5-40 us to show or resize, composites less
+// per control they make (a calendar 428 us and 295 KB for its 224, a year
+// grid 208 us for 21, a rich edit 113 us for 7). An element costs the
+// largest of its CPU time for each of these over 38 us, its round over
+// 15 us and its heap over 8 KB, at least one unit per control it makes;
+// the table holds what that leaves beyond its controls where it is a unit
+// or more, and the tags with native windows (each with a class, the
+// ActiveX ones make two: 52 us and 8 KB a media player, 38 us a web
+// browser; a date picker, an HTML view and the assistant's text box one,
+// 22-36 us). Native windows cost more the more their window holds (4,096
+// media players took 0.34 ms each), so they are bounded per window besides
+// (kMaxWindowedControls). Tags not listed cost no more than their
+// controls.
 constexpr ControlCost kControlCosts[] = {
     // Grow faster than their count: weighed by what 8,192 of them take
     // (LoadBench controls_at_bound --load_n=controls_at_bound:8192).
     {L"option_search_panel", 15, false},  // 286 us for 7 controls, 0.5-0.8 ms at 8,192
     {L"richedit", 5, false},              // 113 us for 7 controls, 0.35-0.4 ms at 8,192
+    // Its own 5 ms timer: a round of its tick and the paint it asks for
+    // took 121-152 us a wheel at 1,024-4,096 and 140-480 us at 131,072
+    // (18.6-63 s a round), 10-32 units; weighed 32, so that a window at the
+    // bound holds 4,096 wheels, whose round took 0.30-0.41 s
+    // (zodiac_at_bound) and stays within 2 s at the dearest measured.
+    {L"ai-zodiac", 31, false},
+    // Shown (their first paint) or resized in more than a unit, per element
+    // at 1,024 (at the bound for the first three: 32,768 setting buttons
+    // shown in 147 us each, 43,690 add buttons in 126 us).
+    {L"setting_button", 3, false},                     // shown 146 us
+    {L"tagbtn", 3, false},                             // resized 126 us
+    {L"addbtn_button", 3, false},                      // shown 90 us, 126 us at 43,690
+    {L"lock_button", 2, false},                        // shown 85 us
+    {L"openwindow_button", 2, false},                  // shown 77 us
+    {L"clean_button", 1, false},                       // shown 75 us
+    {L"delete_button", 1, false},                      // shown 62 us
+    {L"add_button", 1, false},                         // shown 54 us
+    {L"main_force_invest_prefer_win_rate", 1, false},  // shown 52 us
+    {L"page_switch", 1, false},                        // resized 52 us
+    {L"round_button", 1, false},                       // shown 48 us
+    {L"star", 1, false},                               // shown 45 us
+    {L"txtbkbtn", 1, false},                           // resized 44 us
     {L"activex", 1, true},
     {L"mediaplayer", 1, true},
     {L"webbrowser", 1, true},
@@ -134,6 +179,24 @@ bool TakeOne(int& taken, bool& leftOut, int bound, const wchar_t* name, const wc
     return false;
 }
 
+// Whether `window` holds fewer units than the bound; when it does not, the
+// element `name` is left out, and the window's first cut since it last had
+// room is logged.
+bool WindowHasRoom(HWND window, LPCWSTR name) {
+    const auto held = t_windowUnits.windows.find(window);
+    if (held == t_windowUnits.windows.end() || held->second.units < t_controlBound) {
+        return true;
+    }
+    if (!held->second.logged) {
+        held->second.logged = true;
+        DuiSystem::LogEvent(DuiLogger::LevelError,
+                            L"Layout element %s and the elements after it are left out: one window holds at "
+                            L"most %d units of controls",
+                            name, t_controlBound);
+    }
+    return false;
+}
+
 // The files loading on this thread, outermost first.
 thread_local std::vector<std::string> t_loadingLayouts;
 
@@ -168,16 +231,35 @@ CDuiXmlLoad::~CDuiXmlLoad() {
     }
 }
 
+CDuiLoadCharge::CDuiLoadCharge(HWND window) {
+    if (t_xmlLoad.alive == 0 || t_windowUnitsGone) {
+        return;
+    }
+    m_hWindow = window;
+    m_nUnits = 1 + std::exchange(t_xmlLoad.pendingUnits, 0);
+    t_windowUnits.windows[window].units += m_nUnits;
+    t_xmlLoad.filling = window;
+    t_xmlLoad.fillsWindow = true;
+}
+
+CDuiLoadCharge::~CDuiLoadCharge() {
+    if (m_nUnits == 0 || t_windowUnitsGone) {
+        return;
+    }
+    const auto held = t_windowUnits.windows.find(m_hWindow);
+    if (held == t_windowUnits.windows.end()) {
+        return;
+    }
+    held->second.units -= m_nUnits;
+    if (held->second.units <= 0) {
+        t_windowUnits.windows.erase(held);
+    } else if (held->second.units < t_controlBound) {
+        held->second.logged = false;
+    }
+}
+
 bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
-    if (t_xmlLoad.controls >= t_controlBound) {
-        if (!t_xmlLoad.controlsLeftOut) {
-            t_xmlLoad.controlsLeftOut = true;
-            DuiSystem::LogEvent(
-                DuiLogger::LevelError,
-                L"Layout element %s and the elements after it are left out: one load makes at "
-                L"most %d units of controls",
-                name, t_controlBound);
-        }
+    if (t_xmlLoad.fillsWindow && !WindowHasRoom(t_xmlLoad.filling, name)) {
         return false;
     }
     return TakeOne(t_xmlLoad.elements, t_xmlLoad.elementsLeftOut, t_elementBound, name,
@@ -185,15 +267,22 @@ bool CDuiXmlLoad::TakeElement(LPCWSTR name) {
                    L"elements");
 }
 
-void CDuiXmlLoad::ChargeControl() {
-    if (t_xmlLoad.alive > 0) {
-        ++t_xmlLoad.controls;
-    }
-}
-
 bool CDuiXmlLoad::TakeControl(LPCWSTR tag, HWND window) {
+    t_xmlLoad.pendingUnits = 0;
+    if (t_xmlLoad.alive == 0) {
+        return true;
+    }
+    // Only the load's first control is refused here, for a window already
+    // full: later ones may be the inner controls of a composite being made,
+    // which it needs whole; TakeElement refuses the elements after them.
+    const bool first = !t_xmlLoad.fillsWindow;
+    t_xmlLoad.filling = window;
+    t_xmlLoad.fillsWindow = true;
+    if (first && !WindowHasRoom(window, tag)) {
+        return false;
+    }
     const ControlCost* cost = FindControlCost(tag);
-    if (t_xmlLoad.alive == 0 || cost == nullptr) {
+    if (cost == nullptr) {
         return true;
     }
     if (cost->windowed) {
@@ -207,7 +296,7 @@ bool CDuiXmlLoad::TakeControl(LPCWSTR tag, HWND window) {
         }
         ++count.windowed;
     }
-    t_xmlLoad.controls += cost->extraUnits;
+    t_xmlLoad.pendingUnits = cost->extraUnits;
     return true;
 }
 

@@ -9,14 +9,20 @@
 // kMaxFiles files: the element or file that passes a bound is left out with
 // everything after it, and one line for each bound is logged for the load.
 // Some elements build many controls inside themselves (a calendar, a tab's
-// panel and its scroll bars), so that the element bound alone would let one
-// load cost seconds and gigabytes: what the controls made while a load is
-// alive cost counts towards it too, in units of a plain control (each
-// control one, a control that costs more its measured share besides), and
-// once kMaxControlUnits are spent the elements after them are left out the
-// same way. A control hosting a native window of its own costs more the more
-// of them its window holds: one window takes at most kMaxWindowedControls of
-// them, however many loads make them.
+// panel and its scroll bars), and a window is filled by many loads (its
+// layout, each lazily built tab at its first selection, a panel's "xml", a
+// split page), so that the element bound alone would let a window cost
+// seconds and gigabytes: the controls loads make count towards a bound of
+// the window they land in (the dialog, the popup, the window hosting a
+// panel), in units of a plain control (each control one, a control that
+// costs more to load, show, paint, resize or tick its measured share
+// besides), across every load into it. A window holds at most
+// kMaxControlUnits; once it does, the load's elements after that are left
+// out and the window logs one line. What a control was charged goes back
+// to its window when the control goes, so a window that replaces its
+// content can load again. A control hosting a native window of its own
+// costs more the more of them its window holds: one window takes at most
+// kMaxWindowedControls of them, however many loads make them.
 //
 // A file that names itself, directly or through others, would load into
 // itself without end. Each included file holds a CDuiXmlInclude while it
@@ -46,13 +52,15 @@ public:
     // multiply reach it.
     static constexpr int kMaxElements = 1 << 18;
     static constexpr int kMaxFiles = 256;
-    // The cost of one load at most, in units of a plain control: twice 2^16,
-    // so that layouts of 2^16 plain controls and their containers load whole
-    // while a load at the bound of the costliest control per unit stays
-    // within about 5 s and 1 GB on two cores (the units of each control are
-    // in DuiXmlInclude.cpp, with how they were measured). Elements that are
-    // not controls (grid rows and cells, tree nodes, menu rows) do not count
-    // here.
+    // What the controls loads make in one window cost at most, in units of
+    // a plain control: twice 2^16, so that layouts of 2^16 plain controls
+    // and their containers load whole while a window at the bound of the
+    // costliest control per unit stays within about 5 s to load, show,
+    // paint or resize, and 2 s a round of its timers, on two cores (the
+    // units of each control are in DuiXmlInclude.cpp, with how they were
+    // measured). Elements that are not controls (grid rows and cells, tree
+    // nodes, menu rows) do not count here, nor do controls made outside a
+    // load.
     static constexpr int kMaxControlUnits = 1 << 17;
     // Controls hosting a native window of their own, in one window (a dialog,
     // a popup) at most, counting the native windows it holds already: each
@@ -66,16 +74,14 @@ public:
 
     // Counts one element of the load (its name, for the log); false, and the
     // element left out, past kMaxElements. Needs a load alive.
-    // Also false once the load has spent kMaxControlUnits.
+    // Also false once the window the load fills holds kMaxControlUnits.
     static bool TakeElement(LPCWSTR name);
-    // Counts one control made while a load is alive (none counts otherwise).
-    // Never refuses: the control is already being made; TakeElement refuses
-    // the elements after it.
-    static void ChargeControl();
     // The control of `tag` about to be made in `window` while a load is
-    // alive: charges what it costs beyond its controls. False, and the
-    // control not made, for a control hosting a native window when `window`
-    // holds kMaxWindowedControls already. Always true outside a load.
+    // alive: false, and the control not made, when `window` holds
+    // kMaxControlUnits already, or for a control hosting a native window
+    // when `window` holds kMaxWindowedControls of them. Always true outside
+    // a load. What the control costs beyond its controls is charged to it
+    // as it is made (CDuiLoadCharge).
     static bool TakeControl(LPCWSTR tag, HWND window);
     // Counts one file the load includes; false, and the file left out, past
     // kMaxFiles. Needs a load alive.
@@ -91,6 +97,22 @@ public:
 private:
     // The bounds that cut during the load log one line each.
     CDuiBoundLog m_boundLog;
+};
+
+// What one control made while a load is alive holds of its window's
+// units: one, and what its tag costs besides when the toolkit made it
+// from a layout element; given back when the control goes. A control made
+// outside a load holds none.
+class CDuiLoadCharge {
+public:
+    explicit CDuiLoadCharge(HWND window);
+    ~CDuiLoadCharge();
+    CDuiLoadCharge(const CDuiLoadCharge&) = delete;
+    CDuiLoadCharge& operator=(const CDuiLoadCharge&) = delete;
+
+private:
+    HWND m_hWindow = nullptr;
+    int m_nUnits = 0;
 };
 
 // One layout file loading into a control, for as long as it loads; a load

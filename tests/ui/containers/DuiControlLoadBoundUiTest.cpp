@@ -1,11 +1,13 @@
-// What the controls one layout load makes cost counts towards a bound of
-// the load, in units of a plain control, the controls a composite makes
-// inside itself too: once the bound is reached, the elements after it are
-// left out with one log line. Elements that are not controls (grid rows and
-// cells) do not count, nor do the controls an owner makes while no load is
-// alive. The first tests take a bound of 40 units; the last ones load
-// ordinary layouts under the bounds as they are, and controls with windows
-// of their own into one window over several loads.
+// What the controls layout loads make cost counts towards a bound of the
+// window they land in, in units of a plain control, the controls a
+// composite makes inside itself too, across every load into the window:
+// once the bound is reached, the elements after it are left out with one
+// log line, and controls that go give their units back. Elements that are
+// not controls (grid rows and cells) do not count, nor do the controls an
+// owner makes while no load is alive. The first tests take a bound of 40
+// units; the last ones load ordinary layouts under the bounds as they are,
+// and controls with windows of their own into one window over several
+// loads.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ protected:
     void SetUp() override {
         ContainerDialogTest::SetUp();
         WriteIndex(kLogFileEntry);
+        DuiRegisterApplicationControls();
     }
     bool OpenBody(const std::wstring& body) {
         return OpenDialog(L"<dlg width=\"400\" height=\"300\"><body>" + body + L"</body></dlg>") != nullptr;
@@ -45,7 +48,7 @@ protected:
         m_dialog = nullptr;
     }
     int BoundLines() const {
-        return CountInLog("one load makes at most " + std::to_string(kBound) + " units of controls");
+        return CountInLog("one window holds at most " + std::to_string(kBound) + " units of controls");
     }
     int BodyControls() const { return CountBelowBody(); }
 
@@ -69,6 +72,9 @@ TEST_F(DuiControlLoadBoundUiTest, ControlsPastTheBoundAreLeftOutWithOneLogLine) 
         {"panels", Repeat(30, L"<div name=\"p\" pos=\"0,0,10,10\"/>"), L"p", 6, 42},
         // A media player hosts native windows and costs two units.
         {"media players", Repeat(30, L"<mediaplayer name=\"m\" pos=\"0,0,10,10\"/>"), L"m", 20, 20},
+        // A zodiac wheel ticks every 5 ms and costs 32 units: the second
+        // crosses the bound.
+        {"zodiac wheels", Repeat(10, L"<ai-zodiac name=\"z\" pos=\"0,0,10,10\"/>"), L"z", 2, 2},
         // A calendar makes its 31 day cells (224 controls in all): it is
         // whole, and what follows it is left out.
         {"calendars",
@@ -108,12 +114,67 @@ TEST_F(DuiControlLoadBoundUiTest, GridRowsAndCellsAreNotControls) {
     EXPECT_EQ(BoundLines(), 1);
 }
 
+TEST_F(DuiControlLoadBoundUiTest, LazyTabsSelectedOneByOneStopAtTheWindowsBound) {
+    // Three tabs of eight buttons built at their selections, each a load of
+    // its own: the tab control, its three panels and the first tab's buttons
+    // make 30 units, the second tab's 38, and the third tab gets two.
+    std::wstring tabs;
+    for (int t = 0; t < 3; ++t) {
+        tabs += L"<tab name=\"t" + std::to_wstring(t) + L"\" title=\"T\">" +
+                Repeat(8, L"<button name=\"b\" pos=\"0,0,10,10\"/>") + L"</tab>";
+    }
+    ASSERT_TRUE(
+        OpenBody(L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" "
+                 L"optimization=\"1\">" +
+                 tabs + L"</tabctrl>"));
+    auto* tabControl = FindAs<CDuiTabCtrl>(L"tabs");
+    ASSERT_NE(tabControl, nullptr);
+    ASSERT_EQ(CountNamed(L"b"), 8);
+    tabControl->SelectItem(1);
+    EXPECT_EQ(CountNamed(L"b"), 16);
+    EXPECT_EQ(BoundLines(), 0);
+    tabControl->SelectItem(2);
+    EXPECT_EQ(CountNamed(L"b"), 18);
+    EXPECT_EQ(BodyControls(), kBound);
+    tabControl->SelectItem(0);
+    tabControl->SelectItem(2);
+    EXPECT_EQ(BoundLines(), 1);
+}
+
+TEST_F(DuiControlLoadBoundUiTest, ControlsThatGoGiveTheirUnitsBack) {
+    // Three panels in a fourth (28 units) load a file of eight buttons each:
+    // the second is cut at the bound, and once the first panel has gone the
+    // third loads whole.
+    WriteFile("xml/eight.xml", "<?xml version=\"1.0\"?><div>" +
+                                   platform::ToUtf8(Repeat(8, L"<button name=\"e\" pos=\"0,0,10,10\"/>")) +
+                                   "</div>");
+    WriteIndex(std::string(kLogFileEntry) + "<res type=\"xml\" name=\"eight\" file=\"xml\\eight.xml\"/>\n");
+    ASSERT_TRUE(
+        OpenBody(L"<div name=\"outer\" pos=\"0,0,-0,-0\"><div name=\"a\" pos=\"0,0,-0,-0\"/>"
+                 L"<div name=\"b\" pos=\"0,0,-0,-0\"/><div name=\"c\" pos=\"0,0,-0,-0\"/></div>"));
+    auto* outer = FindAs<CDuiPanel>(L"outer");
+    auto* a = FindAs<CDuiPanel>(L"a");
+    auto* b = FindAs<CDuiPanel>(L"b");
+    auto* c = FindAs<CDuiPanel>(L"c");
+    ASSERT_TRUE(outer != nullptr && a != nullptr && b != nullptr && c != nullptr);
+    ASSERT_TRUE(a->LoadXmlFile(L"eight"));
+    b->LoadXmlFile(L"eight");
+    EXPECT_EQ(CountNamed(L"e"), 12);
+    EXPECT_EQ(BoundLines(), 1);
+    outer->RemoveControl(a);
+    ASSERT_TRUE(c->LoadXmlFile(L"eight"));
+    EXPECT_EQ(CountNamed(L"e"), 12);
+    EXPECT_EQ(BodyControls(), 7 * 3 + 12);
+    EXPECT_EQ(BoundLines(), 1);
+}
+
 TEST_F(DuiControlLoadBoundUiTest, ControlsAnOwnerMakesOutsideALoadAreNotCounted) {
     // The owner fills a panel with more than the bound in its own calls, then
-    // a layout loads into another panel: all of that layout is made.
+    // a layout loads into another panel: all of that layout is made (the
+    // two panels hold 14 units, the layout's buttons 26).
     WriteFile("xml/later.xml",
               "<?xml version=\"1.0\"?><div>" +
-                  platform::ToUtf8(Repeat(30, L"<button name=\"later\" pos=\"0,0,10,10\"/>")) + "</div>");
+                  platform::ToUtf8(Repeat(26, L"<button name=\"later\" pos=\"0,0,10,10\"/>")) + "</div>");
     WriteIndex(std::string(kLogFileEntry) + "<res type=\"xml\" name=\"later\" file=\"xml\\later.xml\"/>\n");
     ASSERT_TRUE(OpenBody(L"<div name=\"own\" pos=\"0,0,-0,-0\"/><div name=\"host\" pos=\"0,0,-0,-0\"/>"));
     auto* own = FindAs<CDuiPanel>(L"own");
@@ -128,7 +189,7 @@ TEST_F(DuiControlLoadBoundUiTest, ControlsAnOwnerMakesOutsideALoadAreNotCounted)
     }
     ASSERT_TRUE(host->LoadXmlFile(L"later"));
     EXPECT_EQ(CountNamed(L"mine"), 2 * kBound);
-    EXPECT_EQ(CountNamed(L"later"), 30);
+    EXPECT_EQ(CountNamed(L"later"), 26);
     EXPECT_EQ(BoundLines(), 0);
 }
 
@@ -139,7 +200,7 @@ protected:
         ContainerDialogTest::SetUp();
         WriteIndex(kLogFileEntry);
     }
-    int BoundLines() const { return CountInLog("one load makes at most"); }
+    int BoundLines() const { return CountInLog("one window holds at most"); }
 };
 
 TEST_F(DuiControlLoadUnitsUiTest, OrdinaryLayoutsLoadWhole) {
