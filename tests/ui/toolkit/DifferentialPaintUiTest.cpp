@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/WinUser.h"
 #include "support/PaintAgreement.h"
 
 namespace {
@@ -113,6 +114,12 @@ private:
         return L"name=\"" + name + L"\" ";
     }
 
+    // Some controls a person can drag about.
+    std::wstring Drag() { return Chance(25) ? L" drag=\"1\"" : L""; }
+
+    // Edits draw their text only in a font the layout names.
+    std::wstring TextFont() { return Chance(60) ? L" fontname=\"DejaVu Sans\" fontwidth=\"12\"" : L""; }
+
     // Narrower or lower than an edit's text padding.
     std::wstring TinyPos(int width, int height) {
         const int x = Pick(0, std::max(0, width - 8));
@@ -195,7 +202,7 @@ private:
         switch (sort) {
             case Sort::Button:
                 return L"<button " + Name(sort) + pos + L" title=\"" + Title() + L"\"" +
-                       (Chance(60) ? L" image=\"btn.png\"" : L"") + L"/>";
+                       (Chance(60) ? L" image=\"btn.png\"" : L"") + Drag() + L"/>";
             case Sort::Text:
                 return L"<text " + Name(sort) + pos + L" title=\"" + Title() + L"\" crtext=\"" + Colour() +
                        L"\"" + (Chance(50) ? L" single-line=\"0\"" : L"") +
@@ -211,11 +218,11 @@ private:
             case Sort::Picture:
                 return L"<img " + Name(sort) + pos + L" image=\"" +
                        (Chance(50) ? L"soft.png" : L"skins\\flag.png") + L"\"" +
-                       (Chance(50) ? L" mode=\"extrude\"" : L"") + L"/>";
+                       (Chance(50) ? L" mode=\"extrude\"" : L"") + Drag() + L"/>";
             case Sort::Rect:
                 return L"<rect " + Name(sort) + pos + L" color=\"" + Colour() + L"\"" +
                        (Chance(40) ? L" crframe=\"" + Colour() + L"\"" : L"") +
-                       (Chance(30) ? L" draw-type=\"round\" round-radius=\"6\"" : L"") + L"/>";
+                       (Chance(30) ? L" draw-type=\"round\" round-radius=\"6\"" : L"") + Drag() + L"/>";
             case Sort::Area:
                 return L"<area " + Name(sort) + pos + L" color=\"" + Colour() + L"\" begin-transparent=\"" +
                        Number(Pick(0, 100)) + L"\" end-transparent=\"" + Number(Pick(0, 100)) + L"\"/>";
@@ -236,7 +243,8 @@ private:
             }
             case Sort::Edit:
                 return L"<edit " + Name(sort) + pos + L" title=\"" + Title() + L"\"" +
-                       (Chance(60) ? L" image=\"btn.png\"" : L" crback=\"" + Colour() + L"\"") + L"/>";
+                       (Chance(60) ? L" image=\"btn.png\"" : L" crback=\"" + Colour() + L"\"") + TextFont() +
+                       L"/>";
             case Sort::Combo:
                 return L"<combobox " + Name(sort) + pos + L" title=\"" + Title() + L"\"" +
                        (Chance(60) ? L" image=\"btn.png\"" : L"") +
@@ -342,7 +350,7 @@ private:
         PaintCall call;
         const int x = Pick(0, 380);
         const int y = Pick(0, 290);
-        switch (Pick(0, 26)) {
+        switch (Pick(0, 29)) {
             case 0:
             case 1:
                 call = {Kind::SetRect, Any().name, x, y, x + Pick(8, 160), y + Pick(8, 110)};
@@ -365,7 +373,10 @@ private:
                 call.text = Pick(0, 1) ? L"換行的長標題 that wraps across the label" : L"短";
                 break;
             case 5:
-                call = {Kind::Font, OneOf({Sort::Text, Sort::Button, Sort::Check, Sort::Radio}).name,
+                call = {Kind::Font,
+                        OneOf({Sort::Text, Sort::Button, Sort::Check, Sort::Radio, Sort::Grid, Sort::List,
+                               Sort::Edit, Sort::Combo})
+                            .name,
                         Pick(9, 18), Pick(0, 3)};
                 break;
             case 6:
@@ -438,9 +449,23 @@ private:
                 break;
             case 25: {
                 static const wchar_t* const kAttributes[] = {L"crtext=FFC03030", L"color=FF30C060",
-                                                             L"crback=FF2060A0", L"show=0", L"show=1"};
+                                                             L"crback=FF2060A0", L"crframe=FFE0C040",
+                                                             L"show=0",          L"show=1"};
                 call = {Kind::Attribute, Any().name};
-                call.text = kAttributes[Pick(0, 4)];
+                call.text = kAttributes[Pick(0, 5)];
+                break;
+            }
+            case 26:
+            case 27: {
+                // Typed after whatever click or focus change came before.
+                static const wchar_t* const kTyped[] = {L"abc", L"台積電", L"12.5"};
+                call = {Kind::Type, L""};
+                call.text = kTyped[Pick(0, 2)];
+                break;
+            }
+            case 28: {
+                static const int kKeys[] = {VK_BACK, VK_TAB, VK_LEFT, VK_DELETE};
+                call = {Kind::Key, L"", kKeys[Pick(0, 3)]};
                 break;
             }
             default:
