@@ -330,9 +330,10 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
     }
 }
 
-PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector<PaintCall>& calls) {
+PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width,
+                                     int height) {
     PaintOutcome outcome;
-    CDlgBase* dialog = OpenBody(body);
+    CDlgBase* dialog = OpenBody(body, width, height);
     const HWND hwnd = dialog->GetSafeHwnd();
     for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
         Apply(dialog, calls[i]);

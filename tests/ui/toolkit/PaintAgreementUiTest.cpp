@@ -19,6 +19,8 @@ struct AgreementCase {
     const char* name;
     std::wstring body;
     std::vector<PaintCall> calls;
+    int width = 420;
+    int height = 320;
 };
 
 class PaintAgreementUiTest : public testsupport::PaintAgreementTest {};
@@ -108,10 +110,24 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<edit name="e" pos="10,80,200,120" image="btn.png" title="text"/></div>)"
          LR"(<chkbtn name="k" pos="0,0,250,120" title="over"/>)",
          {{Kind::ScrollTo, L"d", 60}, {Kind::DisableOwn, L"e", 1}}},
+        // Window-sized pictures past what the window keeps: one made again
+        // in a paint of a small part holds only what that paint drew.
+        {"a small check box repainted under window-sized check boxes",
+         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,300" title="bbb"/>)"
+         LR"(<chkbtn name="d" pos="50,500,150,530" title="dee"/>)",
+         {{Kind::Show, L"b", 0}, {Kind::Invalidate, L"d"}},
+         800,
+         600},
+        {"a label retitled under window-sized check boxes",
+         LR"(<text name="t" pos="50,500,350,530" title="before"/>)"
+         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,600" title="bbb"/>)",
+         {{Kind::Title, L"t", 0, 0, 0, 0, L"after"}},
+         800,
+         600},
     };
     for (const AgreementCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const testsupport::PaintOutcome outcome = Run(row.body, row.calls);
+        const testsupport::PaintOutcome outcome = Run(row.body, row.calls, row.width, row.height);
         EXPECT_EQ(outcome.step, -1) << Repro(row.body, row.calls, outcome);
     }
 }
