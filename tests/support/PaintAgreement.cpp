@@ -331,13 +331,16 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
 }
 
 PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width,
-                                     int height) {
+                                     int height, Compared compared) {
     PaintOutcome outcome;
     CDlgBase* dialog = OpenBody(body, width, height);
     const HWND hwnd = dialog->GetSafeHwnd();
     for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
         Apply(dialog, calls[i]);
         Display().RunUntilIdle();
+        if (compared == Compared::kLastStep && i + 1 < calls.size()) {
+            continue;
+        }
         const platform::Surface shown = Display().Capture(hwnd);
         dialog->ResetControlsUpdate();
         Display().RunUntilIdle();

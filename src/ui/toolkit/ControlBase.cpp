@@ -616,6 +616,7 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(m_hWnd);
     if (m_bDrawingOwnPicture && !CDrawingBudget::Admits(budget, pixels, ShownPixels(dc))) {
         m_bTransientPicture = true;
+        CDrawingBudget::NoteUnkept(budget);
     } else {
         m_keptMemDC =
             CDrawingBudget::Keep(budget, pixels, ShownPixels(dc), m_bDrawingOwnPicture, [this] { ReleaseMemDC(); });

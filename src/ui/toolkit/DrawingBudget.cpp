@@ -64,6 +64,22 @@ std::int64_t CDrawingBudget::GetKeptPixels(HWND hWnd) {
     return budget != nullptr ? budget->m_held : 0;
 }
 
+std::uint64_t CDrawingBudget::GetPicturesMade(HWND hWnd) {
+    const std::lock_guard<std::mutex> lock(g_budgetsLock);
+    const auto found = Budgets().find(hWnd);
+    if (found == Budgets().end()) {
+        return 0;
+    }
+    const std::shared_ptr<CDrawingBudget> budget = found->second.lock();
+    return budget != nullptr ? budget->m_made : 0;
+}
+
+void CDrawingBudget::NoteUnkept(const std::shared_ptr<CDrawingBudget>& budget) {
+    if (budget != nullptr) {
+        ++budget->m_made;
+    }
+}
+
 std::int64_t CDrawingBudget::GetLimit(std::int64_t shownPixels) {
     return std::max(kLeastKeptPixels, kKeptPerShownPixel * std::max<std::int64_t>(shownPixels, 0));
 }
@@ -167,6 +183,7 @@ CDrawingBudget::Kept CDrawingBudget::Keep(const std::shared_ptr<CDrawingBudget>&
     budget->MarkShown(*entry);
     entry->place = budget->m_kept.insert(budget->m_kept.end(), entry);
     budget->m_held += pixels;
+    ++budget->m_made;
     kept.m_entry = std::move(entry);
     return kept;
 }

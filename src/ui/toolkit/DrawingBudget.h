@@ -92,6 +92,11 @@ public:
     static std::shared_ptr<CDrawingBudget> ForWindow(HWND hWnd);
     // The pixels the controls of a window keep now.
     static std::int64_t GetKeptPixels(HWND hWnd);
+    // How many pictures the controls of a window made so far, kept or drawn
+    // once past the budget (NoteUnkept).
+    static std::uint64_t GetPicturesMade(HWND hWnd);
+    // Counts a picture made for one draw only, the window having no room.
+    static void NoteUnkept(const std::shared_ptr<CDrawingBudget>& budget);
     // How many pixels a window whose client area holds `shownPixels` lets
     // its controls keep.
     static std::int64_t GetLimit(std::int64_t shownPixels);
@@ -139,6 +144,7 @@ private:
 
     std::int64_t m_held = 0;
     std::int64_t m_limit = 0;
+    std::uint64_t m_made = 0;
     std::uint64_t m_lastPass = 0;
     std::uint64_t m_pass = 0;  // the paint under way, 0 between paints
     bool m_passWhole = false;
