@@ -618,8 +618,8 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
         m_bTransientPicture = true;
         CDrawingBudget::NoteUnkept(budget);
     } else {
-        m_keptMemDC =
-            CDrawingBudget::Keep(budget, pixels, ShownPixels(dc), m_bDrawingOwnPicture, [this] { ReleaseMemDC(); });
+        m_keptMemDC = CDrawingBudget::Keep(budget, pixels, ShownPixels(dc), m_bDrawingOwnPicture,
+                                           [this] { ReleaseMemDC(); });
     }
     m_nDCWidth = width;
     m_nDCHeight = height;
