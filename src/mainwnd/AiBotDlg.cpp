@@ -12,6 +12,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiDrawUtil.h"
 #include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -76,6 +77,7 @@ void CAiBotDlg::DrawLayered(HDC paintDc) {
     if (client.IsRectEmpty()) {
         return;
     }
+    const CDrawingBudget::PaintPass pass(m_hWnd, true);
     CLayeredCanvas canvas(*CDC::FromHandle(paintDc), client);
     if (!canvas.Ready()) {
         return;

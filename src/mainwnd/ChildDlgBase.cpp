@@ -4,6 +4,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
+#include "ui/toolkit/DrawingBudget.h"
 
 CChildDlgBase::CChildDlgBase(UINT templateId, CWnd* parent, int activate)
     : CQXDlg(templateId, parent, activate) {
@@ -64,6 +65,8 @@ void CChildDlgBase::OnPaint() {
     CRect client;
     GetClientRect(&client);
     CDC* target = CDC::FromHandle(paintDc);
+    CRect whole;
+    const CDrawingBudget::PaintPass pass(m_hWnd, whole.IntersectRect(&update, &client) && whole == client);
     CDC memory;
     memory.CreateCompatibleDC(target);
     CBitmap bitmap;

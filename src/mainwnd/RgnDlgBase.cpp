@@ -11,6 +11,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -239,6 +240,7 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
     if (client.IsRectEmpty()) {
         return;
     }
+    const CDrawingBudget::PaintPass pass(m_hWnd, true);
     CLayeredCanvas canvas(dc, client);
     if (!canvas.Ready()) {
         return;

@@ -377,16 +377,17 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
     }
 }
 
-PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector<PaintCall>& calls) {
+PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width,
+                                     int height, Compared compared) {
     PaintOutcome outcome;
-    CDlgBase* dialog = OpenBody(body);
+    CDlgBase* dialog = OpenBody(body, width, height);
     const HWND hwnd = dialog->GetSafeHwnd();
     bool unasked = false;  // a change not asked to show yet
     for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
         Apply(dialog, calls[i]);
         Display().RunUntilIdle();
         unasked = calls[i].AsksNoRepaint() || (unasked && calls[i].kind != PaintCall::Kind::Expose);
-        if (unasked) {
+        if (unasked || (compared == Compared::kLastStep && i + 1 < calls.size())) {
             continue;
         }
         const platform::Surface shown = Display().Capture(hwnd);

@@ -95,6 +95,11 @@ struct PaintOutcome {
     PixelDifference difference;
 };
 
+// Which steps are compared with a full repaint: a comparison repaints the
+// whole window, so a fault that a series of partial paints builds up shows
+// only when they run one after the other.
+enum class Compared { kEachStep, kLastStep };
+
 class PaintAgreementTest : public HeadlessTest {
 protected:
     void SetUp() override;
@@ -104,9 +109,10 @@ protected:
     CDlgBase* OpenBody(const std::wstring& body, int width = 420, int height = 320);
     void CloseDialog(CDlgBase* dialog);
     void Apply(CDlgBase* dialog, const PaintCall& call);
-    // Opens the body, runs the calls, painting and comparing after each;
-    // closes the dialog.
-    PaintOutcome Run(const std::wstring& body, const std::vector<PaintCall>& calls);
+    // Opens the body (a dialog `width` x `height`), runs the calls, painting
+    // after each and comparing as `compared` says; closes the dialog.
+    PaintOutcome Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width = 420,
+                     int height = 320, Compared compared = Compared::kEachStep);
     // Drops calls while the window still differs somewhere.
     std::vector<PaintCall> Shrink(const std::wstring& body, std::vector<PaintCall> calls);
     // Drops top-level controls of the layout (`pieces`, joined the body)

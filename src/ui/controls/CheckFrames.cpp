@@ -1,5 +1,7 @@
 #include "ui/controls/CheckFrames.h"
 
+#include <cstdint>
+
 #include "platform/gdiplus/Gdiplus.h"
 #include "ui/toolkit/ControlBaseFont.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -11,17 +13,34 @@ namespace {
 constexpr Gdiplus::ARGB kDisabledTitle = 0xFF808080;
 constexpr int kDisabledUncheckedFrame = 3;
 
-void DrawImageCells(Gdiplus::Graphics& graphics, CControlBaseFont& control, int width, int height) {
+// The image cells that reach into frame `frame`: its own, and those of the
+// frames before it when a cell is wider than the control.
+void DrawImageCells(Gdiplus::Graphics& graphics, CControlBaseFont& control, int width, int height,
+                    int frame) {
     Gdiplus::Image* image = control.GetImage();
     const int cellWidth = control.GetFrameWidth();
     const int cellHeight = control.GetImageHeight();
     if (image == nullptr || cellWidth <= 0 || cellHeight <= 0) {
         return;
     }
-    for (int i = 0; i < kCheckFrameCount; ++i) {
+    for (int i = 0; i <= frame; ++i) {
+        if (std::int64_t{i} * width + cellWidth <= std::int64_t{frame} * width) {
+            continue;
+        }
         graphics.DrawImage(image, Gdiplus::Rect(i * width, (height - cellHeight) / 2, cellWidth, cellHeight),
                            cellWidth * i, 0, cellWidth, cellHeight, Gdiplus::UnitPixel);
     }
+}
+
+// Frame `look.frame` straight into the paint: the same drawing as into a
+// kept picture, over the same background.
+void DrawCheckFrameStraight(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckTitleLook& look) {
+    const int width = rc.right - rc.left;
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(&rc);
+    dc.OffsetViewportOrg(rc.left - look.frame * width, rc.top);
+    RenderCheckFrame(dc, control, width, rc.bottom - rc.top, look);
+    dc.RestoreDC(saved);
 }
 
 }  // namespace
@@ -36,10 +55,14 @@ int CheckFrameIndex(bool checked, bool hover, bool disabled) {
     return checked ? 2 : 0;
 }
 
-void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int height,
-                       const CheckTitleLook& look) {
-    Gdiplus::Graphics graphics(memory.GetSafeHdc());
-    DrawImageCells(graphics, control, width, height);
+void RenderCheckFrame(CDC& target, CControlBaseFont& control, int width, int height,
+                      const CheckTitleLook& look) {
+    const int i = look.frame;
+    if (i < 0 || i >= kCheckFrameCount) {
+        return;
+    }
+    Gdiplus::Graphics graphics(target.GetSafeHdc());
+    DrawImageCells(graphics, control, width, height, i);
     const CString title = control.GetTitle();
     if (title.IsEmpty() || !look.drawTitle) {
         return;
@@ -60,19 +83,16 @@ void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int he
                    static_cast<UINT>(ToVertAlignFlag(control.GetVAlign())));
     Gdiplus::Pen focus(Gdiplus::Color(kDisabledTitle), 1.0f);
     focus.SetDashStyle(Gdiplus::DashStyleDot);
-    for (int i = 0; i < kCheckFrameCount; ++i) {
-        const Gdiplus::SolidBrush brush{
-            Gdiplus::Color(i == kDisabledUncheckedFrame ? kDisabledTitle : look.textColor)};
-        const Gdiplus::RectF box(
-            static_cast<Gdiplus::REAL>(i * width + cellWidth + offset.x + look.titleShift),
-            static_cast<Gdiplus::REAL>(offset.y),
-            static_cast<Gdiplus::REAL>(width - cellWidth - offset.x - 3),
-            static_cast<Gdiplus::REAL>(text.cy));
-        graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
-        graphics.DrawString(title.GetString(), -1, &font, box, &format, &brush);
-        if (look.focusFrame) {
-            graphics.DrawRectangle(&focus, i * width + offset.x, offset.y, text.cx + cellWidth + 6, text.cy);
-        }
+    const Gdiplus::SolidBrush brush{
+        Gdiplus::Color(i == kDisabledUncheckedFrame ? kDisabledTitle : look.textColor)};
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(i * width + cellWidth + offset.x + look.titleShift),
+                             static_cast<Gdiplus::REAL>(offset.y),
+                             static_cast<Gdiplus::REAL>(width - cellWidth - offset.x - 3),
+                             static_cast<Gdiplus::REAL>(text.cy));
+    graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
+    graphics.DrawString(title.GetString(), -1, &font, box, &format, &brush);
+    if (look.focusFrame) {
+        graphics.DrawRectangle(&focus, i * width + offset.x, offset.y, text.cx + cellWidth + 6, text.cy);
     }
     graphics.ResetClip();
 }
@@ -84,31 +104,30 @@ void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const 
     if (width <= 0 || height <= 0) {
         return;
     }
-    // Every frame holds the look (focus frame, title colour): another look
-    // renders them all again.
-    if (!(look == cache.rendered)) {
+    CheckTitleLook shown = look;
+    shown.frame = frameIndex;
+    // The picture holds one frame in one look (focus frame, title colour):
+    // another frame or look renders it again.
+    if (!(shown == cache.rendered)) {
         control.SetUpdate(FALSE);
-        cache.rendered = look;
+        cache.rendered = shown;
     }
-    // The frames hold the part of the control that shows.
-    if (control.PrepareShownFrames(dc, kCheckFrameCount)) {
+    if (!control.KeepsShownFrames(dc, 1)) {
         if (beforeRender) {
             beforeRender();
         }
-        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
-            control.CopyShownBackground(dc, frame);
-        }
-        if (control.GetShownFramePart() == CRect(0, 0, width, height)) {
-            control.SelectShownFrame(0);
-            RenderCheckFrames(cache.memory, control, width, height, look);
-        } else {
-            // Drawn once per frame, clipped to that frame's shown part, so
-            // each pixel is drawn as in a whole strip.
-            for (int frame = 0; frame < kCheckFrameCount; ++frame) {
-                control.SelectShownFrame(frame);
-                RenderCheckFrames(cache.memory, control, width, height, look);
-            }
-        }
+        DrawCheckFrameStraight(dc, control, rc, shown);
+        return;
     }
-    control.DrawShownFrame(dc, frameIndex);
+    // The picture holds the part of the control that shows.
+    if (control.PrepareShownFrames(dc, 1)) {
+        if (beforeRender) {
+            beforeRender();
+        }
+        control.CopyShownBackground(dc, 0);
+        control.SelectShownFrame(0);
+        cache.memory.OffsetViewportOrg(-frameIndex * width, 0);
+        RenderCheckFrame(cache.memory, control, width, height, shown);
+    }
+    control.DrawShownFrame(dc, 0);
 }

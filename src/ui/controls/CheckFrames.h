@@ -1,9 +1,11 @@
 #pragma once
-// The six cached looks that the check box and the radio button share: the
-// image cell of each look at the left, the title beside it and, while the
-// control has the focus, a dotted frame around both. Frame order:
-// 0 unchecked, 1 unchecked hover or pressed, 2 checked, 3 unchecked
-// disabled, 4 checked hover or pressed, 5 checked disabled. UI thread only.
+// The six looks that the check box and the radio button share: the image
+// cell of each look at the left, the title beside it and, while the control
+// has the focus, a dotted frame around both. Frame order: 0 unchecked,
+// 1 unchecked hover or pressed, 2 checked, 3 unchecked disabled, 4 checked
+// hover or pressed, 5 checked disabled. The control keeps the picture of the
+// frame it shows, or draws it straight into the paint when its window has no
+// room. UI thread only.
 
 #include <functional>
 
@@ -22,14 +24,17 @@ struct CheckTitleLook {
     int titleShift = 0;       // the radio button's title sits 3 pixels further right
     bool drawTitle = true;    // false when a skin drew the title into the image
     bool focusFrame = false;  // focus flag and show-focus flag both set
+    int frame = -1;           // the frame shown (in the look kept: the frame kept)
 
     bool operator==(const CheckTitleLook&) const = default;
 };
 
-// Renders the six frames into `memory` (6 W x H), over the backgrounds that
-// were copied into it already.
-void RenderCheckFrames(CDC& memory, CControlBaseFont& control, int width, int height,
-                       const CheckTitleLook& look);
+// Renders frame `look.frame` as it shows in a strip of the six frames side
+// by side (6 W x H, frame i at x = i * W), over the background already in
+// `target`, whose viewport origin puts the strip's origin in place and whose
+// clip keeps the frame's place.
+void RenderCheckFrame(CDC& target, CControlBaseFont& control, int width, int height,
+                      const CheckTitleLook& look);
 
 // The control's rendering cache as the control holds it.
 struct CheckFrameCache {
@@ -40,10 +45,10 @@ struct CheckFrameCache {
     CheckTitleLook& rendered;  // the look the frames were rendered in
 };
 
-// Draws the control's rectangle `rc` from frame `frameIndex` of the cache,
-// first rendering all six frames over the backgrounds in `dc` when the
-// cache is stale, of another size or rendered in another look;
-// `beforeRender`, when given, runs just before the frames are rendered.
+// Draws the control's rectangle `rc` in frame `frameIndex` from the kept
+// picture, first rendering it over the background in `dc` when it is
+// stale, of another size, or of another frame or look; `beforeRender`, when
+// given, runs just before the frame is rendered.
 void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
                       int frameIndex, const CheckTitleLook& look,
                       const std::function<void()>& beforeRender = nullptr);

@@ -547,15 +547,34 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
 }
 
 void CControlBase::DrawOwnPicture(CDC& dc, CRect rcUpdate) {
-    // The memory picture stays while it is drawn and shown; past the
-    // window's budget it goes once shown, least recently shown first.
+    // A paint of a part of the window draws only that part under the
+    // control: a picture it made holds black beyond, so a paint that shows
+    // more makes the picture again.
+    CRect drawn;
+    if (!drawn.IntersectRect(&rcUpdate, &m_rc)) {
+        drawn.SetRectEmpty();
+    }
+    drawn.OffsetRect(-m_rc.left, -m_rc.top);
+    CRect within;
+    within.UnionRect(&m_rcPictureDrawn, &drawn);
+    if (m_bUpdate && within != m_rcPictureDrawn) {
+        m_bUpdate = FALSE;
+    }
+    const BOOL upToDate = m_bUpdate;
+    // The memory picture stays while it is drawn and shown.
     m_bDrawingOwnPicture = true;
+    m_bPictureMade = false;
     m_keptMemDC.SetPinned(true);
     m_keptMemDC.Touch();
     DrawControl(dc, rcUpdate);
     m_bDrawingOwnPicture = false;
     m_keptMemDC.SetPinned(false);
-    m_keptMemDC.Trim();
+    if (m_bPictureMade || (!upToDate && m_bUpdate)) {
+        m_rcPictureDrawn = drawn;
+    }
+    if (m_bTransientPicture) {
+        ReleaseMemDC();
+    }
 }
 
 BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
@@ -628,14 +647,18 @@ CRect CControlBase::GetShownPart(CDC& dc, CSize size) const {
     return shown;
 }
 
-bool CControlBase::HasRoomToKeep(CDC& dc, std::int64_t pixels) const {
+std::int64_t CControlBase::ShownPixels(CDC& dc) const {
     CRect bounds;
-    const std::int64_t shown = TargetBounds(dc, bounds) ? std::int64_t{bounds.Width()} * bounds.Height() : 0;
-    return CDrawingBudget::HasRoom(CDrawingBudget::ForWindow(m_hWnd), pixels, shown);
+    return TargetBounds(dc, bounds) ? std::int64_t{bounds.Width()} * bounds.Height() : 0;
+}
+
+bool CControlBase::HasRoomToKeep(CDC& dc, std::int64_t pixels) const {
+    return CDrawingBudget::HasRoom(CDrawingBudget::ForWindow(m_hWnd), pixels, ShownPixels(dc));
 }
 
 void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     m_bUpdate = TRUE;
+    m_bPictureMade = true;
     if (m_hasMemDC && width == m_nDCWidth && height == m_nDCHeight) {
         m_keptMemDC.Touch();
         return;
@@ -643,11 +666,15 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     ReleaseMemDC();
     m_bUpdate = TRUE;
     // Charged before it is made, so that the pictures it displaces go first.
-    CRect bounds;
-    const std::int64_t shown = TargetBounds(dc, bounds) ? std::int64_t{bounds.Width()} * bounds.Height() : 0;
-    m_keptMemDC = CDrawingBudget::Keep(CDrawingBudget::ForWindow(m_hWnd),
-                                       std::int64_t{std::max(width, 0)} * std::max(height, 0), shown,
-                                       m_bDrawingOwnPicture, [this] { ReleaseMemDC(); });
+    const std::int64_t pixels = std::int64_t{std::max(width, 0)} * std::max(height, 0);
+    const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(m_hWnd);
+    if (m_bDrawingOwnPicture && !CDrawingBudget::Admits(budget, pixels, ShownPixels(dc))) {
+        m_bTransientPicture = true;
+        CDrawingBudget::NoteUnkept(budget);
+    } else {
+        m_keptMemDC = CDrawingBudget::Keep(budget, pixels, ShownPixels(dc), m_bDrawingOwnPicture,
+                                           [this] { ReleaseMemDC(); });
+    }
     m_nDCWidth = width;
     m_nDCHeight = height;
     m_memDC.CreateCompatibleDC(&dc);
@@ -658,6 +685,7 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
 
 void CControlBase::ReleaseMemDC() {
     m_keptMemDC.Release();
+    m_bTransientPicture = false;
     if (!m_hasMemDC) {
         return;
     }
@@ -676,7 +704,7 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {
     return PrepareShownFrames(dc, frames, CSize(m_rc.right - m_rc.left, m_rc.bottom - m_rc.top));
 }
 
-bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
+CRect CControlBase::ShownFramesPart(CDC& dc, int frames, CSize size) const {
     CRect shown = GetShownPart(dc, size);
     // A picture no larger than the target is kept whole, drawn exactly as
     // ever: the rasterizer's anti-aliasing and image sampling step from the
@@ -694,6 +722,29 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
     }
     if (frames < 1 || shown.IsRectEmpty() ||
         std::int64_t{frames} * shown.Width() > std::numeric_limits<int>::max()) {
+        return CRect(0, 0, 0, 0);
+    }
+    return shown;
+}
+
+bool CControlBase::KeepsShownFrames(CDC& dc, int frames) {
+    const CSize size(m_rc.right - m_rc.left, m_rc.bottom - m_rc.top);
+    const CRect shown = ShownFramesPart(dc, frames, size);
+    if (shown.IsRectEmpty()) {
+        return true;
+    }
+    if (m_hasMemDC && frames * shown.Width() == m_nDCWidth && shown.Height() == m_nDCHeight) {
+        return true;
+    }
+    // The picture kept is of another size: it goes either way.
+    ReleaseMemDC();
+    return CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd),
+                                  std::int64_t{frames} * shown.Width() * shown.Height(), ShownPixels(dc));
+}
+
+bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
+    const CRect shown = ShownFramesPart(dc, frames, size);
+    if (shown.IsRectEmpty()) {
         // Nothing to keep; the next paint that shows something draws it.
         m_rcShownFrame = CRect(0, 0, 0, 0);
         return false;

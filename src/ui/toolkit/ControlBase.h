@@ -277,7 +277,8 @@ public:
     bool HasRoomToKeep(CDC& dc, std::int64_t pixels) const;
     // The control's memory picture, charged to its window's budget. When the
     // window lets go of it, the control draws it again at its next paint
-    // (GetUpdate() is false then, as after a change).
+    // (GetUpdate() is false then, as after a change). One drawn while the
+    // window has no room for it lives only until the draw ends.
     void PrepareMemDC(CDC& dc, int width, int height);
     // Gives up the memory picture now.
     void ReleaseMemDC();
@@ -292,6 +293,11 @@ public:
     // the kept frames can be shown, or nothing shows.
     bool PrepareShownFrames(CDC& dc, int frames = 1);
     bool PrepareShownFrames(CDC& dc, int frames, CSize size);
+    // True when PrepareShownFrames(dc, frames) has a picture to show: the
+    // kept one is current, it can be made again at its size, or the window
+    // has room for it; false: the control draws straight into `dc` and
+    // keeps nothing.
+    bool KeepsShownFrames(CDC& dc, int frames);
     // The part of the picture the prepared frames hold, in its coordinates.
     const CRect& GetShownFramePart() const { return m_rcShownFrame; }
     // Copies what `dc` holds under the shown part into frame i (and leaves
@@ -472,6 +478,13 @@ protected:
     // The memory picture's charge; pinned while the control draws.
     CDrawingBudget::Kept m_keptMemDC;
     bool m_bDrawingOwnPicture = false;
+    // Made while drawing the control's own picture (PrepareMemDC).
+    bool m_bPictureMade = false;
+    // Let go of when the draw ends: the window had no room for it.
+    bool m_bTransientPicture = false;
+    // The part of the control (its own coordinates) the paint that made
+    // the memory picture drew under it; beyond, the picture read black.
+    CRect m_rcPictureDrawn{0, 0, 0, 0};
     // What the frames of PrepareShownFrames hold.
     CRect m_rcShownFrame{0, 0, 0, 0};
     CSize m_sizeShownPicture{0, 0};
@@ -508,6 +521,11 @@ private:
         IDuiDialog* dialogPassingPopups = nullptr;  // the walk passes popups
     };
     static thread_local RemovingParent t_removingParent;
+
+    // The part of a picture of `frames` frames (each `size`) PrepareShownFrames
+    // keeps; empty when nothing is kept.
+    CRect ShownFramesPart(CDC& dc, int frames, CSize size) const;
+    std::int64_t ShownPixels(CDC& dc) const;
     // What the control holds of its window's load bound, given back last.
     CDuiLoadCharge m_loadCharge;
 };

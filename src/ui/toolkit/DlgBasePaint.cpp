@@ -16,6 +16,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DlgBaseInternal.h"
 #include "ui/toolkit/DlgSkin.h"
+#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
@@ -52,6 +53,8 @@ void CDlgBase::OnPaint() {
     CRect client;
     GetClientRect(&client);
     CDC* target = CDC::FromHandle(paintDc);
+    CRect whole;
+    const CDrawingBudget::PaintPass pass(m_hWnd, whole.IntersectRect(&update, &client) && whole == client);
 
     // A fresh DC each paint (the controls leave their settings in it), over
     // the bitmap kept from the last paint while the client size stays,

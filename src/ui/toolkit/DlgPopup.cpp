@@ -7,6 +7,7 @@
 #include "platform/window/Window.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/Dpi.h"
+#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiFrameUtil.h"
@@ -470,6 +471,7 @@ void CDlgPopup::DrawPopup(CDC& dc) {
     if (client.IsRectEmpty()) {
         return;
     }
+    const CDrawingBudget::PaintPass wholePass(m_hWnd, true);
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap bitmap;

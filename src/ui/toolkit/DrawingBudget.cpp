@@ -64,6 +64,22 @@ std::int64_t CDrawingBudget::GetKeptPixels(HWND hWnd) {
     return budget != nullptr ? budget->m_held : 0;
 }
 
+std::uint64_t CDrawingBudget::GetPicturesMade(HWND hWnd) {
+    const std::lock_guard<std::mutex> lock(g_budgetsLock);
+    const auto found = Budgets().find(hWnd);
+    if (found == Budgets().end()) {
+        return 0;
+    }
+    const std::shared_ptr<CDrawingBudget> budget = found->second.lock();
+    return budget != nullptr ? budget->m_made : 0;
+}
+
+void CDrawingBudget::NoteUnkept(const std::shared_ptr<CDrawingBudget>& budget) {
+    if (budget != nullptr) {
+        ++budget->m_made;
+    }
+}
+
 std::int64_t CDrawingBudget::GetLimit(std::int64_t shownPixels) {
     return std::max(kLeastKeptPixels, kKeptPerShownPixel * std::max<std::int64_t>(shownPixels, 0));
 }
@@ -81,12 +97,44 @@ void CDrawingBudget::Forget(KeptEntry& entry) {
     budget->m_kept.erase(entry.place);
 }
 
+CDrawingBudget::PaintPass::PaintPass(HWND hWnd, bool whole)
+    : m_budget(ForWindow(hWnd)), m_previous(m_budget->m_pass), m_previousWhole(m_budget->m_passWhole) {
+    m_budget->m_pass = ++m_budget->m_lastPass;
+    m_budget->m_passWhole = whole;
+}
+
+CDrawingBudget::PaintPass::~PaintPass() {
+    if (m_budget->m_passWhole) {
+        m_budget->m_lastWholePass = m_budget->m_pass;
+    }
+    m_budget->m_pass = m_previous;
+    m_budget->m_passWhole = m_previousWhole;
+}
+
+void CDrawingBudget::MarkShown(KeptEntry& entry) const {
+    if (m_pass == 0) {
+        return;
+    }
+    entry.shownInPass = m_pass;
+    if (m_passWhole) {
+        entry.shownInWholePass = m_pass;
+    }
+}
+
+bool CDrawingBudget::MayLetGo(const KeptEntry& entry) const {
+    if (entry.pinned || (m_pass != 0 && entry.shownInPass == m_pass)) {
+        return false;
+    }
+    // The next whole paint shows it again, unless the window changed.
+    return m_lastWholePass == 0 || entry.shownInWholePass != m_lastWholePass;
+}
+
 void CDrawingBudget::MakeRoom(std::int64_t pixels) {
     auto next = m_kept.begin();
     while (m_held + pixels > m_limit && next != m_kept.end()) {
         const std::shared_ptr<KeptEntry> entry = *next;
         ++next;
-        if (entry->pinned) {
+        if (!MayLetGo(*entry)) {
             continue;
         }
         std::function<void()> release = std::move(entry->release);
@@ -132,10 +180,26 @@ CDrawingBudget::Kept CDrawingBudget::Keep(const std::shared_ptr<CDrawingBudget>&
     entry->pixels = pixels;
     entry->pinned = pinned;
     entry->release = std::move(release);
+    budget->MarkShown(*entry);
     entry->place = budget->m_kept.insert(budget->m_kept.end(), entry);
     budget->m_held += pixels;
+    ++budget->m_made;
     kept.m_entry = std::move(entry);
     return kept;
+}
+
+bool CDrawingBudget::Admits(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
+                            std::int64_t shownPixels) {
+    if (budget == nullptr) {
+        return false;
+    }
+    pixels = std::max<std::int64_t>(pixels, 0);
+    budget->SetShown(shownPixels);
+    if (pixels > budget->m_limit) {
+        return false;
+    }
+    budget->MakeRoom(pixels);
+    return budget->m_held + pixels <= budget->m_limit;
 }
 
 bool CDrawingBudget::HasRoom(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
@@ -167,6 +231,7 @@ void CDrawingBudget::Kept::Touch() {
     if (IsHeld()) {
         auto& kept = m_entry->budget->m_kept;
         kept.splice(kept.end(), kept, m_entry->place);
+        m_entry->budget->MarkShown(*m_entry);
     }
 }
 

@@ -5,10 +5,12 @@
 // through the control's window; UI thread, the lookup table locked.
 //
 // A picture is charged when it is made. When the window needs room it lets
-// go of the pictures shown least recently (never one being drawn); their
-// controls draw them again when they next show, so the pixels are the same
-// and only the time differs. A picture that alone exceeds the budget lives
-// only while it is drawn.
+// go of the pictures shown least recently; their controls draw them again
+// when they next show, so the pixels are the same and only the time
+// differs. It never lets go of a picture being drawn, one shown in the
+// paint under way, nor one the last whole paint of the window showed: a
+// cache that cycles would make its pictures again at every paint. Past
+// what it may let go of, a control draws straight into the paint.
 
 #include <cstdint>
 #include <functional>
@@ -70,10 +72,31 @@ public:
         std::shared_ptr<KeptEntry> m_entry;
     };
 
+    // One paint of a window (UI thread): what it shows stays while it
+    // lasts and, for a paint of the whole client area, until the next whole
+    // paint.
+    class PaintPass {
+    public:
+        PaintPass(HWND hWnd, bool whole);
+        ~PaintPass();
+        PaintPass(const PaintPass&) = delete;
+        PaintPass& operator=(const PaintPass&) = delete;
+
+    private:
+        std::shared_ptr<CDrawingBudget> m_budget;
+        std::uint64_t m_previous = 0;
+        bool m_previousWhole = false;
+    };
+
     // The budget of a window's controls (controls without a window share one).
     static std::shared_ptr<CDrawingBudget> ForWindow(HWND hWnd);
     // The pixels the controls of a window keep now.
     static std::int64_t GetKeptPixels(HWND hWnd);
+    // How many pictures the controls of a window made so far, kept or drawn
+    // once past the budget (NoteUnkept).
+    static std::uint64_t GetPicturesMade(HWND hWnd);
+    // Counts a picture made for one draw only, the window having no room.
+    static void NoteUnkept(const std::shared_ptr<CDrawingBudget>& budget);
     // How many pixels a window whose client area holds `shownPixels` lets
     // its controls keep.
     static std::int64_t GetLimit(std::int64_t shownPixels);
@@ -88,6 +111,11 @@ public:
     // (or none is left). `pinned`: it is being drawn.
     static Kept Keep(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
                      std::int64_t shownPixels, bool pinned, std::function<void()> release);
+    // True when `pixels` more fit beside what the window keeps once the
+    // pictures it may let go of have made room; false: draw straight into
+    // the paint.
+    static bool Admits(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
+                       std::int64_t shownPixels);
     // True when `pixels` more fit beside what the window keeps, without
     // letting go of anything.
     static bool HasRoom(const std::shared_ptr<CDrawingBudget>& budget, std::int64_t pixels,
@@ -100,18 +128,27 @@ private:
         std::shared_ptr<CDrawingBudget> budget;  // null once let go of
         std::int64_t pixels = 0;
         bool pinned = false;
+        std::uint64_t shownInPass = 0;       // the paint that showed it last
+        std::uint64_t shownInWholePass = 0;  // the whole paint that showed it last
         std::function<void()> release;
         std::list<std::shared_ptr<KeptEntry>>::iterator place;
     };
 
     void SetShown(std::int64_t shownPixels);
-    // Lets go of unpinned pictures, least recently shown first, until
+    void MarkShown(KeptEntry& entry) const;
+    bool MayLetGo(const KeptEntry& entry) const;
+    // Lets go of the pictures it may, least recently shown first, until
     // `pixels` more fit the limit.
     void MakeRoom(std::int64_t pixels);
     static void Forget(KeptEntry& entry);
 
     std::int64_t m_held = 0;
     std::int64_t m_limit = 0;
+    std::uint64_t m_made = 0;
+    std::uint64_t m_lastPass = 0;
+    std::uint64_t m_pass = 0;  // the paint under way, 0 between paints
+    bool m_passWhole = false;
+    std::uint64_t m_lastWholePass = 0;
     // Pictures that may be let go of, least recently shown first.
     std::list<std::shared_ptr<KeptEntry>> m_kept;
 };

@@ -9,17 +9,31 @@
 #include <vector>
 
 #include "support/PaintAgreement.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DrawingBudget.h"
 
 namespace {
 
 using testsupport::PaintCall;
 using Kind = PaintCall::Kind;
+using testsupport::Compared;
 
 struct AgreementCase {
     const char* name;
     std::wstring body;
     std::vector<PaintCall> calls;
+    int width = 420;
+    int height = 320;
+    Compared compared = Compared::kEachStep;
 };
+
+std::wstring Repeated(const std::wstring& piece, int count) {
+    std::wstring joined;
+    for (int i = 0; i < count; ++i) {
+        joined += piece;
+    }
+    return joined;
+}
 
 class PaintAgreementUiTest : public testsupport::PaintAgreementTest {};
 
@@ -108,12 +122,50 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<edit name="e" pos="10,80,200,120" image="btn.png" title="text"/></div>)"
          LR"(<chkbtn name="k" pos="0,0,250,120" title="over"/>)",
          {{Kind::ScrollTo, L"d", 60}, {Kind::DisableOwn, L"e", 1}}},
+        // Window-sized pictures, more than the window kept, painted a part at
+        // a time: a picture made in a paint of a part holds only what that
+        // paint drew.
+        {"a small check box repainted under window-sized check boxes",
+         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,300" title="bbb"/>)"
+         LR"(<chkbtn name="d" pos="50,500,150,530" title="dee"/>)",
+         {{Kind::Show, L"b", 0}, {Kind::Invalidate, L"d"}},
+         800,
+         600,
+         Compared::kLastStep},
     };
     for (const AgreementCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const testsupport::PaintOutcome outcome = Run(row.body, row.calls);
+        const testsupport::PaintOutcome outcome =
+            Run(row.body, row.calls, row.width, row.height, row.compared);
         EXPECT_EQ(outcome.step, -1) << Repro(row.body, row.calls, outcome);
     }
+}
+
+// Ten window-sized check boxes where the window keeps eight pictures of
+// its size: the two past the budget draw straight into each paint, and a
+// paint of the unchanged window makes no picture at all (a cache that let
+// go of what the same paint shows next made them all again every time).
+TEST_F(PaintAgreementUiTest, ARepaintOfAnUnchangedWindowPastItsBudgetMakesNoPicture) {
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 820;  // 8 x its area is the least budget, 2^22 pixels
+    CDlgBase* dialog = OpenBody(Repeated(LR"(<chkbtn pos="0,0,-0,-0" title="x"/>)", 10), kWidth, kHeight);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    Display().RunUntilIdle();
+    const std::uint64_t made = CDrawingBudget::GetPicturesMade(hwnd);
+    const std::int64_t kept = CDrawingBudget::GetKeptPixels(hwnd);
+    EXPECT_GT(made, 0u);
+    EXPECT_LE(kept, CDrawingBudget::GetLimit(std::int64_t{kWidth} * kHeight));
+    for (int paint = 0; paint < 2; ++paint) {
+        ::InvalidateRect(hwnd, nullptr, TRUE);
+        Display().RunUntilIdle();
+        EXPECT_EQ(CDrawingBudget::GetPicturesMade(hwnd), made) << "paint " << paint;
+        EXPECT_EQ(CDrawingBudget::GetKeptPixels(hwnd), kept) << "paint " << paint;
+    }
+    const platform::Surface shown = Display().Capture(hwnd);
+    dialog->ResetControlsUpdate();
+    Display().RunUntilIdle();
+    EXPECT_EQ(testsupport::CompareSurfaces(shown, Display().Capture(hwnd)).count, 0);
+    CloseDialog(dialog);
 }
 
 }  // namespace
