@@ -122,8 +122,8 @@ std::string DescribeCall(const PaintCall& call) {
     const bool two = call.kind == Kind::Font || call.kind == Kind::Resize || call.kind == Kind::MouseMove ||
                      call.kind == Kind::Click;
     const bool text = call.kind == Kind::SetPos || call.kind == Kind::Title || call.kind == Kind::AddRow ||
-                      call.kind == Kind::Reparent || call.kind == Kind::Type || call.kind == Kind::Attribute ||
-                      (call.kind == Kind::Font && !call.text.empty());
+                      call.kind == Kind::Reparent || call.kind == Kind::Type ||
+                      call.kind == Kind::Attribute || (call.kind == Kind::Font && !call.text.empty());
     if (four || three || two || call.a != 0 || call.b != 0 || text) {
         line << ", " << call.a << ", " << call.b << ", " << call.c << ", " << call.d;
     }
@@ -409,9 +409,10 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
     return outcome;
 }
 
-std::vector<PaintCall> PaintAgreementTest::Shrink(const std::wstring& body, std::vector<PaintCall> calls) {
+std::vector<PaintCall> PaintAgreementTest::Shrink(const std::wstring& body, std::vector<PaintCall> calls,
+                                                  Compared compared) {
     // Nothing after the first differing step matters.
-    PaintOutcome outcome = Run(body, calls);
+    PaintOutcome outcome = Run(body, calls, 420, 320, compared);
     if (outcome.step < 0) {
         return calls;
     }
@@ -422,7 +423,7 @@ std::vector<PaintCall> PaintAgreementTest::Shrink(const std::wstring& body, std:
             const std::size_t from = start >= chunk ? start - chunk : 0;
             std::vector<PaintCall> fewer(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(from));
             fewer.insert(fewer.end(), calls.begin() + static_cast<std::ptrdiff_t>(start), calls.end());
-            const PaintOutcome tried = fewer.empty() ? PaintOutcome{} : Run(body, fewer);
+            const PaintOutcome tried = fewer.empty() ? PaintOutcome{} : Run(body, fewer, 420, 320, compared);
             if (tried.step >= 0) {
                 fewer.resize(static_cast<std::size_t>(tried.step) + 1);
                 calls = std::move(fewer);
@@ -447,11 +448,12 @@ std::wstring PaintAgreementTest::Join(const std::vector<std::wstring>& pieces) {
 }
 
 std::vector<std::wstring> PaintAgreementTest::ShrinkLayout(std::vector<std::wstring> pieces,
-                                                           const std::vector<PaintCall>& calls) {
+                                                           const std::vector<PaintCall>& calls,
+                                                           Compared compared) {
     for (std::size_t i = pieces.size(); i > 0; --i) {
         std::vector<std::wstring> fewer = pieces;
         fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i - 1));
-        if (Run(Join(fewer), calls).step >= 0) {
+        if (Run(Join(fewer), calls, 420, 320, compared).step >= 0) {
             pieces = std::move(fewer);
         }
     }

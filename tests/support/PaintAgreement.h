@@ -113,12 +113,15 @@ protected:
     // after each and comparing as `compared` says; closes the dialog.
     PaintOutcome Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width = 420,
                      int height = 320, Compared compared = Compared::kEachStep);
-    // Drops calls while the window still differs somewhere.
-    std::vector<PaintCall> Shrink(const std::wstring& body, std::vector<PaintCall> calls);
+    // Drops calls while the window still differs somewhere (compared in a
+    // 420 x 320 dialog as `compared` says).
+    std::vector<PaintCall> Shrink(const std::wstring& body, std::vector<PaintCall> calls,
+                                  Compared compared = Compared::kEachStep);
     // Drops top-level controls of the layout (`pieces`, joined the body)
     // while the window still differs somewhere after the calls.
     std::vector<std::wstring> ShrinkLayout(std::vector<std::wstring> pieces,
-                                           const std::vector<PaintCall>& calls);
+                                           const std::vector<PaintCall>& calls,
+                                           Compared compared = Compared::kEachStep);
     static std::wstring Join(const std::vector<std::wstring>& pieces);
     // The layout, the calls and where the pictures differ.
     static std::string Repro(const std::wstring& body, const std::vector<PaintCall>& calls,

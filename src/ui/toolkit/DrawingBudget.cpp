@@ -1,6 +1,7 @@
 #include "ui/toolkit/DrawingBudget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -12,6 +13,7 @@ namespace {
 // every tab image of the shipped windows.
 constexpr std::int64_t kKeptPerShownPixel = 8;
 constexpr std::int64_t kLeastKeptPixels = std::int64_t{1} << 22;
+std::atomic<std::int64_t> g_leastKeptPixels{kLeastKeptPixels};
 
 std::mutex g_budgetsLock;
 std::map<HWND, std::weak_ptr<CDrawingBudget>>& Budgets() {
@@ -81,7 +83,16 @@ void CDrawingBudget::NoteUnkept(const std::shared_ptr<CDrawingBudget>& budget) {
 }
 
 std::int64_t CDrawingBudget::GetLimit(std::int64_t shownPixels) {
-    return std::max(kLeastKeptPixels, kKeptPerShownPixel * std::max<std::int64_t>(shownPixels, 0));
+    return std::max(g_leastKeptPixels.load(std::memory_order_relaxed),
+                    kKeptPerShownPixel * std::max<std::int64_t>(shownPixels, 0));
+}
+
+CDrawingBudget::ScopedNoLeastForTesting::ScopedNoLeastForTesting() {
+    g_leastKeptPixels = 0;
+}
+
+CDrawingBudget::ScopedNoLeastForTesting::~ScopedNoLeastForTesting() {
+    g_leastKeptPixels = kLeastKeptPixels;
 }
 
 void CDrawingBudget::SetShown(std::int64_t shownPixels) {

@@ -100,6 +100,15 @@ public:
     // How many pixels a window whose client area holds `shownPixels` lets
     // its controls keep.
     static std::int64_t GetLimit(std::int64_t shownPixels);
+    // Tests: while one lives, a small window may keep no more than eight
+    // client areas either (no least budget), so that few controls pass it.
+    class ScopedNoLeastForTesting {
+    public:
+        ScopedNoLeastForTesting();
+        ~ScopedNoLeastForTesting();
+        ScopedNoLeastForTesting(const ScopedNoLeastForTesting&) = delete;
+        ScopedNoLeastForTesting& operator=(const ScopedNoLeastForTesting&) = delete;
+    };
 
     // Grants `pixels` when they fit beside what the window keeps, once the
     // pictures it may let go of have made room; an empty grant when not.

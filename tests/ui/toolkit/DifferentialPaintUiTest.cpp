@@ -1,9 +1,11 @@
 // What a window shows is what a full repaint shows: random layouts of mixed
 // controls, loaded through the XML layout path and placed over each other,
-// take random sequences of public calls; after each call the window, painted
-// only where the calls asked, is compared with a full repaint of the same
-// state. A failing seed is printed with its layout and the shortest list of
-// calls found that still shows a difference.
+// take random sequences of public calls and of a person's input (drags,
+// clicks, typing, keys); after each call (every other seed: after the last)
+// the window, painted only where the calls asked, is compared with a full
+// repaint of the same state. Some layouts hold window-sized controls past
+// the window's kept-picture budget. A failing seed is printed with its
+// layout and the shortest list of calls found that still shows a difference.
 //
 // LUMORA_DIFF_PAINT_SEEDS=N runs seeds 1..N instead of the fixed set;
 // LUMORA_DIFF_PAINT_FIRST=K starts them at K (e.g. one seed: FIRST=K SEEDS=1).
@@ -12,17 +14,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/window/WinUser.h"
 #include "support/PaintAgreement.h"
+#include "ui/toolkit/DrawingBudget.h"
 
 namespace {
 
 using testsupport::PaintCall;
 using Kind = PaintCall::Kind;
+using testsupport::Compared;
 
 enum class Sort {
     Button,
@@ -68,10 +73,13 @@ public:
         }
         if (Chance(15)) {
             AddBigControls(pieces);
+            m_hasBig = true;
         }
         return pieces;
     }
     const std::vector<MadeControl>& Controls() const { return m_controls; }
+    // Window-sized controls were added: run under a budget they pass.
+    bool HasBig() const { return m_hasBig; }
 
 private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
@@ -130,11 +138,12 @@ private:
         return L"pos=\"" + Number(x) + L"," + Number(y) + L"," + Number(x + w) + L"," + Number(y + h) + L"\"";
     }
 
-    // Window-sized check boxes (each keeps six frames: six of them pass the
-    // window's kept budget) and sometimes a rectangle, among the rest.
+    // Window-sized check boxes (each keeps the frame it shows: run where a
+    // window keeps eight client areas, the last of them pass the budget)
+    // and sometimes a rectangle, among the rest.
     void AddBigControls(std::vector<std::wstring>& pieces) {
         std::vector<std::wstring> big;
-        for (int i = Pick(6, 8); i > 0; --i) {
+        for (int i = Pick(7, 10); i > 0; --i) {
             big.push_back(L"<chkbtn " + Name(Sort::Big) + L"pos=\"0,0,-0,-0\" title=\"" + Title() + L"\"" +
                           (Chance(60) ? L" image=\"check.png\"" : L"") + L"/>");
         }
@@ -306,6 +315,7 @@ private:
 
     std::mt19937& m_random;
     int m_wanted = 0;
+    bool m_hasBig = false;
     std::vector<MadeControl> m_controls;
 };
 
@@ -513,15 +523,23 @@ TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
         const std::vector<std::wstring> pieces = layout.Make();
         RandomCalls maker(random, layout.Controls());
         const std::vector<PaintCall> calls = maker.Make(callsPerSeed);
-        const testsupport::PaintOutcome outcome = Run(Join(pieces), calls);
+        // Every other seed compares only after its last call: a comparison
+        // repaints the whole window, which would wipe out what a series of
+        // partial paints builds up.
+        const Compared compared = seed % 2 == 0 ? Compared::kLastStep : Compared::kEachStep;
+        std::optional<CDrawingBudget::ScopedNoLeastForTesting> smallBudget;
+        if (layout.HasBig()) {
+            smallBudget.emplace();
+        }
+        const testsupport::PaintOutcome outcome = Run(Join(pieces), calls, 420, 320, compared);
         if (outcome.step < 0) {
             continue;
         }
         ++failing;
-        std::vector<PaintCall> shrunk = Shrink(Join(pieces), calls);
-        const std::wstring body = Join(ShrinkLayout(pieces, shrunk));
+        std::vector<PaintCall> shrunk = Shrink(Join(pieces), calls, compared);
+        const std::wstring body = Join(ShrinkLayout(pieces, shrunk, compared));
         // With fewer controls the difference may show earlier.
-        const testsupport::PaintOutcome shrunkOutcome = Run(body, shrunk);
+        const testsupport::PaintOutcome shrunkOutcome = Run(body, shrunk, 420, 320, compared);
         if (shrunkOutcome.step >= 0) {
             shrunk.resize(std::min(shrunk.size(), static_cast<std::size_t>(shrunkOutcome.step) + 1));
         }
