@@ -495,11 +495,10 @@ int EnvironmentNumber(const char* name, int fallback) {
 }
 
 // The seeds every run checks (about a minute on two cores under the
-// sanitizers, which run the window suites in CI: a seed costs about 1.6
-// times what it did before the shell's own controls and the window-sized
-// check boxes joined the mix, so fewer seeds); more by
-// LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 24;
+// sanitizers, which run the window suites in CI: half the seeds compare
+// only after their last call, so 64 take what 40 of the mix of each step
+// compared did); more by LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 64;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
 
