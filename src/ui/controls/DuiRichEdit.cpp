@@ -24,6 +24,18 @@ namespace {
 
 DuiControlRegistration<CDuiRichEdit> g_richEditSlot(DuiControlTable::Builtin);
 
+// The file is UTF-16 text of the length read; no terminator is assumed. Only
+// the start that the limit can keep is decoded, so that a large file costs
+// each control its limit rather than the whole text. A character takes at
+// most two units and stays at least one once breaks become "\r\n": past the
+// limit by one character, the insertion cuts (and reports the cut) as it does
+// for the whole text, and past three it is never taken for a keystroke.
+std::wstring FileTextKept(const std::vector<BYTE>& bytes, std::size_t limit) {
+    const std::size_t characters = std::max<std::size_t>(limit, 2) + 1;
+    const std::size_t length = std::min(bytes.size(), characters * 4);
+    return platform::FromUtf16LeBytes(bytes.data(), length);
+}
+
 void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, SIZE frame, int count, int state,
                     int x, int y) {
     if (image == nullptr || frame.cx <= 0 || frame.cy <= 0) {
@@ -289,8 +301,9 @@ void CDuiRichEdit::LoadTextFile() {
     if (!DuiSystem::Instance()->LoadFileData(path, m_pFileData)) {
         return;
     }
-    // The file is UTF-16 text of the length read; no terminator is assumed.
-    const std::wstring text = platform::FromUtf16LeBytes(m_pFileData->data(), m_pFileData->size());
+    LRESULT limit = 0;
+    services->TxSendMessage(EM_GETLIMITTEXT, 0, 0, &limit);
+    const std::wstring text = FileTextKept(*m_pFileData, static_cast<std::size_t>(limit));
     CHARRANGE all;
     all.cpMin = 0;
     all.cpMax = -1;

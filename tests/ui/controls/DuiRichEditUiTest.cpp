@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/string/Encoding.h"
 #include "platform/window/Imm.h"
 #include "platform/window/Input.h"
+#include "platform/window/TextInputEngine.h"
 #include "platform/window/Window.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlWindowTest.h"
@@ -280,6 +282,68 @@ TEST_F(DuiRichEditUiTest, AFileOfUtf16TextIsReadWithItsLength) {
     m_folder.Write("notice.txt", bytes);
     CDuiRichEdit* rich = LoadRich(L"file=\"notice.txt\"");
     EXPECT_EQ(Text(rich), L"台積電");
+}
+
+// A file's text is what decoding the whole file and inserting it under the
+// limit gives: cut at its first NUL, line breaks as "\r\n", a break or a
+// character never split by the limit, a BOM kept as a character, an unpaired
+// surrogate shown as U+FFFD and an odd last byte dropped.
+TEST_F(DuiRichEditUiTest, AFileShowsWhatItsWholeTextGivesUnderTheLimit) {
+    const std::u16string pairs = u"\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604\U0001F605";
+    struct Case {
+        const char* name;
+        std::u16string units;
+        bool oddByte = false;
+    };
+    const std::vector<Case> cases = {
+        {"plain", u"abcdefgh"},
+        {"bom and crlf", u"\uFEFFab\r\ncd\r\nef"},
+        {"mixed breaks", u"a\rb\nc\r\nd\n\re\r\r\nf"},
+        {"breaks only", u"\r\r\n\n\r\n\r"},
+        {"odd byte count", u"abc\r\nde", true},
+        {"pairs from the start", pairs},
+        {"pairs after one unit", u"a" + pairs + u"b"},
+        {"pairs and breaks", u"\U0001F600\n\U0001F601\r\U0001F602\r\n\U0001F603"},
+        {"unpaired surrogates", std::u16string(u"ab") + char16_t(0xDC00) + u"c\r" + char16_t(0xD83D)},
+        {"nul inside", std::u16string(u"ab\r\n") + char16_t(0) + u"cdefgh"},
+        {"nul first", std::u16string(1, char16_t(0)) + u"abc"},
+        {"empty", u""},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        for (char16_t unit : c.units) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        if (c.oddByte) {
+            bytes += '\x41';
+        }
+        m_folder.Write("notice.txt", bytes);
+        for (int maxchar : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14}) {
+            platform::TextInputEngine whole(true);
+            whole.SetLimit(maxchar);
+            whole.ReplaceSelection(platform::FromUtf16LeBytes(bytes.data(), bytes.size()).c_str());
+            CDuiRichEdit* rich =
+                LoadRich(L"maxchar=\"" + std::to_wstring(maxchar) + L"\" file=\"notice.txt\"");
+            ASSERT_NE(rich, nullptr);
+            EXPECT_EQ(Text(rich), whole.Text()) << c.name << ", maxchar " << maxchar;
+        }
+    }
+}
+
+// The default limit of 0x7FFF characters falls between the two characters of a
+// lone "\n" made "\r\n": the break is left out, as a whole.
+TEST_F(DuiRichEditUiTest, AFileLongerThanTheDefaultLimitStopsBeforeABreakItWouldSplit) {
+    const std::wstring line(62, L'x');
+    std::wstring text;
+    std::wstring expected;
+    for (int i = 0; i < 512; ++i) {
+        text += line + L"\n";
+        expected += line + (i < 511 ? L"\r\n" : L"");
+    }
+    m_folder.Write("notice.txt", platform::ToUtf16LeBytes(text + L"yz"));
+    CDuiRichEdit* rich = LoadRich(L"file=\"notice.txt\"");
+    EXPECT_EQ(Text(rich), expected);
 }
 
 TEST_F(DuiRichEditUiTest, APasswordShowsBulletsOnly) {
