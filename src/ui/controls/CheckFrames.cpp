@@ -1,5 +1,6 @@
 #include "ui/controls/CheckFrames.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/gdiplus/Gdiplus.h"
@@ -43,6 +44,27 @@ void DrawCheckFrameStraight(CDC& dc, CControlBaseFont& control, const RECT& rc, 
     dc.RestoreDC(saved);
 }
 
+void SetTitleFormat(Gdiplus::StringFormat& format) {
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+}
+
+struct TitlePlace {
+    SIZE text{0, 0};
+    POINT offset{0, 0};  // of the title's box, from the cell's right edge
+};
+
+TitlePlace PlaceTitle(CControlBaseFont& control, const Gdiplus::Font& font,
+                      const Gdiplus::StringFormat& format, const CString& title, int cellWidth, int width,
+                      int height) {
+    TitlePlace place;
+    MeasureStringPathKept(place.text, font, &format, title);
+    GetAlignOffset(place.offset, width - cellWidth - 3, height, place.text.cx, place.text.cy,
+                   static_cast<UINT>(ToHorzAlignIndex(control.GetAlign())),
+                   static_cast<UINT>(ToVertAlignFlag(control.GetVAlign())));
+    return place;
+}
+
 }  // namespace
 
 int CheckFrameIndex(bool checked, bool hover, bool disabled) {
@@ -73,14 +95,10 @@ void RenderCheckFrame(CDC& target, CControlBaseFont& control, int width, int hei
                              Gdiplus::UnitPixel);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    SIZE text{0, 0};
-    MeasureStringPathKept(text, font, &format, title);
-    POINT offset{0, 0};
-    GetAlignOffset(offset, width - cellWidth - 3, height, text.cx, text.cy,
-                   static_cast<UINT>(ToHorzAlignIndex(control.GetAlign())),
-                   static_cast<UINT>(ToVertAlignFlag(control.GetVAlign())));
+    SetTitleFormat(format);
+    const TitlePlace place = PlaceTitle(control, font, format, title, cellWidth, width, height);
+    const SIZE text = place.text;
+    const POINT offset = place.offset;
     Gdiplus::Pen focus(Gdiplus::Color(kDisabledTitle), 1.0f);
     focus.SetDashStyle(Gdiplus::DashStyleDot);
     const Gdiplus::SolidBrush brush{
@@ -97,6 +115,54 @@ void RenderCheckFrame(CDC& target, CControlBaseFont& control, int width, int hei
     graphics.ResetClip();
 }
 
+RECT CheckFrameInk(CControlBaseFont& control, int width, int height, const CheckTitleLook& look) {
+    const CRect whole(0, 0, std::max(width, 0), std::max(height, 0));
+    CRect ink(0, 0, 0, 0);
+    const auto add = [&](CRect part) {
+        if (part.IntersectRect(&part, &whole)) {
+            ink.UnionRect(&ink, &part);
+        }
+    };
+    const bool imageDue = control.GetImage() == nullptr && look.dueCellWidth > 0 && look.dueCellHeight > 0;
+    const int cellWidth = imageDue ? look.dueCellWidth : control.GetFrameWidth();
+    const int cellHeight = imageDue ? look.dueCellHeight : control.GetImageHeight();
+    // The cells of frames before this one reach in no further than its own.
+    if ((control.GetImage() != nullptr || imageDue) && cellWidth > 0 && cellHeight > 0) {
+        CRect cell(0, (height - cellHeight) / 2, cellWidth, (height - cellHeight) / 2 + cellHeight);
+        cell.InflateRect(1, 1);
+        add(cell);
+    }
+    const CString title = control.GetTitle();
+    if (look.frame < 0 || look.frame >= kCheckFrameCount || title.IsEmpty() || !look.drawTitle) {
+        return ink;
+    }
+    const Gdiplus::Font font(control.GetFontFace().GetString(),
+                             static_cast<Gdiplus::REAL>(control.GetFontSize()), control.GetFontStyle(),
+                             Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    SetTitleFormat(format);
+    const TitlePlace place = PlaceTitle(control, font, format, title, cellWidth, width, height);
+    const int boxLeft = cellWidth + place.offset.x + look.titleShift;
+    if (width - cellWidth - place.offset.x - 3 <= 0) {
+        // A box of no width: the text may be placed anywhere in the control.
+        add(whole);
+        return ink;
+    }
+    // Glyphs reach out of their measured box (italics, marks above and
+    // below): a line's height of room on every side keeps them whole.
+    const int room = std::max<LONG>(place.text.cy, 0) + 4;
+    CRect text(boxLeft, place.offset.y, boxLeft + place.text.cx, place.offset.y + place.text.cy);
+    text.InflateRect(room, room);
+    add(text);
+    if (look.focusFrame) {
+        CRect focus(place.offset.x, place.offset.y, place.offset.x + place.text.cx + cellWidth + 7,
+                    place.offset.y + place.text.cy + 1);
+        focus.InflateRect(2, 2);
+        add(focus);
+    }
+    return ink;
+}
+
 void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
                       int frameIndex, const CheckTitleLook& look, const std::function<void()>& beforeRender) {
     const int width = rc.right - rc.left;
@@ -108,19 +174,25 @@ void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const 
     shown.frame = frameIndex;
     // The picture holds one frame in one look (focus frame, title colour):
     // another frame or look renders it again.
-    if (!(shown == cache.rendered)) {
+    // A skin made again draws as the one let go of: no other look.
+    CheckTitleLook rendered = shown;
+    rendered.dueCellWidth = 0;
+    rendered.dueCellHeight = 0;
+    if (!(rendered == cache.rendered)) {
         control.SetUpdate(FALSE);
-        cache.rendered = shown;
+        cache.rendered = rendered;
     }
-    if (!control.KeepsShownFrames(dc, 1)) {
+    // The frame draws on its ink only: the picture need hold no more.
+    const CRect ink = CheckFrameInk(control, width, height, shown);
+    if (!control.KeepsShownFrames(dc, 1, ink)) {
         if (beforeRender) {
             beforeRender();
         }
         DrawCheckFrameStraight(dc, control, rc, shown);
         return;
     }
-    // The picture holds the part of the control that shows.
-    if (control.PrepareShownFrames(dc, 1)) {
+    // The picture holds the part of the ink that shows.
+    if (control.PrepareShownFrames(dc, 1, ink)) {
         if (beforeRender) {
             beforeRender();
         }

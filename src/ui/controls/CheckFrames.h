@@ -4,8 +4,8 @@
 // has the focus, a dotted frame around both. Frame order: 0 unchecked,
 // 1 unchecked hover or pressed, 2 checked, 3 unchecked disabled, 4 checked
 // hover or pressed, 5 checked disabled. The control keeps the picture of the
-// frame it shows, or draws it straight into the paint when its window has no
-// room. UI thread only.
+// frame it shows (of the part the frame draws on only), or draws it straight
+// into the paint when its window has no room. UI thread only.
 
 #include <functional>
 
@@ -25,6 +25,10 @@ struct CheckTitleLook {
     bool drawTitle = true;    // false when a skin drew the title into the image
     bool focusFrame = false;  // focus flag and show-focus flag both set
     int frame = -1;           // the frame shown (in the look kept: the frame kept)
+    // The image cell of a skin made just before the frame renders (the
+    // control holds no image until then); 0 by 0 otherwise.
+    int dueCellWidth = 0;
+    int dueCellHeight = 0;
 
     bool operator==(const CheckTitleLook&) const = default;
 };
@@ -45,10 +49,16 @@ struct CheckFrameCache {
     CheckTitleLook& rendered;  // the look the frames were rendered in
 };
 
+// The part of the control (`width` x `height`, in its own coordinates)
+// frame `look.frame` draws on: the image cell, the title with room for
+// glyphs that reach out of their box, and the focus frame. The frame draws
+// nothing beyond it.
+RECT CheckFrameInk(CControlBaseFont& control, int width, int height, const CheckTitleLook& look);
+
 // Draws the control's rectangle `rc` in frame `frameIndex` from the kept
-// picture, first rendering it over the background in `dc` when it is
-// stale, of another size, or of another frame or look; `beforeRender`, when
-// given, runs just before the frame is rendered.
+// picture of its ink, first rendering it over the background in `dc` when
+// it is stale, of another size, or of another frame or look; `beforeRender`,
+// when given, runs just before the frame is rendered.
 void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckFrameCache& cache,
                       int frameIndex, const CheckTitleLook& look,
                       const std::function<void()>& beforeRender = nullptr);

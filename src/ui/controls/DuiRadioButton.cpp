@@ -351,6 +351,11 @@ void CDuiRadioButton::DrawControl(CDC& dc, CRect) {
     look.titleShift = kRadioTitleShift;
     look.drawTitle = !m_bTitleInSkin;
     look.focusFrame = m_state.m_bFocus && m_state.m_bShowFocus;
+    if (m_bSkinDue && m_nWidth > 2 && m_nHeight > 2) {
+        // The skin let go of is made again before the frame renders.
+        look.dueCellWidth = m_nWidth;
+        look.dueCellHeight = m_nHeight;
+    }
     bool skinForThisDrawing = false;
     const auto drawSkin = [&] {
         if (!m_bSkinDue) {

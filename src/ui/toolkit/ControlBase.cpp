@@ -634,7 +634,11 @@ CRect CControlBase::GetShownPart(CDC& dc) const {
 }
 
 CRect CControlBase::GetShownPart(CDC& dc, CSize size) const {
-    const CRect whole(0, 0, std::max<LONG>(0, size.cx), std::max<LONG>(0, size.cy));
+    return GetShownPart(dc, CRect(0, 0, std::max<LONG>(0, size.cx), std::max<LONG>(0, size.cy)));
+}
+
+CRect CControlBase::GetShownPart(CDC& dc, const CRect& part) const {
+    const CRect whole = part.IsRectEmpty() ? CRect(0, 0, 0, 0) : part;
     CRect bounds;
     if (!TargetBounds(dc, bounds)) {
         return whole;
@@ -704,8 +708,9 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {
     return PrepareShownFrames(dc, frames, CSize(m_rc.right - m_rc.left, m_rc.bottom - m_rc.top));
 }
 
-CRect CControlBase::ShownFramesPart(CDC& dc, int frames, CSize size) const {
-    CRect shown = GetShownPart(dc, size);
+CRect CControlBase::ShownFramesPart(CDC& dc, int frames, const CRect& part) const {
+    const CSize size(part.Width(), part.Height());
+    CRect shown = GetShownPart(dc, part);
     // A picture no larger than the target is kept whole, drawn exactly as
     // ever: the rasterizer's anti-aliasing and image sampling step from the
     // picture's corner, so a cut picture may differ by a step on an edge.
@@ -718,7 +723,7 @@ CRect CControlBase::ShownFramesPart(CDC& dc, int frames, CSize size) const {
     if (!shown.IsRectEmpty() && TargetBounds(dc, bounds) &&
         std::int64_t{size.cx} * size.cy <= std::int64_t{bounds.Width()} * bounds.Height() &&
         stripWidth <= kWidestPicture && stripWidth * size.cy <= platform::gdi::GdiBitmap::kMaxPixels) {
-        shown = CRect(0, 0, size.cx, size.cy);
+        shown = part;
     }
     if (frames < 1 || shown.IsRectEmpty() ||
         std::int64_t{frames} * shown.Width() > std::numeric_limits<int>::max()) {
@@ -728,8 +733,11 @@ CRect CControlBase::ShownFramesPart(CDC& dc, int frames, CSize size) const {
 }
 
 bool CControlBase::KeepsShownFrames(CDC& dc, int frames) {
-    const CSize size(m_rc.right - m_rc.left, m_rc.bottom - m_rc.top);
-    const CRect shown = ShownFramesPart(dc, frames, size);
+    return KeepsShownFrames(dc, frames, CRect(0, 0, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top));
+}
+
+bool CControlBase::KeepsShownFrames(CDC& dc, int frames, const CRect& part) {
+    const CRect shown = ShownFramesPart(dc, frames, part);
     if (shown.IsRectEmpty()) {
         return true;
     }
@@ -743,21 +751,26 @@ bool CControlBase::KeepsShownFrames(CDC& dc, int frames) {
 }
 
 bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
-    const CRect shown = ShownFramesPart(dc, frames, size);
+    return PrepareShownFrames(dc, frames,
+                              CRect(0, 0, std::max<LONG>(0, size.cx), std::max<LONG>(0, size.cy)));
+}
+
+bool CControlBase::PrepareShownFrames(CDC& dc, int frames, const CRect& part) {
+    const CRect shown = ShownFramesPart(dc, frames, part);
     if (shown.IsRectEmpty()) {
         // Nothing to keep; the next paint that shows something draws it.
         m_rcShownFrame = CRect(0, 0, 0, 0);
         return false;
     }
     const int memoryWidth = frames * shown.Width();
-    if (m_bUpdate && m_hasMemDC && shown == m_rcShownFrame && size == m_sizeShownPicture &&
+    if (m_bUpdate && m_hasMemDC && shown == m_rcShownFrame && part == m_rcShownPicture &&
         frames == m_nShownFrames && memoryWidth == m_nDCWidth && shown.Height() == m_nDCHeight) {
         return false;
     }
     ResetShownFrame();
     PrepareMemDC(dc, memoryWidth, shown.Height());
     m_rcShownFrame = shown;
-    m_sizeShownPicture = size;
+    m_rcShownPicture = part;
     m_nShownFrames = frames;
     return true;
 }
@@ -778,11 +791,11 @@ void CControlBase::SelectShownFrame(int frame) {
     }
     ResetShownFrame();
     const CRect& shown = m_rcShownFrame;
-    const int pictureLeft = frame * m_sizeShownPicture.cx;
+    const int pictureLeft = frame * m_rcShownPicture.Width();
     m_memDC.SetViewportOrg(frame * shown.Width() - pictureLeft - shown.left, -shown.top);
     // A strip shown whole is drawn as it always was; a cut one must not
     // let a frame's drawing reach into its neighbours' places.
-    const bool whole = shown == CRect(0, 0, m_sizeShownPicture.cx, m_sizeShownPicture.cy);
+    const bool whole = shown == m_rcShownPicture;
     if (!whole && m_nShownFrames > 1) {
         m_memDC.IntersectClipRect(pictureLeft + shown.left, shown.top, pictureLeft + shown.right,
                                   shown.bottom);

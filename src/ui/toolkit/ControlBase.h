@@ -272,6 +272,8 @@ public:
     // The same for a picture `size` large put at the control's top left
     // corner (a strip may reach past the control).
     CRect GetShownPart(CDC& dc, CSize size) const;
+    // The same for a picture of `part` of the control (its coordinates).
+    CRect GetShownPart(CDC& dc, const CRect& part) const;
     // True when a picture of `pixels` more fits beside what the control's
     // window keeps now, letting go of nothing.
     bool HasRoomToKeep(CDC& dc, std::int64_t pixels) const;
@@ -293,11 +295,17 @@ public:
     // the kept frames can be shown, or nothing shows.
     bool PrepareShownFrames(CDC& dc, int frames = 1);
     bool PrepareShownFrames(CDC& dc, int frames, CSize size);
+    // The same for a picture of `part` of the control only (in the
+    // control's coordinates; frame i at x = i * part's width), for a
+    // control that draws nothing beyond it. The picture is drawn at whole
+    // pixel offsets, so it holds what a picture of the whole would.
+    bool PrepareShownFrames(CDC& dc, int frames, const CRect& part);
     // True when PrepareShownFrames(dc, frames) has a picture to show: the
     // kept one is current, it can be made again at its size, or the window
     // has room for it; false: the control draws straight into `dc` and
     // keeps nothing.
     bool KeepsShownFrames(CDC& dc, int frames);
+    bool KeepsShownFrames(CDC& dc, int frames, const CRect& part);
     // The part of the picture the prepared frames hold, in its coordinates.
     const CRect& GetShownFramePart() const { return m_rcShownFrame; }
     // Copies what `dc` holds under the shown part into frame i (and leaves
@@ -487,7 +495,8 @@ protected:
     CRect m_rcPictureDrawn{0, 0, 0, 0};
     // What the frames of PrepareShownFrames hold.
     CRect m_rcShownFrame{0, 0, 0, 0};
-    CSize m_sizeShownPicture{0, 0};
+    // The part of the control the picture is of, in its coordinates.
+    CRect m_rcShownPicture{0, 0, 0, 0};
     int m_nShownFrames = 0;
     CString m_strWidth;
     CString m_strHeight;
@@ -522,9 +531,9 @@ private:
     };
     static thread_local RemovingParent t_removingParent;
 
-    // The part of a picture of `frames` frames (each `size`) PrepareShownFrames
-    // keeps; empty when nothing is kept.
-    CRect ShownFramesPart(CDC& dc, int frames, CSize size) const;
+    // The part of a picture of `frames` frames (each of `part`)
+    // PrepareShownFrames keeps; empty when nothing is kept.
+    CRect ShownFramesPart(CDC& dc, int frames, const CRect& part) const;
     std::int64_t ShownPixels(CDC& dc) const;
     // What the control holds of its window's load bound, given back last.
     CDuiLoadCharge m_loadCharge;

@@ -1,7 +1,8 @@
 // The check box driven through the headless window: the look shown after
 // each mouse and key step and the messages each step sends, the "check"
 // attribute, the shortcut, and the built-in skins of both the check box and
-// the radio button, drawn in the colour table's icon colours.
+// the radio button, drawn in the colour table's icon colours; drawn through
+// the picture they keep, they show what they show drawn straight.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "support/CheckLookTest.h"
 #include "ui/controls/DuiCheckButton.h"
 #include "ui/controls/DuiRadioButton.h"
+#include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DrawingBudget.h"
 
 using testsupport::kCell;
 using testsupport::kWhite;
@@ -242,6 +245,126 @@ TEST_F(CheckButtonUiTest, BuiltInSkinsDrawEveryLook) {
     EXPECT_EQ(
         dynamic_cast<CDuiCheckButton*>(m_dialog->Find(L"box"))->SetAttribute(L"custom_skin", L"", FALSE),
         E_FAIL);
+}
+
+// A check box or radio button keeps a picture of the part of its rectangle
+// its frame draws on only: drawn through that picture it shows, over any
+// background, the pixels it shows drawn straight into the paint.
+// A background of no two neighbours alike: a picture's background copied
+// from the wrong place shows.
+void FillCheckPattern(test::PixelCanvas& canvas) {
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const auto c = static_cast<std::uint32_t>((x * 37 + y * 101) & 0xFF);
+            canvas.Set(x, y, 0xFF000000u | (c << 16) | (((c * 7) & 0xFF) << 8) | ((255 - c) & 0xFF));
+        }
+    }
+}
+
+int DifferingPixels(const test::PixelCanvas& a, const test::PixelCanvas& b) {
+    int count = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(CheckButtonUiTest, APictureOfTheInkShowsWhatAStraightDrawShows) {
+    struct Case {
+        const char* what;
+        std::wstring layout;  // one control named "c"
+        bool focus;
+        bool disabled;
+        bool italic = false;  // 40 pixels, italic: glyphs reach out of their box
+    };
+    const std::wstring font = L" fontname=\"DejaVu Sans\" fontwidth=\"14\"";
+    const Case cases[] = {
+        {"window sized, short title", L"<chkbtn name=\"c\" pos=\"0,0,400,300\" title=\"x\"/>", false, false},
+        {"image, centred title, focus",
+         L"<chkbtn name=\"c\" pos=\"10,10,390,290\" image=\"looks.png\" align=\"center\" showfocus=\"true\" "
+         L"title=\"記住密碼 Ägy\"" +
+             font + L"/>",
+         true, false},
+        {"right and bottom",
+         L"<chkbtn name=\"c\" pos=\"5,20,395,280\" image=\"looks.png\" align=\"right\" "
+         L"valign=\"bottom\" title=\"Remember jq\"" +
+             font + L"/>",
+         false, false},
+        {"top, disabled",
+         L"<chkbtn name=\"c\" pos=\"30,40,330,200\" image=\"looks.png\" valign=\"top\" "
+         L"title=\"Disabled ÁÉ\"" +
+             font + L"/>",
+         false, true},
+        {"title longer than the box",
+         L"<chkbtn name=\"c\" pos=\"10,10,90,40\" image=\"looks.png\" "
+         L"title=\"A title far longer than its box\"" +
+             font + L"/>",
+         false, false},
+        {"no room for the title",
+         L"<chkbtn name=\"c\" pos=\"10,10,24,40\" image=\"looks.png\" "
+         L"title=\"xyz\"" +
+             font + L"/>",
+         false, false},
+        {"large italic font", L"<chkbtn name=\"c\" pos=\"0,0,400,300\" image=\"looks.png\" title=\"fjygÅ\"/>",
+         true, false, true},
+        {"radio, focus",
+         L"<radiobtn name=\"c\" pos=\"0,0,400,300\" image=\"looks.png\" group=\"g\" "
+         L"showfocus=\"true\" align=\"center\" valign=\"top\" title=\"市價單\"" +
+             font + L"/>",
+         true, false},
+        {"radio, round skin",
+         L"<radiobtn name=\"c\" pos=\"20,20,380,280\" width=\"80\" height=\"30\" group=\"r\" "
+         L"custom_skin=\"round_rectangle_skin\" title=\"日\"/>",
+         false, false},
+        {"check skin", L"<chkbtn name=\"c\" pos=\"0,0,400,300\" custom_skin=\"any\" title=\"x\"/>", false,
+         false},
+    };
+    const auto load = [&](const Case& c) {
+        ClearLayout();
+        CControlBase* control = Load((L"<layout>" + c.layout + L"</layout>").c_str(), L"c");
+        if (control != nullptr && c.focus) {
+            control->SetFocus(TRUE);
+        }
+        if (control != nullptr && c.italic) {
+            dynamic_cast<CControlBaseFont*>(control)->SetFont(L"DejaVu Sans", 40, Gdiplus::FontStyleItalic);
+        }
+        if (control != nullptr && c.disabled) {
+            control->SetDisable(TRUE);
+        }
+        return control;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CControlBase* control = load(c);
+        ASSERT_NE(control, nullptr);
+        test::PixelCanvas kept(400, 300);
+        FillCheckPattern(kept);
+        Paint(control, kept);
+        const std::int64_t keptPixels = CDrawingBudget::GetKeptPixels(m_hwnd);
+        EXPECT_GT(keptPixels, 0);
+        if (c.layout.starts_with(L"<chkbtn name=\"c\" pos=\"0,0,400,300\" title=\"x\"")) {
+            // One short title: far less than the rectangle.
+            EXPECT_LT(keptPixels, 400 * 300 / 20);
+        }
+        // Drawn again from the picture it kept.
+        FillCheckPattern(kept);
+        Paint(control, kept);
+
+        // Everything the window may keep is taken: the same control, made
+        // again, draws straight into the paint.
+        CDrawingBudget::Grant spent = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd),
+                                                           std::int64_t{1} << 40, std::int64_t{1} << 40);
+        ASSERT_TRUE(spent.IsHeld());
+        control = load(c);
+        ASSERT_NE(control, nullptr);
+        test::PixelCanvas straight(400, 300);
+        FillCheckPattern(straight);
+        Paint(control, straight);
+        EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), spent.GetPixels());
+        EXPECT_EQ(DifferingPixels(kept, straight), 0);
+    }
 }
 
 }  // namespace
