@@ -12,12 +12,12 @@
 
 namespace {
 
-using Kind = DuiColorSpec::Kind;
+using SpecKind = DuiColorSpec::Kind;
 
 struct ColorCase {
     const wchar_t* text;
     DWORD defaultArgb;
-    Kind kind;
+    SpecKind kind;
     DWORD value;
     int id;
     const wchar_t* key;
@@ -25,26 +25,26 @@ struct ColorCase {
 
 TEST(DuiAttributeGrammarTest, ColorTexts) {
     const ColorCase cases[] = {
-        {L"", 0xFFFFFFFF, Kind::Fixed, 0xFFFFFFFF, 0, L""},
-        {L"", 0, Kind::Fixed, 0, 0, L""},
-        {L"80FF0000", 0, Kind::Fixed, 0x80FF0000, 0, L""},
-        {L"FF0000", 0, Kind::Fixed, 0xFFFF0000, 0, L""},
-        {L"ff8000", 0, Kind::Fixed, 0xFFFF8000, 0, L""},
-        {L"FF00001", 0, Kind::Fixed, 0xFFFF0000, 0, L""},  // seven digits: RRGGBB
-        {L"F", 0, Kind::Fixed, 0xFF0F0000, 0, L""},        // missing pairs read 0
-        {L"GG0000", 0, Kind::Fixed, 0xFF000000, 0, L""},   // bad pair reads 0
-        {L"255,0,0", 0, Kind::Fixed, 0xFFFF0000, 0, L""},
-        {L"255,0,0,128", 0, Kind::Fixed, 0x80FF0000, 0, L""},  // red, green, blue, alpha
-        {L"1,2,3", 0, Kind::Fixed, 0xFF010203, 0, L""},
-        {L"300,0,0", 0, Kind::Fixed, 0xFF2C0000, 0, L""},  // low byte
-        {L"10,20", 0, Kind::Fixed, 0xFF0A0000, 0, L""},    // one comma: only red is read
-        {L",,5", 0, Kind::Fixed, 0xFF000005, 0, L""},
-        {L"id:12", 0, Kind::Id, 0, 12, L""},
-        {L"xx:34", 0, Kind::Fixed, 0xFF000004, 0, L""},  // no "id:": hex, bad pairs read 0
-        {L"key:文字 Text/Default", 0, Kind::Key, 0, 0, L"文字 Text/Default"},
-        {L"key:按鈕 Button/Blue/Default", 0, Kind::Key, 0, 0, L"按鈕 Button/Blue/Default"},
-        {L"key:grid:id:7", 0, Kind::Id, 0, 0, L""},  // "id:" anywhere wins; the number after three chars
-        {L" id:5", 0, Kind::Id, 0, 0, L""},          // the first three characters are skipped blindly
+        {L"", 0xFFFFFFFF, SpecKind::Fixed, 0xFFFFFFFF, 0, L""},
+        {L"", 0, SpecKind::Fixed, 0, 0, L""},
+        {L"80FF0000", 0, SpecKind::Fixed, 0x80FF0000, 0, L""},
+        {L"FF0000", 0, SpecKind::Fixed, 0xFFFF0000, 0, L""},
+        {L"ff8000", 0, SpecKind::Fixed, 0xFFFF8000, 0, L""},
+        {L"FF00001", 0, SpecKind::Fixed, 0xFFFF0000, 0, L""},  // seven digits: RRGGBB
+        {L"F", 0, SpecKind::Fixed, 0xFF0F0000, 0, L""},        // missing pairs read 0
+        {L"GG0000", 0, SpecKind::Fixed, 0xFF000000, 0, L""},   // bad pair reads 0
+        {L"255,0,0", 0, SpecKind::Fixed, 0xFFFF0000, 0, L""},
+        {L"255,0,0,128", 0, SpecKind::Fixed, 0x80FF0000, 0, L""},  // red, green, blue, alpha
+        {L"1,2,3", 0, SpecKind::Fixed, 0xFF010203, 0, L""},
+        {L"300,0,0", 0, SpecKind::Fixed, 0xFF2C0000, 0, L""},  // low byte
+        {L"10,20", 0, SpecKind::Fixed, 0xFF0A0000, 0, L""},    // one comma: only red is read
+        {L",,5", 0, SpecKind::Fixed, 0xFF000005, 0, L""},
+        {L"id:12", 0, SpecKind::Id, 0, 12, L""},
+        {L"xx:34", 0, SpecKind::Fixed, 0xFF000004, 0, L""},  // no "id:": hex, bad pairs read 0
+        {L"key:文字 Text/Default", 0, SpecKind::Key, 0, 0, L"文字 Text/Default"},
+        {L"key:按鈕 Button/Blue/Default", 0, SpecKind::Key, 0, 0, L"按鈕 Button/Blue/Default"},
+        {L"key:grid:id:7", 0, SpecKind::Id, 0, 0, L""},  // "id:" anywhere wins; the number after three chars
+        {L" id:5", 0, SpecKind::Id, 0, 0, L""},          // the first three characters are skipped blindly
     };
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << CString(c.text).GetString());
@@ -58,12 +58,12 @@ TEST(DuiAttributeGrammarTest, ColorTexts) {
 
 TEST(DuiAttributeGrammarTest, ColorRefTexts) {
     const ColorCase cases[] = {
-        {L"FF0000", 0, Kind::Fixed, 0x0000FF, 0, L""},
-        {L"80FF0000", 0, Kind::Fixed, 0x00FF80, 0, L""},  // only the first six characters
-        {L"0080FF", 0, Kind::Fixed, 0xFF8000, 0, L""},
-        {L"", 0, Kind::Fixed, 0, 0, L""},
-        {L"id:40", 0, Kind::Id, 0, 40, L""},
-        {L"key:文字 Text/Default", 0, Kind::Key, 0, 0, L"文字 Text/Default"},
+        {L"FF0000", 0, SpecKind::Fixed, 0x0000FF, 0, L""},
+        {L"80FF0000", 0, SpecKind::Fixed, 0x00FF80, 0, L""},  // only the first six characters
+        {L"0080FF", 0, SpecKind::Fixed, 0xFF8000, 0, L""},
+        {L"", 0, SpecKind::Fixed, 0, 0, L""},
+        {L"id:40", 0, SpecKind::Id, 0, 40, L""},
+        {L"key:文字 Text/Default", 0, SpecKind::Key, 0, 0, L"文字 Text/Default"},
     };
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << CString(c.text).GetString());

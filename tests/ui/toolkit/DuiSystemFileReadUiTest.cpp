@@ -45,42 +45,42 @@ protected:
     std::string m_huge;
 };
 
-enum class Kind { Image, Animation, RichEdit };
+enum class Reader { Image, Animation, RichEdit };
 
 TEST_F(DuiSystemFileReadUiTest, WhatIsNoRegularFileWithinTheBoundLeavesTheControlEmptyWithOneLine) {
     const std::string tooLarge =
         "failed, file larger than " + std::to_string(platform::kMaxReadFileBytes) + " bytes";
     struct Case {
-        Kind kind;
+        Reader kind;
         std::string path;
         std::string reason;
         std::string reader;
     };
     const Case cases[] = {
-        {Kind::Image, m_fifo, "failed, not a regular file", "DuiSystem::LoadImageFile"},
-        {Kind::Image, m_folderName, "failed, not a regular file", "DuiSystem::LoadImageFile"},
-        {Kind::Image, "/dev/./zero", "failed, not a regular file", "DuiSystem::LoadImageFile"},
-        {Kind::Image, m_huge, tooLarge, "DuiSystem::LoadImageFile"},
-        {Kind::Animation, m_fifo, "failed, not a regular file", "DuiSystem::LoadFileData"},
-        {Kind::Animation, m_folderName, "failed, not a regular file", "DuiSystem::LoadFileData"},
-        {Kind::Animation, "/dev/./zero", "failed, not a regular file", "DuiSystem::LoadFileData"},
-        {Kind::Animation, m_huge, tooLarge, "DuiSystem::LoadFileData"},
-        {Kind::RichEdit, m_fifo, "failed, not a regular file", "DuiSystem::LoadFileData"},
-        {Kind::RichEdit, m_folderName, "failed, not a regular file", "DuiSystem::LoadFileData"},
-        {Kind::RichEdit, "/dev/zero", "failed, not a regular file", "DuiSystem::LoadFileData"},
-        {Kind::RichEdit, m_huge, tooLarge, "DuiSystem::LoadFileData"},
+        {Reader::Image, m_fifo, "failed, not a regular file", "DuiSystem::LoadImageFile"},
+        {Reader::Image, m_folderName, "failed, not a regular file", "DuiSystem::LoadImageFile"},
+        {Reader::Image, "/dev/./zero", "failed, not a regular file", "DuiSystem::LoadImageFile"},
+        {Reader::Image, m_huge, tooLarge, "DuiSystem::LoadImageFile"},
+        {Reader::Animation, m_fifo, "failed, not a regular file", "DuiSystem::LoadFileData"},
+        {Reader::Animation, m_folderName, "failed, not a regular file", "DuiSystem::LoadFileData"},
+        {Reader::Animation, "/dev/./zero", "failed, not a regular file", "DuiSystem::LoadFileData"},
+        {Reader::Animation, m_huge, tooLarge, "DuiSystem::LoadFileData"},
+        {Reader::RichEdit, m_fifo, "failed, not a regular file", "DuiSystem::LoadFileData"},
+        {Reader::RichEdit, m_folderName, "failed, not a regular file", "DuiSystem::LoadFileData"},
+        {Reader::RichEdit, "/dev/zero", "failed, not a regular file", "DuiSystem::LoadFileData"},
+        {Reader::RichEdit, m_huge, tooLarge, "DuiSystem::LoadFileData"},
     };
     for (const Case& c : cases) {
         const std::wstring path = platform::FromUtf8(c.path);
         std::wstring control;
         switch (c.kind) {
-            case Kind::Image:
+            case Reader::Image:
                 control = L"<img name=\"c\" pos=\"0,0,40,40\" image=\"" + path + L"\"/>";
                 break;
-            case Kind::Animation:
+            case Reader::Animation:
                 control = L"<animateimg name=\"c\" pos=\"0,0,40,40\" img-gif=\"" + path + L"\"/>";
                 break;
-            case Kind::RichEdit:
+            case Reader::RichEdit:
                 control = L"<richedit name=\"c\" pos=\"0,0,100,40\" file=\"" + path + L"\"/>";
                 break;
         }
@@ -90,16 +90,16 @@ TEST_F(DuiSystemFileReadUiTest, WhatIsNoRegularFileWithinTheBoundLeavesTheContro
                   nullptr)
             << c.path;
         switch (c.kind) {
-            case Kind::Image:
+            case Reader::Image:
                 ASSERT_NE(FindAs<CControlBaseFont>(L"c"), nullptr);
                 EXPECT_EQ(FindAs<CControlBaseFont>(L"c")->GetImage(), nullptr) << c.path;
                 break;
-            case Kind::Animation:
+            case Reader::Animation:
                 ASSERT_NE(FindAs<CDuiAnimateImage>(L"c"), nullptr);
                 EXPECT_EQ(FindAs<CDuiAnimateImage>(L"c")->GetImage(), nullptr) << c.path;
                 EXPECT_TRUE(FindAs<CDuiAnimateImage>(L"c")->GetFrames().empty()) << c.path;
                 break;
-            case Kind::RichEdit:
+            case Reader::RichEdit:
                 ASSERT_NE(FindAs<CDuiRichEdit>(L"c"), nullptr);
                 EXPECT_TRUE(FindAs<CDuiRichEdit>(L"c")->GetText().IsEmpty()) << c.path;
                 break;
