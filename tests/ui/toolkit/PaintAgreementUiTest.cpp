@@ -132,6 +132,13 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          800,
          600,
          Compared::kLastStep},
+        {"a label retitled under window-sized check boxes",
+         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,300" title="bbb"/>)"
+         LR"(<text name="t" pos="50,500,350,530" title="tee"/>)",
+         {{Kind::Show, L"b", 0}, {Kind::Title, L"t", 0, 0, 0, 0, L"retitled, longer"}},
+         800,
+         600,
+         Compared::kLastStep},
     };
     for (const AgreementCase& row : cases) {
         SCOPED_TRACE(row.name);

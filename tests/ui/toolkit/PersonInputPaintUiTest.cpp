@@ -46,6 +46,11 @@ TEST_F(PersonInputPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<img name="pic" pos="40,40,140,120" image="soft.png" show="0"/>)"
          LR"(<chkbtn name="k" pos="20,20,200,160" title="over"/>)",
          {{Kind::SetVisible, L"pic", 1}, {Kind::Expose, L""}}},
+        // The box's first picture is made in the label's paint, which drew
+        // only the label's place.
+        {"a check box loaded hidden shown, a label over it retitled, then the window uncovered",
+         LR"(<chkbtn name="k" pos="0,0,400,300" title="kkk" show="0"/><text name="t" pos="20,200,200,230" title="tee"/>)",
+         {{Kind::SetVisible, L"k", 1}, {Kind::Title, L"t", 0, 0, 0, 0, L"retitled"}, {Kind::Expose, L""}}},
         {"a picture in a panel under a check box hidden, then the window uncovered",
          LR"(<div name="d" pos="30,30,160,130"><img name="pic" pos="10,10,58,46" image="soft.png"/></div>)"
          LR"(<chkbtn name="k" pos="20,20,200,160" title="over"/>)",
