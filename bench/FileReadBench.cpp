@@ -298,14 +298,15 @@ const LayoutFiles& LayoutFilesOnce() {
     return files;
 }
 
-// text.txt: 1 MB of UTF-16 text.
-std::string WriteRichEditText() {
-    const std::string path = (Ui().Folder() / "text.txt").string();
+// `name`: `bytes` of UTF-16 text.
+std::string WriteUtf16Text(const char* name, std::size_t bytes) {
+    const std::string path = (Ui().Folder() / name).string();
     std::string text;
-    text.reserve(1u << 20);
-    while (text.size() < (1u << 20)) {
+    text.reserve(bytes + 6);
+    while (text.size() < bytes) {
         text += std::string("a\0b\0 \0", 6);
     }
+    text.resize(bytes);
     std::ofstream(path, std::ios::binary) << text;
     WaitUntilStamped(path);
     return path;
@@ -345,20 +346,6 @@ std::string WriteLargeLayout() {
     DuiSystem::Instance()->LoadResourceXml(CString(platform::FromUtf8(index).c_str()), CString());
     WaitUntilStamped(layout);
     return layout;
-}
-
-// large.txt: 64 MiB of UTF-16 text.
-std::string WriteLargeRichEditText() {
-    const std::string path = (Ui().Folder() / "large.txt").string();
-    std::string text;
-    text.reserve(64u << 20);
-    while (text.size() < (64u << 20)) {
-        text += std::string("a\0b\0 \0", 6);
-    }
-    text.resize(64u << 20);
-    std::ofstream(path, std::ios::binary) << text;
-    WaitUntilStamped(path);
-    return path;
 }
 
 double Load(const std::wstring& body, double* heapMb) {
@@ -499,7 +486,7 @@ void FuncbtnLayoutFile(benchmark::State& state) {
 }
 
 void RichEditTextFile(benchmark::State& state) {
-    static const std::string file = WriteRichEditText();
+    static const std::string file = WriteUtf16Text("text.txt", std::size_t{1} << 20);
     static const std::wstring path = platform::FromUtf8(file);
     RunShape(
         state, 4,
@@ -532,7 +519,7 @@ void LayoutPanelsLargeFile(benchmark::State& state) {
 }
 
 void RichEditLargeFile(benchmark::State& state) {
-    static const std::string file = WriteLargeRichEditText();
+    static const std::string file = WriteUtf16Text("large.txt", std::size_t{64} << 20);
     static const std::wstring path = platform::FromUtf8(file);
     RunShape(
         state, 4,

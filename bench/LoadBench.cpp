@@ -889,6 +889,23 @@ double WallSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// A dialog of one tab control of `tabs` built lazily, and that control;
+// null (and no dialog left open) when either is missing.
+CDuiTabCtrl* OpenLazyTabs(const std::wstring& tabs, CDlgBase*& dialog) {
+    dialog = OpenDialog(
+        L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" optimization=\"1\">" +
+        tabs + L"</tabctrl>");
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    auto* tabControl = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(CString(L"tabs")));
+    if (tabControl == nullptr) {
+        CloseDialog(dialog);
+        dialog = nullptr;
+    }
+    return tabControl;
+}
+
 // A tab control with lazily built tabs: 4 tabs of n elements each. The
 // first tab's content is built with the dialog, the others each at their
 // click, in loads of their own, into the same window.
@@ -904,19 +921,12 @@ double TabsLazyWindowed(int n) {
         }
         tabs += L"</tab>";
     }
-    const std::wstring body =
-        L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" optimization=\"1\">" +
-        tabs + L"</tabctrl>";
     const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
     const double wallStart = WallSeconds();
     const double start = ThreadSeconds();
-    CDlgBase* dialog = OpenDialog(body);
-    if (dialog == nullptr) {
-        return -1.0;
-    }
-    auto* tabControl = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(CString(L"tabs")));
+    CDlgBase* dialog = nullptr;
+    CDuiTabCtrl* tabControl = OpenLazyTabs(tabs, dialog);
     if (tabControl == nullptr) {
-        CloseDialog(dialog);
         return -1.0;
     }
     const double clicksStart = ThreadSeconds();
@@ -993,19 +1003,12 @@ double TabsFanoutSelected(int n) {
         tabs += L"<tab name=\"t" + Number(t) + L"\" title=\"T" + Number(t) +
                 L"\"><div pos=\"0,0,-0,-0\" xml=\"fe_0.xml\"/></tab>";
     }
-    const std::wstring body =
-        L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\" tab-height=\"24\" item-width=\"80\" optimization=\"1\">" +
-        tabs + L"</tabctrl>";
     const CDuiXmlElementBoundForTesting bounds{CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits};
     const double heapBefore = HeapBytes();
     const double start = ThreadSeconds();
-    CDlgBase* dialog = OpenDialog(body);
-    if (dialog == nullptr) {
-        return -1.0;
-    }
-    auto* tabControl = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(CString(L"tabs")));
+    CDlgBase* dialog = nullptr;
+    CDuiTabCtrl* tabControl = OpenLazyTabs(tabs, dialog);
     if (tabControl == nullptr) {
-        CloseDialog(dialog);
         return -1.0;
     }
     for (int t = 1; t < n; ++t) {

@@ -1,5 +1,7 @@
 #include "support/PaintAgreement.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -407,6 +409,14 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
     }
     CloseDialog(dialog);
     return outcome;
+}
+
+void PaintAgreementTest::ExpectEveryCaseAgrees(const std::vector<PaintCase>& cases) {
+    for (const PaintCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const PaintOutcome outcome = Run(row.body, row.calls, row.width, row.height, row.compared);
+        EXPECT_EQ(outcome.step, -1) << Repro(row.body, row.calls, outcome);
+    }
 }
 
 std::vector<PaintCall> PaintAgreementTest::Shrink(const std::wstring& body, std::vector<PaintCall> calls,

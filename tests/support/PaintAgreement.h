@@ -100,6 +100,17 @@ struct PaintOutcome {
 // only when they run one after the other.
 enum class Compared { kEachStep, kLastStep };
 
+// A named layout and the calls after each of which (or after the last, as
+// `compared` says) the window must show what a full repaint shows.
+struct PaintCase {
+    const char* name;
+    std::wstring body;
+    std::vector<PaintCall> calls;
+    int width = 420;
+    int height = 320;
+    Compared compared = Compared::kEachStep;
+};
+
 class PaintAgreementTest : public HeadlessTest {
 protected:
     void SetUp() override;
@@ -113,6 +124,8 @@ protected:
     // after each and comparing as `compared` says; closes the dialog.
     PaintOutcome Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width = 420,
                      int height = 320, Compared compared = Compared::kEachStep);
+    // Runs every case, failing (with its repro) each whose window differs.
+    void ExpectEveryCaseAgrees(const std::vector<PaintCase>& cases);
     // Drops calls while the window still differs somewhere (compared in a
     // 420 x 320 dialog as `compared` says).
     std::vector<PaintCall> Shrink(const std::wstring& body, std::vector<PaintCall> calls,

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 
 #include "platform/file/FileDescriptor.h"
 #include "platform/file/Path.h"
@@ -99,6 +100,18 @@ FileReadResult ReadInto(const std::string& path, std::size_t maxBytes, Bytes& by
 }
 
 }  // namespace
+
+std::int64_t FileStampClockNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+bool IsSettledVersion(const FileIdentity& identity, std::int64_t readAt) {
+    constexpr std::int64_t kWholeSecondStampsNs = 2'000'000'000;
+    const std::int64_t margin = identity.changedNs % 1'000'000'000 == 0 ? kWholeSecondStampsNs : 0;
+    return identity.modifiedNs + margin < readAt && identity.changedNs + margin < readAt;
+}
 
 std::uint64_t BoundedFileBytesRead() {
     return BytesRead().load(std::memory_order_relaxed);

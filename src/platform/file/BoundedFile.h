@@ -41,6 +41,15 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The time by the clock that stamps files, in nanoseconds.
+std::int64_t FileStampClockNs();
+// Whether a version read at `readAt` (FileStampClockNs) is known by its
+// identity alone: a file changed twice within one tick of the stamping
+// clock keeps its times and may keep its size, so only a version stamped
+// before the tick in which it was read is; stamps of whole seconds come
+// from a file system that keeps no finer time, and those wait two seconds.
+bool IsSettledVersion(const FileIdentity& identity, std::int64_t readAt);
+
 // The whole file at the (already resolved) POSIX path when it is a regular
 // file of at most maxBytes; bytes is empty on anything but Read. identity,
 // when given, receives the opened file's identity.

@@ -108,6 +108,17 @@ cairo_surface_t* TransformColours(cairo_surface_t* source, int x, int y, int wid
     return copy;
 }
 
+// Paints `pattern` (its reference taken) as the source at `alpha`.
+void PaintPattern(cairo_t* cr, cairo_pattern_t* pattern, double alpha) {
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    if (alpha >= 1.0) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
+
 }  // namespace
 
 Graphics::Graphics(HDC hdc) {
@@ -821,13 +832,7 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     cairo_get_matrix(cr, &matrix);
     cairo_pattern_set_filter(
         pattern, IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
-    cairo_set_source(cr, pattern);
-    cairo_pattern_destroy(pattern);
-    if (alpha >= 1.0) {
-        cairo_paint(cr);
-    } else {
-        cairo_paint_with_alpha(cr, alpha);
-    }
+    PaintPattern(cr, pattern, alpha);
     End();
     return Ok;
 }
@@ -994,13 +999,7 @@ std::optional<Status> Graphics::DrawFromDrawnCopy(Image& image, const RectF& des
     cairo_pattern_set_matrix(pattern, &at);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_set_source(cr, pattern);
-    cairo_pattern_destroy(pattern);
-    if (alpha >= 1.0) {
-        cairo_paint(cr);
-    } else {
-        cairo_paint_with_alpha(cr, alpha);
-    }
+    PaintPattern(cr, pattern, alpha);
     End();
     return Ok;
 }

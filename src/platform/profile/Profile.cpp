@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <cwchar>
 #include <functional>
 #include <list>
@@ -114,21 +113,6 @@ ParsedProfiles& Parsed() {
     return parsed;
 }
 
-// Files stamped in whole seconds may have been changed again within the
-// second that stamped them: those wait two seconds.
-constexpr std::int64_t kWholeSecondStampsNs = 2'000'000'000;
-
-std::int64_t StampClockNs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
-bool IsSettled(const platform::FileIdentity& identity, std::int64_t readAt) {
-    const std::int64_t margin = identity.changedNs % 1'000'000'000 == 0 ? kWholeSecondStampsNs : 0;
-    return identity.modifiedNs + margin < readAt && identity.changedNs + margin < readAt;
-}
-
 std::shared_ptr<const CIniDocument> FindParsed(const std::string& path,
                                                const platform::FileIdentity& identity,
                                                const std::string& codePage) {
@@ -187,13 +171,13 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
         if (auto kept = FindParsed(path, seen, codePage))
             return kept;
     }
-    const std::int64_t readAt = StampClockNs();
+    const std::int64_t readAt = platform::FileStampClockNs();
     std::string bytes;
     platform::FileIdentity identity;
     switch (platform::ReadBoundedFile(path, kMaxProfileBytes, bytes, &identity)) {
         case platform::FileReadResult::Read: {
             auto document = std::make_shared<const CIniDocument>(CIniDocument::Parse(bytes));
-            if (IsSettled(identity, readAt))
+            if (platform::IsSettledVersion(identity, readAt))
                 KeepParsed(ParsedProfile{path, identity, codePage, document});
             return document;
         }

@@ -1,7 +1,5 @@
 #include "ui/toolkit/DuiImageLoad.h"
 
-#include <time.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -216,24 +214,6 @@ BOOL LoadSharedByKey(const SharedKey& key, const BYTE* data, UINT length, Gdiplu
     return TRUE;
 }
 
-// A file changed twice within one tick of the clock that stamps files keeps
-// its times and may keep its size: only a version stamped before the tick in
-// which it was read is known by its identity alone (a later change stamps a
-// later time); a newer one is read every time. Stamps of whole seconds come
-// from a file system that keeps no finer time: those wait two seconds.
-constexpr std::int64_t kWholeSecondStampsNs = 2'000'000'000;
-
-std::int64_t StampClockNs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
-bool IsSettled(const platform::FileIdentity& identity, std::int64_t readAt) {
-    const std::int64_t margin = identity.changedNs % 1'000'000'000 == 0 ? kWholeSecondStampsNs : 0;
-    return identity.modifiedNs + margin < readAt && identity.changedNs + margin < readAt;
-}
-
 // What its source last gave, when the file is still that version: the
 // picture, or that the bytes did not decode.
 struct Sighted {
@@ -314,13 +294,13 @@ BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platfo
 platform::FileReadResult ReadFileVersion(const CString& path, std::vector<BYTE>& bytes,
                                          platform::FileIdentity& identity, bool& settled) {
     settled = false;
-    const std::int64_t readAt = StampClockNs();
+    const std::int64_t readAt = platform::FileStampClockNs();
     const platform::FileReadResult read = ReadWholeFile(path, bytes, &identity);
     if (read != platform::FileReadResult::Read) {
         return read;
     }
     Pictures().fileReads.fetch_add(1, std::memory_order_relaxed);
-    settled = IsSettled(identity, readAt);
+    settled = platform::IsSettledVersion(identity, readAt);
     return read;
 }
 

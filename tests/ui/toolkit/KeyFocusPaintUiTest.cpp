@@ -18,12 +18,6 @@ namespace {
 using testsupport::PaintCall;
 using Kind = PaintCall::Kind;
 
-struct KeyFocusCase {
-    const char* name;
-    std::wstring body;
-    std::vector<PaintCall> calls;
-};
-
 const std::wstring kEditAndCheck =
     LR"(<edit name="e" pos="40,40,240,70" image="btn.png" fontname="DejaVu Sans" fontwidth="14" title="start"/>)"
     LR"(<chkbtn name="k" pos="40,120,200,150" title="check"/>)";
@@ -43,7 +37,7 @@ class KeyFocusPaintUiTest : public testsupport::PaintAgreementTest {};
 
 TEST_F(KeyFocusPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
     DuiRegisterApplicationControls();
-    const std::vector<KeyFocusCase> cases = {
+    const std::vector<testsupport::PaintCase> cases = {
         {"typing after the focus went from an edit to a check box",
          kEditAndCheck,
          {{Kind::Focus, L"e", 1}, {Kind::Focus, L"k", 1}, {Kind::Type, L"", 0, 0, 0, 0, L"abc"}}},
@@ -74,11 +68,7 @@ TEST_F(KeyFocusPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
          NarrowTextControl(L"mfcdatetime"),
          {NarrowMovedRight()}},
     };
-    for (const KeyFocusCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        const testsupport::PaintOutcome outcome = Run(row.body, row.calls);
-        EXPECT_EQ(outcome.step, -1) << Repro(row.body, row.calls, outcome);
-    }
+    ExpectEveryCaseAgrees(cases);
 }
 
 // What a person types after the dialog moved its focus away from an edit

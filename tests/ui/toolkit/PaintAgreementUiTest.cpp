@@ -18,15 +18,6 @@ using testsupport::PaintCall;
 using Kind = PaintCall::Kind;
 using testsupport::Compared;
 
-struct AgreementCase {
-    const char* name;
-    std::wstring body;
-    std::vector<PaintCall> calls;
-    int width = 420;
-    int height = 320;
-    Compared compared = Compared::kEachStep;
-};
-
 std::wstring Repeated(const std::wstring& piece, int count) {
     std::wstring joined;
     for (int i = 0; i < count; ++i) {
@@ -38,7 +29,7 @@ std::wstring Repeated(const std::wstring& piece, int count) {
 class PaintAgreementUiTest : public testsupport::PaintAgreementTest {};
 
 TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
-    const std::vector<AgreementCase> cases = {
+    const std::vector<testsupport::PaintCase> cases = {
         {"a picture moved under a label",
          LR"(<img name="pic" pos="40,40,88,76" image="soft.png"/><text name="t" pos="20,20,200,160" title="over"/>)",
          {{Kind::SetRect, L"pic", 100, 100, 148, 136}}},
@@ -140,12 +131,7 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          600,
          Compared::kLastStep},
     };
-    for (const AgreementCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        const testsupport::PaintOutcome outcome =
-            Run(row.body, row.calls, row.width, row.height, row.compared);
-        EXPECT_EQ(outcome.step, -1) << Repro(row.body, row.calls, outcome);
-    }
+    ExpectEveryCaseAgrees(cases);
 }
 
 // Ten window-sized check boxes where the window keeps eight pictures of

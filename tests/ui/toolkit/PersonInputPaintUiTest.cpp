@@ -16,12 +16,6 @@ namespace {
 using testsupport::PaintCall;
 using Kind = PaintCall::Kind;
 
-struct PersonInputCase {
-    const char* name;
-    std::wstring body;
-    std::vector<PaintCall> calls;
-};
-
 class PersonInputPaintUiTest : public testsupport::PaintAgreementTest {};
 
 const wchar_t* const kGridRows =
@@ -29,7 +23,7 @@ const wchar_t* const kGridRows =
     LR"(<row><item title="Berry"/><item title="-67.25"/></row><row><item title="Cocoa"/><item title="88"/></row>)";
 
 TEST_F(PersonInputPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
-    const std::vector<PersonInputCase> cases = {
+    const std::vector<testsupport::PaintCase> cases = {
         {"a rectangle dragged",
          LR"(<rect name="r" pos="100,100,200,150" color="FFFF0000" drag="1"/>)",
          {{Kind::Drag, L"", 150, 125, 250, 200}}},
@@ -70,11 +64,7 @@ TEST_F(PersonInputPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
              kGridRows + L"</gridctrl>",
          {{Kind::Font, L"g", 12, 0}}},
     };
-    for (const PersonInputCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        const testsupport::PaintOutcome outcome = Run(row.body, row.calls);
-        EXPECT_EQ(outcome.step, -1) << Repro(row.body, row.calls, outcome);
-    }
+    ExpectEveryCaseAgrees(cases);
 }
 
 }  // namespace
