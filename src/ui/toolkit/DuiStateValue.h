@@ -34,6 +34,14 @@ inline CString StateString(const rapidjson::Value& value) {
 // control, each finding its own member, take n steps rather than n times the
 // members. Lookups nest (the innermost table of an object answers); each
 // lives on the stack of the loading call, while the object is not changed.
+//
+// GCC 12 sees a stack object's address stored in the thread's innermost
+// table and warns of a dangling pointer; the destructor restores the outer
+// table before the object goes, so the warning is silenced here only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 class DuiStateLookup {
 public:
     explicit DuiStateLookup(const rapidjson::Value& object) : m_object(&object), m_outer(t_innermost) {
@@ -70,6 +78,9 @@ private:
         m_members;  // the first of each name
     static inline thread_local const DuiStateLookup* t_innermost = nullptr;
 };
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 // The first member of the object named by the text (converted the same
 // way); MemberEnd when there is none.
