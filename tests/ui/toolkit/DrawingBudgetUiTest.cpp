@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -482,6 +484,102 @@ TEST_F(DrawingBudgetUiTest, RandomChangesShowTheSamePixelsUnderAnyBudget) {
         }
         spent = CDrawingBudget::Grant();
         ClearLayout();
+    }
+}
+
+// Which pictures a window lets go of when asked for room, in which order,
+// and how many it looks at to find them: a script of keeps, touches, pins
+// and paints, then asks for all the room there is. Pictures of one tenth
+// of the window's budget each.
+struct RoomStep {
+    enum Kind { Keep, Touch, Pin, Unpin, Paint, WholePaint, EndPaint, Ask } kind;
+    char name = 0;
+};
+
+struct RoomCase {
+    const char* name;
+    std::vector<RoomStep> steps;
+    std::string letGo;  // the pictures let go of, in order
+};
+
+std::vector<RoomCase> RoomCases() {
+    using K = RoomStep;
+    return {
+        {"the least recently shown go first; a touch makes a picture the last to go",
+         {{K::Keep, 'a'}, {K::Keep, 'b'}, {K::Keep, 'c'}, {K::Touch, 'a'}, {K::Ask}},
+         "bca"},
+        // The last whole paint's pictures lie before and after pictures a
+        // later partial paint showed, which may go.
+        {"pictures the last whole paint showed stay, whatever came after them",
+         {{K::WholePaint}, {K::Keep, 'a'}, {K::Keep, 'b'}, {K::EndPaint},
+          {K::Paint}, {K::Keep, 'c'}, {K::Touch, 'a'}, {K::EndPaint},
+          {K::Keep, 'd'}, {K::Paint}, {K::Keep, 'e'}, {K::Ask}, {K::EndPaint}, {K::Ask}},
+         "cde"},
+        {"a whole paint that shows less frees what the one before showed",
+         {{K::WholePaint}, {K::Keep, 'a'}, {K::Keep, 'b'}, {K::Keep, 'c'}, {K::EndPaint},
+          {K::WholePaint}, {K::Touch, 'b'}, {K::EndPaint}, {K::Paint}, {K::Touch, 'a'}, {K::Ask}, {K::EndPaint}},
+         "c"},
+        {"a pinned picture stays, and goes in its turn once unpinned",
+         {{K::Keep, 'a'}, {K::Keep, 'b'}, {K::Keep, 'c'}, {K::Pin, 'a'}, {K::Pin, 'c'}, {K::Touch, 'b'},
+          {K::Ask}, {K::Unpin, 'c'}, {K::Unpin, 'a'}, {K::Ask}},
+         "bac"},
+        // While a paint inside a paint lasts, only what it shows stays; what
+        // the outer one showed stays again once it ends.
+        {"a paint inside a paint",
+         {{K::WholePaint}, {K::Keep, 'a'}, {K::EndPaint}, {K::Paint}, {K::Keep, 'b'}, {K::Paint},
+          {K::Keep, 'c'}, {K::EndPaint}, {K::Ask}, {K::EndPaint}, {K::Ask}},
+         "cb"},
+    };
+}
+
+TEST_F(DrawingBudgetUiTest, RoomGoesLeastRecentlyShownFirstLookingOnlyAtWhatMayGo) {
+    const CDrawingBudget::ScopedNoLeastForTesting smallBudget;
+    constexpr std::int64_t kShown = 10;
+    const std::int64_t limit = CDrawingBudget::GetLimit(kShown);
+    for (const RoomCase& room : RoomCases()) {
+        SCOPED_TRACE(room.name);
+        const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(m_hwnd);
+        const std::uint64_t stepsBefore = CDrawingBudget::GetRoomStepsForTesting(m_hwnd);
+        std::string letGo;
+        std::map<char, CDrawingBudget::Kept> kept;
+        std::vector<std::unique_ptr<CDrawingBudget::PaintPass>> passes;
+        for (const RoomStep& step : room.steps) {
+            switch (step.kind) {
+                case RoomStep::Keep:
+                    kept[step.name] = CDrawingBudget::Keep(budget, limit / 10, kShown, false,
+                                                           [&letGo, name = step.name] { letGo += name; });
+                    break;
+                case RoomStep::Touch:
+                    kept[step.name].Touch();
+                    break;
+                case RoomStep::Pin:
+                case RoomStep::Unpin:
+                    kept[step.name].SetPinned(step.kind == RoomStep::Pin);
+                    break;
+                case RoomStep::Paint:
+                case RoomStep::WholePaint:
+                    passes.push_back(
+                        std::make_unique<CDrawingBudget::PaintPass>(m_hwnd, step.kind == RoomStep::WholePaint));
+                    break;
+                case RoomStep::EndPaint:
+                    passes.pop_back();
+                    break;
+                case RoomStep::Ask:
+                    CDrawingBudget::Admits(budget, limit, kShown);
+                    break;
+            }
+        }
+        EXPECT_EQ(letGo, room.letGo);
+        EXPECT_EQ(CDrawingBudget::GetRoomStepsForTesting(m_hwnd) - stepsBefore, letGo.size());
+        std::int64_t held = 0;
+        for (const auto& [name, picture] : kept) {
+            EXPECT_EQ(picture.IsHeld(), letGo.find(name) == std::string::npos) << name;
+            held += picture.GetPixels();
+        }
+        EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), held);
+        passes.clear();
+        kept.clear();
+        EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), 0);
     }
 }
 
