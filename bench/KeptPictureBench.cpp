@@ -207,7 +207,8 @@ double GridResize(int n) {
         const int x = (i % 70) * 11;
         const int y = (i / 70) % 50 * 11;
         body += L"<button name=\"b" + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(x) + L"," +
-                std::to_wstring(y) + L"," + std::to_wstring(x + 10) + L"," + std::to_wstring(y + 10) + L"\"/>";
+                std::to_wstring(y) + L"," + std::to_wstring(x + 10) + L"," + std::to_wstring(y + 10) +
+                L"\"/>";
     }
     CDlgBase* dialog = benchtoolkit::OpenDialog(body);
     if (dialog == nullptr) {
@@ -216,7 +217,8 @@ double GridResize(int n) {
     dialog->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     benchtoolkit::Ui().Display().RunUntilIdle();
     const double start = benchtoolkit::ThreadSeconds();
-    dialog->SetWindowPos(nullptr, 0, 0, kWidth + 20, kHeight + 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog->SetWindowPos(nullptr, 0, 0, kWidth + 20, kHeight + 20,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     benchtoolkit::Ui().Display().RunUntilIdle();
     const double seconds = benchtoolkit::Seconds(start);
     benchtoolkit::CloseDialog(dialog);

@@ -33,8 +33,9 @@ TEST(IniDocumentTest, AReadCostsItsKeyNotItsSection) {
     const Case cases[] = {
         {L"Toolbar", L"d0", true, L"0"},
         {L" TOOLBAR ", L"D4095", true, L"4095"},
-        {L"toolbar", L"d5", true, L"5"},  // the first of its key
-        {L"Toolbar", L"late", false, L""},  // in the second section of the name
+        // The first entry of its key; none in the second section of a name.
+        {L"toolbar", L"d5", true, L"5"},
+        {L"Toolbar", L"late", false, L""},
         {L"Toolbar", L"d4096", false, L""},
         {L"Other", L"D1", true, L"other"},
         {L"None", L"d1", false, L""},

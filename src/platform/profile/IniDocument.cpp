@@ -143,7 +143,8 @@ void CIniDocument::BuildIndex() {
 const CIniDocument::SectionIndex* CIniDocument::FindSection(std::wstring_view section) const {
     section = Trim(section);
     const std::uint64_t hash = FoldedHash(section);
-    for (auto at = std::lower_bound(m_sectionNames.begin(), m_sectionNames.end(), std::make_pair(hash, std::size_t{0}));
+    for (auto at = std::lower_bound(m_sectionNames.begin(), m_sectionNames.end(),
+                                    std::make_pair(hash, std::size_t{0}));
          at != m_sectionNames.end() && at->first == hash; ++at) {
         const SectionIndex& found = m_sections[at->second];
         if (EqualNoCase(Classify(m_lines[found.header].text).name, section))
@@ -155,7 +156,8 @@ const CIniDocument::SectionIndex* CIniDocument::FindSection(std::wstring_view se
 std::size_t CIniDocument::FindEntry(const SectionIndex& section, std::wstring_view key) const {
     key = Trim(key);
     const std::uint64_t hash = FoldedHash(key);
-    for (auto at = std::lower_bound(section.keys.begin(), section.keys.end(), std::make_pair(hash, std::size_t{0}));
+    for (auto at =
+             std::lower_bound(section.keys.begin(), section.keys.end(), std::make_pair(hash, std::size_t{0}));
          at != section.keys.end() && at->first == hash; ++at) {
         if (EqualNoCase(Classify(m_lines[at->second].text).name, key))
             return at->second;
@@ -258,12 +260,9 @@ bool CIniDocument::SetValue(std::wstring_view section, std::wstring_view key, st
     }
     // After the section's last entry, so trailing comments and blank lines
     // stay with whatever follows them.
-    const std::size_t insertAt = found->keys.empty()
-                                     ? found->header + 1
-                                     : std::max_element(found->keys.begin(), found->keys.end(),
-                                                        [](const auto& a, const auto& b) { return a.second < b.second; })
-                                               ->second +
-                                           1;
+    std::size_t insertAt = found->header + 1;
+    for (const auto& entry : found->keys)
+        insertAt = std::max(insertAt, entry.second + 1);
     InsertLine(insertAt, std::wstring(key) + L"=" + std::wstring(value));
     BuildIndex();
     return true;

@@ -488,84 +488,67 @@ TEST_F(DrawingBudgetUiTest, RandomChangesShowTheSamePixelsUnderAnyBudget) {
 }
 
 // Which pictures a window lets go of when asked for room, in which order,
-// and how many it looks at to find them: a script of keeps, touches, pins
-// and paints, then asks for all the room there is. Pictures of one tenth
-// of the window's budget each.
-struct RoomStep {
-    enum Kind { Keep, Touch, Pin, Unpin, Paint, WholePaint, EndPaint, Ask } kind;
-    char name = 0;
-};
-
+// and how many it looks at to find them. A script: "+a" keeps picture a
+// (a tenth of the window's budget), "*a" shows it again, "!a" pins it,
+// "-a" unpins it, "W" and "P" begin a paint of the whole window or of a
+// part, "." ends the latest paint, "?" asks for all the room there is.
 struct RoomCase {
     const char* name;
-    std::vector<RoomStep> steps;
+    const char* script;
     std::string letGo;  // the pictures let go of, in order
 };
 
-std::vector<RoomCase> RoomCases() {
-    using K = RoomStep;
-    return {
-        {"the least recently shown go first; a touch makes a picture the last to go",
-         {{K::Keep, 'a'}, {K::Keep, 'b'}, {K::Keep, 'c'}, {K::Touch, 'a'}, {K::Ask}},
-         "bca"},
-        // The last whole paint's pictures lie before and after pictures a
-        // later partial paint showed, which may go.
-        {"pictures the last whole paint showed stay, whatever came after them",
-         {{K::WholePaint}, {K::Keep, 'a'}, {K::Keep, 'b'}, {K::EndPaint},
-          {K::Paint}, {K::Keep, 'c'}, {K::Touch, 'a'}, {K::EndPaint},
-          {K::Keep, 'd'}, {K::Paint}, {K::Keep, 'e'}, {K::Ask}, {K::EndPaint}, {K::Ask}},
-         "cde"},
-        {"a whole paint that shows less frees what the one before showed",
-         {{K::WholePaint}, {K::Keep, 'a'}, {K::Keep, 'b'}, {K::Keep, 'c'}, {K::EndPaint},
-          {K::WholePaint}, {K::Touch, 'b'}, {K::EndPaint}, {K::Paint}, {K::Touch, 'a'}, {K::Ask}, {K::EndPaint}},
-         "c"},
-        {"a pinned picture stays, and goes in its turn once unpinned",
-         {{K::Keep, 'a'}, {K::Keep, 'b'}, {K::Keep, 'c'}, {K::Pin, 'a'}, {K::Pin, 'c'}, {K::Touch, 'b'},
-          {K::Ask}, {K::Unpin, 'c'}, {K::Unpin, 'a'}, {K::Ask}},
-         "bac"},
-        // While a paint inside a paint lasts, only what it shows stays; what
-        // the outer one showed stays again once it ends.
-        {"a paint inside a paint",
-         {{K::WholePaint}, {K::Keep, 'a'}, {K::EndPaint}, {K::Paint}, {K::Keep, 'b'}, {K::Paint},
-          {K::Keep, 'c'}, {K::EndPaint}, {K::Ask}, {K::EndPaint}, {K::Ask}},
-         "cb"},
-    };
-}
+const RoomCase kRoomCases[] = {
+    {"the least recently shown go first; a showing makes a picture the last to go", "+a +b +c *a ?", "bca"},
+    // The last whole paint's pictures lie before and after pictures a later
+    // partial paint showed, which may go.
+    {"pictures the last whole paint showed stay, whatever came after them",
+     "W +a +b . P +c *a . +d P +e ? . ?", "cde"},
+    {"a whole paint that shows less frees what the one before showed", "W +a +b +c . W *b . P *a ? .", "c"},
+    {"a pinned picture stays, and goes in its turn once unpinned", "+a +b +c !a !c *b ? -c -a ?", "bac"},
+    // While a paint inside a paint lasts, only what it shows stays; what the
+    // outer one showed stays again once it ends.
+    {"a paint inside a paint", "W +a . P +b P +c . ? . ?", "cb"},
+};
 
 TEST_F(DrawingBudgetUiTest, RoomGoesLeastRecentlyShownFirstLookingOnlyAtWhatMayGo) {
     const CDrawingBudget::ScopedNoLeastForTesting smallBudget;
     constexpr std::int64_t kShown = 10;
     const std::int64_t limit = CDrawingBudget::GetLimit(kShown);
-    for (const RoomCase& room : RoomCases()) {
+    for (const RoomCase& room : kRoomCases) {
         SCOPED_TRACE(room.name);
         const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(m_hwnd);
         const std::uint64_t stepsBefore = CDrawingBudget::GetRoomStepsForTesting(m_hwnd);
         std::string letGo;
         std::map<char, CDrawingBudget::Kept> kept;
         std::vector<std::unique_ptr<CDrawingBudget::PaintPass>> passes;
-        for (const RoomStep& step : room.steps) {
-            switch (step.kind) {
-                case RoomStep::Keep:
-                    kept[step.name] = CDrawingBudget::Keep(budget, limit / 10, kShown, false,
-                                                           [&letGo, name = step.name] { letGo += name; });
+        for (const char* at = room.script; *at != '\0'; ++at) {
+            switch (*at) {
+                case '+':
+                    ++at;
+                    kept[*at] = CDrawingBudget::Keep(budget, limit / 10, kShown, false,
+                                                     [&letGo, name = *at] { letGo += name; });
                     break;
-                case RoomStep::Touch:
-                    kept[step.name].Touch();
+                case '*':
+                    kept[*++at].Touch();
                     break;
-                case RoomStep::Pin:
-                case RoomStep::Unpin:
-                    kept[step.name].SetPinned(step.kind == RoomStep::Pin);
+                case '!':
+                    kept[*++at].SetPinned(true);
                     break;
-                case RoomStep::Paint:
-                case RoomStep::WholePaint:
-                    passes.push_back(
-                        std::make_unique<CDrawingBudget::PaintPass>(m_hwnd, step.kind == RoomStep::WholePaint));
+                case '-':
+                    kept[*++at].SetPinned(false);
                     break;
-                case RoomStep::EndPaint:
+                case 'W':
+                case 'P':
+                    passes.push_back(std::make_unique<CDrawingBudget::PaintPass>(m_hwnd, *at == 'W'));
+                    break;
+                case '.':
                     passes.pop_back();
                     break;
-                case RoomStep::Ask:
+                case '?':
                     CDrawingBudget::Admits(budget, limit, kShown);
+                    break;
+                default:
                     break;
             }
         }

@@ -190,7 +190,8 @@ TEST_F(PaintAgreementUiTest, RoomIsFoundWithoutSteppingOverPicturesThatMayNotGo)
     // Grown: a whole paint that shows more than the last one.
     const std::uint64_t madeBefore = CDrawingBudget::GetPicturesMade(hwnd);
     const std::uint64_t stepsBefore = CDrawingBudget::GetRoomStepsForTesting(hwnd);
-    ::SetWindowPos(hwnd, nullptr, 0, 0, kWidth + 20, kHeight + 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, kWidth + 20, kHeight + 20,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Display().RunUntilIdle();
     EXPECT_LE(CDrawingBudget::GetRoomStepsForTesting(hwnd) - stepsBefore,
               CDrawingBudget::GetPicturesMade(hwnd) - madeBefore);
