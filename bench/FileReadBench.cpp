@@ -27,6 +27,11 @@
 //                          UTF-16 text
 //   funcbtn_badge_ini      a dialog of n = 16 <funcbtn div> reading their
 //                          badge from one 16 MB User_Instructions.Ini
+//   funcbtn_badge_long_section  a 400 x 300 dialog of n = 64 <funcbtn div>
+//                          reading their badge from a User_Instructions.Ini
+//                          of 16 MB that is one [Toolbar] of 1.3 M keys
+//   funcbtn_badge_long_section_1mb  the same with n = 1,024 and an ini of
+//                          1 MB
 //   layout_panels_large_file  a dialog of n = 64 <div xml> naming one 6 MB
 //                          layout (one <text> and a 6 MB comment), past
 //                          what the shared layout table keeps
@@ -333,6 +338,22 @@ std::string WriteBadgeIni() {
     return path;
 }
 
+// USER\UPDATE\User_Instructions.Ini of `bytes`: one [Toolbar] section of
+// keys "d0", "d1"... (1.3 M of them in 16 MB), the buttons' badges first.
+std::string WriteLongSectionIni(std::size_t bytes) {
+    const std::filesystem::path folder = Ui().Folder() / "USER" / "UPDATE";
+    std::filesystem::create_directories(folder);
+    std::string text = "[Toolbar]\r\n";
+    text.reserve(bytes + 32);
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "d" + std::to_string(i) + "=1\r\n";
+    }
+    const std::string path = (folder / "User_Instructions.Ini").string();
+    std::ofstream(path, std::ios::binary) << text;
+    WaitUntilStamped(path);
+    return path;
+}
+
 // bigc.xml: one <text> and a 6 MB comment, named "bench_large".
 std::string WriteLargeLayout() {
     const std::filesystem::path folder = Ui().Folder() / "xml";
@@ -348,10 +369,10 @@ std::string WriteLargeLayout() {
     return layout;
 }
 
-double Load(const std::wstring& body, double* heapMb) {
+double Load(const std::wstring& body, double* heapMb, int width = 800, int height = 600) {
     const double heapBefore = HeapBytes();
     const double start = ThreadSeconds();
-    CDlgBase* dialog = OpenDialog(body);
+    CDlgBase* dialog = OpenDialog(body, width, height);
     const double seconds = ThreadSeconds() - start;
     if (dialog == nullptr) {
         return -1.0;
@@ -381,13 +402,13 @@ void StampAnew(const std::string& path) {
 // `fresh`, when given under --files_cold, names the file stamped anew
 // before each load.
 void RunShape(benchmark::State& state, int n, const std::function<std::wstring(int)>& control,
-              const std::string& fresh = std::string()) {
+              const std::string& fresh = std::string(), int width = 800, int height = 600) {
     double heapMb = 0.0;
     if (RunAtNAnd4N(state, n, g_reps, [&](int size) {
             if (g_cold && !fresh.empty()) {
                 StampAnew(fresh);
             }
-            return Load(Repeat(size, control), size == n ? nullptr : &heapMb);
+            return Load(Repeat(size, control), size == n ? nullptr : &heapMb, width, height);
         })) {
         state.counters["heap_mb"] = heapMb;
     }
@@ -506,6 +527,32 @@ void FuncbtnBadgeIni(benchmark::State& state) {
                    std::to_wstring(i) + L"\"/>";
         },
         file);
+}
+
+// The badges read in a dialog of the small size, the ini written anew when
+// another size of it was the last written.
+void FuncbtnBadgeLongSection(benchmark::State& state, int n, std::size_t bytes) {
+    static std::size_t written = 0;
+    static std::string file;
+    if (written != bytes) {
+        file = WriteLongSectionIni(bytes);
+        written = bytes;
+    }
+    RunShape(
+        state, n,
+        [](int i) {
+            return L"<funcbtn name=\"f" + std::to_wstring(i) + L"\" pos=\"0,0,10,10\" title=\"f\" div=\"d" +
+                   std::to_wstring(i) + L"\"/>";
+        },
+        file, benchtoolkit::kPaintWidth, benchtoolkit::kPaintHeight);
+}
+
+void FuncbtnBadgeLongSection16Mb(benchmark::State& state) {
+    FuncbtnBadgeLongSection(state, 64, std::size_t{16} << 20);
+}
+
+void FuncbtnBadgeLongSection1Mb(benchmark::State& state) {
+    FuncbtnBadgeLongSection(state, 1024, std::size_t{1} << 20);
 }
 
 void LayoutPanelsLargeFile(benchmark::State& state) {
@@ -700,6 +747,8 @@ int main(int argc, char** argv) {
           {"funcbtn_layout_file", FuncbtnLayoutFile},
           {"richedit_text_file", RichEditTextFile},
           {"funcbtn_badge_ini", FuncbtnBadgeIni},
+          {"funcbtn_badge_long_section", FuncbtnBadgeLongSection16Mb},
+          {"funcbtn_badge_long_section_1mb", FuncbtnBadgeLongSection1Mb},
           {"layout_panels_large_file", LayoutPanelsLargeFile},
           {"richedit_large_file", RichEditLargeFile},
           {"large_pngs_painted", LargePngsPainted},

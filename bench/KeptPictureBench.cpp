@@ -13,14 +13,28 @@
 // beforehand so that no picture is kept (the baseline); with the pictures
 // the controls made in the first show and in the repaint
 // (made_first_n/4n, made_repaint_n/4n).
+// Many small controls past the budget of a 400 x 300 dialog shown at
+// 800 x 600, each asking for room that the pictures the paint shows may not
+// give: the first show's CPU time, and that of a repaint of the unchanged
+// window (repaint_n_ms, repaint_4n_ms), with the pictures the searches for
+// room looked at (steps_n, steps_4n).
+//   small_buttons         n = 16,384 <button pos="0,0,10,10" title="x"/>
+//   at_bound/<control>    a quarter of the control bound and the bound,
+//                         <control pos="0,0,10,10" title="x"/>: 131,072
+//                         button, textbtn and hidebtn, 43,688 lock_button,
+//                         32,768 setting_button at 4n
+// And grid_resize: an 800 x 600 dialog of n = 8,000 <button> on an 11 px
+// grid, shown, then resized to 820 x 620: the resize's CPU time.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BenchMain.h"
 #include "BenchToolkit.h"
 #include "ui/toolkit/DrawingBudget.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
 
 namespace {
 
@@ -129,6 +143,88 @@ void RegisterWide(const char* name, bool repaint, bool budgetTaken) {
                                });
 }
 
+struct SmallShow {
+    double firstSeconds = -1.0;
+    double repaintSeconds = -1.0;
+    double steps = 0.0;
+};
+
+// A 400 x 300 dialog of the body, shown at 800 x 600 and repainted whole.
+SmallShow ShowSmallDialog(const std::wstring& body) {
+    SmallShow result;
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body, benchtoolkit::kPaintWidth, benchtoolkit::kPaintHeight);
+    if (dialog == nullptr) {
+        return result;
+    }
+    const HWND hwnd = dialog->GetDialogHWND();
+    double start = benchtoolkit::ThreadSeconds();
+    dialog->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    benchtoolkit::Ui().Display().RunUntilIdle();
+    result.firstSeconds = benchtoolkit::Seconds(start);
+    ::InvalidateRect(hwnd, nullptr, FALSE);
+    start = benchtoolkit::ThreadSeconds();
+    benchtoolkit::Ui().Display().RunUntilIdle();
+    result.repaintSeconds = benchtoolkit::Seconds(start);
+    result.steps = static_cast<double>(CDrawingBudget::GetRoomStepsForTesting(hwnd));
+    benchtoolkit::CloseDialog(dialog);
+    return result;
+}
+
+void RegisterSmallShow(const std::string& name, const wchar_t* control, int n, bool atBound) {
+    benchtoolkit::RegisterOnce("BM_KeptPicture/" + name, [control, n, atBound](benchmark::State& state) {
+        benchtoolkit::Ui().RegisterApplicationControls();
+        SmallShow atN;
+        SmallShow at4N;
+        const bool ran = benchtoolkit::RunAtNAnd4N(state, n, 1, [&](int size) {
+            std::wstring body;
+            for (int i = 0; i < size; ++i) {
+                body += L"<";
+                body += control;
+                body += L" pos=\"0,0,10,10\" title=\"x\"/>";
+            }
+            std::optional<CDuiXmlElementBoundForTesting> bounds;
+            if (atBound) {
+                bounds.emplace(CDuiXmlLoad::kMaxElements, CDuiXmlLoad::kMaxControlUnits);
+            }
+            SmallShow& show = size == n ? atN : at4N;
+            show = ShowSmallDialog(body);
+            return show.firstSeconds;
+        });
+        if (ran) {
+            state.counters["repaint_n_ms"] = atN.repaintSeconds * 1000.0;
+            state.counters["repaint_4n_ms"] = at4N.repaintSeconds * 1000.0;
+            state.counters["steps_n"] = atN.steps;
+            state.counters["steps_4n"] = at4N.steps;
+        }
+    });
+}
+
+// Buttons on an 11 px grid, several deep, in an 800 x 600 dialog shown and
+// then grown to 820 x 620: the time is the resize and its paint.
+double GridResize(int n) {
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        const int x = (i % 70) * 11;
+        const int y = (i / 70) % 50 * 11;
+        body += L"<button name=\"b" + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(x) + L"," +
+                std::to_wstring(y) + L"," + std::to_wstring(x + 10) + L"," + std::to_wstring(y + 10) +
+                L"\"/>";
+    }
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    dialog->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    benchtoolkit::Ui().Display().RunUntilIdle();
+    const double start = benchtoolkit::ThreadSeconds();
+    dialog->SetWindowPos(nullptr, 0, 0, kWidth + 20, kHeight + 20,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    benchtoolkit::Ui().Display().RunUntilIdle();
+    const double seconds = benchtoolkit::Seconds(start);
+    benchtoolkit::CloseDialog(dialog);
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +257,15 @@ int main(int argc, char** argv) {
     RegisterWide("first_show", false, false);
     RegisterWide("repaint", true, false);
     RegisterWide("no_picture_kept", false, true);
+    RegisterSmallShow("small_buttons", L"button", 16384, false);
+    benchtoolkit::RegisterOnce("BM_KeptPicture/grid_resize", [](benchmark::State& state) {
+        benchtoolkit::Ui();
+        benchtoolkit::RunAtNAnd4N(state, 8000, 1, GridResize);
+    });
+    RegisterSmallShow("at_bound/button", L"button", 32768, true);
+    RegisterSmallShow("at_bound/textbtn", L"textbtn", 32768, true);
+    RegisterSmallShow("at_bound/hidebtn", L"hidebtn", 32768, true);
+    RegisterSmallShow("at_bound/lock_button", L"lock_button", 10922, true);
+    RegisterSmallShow("at_bound/setting_button", L"setting_button", 8192, true);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

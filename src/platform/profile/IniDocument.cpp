@@ -1,5 +1,7 @@
 #include "platform/profile/IniDocument.h"
 
+#include <algorithm>
+
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 
@@ -8,12 +10,24 @@ namespace {
 
 constexpr std::wstring_view kBlanks = L" \t\r\v\f";
 
+thread_local std::uint64_t t_linesClassified = 0;
+
 std::wstring_view Trim(std::wstring_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::wstring_view::npos)
         return {};
     const std::size_t last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
+}
+
+// FNV-1a over the name as EqualNoCase compares it.
+std::uint64_t FoldedHash(std::wstring_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t c : name) {
+        hash ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(FoldCase(c)));
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 bool StartsWithUtf16Bom(std::string_view bytes) {
@@ -51,6 +65,7 @@ CIniDocument CIniDocument::Parse(std::string_view bytes) {
         document.m_lines.push_back(std::move(line));
         start = end + unit;
     }
+    document.BuildIndex();
     return document;
 }
 
@@ -73,7 +88,12 @@ std::string CIniDocument::EncodeLine(const Line& line) const {
     return m_encoding == Encoding::Utf16Le ? ToUtf16LeBytes(line.text) : ToAnsi(line.text);
 }
 
+std::uint64_t CIniDocument::GetLinesClassifiedForTesting() {
+    return t_linesClassified;
+}
+
 CIniDocument::LineInfo CIniDocument::Classify(const std::wstring& text) {
+    ++t_linesClassified;
     LineInfo info;
     const std::wstring_view line = Trim(text);
     if (line.empty())
@@ -101,39 +121,55 @@ CIniDocument::LineInfo CIniDocument::Classify(const std::wstring& text) {
     return info;
 }
 
-std::size_t CIniDocument::FindSection(std::wstring_view section, std::size_t from) const {
-    section = Trim(section);
-    for (std::size_t i = from; i < m_lines.size(); ++i) {
+void CIniDocument::BuildIndex() {
+    m_sections.clear();
+    m_sectionNames.clear();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const LineInfo info = Classify(m_lines[i].text);
-        if (info.kind == Kind::Section && EqualNoCase(info.name, section))
-            return i;
+        if (info.kind == Kind::Section) {
+            if (!m_sections.empty())
+                m_sections.back().end = i;
+            m_sectionNames.emplace_back(FoldedHash(info.name), m_sections.size());
+            m_sections.push_back(SectionIndex{i, m_lines.size(), {}});
+        } else if (info.kind == Kind::Entry && !m_sections.empty()) {
+            m_sections.back().keys.emplace_back(FoldedHash(info.name), i);
+        }
     }
-    return std::wstring_view::npos;
+    std::sort(m_sectionNames.begin(), m_sectionNames.end());
+    for (SectionIndex& section : m_sections)
+        std::sort(section.keys.begin(), section.keys.end());
 }
 
-std::size_t CIniDocument::SectionEnd(std::size_t header) const {
-    std::size_t i = header + 1;
-    while (i < m_lines.size() && Classify(m_lines[i].text).kind != Kind::Section)
-        ++i;
-    return i;
+const CIniDocument::SectionIndex* CIniDocument::FindSection(std::wstring_view section) const {
+    section = Trim(section);
+    const std::uint64_t hash = FoldedHash(section);
+    for (auto at = std::lower_bound(m_sectionNames.begin(), m_sectionNames.end(),
+                                    std::make_pair(hash, std::size_t{0}));
+         at != m_sectionNames.end() && at->first == hash; ++at) {
+        const SectionIndex& found = m_sections[at->second];
+        if (EqualNoCase(Classify(m_lines[found.header].text).name, section))
+            return &found;
+    }
+    return nullptr;
 }
 
-std::size_t CIniDocument::FindEntry(std::size_t header, std::wstring_view key) const {
+std::size_t CIniDocument::FindEntry(const SectionIndex& section, std::wstring_view key) const {
     key = Trim(key);
-    const std::size_t end = SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        const LineInfo info = Classify(m_lines[i].text);
-        if (info.kind == Kind::Entry && EqualNoCase(info.name, key))
-            return i;
+    const std::uint64_t hash = FoldedHash(key);
+    for (auto at =
+             std::lower_bound(section.keys.begin(), section.keys.end(), std::make_pair(hash, std::size_t{0}));
+         at != section.keys.end() && at->first == hash; ++at) {
+        if (EqualNoCase(Classify(m_lines[at->second].text).name, key))
+            return at->second;
     }
     return std::wstring_view::npos;
 }
 
 bool CIniDocument::FindValue(std::wstring_view section, std::wstring_view key, std::wstring& value) const {
-    const std::size_t header = FindSection(section);
-    if (header == std::wstring_view::npos)
+    const SectionIndex* found = FindSection(section);
+    if (found == nullptr)
         return false;
-    const std::size_t entry = FindEntry(header, key);
+    const std::size_t entry = FindEntry(*found, key);
     if (entry == std::wstring_view::npos)
         return false;
     value.assign(Classify(m_lines[entry].text).value);
@@ -142,21 +178,18 @@ bool CIniDocument::FindValue(std::wstring_view section, std::wstring_view key, s
 
 std::vector<std::wstring> CIniDocument::SectionNames() const {
     std::vector<std::wstring> names;
-    for (const auto& line : m_lines) {
-        const LineInfo info = Classify(line.text);
-        if (info.kind == Kind::Section)
-            names.emplace_back(info.name);
-    }
+    names.reserve(m_sections.size());
+    for (const SectionIndex& section : m_sections)
+        names.emplace_back(Classify(m_lines[section.header].text).name);
     return names;
 }
 
 std::vector<std::wstring> CIniDocument::KeyNames(std::wstring_view section) const {
     std::vector<std::wstring> names;
-    const std::size_t header = FindSection(section);
-    if (header == std::wstring_view::npos)
+    const SectionIndex* found = FindSection(section);
+    if (found == nullptr)
         return names;
-    const std::size_t end = SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i) {
+    for (std::size_t i = found->header + 1; i < found->end; ++i) {
         const LineInfo info = Classify(m_lines[i].text);
         if (info.kind == Kind::Entry)
             names.emplace_back(info.name);
@@ -166,11 +199,10 @@ std::vector<std::wstring> CIniDocument::KeyNames(std::wstring_view section) cons
 
 std::vector<std::wstring> CIniDocument::SectionEntries(std::wstring_view section) const {
     std::vector<std::wstring> entries;
-    const std::size_t header = FindSection(section);
-    if (header == std::wstring_view::npos)
+    const SectionIndex* found = FindSection(section);
+    if (found == nullptr)
         return entries;
-    const std::size_t end = SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i) {
+    for (std::size_t i = found->header + 1; i < found->end; ++i) {
         const LineInfo info = Classify(m_lines[i].text);
         if (info.kind != Kind::Entry)
             continue;
@@ -207,14 +239,16 @@ bool CIniDocument::SetValue(std::wstring_view section, std::wstring_view key, st
         return false;
     section = Trim(section);
     key = Trim(key);
-    const std::size_t header = FindSection(section);
-    if (header == std::wstring_view::npos) {
+    const SectionIndex* found = FindSection(section);
+    if (found == nullptr) {
         InsertLine(m_lines.size(), L"[" + std::wstring(section) + L"]");
         InsertLine(m_lines.size(), std::wstring(key) + L"=" + std::wstring(value));
+        BuildIndex();
         return true;
     }
-    const std::size_t entry = FindEntry(header, key);
+    const std::size_t entry = FindEntry(*found, key);
     if (entry != std::wstring_view::npos) {
+        // The key keeps its spelling and its line: the index stays right.
         const LineInfo info = Classify(m_lines[entry].text);
         if (info.hasEquals && info.value == Trim(value))
             return false;
@@ -226,38 +260,54 @@ bool CIniDocument::SetValue(std::wstring_view section, std::wstring_view key, st
     }
     // After the section's last entry, so trailing comments and blank lines
     // stay with whatever follows them.
-    std::size_t insertAt = header + 1;
-    const std::size_t end = SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        if (Classify(m_lines[i].text).kind == Kind::Entry)
-            insertAt = i + 1;
-    }
+    std::size_t insertAt = found->header + 1;
+    for (const auto& entry : found->keys)
+        insertAt = std::max(insertAt, entry.second + 1);
     InsertLine(insertAt, std::wstring(key) + L"=" + std::wstring(value));
+    BuildIndex();
     return true;
 }
 
 bool CIniDocument::DeleteKey(std::wstring_view section, std::wstring_view key) {
-    const std::size_t header = FindSection(section);
-    if (header == std::wstring_view::npos)
+    const SectionIndex* found = FindSection(section);
+    if (found == nullptr)
         return false;
-    bool changed = false;
-    for (std::size_t entry = FindEntry(header, key); entry != std::wstring_view::npos;
-         entry = FindEntry(header, key)) {
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(entry));
-        changed = true;
+    // Every entry of the key in the first section of the name, last first.
+    key = Trim(key);
+    std::vector<std::size_t> entries;
+    for (std::size_t i = found->header + 1; i < found->end; ++i) {
+        const LineInfo info = Classify(m_lines[i].text);
+        if (info.kind == Kind::Entry && EqualNoCase(info.name, key))
+            entries.push_back(i);
     }
-    return changed;
+    for (auto at = entries.rbegin(); at != entries.rend(); ++at)
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*at));
+    if (entries.empty())
+        return false;
+    BuildIndex();
+    return true;
 }
 
 bool CIniDocument::DeleteSection(std::wstring_view section) {
+    section = Trim(section);
+    // Every section of the name, from its header to the next header.
+    bool dropping = false;
     bool changed = false;
-    for (std::size_t header = FindSection(section); header != std::wstring_view::npos;
-         header = FindSection(section, header)) {
-        const std::size_t end = SectionEnd(header);
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header),
-                      m_lines.begin() + static_cast<std::ptrdiff_t>(end));
-        changed = true;
+    std::vector<Line> kept;
+    kept.reserve(m_lines.size());
+    for (Line& line : m_lines) {
+        const LineInfo info = Classify(line.text);
+        if (info.kind == Kind::Section)
+            dropping = EqualNoCase(info.name, section);
+        if (dropping) {
+            changed = true;
+            continue;
+        }
+        kept.push_back(std::move(line));
     }
+    m_lines = std::move(kept);
+    if (changed)
+        BuildIndex();
     return changed;
 }
 

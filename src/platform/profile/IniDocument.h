@@ -8,8 +8,10 @@
 // are trimmed of surrounding blanks. Reads and edits use the first section of
 // a name; deleting a section removes every section of that name.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -49,6 +51,9 @@ public:
     bool DeleteKey(std::wstring_view section, std::wstring_view key);
     bool DeleteSection(std::wstring_view section);
 
+    // Tests: how many lines this thread's documents have read the kind of.
+    static std::uint64_t GetLinesClassifiedForTesting();
+
 private:
     struct Line {
         std::wstring text;
@@ -63,16 +68,31 @@ private:
         bool hasEquals = false;
     };
 
+    // Names by the hash of their case-folded text, with the line or section
+    // they stand for; sorted, so that equal hashes keep the file's order.
+    using NameHashes = std::vector<std::pair<std::uint64_t, std::size_t>>;
+    // A section: its header, one past its last line, and its entries' keys.
+    struct SectionIndex {
+        std::size_t header = 0;
+        std::size_t end = 0;
+        NameHashes keys;
+    };
+
     static LineInfo Classify(const std::wstring& text);
-    std::size_t FindSection(std::wstring_view section, std::size_t from = 0) const;
-    // One past the last line of the section whose header is at the index.
-    std::size_t SectionEnd(std::size_t header) const;
-    std::size_t FindEntry(std::size_t header, std::wstring_view key) const;
+    // Reads the kind of every line once, so that a read costs its key and
+    // not its section; again after every edit that moves lines.
+    void BuildIndex();
+    // The first section of the name; null when there is none.
+    const SectionIndex* FindSection(std::wstring_view section) const;
+    // The first entry of the key in the section; npos when there is none.
+    std::size_t FindEntry(const SectionIndex& section, std::wstring_view key) const;
     void InsertLine(std::size_t index, std::wstring text);
     std::string EncodeLine(const Line& line) const;
 
     Encoding m_encoding = Encoding::Ansi;
     std::vector<Line> m_lines;
+    std::vector<SectionIndex> m_sections;  // every section, in the file's order
+    NameHashes m_sectionNames;             // to the index in m_sections
 };
 
 }  // namespace platform

@@ -66,6 +66,16 @@ std::int64_t CDrawingBudget::GetKeptPixels(HWND hWnd) {
     return budget != nullptr ? budget->m_held : 0;
 }
 
+std::uint64_t CDrawingBudget::GetRoomStepsForTesting(HWND hWnd) {
+    const std::lock_guard<std::mutex> lock(g_budgetsLock);
+    const auto found = Budgets().find(hWnd);
+    if (found == Budgets().end()) {
+        return 0;
+    }
+    const std::shared_ptr<CDrawingBudget> budget = found->second.lock();
+    return budget != nullptr ? budget->m_roomSteps : 0;
+}
+
 std::uint64_t CDrawingBudget::GetPicturesMade(HWND hWnd) {
     const std::lock_guard<std::mutex> lock(g_budgetsLock);
     const auto found = Budgets().find(hWnd);
@@ -105,21 +115,94 @@ void CDrawingBudget::Forget(KeptEntry& entry) {
     }
     const std::shared_ptr<CDrawingBudget> budget = std::move(entry.budget);
     budget->m_held -= entry.pixels;
-    budget->m_kept.erase(entry.place);
+    budget->GroupOf(entry.standing).erase(entry.shownAt);
+}
+
+CDrawingBudget::Standing CDrawingBudget::StandingOf(const KeptEntry& entry) const {
+    if (entry.pinned) {
+        return Standing::Pinned;
+    }
+    if (m_pass != 0 && entry.shownInPass == m_pass) {
+        return Standing::ShownNow;
+    }
+    // The next whole paint shows it again, unless the window changed.
+    if (m_lastWholePass != 0 && entry.shownInWholePass == m_lastWholePass) {
+        return Standing::ShownLastWhole;
+    }
+    return Standing::Free;
+}
+
+CDrawingBudget::Group& CDrawingBudget::GroupOf(Standing standing) {
+    switch (standing) {
+        case Standing::Pinned:
+            return m_pinned;
+        case Standing::ShownNow:
+            return m_shownNow;
+        case Standing::ShownLastWhole:
+            return m_shownLastWhole;
+        case Standing::Free:
+            break;
+    }
+    return m_free;
+}
+
+void CDrawingBudget::File(const std::shared_ptr<KeptEntry>& entry, std::uint64_t shownAt) {
+    entry->shownAt = shownAt;
+    entry->standing = StandingOf(*entry);
+    GroupOf(entry->standing).emplace(shownAt, entry);
+}
+
+void CDrawingBudget::Restand(KeptEntry& entry) {
+    const Standing standing = StandingOf(entry);
+    if (entry.budget == nullptr || standing == entry.standing) {
+        return;
+    }
+    auto node = GroupOf(entry.standing).extract(entry.shownAt);
+    entry.standing = standing;
+    GroupOf(standing).insert(std::move(node));
+}
+
+void CDrawingBudget::Refile(Group& group) {
+    Group moving;
+    moving.swap(group);
+    while (!moving.empty()) {
+        auto node = moving.extract(moving.begin());
+        KeptEntry& entry = *node.mapped();
+        entry.standing = StandingOf(entry);
+        GroupOf(entry.standing).insert(std::move(node));
+    }
 }
 
 CDrawingBudget::PaintPass::PaintPass(HWND hWnd, bool whole)
     : m_budget(ForWindow(hWnd)), m_previous(m_budget->m_pass), m_previousWhole(m_budget->m_passWhole) {
-    m_budget->m_pass = ++m_budget->m_lastPass;
-    m_budget->m_passWhole = whole;
+    CDrawingBudget& budget = *m_budget;
+    budget.m_pass = ++budget.m_lastPass;
+    budget.m_passWhole = whole;
+    if (m_previous != 0) {
+        // While this paint lasts, only what it shows stays.
+        m_previousShown.reserve(budget.m_shownNow.size());
+        for (const auto& shown : budget.m_shownNow) {
+            m_previousShown.push_back(shown.second);
+        }
+        budget.Refile(budget.m_shownNow);
+    }
 }
 
 CDrawingBudget::PaintPass::~PaintPass() {
-    if (m_budget->m_passWhole) {
-        m_budget->m_lastWholePass = m_budget->m_pass;
+    CDrawingBudget& budget = *m_budget;
+    const bool whole = budget.m_passWhole;
+    if (whole) {
+        budget.m_lastWholePass = budget.m_pass;
     }
-    m_budget->m_pass = m_previous;
-    m_budget->m_passWhole = m_previousWhole;
+    budget.m_pass = m_previous;
+    budget.m_passWhole = m_previousWhole;
+    if (whole) {
+        budget.Refile(budget.m_shownLastWhole);
+    }
+    budget.Refile(budget.m_shownNow);
+    for (const std::shared_ptr<KeptEntry>& entry : m_previousShown) {
+        budget.Restand(*entry);
+    }
 }
 
 void CDrawingBudget::MarkShown(KeptEntry& entry) const {
@@ -132,22 +215,10 @@ void CDrawingBudget::MarkShown(KeptEntry& entry) const {
     }
 }
 
-bool CDrawingBudget::MayLetGo(const KeptEntry& entry) const {
-    if (entry.pinned || (m_pass != 0 && entry.shownInPass == m_pass)) {
-        return false;
-    }
-    // The next whole paint shows it again, unless the window changed.
-    return m_lastWholePass == 0 || entry.shownInWholePass != m_lastWholePass;
-}
-
 void CDrawingBudget::MakeRoom(std::int64_t pixels) {
-    auto next = m_kept.begin();
-    while (m_held + pixels > m_limit && next != m_kept.end()) {
-        const std::shared_ptr<KeptEntry> entry = *next;
-        ++next;
-        if (!MayLetGo(*entry)) {
-            continue;
-        }
+    while (m_held + pixels > m_limit && !m_free.empty()) {
+        const std::shared_ptr<KeptEntry> entry = m_free.begin()->second;
+        ++m_roomSteps;
         std::function<void()> release = std::move(entry->release);
         Forget(*entry);
         if (release) {
@@ -192,7 +263,7 @@ CDrawingBudget::Kept CDrawingBudget::Keep(const std::shared_ptr<CDrawingBudget>&
     entry->pinned = pinned;
     entry->release = std::move(release);
     budget->MarkShown(*entry);
-    entry->place = budget->m_kept.insert(budget->m_kept.end(), entry);
+    budget->File(entry, ++budget->m_lastShown);
     budget->m_held += pixels;
     ++budget->m_made;
     kept.m_entry = std::move(entry);
@@ -240,15 +311,19 @@ std::int64_t CDrawingBudget::Kept::GetPixels() const {
 
 void CDrawingBudget::Kept::Touch() {
     if (IsHeld()) {
-        auto& kept = m_entry->budget->m_kept;
-        kept.splice(kept.end(), kept, m_entry->place);
-        m_entry->budget->MarkShown(*m_entry);
+        CDrawingBudget& budget = *m_entry->budget;
+        budget.GroupOf(m_entry->standing).erase(m_entry->shownAt);
+        budget.MarkShown(*m_entry);
+        budget.File(m_entry, ++budget.m_lastShown);
     }
 }
 
 void CDrawingBudget::Kept::SetPinned(bool pinned) {
     if (m_entry != nullptr) {
         m_entry->pinned = pinned;
+        if (m_entry->budget != nullptr) {
+            m_entry->budget->Restand(*m_entry);
+        }
     }
 }
 

@@ -14,8 +14,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/window/WinUser.h"
 
@@ -86,6 +87,9 @@ public:
         std::shared_ptr<CDrawingBudget> m_budget;
         std::uint64_t m_previous = 0;
         bool m_previousWhole = false;
+        // What the paint around this one showed: it stays again once this
+        // one ends.
+        std::vector<std::shared_ptr<KeptEntry>> m_previousShown;
     };
 
     // The budget of a window's controls (controls without a window share one).
@@ -95,6 +99,9 @@ public:
     // How many pictures the controls of a window made so far, kept or drawn
     // once past the budget (NoteUnkept).
     static std::uint64_t GetPicturesMade(HWND hWnd);
+    // Tests: how many kept pictures the window's searches for room looked
+    // at so far.
+    static std::uint64_t GetRoomStepsForTesting(HWND hWnd);
     // Counts a picture made for one draw only, the window having no room.
     static void NoteUnkept(const std::shared_ptr<CDrawingBudget>& budget);
     // How many pixels a window whose client area holds `shownPixels` lets
@@ -133,6 +140,13 @@ public:
     std::int64_t GetHeld() const { return m_held; }
 
 private:
+    // Where a kept picture stands: pinned, shown in the paint under way,
+    // shown in the last whole paint, or free to go.
+    enum class Standing { Pinned, ShownNow, ShownLastWhole, Free };
+    // Kept pictures of one standing by when they were last shown, least
+    // recently first.
+    using Group = std::map<std::uint64_t, std::shared_ptr<KeptEntry>>;
+
     struct KeptEntry {
         std::shared_ptr<CDrawingBudget> budget;  // null once let go of
         std::int64_t pixels = 0;
@@ -140,12 +154,22 @@ private:
         std::uint64_t shownInPass = 0;       // the paint that showed it last
         std::uint64_t shownInWholePass = 0;  // the whole paint that showed it last
         std::function<void()> release;
-        std::list<std::shared_ptr<KeptEntry>>::iterator place;
+        std::uint64_t shownAt = 0;  // when it was last shown, the key of its group
+        Standing standing = Standing::Free;
     };
 
     void SetShown(std::int64_t shownPixels);
     void MarkShown(KeptEntry& entry) const;
-    bool MayLetGo(const KeptEntry& entry) const;
+    Standing StandingOf(const KeptEntry& entry) const;
+    Group& GroupOf(Standing standing);
+    // Files the entry in the group of its standing now, as last shown at
+    // `shownAt`.
+    void File(const std::shared_ptr<KeptEntry>& entry, std::uint64_t shownAt);
+    // Moves the entry to the group of its standing now, in its place in time.
+    void Restand(KeptEntry& entry);
+    // Files again every entry of a group whose standing a paint's start or
+    // end changed.
+    void Refile(Group& group);
     // Lets go of the pictures it may, least recently shown first, until
     // `pixels` more fit the limit.
     void MakeRoom(std::int64_t pixels);
@@ -154,10 +178,16 @@ private:
     std::int64_t m_held = 0;
     std::int64_t m_limit = 0;
     std::uint64_t m_made = 0;
+    std::uint64_t m_roomSteps = 0;
     std::uint64_t m_lastPass = 0;
     std::uint64_t m_pass = 0;  // the paint under way, 0 between paints
     bool m_passWhole = false;
     std::uint64_t m_lastWholePass = 0;
-    // Pictures that may be let go of, least recently shown first.
-    std::list<std::shared_ptr<KeptEntry>> m_kept;
+    std::uint64_t m_lastShown = 0;
+    // The kept pictures by standing: the search for room walks only those
+    // free to go, so that it never steps over one it may not let go of.
+    Group m_pinned;
+    Group m_shownNow;
+    Group m_shownLastWhole;
+    Group m_free;
 };

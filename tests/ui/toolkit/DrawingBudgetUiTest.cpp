@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -482,6 +484,85 @@ TEST_F(DrawingBudgetUiTest, RandomChangesShowTheSamePixelsUnderAnyBudget) {
         }
         spent = CDrawingBudget::Grant();
         ClearLayout();
+    }
+}
+
+// Which pictures a window lets go of when asked for room, in which order,
+// and how many it looks at to find them. A script: "+a" keeps picture a
+// (a tenth of the window's budget), "*a" shows it again, "!a" pins it,
+// "-a" unpins it, "W" and "P" begin a paint of the whole window or of a
+// part, "." ends the latest paint, "?" asks for all the room there is.
+struct RoomCase {
+    const char* name;
+    const char* script;
+    std::string letGo;  // the pictures let go of, in order
+};
+
+const RoomCase kRoomCases[] = {
+    {"the least recently shown go first; a showing makes a picture the last to go", "+a +b +c *a ?", "bca"},
+    // The last whole paint's pictures lie before and after pictures a later
+    // partial paint showed, which may go.
+    {"pictures the last whole paint showed stay, whatever came after them",
+     "W +a +b . P +c *a . +d P +e ? . ?", "cde"},
+    {"a whole paint that shows less frees what the one before showed", "W +a +b +c . W *b . P *a ? .", "c"},
+    {"a pinned picture stays, and goes in its turn once unpinned", "+a +b +c !a !c *b ? -c -a ?", "bac"},
+    // While a paint inside a paint lasts, only what it shows stays; what the
+    // outer one showed stays again once it ends.
+    {"a paint inside a paint", "W +a . P +b P +c . ? . ?", "cb"},
+};
+
+TEST_F(DrawingBudgetUiTest, RoomGoesLeastRecentlyShownFirstLookingOnlyAtWhatMayGo) {
+    const CDrawingBudget::ScopedNoLeastForTesting smallBudget;
+    constexpr std::int64_t kShown = 10;
+    const std::int64_t limit = CDrawingBudget::GetLimit(kShown);
+    for (const RoomCase& room : kRoomCases) {
+        SCOPED_TRACE(room.name);
+        const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(m_hwnd);
+        const std::uint64_t stepsBefore = CDrawingBudget::GetRoomStepsForTesting(m_hwnd);
+        std::string letGo;
+        std::map<char, CDrawingBudget::Kept> kept;
+        std::vector<std::unique_ptr<CDrawingBudget::PaintPass>> passes;
+        for (const char* at = room.script; *at != '\0'; ++at) {
+            switch (*at) {
+                case '+':
+                    ++at;
+                    kept[*at] = CDrawingBudget::Keep(budget, limit / 10, kShown, false,
+                                                     [&letGo, name = *at] { letGo += name; });
+                    break;
+                case '*':
+                    kept[*++at].Touch();
+                    break;
+                case '!':
+                    kept[*++at].SetPinned(true);
+                    break;
+                case '-':
+                    kept[*++at].SetPinned(false);
+                    break;
+                case 'W':
+                case 'P':
+                    passes.push_back(std::make_unique<CDrawingBudget::PaintPass>(m_hwnd, *at == 'W'));
+                    break;
+                case '.':
+                    passes.pop_back();
+                    break;
+                case '?':
+                    CDrawingBudget::Admits(budget, limit, kShown);
+                    break;
+                default:
+                    break;
+            }
+        }
+        EXPECT_EQ(letGo, room.letGo);
+        EXPECT_EQ(CDrawingBudget::GetRoomStepsForTesting(m_hwnd) - stepsBefore, letGo.size());
+        std::int64_t held = 0;
+        for (const auto& [name, picture] : kept) {
+            EXPECT_EQ(picture.IsHeld(), letGo.find(name) == std::string::npos) << name;
+            held += picture.GetPixels();
+        }
+        EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), held);
+        passes.clear();
+        kept.clear();
+        EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), 0);
     }
 }
 

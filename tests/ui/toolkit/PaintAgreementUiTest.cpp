@@ -161,4 +161,41 @@ TEST_F(PaintAgreementUiTest, ARepaintOfAnUnchangedWindowPastItsBudgetMakesNoPict
     CloseDialog(dialog);
 }
 
+// Many small buttons where the window keeps a few of their pictures: every
+// button past the budget asks for room, and none of the pictures the paint
+// shows may go. Room is found without stepping over them: the pictures a
+// search looks at are pictures it lets go of, so a paint costs what it
+// draws (stepping over every kept picture for every button made a paint
+// cost buttons x pictures). The pixels stay those of a full repaint.
+TEST_F(PaintAgreementUiTest, RoomIsFoundWithoutSteppingOverPicturesThatMayNotGo) {
+    const CDrawingBudget::ScopedNoLeastForTesting smallBudget;
+    constexpr int kWidth = 60;
+    constexpr int kHeight = 40;
+    CDlgBase* dialog = OpenBody(Repeated(LR"(<button pos="0,0,10,10" title="x"/>)", 600), kWidth, kHeight);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    Display().RunUntilIdle();
+    const std::uint64_t made = CDrawingBudget::GetPicturesMade(hwnd);
+    ASSERT_GT(made, 0u);
+    EXPECT_LE(CDrawingBudget::GetKeptPixels(hwnd), CDrawingBudget::GetLimit(std::int64_t{kWidth} * kHeight));
+    // Each picture looked at was let go of, so was made first.
+    EXPECT_LE(CDrawingBudget::GetRoomStepsForTesting(hwnd), made);
+    const std::uint64_t steps = CDrawingBudget::GetRoomStepsForTesting(hwnd);
+    ::InvalidateRect(hwnd, nullptr, TRUE);
+    Display().RunUntilIdle();
+    EXPECT_EQ(CDrawingBudget::GetRoomStepsForTesting(hwnd), steps);
+    const platform::Surface shown = Display().Capture(hwnd);
+    dialog->ResetControlsUpdate();
+    Display().RunUntilIdle();
+    EXPECT_EQ(testsupport::CompareSurfaces(shown, Display().Capture(hwnd)).count, 0);
+    // Grown: a whole paint that shows more than the last one.
+    const std::uint64_t madeBefore = CDrawingBudget::GetPicturesMade(hwnd);
+    const std::uint64_t stepsBefore = CDrawingBudget::GetRoomStepsForTesting(hwnd);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, kWidth + 20, kHeight + 20,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Display().RunUntilIdle();
+    EXPECT_LE(CDrawingBudget::GetRoomStepsForTesting(hwnd) - stepsBefore,
+              CDrawingBudget::GetPicturesMade(hwnd) - madeBefore);
+    CloseDialog(dialog);
+}
+
 }  // namespace
