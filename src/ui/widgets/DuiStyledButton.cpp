@@ -76,6 +76,9 @@ int CDuiStyledButton::Load(DuiXmlNode element) {
 
 int CDuiStyledButton::OnInit() {
     ApplyBtnType();
+    // The strip shows the preset: a button made in code (a calendar's year
+    // cell) has its position, and so its strip, before its preset.
+    InvalidateStrip();
     return 1;
 }
 

@@ -38,6 +38,7 @@ public:
 
     // Attributes, preset (through OnInit), child elements, then the strip.
     int Load(DuiXmlNode element) override;
+    // The preset, then the strip made again with it.
     int OnInit() override;
     void SetControlRect(int left, int top, int right, int bottom) override;
     void RefreshSkin() override;
