@@ -142,7 +142,7 @@ RECT CheckFrameInk(CControlBaseFont& control, int width, int height, const Check
     const bool imageDue = control.GetImage() == nullptr && look.dueCellWidth > 0 && look.dueCellHeight > 0;
     const int cellWidth = imageDue ? look.dueCellWidth : control.GetFrameWidth();
     const int cellHeight = imageDue ? look.dueCellHeight : control.GetImageHeight();
-    // The cells of frames before this one reach in no further than its own.
+    // Only the frame's own cell shows in it.
     if ((control.GetImage() != nullptr || imageDue) && cellWidth > 0 && cellHeight > 0) {
         CRect cell(0, (height - cellHeight) / 2, cellWidth, (height - cellHeight) / 2 + cellHeight);
         cell.InflateRect(1, 1);

@@ -2,8 +2,8 @@
 // CDuiStyledButton: the base of the styled buttons. A CDuiButton whose image
 // strip is not loaded from a file but drawn from its styled components, four
 // frames (normal, hover, pressed, disabled) side by side. The strip is made
-// again after loading, on every change of the button's rectangle and on a
-// skin refresh, so token-bound colours follow the theme; it is drawn when
+// again after its preset, after loading, on every change of the button's
+// rectangle and on a skin refresh, so token-bound colours follow the theme; it is drawn when
 // the button is next painted (or its strip asked for), so that buttons laid
 // out beyond the view cost no picture. What it is drawn from is a copy of
 // the components taken when it was made again: a component changed from
