@@ -86,6 +86,7 @@
 #include "platform/base/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -122,22 +123,15 @@ void PutChunk(std::string& bytes, const char* type, const std::string& data) {
     PutBigEndian(bytes, 0);
 }
 
-// Waits until the clock that stamps files passed the file's last change, so
-// that the toolkit may know this version by its identity (as a file
-// installed before the program started).
+// Waits until the version of the file is settled (platform::IsSettledVersion),
+// so that the toolkit may know it by its identity (as a file installed
+// before the program started).
 void WaitUntilStamped(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    platform::FileIdentity identity;
+    if (platform::StatBoundedFile(path, SIZE_MAX, identity) != platform::FileReadResult::Read) {
         return;
     }
-    const long long margin = info.st_ctim.tv_nsec == 0 ? 2'000'000'000LL : 0;
-    const long long changed = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec + margin;
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec * 1'000'000'000LL + now.tv_nsec > changed) {
-            return;
-        }
+    while (!platform::IsSettledVersion(identity, platform::FileStampClockNs())) {
         const timespec tick{0, 1'000'000};
         ::nanosleep(&tick, nullptr);
     }

@@ -1,29 +1,29 @@
 #pragma once
 // Waiting for the clock that stamps files: a file's version is known by its
 // identity (place, size, times) only once that clock has moved past the
-// file's last change, as it has for a file installed before the program ran.
+// file's last change by the step its file system stamps in, as it has for a
+// file installed before the program ran.
 
-#include <sys/stat.h>
 #include <time.h>
 
+#include <cstdint>
 #include <string>
+
+#include "platform/file/BoundedFile.h"
 
 namespace testsupport {
 
-// Waits (at most 5 s) until the clock has moved past the file's last change;
-// two seconds for a file system of whole-second stamps. False when the file
-// is not there or the clock did not move.
+// Waits (at most 5 s) until the version of the file there now is settled
+// (platform::IsSettledVersion): two seconds for a file system of
+// whole-second stamps. False when the file is not there or the clock did
+// not move far enough.
 inline bool WaitUntilStamped(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    platform::FileIdentity identity;
+    if (platform::StatBoundedFile(path, SIZE_MAX, identity) != platform::FileReadResult::Read) {
         return false;
     }
-    const long long margin = info.st_ctim.tv_nsec == 0 ? 2'000'000'000LL : 0;
-    const long long changed = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec + margin;
     for (int i = 0; i < 5000; ++i) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec * 1'000'000'000LL + now.tv_nsec > changed) {
+        if (platform::IsSettledVersion(identity, platform::FileStampClockNs())) {
             return true;
         }
         const timespec tick{0, 1'000'000};

@@ -107,10 +107,29 @@ std::int64_t FileStampClockNs() {
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
+namespace {
+
+// The step a stamp shows it was cut to: the largest power of ten of
+// nanoseconds, up to a second, that divides it.
+std::int64_t StampStepNs(std::int64_t stampNs) {
+    std::int64_t step = 1;
+    while (step < 1'000'000'000 && stampNs % (step * 10) == 0) {
+        step *= 10;
+    }
+    return step;
+}
+
+// Whether every change from `readAt` on stamps otherwise than `stampNs`.
+bool StampedBefore(std::int64_t stampNs, std::int64_t readAt) {
+    const std::int64_t step = StampStepNs(stampNs);
+    const std::int64_t margin = step == 1 ? 0 : 2 * step;
+    return stampNs < readAt - margin;
+}
+
+}  // namespace
+
 bool IsSettledVersion(const FileIdentity& identity, std::int64_t readAt) {
-    constexpr std::int64_t kWholeSecondStampsNs = 2'000'000'000;
-    const std::int64_t margin = identity.changedNs % 1'000'000'000 == 0 ? kWholeSecondStampsNs : 0;
-    return identity.modifiedNs + margin < readAt && identity.changedNs + margin < readAt;
+    return StampedBefore(identity.modifiedNs, readAt) && StampedBefore(identity.changedNs, readAt);
 }
 
 std::uint64_t BoundedFileBytesRead() {

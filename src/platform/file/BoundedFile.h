@@ -44,10 +44,19 @@ struct FileIdentity {
 // The time by the clock that stamps files, in nanoseconds.
 std::int64_t FileStampClockNs();
 // Whether a version read at `readAt` (FileStampClockNs) is known by its
-// identity alone: a file changed twice within one tick of the stamping
-// clock keeps its times and may keep its size, so only a version stamped
-// before the tick in which it was read is; stamps of whole seconds come
-// from a file system that keeps no finer time, and those wait two seconds.
+// identity alone, that is whether any later change must stamp it
+// otherwise. A file changed twice within one tick of the stamping clock,
+// or within one step of its file system's stamps (1 ns on most, 100 ns,
+// 1 us, 10 ms on exFAT, whole seconds, two seconds on FAT), keeps its times
+// and may keep its size. The step is read off each stamp: the largest power
+// of ten of nanoseconds, up to a second, that divides it. A version is
+// settled when both its stamps lie more than twice their step before the
+// read began, which holds for steps of a power of ten or twice one. A stamp
+// that is by chance a multiple of a larger power of ten only makes the
+// version wait longer before it is kept (it is read again meanwhile).
+// Stamps are trusted as far as they come from this machine's clock: a file
+// server whose clock runs behind ours may stamp a later change with the
+// same times.
 bool IsSettledVersion(const FileIdentity& identity, std::int64_t readAt);
 
 // The whole file at the (already resolved) POSIX path when it is a regular

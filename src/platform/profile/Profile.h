@@ -14,9 +14,12 @@
 // always sees a whole file. The file's path goes through ResolvePath.
 //
 // A file is read and parsed once per version: a read finds the version it
-// parsed last while the file keeps its identity (inode, size and times) and
-// was not changed since within the clock's granularity; a write, here or
-// outside, is seen by the next read.
+// parsed last while the file keeps its identity (inode, size and times),
+// provided that version was settled when it was read (platform::
+// IsSettledVersion: stamped more than twice its file system's stamp step
+// before the read, so that no later change can keep its times); a write,
+// here or outside, is seen by the next read, as long as the file's stamps
+// come from this machine's clock.
 
 #include <cstddef>
 

@@ -14,23 +14,25 @@ namespace {
 constexpr Gdiplus::ARGB kDisabledTitle = 0xFF808080;
 constexpr int kDisabledUncheckedFrame = 3;
 
-// The image cells that reach into frame `frame`: its own, and those of the
-// frames before it when a cell is wider than the control.
-void DrawImageCells(Gdiplus::Graphics& graphics, CControlBaseFont& control, int width, int height,
-                    int frame) {
+// The frame's own image cell. A cell wider than the control reaches into
+// the next frames only where each of them, copying its background before its
+// cell, covers it again: the place of the frame keeps it.
+void DrawImageCell(Gdiplus::Graphics& graphics, CControlBaseFont& control, int width, int height, int frame) {
     Gdiplus::Image* image = control.GetImage();
     const int cellWidth = control.GetFrameWidth();
     const int cellHeight = control.GetImageHeight();
     if (image == nullptr || cellWidth <= 0 || cellHeight <= 0) {
         return;
     }
-    for (int i = 0; i <= frame; ++i) {
-        if (std::int64_t{i} * width + cellWidth <= std::int64_t{frame} * width) {
-            continue;
-        }
-        graphics.DrawImage(image, Gdiplus::Rect(i * width, (height - cellHeight) / 2, cellWidth, cellHeight),
-                           cellWidth * i, 0, cellWidth, cellHeight, Gdiplus::UnitPixel);
-    }
+    graphics.DrawImage(image, Gdiplus::Rect(frame * width, (height - cellHeight) / 2, cellWidth, cellHeight),
+                       cellWidth * frame, 0, cellWidth, cellHeight, Gdiplus::UnitPixel);
+}
+
+// Whether frame `from`'s focus frame, `left` to `right` within its frame
+// (the pen's pixels included), reaches into frame `into`.
+bool FocusReaches(int from, int into, int width, int left, int right) {
+    const std::int64_t shift = std::int64_t{from - into} * width;
+    return shift + right >= 0 && shift + left < width;
 }
 
 // Frame `look.frame` straight into the paint: the same drawing as into a
@@ -84,7 +86,7 @@ void RenderCheckFrame(CDC& target, CControlBaseFont& control, int width, int hei
         return;
     }
     Gdiplus::Graphics graphics(target.GetSafeHdc());
-    DrawImageCells(graphics, control, width, height, i);
+    DrawImageCell(graphics, control, width, height, i);
     const CString title = control.GetTitle();
     if (title.IsEmpty() || !look.drawTitle) {
         return;
@@ -101,6 +103,20 @@ void RenderCheckFrame(CDC& target, CControlBaseFont& control, int width, int hei
     const POINT offset = place.offset;
     Gdiplus::Pen focus(Gdiplus::Color(kDisabledTitle), 1.0f);
     focus.SetDashStyle(Gdiplus::DashStyleDot);
+    const int focusWidth = text.cx + cellWidth + 6;
+    // Every frame's title and focus frame are drawn after all the frames'
+    // backgrounds and cells, frame by frame, and the focus frames are not
+    // cut to their frame: one that reaches past its frame shows in the
+    // next (or, placed left of its frame, in the one before). A title stays
+    // within its own frame.
+    const auto drawFocus = [&](int frame) {
+        if (look.focusFrame && FocusReaches(frame, i, width, offset.x - 1, offset.x + focusWidth + 1)) {
+            graphics.DrawRectangle(&focus, frame * width + offset.x, offset.y, focusWidth, text.cy);
+        }
+    };
+    for (int before = 0; before < i; ++before) {
+        drawFocus(before);
+    }
     const Gdiplus::SolidBrush brush{
         Gdiplus::Color(i == kDisabledUncheckedFrame ? kDisabledTitle : look.textColor)};
     const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(i * width + cellWidth + offset.x + look.titleShift),
@@ -109,10 +125,10 @@ void RenderCheckFrame(CDC& target, CControlBaseFont& control, int width, int hei
                              static_cast<Gdiplus::REAL>(text.cy));
     graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
     graphics.DrawString(title.GetString(), -1, &font, box, &format, &brush);
-    if (look.focusFrame) {
-        graphics.DrawRectangle(&focus, i * width + offset.x, offset.y, text.cx + cellWidth + 6, text.cy);
-    }
     graphics.ResetClip();
+    for (int frame = i; frame < kCheckFrameCount; ++frame) {
+        drawFocus(frame);
+    }
 }
 
 RECT CheckFrameInk(CControlBaseFont& control, int width, int height, const CheckTitleLook& look) {
@@ -126,7 +142,7 @@ RECT CheckFrameInk(CControlBaseFont& control, int width, int height, const Check
     const bool imageDue = control.GetImage() == nullptr && look.dueCellWidth > 0 && look.dueCellHeight > 0;
     const int cellWidth = imageDue ? look.dueCellWidth : control.GetFrameWidth();
     const int cellHeight = imageDue ? look.dueCellHeight : control.GetImageHeight();
-    // The cells of frames before this one reach in no further than its own.
+    // Only the frame's own cell shows in it.
     if ((control.GetImage() != nullptr || imageDue) && cellWidth > 0 && cellHeight > 0) {
         CRect cell(0, (height - cellHeight) / 2, cellWidth, (height - cellHeight) / 2 + cellHeight);
         cell.InflateRect(1, 1);
@@ -155,10 +171,18 @@ RECT CheckFrameInk(CControlBaseFont& control, int width, int height, const Check
     text.InflateRect(room, room);
     add(text);
     if (look.focusFrame) {
-        CRect focus(place.offset.x, place.offset.y, place.offset.x + place.text.cx + cellWidth + 7,
-                    place.offset.y + place.text.cy + 1);
-        focus.InflateRect(2, 2);
-        add(focus);
+        // The focus frames of the other frames that reach into this one too.
+        for (int frame = 0; frame < kCheckFrameCount; ++frame) {
+            const std::int64_t shift = std::int64_t{frame - look.frame} * width;
+            const std::int64_t left = shift + place.offset.x - 2;
+            const std::int64_t right = shift + place.offset.x + place.text.cx + cellWidth + 9;
+            if (right <= 0 || left >= width) {
+                continue;
+            }
+            add(CRect(static_cast<int>(std::max<std::int64_t>(left, -1)), place.offset.y - 2,
+                      static_cast<int>(std::min<std::int64_t>(right, std::int64_t{width} + 1)),
+                      place.offset.y + place.text.cy + 3));
+        }
     }
     return ink;
 }

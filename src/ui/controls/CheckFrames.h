@@ -1,7 +1,8 @@
 #pragma once
 // The six looks that the check box and the radio button share: the image
 // cell of each look at the left, the title beside it and, while the control
-// has the focus, a dotted frame around both. Frame order: 0 unchecked,
+// has the focus, a dotted frame around both (drawn after all six looks, so
+// one wider than its look reaches into the looks beside it). Frame order: 0 unchecked,
 // 1 unchecked hover or pressed, 2 checked, 3 unchecked disabled, 4 checked
 // hover or pressed, 5 checked disabled. The control keeps the picture of the
 // frame it shows (of the part the frame draws on only), or draws it straight
@@ -51,8 +52,9 @@ struct CheckFrameCache {
 
 // The part of the control (`width` x `height`, in its own coordinates)
 // frame `look.frame` draws on: the image cell, the title with room for
-// glyphs that reach out of their box, and the focus frame. The frame draws
-// nothing beyond it.
+// glyphs that reach out of their box, and the focus frames (its own and
+// those of the frames beside it that reach in). The frame draws nothing
+// beyond it.
 RECT CheckFrameInk(CControlBaseFont& control, int width, int height, const CheckTitleLook& look);
 
 // Draws the control's rectangle `rc` in frame `frameIndex` from the kept

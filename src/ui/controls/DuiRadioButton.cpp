@@ -267,6 +267,18 @@ void CDuiRadioButton::DrawDefaultSkin() {
 
 void CDuiRadioButton::DrawRoundRectSkin() {
     m_keptSkin.Release();
+    // Token colours too: a theme change applies the skin again.
+    m_roundSkinSource = RoundRectSkinSource{m_strTitle,
+                                            m_strFont,
+                                            m_nFontWidth,
+                                            m_fontStyle,
+                                            m_uAlignment,
+                                            m_uVAlignment,
+                                            m_state.m_clrText.GetColor(),
+                                            CColor(L"按鈕 Button/Gray/Default").GetColor(),
+                                            CColor(L"按鈕 Button/Gray/Actived").GetColor(),
+                                            m_nWidth,
+                                            m_nHeight};
     MakeRoundRectSkin();
     CRect client(0, 0, 0, 0);
     if (m_hWnd != nullptr) {
@@ -296,8 +308,9 @@ void CDuiRadioButton::DropRoundRectSkin() {
 
 void CDuiRadioButton::MakeRoundRectSkin() {
     m_bSkinDue = false;
-    const int cellWidth = m_nWidth;
-    const int cellHeight = m_nHeight;
+    const RoundRectSkinSource& source = m_roundSkinSource;
+    const int cellWidth = source.cellWidth;
+    const int cellHeight = source.cellHeight;
     if (cellWidth <= 2 || cellHeight <= 2) {
         return;  // no size to draw into
     }
@@ -307,8 +320,8 @@ void CDuiRadioButton::MakeRoundRectSkin() {
         Gdiplus::Graphics graphics(skin.get());
         graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        const Gdiplus::Font font(m_strFont.GetString(), static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
-                                 Gdiplus::UnitPixel);
+        const Gdiplus::Font font(source.font.GetString(), static_cast<Gdiplus::REAL>(source.fontSize),
+                                 source.fontStyle, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -316,11 +329,11 @@ void CDuiRadioButton::MakeRoundRectSkin() {
                               Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         POINT offset{0, 0};
         GetAlignOffset(offset, cellWidth, cellHeight, cellWidth - 2, cellHeight - 2,
-                       static_cast<UINT>(ToHorzAlignIndex(m_uAlignment)),
-                       static_cast<UINT>(ToVertAlignFlag(m_uVAlignment)));
-        const Gdiplus::ARGB normal = CColor(L"按鈕 Button/Gray/Default").GetColor();
-        const Gdiplus::ARGB active = CColor(L"按鈕 Button/Gray/Actived").GetColor();
-        const Gdiplus::SolidBrush text{Gdiplus::Color(m_state.m_clrText.GetColor())};
+                       static_cast<UINT>(ToHorzAlignIndex(source.align)),
+                       static_cast<UINT>(ToVertAlignFlag(source.valign)));
+        const Gdiplus::ARGB normal = source.normal;
+        const Gdiplus::ARGB active = source.active;
+        const Gdiplus::SolidBrush text{Gdiplus::Color(source.text)};
         for (int frame = 0; frame < kCheckFrameCount; ++frame) {
             const Gdiplus::Color color((frame == 2 || frame == 4) ? active : normal);
             const Gdiplus::SolidBrush fill(color);
@@ -330,7 +343,7 @@ void CDuiRadioButton::MakeRoundRectSkin() {
                                          static_cast<Gdiplus::REAL>(cellWidth - 2),
                                          static_cast<Gdiplus::REAL>(cellHeight - 2)),
                           1, &fill, &pen);
-            graphics.DrawString(m_strTitle.GetString(), -1, &font,
+            graphics.DrawString(source.title.GetString(), -1, &font,
                                 Gdiplus::RectF(static_cast<Gdiplus::REAL>(frame * cellWidth + offset.x),
                                                static_cast<Gdiplus::REAL>(offset.y),
                                                static_cast<Gdiplus::REAL>(cellWidth - 2),
@@ -351,10 +364,12 @@ void CDuiRadioButton::DrawControl(CDC& dc, CRect) {
     look.titleShift = kRadioTitleShift;
     look.drawTitle = !m_bTitleInSkin;
     look.focusFrame = m_state.m_bFocus && m_state.m_bShowFocus;
-    if (m_bSkinDue && m_nWidth > 2 && m_nHeight > 2) {
+    const int skinWidth = m_roundSkinSource.cellWidth;
+    const int skinHeight = m_roundSkinSource.cellHeight;
+    if (m_bSkinDue && skinWidth > 2 && skinHeight > 2) {
         // The skin let go of is made again before the frame renders.
-        look.dueCellWidth = m_nWidth;
-        look.dueCellHeight = m_nHeight;
+        look.dueCellWidth = skinWidth;
+        look.dueCellHeight = skinHeight;
     }
     bool skinForThisDrawing = false;
     const auto drawSkin = [&] {
@@ -362,7 +377,7 @@ void CDuiRadioButton::DrawControl(CDC& dc, CRect) {
             m_keptSkin.Touch();
             return;
         }
-        const std::int64_t pixels = std::int64_t{kCheckFrameCount} * m_nWidth * m_nHeight;
+        const std::int64_t pixels = std::int64_t{kCheckFrameCount} * skinWidth * skinHeight;
         MakeRoundRectSkin();
         if (HasRoomToKeep(dc, pixels)) {
             BITMAP target{};

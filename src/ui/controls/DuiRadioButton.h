@@ -52,7 +52,9 @@ protected:
     void DrawDefaultSkin();
     // Six rounded buttons of the control's "width" x "height" with the title,
     // charged to the window; drawn again for the frames when the window let
-    // go of it (kept while it has room, else for that drawing only).
+    // go of it (kept while it has room, else for that drawing only), from
+    // what it was drawn from then: a title, font or size changed since shows
+    // only when the skin is applied again.
     void DrawRoundRectSkin();
     void MakeRoundRectSkin();
     void KeepRoundRectSkin(std::int64_t shownPixels, bool pinned);
@@ -71,4 +73,19 @@ protected:
     BOOL m_bTitleInSkin = FALSE;
     CDrawingBudget::Kept m_keptSkin;
     bool m_bSkinDue = false;  // the round skin was let go of; drawn with the frames
+    // What the round skin was drawn from when it was applied.
+    struct RoundRectSkinSource {
+        CString title;
+        CString font;
+        int fontSize = 0;
+        int fontStyle = 0;
+        int align = 0;
+        int valign = 0;
+        Gdiplus::ARGB text = 0;
+        Gdiplus::ARGB normal = 0;  // the buttons' colours, checked or not
+        Gdiplus::ARGB active = 0;
+        int cellWidth = 0;
+        int cellHeight = 0;
+    };
+    RoundRectSkinSource m_roundSkinSource;
 };

@@ -43,7 +43,8 @@ BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL us
 BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdiplus::Image*& image);
 // The file through the theme (as LoadImageFromFile), shared as above. A file
 // whose picture is held, and which kept its place, size and times since it
-// was read (and was older than a moment then), is not read again; nor is
+// was read (and was settled then, platform::IsSettledVersion), is not read
+// again; nor is
 // such a file whose bytes did not decode. result, when given, receives how
 // reading the file went.
 BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image,
@@ -56,8 +57,9 @@ BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const 
 // A file read whole (no theme applied) for a result shared by every user
 // that names it, with its identity; settled tells whether that identity
 // alone will tell this version from a later one (a file changed within
-// the tick of the clock that stamps files may change again unseen), that
-// is whether the result may be found by it later.
+// the tick of the clock that stamps files, or within one step of its file
+// system's stamps, may change again unseen: platform::IsSettledVersion),
+// that is whether the result may be found by it later.
 platform::FileReadResult ReadFileVersion(const CString& path, std::vector<BYTE>& bytes,
                                          platform::FileIdentity& identity, bool& settled);
 // How many shared pictures have been decoded since the program started.

@@ -76,6 +76,9 @@ int CDuiStyledButton::Load(DuiXmlNode element) {
 
 int CDuiStyledButton::OnInit() {
     ApplyBtnType();
+    // The strip shows the preset: a button made in code (a calendar's year
+    // cell) has its position, and so its strip, before its preset.
+    InvalidateStrip();
     return 1;
 }
 
@@ -111,6 +114,11 @@ void CDuiStyledButton::DrawControl(CDC& dc, CRect rcUpdate) {
 }
 
 void CDuiStyledButton::InvalidateStrip() {
+    m_vecStripComponents.clear();
+    m_vecStripComponents.reserve(m_vecComponents.size());
+    for (const auto& component : m_vecComponents) {
+        m_vecStripComponents.push_back(component->Clone());
+    }
     DropStrip();
     SetUpdate(FALSE);
 }
@@ -190,7 +198,7 @@ void CDuiStyledButton::RenderComponents(int firstState, int lastState) {
     }
     {
         Gdiplus::Graphics graphics(strip);
-        for (const auto& component : m_vecComponents) {
+        for (const auto& component : m_vecStripComponents) {
             for (int state = firstState; state <= lastState; ++state) {
                 const Gdiplus::RectF frame(static_cast<Gdiplus::REAL>(state * width), 0.0f,
                                            static_cast<Gdiplus::REAL>(width),

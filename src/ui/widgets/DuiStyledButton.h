@@ -1,11 +1,14 @@
 #pragma once
 // CDuiStyledButton: the base of the styled buttons. A CDuiButton whose image
 // strip is not loaded from a file but drawn from its styled components, four
-// frames (normal, hover, pressed, disabled) side by side. The strip is drawn
-// again after loading, on every change of the button's rectangle and on a
-// skin refresh, so token-bound colours follow the theme; it is drawn when
+// frames (normal, hover, pressed, disabled) side by side. The strip is made
+// again after its preset, after loading, on every change of the button's
+// rectangle and on a skin refresh, so token-bound colours follow the theme; it is drawn when
 // the button is next painted (or its strip asked for), so that buttons laid
-// out beyond the view cost no picture. Each subclass
+// out beyond the view cost no picture. What it is drawn from is a copy of
+// the components taken when it was made again: a component changed from
+// code since shows only once the strip is made again, however often the
+// window lets go of the strip and it is drawn anew. Each subclass
 // creates its components, names its XML tag and applies its "btn-type"
 // preset; XML child elements named after a component configure it after the
 // preset. UI thread only.
@@ -35,6 +38,7 @@ public:
 
     // Attributes, preset (through OnInit), child elements, then the strip.
     int Load(DuiXmlNode element) override;
+    // The preset, then the strip made again with it.
     int OnInit() override;
     void SetControlRect(int left, int top, int right, int bottom) override;
     void RefreshSkin() override;
@@ -63,7 +67,8 @@ public:
     int GetRenderCount() const { return m_nRenderCount; }
 
 protected:
-    // Drops the strip; it is drawn again when next needed.
+    // Makes the strip again from the components as they are now; it is
+    // drawn when next needed.
     void InvalidateStrip();
     // The strip is made for the frames drawn here: kept, charged to the
     // window, while the window has room for it, else made for this drawing
@@ -99,6 +104,9 @@ private:
 
     std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order
     std::map<CString, CStyledComponent*> m_mapComponents;
+    // The components as they were when the strip was last made again: what
+    // it is drawn from, whenever that is.
+    std::vector<std::unique_ptr<CStyledComponent>> m_vecStripComponents;
     int m_nRenderCount = 0;
     bool m_bStripStale = true;  // not drawn since the button last changed
     CDrawingBudget::Kept m_keptStrip;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "core/color/Color.h"
 #include "platform/gdiplus/GdiplusTypes.h"
@@ -28,8 +29,10 @@ class CStyledComponent {
 public:
     CStyledComponent(const CString& name, StyledLayoutFunction layout);
     virtual ~CStyledComponent() = default;
-    CStyledComponent(const CStyledComponent&) = delete;
     CStyledComponent& operator=(const CStyledComponent&) = delete;
+
+    // A copy that changes of this component leave as it is.
+    virtual std::unique_ptr<CStyledComponent> Clone() const = 0;
 
     // Draws the state's shape; frame is that state's frame of the strip.
     virtual void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) = 0;
@@ -49,6 +52,7 @@ public:
     void SetPenWidth(float width) { m_fPenWidth = width; }
 
 protected:
+    CStyledComponent(const CStyledComponent&) = default;
     // The layout step every Draw starts with.
     void ApplyLayout(Gdiplus::Graphics& graphics, Gdiplus::RectF& rect, enumButtonState state) const;
     // The state as an index 0..3, or -1.

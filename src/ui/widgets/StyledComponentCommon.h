@@ -5,11 +5,16 @@
 // scaled to it. The pressed lock is closed, drawn in the icon and yellow text
 // tokens whatever the state colours. UI thread only.
 
+#include <memory>
+
 #include "ui/widgets/StyledComponent.h"
 
 class CStyledComponentCommon : public CStyledComponent {
 public:
     CStyledComponentCommon(const CString& name, StyledLayoutFunction layout);
+    std::unique_ptr<CStyledComponent> Clone() const override {
+        return std::make_unique<CStyledComponentCommon>(*this);
+    }
     void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     int GetGlyph(int state) const { return (state >= 0 && state < 4) ? m_glyph[state] : 0; }

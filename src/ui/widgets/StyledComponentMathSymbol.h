@@ -3,11 +3,16 @@
 // "divided", 4, draws nothing), always 1.6 pixels wide with round caps
 // whatever its "pen-width". UI thread only.
 
+#include <memory>
+
 #include "ui/widgets/StyledComponent.h"
 
 class CStyledComponentMathSymbol : public CStyledComponent {
 public:
     CStyledComponentMathSymbol(const CString& name, StyledLayoutFunction layout);
+    std::unique_ptr<CStyledComponent> Clone() const override {
+        return std::make_unique<CStyledComponentMathSymbol>(*this);
+    }
     void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     int GetSymbol(int state) const { return (state >= 0 && state < 4) ? m_symbol[state] : 0; }

@@ -4,11 +4,16 @@
 // overlapping windows ("origin_size", glyph 2). Layouts spell its key
 // "ohter". UI thread only.
 
+#include <memory>
+
 #include "ui/widgets/StyledComponent.h"
 
 class CStyledComponentOther : public CStyledComponent {
 public:
     CStyledComponentOther(const CString& name, StyledLayoutFunction layout);
+    std::unique_ptr<CStyledComponent> Clone() const override {
+        return std::make_unique<CStyledComponentOther>(*this);
+    }
     void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     int GetGlyph(int state) const { return (state >= 0 && state < 4) ? m_glyph[state] : 0; }

@@ -4,11 +4,16 @@
 // is 0); "filled" fills and outlines, "border" only outlines, both with the
 // component's pen width. UI thread only.
 
+#include <memory>
+
 #include "ui/widgets/StyledComponentRectangle.h"
 
 class CStyledComponentRoundRectangle : public CStyledComponentRectangle {
 public:
     CStyledComponentRoundRectangle(const CString& name, StyledLayoutFunction layout);
+    std::unique_ptr<CStyledComponent> Clone() const override {
+        return std::make_unique<CStyledComponentRoundRectangle>(*this);
+    }
     void Draw(Gdiplus::Graphics& graphics, Gdiplus::RectF frame, enumButtonState state) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     void SetRadius(int radius) { m_nRadius = radius; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +248,116 @@ TEST_F(CheckButtonUiTest, BuiltInSkinsDrawEveryLook) {
         E_FAIL);
 }
 
+// A cell wider than its control reaches into the next looks of the six,
+// but each look copies its background before its own cell is drawn: a look
+// shows its own cell only, cut at the control's edge. Cells of "wide.png"
+// (30 wide) and "wider.png" (50 wide) are clear in their first 10 columns
+// and of the look's colour past them.
+TEST_F(CheckButtonUiTest, ACellWiderThanItsControlShowsOnlyItsOwnLook) {
+    for (const int cell : {30, 50}) {
+        m_folder.Write(cell == 30 ? "wide.png" : "wider.png",
+                       test::AsString(test::MakePng(6 * cell, kCell, [cell](int x, int) {
+                           return x % cell < 10 ? 0x00000000u : testsupport::kLooks[x / cell];
+                       })));
+    }
+    struct Case {
+        const char* what;
+        const wchar_t* tag;
+        const wchar_t* image;
+        bool checked;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"check box, unchecked", L"chkbtn", L"wide.png", false, false},
+        {"check box, checked", L"chkbtn", L"wide.png", true, false},
+        {"check box, disabled", L"chkbtn", L"wide.png", false, true},
+        {"check box, checked and disabled", L"chkbtn", L"wide.png", true, true},
+        {"check box, a cell over two more looks, checked", L"chkbtn", L"wider.png", true, false},
+        {"check box, a cell over two more looks, checked and disabled", L"chkbtn", L"wider.png", true, true},
+        {"radio button, checked", L"radiobtn", L"wide.png", true, false},
+        {"radio button, checked and disabled", L"radiobtn", L"wider.png", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLayout();
+        const std::wstring layout = std::wstring(L"<layout><") + c.tag + L" name=\"c\" image=\"" + c.image +
+                                    L"\" group=\"g\" pos=\"10,10,30,40\"/></layout>";
+        CControlBase* control = Load(layout.c_str(), L"c");
+        ASSERT_NE(control, nullptr);
+        if (auto* box = dynamic_cast<CDuiCheckButton*>(control)) {
+            box->SetCheck(c.checked ? TRUE : FALSE);
+        } else {
+            dynamic_cast<CDuiRadioButton*>(control)->SetCheck(c.checked ? TRUE : FALSE);
+        }
+        control->SetDisable(c.disabled ? TRUE : FALSE);
+        const int look = c.disabled ? (c.checked ? 5 : 3) : (c.checked ? 2 : 0);
+        m_canvas.Fill(kWhite);
+        Paint(control, m_canvas);
+        // The cell lies at rows 17 to 33 of the 20 x 30 control at (10, 10).
+        for (const int x : {10, 14, 19}) {
+            EXPECT_EQ(m_canvas.At(x, 25), kWhite) << "column " << x;
+        }
+        for (const int x : {20, 24, 29}) {
+            EXPECT_TRUE(testsupport::NearLook(m_canvas.At(x, 25), testsupport::kLooks[look]))
+                << "column " << x;
+        }
+        EXPECT_EQ(m_canvas.At(30, 25), kWhite);
+    }
+}
+
+// Every look gets its focus frame after the six looks' backgrounds and
+// cells, and a focus frame is not cut to its look: one wider than the
+// control shows its end in the next look, and one placed left of its look
+// (a centred title wider than its room) its start in the look before. The
+// titles are underscores, drawn along one row: a look shows a vertical
+// dotted line inside it only where another look's focus frame reaches in.
+TEST_F(CheckButtonUiTest, AFocusFrameWiderThanItsLookShowsInTheLooksBesideIt) {
+    struct Case {
+        const char* what;
+        const wchar_t* tag;
+        const wchar_t* align;
+        bool checked;
+        bool disabled;
+        bool lineInside;
+    };
+    const Case cases[] = {
+        {"left, unchecked: no look before it", L"chkbtn", L"left", false, false, false},
+        {"left, checked: the end of the unchecked hover look's frame", L"chkbtn", L"left", true, false, true},
+        {"centred, unchecked: the start of the next look's frame", L"chkbtn", L"center", false, false, true},
+        {"centred, checked and disabled: the end of the look before", L"chkbtn", L"center", true, true, true},
+        {"radio button, left, checked", L"radiobtn", L"left", true, false, true},
+        {"radio button, centred, unchecked", L"radiobtn", L"center", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLayout();
+        // Ten underscores of 14 pixels are wider than the 40-pixel control.
+        const std::wstring layout =
+            std::wstring(L"<layout><") + c.tag + L" name=\"c\" align=\"" + c.align +
+            L"\" showfocus=\"true\" group=\"g\" title=\"__________\" "
+            L"fontname=\"DejaVu Sans\" fontwidth=\"14\" pos=\"10,10,50,40\"/></layout>";
+        CControlBase* control = Load(layout.c_str(), L"c");
+        ASSERT_NE(control, nullptr);
+        if (auto* box = dynamic_cast<CDuiCheckButton*>(control)) {
+            box->SetCheck(c.checked ? TRUE : FALSE);
+        } else {
+            dynamic_cast<CDuiRadioButton*>(control)->SetCheck(c.checked ? TRUE : FALSE);
+        }
+        control->SetFocus(TRUE);
+        control->SetDisable(c.disabled ? TRUE : FALSE);
+        m_canvas.Fill(kWhite);
+        Paint(control, m_canvas);
+        int tallest = 0;  // the most pixels drawn in one column inside the control
+        for (int x = 11; x < 49; ++x) {
+            tallest = std::max(tallest, m_canvas.CountNot(RECT{x, 10, x + 1, 40}, kWhite));
+        }
+        EXPECT_EQ(tallest >= 6, c.lineInside) << tallest << " pixels in one column";
+        // Nothing is drawn outside the control.
+        EXPECT_EQ(m_canvas.CountNot(RECT{0, 0, 400, 300}, kWhite),
+                  m_canvas.CountNot(RECT{10, 10, 50, 40}, kWhite));
+    }
+}
+
 // A check box or radio button keeps a picture of the part of its rectangle
 // its frame draws on only: drawn through that picture it shows, over any
 // background, the pixels it shows drawn straight into the paint.
@@ -269,6 +380,75 @@ int DifferingPixels(const test::PixelCanvas& a, const test::PixelCanvas& b) {
         }
     }
     return count;
+}
+
+// A radio button's round skin holds its title and is drawn when the skin
+// is applied; one the window let go of, or never had room to keep, is drawn
+// again as it was applied: a title or font changed since shows only once
+// the skin is applied again (a skin refresh), as on a control made anew.
+TEST_F(CheckButtonUiTest, ARoundSkinDrawnAgainShowsWhatItWasAppliedWith) {
+    const auto layout = [](const std::wstring& name, const std::wstring& title, int size) {
+        // The skin is drawn as "custom_skin" is read, with what was read before it.
+        return L"<layout><radiobtn name=\"" + name + L"\" pos=\"20,20,120,60\" width=\"90\" height=\"36\" " +
+               L"group=\"r\" crtext=\"FFF0F0F0\" fontname=\"DejaVu Sans\" fontwidth=\"" +
+               std::to_wstring(size) + L"\" title=\"" + title +
+               L"\" custom_skin=\"round_rectangle_skin\"/></layout>";
+    };
+    CRect client(0, 0, 0, 0);
+    ::GetClientRect(m_hwnd, &client);
+    const std::int64_t shown = std::int64_t{client.Width()} * client.Height();
+    const std::int64_t limit = CDrawingBudget::GetLimit(shown);
+    struct Case {
+        const char* what;
+        std::function<void(CControlBaseFont*)> change;
+        bool refresh;
+        bool noRoom;  // the window has no room while the control is painted
+        const wchar_t* showsTitle;
+        int showsSize;
+    };
+    const Case cases[] = {
+        {"title, let go of", [](CControlBaseFont* c) { c->SetTitle(L"Sell"); }, false, false, L"Buy", 14},
+        {"title, no room", [](CControlBaseFont* c) { c->SetTitle(L"Sell"); }, false, true, L"Buy", 14},
+        {"font, let go of", [](CControlBaseFont* c) { c->SetFont(L"DejaVu Sans", 20, 0); }, false, false,
+         L"Buy", 14},
+        {"title, then a skin refresh", [](CControlBaseFont* c) { c->SetTitle(L"Sell"); }, true, false,
+         L"Sell", 14},
+        {"font, then a skin refresh, no room", [](CControlBaseFont* c) { c->SetFont(L"DejaVu Sans", 20, 0); },
+         true, true, L"Buy", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLayout();
+        auto* control = dynamic_cast<CControlBaseFont*>(Load(layout(L"c", L"Buy", 14).c_str(), L"c"));
+        ASSERT_NE(control, nullptr);
+        m_canvas.Fill(kWhite);
+        Paint(control, m_canvas);
+        c.change(control);
+        if (c.refresh) {
+            control->RefreshSkin();
+        }
+        // Taking all that may be kept lets go of the skin (charged where its
+        // attribute was read: a control reads its attributes before it has
+        // a window) and of the frame's picture.
+        for (const HWND owner : {HWND{nullptr}, m_hwnd}) {
+            CDrawingBudget::Grant all = CDrawingBudget::Take(CDrawingBudget::ForWindow(owner), limit, shown);
+            ASSERT_TRUE(all.IsHeld());
+        }
+        control->SetUpdate(FALSE);
+        CDrawingBudget::Grant taken;
+        if (c.noRoom) {
+            taken = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+            ASSERT_TRUE(taken.IsHeld());
+        }
+        test::PixelCanvas drawn(400, 300, kWhite);
+        Paint(control, drawn);
+        taken.Release();
+        CControlBase* fresh = Load(layout(L"fresh", c.showsTitle, c.showsSize).c_str(), L"fresh");
+        ASSERT_NE(fresh, nullptr);
+        test::PixelCanvas made(400, 300, kWhite);
+        Paint(fresh, made);
+        EXPECT_EQ(DifferingPixels(drawn, made), 0);
+    }
 }
 
 TEST_F(CheckButtonUiTest, APictureOfTheInkShowsWhatAStraightDrawShows) {
@@ -320,7 +500,23 @@ TEST_F(CheckButtonUiTest, APictureOfTheInkShowsWhatAStraightDrawShows) {
          false, false},
         {"check skin", L"<chkbtn name=\"c\" pos=\"0,0,400,300\" custom_skin=\"any\" title=\"x\"/>", false,
          false},
+        {"cells wider than the control, checked",
+         L"<chkbtn name=\"c\" pos=\"10,10,30,40\" image=\"wide.png\" check=\"true\" title=\"x\"/>", false,
+         false},
+        {"focus frames reaching into the look from both sides, checked",
+         L"<chkbtn name=\"c\" pos=\"10,10,70,40\" image=\"looks.png\" align=\"center\" check=\"true\" "
+         L"title=\"Remember jq\"" +
+             font + L"/>",
+         true, false},
+        {"radio, focus frame reaching past the look, checked",
+         L"<radiobtn name=\"c\" pos=\"10,10,70,40\" image=\"looks.png\" group=\"g\" check=\"true\" "
+         L"title=\"市價單 Ägy\"" +
+             font + L"/>",
+         true, false},
     };
+    m_folder.Write("wide.png", test::AsString(test::MakePng(6 * 30, kCell, [](int x, int) {
+                       return x % 30 < 10 ? 0x00000000u : testsupport::kLooks[x / 30];
+                   })));
     const auto load = [&](const Case& c) {
         ClearLayout();
         CControlBase* control = Load((L"<layout>" + c.layout + L"</layout>").c_str(), L"c");

@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,69 @@ TEST_F(StyledButtonUiTest, StripsOfWindowSizedButtonsStayWithinTheBudgetWithTheS
     EXPECT_LE(static_cast<std::int64_t>(heapAfter) - static_cast<std::int64_t>(heapBefore), 2 * 4 * limit);
     ClearLayout();
     EXPECT_EQ(CDrawingBudget::GetKeptPixels(m_hwnd), 0);
+}
+
+// A component changed from code does not make the strip again: the button
+// shows it only once something does (a new rectangle, a skin refresh),
+// whether the window kept the strip, let go of it, or never had room, and
+// whether the button was shown before the change or not.
+TEST_F(StyledButtonUiTest, AComponentChangedFromCodeShowsOnlyOnceTheStripIsMadeAgain) {
+    constexpr std::uint32_t kChanged = 0xFF00C000u;
+    CRect client(0, 0, 0, 0);
+    ::GetClientRect(m_hwnd, &client);
+    const std::int64_t shown = std::int64_t{client.Width()} * client.Height();
+    const std::int64_t limit = CDrawingBudget::GetLimit(shown);
+    const auto letGo = [&](CDuiStyledButton*) {
+        // Taking all the window may keep lets go of every strip it holds.
+        CDrawingBudget::Grant all = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+        EXPECT_TRUE(all.IsHeld());
+    };
+    struct Case {
+        const char* what;
+        bool shownBefore;
+        std::function<void(CDuiStyledButton*)> then;
+        bool noRoom;  // the window has no room while the button is painted
+        bool showsChange;
+    };
+    const Case cases[] = {
+        {"the strip kept", true, [](CDuiStyledButton*) {}, false, false},
+        {"the strip let go of", true, letGo, false, false},
+        {"not shown before the change", false, [](CDuiStyledButton*) {}, false, false},
+        {"no room in the window", true, [](CDuiStyledButton*) {}, true, false},
+        {"not shown before, no room", false, [](CDuiStyledButton*) {}, true, false},
+        {"the same rectangle again, then let go of", true,
+         [&](CDuiStyledButton* button) {
+             button->SetControlRect(10, 10, 110, 40);
+             letGo(button);
+         },
+         false, false},
+        {"a new rectangle", true, [](CDuiStyledButton* button) { button->SetControlRect(10, 10, 111, 40); },
+         false, true},
+        {"a skin refresh", true, [](CDuiStyledButton* button) { button->RefreshSkin(); }, false, true},
+        {"a skin refresh, no room", false, [](CDuiStyledButton* button) { button->RefreshSkin(); }, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDuiStyledButton* button = Button(L"round_button", LR"(btn-type="solid-blue")");
+        ASSERT_NE(button, nullptr);
+        if (c.shownBefore) {
+            ASSERT_TRUE(NearColor(Painted(button, 60, 25), TokenColor(L"按鈕 Button/Blue/Default")));
+        }
+        auto* shape = button->GetComponentAs<CStyledComponentRoundRectangle>(L"round_rectangle");
+        ASSERT_NE(shape, nullptr);
+        shape->SetAllColors(CColor(DWORD{kChanged}));
+        c.then(button);
+        CDrawingBudget::Grant taken;
+        if (c.noRoom) {
+            taken = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+            ASSERT_TRUE(taken.IsHeld());
+        }
+        const std::uint32_t painted = Painted(button, 60, 25);
+        EXPECT_TRUE(NearColor(painted, c.showsChange ? kChanged : TokenColor(L"按鈕 Button/Blue/Default")))
+            << std::hex << painted;
+        taken.Release();
+    }
 }
 
 TEST_F(StyledButtonUiTest, AButtonWithoutSizeHasNoStrip) {
