@@ -477,6 +477,13 @@ TEST(StringLayoutTest, ALayoutInRowsDrawsTheWholeTextsRowsAndLaysOutOnlyItsStart
         {"a right to left word after a long run of digits",
          L"עברית " + Repeated(L"12 ", 300) + L"ab", 200, 60, L"DejaVu Sans", FontStyleRegular,
          StringAlignmentNear, false},
+        // The start first laid out ends in the rows.
+        {"narrow marked letters, rows to 51", Repeated(L"i\u0301", 1800), 200, 51, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, true},
+        {"narrow marked letters, rows to 58", Repeated(L"i\u0301", 1800), 200, 58, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, true},
+        {"narrow marked letters, rows to 65", Repeated(L"i\u0301", 1800), 200, 65, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, true},
         {"empty lines below a line", L"ab" + Repeated(L"\n", 300) + L"cd", 200, 60, L"DejaVu Sans",
          FontStyleRegular, StringAlignmentNear, false},
     };
