@@ -123,6 +123,7 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
                              Gdiplus::UnitPixel);
     Gdiplus::StringFormat format(0x4800);
     format.SetAlignment(ToStringAlignment(text->GetAlign(), 0x4000, 0x8000));
+    const Gdiplus::StringFormat pointFormat(0x4800);  // each character from its own point
     const Gdiplus::SolidBrush ink(Gdiplus::Color(0xFF000000u));
     const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(rc.Width() - scrollWidth),
                                 text->IsAutoLineBreak() ? 10000.0f : static_cast<Gdiplus::REAL>(drawHeight));
@@ -140,12 +141,12 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
             for (int i = 0; i < segment.text.GetLength(); ++i) {
                 const wchar_t character = segment.text[i];
                 Gdiplus::RectF glyph;
-                graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &format, &glyph);
+                graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &glyph);
                 if (left + glyph.Width > rc.Width()) {
                     left = box.X;
                     top += glyph.Height;
                 }
-                graphics.DrawString(&character, 1, &font, Gdiplus::PointF(left, top), &format, &brush);
+                graphics.DrawString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &brush);
                 left += glyph.Width;
             }
         }
@@ -706,6 +707,7 @@ TEST_F(DuiTextTest, ALabelThatDoesNotScrollLaysOutWhatShowsAndShowsTheRowsOfItsW
         const char* name;
         std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
         std::wstring title;
+        bool inPart = true;  // less than half of the title laid out
     };
     const Case cases[] = {
         {"one long word", {{L"pos", L"10,10,210,30"}}, LongWord(2500)},
@@ -714,6 +716,11 @@ TEST_F(DuiTextTest, ALabelThatDoesNotScrollLaysOutWhatShowsAndShowsTheRowsOfItsW
         {"coloured", {{L"pos", L"10,10,210,30"}}, Repeat(L"<#FF0000>ab<#208040>ab", 700)},
         {"words, auto-changeline", {{L"auto-changeline", L"true"}, {L"pos", L"10,10,160,50"}},
          Repeat(L"ab cd ", 500)},
+        // Segments start at the corner of the whole title's box, whose
+        // widest line comes after the rows shown.
+        {"coloured, centred, the widest line last",
+         {{L"align", L"center"}, {L"pos", L"10,10,210,30"}},
+         Repeat(L"<#FF0000>abcdefghijklmn ", 200) + Repeat(L"<#208040>ab ", 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -728,7 +735,9 @@ TEST_F(DuiTextTest, ALabelThatDoesNotScrollLaysOutWhatShowsAndShowsTheRowsOfItsW
         PixelCanvas expected(240, 80);
         const auto laidOut = platform::gdi::TextCharactersLaidOut();
         Paint(text, shown);
-        EXPECT_LT(platform::gdi::TextCharactersLaidOut() - laidOut, characters / 2);
+        if (c.inPart) {
+            EXPECT_LT(platform::gdi::TextCharactersLaidOut() - laidOut, characters / 2);
+        }
         EXPECT_TRUE(text->GetScrollBar()->GetVisible());
         PaintExpectedRows(expected, text, 0xFFF4F4F4u, 0);
         EXPECT_EQ(DifferingPixels(shown, expected, text, 0), 0);
