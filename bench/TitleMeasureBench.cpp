@@ -12,12 +12,20 @@
 // rows) scrolled from its top to its end and painted: the paint's time
 // (n_ms, 4n_ms) and the heap the dialog holds after it (heap_n_mb,
 // heap_4n_mb: the label's picture).
+// BM_LongLabelFirstPaint/<shape>: the first paint of a 200 x 20 label
+// ("DejaVu Sans", 12 pixels) in a 400 x 300 dialog, its text one long word
+// of which the label shows a line and a half: n_ms, 4n_ms the paint's CPU
+// time; peak_n_mb, peak_4n_mb how far the resident memory rose above where
+// it stood before the load, load and paint together.
+//   letters   n = 80,000 letters ("abab...")
+//   coloured  n = 40,000 "<#FF0000>ab" segments
 // BM_MenuReopen: a menu of n / 4n items loaded into a new window (the
 // window is closed after the timing), the way a context menu is each time
 // it opens; the fastest of three openings.
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "BenchToolkit.h"
@@ -186,6 +194,67 @@ void BM_ScrolledLabel(benchmark::State& state) {
     benchtoolkit::RunPaintAtNAnd4N(state, 250, 3, ScrolledLabel, benchtoolkit::Ratio::kReport);
 }
 
+// The resident memory (VmRSS) or its peak (VmHWM) of this process, in kB.
+double ResidentKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(std::string(field).size()));
+        }
+    }
+    return 0.0;
+}
+
+// Opens a dialog of one 200 x 20 label of the title (markup escaped for
+// the attribute) and paints it once: the paint's time and the resident
+// memory's peak above where it stood before the load, in MB.
+RunCost LongLabelFirstPaint(const std::wstring& title) {
+    // Peak resident memory starts again from the memory in use now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double residentBefore = ResidentKb("VmRSS:");
+    CDlgBase* dialog = benchtoolkit::OpenDialog(
+        L"<text name=\"word\" fontname=\"DejaVu Sans\" fontwidth=\"12\" title=\"" + title +
+            L"\" pos=\"0,0,200,20\"/>",
+        400, 300);
+    if (dialog == nullptr || dialog->GetControl(L"word") == nullptr) {
+        return {};
+    }
+    RunCost cost;
+    {
+        benchtoolkit::Canvas canvas(kClientWidth, kClientHeight);
+        cost.seconds = canvas.Paint(dialog);
+    }
+    cost.measured = (ResidentKb("VmHWM:") - residentBefore) / 1024.0;
+    benchtoolkit::CloseDialog(dialog);
+    return cost;
+}
+
+std::wstring Letters(int count) {
+    std::wstring text(static_cast<std::size_t>(count), L'a');
+    for (std::size_t i = 1; i < text.size(); i += 2) {
+        text[i] = L'b';
+    }
+    return text;
+}
+
+std::wstring ColouredLetters(int segments) {
+    std::wstring title;
+    title.reserve(static_cast<std::size_t>(segments) * 19);
+    for (int i = 0; i < segments; ++i) {
+        title += L"&lt;#FF0000&gt;ab";
+    }
+    return title;
+}
+
+void BM_LongLabelFirstPaint(benchmark::State& state, bool coloured) {
+    Ui();
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, coloured ? 40000 : 80000, 1,
+        [coloured](int size) { return LongLabelFirstPaint(coloured ? ColouredLetters(size) : Letters(size)); },
+        "peak_n_mb", "peak_4n_mb");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +264,10 @@ int main(int argc, char** argv) {
     }
     benchtoolkit::RegisterOnce("BM_ScrolledLabel", BM_ScrolledLabel);
     benchtoolkit::RegisterOnce("BM_MenuReopen", BM_MenuReopen);
+    benchtoolkit::RegisterOnce("BM_LongLabelFirstPaint/letters",
+                               [](benchmark::State& state) { BM_LongLabelFirstPaint(state, false); });
+    benchtoolkit::RegisterOnce("BM_LongLabelFirstPaint/coloured",
+                               [](benchmark::State& state) { BM_LongLabelFirstPaint(state, true); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

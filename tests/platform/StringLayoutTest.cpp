@@ -433,4 +433,111 @@ TEST(StringLayoutTest, TheTopAndBottomOutlineHasTheWholeOutlinesTopAndHeight) {
     EXPECT_LT(longOutlined, longCharacters / 4);
 }
 
+// A layout made for the rows from the rectangle's top down to a depth
+// draws, in those rows, what DrawString draws for the whole text, for any
+// text (long words, words, mixed directions, a paragraph whose direction
+// comes late, runs of digits and blanks, marks, fallback fonts, empty
+// lines), width, horizontal alignment, face and style; its top-and-bottom
+// outline is at most the whole text's; and a long text that wraps is laid
+// out only as far as those rows need.
+TEST(StringLayoutTest, ALayoutInRowsDrawsTheWholeTextsRowsAndLaysOutOnlyItsStart) {
+    const wchar_t* pieces[] = {L"Quote ", L"gy", L"2330", L"台積電", L"漲跌 ", L"\n", L"pq,", L"  ",
+                               L"\n\n\n", L"委託成交", L"MW", L"e\u0302\u0302", L"abababababababababab",
+                               L"עברית ", L"العربية ", L"12 34 ", L"(1.5) ", L"\U0001F600"};
+    const wchar_t* faces[] = {L"DejaVu Sans", L"微軟正黑體"};
+    const INT styles[] = {FontStyleRegular, FontStyleBold, FontStyleUnderline};
+    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
+    std::uint32_t seed = 2615;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    struct Case {
+        std::string name;
+        std::wstring text;
+        REAL width;
+        REAL rows;
+        const wchar_t* face;
+        INT style;
+        StringAlignment align;
+        bool laidOutInPart;  // a long text that wraps: less than half laid out
+    };
+    std::vector<Case> cases = {
+        {"one long word", Repeated(L"ab", 700), 200, 60, L"DejaVu Sans", FontStyleRegular, StringAlignmentNear,
+         true},
+        {"one long word, centred", Repeated(L"ab", 700), 200, 60, L"DejaVu Sans", FontStyleRegular,
+         StringAlignmentCenter, true},
+        {"words", Repeated(L"ab cd ", 300), 150, 60, L"DejaVu Sans", FontStyleRegular, StringAlignmentNear,
+         true},
+        {"right to left words after left to right ones", Repeated(L"abc עברית 123 ", 150), 200, 60,
+         L"DejaVu Sans", FontStyleRegular, StringAlignmentNear, true},
+        {"a paragraph of digits whose direction comes after the rows",
+         L"ab\n" + Repeated(L"12 34 ", 200) + L"עברית", 200, 60, L"DejaVu Sans", FontStyleRegular,
+         StringAlignmentNear, false},
+        {"a right to left word after a long run of digits",
+         L"עברית " + Repeated(L"12 ", 300) + L"ab", 200, 60, L"DejaVu Sans", FontStyleRegular,
+         StringAlignmentNear, false},
+        // The start first laid out ends in the rows.
+        {"narrow marked letters, rows to 51", Repeated(L"i\u0301", 1800), 200, 51, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, true},
+        {"narrow marked letters, rows to 58", Repeated(L"i\u0301", 1800), 200, 58, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, true},
+        {"narrow marked letters, rows to 65", Repeated(L"i\u0301", 1800), 200, 65, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, true},
+        {"empty lines below a line", L"ab" + Repeated(L"\n", 300) + L"cd", 200, 60, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, false},
+    };
+    for (int round = 0; round < 24; ++round) {
+        std::wstring text;
+        const std::uint32_t count = 20 + next(200);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            text += pieces[next(std::size(pieces))];
+        }
+        cases.push_back({"round " + std::to_string(round), text, static_cast<REAL>(30 + next(220)),
+                         static_cast<REAL>(1 + next(200)), faces[next(std::size(faces))],
+                         styles[next(std::size(styles))], alignments[next(3)], false});
+    }
+    const SolidBrush ink(Color(255, 40, 40, 40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FontFamily family(c.face);
+        const Font font(&family, 12, c.style, UnitPixel);
+        StringFormat format(0x4800);
+        format.SetAlignment(c.align);
+        const RectF rect(3, 0, c.width, 10000);
+        PixelCanvas expected(kCanvasWidth, kCanvasHeight, kWhite);
+        {
+            Graphics graphics(expected.Dc());
+            ASSERT_EQ(graphics.DrawString(c.text.c_str(), -1, &font, rect, &format, &ink), Ok);
+        }
+        const auto laidOut = platform::gdi::TextCharactersLaidOut();
+        const StringLayout inRows(c.text.c_str(), -1, &font, rect, &format, c.rows);
+        const auto characters = platform::gdi::TextCharactersLaidOut() - laidOut;
+        ASSERT_EQ(inRows.GetLastStatus(), Ok);
+        if (c.laidOutInPart) {
+            EXPECT_FALSE(inRows.IsWhole());
+            EXPECT_LT(characters, c.text.size() / 2);
+        }
+        PixelCanvas drawn(kCanvasWidth, kCanvasHeight, kWhite);
+        {
+            Graphics graphics(drawn.Dc());
+            const RectF band(0, 0, kCanvasWidth, c.rows);
+            ASSERT_EQ(graphics.DrawStringLayout(&inRows, PointF(0, 0), &ink, &band), Ok);
+        }
+        EXPECT_TRUE(SamePixels(drawn, expected, 0, static_cast<int>(c.rows)));
+
+        const StringLayout whole(c.text.c_str(), -1, &font, rect, &format);
+        GraphicsPath partOutline;
+        GraphicsPath wholeOutline;
+        ASSERT_EQ(partOutline.AddStringLayoutTopAndBottom(inRows), Ok);
+        ASSERT_EQ(wholeOutline.AddStringLayoutTopAndBottom(whole), Ok);
+        RectF part;
+        RectF all;
+        partOutline.GetBounds(&part);
+        wholeOutline.GetBounds(&all);
+        EXPECT_GE(part.Y, all.Y);
+        EXPECT_LE(part.Y + part.Height, all.Y + all.Height);
+    }
+}
+
 }  // namespace

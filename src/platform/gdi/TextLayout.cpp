@@ -366,16 +366,21 @@ void TextLayout::AppendPath(cairo_t* cr, double x, double y) const {
     t_charactersOutlined += static_cast<std::uint64_t>(pango_layout_get_character_count(m_layout));
 }
 
-void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
+void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y, int lineLimit) const {
+    const int lineCount = LineCount();
+    const bool limited = lineLimit >= 0 && lineLimit < lineCount;
     cairo_move_to(cr, x, y);
     auto* renderer = static_cast<OutlineRenderer*>(g_object_new(OutlineRendererType(), nullptr));
     renderer->cr = cr;
     cairo_get_current_point(cr, &renderer->xOffset, &renderer->yOffset);
 
     std::vector<OutlineLine> lines;
-    lines.reserve(static_cast<std::size_t>(LineCount()));
+    lines.reserve(static_cast<std::size_t>(limited ? lineLimit : lineCount));
     PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
     do {
+        if (limited && static_cast<int>(lines.size()) >= lineLimit) {
+            break;
+        }
         OutlineLine line;
         line.line = pango_layout_iter_get_line_readonly(iter);
         PangoRectangle logical;
@@ -456,11 +461,68 @@ void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
     g_object_unref(renderer);
     if (inexact) {
         cairo_new_path(cr);
-        AppendPath(cr, x, y);
+        if (!limited) {
+            AppendPath(cr, x, y);
+            return;
+        }
+        // Line by line: near enough for the lines a cut text settles.
+        for (const OutlineLine& line : lines) {
+            cairo_move_to(cr, originX + static_cast<double>(line.left) / PANGO_SCALE,
+                          originY + static_cast<double>(line.baseline) / PANGO_SCALE);
+            pango_cairo_layout_line_path(cr, line.line);
+            t_charactersOutlined += static_cast<std::uint64_t>(
+                g_utf8_strlen(pango_layout_get_text(m_layout) + line.line->start_index, line.line->length));
+        }
+        cairo_move_to(cr, originX, originY);
         return;
     }
     // As Pango leaves it after an outline.
     cairo_move_to(cr, originX, originY);
+}
+
+TextLayout::SettledLines TextLayout::LinesSettledBeforeCut() const {
+    // The last character with a direction of its own, back to the start of
+    // its paragraph: nothing from there on is settled.
+    std::size_t settledEnd = 0;
+    for (std::size_t end = m_utf8.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(m_utf8[start]) & 0xC0) == 0x80) {
+            --start;
+        }
+        const gunichar character = g_utf8_get_char(m_utf8.data() + start);
+        if (character == '\n' || character == '\r' || character == 0x2029) {
+            settledEnd = end;
+            break;
+        }
+        // The rule Pango's own paragraph direction follows.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const PangoDirection direction =
+            pango_find_base_dir(m_utf8.data() + start, static_cast<int>(end - start));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (direction != PANGO_DIRECTION_NEUTRAL) {
+            settledEnd = start;
+            break;
+        }
+        end = start;
+    }
+    SettledLines settled;
+    const int candidates = LineCount() - 2;
+    PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
+    for (int i = 0; i < candidates; ++i) {
+        const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        if (static_cast<std::size_t>(line->start_index) + static_cast<std::size_t>(line->length) > settledEnd) {
+            break;
+        }
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        settled.count = i + 1;
+        settled.bottom = FromPango(logical.y + logical.height);
+        if (!pango_layout_iter_next_line(iter)) {
+            break;
+        }
+    }
+    pango_layout_iter_free(iter);
+    return settled;
 }
 
 std::uint64_t TextCharactersLaidOut() {

@@ -104,8 +104,22 @@ public:
     // already outlined. Where such a line shows a character no font has
     // (Pango draws a box with its code, placed by arithmetic a line alone
     // does not repeat bit for bit), the whole outline is appended. cr must
-    // hold no path yet.
-    void AppendTopAndBottomPath(cairo_t* cr, double x, double y) const;
+    // hold no path yet. A limit below the line count leaves out every line
+    // from the limit on.
+    void AppendTopAndBottomPath(cairo_t* cr, double x, double y, int lineLimit = -1) const;
+
+    // For a text cut short of its end: its first lines that the whole text
+    // lays out alike, and where the last of them ends below the layout's
+    // top (pixels). A line is settled when two lines follow it and it ends
+    // before the last character of the text that has a direction of its own
+    // (Pango breaks greedily and reads a few characters past a break, while
+    // the direction of blanks and digits, and of a paragraph that has no
+    // such character yet, waits for what follows them).
+    struct SettledLines {
+        int count = 0;
+        double bottom = 0;
+    };
+    SettledLines LinesSettledBeforeCut() const;
 
     PangoLayout* Raw() const { return m_layout; }
 

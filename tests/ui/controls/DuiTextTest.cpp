@@ -22,6 +22,7 @@
 #include "support/ToolkitProgramFolder.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/controls/DuiText.h"
+#include "ui/controls/TextAlignment.h"
 #include "ui/toolkit/DuiSystem.h"
 
 using test::PixelCanvas;
@@ -120,7 +121,9 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
     const Gdiplus::FontFamily family(text->GetFontFace().GetString());
     const Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(text->GetFontSize()), text->GetFontStyle(),
                              Gdiplus::UnitPixel);
-    const Gdiplus::StringFormat format(0x4800);
+    Gdiplus::StringFormat format(0x4800);
+    format.SetAlignment(ToStringAlignment(text->GetAlign(), 0x4000, 0x8000));
+    const Gdiplus::StringFormat pointFormat(0x4800);  // each character from its own point
     const Gdiplus::SolidBrush ink(Gdiplus::Color(0xFF000000u));
     const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(rc.Width() - scrollWidth),
                                 text->IsAutoLineBreak() ? 10000.0f : static_cast<Gdiplus::REAL>(drawHeight));
@@ -138,12 +141,12 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
             for (int i = 0; i < segment.text.GetLength(); ++i) {
                 const wchar_t character = segment.text[i];
                 Gdiplus::RectF glyph;
-                graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &format, &glyph);
+                graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &glyph);
                 if (left + glyph.Width > rc.Width()) {
                     left = box.X;
                     top += glyph.Height;
                 }
-                graphics.DrawString(&character, 1, &font, Gdiplus::PointF(left, top), &format, &brush);
+                graphics.DrawString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &brush);
                 left += glyph.Width;
             }
         }
@@ -676,6 +679,96 @@ TEST_F(DuiTextTest, ALabelTallerThanABitmapMayBeShowsItsLastRowsAtTheEnd) {
     const RECT area{10, 10, 300, 210};
     EXPECT_GT(canvas.Count(area, IsDark), 200);
     EXPECT_GT(canvas.Count(area, [](std::uint32_t p) { return p == kWhite; }), 290 * 200 / 3);
+}
+
+// One word of `letters` letters: "abab...".
+std::wstring LongWord(int letters) {
+    std::wstring word(static_cast<std::size_t>(letters), L'a');
+    for (std::size_t i = 1; i < word.size(); i += 2) {
+        word[i] = L'b';
+    }
+    return word;
+}
+
+std::wstring Repeat(const wchar_t* piece, int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// A label that does not scroll lays out only as much of a long title (past
+// 2,048 characters) as its rows show, and shows the rows of the whole title laid out, its scroll bar
+// shown as for a taller text; asked for its text height afterwards it
+// measures the whole title and shows the same rows.
+TEST_F(DuiTextTest, ALabelThatDoesNotScrollLaysOutWhatShowsAndShowsTheRowsOfItsWholeText) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+        std::wstring title;
+        bool inPart = true;  // less than half of the title laid out
+    };
+    const Case cases[] = {
+        {"one long word", {{L"pos", L"10,10,210,30"}}, LongWord(2500)},
+        {"one long word, centred, three lines", {{L"align", L"center"}, {L"pos", L"10,10,210,55"}},
+         LongWord(2500)},
+        {"coloured", {{L"pos", L"10,10,210,30"}}, Repeat(L"<#FF0000>ab<#208040>ab", 700)},
+        {"words, auto-changeline", {{L"auto-changeline", L"true"}, {L"pos", L"10,10,160,50"}},
+         Repeat(L"ab cd ", 500)},
+        // Segments start at the corner of the whole title's box, whose
+        // widest line comes after the rows shown.
+        {"coloured, centred, the widest line last",
+         {{L"align", L"center"}, {L"pos", L"10,10,210,30"}},
+         Repeat(L"<#FF0000>abcdefghijklmn ", 200) + Repeat(L"<#208040>ab ", 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes = {
+            {L"fontname", L"DejaVu Sans"}, {L"fontwidth", L"12"}, {L"crtext", L"FF000000"},
+            {L"crback", L"FFF4F4F4"}};
+        attributes.insert(attributes.end(), c.attributes.begin(), c.attributes.end());
+        CDuiText* text = MakeText(attributes);
+        text->SetTitle(c.title.c_str());
+        const std::uint64_t characters = static_cast<std::uint64_t>(text->GetTitle().GetLength());
+        PixelCanvas shown(240, 80);
+        PixelCanvas expected(240, 80);
+        const auto laidOut = platform::gdi::TextCharactersLaidOut();
+        Paint(text, shown);
+        if (c.inPart) {
+            EXPECT_LT(platform::gdi::TextCharactersLaidOut() - laidOut, characters / 2);
+        }
+        EXPECT_TRUE(text->GetScrollBar()->GetVisible());
+        PaintExpectedRows(expected, text, 0xFFF4F4F4u, 0);
+        EXPECT_EQ(DifferingPixels(shown, expected, text, 0), 0);
+        EXPECT_GT(shown.Count(RECT{10, 10, 210, 55}, IsDark) + shown.Count(RECT{10, 10, 210, 55}, IsRed), 50);
+        // Measured whole now: the same rows.
+        text->SetUpdate(FALSE);
+        Paint(text, shown);
+        EXPECT_EQ(DifferingPixels(shown, expected, text, 0), 0) << "after the whole title was measured";
+        m_host.RemoveControl(text);
+    }
+}
+
+// A word far wider than Pango's line extents reach (its width in Pango
+// units past 2^31) wraps as a shorter one does: the label shows the rows a
+// label of its first letters shows.
+TEST_F(DuiTextTest, ALabelShowsTheSameRowsWhateverFollowsThemOutOfView) {
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes = {
+        {L"fontname", L"DejaVu Sans"}, {L"fontwidth", L"12"}, {L"crtext", L"FF000000"},
+        {L"crback", L"FFF4F4F4"},      {L"pos", L"10,10,210,30"}};
+    CDuiText* longest = MakeText(attributes);
+    longest->SetTitle(LongWord(320000).c_str());
+    CDuiText* shorter = MakeText(attributes);
+    shorter->SetTitle(LongWord(1500).c_str());
+    PixelCanvas shown(240, 40);
+    PixelCanvas expected(240, 40);
+    const auto laidOut = platform::gdi::TextCharactersLaidOut();
+    Paint(longest, shown);
+    EXPECT_LT(platform::gdi::TextCharactersLaidOut() - laidOut, 10000u);
+    Paint(shorter, expected);
+    EXPECT_EQ(DifferingPixels(shown, expected, longest, 0), 0);
+    EXPECT_GT(shown.Count(RECT{10, 24, 210, 30}, IsDark), 10) << "the second line's top";
 }
 
 TEST_F(DuiTextTest, TheTextHeightFollowsTheTextTheWidthAndTheFont) {
