@@ -180,26 +180,33 @@ int g_reps = 2;
 
 void BM_Unbroken(benchmark::State& state) {
     ReportStages(state, 8192, g_reps, [](int letters) {
-        const std::wstring file = WriteUnbrokenText("a" + std::to_string(letters) + ".txt",
-                                                    static_cast<std::size_t>(letters));
+        const std::wstring file =
+            WriteUnbrokenText("a" + std::to_string(letters) + ".txt", static_cast<std::size_t>(letters));
         return LoadShowRepaint(L"<richedit pos=\"0,0,100,100\" file=\"" + file + L"\"/>");
     });
 }
-BENCHMARK(BM_Unbroken)->Name("BM_RichEditFile/unbroken")->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Unbroken)
+    ->Name("BM_RichEditFile/unbroken")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_UnbrokenControls(benchmark::State& state) {
     static const std::wstring file = WriteUnbrokenText("one_line.txt", std::size_t{17} << 19);
     ReportStages(state, 4, 1, [](int controls) {
         std::wstring body;
         for (int i = 0; i < controls; ++i) {
-            body += L"<richedit name=\"r" + std::to_wstring(i) + L"\" pos=\"0,0,100,100\" file=\"" + file + L"\"/>";
+            body += L"<richedit name=\"r" + std::to_wstring(i) + L"\" pos=\"0,0,100,100\" file=\"" + file +
+                    L"\"/>";
         }
         return LoadShowRepaint(body);
     });
 }
-BENCHMARK(BM_UnbrokenControls)->Name("BM_RichEditFile/unbroken_controls")->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_UnbrokenControls)
+    ->Name("BM_RichEditFile/unbroken_controls")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,7 +37,7 @@ std::wstring Repeat(const std::wstring& piece, int times) {
 // The first character of each line of bare Pango's wrap of the whole text.
 std::vector<int> PangoLineStarts(const WrapCase& row) {
     const auto* font = platform::gdi::Lookup<platform::gdi::GdiFont>(GetStockObject(DEFAULT_GUI_FONT),
-                                                                      platform::gdi::ObjectKind::Font);
+                                                                     platform::gdi::ObjectKind::Font);
     PangoLayout* layout = pango_layout_new(platform::gdi::ThreadTextContext());
     pango_layout_set_font_description(layout, font->Font().Description());
     const std::string utf8 = platform::ToUtf8(row.text);

@@ -215,7 +215,8 @@ PangoAttrList* TextInputView::ApplyRunStyles(std::vector<FontRun>& fontRuns) {
     add(m_compositionAt, m_compositionAt + composition, m_engine.InsertionFormat());
     std::sort(m_decorations.begin(), m_decorations.end(),
               [](const Decoration& a, const Decoration& b) { return a.from < b.from; });
-    std::sort(fontRuns.begin(), fontRuns.end(), [](const FontRun& a, const FontRun& b) { return a.from < b.from; });
+    std::sort(fontRuns.begin(), fontRuns.end(),
+              [](const FontRun& a, const FontRun& b) { return a.from < b.from; });
     return fonts;
 }
 
@@ -227,15 +228,17 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
     const int bytes = static_cast<int>(utf8.size());
     const int chars = static_cast<int>(g_utf8_strlen(utf8.data(), bytes));
     std::vector<PangoLogAttr> breaks(static_cast<std::size_t>(chars) + 1);
-    pango_get_log_attrs(utf8.data(), bytes, -1, pango_context_get_language(pango_layout_get_context(m_layout)),
-                        breaks.data(), chars + 1);
+    pango_get_log_attrs(utf8.data(), bytes, -1,
+                        pango_context_get_language(pango_layout_get_context(m_layout)), breaks.data(),
+                        chars + 1);
     std::vector<int> charBytes(static_cast<std::size_t>(chars) + 1, bytes);
     for (int i = 0, byte = 0; i < chars; ++i) {
         charBytes[static_cast<std::size_t>(i)] = byte;
         byte = static_cast<int>(g_utf8_next_char(utf8.data() + byte) - utf8.data());
     }
     auto charAtByte = [&](int byte) {
-        return static_cast<int>(std::lower_bound(charBytes.begin(), charBytes.end(), byte) - charBytes.begin());
+        return static_cast<int>(std::lower_bound(charBytes.begin(), charBytes.end(), byte) -
+                                charBytes.begin());
     };
     auto add = [&](PangoAttribute* attribute, int from, int to) {
         attribute->start_index = static_cast<guint>(from);

@@ -86,8 +86,8 @@ TEST_F(PersonInputPaintUiTest, ADraggedControlMovesWithAllItsParts) {
                 L"</tab></tabctrl>",
             {{Kind::Key, L"", VK_SPACE}}),
         row("then retitled", edit, {{Kind::Title, L"c7", 0, 0, 0, 0, L"委託"}}),
-        row("in a panel, then disabled by itself",
-            LR"(<div name="d" pos="0,0,-0,-0">)" + edit + L"</div>", {{Kind::DisableOwn, L"c7", 1}}),
+        row("in a panel, then disabled by itself", LR"(<div name="d" pos="0,0,-0,-0">)" + edit + L"</div>",
+            {{Kind::DisableOwn, L"c7", 1}}),
         // A rectangle and a radio button over the text's first place, each
         // moving where the frame's new place is not.
         row("then a rectangle moved off its old place",
