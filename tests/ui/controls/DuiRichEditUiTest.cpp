@@ -703,7 +703,7 @@ TEST_F(DuiRichEditDialogUiTest, DisablingGreysAllTextAndEnablingKeepsTheRangesOw
 TEST_F(DuiRichEditDialogUiTest, TheTextIsLaidOutOncePerChangeOfTextWidthOrFont) {
     ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\" crbk=\"FFFFFF\"><body><richedit name=\"r\" "
                          L"pos=\"10,10,110,110\" drag=\"1\" title=\"" +
-                         std::wstring(2000, L'A') + L"\"/></body></dlg>"),
+                         std::wstring(600, L'A') + L"\"/></body></dlg>"),
               nullptr);
     auto* rich = FindAs<CDuiRichEdit>(L"r");
     ASSERT_NE(rich, nullptr);
