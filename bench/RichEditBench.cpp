@@ -3,28 +3,37 @@
 // into runs of character formats, against the same text without any. The
 // window is not shown: it has no focus, so the formats are set without a
 // layout each (a focused one places its caret after each).
+//
+// Rich edits of a file without a break ("unbroken"): one
+// <richedit pos="0,0,100,100" file="xml/a.txt"/> in a 400 x 300 dialog
+// painted at 800 x 600, a.txt UTF-16 with a byte-order mark and n "A"
+// (n = 8,192, 4n = 32,768): the load, the first paint and a repaint of the
+// unchanged window, in the thread's CPU time, and the text layouts each
+// made. "unbroken_controls": 4 / 16 such rich edits naming one file of
+// 17 MB on one line, of which each keeps its 32,767 characters.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "BenchToolkit.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/RichEditControl.h"
+#include "platform/window/TextInputView.h"
 #include "platform/window/Window.h"
 
 namespace {
 
 constexpr int kLength = 20000;
 
+// The toolkit's headless display serves the plain window too.
 void UseHeadlessDisplay() {
-    static const bool installed = [] {
-        platform::InstallDisplay(std::make_unique<platform::HeadlessDisplay>());
-        return true;
-    }();
-    (void)installed;
+    benchtoolkit::Ui();
 }
 
 // range(0): runs of formats over the text (0: none set).
@@ -77,6 +86,127 @@ void BM_TypeIntoRichEdit(benchmark::State& state) {
     DestroyWindow(edit);
 }
 BENCHMARK(BM_TypeIntoRichEdit)->Arg(0)->Arg(100)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// xml/<name> in the program folder: UTF-16LE with a byte-order mark, `letters` "A".
+std::wstring WriteUnbrokenText(const std::string& name, std::size_t letters) {
+    std::string bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + 2 * letters);
+    for (std::size_t i = 0; i < letters; ++i) {
+        bytes += std::string("A\0", 2);
+    }
+    std::ofstream(benchtoolkit::Ui().Folder() / "xml" / name, std::ios::binary) << bytes;
+    return L"xml/" + platform::FromUtf8(name);
+}
+
+struct Stages {
+    double load = -1.0;
+    double show = 0.0;
+    double repaint = 0.0;
+    double layoutsLoad = 0.0;
+    double layoutsShow = 0.0;
+    double layoutsRepaint = 0.0;
+};
+
+// Loads the body in a 400 x 300 dialog, paints it at 800 x 600, then paints
+// the unchanged window again.
+Stages LoadShowRepaint(const std::wstring& body) {
+    using benchtoolkit::ThreadSeconds;
+    Stages stages;
+    std::uint64_t layouts = platform::TextInputLayoutsMade();
+    auto layoutsSince = [&layouts] {
+        const std::uint64_t now = platform::TextInputLayoutsMade();
+        const double made = static_cast<double>(now - layouts);
+        layouts = now;
+        return made;
+    };
+    double start = ThreadSeconds();
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body, 400, 300);
+    if (dialog == nullptr) {
+        return stages;
+    }
+    stages.load = ThreadSeconds() - start;
+    stages.layoutsLoad = layoutsSince();
+    {
+        benchtoolkit::Canvas canvas(800, 600);
+        stages.show = canvas.Paint(dialog);
+        stages.layoutsShow = layoutsSince();
+        stages.repaint = canvas.Paint(dialog);
+        stages.layoutsRepaint = layoutsSince();
+    }
+    benchtoolkit::CloseDialog(dialog);
+    return stages;
+}
+
+// Runs the stages at n and 4n in turn, `reps` times; the fastest of each
+// stage counts.
+void ReportStages(benchmark::State& state, int n, int reps, const std::function<Stages(int)>& run) {
+    Stages best[2];
+    for (auto _ : state) {
+        for (int rep = 0; rep < reps; ++rep) {
+            for (int which = 0; which < 2; ++which) {
+                const Stages stages = run(which == 0 ? n : 4 * n);
+                if (stages.load < 0.0) {
+                    state.SkipWithError("the shape failed");
+                    return;
+                }
+                Stages& kept = best[which];
+                if (kept.load < 0.0) {
+                    kept = stages;
+                } else {
+                    kept.load = std::min(kept.load, stages.load);
+                    kept.show = std::min(kept.show, stages.show);
+                    kept.repaint = std::min(kept.repaint, stages.repaint);
+                }
+            }
+        }
+        state.SetIterationTime(best[0].load + best[0].show + best[0].repaint + best[1].load + best[1].show +
+                               best[1].repaint);
+    }
+    state.counters["n"] = n;
+    const char* sizes[2] = {"n", "4n"};
+    for (int which = 0; which < 2; ++which) {
+        const std::string size = sizes[which];
+        state.counters["load_" + size + "_ms"] = best[which].load * 1000.0;
+        state.counters["show_" + size + "_ms"] = best[which].show * 1000.0;
+        state.counters["repaint_" + size + "_ms"] = best[which].repaint * 1000.0;
+        state.counters["layouts_load_" + size] = best[which].layoutsLoad;
+        state.counters["layouts_show_" + size] = best[which].layoutsShow;
+        state.counters["layouts_repaint_" + size] = best[which].layoutsRepaint;
+    }
+    state.counters["ratio_load_4n_n"] = best[0].load > 0.0 ? best[1].load / best[0].load : 0.0;
+}
+
+int g_reps = 2;
+
+void BM_Unbroken(benchmark::State& state) {
+    ReportStages(state, 8192, g_reps, [](int letters) {
+        const std::wstring file =
+            WriteUnbrokenText("a" + std::to_string(letters) + ".txt", static_cast<std::size_t>(letters));
+        return LoadShowRepaint(L"<richedit pos=\"0,0,100,100\" file=\"" + file + L"\"/>");
+    });
+}
+BENCHMARK(BM_Unbroken)
+    ->Name("BM_RichEditFile/unbroken")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UnbrokenControls(benchmark::State& state) {
+    static const std::wstring file = WriteUnbrokenText("one_line.txt", std::size_t{17} << 19);
+    ReportStages(state, 4, 1, [](int controls) {
+        std::wstring body;
+        for (int i = 0; i < controls; ++i) {
+            body += L"<richedit name=\"r" + std::to_wstring(i) + L"\" pos=\"0,0,100,100\" file=\"" + file +
+                    L"\"/>";
+        }
+        return LoadShowRepaint(body);
+    });
+}
+BENCHMARK(BM_UnbrokenControls)
+    ->Name("BM_RichEditFile/unbroken_controls")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,7 +36,37 @@ int InPangoUnits(std::int64_t pixels) {
     return static_cast<int>(std::clamp<std::int64_t>(pixels * PANGO_SCALE, INT_MIN, INT_MAX));
 }
 
+thread_local std::uint64_t t_inputLayoutsMade = 0;
+
+// Pango wraps a word longer than a line by looking, at every line it makes,
+// over all that is left of the word for a place to break, which grows with
+// the square of the word. Past this many characters without a place to
+// wrap, a run's lines are found a window of the run at a time, and the
+// layout is handed the run cut into items at those lines.
+constexpr int kLongRun = 256;
+constexpr int kRunWindow = 256;
+
+bool SeparatesWords(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0x3000 || c == 0x00A0;
+}
+
+// Whether some stretch of the text without a space is long enough to be such a run.
+bool HasLongStretch(const std::wstring& text) {
+    int stretch = 0;
+    for (const wchar_t c : text) {
+        stretch = SeparatesWords(c) ? 0 : stretch + 1;
+        if (stretch > kLongRun) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::uint64_t TextInputLayoutsMade() {
+    return t_inputLayoutsMade;
+}
 
 TextInputView::~TextInputView() {
     if (m_layout) {
@@ -55,24 +85,34 @@ void TextInputView::SetFont(HFONT font) {
 }
 
 void TextInputView::SetClient(const RECT& client) {
+    const int width = TextWidth();
     m_client = client;
-    m_stale = true;
+    // Where the text sits is read at each query; only wrapped lines hang on the width.
+    if (m_wrap && TextWidth() != width) {
+        m_stale = true;
+    }
 }
 
 void TextInputView::SetMultiline(bool multiline, bool wrap) {
-    m_multiline = multiline;
-    m_wrap = multiline && wrap;
-    m_stale = true;
+    if (multiline != m_multiline || (multiline && wrap) != m_wrap) {
+        m_multiline = multiline;
+        m_wrap = multiline && wrap;
+        m_stale = true;
+    }
 }
 
 void TextInputView::SetAlign(Align align) {
-    m_align = align;
-    m_stale = true;
+    if (align != m_align) {
+        m_align = align;
+        m_stale = true;
+    }
 }
 
 void TextInputView::SetPasswordChar(wchar_t mask) {
-    m_passwordChar = mask;
-    m_stale = true;
+    if (mask != m_passwordChar) {
+        m_passwordChar = mask;
+        m_stale = true;
+    }
 }
 
 void TextInputView::SetComposition(std::wstring composition) {
@@ -89,6 +129,7 @@ void TextInputView::EnsureLayout() {
         return;
     }
     m_stale = false;
+    ++t_inputLayoutsMade;
     const std::wstring& text = m_engine.Text();
     m_compositionAt = m_engine.Caret();
     // A masked field shows no composition: nothing of what is typed there is shown.
@@ -116,17 +157,21 @@ void TextInputView::EnsureLayout() {
         m_lineHeight = std::max(1, static_cast<int>(std::ceil(font->Font().Metrics().height)));
     }
     pango_layout_set_text(m_layout, utf8.c_str(), static_cast<int>(utf8.size()));
-    if (m_styles) {
-        ApplyRunStyles();
-    } else {
-        pango_layout_set_attributes(m_layout, nullptr);
-    }
     pango_layout_set_single_paragraph_mode(m_layout, m_multiline ? FALSE : TRUE);
     if (m_wrap) {
         pango_layout_set_width(m_layout, InPangoUnits(TextWidth()));
         pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
     } else {
         pango_layout_set_width(m_layout, -1);
+    }
+    std::vector<FontRun> fontRuns;
+    PangoAttrList* attributes = m_styles ? ApplyRunStyles(fontRuns) : nullptr;
+    if (m_wrap) {
+        BreakLongRuns(utf8, fontRuns, attributes);
+    }
+    pango_layout_set_attributes(m_layout, attributes);
+    if (attributes) {
+        pango_attr_list_unref(attributes);
     }
     const PangoAlignment alignment = m_align == Align::Center  ? PANGO_ALIGN_CENTER
                                      : m_align == Align::Right ? PANGO_ALIGN_RIGHT
@@ -136,7 +181,7 @@ void TextInputView::EnsureLayout() {
     m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
 }
 
-void TextInputView::ApplyRunStyles() {
+PangoAttrList* TextInputView::ApplyRunStyles(std::vector<FontRun>& fontRuns) {
     // Fonts go into the layout; colours and underlines are drawn line by
     // line (as layout attributes they would cost each run a walk over all
     // the others).
@@ -155,6 +200,7 @@ void TextInputView::ApplyRunStyles() {
                 attribute->start_index = static_cast<guint>(ByteOf(from));
                 attribute->end_index = static_cast<guint>(ByteOf(to));
                 pango_attr_list_insert(fonts, attribute);
+                fontRuns.push_back(FontRun{ByteOf(from), ByteOf(to), font->Font().Description()});
             }
         }
         if (style.colored || style.underline) {
@@ -169,8 +215,108 @@ void TextInputView::ApplyRunStyles() {
     add(m_compositionAt, m_compositionAt + composition, m_engine.InsertionFormat());
     std::sort(m_decorations.begin(), m_decorations.end(),
               [](const Decoration& a, const Decoration& b) { return a.from < b.from; });
-    pango_layout_set_attributes(m_layout, fonts);
-    pango_attr_list_unref(fonts);
+    std::sort(fontRuns.begin(), fontRuns.end(),
+              [](const FontRun& a, const FontRun& b) { return a.from < b.from; });
+    return fonts;
+}
+
+void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<FontRun>& fontRuns,
+                                  PangoAttrList*& attributes) {
+    if (!HasLongStretch(m_display)) {
+        return;
+    }
+    const int bytes = static_cast<int>(utf8.size());
+    const int chars = static_cast<int>(g_utf8_strlen(utf8.data(), bytes));
+    std::vector<PangoLogAttr> breaks(static_cast<std::size_t>(chars) + 1);
+    pango_get_log_attrs(utf8.data(), bytes, -1,
+                        pango_context_get_language(pango_layout_get_context(m_layout)), breaks.data(),
+                        chars + 1);
+    std::vector<int> charBytes(static_cast<std::size_t>(chars) + 1, bytes);
+    for (int i = 0, byte = 0; i < chars; ++i) {
+        charBytes[static_cast<std::size_t>(i)] = byte;
+        byte = static_cast<int>(g_utf8_next_char(utf8.data() + byte) - utf8.data());
+    }
+    auto charAtByte = [&](int byte) {
+        return static_cast<int>(std::lower_bound(charBytes.begin(), charBytes.end(), byte) -
+                                charBytes.begin());
+    };
+    auto add = [&](PangoAttribute* attribute, int from, int to) {
+        attribute->start_index = static_cast<guint>(from);
+        attribute->end_index = static_cast<guint>(to);
+        if (!attributes) {
+            attributes = pango_attr_list_new();
+        }
+        pango_attr_list_insert(attributes, attribute);
+    };
+
+    PangoLayout* window = nullptr;
+    // One run: its lines found in windows of it laid out alone. A line of a
+    // window is the run's own unless it is among the window's last two,
+    // which its end may have shaped. Items end where those lines end.
+    auto breakRun = [&](int from, int to) {
+        // Hyphens would be weighed at each break of a window and of the run
+        // apart: the run wraps without them.
+        add(pango_attr_insert_hyphens_new(FALSE), charBytes[static_cast<std::size_t>(from)],
+            charBytes[static_cast<std::size_t>(to)]);
+        if (!window) {
+            window = pango_layout_new(pango_layout_get_context(m_layout));
+            pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
+            pango_layout_set_width(window, pango_layout_get_width(m_layout));
+            pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
+        }
+        bool marked = false;
+        int span = kRunWindow;
+        for (int at = from; at < to;) {
+            const int end = std::min(to, at + span);
+            const int base = charBytes[static_cast<std::size_t>(at)];
+            const int limit = charBytes[static_cast<std::size_t>(end)];
+            pango_layout_set_text(window, utf8.data() + base, limit - base);
+            PangoAttrList* own = pango_attr_list_new();
+            PangoAttribute* hyphens = pango_attr_insert_hyphens_new(FALSE);
+            hyphens->end_index = static_cast<guint>(limit - base);
+            pango_attr_list_insert(own, hyphens);
+            auto run = std::partition_point(fontRuns.begin(), fontRuns.end(),
+                                            [&](const FontRun& r) { return r.to <= base; });
+            for (; run != fontRuns.end() && run->from < limit; ++run) {
+                PangoAttribute* font = pango_attr_font_desc_new(run->font);
+                font->start_index = static_cast<guint>(std::max(run->from, base) - base);
+                font->end_index = static_cast<guint>(std::min(run->to, limit) - base);
+                pango_attr_list_insert(own, font);
+            }
+            pango_layout_set_attributes(window, own);
+            pango_attr_list_unref(own);
+            const int usable = pango_layout_get_line_count(window) - 2;
+            if (usable < 1) {
+                if (end == to) {
+                    break;
+                }
+                span *= 2;
+                continue;
+            }
+            for (int line = 0; line < usable; ++line) {
+                const int start = pango_layout_get_line_readonly(window, line)->start_index;
+                const int next = pango_layout_get_line_readonly(window, line + 1)->start_index;
+                // Every other line marked, so that each line is an item of its own.
+                marked = !marked;
+                if (marked) {
+                    add(pango_attr_fallback_new(TRUE), base + start, base + next);
+                }
+            }
+            at = charAtByte(base + pango_layout_get_line_readonly(window, usable)->start_index);
+        }
+    };
+    for (int start = 0, i = 1; i <= chars; ++i) {
+        if (i == chars || breaks[static_cast<std::size_t>(i)].is_line_break ||
+            breaks[static_cast<std::size_t>(i)].is_mandatory_break) {
+            if (i - start > kLongRun) {
+                breakRun(start, i);
+            }
+            start = i;
+        }
+    }
+    if (window) {
+        g_object_unref(window);
+    }
 }
 
 void TextInputView::MeasureLines() {

@@ -10,6 +10,7 @@
 // out in its own font, underline and colour, and each line is as tall as
 // what it holds; caret, hit testing and selection follow.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/window/WinUser.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoAttrList PangoAttrList;
+typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace platform {
 
@@ -36,6 +39,10 @@ public:
 protected:
     ~TextRunStyles() = default;
 };
+
+// Text layouts the views of the calling thread made: a count for tests that
+// show a view lays its text out once per change.
+std::uint64_t TextInputLayoutsMade();
 
 // What an edit face shows for each character of a password when it is given
 // no mask of its own: a black circle.
@@ -56,9 +63,10 @@ public:
     TextInputView(const TextInputView&) = delete;
     TextInputView& operator=(const TextInputView&) = delete;
 
-    // ---- Settings (each makes the next query lay the text out again) ----------
+    // ---- Settings (each that changes the layout makes the next query lay the text out again) ----
     void SetFont(HFONT font);
     HFONT Font() const { return m_font; }
+    // Places the text; only a new width of wrapped text lays it out again.
     void SetClient(const RECT& client);
     void SetMultiline(bool multiline, bool wrap);
     void SetAlign(Align align);
@@ -103,6 +111,12 @@ public:
     void Paint(HDC dc, const Colors& colors, bool showSelection, bool showCaret);
 
 private:
+    struct FontRun {
+        int from = 0;  // bytes of the display text
+        int to = 0;
+        const PangoFontDescription* font = nullptr;  // owned by the run's font object
+    };
+
     void EnsureLayout();
     int ToDisplay(int index) const;
     int ToText(int displayIndex) const;
@@ -110,7 +124,9 @@ private:
     int DisplayIndexOfByte(int byte) const;
     POINT LayoutOrigin();
     int TextWidth();
-    void ApplyRunStyles();
+    PangoAttrList* ApplyRunStyles(std::vector<FontRun>& fontRuns);
+    void BreakLongRuns(const std::string& utf8, const std::vector<FontRun>& fontRuns,
+                       PangoAttrList*& attributes);
     void MeasureLines();
     int LineAtY(int y);
     int LineHeightOf(int line) const;

@@ -85,8 +85,16 @@ public:
         m_active = false;
         return S_OK;
     }
+    // The view lays the text out again only for what changes its lines:
+    // the bits, the default format, the width of the client rectangle.
     HRESULT OnTxPropertyBitsChange(DWORD mask, DWORD) override {
         ReadPropertyBits();
+        if (mask & TXTBIT_CLIENTRECTCHANGE) {
+            RECT client{0, 0, 0, 0};
+            if (m_host->TxGetClientRect(&client) == S_OK) {
+                m_view.SetClient(client);
+            }
+        }
         if (mask & TXTBIT_CHARFORMATCHANGE) {
             ReadCharFormat();
         }
@@ -96,7 +104,6 @@ public:
                 m_engine.SetLimit(static_cast<int>(length));
             }
         }
-        m_view.Invalidate();
         m_host->TxViewChange(TRUE);
         return S_OK;
     }

@@ -103,7 +103,9 @@ BOOL CControlBase::OnMouseMove(UINT flags, CPoint point) {
             const CRect before(m_rc);
             CRect moved(m_rc.left + offset.x, m_rc.top + offset.y, m_rc.right + offset.x,
                         m_rc.bottom + offset.y);
-            CDuiObject::SetRect(moved.left, moved.top, moved.right, moved.bottom);
+            // Through the setter every kind places its own parts with (a rich
+            // edit's text, a panel's children), not the bare rectangle.
+            SetControlRect(moved.left, moved.top, moved.right, moved.bottom);
             m_ptLast = point;
             if (m_bControlDrag) {
                 SendMessage(MSG_CONTROL_DRAG, reinterpret_cast<WPARAM>(&offset), PointParam(point));

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/window/Imm.h"
 #include "platform/window/Input.h"
 #include "platform/window/TextInputEngine.h"
+#include "platform/window/TextInputView.h"
 #include "platform/window/Window.h"
 #include "support/ContainerDialogTest.h"
 #include "support/ControlWindowTest.h"
@@ -694,6 +696,44 @@ TEST_F(DuiRichEditDialogUiTest, DisablingGreysAllTextAndEnablingKeepsTheRangesOw
     EXPECT_GT(ink.red, 20);
     EXPECT_EQ(ink.blue, 0);
     EXPECT_GT(ink.dark, 20);
+}
+
+// The text is laid out once per change of its text, width or font: a
+// repaint and a move that keeps the width lay out nothing.
+TEST_F(DuiRichEditDialogUiTest, TheTextIsLaidOutOncePerChangeOfTextWidthOrFont) {
+    ASSERT_NE(OpenDialog(L"<dlg width=\"400\" height=\"300\" crbk=\"FFFFFF\"><body><richedit name=\"r\" "
+                         L"pos=\"10,10,110,110\" drag=\"1\" title=\"" +
+                         std::wstring(600, L'A') + L"\"/></body></dlg>"),
+              nullptr);
+    auto* rich = FindAs<CDuiRichEdit>(L"r");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_NE(rich->GetHost(), nullptr);
+    Picture();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int layouts;
+    };
+    const std::vector<Step> steps = {
+        {"the window repainted", [&] { ::InvalidateRect(m_dialog->GetSafeHwnd(), nullptr, TRUE); }, 0},
+        {"the rich edit repainted", [&] { rich->UpdateControl(TRUE); }, 0},
+        {"dragged", [&] { Drag(60, 60, 100, 90); }, 0},
+        {"moved, as wide", [&] { rich->SetRect(20, 30, 120, 150); }, 0},
+        {"made wider", [&] { rich->SetRect(20, 30, 180, 150); }, 1},
+        {"a letter typed",
+         [&] {
+             FocusRich(rich);
+             Display().PressKey('B');
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::uint64_t before = platform::TextInputLayoutsMade();
+        step.act();
+        Picture();
+        EXPECT_EQ(platform::TextInputLayoutsMade() - before, static_cast<std::uint64_t>(step.layouts));
+    }
 }
 
 TEST_F(DuiRichEditDialogUiTest, TheCaretAndTheLineAboveFollowTheWidthsOfTheRuns) {

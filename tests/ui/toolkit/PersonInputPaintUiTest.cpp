@@ -67,4 +67,37 @@ TEST_F(PersonInputPaintUiTest, EachStepShowsWhatAFullRepaintShows) {
     ExpectEveryCaseAgrees(cases);
 }
 
+// A dragged rich edit: its text and caret go where its frame goes, so that
+// what the next steps paint (keys, a new title, a control moved by or over
+// it) matches the whole window.
+TEST_F(PersonInputPaintUiTest, ADraggedControlMovesWithAllItsParts) {
+    const std::wstring edit = LR"(<richedit name="c7" pos="47,303,203,361" drag="1" title="成交"/>)";
+    const PaintCall drag{Kind::Drag, L"", 125, 332, 59, 292};
+    auto row = [&](const char* name, const std::wstring& body, std::vector<PaintCall> after) {
+        std::vector<PaintCall> calls{drag};
+        calls.insert(calls.end(), after.begin(), after.end());
+        return testsupport::PaintCase{name, body, calls, 417, 396};
+    };
+    const std::vector<testsupport::PaintCase> cases = {
+        row("then Backspace", edit, {{Kind::Key, L"", VK_BACK}}),
+        row("then Return twice", edit, {{Kind::Key, L"", VK_RETURN}, {Kind::Key, L"", VK_RETURN}}),
+        row("in a tab page, then Space",
+            LR"(<tabctrl name="t" pos="0,0,-0,-0" tab-height="20"><tab title="p" pos="0,0,-0,-0">)" + edit +
+                L"</tab></tabctrl>",
+            {{Kind::Key, L"", VK_SPACE}}),
+        row("then retitled", edit, {{Kind::Title, L"c7", 0, 0, 0, 0, L"委託"}}),
+        row("in a panel, then disabled by itself", LR"(<div name="d" pos="0,0,-0,-0">)" + edit + L"</div>",
+            {{Kind::DisableOwn, L"c7", 1}}),
+        // A rectangle and a radio button over the text's first place, each
+        // moving where the frame's new place is not.
+        row("then a rectangle moved off its old place",
+            edit + LR"(<rect name="r" pos="50,322,100,340" color="FF3060C0"/>)",
+            {{Kind::SetRect, L"r", 50, 350, 100, 368}}),
+        row("then a radio button moved over it",
+            edit + LR"(<radiobtn name="k" pos="60,340,160,370" title="r" group="g"/>)",
+            {{Kind::SetRect, L"k", 50, 322, 150, 345}}),
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
 }  // namespace
