@@ -65,32 +65,15 @@ std::uint32_t PremultipliedPixel(std::uint32_t r, std::uint32_t g, std::uint32_t
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// One channel times alpha / 255, rounded: the channel itself at alpha 255.
-inline std::uint32_t TimesAlpha(std::uint32_t channel, std::uint32_t alpha) {
-    const std::uint32_t t = channel * alpha + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
 // RGBA bytes (straight alpha) as premultiplied BGRA words, written over
 // `out` (which may be the bytes themselves: each word replaces its own four
-// bytes). Converted through a block of its own, without a branch per pixel,
-// so that the compiler converts many pixels at once.
+// bytes).
 void ConvertRgba(const std::uint8_t* rgba, std::size_t pixelCount, void* out) {
-    constexpr std::size_t kBlock = 256;
-    std::uint8_t block[kBlock * 4];
-    std::uint32_t words[kBlock];
     auto* target = static_cast<std::uint8_t*>(out);
-    for (std::size_t start = 0; start < pixelCount; start += kBlock) {
-        const std::size_t count = std::min(kBlock, pixelCount - start);
-        std::memcpy(block, rgba + start * 4, count * 4);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t r = block[i * 4];
-            const std::uint32_t g = block[i * 4 + 1];
-            const std::uint32_t b = block[i * 4 + 2];
-            const std::uint32_t a = block[i * 4 + 3];
-            words[i] = (a << 24) | (TimesAlpha(r, a) << 16) | (TimesAlpha(g, a) << 8) | TimesAlpha(b, a);
-        }
-        std::memcpy(target + start * 4, words, count * 4);
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        const std::uint8_t* p = rgba + i * 4;
+        const std::uint32_t word = PremultipliedPixel(p[0], p[1], p[2], p[3]);
+        std::memcpy(target + i * 4, &word, 4);
     }
 }
 
