@@ -49,6 +49,24 @@
 //                          anew, a second dialog of the same
 //                          body loaded and painted), beside stb_image alone
 //                          decoding the same files in the same run (stb_)
+//   grey_pngs_stages       the same stages with n = 2 different grey PNGs
+//                          of 4,096 x 4,096, 16 KB each (maximal
+//                          compression): load_ and paint_ over stb_ are the
+//                          ratios load_over_stb_ and paint_over_stb_ at 4n
+//   hd_pictures            a 1,920 x 1,080 dialog shown at its size, n = 64
+//                          grey PNGs of 2,048 x 2,048 (4 KB each) each named
+//                          by three <img> of 1,000 x 560, 800 x 450 and
+//                          600 x 340 at (i % 8 * 100, i / 8 % 8 * 60):
+//                          ms of the window's load and first
+//                          paint (load_), a repaint of the unchanged window
+//                          (repaint_), a resize to 1,900 x 1,060 and its
+//                          paint (resize_), a second window of the same body
+//                          loaded and painted (second_), and the decodes of
+//                          that repaint (repaint_decodes_)
+//   dialog_backgrounds     n = 4 dialogs of 400 x 300 shown at 800 x 600,
+//                          each with bkimg naming one grey PNG of 4,096 x
+//                          4,096 (16 KB): the time to open and paint them
+//                          all, heap_ the heap they hold
 // The time is the loading thread's CPU time (user and system) of making the
 // dialog, the fastest of --files_reps loads per size (default 3), n and 4n
 // taken in turn. heap_mb is the heap the open dialog of 4n controls holds.
@@ -87,6 +105,7 @@
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/file/BoundedFile.h"
+#include "platform/gdiplus/DecodedPicture.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -252,6 +271,42 @@ std::string WritePictureWithTail() {
     std::ofstream(path, std::ios::binary) << FlatPng(16, 16, 0x3060A0) << std::string(60u << 20, 't');
     WaitUntilStamped(path);
     return path;
+}
+
+// A grey PNG of one level, deflated at the highest level.
+std::string GreyPng(int width, int height, std::uint8_t level) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x00\x00\x00\x00", 5);
+    PutChunk(png, "IHDR", header);
+    std::string row(1 + static_cast<std::size_t>(width), static_cast<char>(level));
+    row[0] = '\0';
+    std::string raw;
+    raw.reserve(row.size() * height);
+    for (int y = 0; y < height; ++y) {
+        raw += row;
+    }
+    uLongf packedSize = compressBound(raw.size());
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+    packed.resize(packedSize);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", std::string());
+    return png;
+}
+
+// <stem><i>.png for i below count: grey PNGs of side x side, each its own
+// level.
+std::string WriteGreyPictures(const std::string& stem, int count, int side) {
+    for (int i = 0; i < count; ++i) {
+        const std::string path = (Ui().Folder() / (stem + std::to_string(i) + ".png")).string();
+        std::ofstream(path, std::ios::binary) << GreyPng(side, side, static_cast<std::uint8_t>(40 + i % 200));
+        WaitUntilStamped(path);
+    }
+    return (Ui().Folder() / stem).string();
 }
 
 // large<i>.png for i below count, each of its own colour.
@@ -674,9 +729,7 @@ StageTimes LargePictureStages(const std::string& stem, int count) {
     return times;
 }
 
-void LargePngsStages(benchmark::State& state) {
-    static const std::string stem = WriteLargePictures(16);
-    const int n = 4;
+void RunStages(benchmark::State& state, const std::string& stem, int n) {
     StageTimes best[2];
     for (auto _ : state) {
         for (int rep = 0; rep < g_reps; ++rep) {
@@ -708,6 +761,165 @@ void LargePngsStages(benchmark::State& state) {
         state.counters["second" + size] = best[k].second * 1000.0;
         state.counters["stb" + size] = best[k].stb * 1000.0;
     }
+    if (best[1].stb > 0.0) {
+        state.counters["load_over_stb_4n"] = best[1].load / best[1].stb;
+        state.counters["paint_over_stb_4n"] = (best[1].load + best[1].paint) / best[1].stb;
+    }
+}
+
+void LargePngsStages(benchmark::State& state) {
+    static const std::string stem = WriteLargePictures(16);
+    RunStages(state, stem, 4);
+}
+
+void GreyPngsStages(benchmark::State& state) {
+    static const std::string stem = WriteGreyPictures("grey", 8, 4096);
+    RunStages(state, stem, 2);
+}
+
+// What one run of the shown HD window took, in seconds, and the decodes of
+// its repaint.
+struct ShownStages {
+    double load = -1.0;
+    double repaint = 0.0;
+    double resize = 0.0;
+    double second = 0.0;
+    double repaintDecodes = 0.0;
+};
+
+std::wstring HdPicturesBody(const std::wstring& stem, int pictures) {
+    static const int kSizes[3][2] = {{1000, 560}, {800, 450}, {600, 340}};
+    std::wstring body;
+    for (int size = 0; size < 3; ++size) {
+        for (int i = 0; i < pictures; ++i) {
+            const int x = i % 8 * 100;
+            const int y = i / 8 % 8 * 60;
+            body += L"<img name=\"p" + std::to_wstring(size * pictures + i) + L"\" pos=\"" +
+                    std::to_wstring(x) + L"," + std::to_wstring(y) + L"," +
+                    std::to_wstring(x + kSizes[size][0]) + L"," + std::to_wstring(y + kSizes[size][1]) +
+                    L"\" image=\"" + stem + std::to_wstring(i) + L".png\"/>";
+        }
+    }
+    return body;
+}
+
+// Opens the dialog shown at its size and waits for its first paint.
+CDlgBase* ShowDialog(const std::wstring& body, int width, int height) {
+    CDlgBase* dialog = OpenDialog(body, width, height);
+    if (dialog != nullptr) {
+        dialog->ShowWindow(SW_SHOW);
+        ::UpdateWindow(dialog->GetSafeHwnd());
+        Ui().Display().RunUntilIdle();
+    }
+    return dialog;
+}
+
+ShownStages HdPictureStages(const std::wstring& stem, int pictures) {
+    const std::wstring body = HdPicturesBody(stem, pictures);
+    ShownStages times;
+    double start = ThreadSeconds();
+    CDlgBase* dialog = ShowDialog(body, 1920, 1080);
+    if (dialog == nullptr) {
+        return times;
+    }
+    times.load = ThreadSeconds() - start;
+    const HWND window = dialog->GetSafeHwnd();
+    // The first repaint settles what the budgets keep; the second is timed.
+    for (int paint = 0; paint < 2; ++paint) {
+        const std::uint64_t decodes = platform::gdiplus::PictureDecodeCount();
+        start = ThreadSeconds();
+        ::InvalidateRect(window, nullptr, FALSE);
+        ::UpdateWindow(window);
+        times.repaint = ThreadSeconds() - start;
+        times.repaintDecodes = static_cast<double>(platform::gdiplus::PictureDecodeCount() - decodes);
+    }
+    start = ThreadSeconds();
+    ::SetWindowPos(window, nullptr, 0, 0, 1900, 1060, SWP_NOMOVE | SWP_NOZORDER);
+    ::UpdateWindow(window);
+    Ui().Display().RunUntilIdle();
+    times.resize = ThreadSeconds() - start;
+    start = ThreadSeconds();
+    CDlgBase* second = ShowDialog(body, 1920, 1080);
+    times.second = ThreadSeconds() - start;
+    if (second != nullptr) {
+        CloseDialog(second);
+    }
+    CloseDialog(dialog);
+    return times;
+}
+
+void HdPictures(benchmark::State& state) {
+    const int n = 64;
+    static const std::wstring stem = platform::FromUtf8(WriteGreyPictures("hd", 4 * n, 2048));
+    ShownStages best[2];
+    for (auto _ : state) {
+        for (int rep = 0; rep < g_reps; ++rep) {
+            for (int k = 0; k < 2; ++k) {
+                const ShownStages times = HdPictureStages(stem, k == 0 ? n : 4 * n);
+                if (times.load < 0.0) {
+                    state.SkipWithError("the shape failed");
+                    return;
+                }
+                ShownStages& kept = best[k];
+                const auto least = [](double was, double now) {
+                    return was <= 0.0 ? now : std::min(was, now);
+                };
+                kept.load = least(kept.load, times.load);
+                kept.repaint = least(kept.repaint, times.repaint);
+                kept.resize = least(kept.resize, times.resize);
+                kept.second = least(kept.second, times.second);
+                kept.repaintDecodes = std::max(kept.repaintDecodes, times.repaintDecodes);
+            }
+        }
+        state.SetIterationTime(best[0].repaint + best[1].repaint);
+    }
+    state.counters["n"] = n;
+    for (int k = 0; k < 2; ++k) {
+        const std::string size = k == 0 ? "_n" : "_4n";
+        state.counters["load" + size + "_ms"] = best[k].load * 1000.0;
+        state.counters["repaint" + size + "_ms"] = best[k].repaint * 1000.0;
+        state.counters["resize" + size + "_ms"] = best[k].resize * 1000.0;
+        state.counters["second" + size + "_ms"] = best[k].second * 1000.0;
+        state.counters["repaint_decodes" + size] = best[k].repaintDecodes;
+    }
+}
+
+// Opens `count` dialogs with the background, each shown at 800 x 600 and
+// painted; the time and the heap they hold, then closes them.
+RunCost OpenBackgroundDialogs(const std::wstring& path, int count) {
+    const double heapBefore = HeapBytes();
+    const double start = ThreadSeconds();
+    std::vector<CDlgBase*> dialogs;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring layout = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg name=\"back" +
+                                    std::to_wstring(i) + L"\" width=\"400\" height=\"300\" bkimg=\"" + path +
+                                    L"\"><body></body></dlg>";
+        CDlgBase* dialog = DuiSystem::CreateDuiDialog(CString(layout.c_str()), nullptr, CString(), FALSE);
+        if (dialog == nullptr) {
+            break;
+        }
+        dialogs.push_back(dialog);
+        ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+        dialog->ShowWindow(SW_SHOW);
+        ::UpdateWindow(dialog->GetSafeHwnd());
+        Ui().Display().RunUntilIdle();
+    }
+    RunCost cost;
+    if (static_cast<int>(dialogs.size()) == count) {
+        cost.seconds = ThreadSeconds() - start;
+        cost.measured = MegaBytes(HeapBytes() - heapBefore);
+    }
+    for (CDlgBase* dialog : dialogs) {
+        CloseDialog(dialog);
+    }
+    return cost;
+}
+
+void DialogBackgrounds(benchmark::State& state) {
+    static const std::wstring path = platform::FromUtf8(WriteGreyPictures("back", 1, 4096) + "0.png");
+    RunPaintAtNAnd4N(
+        state, 4, g_reps, [](int size) { return OpenBackgroundDialogs(path, size); },
+        benchtoolkit::Ratio::kReport);
 }
 
 }  // namespace
@@ -746,7 +958,10 @@ int main(int argc, char** argv) {
           {"layout_panels_large_file", LayoutPanelsLargeFile},
           {"richedit_large_file", RichEditLargeFile},
           {"large_pngs_painted", LargePngsPainted},
-          {"large_pngs_stages", LargePngsStages}}) {
+          {"large_pngs_stages", LargePngsStages},
+          {"grey_pngs_stages", GreyPngsStages},
+          {"hd_pictures", HdPictures},
+          {"dialog_backgrounds", DialogBackgrounds}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);

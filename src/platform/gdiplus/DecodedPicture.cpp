@@ -54,6 +54,7 @@ struct DrawnEntry {
     DecodedPicture* owner = nullptr;
     DrawnPlacement placement;
     std::shared_ptr<const DrawnCopy> copy;
+    std::uint64_t usedInRound = 0;
 };
 
 namespace {
@@ -135,10 +136,12 @@ public:
 
     // Holding the lock: the picture's pixels (new ones charged, not written
     // ones) as read most recently; what goes past the limit into released.
+    // New pixels that find no room beside what the round read go too.
     void Touch(DecodedPicture& picture, Released& released) {
         if (picture.m_written) {
             return;
         }
+        picture.m_readInRound = m_round;
         if (picture.m_listed) {
             m_recent.splice(m_recent.begin(), m_recent, picture.m_place);
         } else {
@@ -148,6 +151,24 @@ public:
             m_charged += picture.m_pixels->Bytes();
         }
         LetGoPast(m_limit, &picture, released);
+        if (m_charged > m_limit && picture.m_listed) {
+            m_charged -= picture.m_pixels->Bytes();
+            released.push_back(std::move(picture.m_pixels));
+            m_recent.erase(picture.m_place);
+            picture.m_listed = false;
+        }
+    }
+
+    void BeginRound() {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_roundDepth++ == 0) {
+            ++m_round;
+        }
+    }
+
+    void EndRound() {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        --m_roundDepth;
     }
 
     // Holding the lock: the picture leaves the list and its charge.
@@ -180,13 +201,25 @@ public:
             }
         }
         m_drawnCharged += copy->Bytes();
-        m_drawnRecent.push_front(DrawnEntry{&picture, placement, std::move(copy)});
+        m_drawnRecent.push_front(DrawnEntry{&picture, placement, std::move(copy), m_round});
         picture.m_drawn.insert(picture.m_drawn.begin(), m_drawnRecent.begin());
         if (picture.m_drawn.size() > kDrawnCopiesPerPicture) {
             DropDrawn(*picture.m_drawn.back(), released);
         }
-        while (m_drawnCharged > kDrawnCopyBudget && m_drawnRecent.size() > 1) {
-            DropDrawn(m_drawnRecent.back(), released);
+        // The least recently used go first, never one the round used; when
+        // only those are left, the new copy serves its draw alone.
+        auto at = m_drawnRecent.end();
+        while (m_drawnCharged > m_drawnLimit && at != m_drawnRecent.begin()) {
+            --at;
+            if (InRound(at->usedInRound)) {
+                continue;
+            }
+            const auto after = std::next(at);
+            DropDrawn(*at, released);
+            at = after;
+        }
+        if (m_drawnCharged > m_drawnLimit && !m_drawnRecent.empty()) {
+            DropDrawn(m_drawnRecent.front(), released);
         }
     }
 
@@ -197,6 +230,7 @@ public:
         for (auto at = picture.m_drawn.begin(); at != picture.m_drawn.end(); ++at) {
             const auto entry = *at;
             if (entry->placement == placement && entry->copy->Area().Contains(area)) {
+                entry->usedInRound = m_round;
                 m_drawnRecent.splice(m_drawnRecent.begin(), m_drawnRecent, entry);
                 std::rotate(picture.m_drawn.begin(), at, at + 1);
                 return entry->copy;
@@ -217,6 +251,17 @@ public:
         return m_drawnCharged;
     }
 
+    std::size_t SetDrawnLimit(std::size_t limit) {
+        ReleasedCopies released;
+        const std::lock_guard<std::mutex> hold(m_lock);
+        const std::size_t previous = m_drawnLimit;
+        m_drawnLimit = limit;
+        while (m_drawnCharged > m_drawnLimit && !m_drawnRecent.empty()) {
+            DropDrawn(m_drawnRecent.back(), released);
+        }
+        return previous;
+    }
+
     std::size_t SetLimit(std::size_t limit) {
         Released released;
         const std::lock_guard<std::mutex> hold(m_lock);
@@ -229,12 +274,14 @@ public:
 private:
     DecodedPixelBudget() = default;
 
+    bool InRound(std::uint64_t round) const { return m_roundDepth > 0 && round == m_round; }
+
     void LetGoPast(std::size_t limit, const DecodedPicture* spared, Released& released) {
         auto at = m_recent.end();
         while (m_charged > limit && at != m_recent.begin()) {
             --at;
             DecodedPicture* picture = *at;
-            if (picture == spared) {
+            if (picture == spared || InRound(picture->m_readInRound)) {
                 continue;
             }
             m_charged -= picture->m_pixels->Bytes();
@@ -261,6 +308,10 @@ private:
     std::size_t m_limit = kDecodedPixelBudget;
     std::list<DrawnEntry> m_drawnRecent;
     std::size_t m_drawnCharged = 0;
+    std::size_t m_drawnLimit = kDrawnCopyBudget;
+    // The round of drawing open now (while m_roundDepth > 0) or last.
+    std::uint64_t m_round = 0;
+    int m_roundDepth = 0;
 };
 
 DecodedPicture::DecodedPicture(Bytes bytes, PictureFormat format, std::vector<DecodedFrameFacts> facts)
@@ -327,8 +378,9 @@ std::shared_ptr<const DecodedFrames> DecodedPicture::Frames() {
     {
         const std::lock_guard<std::mutex> hold(budget.Lock());
         if (m_pixels) {
+            std::shared_ptr<const DecodedFrames> read = m_pixels;
             budget.Touch(*this, released);
-            return m_pixels;
+            return read;
         }
     }
     // Decoded outside the lock; the same bytes give the same pixels, so
@@ -346,8 +398,10 @@ std::shared_ptr<const DecodedFrames> DecodedPicture::Frames() {
     if (!m_pixels) {
         m_pixels = std::move(pixels);
     }
+    // Held for the reader though the budget let them go at once.
+    std::shared_ptr<const DecodedFrames> read = m_pixels;
     budget.Touch(*this, released);
-    return m_pixels;
+    return read;
 }
 
 cairo_surface_t* DecodedPicture::Surface(std::size_t frame) {
@@ -361,25 +415,33 @@ cairo_surface_t* DecodedPicture::Surface(std::size_t frame) {
 
 void DecodedPicture::KeepForWriting() {
     DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
-    for (;;) {
-        ReleasedCopies copies;
-        {
-            const std::lock_guard<std::mutex> hold(budget.Lock());
-            if (m_written) {
-                return;
-            }
-            if (m_pixels) {
-                // Written pixels are drawn as they are now, not as copied.
-                budget.Forget(*this);
-                budget.ForgetDrawn(*this, copies);
-                m_written = true;
-                return;
-            }
+    std::shared_ptr<const DecodedFrames> read;
+    {
+        const std::lock_guard<std::mutex> hold(budget.Lock());
+        if (m_written) {
+            return;
         }
-        if (!Frames()) {
+        read = m_pixels;
+    }
+    if (!read) {
+        // Read outside the lock; the budget may have let them go at once.
+        read = Frames();
+        if (!read) {
             return;
         }
     }
+    ReleasedCopies copies;
+    const std::lock_guard<std::mutex> hold(budget.Lock());
+    if (m_written) {
+        return;
+    }
+    // Written pixels are drawn as they are now, not as copied.
+    budget.Forget(*this);
+    budget.ForgetDrawn(*this, copies);
+    if (!m_pixels) {
+        m_pixels = std::move(read);
+    }
+    m_written = true;
 }
 
 bool DecodedPicture::Written() const {
@@ -426,6 +488,21 @@ ScopedDecodedPixelBudget::ScopedDecodedPixelBudget(std::size_t bytes)
 
 ScopedDecodedPixelBudget::~ScopedDecodedPixelBudget() {
     DecodedPixelBudget::Instance().SetLimit(m_previous);
+}
+
+ScopedDrawingRound::ScopedDrawingRound() {
+    DecodedPixelBudget::Instance().BeginRound();
+}
+
+ScopedDrawingRound::~ScopedDrawingRound() {
+    DecodedPixelBudget::Instance().EndRound();
+}
+
+ScopedDrawnCopyBudget::ScopedDrawnCopyBudget(std::size_t bytes)
+    : m_previous(DecodedPixelBudget::Instance().SetDrawnLimit(bytes)) {}
+
+ScopedDrawnCopyBudget::~ScopedDrawnCopyBudget() {
+    DecodedPixelBudget::Instance().SetDrawnLimit(m_previous);
 }
 
 ScopedDrawnCopyLeastBytes::ScopedDrawnCopyLeastBytes(std::size_t bytes)

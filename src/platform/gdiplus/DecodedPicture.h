@@ -10,6 +10,10 @@
 // (at the scale and place within a pixel of the draw), kept within a bound
 // of their own, so that drawing it again the same way decodes nothing
 // whether its pixels were let go or not.
+// While a round of drawing is open (a paint), what it read is not let go for
+// what it reads later: past a bound, what finds no room is used once and let
+// go, so that a round reading more than fits keeps the same part of it from
+// one round to the next instead of making all of it again.
 // Any thread; one lock guards the budget, every picture's pixels and copies.
 
 #include <cstddef>
@@ -31,10 +35,12 @@ namespace platform::gdiplus {
 // so a shipped window never decodes a picture twice.
 inline constexpr std::size_t kDecodedPixelBudget = std::size_t{256} << 20;
 
-// What the copies of pictures as drawn may hold together: a 4,096 x 4,096
-// picture drawn 10 x 10 keeps 400 bytes, so this keeps thousands of them;
-// past it the copies used least recently go.
-inline constexpr std::size_t kDrawnCopyBudget = std::size_t{32} << 20;
+// What the copies of pictures as drawn may hold together: as much as the
+// decoded pixels, since they stand in for the pixels of pictures past that
+// budget (64 pictures of 2,048 x 2,048 each shown 1,000 x 560 keep 143 MB);
+// a 4,096 x 4,096 picture drawn 10 x 10 keeps 400 bytes. Past it the
+// copies used least recently go.
+inline constexpr std::size_t kDrawnCopyBudget = kDecodedPixelBudget;
 
 // The decoded size from which a frame is drawn through copies as drawn: a
 // sixteenth of the budget (about 2,048 x 2,048), a picture the budget may
@@ -177,6 +183,7 @@ private:
     std::shared_ptr<const DecodedFrames> m_pixels;
     bool m_written = false;
     bool m_listed = false;
+    std::uint64_t m_readInRound = 0;
     std::list<DecodedPicture*>::iterator m_place;
     std::vector<std::list<DrawnEntry>::iterator> m_drawn;
 };
@@ -190,6 +197,17 @@ std::size_t DrawnCopyBytes();
 // started (first decodings and decodings again).
 std::uint64_t PictureDecodeCount();
 
+// A round of drawing on this thread's behalf while it lives (rounds may
+// nest; the outermost one counts): pictures and copies read in it stay
+// until it ends.
+class ScopedDrawingRound {
+public:
+    ScopedDrawingRound();
+    ~ScopedDrawingRound();
+    ScopedDrawingRound(const ScopedDrawingRound&) = delete;
+    ScopedDrawingRound& operator=(const ScopedDrawingRound&) = delete;
+};
+
 // For tests and benchmarks: another budget while it lives (the pixels past
 // it are let go at once), then the constant again.
 class ScopedDecodedPixelBudget {
@@ -198,6 +216,19 @@ public:
     ~ScopedDecodedPixelBudget();
     ScopedDecodedPixelBudget(const ScopedDecodedPixelBudget&) = delete;
     ScopedDecodedPixelBudget& operator=(const ScopedDecodedPixelBudget&) = delete;
+
+private:
+    std::size_t m_previous;
+};
+
+// For tests: another bound of copies as drawn while it lives, then the
+// constant again.
+class ScopedDrawnCopyBudget {
+public:
+    explicit ScopedDrawnCopyBudget(std::size_t bytes);
+    ~ScopedDrawnCopyBudget();
+    ScopedDrawnCopyBudget(const ScopedDrawnCopyBudget&) = delete;
+    ScopedDrawnCopyBudget& operator=(const ScopedDrawnCopyBudget&) = delete;
 
 private:
     std::size_t m_previous;

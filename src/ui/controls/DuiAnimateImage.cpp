@@ -198,6 +198,7 @@ namespace {
 // they are charged once, to the process, not to a window.
 constexpr std::int64_t kMostSplitFramePixels = std::int64_t{1} << 26;
 std::atomic<std::int64_t> g_splitFramePixels{0};
+std::atomic<std::int64_t> g_splitFrameBound{kMostSplitFramePixels};
 
 }  // namespace
 
@@ -214,7 +215,7 @@ struct GifAnimation {
     bool Charge(std::int64_t pixels) {
         std::int64_t held = g_splitFramePixels.load();
         do {
-            if (held + pixels > kMostSplitFramePixels) {
+            if (held + pixels > g_splitFrameBound.load()) {
                 return false;
             }
         } while (!g_splitFramePixels.compare_exchange_weak(held, held + pixels));
@@ -235,6 +236,9 @@ namespace {
 struct GifOutcome {
     enum class Kind { Unread, Failed, Still, Animated };
     Kind kind = Kind::Unread;
+    // A GIF shown still because the frames of every GIF left no room: what
+    // they held then (-1 otherwise). It is split again once they hold less.
+    std::int64_t heldWithoutRoom = -1;
     bool hasScreen = false;
     SIZE screen{0, 0};
     std::shared_ptr<const GifAnimation> animation;
@@ -500,8 +504,9 @@ GifOutcome JudgeGifBytes(const CString& path, const BYTE* data, std::size_t size
     outcome.animation = SplitGifFrames(data, outcome.screen, kept, colorManagement);
     if (!outcome.animation) {
         // No frame found room beside what every GIF keeps: the file shows
-        // still, as a shared picture.
+        // still, as a shared picture, until animations free frames.
         outcome.kind = GifOutcome::Kind::Still;
+        outcome.heldWithoutRoom = g_splitFramePixels.load();
         return outcome;
     }
     if (outcome.animation->frames.size() < kept.size()) {
@@ -543,6 +548,9 @@ bool FindGifSighting(const std::wstring& source, const platform::FileIdentity& i
         return false;
     }
     outcome = found->second.outcome;
+    if (outcome.heldWithoutRoom >= 0 && g_splitFramePixels.load() < outcome.heldWithoutRoom) {
+        return false;  // room returned: split it again
+    }
     if (outcome.kind == GifOutcome::Kind::Animated) {
         outcome.animation = found->second.animation.lock();
         return outcome.animation != nullptr;
@@ -722,6 +730,13 @@ void CDuiAnimateImage::ClearFrames() {
 const std::vector<GifFrame>& CDuiAnimateImage::GetFrames() const {
     static const std::vector<GifFrame> none;
     return m_animation ? m_animation->frames : none;
+}
+
+CDuiAnimateImage::ScopedSplitFrameBoundForTesting::ScopedSplitFrameBoundForTesting(std::int64_t pixels)
+    : m_previous(g_splitFrameBound.exchange(pixels)) {}
+
+CDuiAnimateImage::ScopedSplitFrameBoundForTesting::~ScopedSplitFrameBoundForTesting() {
+    g_splitFrameBound.store(m_previous);
 }
 
 int CDuiAnimateImage::MostFramesFor(int screenWidth, int screenHeight) {

@@ -9,6 +9,7 @@
 // names one version of a file (its place, size and times) shares what it
 // gave: the frames, a still picture, or nothing. UI thread only.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,19 @@ public:
     // one decoded picture. A GIF with more frames shows the first ones, with
     // one log line where it is split.
     static int MostFramesFor(int screenWidth, int screenHeight);
+
+    // Tests: while one lives, the frames of every GIF together may hold no
+    // more than `pixels` (then the bound of 2^26 again).
+    class ScopedSplitFrameBoundForTesting {
+    public:
+        explicit ScopedSplitFrameBoundForTesting(std::int64_t pixels);
+        ~ScopedSplitFrameBoundForTesting();
+        ScopedSplitFrameBoundForTesting(const ScopedSplitFrameBoundForTesting&) = delete;
+        ScopedSplitFrameBoundForTesting& operator=(const ScopedSplitFrameBoundForTesting&) = delete;
+
+    private:
+        std::int64_t m_previous;
+    };
 
 private:
     HRESULT SetMaxIndex(const CString& value, BOOL loading);

@@ -294,6 +294,18 @@ public:
     void ComposeBackground(CBitmap& bitmap);
 
 protected:
+    // The part of a background picture `size` large that a client of
+    // `client` shows (the layout's own size counts as shown too).
+    SIZE ShownBackgroundPart(SIZE size, SIZE client) const;
+    // Lays the first `part` of the background picture (over opaque black)
+    // into m_MemBK, the edges faded where the picture is smaller than the
+    // window; `average` becomes the fill colour when given. `changed`: the
+    // background changed, every control draws again.
+    void ComposeBackgroundPart(CBitmap& bitmap, SIZE part, const COLORREF* average, bool changed);
+    // The file background composed again when the client grew past the
+    // part composed.
+    void ComposeShownBackground(SIZE client);
+
     // The end of an item drag, dropped or not: the dragged control and every
     // control are told and repainted, and the drag state is cleared.
     void FinishItemDrag();
@@ -433,6 +445,11 @@ protected:
     CDC m_MemBKDC;
     CGdiObject* m_pOldMemBK = nullptr;
     CBitmap m_MemBK;
+    // A background read from a file: the picture every user of the file
+    // shares (decoded once, charged to the decoded budget); m_MemBK holds
+    // only the part of it the window can show, m_sizeBKComposed large.
+    std::unique_ptr<Gdiplus::Image> m_pBackgroundPicture;
+    SIZE m_sizeBKComposed{0, 0};
     BOOL m_bDrawImage = FALSE;
     int m_nFrameSize = 3;
     int m_nFrameWLT = 0;

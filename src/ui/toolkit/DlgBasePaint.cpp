@@ -28,8 +28,8 @@ enum SkinKind { SKIN_PICTURE = 0, SKIN_COLOUR = 1, SKIN_FILE = 2 };
 
 // The notice of the skin chooser (lParam of message 1025 with 1001).
 struct SkinNotice {
-    int type;        // 0 picture, 1 colour
-    int colour;      // 0x00RRGGBB
+    int type;    // 0 picture, 1 colour
+    int colour;  // 0x00RRGGBB
     int pictureIndex;
 };
 
@@ -77,10 +77,11 @@ void CDlgBase::OnPaint() {
 
     memory.FillSolidRect(&update, m_crlBack);
     if (m_bDrawImage) {
+        ComposeShownBackground(size);
         CRect picture;
-        if (picture.IntersectRect(&update, CRect(0, 0, m_sizeBKImage.cx, m_sizeBKImage.cy))) {
-            memory.BitBlt(picture.left, picture.top, picture.Width(), picture.Height(), &m_MemBKDC, picture.left,
-                          picture.top, SRCCOPY);
+        if (picture.IntersectRect(&update, CRect(0, 0, m_sizeBKComposed.cx, m_sizeBKComposed.cy))) {
+            memory.BitBlt(picture.left, picture.top, picture.Width(), picture.Height(), &m_MemBKDC,
+                          picture.left, picture.top, SRCCOPY);
         }
     }
     DrawControl(memory, update);
@@ -307,25 +308,78 @@ void CDlgBase::InitBackground() {
 }
 
 BOOL CDlgBase::LoadBackgroundFile(const CString& path) {
-    CBitmap bitmap;
-    SIZE size{};
-    if (path.IsEmpty() || !DuiSystem::Instance()->LoadBitmapFile(path, bitmap, size)) {
+    // The picture every user of the file shares: a window keeps only the
+    // part of it that it can show.
+    Gdiplus::Image* loaded = nullptr;
+    if (path.IsEmpty() || !DuiSystem::Instance()->LoadSharedPictureFile(path, loaded)) {
         return FALSE;
     }
+    std::unique_ptr<Gdiplus::Image> picture(loaded);
+    const SIZE size{static_cast<LONG>(picture->GetWidth()), static_cast<LONG>(picture->GetHeight())};
+    CRect client;
+    if (m_hWnd != nullptr) {
+        GetClientRect(&client);
+    }
+    const SIZE part = ShownBackgroundPart(size, SIZE{client.Width(), client.Height()});
+    CBitmap bitmap;
+    if (!PictureOverBlack(*picture, part, bitmap)) {
+        return FALSE;
+    }
+    COLORREF average = m_crlBack;
+    const bool averaged = GetAverageColor(*picture, average) != FALSE;
+    m_pBackgroundPicture = std::move(picture);
     m_sizeBKImage = size;
-    ComposeBackground(bitmap);
+    ComposeBackgroundPart(bitmap, part, averaged ? &average : nullptr, true);
     return TRUE;
 }
 
+SIZE CDlgBase::ShownBackgroundPart(SIZE size, SIZE client) const {
+    return SIZE{std::min<LONG>(size.cx, std::max<LONG>({client.cx, m_nWidth, 1})),
+                std::min<LONG>(size.cy, std::max<LONG>({client.cy, m_nHeight, 1}))};
+}
+
+void CDlgBase::ComposeShownBackground(SIZE client) {
+    if (m_pBackgroundPicture == nullptr) {
+        return;
+    }
+    const SIZE part = ShownBackgroundPart(m_sizeBKImage, client);
+    if (part.cx <= m_sizeBKComposed.cx && part.cy <= m_sizeBKComposed.cy) {
+        return;
+    }
+    const SIZE grown{std::max(part.cx, m_sizeBKComposed.cx), std::max(part.cy, m_sizeBKComposed.cy)};
+    CBitmap bitmap;
+    if (PictureOverBlack(*m_pBackgroundPicture, grown, bitmap)) {
+        // The fill colour stays what the whole picture gave.
+        // The pixels composed before stay as they were: no control redraws.
+        const COLORREF fill = m_crlBack;
+        ComposeBackgroundPart(bitmap, grown, &fill, false);
+    }
+}
+
 void CDlgBase::ComposeBackground(CBitmap& bitmap) {
-    const int width = m_sizeBKImage.cx;
-    const int height = m_sizeBKImage.cy;
-    m_nOverRegioX = width < m_nWidth - 2 ? std::min(width - 2, 100) : 0;
-    m_nOverRegioY = height < m_nHeight - 2 ? std::min(height - 2, 100) : 0;
+    m_pBackgroundPicture.reset();
+    COLORREF average = m_crlBack;
+    bool averaged = false;
+    if (bitmap.GetSafeHandle() != nullptr && m_sizeBKImage.cx > 0 && m_sizeBKImage.cy > 0) {
+        HDC windowDc = GetDC();
+        averaged = GetAverageColor(windowDc, bitmap, m_sizeBKImage, average) != FALSE;
+        ReleaseDC(windowDc);
+    }
+    ComposeBackgroundPart(bitmap, m_sizeBKImage, averaged ? &average : nullptr, true);
+}
+
+void CDlgBase::ComposeBackgroundPart(CBitmap& bitmap, SIZE part, const COLORREF* average, bool changed) {
+    // Fades lie only along a side where the picture is smaller than the
+    // window, where the part holds the whole picture.
+    m_nOverRegioX = m_sizeBKImage.cx < m_nWidth - 2 ? std::min<int>(m_sizeBKImage.cx - 2, 100) : 0;
+    m_nOverRegioY = m_sizeBKImage.cy < m_nHeight - 2 ? std::min<int>(m_sizeBKImage.cy - 2, 100) : 0;
+    const int width = part.cx;
+    const int height = part.cy;
     if (bitmap.GetSafeHandle() == nullptr || width <= 0 || height <= 0) {
         return;
     }
     m_bDrawImage = TRUE;
+    m_sizeBKComposed = part;
 
     HDC windowDc = GetDC();
     CDC* window = CDC::FromHandle(windowDc);
@@ -341,9 +395,8 @@ void CDlgBase::ComposeBackground(CBitmap& bitmap) {
     m_MemBK.CreateCompatibleBitmap(window, width, height);
     m_pOldMemBK = m_MemBKDC.SelectObject(&m_MemBK);
 
-    COLORREF average = m_crlBack;
-    if (GetAverageColor(windowDc, bitmap, m_sizeBKImage, average)) {
-        m_crlBack = average;
+    if (average != nullptr) {
+        m_crlBack = *average;
     }
     m_MemBKDC.FillSolidRect(0, 0, width, height, m_crlBack);
 
@@ -357,21 +410,26 @@ void CDlgBase::ComposeBackground(CBitmap& bitmap) {
         m_MemBKDC.BitBlt(0, 0, width, height, &source, 0, 0, SRCCOPY);
     } else if (fadeX == 0) {
         m_MemBKDC.BitBlt(0, 0, width, height - fadeY, &source, 0, 0, SRCCOPY);
-        AlphaGradientV(target, source, RECT{0, height - fadeY, width, height}, POINT{0, height - fadeY}, 0, 100);
+        AlphaGradientV(target, source, RECT{0, height - fadeY, width, height}, POINT{0, height - fadeY}, 0,
+                       100);
     } else if (fadeY == 0) {
         m_MemBKDC.BitBlt(0, 0, width - fadeX, height, &source, 0, 0, SRCCOPY);
-        AlphaGradientH(target, source, RECT{width - fadeX, 0, width, height}, POINT{width - fadeX, 0}, 0, 100);
+        AlphaGradientH(target, source, RECT{width - fadeX, 0, width, height}, POINT{width - fadeX, 0}, 0,
+                       100);
     } else {
         const int edge = std::min(fadeX, fadeY);
         m_MemBKDC.BitBlt(0, 0, width - edge, height - edge, &source, 0, 0, SRCCOPY);
         AlphaCornerFade(target, source, 0, 0, width, height, edge);
-        AlphaGradientH(target, source, RECT{width - edge, 0, width, height - edge}, POINT{width - edge, 0}, 0, 100);
-        AlphaGradientV(target, source, RECT{0, height - edge, width - edge, height}, POINT{0, height - edge}, 0,
+        AlphaGradientH(target, source, RECT{width - edge, 0, width, height - edge}, POINT{width - edge, 0}, 0,
                        100);
+        AlphaGradientV(target, source, RECT{0, height - edge, width - edge, height}, POINT{0, height - edge},
+                       0, 100);
     }
     source.SelectObject(previous);
     ReleaseDC(windowDc);
-    ResetControlsUpdate();
+    if (changed) {
+        ResetControlsUpdate();
+    }
 }
 
 BOOL CDlgBase::OnSkinButton() {
@@ -439,7 +497,8 @@ LRESULT CDlgBase::OnRefreshSkin(WPARAM, LPARAM) {
         }
     }
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
         ::RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
     return 0;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdiplus/DecodedPicture.h"
 #include "platform/window/WinUser.h"
 
 class CDrawingBudget {
@@ -75,7 +76,9 @@ public:
 
     // One paint of a window (UI thread): what it shows stays while it
     // lasts and, for a paint of the whole client area, until the next whole
-    // paint.
+    // paint. It is a round of drawing for the decoded pictures and their
+    // copies as drawn too: what it read is not let go for what it reads
+    // later.
     class PaintPass {
     public:
         PaintPass(HWND hWnd, bool whole);
@@ -84,6 +87,7 @@ public:
         PaintPass& operator=(const PaintPass&) = delete;
 
     private:
+        platform::gdiplus::ScopedDrawingRound m_pictureRound;
         std::shared_ptr<CDrawingBudget> m_budget;
         std::uint64_t m_previous = 0;
         bool m_previousWhole = false;

@@ -1,5 +1,7 @@
 #include "ui/toolkit/DuiImageDraw.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -221,6 +223,72 @@ BOOL GetAverageColor(HDC dc, CBitmap& bitmap, SIZE size, COLORREF& color) {
     }
     color = RGB(static_cast<BYTE>(red / count), static_cast<BYTE>(green / count),
                 static_cast<BYTE>(blue / count));
+    return TRUE;
+}
+
+BOOL GetAverageColor(Gdiplus::Image& picture, COLORREF& color) {
+    cairo_surface_t* surface = picture.Surface();
+    if (surface == nullptr || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+        return FALSE;
+    }
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const std::int64_t count = static_cast<std::int64_t>(width) * height;
+    if (width <= 0 || height <= 0 || count > platform::gdi::GdiBitmap::kMaxPixels) {
+        return FALSE;
+    }
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // Premultiplied words are what the picture gives over opaque black.
+    std::int64_t blue = 0;
+    std::int64_t green = 0;
+    std::int64_t red = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        std::uint64_t rowBlue = 0;
+        std::uint64_t rowGreen = 0;
+        std::uint64_t rowRed = 0;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t word = row[x];
+            rowBlue += word & 0xFF;
+            rowGreen += (word >> 8) & 0xFF;
+            rowRed += (word >> 16) & 0xFF;
+        }
+        blue += static_cast<std::int64_t>(rowBlue);
+        green += static_cast<std::int64_t>(rowGreen);
+        red += static_cast<std::int64_t>(rowRed);
+    }
+    color = RGB(static_cast<BYTE>(red / count), static_cast<BYTE>(green / count),
+                static_cast<BYTE>(blue / count));
+    return TRUE;
+}
+
+BOOL PictureOverBlack(Gdiplus::Image& picture, SIZE part, CBitmap& bitmap) {
+    if (part.cx <= 0 || part.cy <= 0) {
+        return FALSE;
+    }
+    HBITMAP made = CreateDib32(RECT{0, 0, part.cx, part.cy});
+    if (made == nullptr) {
+        return FALSE;
+    }
+    HDC memory = CreateCompatibleDC(nullptr);
+    if (memory == nullptr) {
+        DeleteObject(made);
+        return FALSE;
+    }
+    HGDIOBJ previous = SelectObject(memory, made);
+    {
+        Gdiplus::Graphics graphics(memory);
+        const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+        graphics.FillRectangle(&black, 0, 0, part.cx, part.cy);
+        graphics.DrawImage(&picture, Gdiplus::Rect(0, 0, part.cx, part.cy), 0, 0, part.cx, part.cy,
+                           Gdiplus::UnitPixel, nullptr);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    bitmap.DeleteObject();
+    bitmap.Attach(made);
     return TRUE;
 }
 

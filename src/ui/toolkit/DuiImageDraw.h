@@ -90,6 +90,12 @@ BOOL UpdateLayeredWindowFrom(HWND hwnd, HDC screen, HDC memory);
 // The average of the blue, green and red bytes over width x height pixels of
 // the bitmap, as a COLORREF; false when the pixels cannot be read.
 BOOL GetAverageColor(HDC dc, CBitmap& bitmap, SIZE size, COLORREF& color);
+// The same over a picture laid over opaque black (its premultiplied
+// bytes), read from its pixels without a bitmap of it.
+BOOL GetAverageColor(Gdiplus::Image& picture, COLORREF& color);
+// The first `part` of a picture (from its top left corner) laid over
+// opaque black, as a bitmap of that size; false without memory.
+BOOL PictureOverBlack(Gdiplus::Image& picture, SIZE part, CBitmap& bitmap);
 
 // Where content goes in a box: x is (box - content) / 2 for DT_CENTER (1),
 // box - content for DT_RIGHT (2), any other value 0; y likewise for

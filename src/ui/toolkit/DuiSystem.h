@@ -170,6 +170,10 @@ public:
     BOOL LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size);
     BOOL LoadIconFile(const CString& name, HICON& icon);
     BOOL LoadImageFile(const CString& name, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
+    // A picture shared with every other user of the file, as
+    // LoadImageFile gives, for a window's own background (a name found
+    // nowhere is no control's miss, as with LoadBitmapFile).
+    BOOL LoadSharedPictureFile(const CString& name, Gdiplus::Image*& image);
 
     // ---- Log -----------------------------------------------------------------
     // Levels 1 debug, 2 info, 4 error, 8 critical; printf-style wide format.
@@ -386,6 +390,10 @@ private:
     void ReadFontEntry(const DuiXmlNode& entry);
     // Where a resource file is: on disk (its path) or in the zip (its bytes).
     bool LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory, UINT& memorySize);
+    // The shared picture of a resource file found where LocateResourceFile
+    // said; `reader` names the caller in the log.
+    BOOL LoadLocatedPicture(const CString& name, const CString& diskPath, const BYTE* memory, UINT memorySize,
+                            const wchar_t* reader, Gdiplus::Image*& image);
     // A regular file of at most maxBytes, read whole.
     static platform::FileReadResult ReadDiskFile(const CString& path, std::size_t maxBytes,
                                                  std::vector<BYTE>& bytes);

@@ -609,7 +609,23 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
         LogUnreadableName(L"DuiSystem::LoadImageFile", name);
         return FALSE;
     }
-    // Every control naming the picture shares one decoded copy.
+    return LoadLocatedPicture(name, diskPath, memory, memorySize, L"DuiSystem::LoadImageFile", image);
+}
+
+BOOL DuiSystem::LoadSharedPictureFile(const CString& name, Gdiplus::Image*& image) {
+    image = nullptr;
+    CString diskPath;
+    const BYTE* memory = nullptr;
+    UINT memorySize = 0;
+    if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+        return FALSE;
+    }
+    return LoadLocatedPicture(name, diskPath, memory, memorySize, L"DuiSystem::LoadSharedPictureFile", image);
+}
+
+BOOL DuiSystem::LoadLocatedPicture(const CString& name, const CString& diskPath, const BYTE* memory,
+                                   UINT memorySize, const wchar_t* reader, Gdiplus::Image*& image) {
+    // Every user naming the picture shares one decoded copy.
     if (memory) {
         const CString member = TakeThemedPackagePicture(*this, name, memory, memorySize);
         return LoadSharedPackageImage(member, m_resourceZip.Generation(), memory, memorySize, image);
@@ -619,7 +635,7 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
         return TRUE;
     }
     if (read != platform::FileReadResult::Read) {
-        LogFileRefusal(L"DuiSystem::LoadImageFile", diskPath, read);
+        LogFileRefusal(reader, diskPath, read);
     }
     return FALSE;
 }

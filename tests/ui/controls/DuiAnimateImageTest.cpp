@@ -619,6 +619,57 @@ TEST_F(DuiAnimateImageSharedUiTest, FramesPastTheBoundShowTheFirstOnesWithOneLin
     }
 }
 
+// A GIF that found no room beside the frames every GIF keeps shows still;
+// the next dialog naming it animates once frames were let go, and stays
+// still while they are held.
+TEST_F(DuiAnimateImageSharedUiTest, AGifShownStillForWantOfRoomAnimatesWhenRoomReturns) {
+    struct Case {
+        const char* name;
+        bool freeHolder;  // the dialog holding the frames closes first
+        bool animates;
+    };
+    const Case cases[] = {
+        {"the holder closed", true, true},
+        {"the holder open", false, false},
+    };
+    // Room for one GIF of three 20 x 10 frames.
+    const CDuiAnimateImage::ScopedSplitFrameBoundForTesting bound(3 * 20 * 10);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string holder = "holder" + std::to_string(round) + ".gif";
+        const std::string starved = "starved" + std::to_string(round) + ".gif";
+        ++round;
+        WriteStamped(holder, test::MakeGif(20, 10, {{0, 10}, {1, 10}, {2, 10}}));
+        WriteStamped(starved, test::MakeGif(20, 10, {{2, 10}, {0, 10}}));
+        const std::wstring holderName = platform::FromUtf8(holder);
+        const std::wstring starvedName = platform::FromUtf8(starved);
+        ASSERT_NE(OpenAnimations(holderName, {0}), nullptr);
+        CDlgBase* holding = m_dialog;
+        ASSERT_TRUE(Animation(0)->IsGif());
+        ASSERT_NE(OpenAnimations(starvedName, {0}), nullptr);
+        EXPECT_FALSE(Animation(0)->IsGif());
+        CDlgBase* still = m_dialog;
+        if (c.freeHolder) {
+            DuiSystem::RemoveDuiDialog(holding);
+            Display().RunUntilIdle();
+            holding = nullptr;
+        }
+        ASSERT_NE(OpenAnimations(starvedName, {1}), nullptr);
+        EXPECT_EQ(Animation(0)->IsGif() != FALSE, c.animates);
+        EXPECT_EQ(Animation(0)->GetFrames().size(), c.animates ? 2u : 0u);
+        if (c.animates) {
+            EXPECT_EQ(Picture().Pixel(10, 5), kSharedGifRed);  // the frame asked for
+        }
+        CloseDialog();
+        DuiSystem::RemoveDuiDialog(still);
+        if (holding != nullptr) {
+            DuiSystem::RemoveDuiDialog(holding);
+        }
+        Display().RunUntilIdle();
+    }
+}
+
 TEST_F(DuiAnimateImageSharedUiTest, AChangedFileIsReadAgain) {
     WriteStamped("change.gif", test::MakeGif(20, 10, {{0, 10}, {1, 10}}));
     ASSERT_NE(OpenAnimations(L"change.gif", {0}), nullptr);

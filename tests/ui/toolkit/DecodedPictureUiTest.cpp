@@ -12,8 +12,10 @@
 #include <string>
 
 #include "platform/gdiplus/DecodedPicture.h"
+#include "platform/string/Encoding.h"
 #include "support/ContainerDialogTest.h"
 #include "support/MadeUpImages.h"
+#include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiSystem.h"
 
 using platform::gdiplus::DecodedPixelBytes;
@@ -149,6 +151,73 @@ TEST_F(DecodedPictureUiTest, PicturesShownOnceAreNotDecodedAgainByAResizeOrASeco
     CloseDialog();
     DuiSystem::RemoveDuiDialog(first);
     Display().RunUntilIdle();
+}
+
+// A window repainted unchanged decodes nothing while the copies of its
+// pictures as drawn fit their bound, however few pictures the decoded
+// budget holds; past every bound, what a paint read first stays for the
+// next one and only the rest is decoded again (bounds that cycle decode
+// every picture drawn at every paint). Eight pictures the window keeps
+// drawn need nothing at a repaint.
+// Without the many large pictures of the fixture above.
+class DecodedPictureRepaintUiTest : public testsupport::ContainerDialogTest {
+protected:
+    void CloseDialog() {
+        DuiSystem::RemoveDuiDialog(m_dialog);
+        Display().RunUntilIdle();
+        m_dialog = nullptr;
+    }
+};
+
+TEST_F(DecodedPictureRepaintUiTest, ARepaintOfAnUnchangedWindowDecodesOnlyWhatFindsNoRoom) {
+    constexpr int kSide = 512;
+    constexpr std::size_t kPictureBytes = std::size_t{kSide} * kSide * 4;
+    constexpr std::size_t kCopyBytes = std::size_t{256} * 250 * 4;
+    struct Case {
+        const char* name;
+        int pictures;
+        std::size_t copyBound;
+        int decodedPictures;
+        std::uint64_t mostDecodes;  // at a repaint
+    };
+    const Case cases[] = {
+        // Four drawn at a repaint, room for their copies and one picture.
+        {"copies within their bound", 12, 4 * kCopyBytes, 1, 0},
+        // Twelve drawn; room for the copies of four and the pixels of two.
+        {"past both bounds", 20, 4 * kCopyBytes, 2, 20 - 8 - 4 - 2},
+    };
+    const platform::gdiplus::ScopedDrawnCopyLeastBytes drawnFromCopies(kPictureBytes);
+    // Files of their own (each a picture of its own), two colours of bytes.
+    const std::string lower = test::AsString(test::MakeSolidPng(kSide, kSide, LargeColour(0)));
+    const std::string top = test::AsString(test::MakeSolidPng(kSide, kSide, LargeColour(1)));
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring body;
+        for (int i = 0; i < c.pictures; ++i) {
+            const std::string name = "wide" + std::to_string(round) + "_" + std::to_string(i);
+            WriteFile("skins/" + name + ".png", i + 1 == c.pictures ? top : lower);
+            body += L"<img name=\"w" + std::to_wstring(i) + L"\" pos=\"0,0,256,250\" image=\"skins\\" +
+                    platform::FromUtf8(name) + L".png\"/>";
+        }
+        const platform::gdiplus::ScopedDrawnCopyBudget copyBound(c.copyBound);
+        const ScopedDecodedPixelBudget decoded(c.decodedPictures * kPictureBytes);
+        const CDrawingBudget::ScopedNoLeastForTesting eightWindows;
+        ASSERT_NE(OpenDialog(L"<dlg width=\"256\" height=\"250\"><body>" + body + L"</body></dlg>"), nullptr);
+        const HWND window = m_dialog->GetSafeHwnd();
+        // Two repaints settle what each bound keeps.
+        for (int paint = 0; paint < 2; ++paint) {
+            ::InvalidateRect(window, nullptr, FALSE);
+            ::UpdateWindow(window);
+        }
+        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+        ::InvalidateRect(window, nullptr, FALSE);
+        ::UpdateWindow(window);
+        EXPECT_LE(platform::gdiplus::PictureDecodeCount() - before, c.mostDecodes);
+        EXPECT_EQ(Picture().Pixel(128, 125), LargeColour(1));
+        CloseDialog();
+        ++round;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
 #include "../../support/MadeUpImages.h"
+#include "platform/gdiplus/DecodedPicture.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -40,9 +41,10 @@ protected:
         HeadlessTest::SetUp();
         Display().SetScreen(1920, 1080);
         Display().SetWorkArea(RECT{0, 0, 1920, 1040});
-        m_folder.Write("xml/resource.xml", "<?xml version=\"1.0\"?><root>"
-                                           "<res type=\"img\" name=\"SKIN_PIC_0\" file=\"skins\\pic0.png\"/>"
-                                           "</root>");
+        m_folder.Write("xml/resource.xml",
+                       "<?xml version=\"1.0\"?><root>"
+                       "<res type=\"img\" name=\"SKIN_PIC_0\" file=\"skins\\pic0.png\"/>"
+                       "</root>");
         // A picture with a red left half and a blue right half.
         m_folder.Write("skins/pic0.png", test::AsString(test::MakePng(300, 200, [](int x, int) {
                            return x < 150 ? 0xFFFF0000u : 0xFF0000FFu;
@@ -128,8 +130,8 @@ TEST_F(DlgBasePaintUiTest, PictureFadesIntoItsAverageColour) {
     EXPECT_NEAR(GetRValue(fill), 127, 1);
     EXPECT_NEAR(GetBValue(fill), 127, 1);
     EXPECT_EQ(GetGValue(fill), 0);
-    EXPECT_EQ(ClientPixel(dialog, 10, 10), 0xFF0000u);    // the picture itself
-    EXPECT_EQ(ClientPixel(dialog, 180, 10), 0x0000FFu);   // right half, before the fade
+    EXPECT_EQ(ClientPixel(dialog, 10, 10), 0xFF0000u);   // the picture itself
+    EXPECT_EQ(ClientPixel(dialog, 180, 10), 0x0000FFu);  // right half, before the fade
     EXPECT_EQ(ClientPixel(dialog, 600, 500), Rgb(0xFF000000u | (GetRValue(fill) << 16) | GetBValue(fill)));
     // Inside the right fade the blue fades towards the fill colour.
     const std::uint32_t faded = ClientPixel(dialog, 290, 50);
@@ -159,13 +161,49 @@ TEST_F(DlgBasePaintUiTest, FadeSizesFollowThePictureWidth) {
     }
 }
 
+// A background picture larger than its windows is decoded once for all of
+// them and shows as ever (laid over black), also where a window grows past
+// what it showed first.
+TEST_F(DlgBasePaintUiTest, ALargeBackgroundIsDecodedOnceForEveryWindowAndShowsAsEver) {
+    // Opaque shades on the left, half-transparent white on the right.
+    m_folder.Write("skins/wide.png", test::AsString(test::MakePng(600, 400, [](int x, int y) {
+                       return x < 300 ? 0xFF000000u | static_cast<std::uint32_t>(x % 256) << 16 |
+                                            static_cast<std::uint32_t>(y % 256) << 8
+                                      : 0x80FFFFFFu;
+                   })));
+    struct Probe {
+        int x;
+        int y;
+        std::uint32_t rgb;
+    };
+    const Probe shownFirst[] = {{10, 20, 0x0A1400u}, {199, 99, 0xC76300u}};
+    const Probe grown[] = {{299, 250, 0x2BFA00u}, {450, 300, 0x808080u}, {599, 399, 0x808080u}};
+    const std::uint64_t decodes = platform::gdiplus::PictureDecodeCount();
+    CDlgBase* first = Open(L"<dlg width=\"200\" height=\"100\" bkimg=\"skins\\wide.png\"/>");
+    CDlgBase* second = Open(L"<dlg width=\"200\" height=\"100\" bkimg=\"skins\\wide.png\"/>");
+    EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - decodes, 1u);
+    for (CDlgBase* dialog : {first, second}) {
+        ASSERT_TRUE(dialog->IsBackgroundReady());
+        EXPECT_EQ(dialog->GetBackgroundSize().cx, 600);
+        for (const Probe& probe : shownFirst) {
+            EXPECT_EQ(ClientPixel(dialog, probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
+        }
+    }
+    ::SetWindowPos(second->GetSafeHwnd(), nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+    Display().RunUntilIdle();
+    for (const Probe& probe : grown) {
+        EXPECT_EQ(ClientPixel(second, probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
+    }
+}
+
 TEST_F(DlgBasePaintUiTest, BlackBackgroundColourAsksTheSkinSettingInstead) {
     CDlgBase* dialog = Open(L"<dlg width=\"400\" height=\"300\" crbk=\"000000\"/>");
     EXPECT_TRUE(dialog->IsBackgroundReady());  // the default picture, not black
 }
 
 TEST_F(DlgBasePaintUiTest, RepaintUnderALaterControlRedrawsItToo) {
-    CDlgBase* dialog = Open(LR"(<dlg width="300" height="200" crbk="101010"><body>
+    CDlgBase* dialog = Open(
+        LR"(<dlg width="300" height="200" crbk="101010"><body>
         <button name="under" pos="10,10,110,60"/>
         <button name="over" pos="50,30,150,90"/>
         <button name="apart" pos="200,150,250,190"/>
@@ -209,9 +247,9 @@ TEST_F(DlgBasePaintUiTest, ResizeZonesOfAResizableDialog) {
         LRESULT code;
     };
     const Case cases[] = {
-        {0, 0, HTTOPLEFT},           {3, h - 1, HTBOTTOMLEFT}, {2, 10, HTLEFT},   {w - 1, 0, HTTOPRIGHT},
-        {w - 3, h - 3, HTBOTTOMRIGHT}, {w - 3, 50, HTRIGHT},   {50, 0, HTTOP},    {50, h - 2, HTBOTTOM},
-        {50, 50, HTCLIENT},
+        {0, 0, HTTOPLEFT},      {3, h - 1, HTBOTTOMLEFT},      {2, 10, HTLEFT},
+        {w - 1, 0, HTTOPRIGHT}, {w - 3, h - 3, HTBOTTOMRIGHT}, {w - 3, 50, HTRIGHT},
+        {50, 0, HTTOP},         {50, h - 2, HTBOTTOM},         {50, 50, HTCLIENT},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hit(c.x, c.y), c.code) << c.x << "," << c.y;
@@ -273,7 +311,8 @@ TEST_F(DlgBasePaintUiTest, MinimumWiderThanTheWorkAreaIsLowered) {
 }
 
 TEST_F(DlgBasePaintUiTest, ControlsFollowTheDialogSize) {
-    CDlgBase* dialog = Open(LR"(<dlg width="300" height="200" resize="1" crbk="101010"><body>
+    CDlgBase* dialog = Open(
+        LR"(<dlg width="300" height="200" resize="1" crbk="101010"><body>
         <button name="right" pos="-60,-40,-10,-10"/>
     </body></dlg>)");
     dialog->SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
@@ -289,7 +328,8 @@ TEST_F(DlgBasePaintUiTest, ControlsFollowTheDialogSize) {
 namespace {
 
 TEST_F(DlgBasePaintUiTest, FramePictureFollowsTheBaseAreasAndCoversTheClient) {
-    CDlgBase* dialog = Open(LR"(<dlg width="300" height="200" crbk="101010" frame="skins\pic0.png" framesize="5">
+    CDlgBase* dialog = Open(
+        LR"(<dlg width="300" height="200" crbk="101010" frame="skins\pic0.png" framesize="5">
         <base><area name="shade" pos="0,0,-0,40"/></base><body/></dlg>)");
     const auto& areas = dialog->GetBaseAreaControls();
     ASSERT_EQ(areas.size(), 2u);
