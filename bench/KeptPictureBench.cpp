@@ -13,6 +13,10 @@
 // beforehand so that no picture is kept (the baseline); with the pictures
 // the controls made in the first show and in the repaint
 // (made_first_n/4n, made_repaint_n/4n).
+// And 64 and 256 window-sized controls of each kind that keeps a picture
+// (hide, text, link, function buttons, buttons, sliders, split layouts,
+// areas) in the same dialog: a repaint; the areas' resize; 20 pointer moves
+// over 16 and 64 sliders (wide_<kind>/<step>, made_n/made_4n pictures).
 
 #include <cstdint>
 #include <string>
@@ -129,6 +133,82 @@ void RegisterWide(const char* name, bool repaint, bool budgetTaken) {
                                });
 }
 
+// n and 4n window-sized controls of one kind in a 1920 x 1080 dialog, far
+// past its budget: a repaint of the unchanged window, a resize, and 20
+// pointer moves over them; with the pictures made in the measured step
+// (made_n, made_4n).
+struct WideKind {
+    const char* name;
+    const wchar_t* control;
+};
+
+enum class WideStep { kRepaint, kResize, kMoves };
+
+struct WideRun {
+    double seconds = -1.0;
+    double made = 0.0;
+};
+
+WideRun RunWideStep(const WideKind& kind, int n, WideStep step) {
+    WideRun result;
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += kind.control;
+    }
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body, kWideWidth, kWideHeight);
+    if (dialog == nullptr) {
+        return result;
+    }
+    const HWND hwnd = dialog->GetDialogHWND();
+    dialog->ShowWindow(SW_SHOW);
+    auto& display = benchtoolkit::Ui().Display();
+    display.RunUntilIdle();
+    const std::uint64_t made = CDrawingBudget::GetPicturesMade(hwnd);
+    const double start = benchtoolkit::ThreadSeconds();
+    switch (step) {
+        case WideStep::kRepaint:
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+            display.RunUntilIdle();
+            break;
+        case WideStep::kResize:
+            dialog->SetWindowPos(nullptr, 0, 0, kWideWidth - 40, kWideHeight - 30,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            display.RunUntilIdle();
+            break;
+        case WideStep::kMoves:
+            for (int move = 0; move < 20; ++move) {
+                POINT point{40 + move * 90, 10 + (move % 2) * 500};
+                ::ClientToScreen(hwnd, &point);
+                display.MoveMouse(point);
+                display.RunUntilIdle();
+            }
+            break;
+    }
+    result.seconds = benchtoolkit::Seconds(start);
+    result.made = static_cast<double>(CDrawingBudget::GetPicturesMade(hwnd) - made);
+    benchtoolkit::CloseDialog(dialog);
+    return result;
+}
+
+void RegisterWideKind(const WideKind& kind, const char* stepName, WideStep step, int n) {
+    benchtoolkit::RegisterOnce(
+        std::string("BM_KeptPicture/wide_") + kind.name + "/" + stepName, [kind, step, n](benchmark::State& state) {
+            benchtoolkit::Ui();
+            benchtoolkit::BandsPng("xml/s64.png", 64, 64, {{0.3, 0.5, 0.7}});
+            WideRun atN;
+            WideRun at4N;
+            const bool ran = benchtoolkit::RunAtNAnd4N(state, n, 1, [&](int size) {
+                WideRun& run = size == n ? atN : at4N;
+                run = RunWideStep(kind, size, step);
+                return run.seconds;
+            });
+            if (ran) {
+                state.counters["made_n"] = atN.made;
+                state.counters["made_4n"] = at4N.made;
+            }
+        });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +241,21 @@ int main(int argc, char** argv) {
     RegisterWide("first_show", false, false);
     RegisterWide("repaint", true, false);
     RegisterWide("no_picture_kept", false, true);
+    static const std::vector<WideKind> kinds = {
+        {"hide_buttons", L"<hidebtn pos=\"0,0,-0,-0\" title=\"x\"/>"},
+        {"sliders", L"<slider pos=\"0,0,-0,-0\"/>"},
+        {"split_layouts",
+         L"<layout pos=\"0,0,-0,-0\" img-split=\"xml/s64.png\" split-width=\"4\"><div/><div/></layout>"},
+        {"function_buttons", L"<funcbtn pos=\"0,0,-0,-0\" title=\"f\"/>"},
+        {"text_buttons", L"<textbtn pos=\"0,0,-0,-0\" title=\"t\"/>"},
+        {"link_buttons", L"<linkbtn pos=\"0,0,-0,-0\" title=\"l\"/>"},
+        {"buttons", L"<button pos=\"0,0,-0,-0\" title=\"b\"/>"},
+        {"areas", L"<area pos=\"0,0,-0,-0\" color=\"FF0000\"/>"},
+    };
+    for (const WideKind& kind : kinds) {
+        RegisterWideKind(kind, "repaint", WideStep::kRepaint, 64);
+    }
+    RegisterWideKind(kinds[7], "resize", WideStep::kResize, 64);
+    RegisterWideKind(kinds[1], "moves", WideStep::kMoves, 16);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }
