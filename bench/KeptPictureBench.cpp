@@ -16,7 +16,8 @@
 // And 64 and 256 window-sized controls of each kind that keeps a picture
 // (hide, text, link, function buttons, buttons, sliders, split layouts,
 // areas) in the same dialog: a repaint; the areas' resize; 20 pointer moves
-// over 16 and 64 sliders (wide_<kind>/<step>, made_n/made_4n pictures).
+// over 16 and 64 sliders; a repaint of 2,048 and 8,192 text buttons of
+// 100 x 30 (wide_<kind>/<step>, made_n/made_4n pictures).
 
 #include <cstdint>
 #include <string>
@@ -255,6 +256,10 @@ int main(int argc, char** argv) {
     for (const WideKind& kind : kinds) {
         RegisterWideKind(kind, "repaint", WideStep::kRepaint, 64);
     }
+    // Many small pictures: 2,048 / 8,192 text buttons of 100 x 30, which
+    // fill the budget (eight client areas) from about 1,400 on.
+    static const WideKind smallTextButtons{"small_text_buttons", L"<textbtn pos=\"0,0,100,30\" title=\"t\"/>"};
+    RegisterWideKind(smallTextButtons, "repaint", WideStep::kRepaint, 2048);
     RegisterWideKind(kinds[7], "resize", WideStep::kResize, 64);
     RegisterWideKind(kinds[1], "moves", WideStep::kMoves, 16);
     return bench::RunRegisteredBenchmarks(argc, argv);

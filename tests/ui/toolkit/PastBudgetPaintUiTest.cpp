@@ -152,3 +152,31 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
 }
 
 }  // namespace
+
+namespace {
+
+using PastBudgetAgreementUiTest = testsupport::PaintAgreementTest;
+
+// Two window-sized buttons beside a small one whose title is wider than it:
+// whether the small one's strip is kept or it draws one frame alone, a
+// paint of a part of the window shows what a full repaint shows.
+TEST_F(PastBudgetAgreementUiTest, AWideTitleShowsTheSameInAPartialPaintAndAFullRepaint) {
+    const std::wstring body =
+        LR"(<text name="h" pos="120,120,260,180" title="under" crtext="FFC03030"/>)"
+        LR"(<button name="w1" pos="0,0,-0,-0" title="w"/><button name="w2" pos="0,0,-0,-0" title="w"/>)"
+        LR"(<button name="s" pos="100,100,300,200" title="a long title that wraps over lines of the button")"
+        LR"( fontname="DejaVu Sans" fontwidth="14"/>)"
+        LR"(<text name="t" pos="110,210,300,240" title="step"/>)";
+    const std::vector<testsupport::PaintCase> cases = {
+        {"a label under the button hidden", body, {{Kind::Show, L"h", 0}}, 407, 331,
+         testsupport::Compared::kLastStep},
+        {"a label beside the button retitled", body, {{Kind::Title, L"t", 0, 0, 0, 0, L"a step further on"}},
+         407, 331, testsupport::Compared::kLastStep},
+        {"the button hidden and shown by itself, then exposed", body,
+         {{Kind::SetVisible, L"s", 0}, {Kind::SetVisible, L"s", 1}, {Kind::Expose, L""}}, 407, 331,
+         testsupport::Compared::kLastStep},
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
+}  // namespace
