@@ -192,22 +192,22 @@ WideRun RunWideStep(const WideKind& kind, int n, WideStep step) {
 }
 
 void RegisterWideKind(const WideKind& kind, const char* stepName, WideStep step, int n) {
-    benchtoolkit::RegisterOnce(
-        std::string("BM_KeptPicture/wide_") + kind.name + "/" + stepName, [kind, step, n](benchmark::State& state) {
-            benchtoolkit::Ui();
-            benchtoolkit::BandsPng("xml/s64.png", 64, 64, {{0.3, 0.5, 0.7}});
-            WideRun atN;
-            WideRun at4N;
-            const bool ran = benchtoolkit::RunAtNAnd4N(state, n, 1, [&](int size) {
-                WideRun& run = size == n ? atN : at4N;
-                run = RunWideStep(kind, size, step);
-                return run.seconds;
-            });
-            if (ran) {
-                state.counters["made_n"] = atN.made;
-                state.counters["made_4n"] = at4N.made;
-            }
-        });
+    benchtoolkit::RegisterOnce(std::string("BM_KeptPicture/wide_") + kind.name + "/" + stepName,
+                               [kind, step, n](benchmark::State& state) {
+                                   benchtoolkit::Ui().RegisterApplicationControls();  // "funcbtn"
+                                   benchtoolkit::BandsPng("xml/s64.png", 64, 64, {{0.3, 0.5, 0.7}});
+                                   WideRun atN;
+                                   WideRun at4N;
+                                   const bool ran = benchtoolkit::RunAtNAnd4N(state, n, 1, [&](int size) {
+                                       WideRun& run = size == n ? atN : at4N;
+                                       run = RunWideStep(kind, size, step);
+                                       return run.seconds;
+                                   });
+                                   if (ran) {
+                                       state.counters["made_n"] = atN.made;
+                                       state.counters["made_4n"] = at4N.made;
+                                   }
+                               });
 }
 
 }  // namespace
@@ -258,7 +258,8 @@ int main(int argc, char** argv) {
     }
     // Many small pictures: 2,048 / 8,192 text buttons of 100 x 30, which
     // fill the budget (eight client areas) from about 1,400 on.
-    static const WideKind smallTextButtons{"small_text_buttons", L"<textbtn pos=\"0,0,100,30\" title=\"t\"/>"};
+    static const WideKind smallTextButtons{"small_text_buttons",
+                                           L"<textbtn pos=\"0,0,100,30\" title=\"t\"/>"};
     RegisterWideKind(smallTextButtons, "repaint", WideStep::kRepaint, 2048);
     RegisterWideKind(kinds[7], "resize", WideStep::kResize, 64);
     RegisterWideKind(kinds[1], "moves", WideStep::kMoves, 16);

@@ -744,7 +744,8 @@ bool CControlBase::BeginStraightDraw(CDC& dc, const CRect& shown) {
     if (m_nStraightFrame < 0) {
         m_nStraightFrame = 0;
     }
-    AimStraight(POINT{m_rc.left + shown.left, m_rc.top + shown.top}, CRect(0, 0, shown.Width(), shown.Height()));
+    AimStraight(POINT{m_rc.left + shown.left, m_rc.top + shown.top},
+                CRect(0, 0, shown.Width(), shown.Height()));
     return true;
 }
 
@@ -833,8 +834,9 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames, const CRect& part) {
         if (m_hasMemDC && (memoryWidth != m_nDCWidth || shown.Height() != m_nDCHeight)) {
             ReleaseMemDC();
         }
-        if (!m_hasMemDC && !CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd),
-                                                   std::int64_t{memoryWidth} * shown.Height(), ShownPixels(dc)) &&
+        if (!m_hasMemDC &&
+            !CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd),
+                                    std::int64_t{memoryWidth} * shown.Height(), ShownPixels(dc)) &&
             BeginStraightDraw(dc, shown)) {
             m_rcShownPicture = part;
             m_nShownFrames = frames;

@@ -165,11 +165,11 @@ int AlphaGradientColor(HDC destination, COLORREF color, const RECT& rect, int st
             const int alpha = StripAlpha(range, i, n, fading);
             const BLENDFUNCTION blend = ConstantAlpha(beneath ? 255 - alpha : alpha);
             if (rows) {
-                AlphaBlend(destination, rect.left, static_cast<int>(rect.top + i), span, 1, strip, 0, 0, span, 1,
-                           blend);
+                AlphaBlend(destination, rect.left, static_cast<int>(rect.top + i), span, 1, strip, 0, 0, span,
+                           1, blend);
             } else {
-                AlphaBlend(destination, static_cast<int>(rect.left + i), rect.top, 1, span, strip, 0, 0, 1, span,
-                           blend);
+                AlphaBlend(destination, static_cast<int>(rect.left + i), rect.top, 1, span, strip, 0, 0, 1,
+                           span, blend);
             }
         }
         strip.SelectObject(previous);

@@ -90,31 +90,50 @@ protected:
 TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
     const std::vector<BudgetCase> rows = {
         {"slider", LR"(<slider pos="0,0,-0,-0" value="40" show-text="1"/>)", {}},
-        {"slider under the pointer", LR"(<slider pos="0,0,-0,-0" value="40"/>)", {{Kind::MouseMove, L"", 200, 20}}},
+        {"slider under the pointer",
+         LR"(<slider pos="0,0,-0,-0" value="40"/>)",
+         {{Kind::MouseMove, L"", 200, 20}}},
         {"text button", LR"(<textbtn pos="0,0,-0,-0" title="text button"/>)", {}},
-        {"text button under the pointer", LR"(<textbtn pos="0,0,-0,-0" title="text button"/>)",
+        {"text button under the pointer",
+         LR"(<textbtn pos="0,0,-0,-0" title="text button"/>)",
          {{Kind::MouseMove, L"", 60, 60}}},
         {"link button", LR"(<linkbtn pos="0,0,-0,-0" title="link"/>)", {}},
-        {"link button under the pointer", LR"(<linkbtn pos="0,0,-0,-0" title="link"/>)",
+        {"link button under the pointer",
+         LR"(<linkbtn pos="0,0,-0,-0" title="link"/>)",
          {{Kind::MouseMove, L"", 10, 160}}},
         {"function button", LR"(<funcbtn pos="0,0,-0,-0" title="f"/>)", {}},
-        {"function button under the pointer", LR"(<funcbtn pos="0,0,-0,-0" title="f"/>)",
+        {"function button under the pointer",
+         LR"(<funcbtn pos="0,0,-0,-0" title="f"/>)",
          {{Kind::MouseMove, L"", 60, 60}}},
         {"hide button", LR"(<hidebtn pos="0,0,-0,-0" title="x" tip="hint"/>)", {}},
-        {"hide button under the pointer", LR"(<hidebtn pos="0,0,-0,-0" title="x" tip="hint"/>)",
+        {"hide button under the pointer",
+         LR"(<hidebtn pos="0,0,-0,-0" title="x" tip="hint"/>)",
          {{Kind::MouseMove, L"", 100, 100}}},
-        {"split layout", LR"(<layout pos="0,0,-0,-0" img-split="xml/s64.png" split-width="4"><div/><div/></layout>)",
+        {"split layout",
+         LR"(<layout pos="0,0,-0,-0" img-split="xml/s64.png" split-width="4"><div/><div/></layout>)",
          {}},
         // An area keeps one frame: ten fill the small budget.
-        {"area", Tenfold(LR"(<area pos="0,0,-0,-0" color="FF0000" begin-transparent="20" end-transparent="80"/>)"),
+        {"area",
+         Tenfold(LR"(<area pos="0,0,-0,-0" color="FF0000" begin-transparent="20" end-transparent="80"/>)"),
          {},
          true},
         {"area, rows",
          Tenfold(LR"(<area pos="0,0,-0,-0" color="00FF00" transparent-type="1" begin-transparent="10"/>)"),
          {},
          true},
+        {"rounded rectangle",
+         Tenfold(
+             LR"(<rect pos="0,0,-0,-0" round="1" round-radius="9" color="803060C0" crframe="FF204080"/>)"),
+         {},
+         true},
+        {"star", Tenfold(LR"(<star pos="0,0,-0,-0" color="FFC03030"/>)"), {}, true},
+        {"circle", Tenfold(LR"(<circle pos="0,0,-0,-0" color="803060C0"/>)"), {}, true},
+        {"triangle", Tenfold(LR"(<triangle pos="0,0,-0,-0" color="FF2050C0"/>)"), {}, true},
+        {"progress bar", Tenfold(LR"(<progress pos="0,0,-0,-0" value="30"/>)"), {}, true},
+        {"picture", Tenfold(LR"(<img pos="0,0,-0,-0" image="soft.png"/>)"), {}, true},
         {"button", LR"(<button pos="0,0,-0,-0" title="button" image="btn.png"/>)", {}},
-        {"button under the pointer", LR"(<button pos="0,0,-0,-0" title="button" image="btn.png"/>)",
+        {"button under the pointer",
+         LR"(<button pos="0,0,-0,-0" title="button" image="btn.png"/>)",
          {{Kind::MouseMove, L"", 200, 160}}},
         // A title wider than its button: each frame shows it once, cut at
         // the button's edge, whether the strip is kept or not (two
@@ -145,9 +164,11 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
         // The small window kept less than three controls' pictures.
         EXPECT_LT(small.kept, roomy.kept);
         EXPECT_EQ(small.madeAtRepaint, 0u);
-        const testsupport::PixelDifference difference = testsupport::CompareSurfaces(roomy.surface, small.surface);
-        EXPECT_EQ(difference.count, 0) << "differs in " << difference.bounds.left << "," << difference.bounds.top
-                                       << "," << difference.bounds.right << "," << difference.bounds.bottom;
+        const testsupport::PixelDifference difference =
+            testsupport::CompareSurfaces(roomy.surface, small.surface);
+        EXPECT_EQ(difference.count, 0)
+            << "differs in " << difference.bounds.left << "," << difference.bounds.top << ","
+            << difference.bounds.right << "," << difference.bounds.bottom;
     }
 }
 
@@ -168,15 +189,83 @@ TEST_F(PastBudgetAgreementUiTest, AWideTitleShowsTheSameInAPartialPaintAndAFullR
         LR"( fontname="DejaVu Sans" fontwidth="14"/>)"
         LR"(<text name="t" pos="110,210,300,240" title="step"/>)";
     const std::vector<testsupport::PaintCase> cases = {
-        {"a label under the button hidden", body, {{Kind::Show, L"h", 0}}, 407, 331,
+        {"a label under the button hidden",
+         body,
+         {{Kind::Show, L"h", 0}},
+         407,
+         331,
          testsupport::Compared::kLastStep},
-        {"a label beside the button retitled", body, {{Kind::Title, L"t", 0, 0, 0, 0, L"a step further on"}},
-         407, 331, testsupport::Compared::kLastStep},
-        {"the button hidden and shown by itself, then exposed", body,
-         {{Kind::SetVisible, L"s", 0}, {Kind::SetVisible, L"s", 1}, {Kind::Expose, L""}}, 407, 331,
+        {"a label beside the button retitled",
+         body,
+         {{Kind::Title, L"t", 0, 0, 0, 0, L"a step further on"}},
+         407,
+         331,
+         testsupport::Compared::kLastStep},
+        {"the button hidden and shown by itself, then exposed",
+         body,
+         {{Kind::SetVisible, L"s", 0}, {Kind::SetVisible, L"s", 1}, {Kind::Expose, L""}},
+         407,
+         331,
          testsupport::Compared::kLastStep},
     };
     ExpectEveryCaseAgrees(cases);
+}
+
+}  // namespace
+
+namespace {
+
+using WideTitleUiTest = testsupport::PaintAgreementTest;
+
+// Pixels of nearly the pure red only the normal look's title is drawn in.
+int RedPixels(const platform::Surface& surface) {
+    int count = 0;
+    for (int y = 0; y < surface.Height(); ++y) {
+        for (int x = 0; x < surface.Width(); ++x) {
+            const std::uint32_t pixel = surface.Pixel(x, y);
+            const std::uint32_t red = (pixel >> 16) & 0xFF;
+            const std::uint32_t green = (pixel >> 8) & 0xFF;
+            const std::uint32_t blue = pixel & 0xFF;
+            count += red > 200 && green < 60 && blue < 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A title wider than its button is drawn in every frame of the strip at
+// the frame's left edge: it shows once, in the colour of the look shown,
+// and never spills into the next frame (the normal look's red title showed
+// in the hover look, the pressed look's in the disabled one).
+TEST_F(WideTitleUiTest, ATitleWiderThanItsButtonShowsOnlyInTheLookShown) {
+    struct Row {
+        const char* name;
+        std::wstring body;
+        bool hover;
+    };
+    const std::wstring title = L"title=\"a long title that wraps over lines of the button\" fontwidth=\"16\"";
+    const std::vector<Row> rows = {
+        {"a disabled button",
+         L"<button pos=\"100,100,220,160\" crtext=\"FFFF0000\" disable=\"1\" " + title + L"/>", false},
+        {"a coloured text button under the pointer",
+         L"<txtbkbtn pos=\"100,100,220,160\" crtext=\"FFFF0000\" crhover=\"FF0000FF\" " + title + L"/>",
+         true},
+        {"a tag button under the pointer",
+         L"<tagbtn pos=\"100,100,220,160\" crtext=\"FFFF0000\" crhover=\"FF0000FF\" " + title + L"/>", true},
+        {"a text button under the pointer",
+         L"<textbtn pos=\"100,100,220,160\" crtext=\"FFFF0000\" crhover=\"FF0000FF\" " + title + L"/>", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDlgBase* dialog = OpenBody(row.body, 407, 331);
+        const HWND hwnd = dialog->GetSafeHwnd();
+        Display().RunUntilIdle();
+        if (row.hover) {
+            Apply(dialog, PaintCall(Kind::MouseMove, L"", 110, 130));
+            Display().RunUntilIdle();
+        }
+        EXPECT_EQ(RedPixels(Display().Capture(hwnd)), 0);
+        CloseDialog(dialog);
+    }
 }
 
 }  // namespace
