@@ -25,6 +25,11 @@
 //                         32,768 setting_button at 4n
 // And grid_resize: an 800 x 600 dialog of n = 8,000 <button> on an 11 px
 // grid, shown, then resized to 820 x 620: the resize's CPU time.
+// And 64 and 256 window-sized controls of each kind that keeps a picture
+// (hide, text, link, function buttons, buttons, sliders, split layouts,
+// areas) in the same dialog: a repaint; the areas' resize; 20 pointer moves
+// over 16 and 64 sliders; a repaint of 2,048 and 8,192 text buttons of
+// 100 x 30 (wide_<kind>/<step>, made_n/made_4n pictures).
 
 #include <cstdint>
 #include <optional>
@@ -225,6 +230,82 @@ double GridResize(int n) {
     return seconds;
 }
 
+// n and 4n window-sized controls of one kind in a 1920 x 1080 dialog, far
+// past its budget: a repaint of the unchanged window, a resize, and 20
+// pointer moves over them; with the pictures made in the measured step
+// (made_n, made_4n).
+struct WideKind {
+    const char* name;
+    const wchar_t* control;
+};
+
+enum class WideStep { kRepaint, kResize, kMoves };
+
+struct WideRun {
+    double seconds = -1.0;
+    double made = 0.0;
+};
+
+WideRun RunWideStep(const WideKind& kind, int n, WideStep step) {
+    WideRun result;
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += kind.control;
+    }
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body, kWideWidth, kWideHeight);
+    if (dialog == nullptr) {
+        return result;
+    }
+    const HWND hwnd = dialog->GetDialogHWND();
+    dialog->ShowWindow(SW_SHOW);
+    auto& display = benchtoolkit::Ui().Display();
+    display.RunUntilIdle();
+    const std::uint64_t made = CDrawingBudget::GetPicturesMade(hwnd);
+    const double start = benchtoolkit::ThreadSeconds();
+    switch (step) {
+        case WideStep::kRepaint:
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+            display.RunUntilIdle();
+            break;
+        case WideStep::kResize:
+            dialog->SetWindowPos(nullptr, 0, 0, kWideWidth - 40, kWideHeight - 30,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            display.RunUntilIdle();
+            break;
+        case WideStep::kMoves:
+            for (int move = 0; move < 20; ++move) {
+                POINT point{40 + move * 90, 10 + (move % 2) * 500};
+                ::ClientToScreen(hwnd, &point);
+                display.MoveMouse(point);
+                display.RunUntilIdle();
+            }
+            break;
+    }
+    result.seconds = benchtoolkit::Seconds(start);
+    result.made = static_cast<double>(CDrawingBudget::GetPicturesMade(hwnd) - made);
+    benchtoolkit::CloseDialog(dialog);
+    return result;
+}
+
+void RegisterWideKind(const WideKind& kind, const char* stepName, WideStep step, int n) {
+    benchtoolkit::RegisterOnce(std::string("BM_KeptPicture/wide_") + kind.name + "/" + stepName,
+                               [kind, step, n](benchmark::State& state) {
+                                   benchtoolkit::Ui().RegisterApplicationControls();  // "funcbtn"
+                                   benchtoolkit::BandsPng("xml/s64.png", 64, 64, {{0.3, 0.5, 0.7}});
+                                   WideRun atN;
+                                   WideRun at4N;
+                                   const bool ran = benchtoolkit::RunAtNAnd4N(state, n, 1, [&](int size) {
+                                       WideRun& run = size == n ? atN : at4N;
+                                       run = RunWideStep(kind, size, step);
+                                       return run.seconds;
+                                   });
+                                   if (ran) {
+                                       state.counters["made_n"] = atN.made;
+                                       state.counters["made_4n"] = at4N.made;
+                                   }
+                               });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,5 +348,26 @@ int main(int argc, char** argv) {
     RegisterSmallShow("at_bound/hidebtn", L"hidebtn", 32768, true);
     RegisterSmallShow("at_bound/lock_button", L"lock_button", 10922, true);
     RegisterSmallShow("at_bound/setting_button", L"setting_button", 8192, true);
+    static const std::vector<WideKind> kinds = {
+        {"hide_buttons", L"<hidebtn pos=\"0,0,-0,-0\" title=\"x\"/>"},
+        {"sliders", L"<slider pos=\"0,0,-0,-0\"/>"},
+        {"split_layouts",
+         L"<layout pos=\"0,0,-0,-0\" img-split=\"xml/s64.png\" split-width=\"4\"><div/><div/></layout>"},
+        {"function_buttons", L"<funcbtn pos=\"0,0,-0,-0\" title=\"f\"/>"},
+        {"text_buttons", L"<textbtn pos=\"0,0,-0,-0\" title=\"t\"/>"},
+        {"link_buttons", L"<linkbtn pos=\"0,0,-0,-0\" title=\"l\"/>"},
+        {"buttons", L"<button pos=\"0,0,-0,-0\" title=\"b\"/>"},
+        {"areas", L"<area pos=\"0,0,-0,-0\" color=\"FF0000\"/>"},
+    };
+    for (const WideKind& kind : kinds) {
+        RegisterWideKind(kind, "repaint", WideStep::kRepaint, 64);
+    }
+    // Many small pictures: 2,048 / 8,192 text buttons of 100 x 30, which
+    // fill the budget (eight client areas) from about 1,400 on.
+    static const WideKind smallTextButtons{"small_text_buttons",
+                                           L"<textbtn pos=\"0,0,100,30\" title=\"t\"/>"};
+    RegisterWideKind(smallTextButtons, "repaint", WideStep::kRepaint, 2048);
+    RegisterWideKind(kinds[7], "resize", WideStep::kResize, 64);
+    RegisterWideKind(kinds[1], "moves", WideStep::kMoves, 16);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

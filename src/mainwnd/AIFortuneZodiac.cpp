@@ -69,6 +69,7 @@ void CAIFortuneZodiac::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     // The picture holds only what the target shows of the wheel.
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         CopyShownBackground(dc, 0);
         SelectShownFrame(0);

@@ -407,8 +407,13 @@ void CDuiLayout::DrawControl(CDC& dc, CRect) {
     }
     // One frame per mouse state; the splitters look alike in all four.
     // The frames hold only what the target shows of the control.
+    const int shownFrame = m_nMouseState >= 0 && m_nMouseState < 4 ? m_nMouseState : 0;
+    DrawFrameStraightPastBudget(shownFrame);
     if (PrepareShownFrames(dc, 4)) {
         for (int frame = 0; frame < 4; ++frame) {
+            if (!DrawsFrame(frame)) {
+                continue;
+            }
             const int frameLeft = frame * width;
             CopyShownBackground(dc, frame);
             SelectShownFrame(frame);
@@ -433,7 +438,7 @@ void CDuiLayout::DrawControl(CDC& dc, CRect) {
             }
         }
     }
-    DrawShownFrame(dc, m_nMouseState >= 0 && m_nMouseState < 4 ? m_nMouseState : 0);
+    DrawShownFrame(dc, shownFrame);
 }
 
 // ---- Layout state ----------------------------------------------------------------------------

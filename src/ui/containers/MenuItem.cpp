@@ -261,6 +261,7 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
     }
     const int frames = FrameCount();
     // The frames hold only what the target shows of the row.
+    DrawFrameStraightPastBudget(m_bIsSeparator ? 0 : std::clamp(m_nState, 0, frames - 1));
     if (PrepareShownFrames(dc, frames)) {
         // The image is the sub-menu arrow when the menu gives none.
         const bool imageIsArrow = m_bIsPopup && m_pImagePopupArrow == nullptr;
@@ -289,6 +290,9 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 
         for (int i = 0; i < frames; ++i) {
+            if (!DrawsFrame(i)) {
+                continue;
+            }
             const int x = i * width;
             CopyShownBackground(dc, i);
             SelectShownFrame(i);

@@ -51,30 +51,21 @@ HRESULT CArea::SetAttribute(const CString& name, const CString& value, BOOL load
 }
 
 void CArea::DrawControl(CDC& dc, CRect) {
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         // The colour and the background blend only over the shown part; a
         // column's (row's) transparency runs over the whole area as before.
         const CRect& shown = GetShownFramePart();
         CopyShownBackground(dc, 0);
         SelectShownFrame(0);
-
-        CDC colorDC;
-        colorDC.CreateCompatibleDC(&dc);
-        CBitmap colorBitmap;
-        colorBitmap.CreateCompatibleBitmap(&dc, shown.Width(), shown.Height());
-        CGdiObject* previous = colorDC.SelectObject(static_cast<CGdiObject*>(&colorBitmap));
-        colorDC.FillSolidRect(0, 0, shown.Width(), shown.Height(), m_clr.GetColor());
-        colorDC.SetViewportOrg(-shown.left, -shown.top);
-
         const RECT area{0, 0, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top};
         if (m_nTransparentType == 1) {
-            AlphaGradientVShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent,
-                                shown);
+            AlphaGradientColorVShown(m_memDC, m_clr.GetColor(), area, m_nBeginTransparent, m_nEndTransparent,
+                                     shown);
         } else {
-            AlphaGradientHShown(m_memDC, colorDC, area, POINT{0, 0}, m_nBeginTransparent, m_nEndTransparent,
-                                shown);
+            AlphaGradientColorHShown(m_memDC, m_clr.GetColor(), area, m_nBeginTransparent, m_nEndTransparent,
+                                     shown);
         }
-        colorDC.SelectObject(previous);
     }
     DrawShownFrame(dc, 0);
 }

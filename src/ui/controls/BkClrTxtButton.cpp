@@ -93,6 +93,9 @@ void CBkClrTxtButton::RenderFrames(int width, int height) {
     offset.x += 1;
 
     for (int m = 0; m < 4; ++m) {
+        if (!RendersFrame(m)) {
+            continue;
+        }
         Gdiplus::GraphicsPath path;
         AddRoundedOutline(path, static_cast<float>(m * width + 5), m == enBSDown ? 3.0f : 2.0f, shapeWidth,
                           shapeHeight, radiusX, radiusY);

@@ -794,6 +794,7 @@ void CDuiAnimateImage::DrawControl(CDC& dc, CRect) {
     // Each frame holds the part of the control that shows.
     if (AllFramesFit(count, width, height)) {
         // All frames side by side, so a tick only copies another slot.
+        DrawFrameStraightPastBudget(m_nIndex);
         const bool stale = PrepareShownFrames(dc, count);
         if (GetShownFramePart().IsRectEmpty()) {
             return;
@@ -806,6 +807,7 @@ void CDuiAnimateImage::DrawControl(CDC& dc, CRect) {
         return;
     }
     // Too many frames for one bitmap: the shown frame alone is kept.
+    DrawFrameStraightPastBudget(0);
     const bool stale = PrepareShownFrames(dc, 1);
     if (GetShownFramePart().IsRectEmpty()) {
         return;
@@ -826,6 +828,9 @@ void CDuiAnimateImage::DrawFrames(CDC& dc, int width, int height, int first, int
     GetAlignOffset(offset, width, height, frameWidth, imageHeight, ToHorzAlignIndex(m_uAlignment),
                    ToVertAlignFlag(m_uVAlignment));
     for (int i = first; i < end; ++i) {
+        if (!DrawsFrame(i - first)) {
+            continue;
+        }
         const int slot = (i - first) * width;
         CopyShownBackground(dc, i - first);
         SelectShownFrame(i - first);

@@ -186,9 +186,11 @@ HRESULT CDuiButton::SetButtonImage(const CString& value, BOOL loading) {
 // A frame of the cache holds the shown part of its frame of the whole
 // button strip. The drawing below places frame c at x = c x W as in a whole
 // strip; for a button the target cuts, or one frame drawn alone, a
-// transform moves that part into the frame's place and a clip keeps the
-// rest of the strip out. The passes run over every frame in turn, as a
-// whole strip is drawn.
+// transform moves that part into the frame's place, and a clip keeps the
+// rest of the strip out (a title wider than the button would otherwise
+// show again in the next frame). The passes run over every frame in turn,
+// as a whole strip is drawn. Drawn straight into the paint, the target
+// holds the background already.
 void CDuiButton::RenderFrames(CDC& dc, int first, int last, bool strip, const CRect& shown) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
@@ -196,19 +198,20 @@ void CDuiButton::RenderFrames(CDC& dc, int first, int last, bool strip, const CR
     const auto slotLeft = [&](int c) { return (strip ? c : 0) * shown.Width(); };
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     const auto aim = [&](int c) {
-        if (whole) {
-            return;
-        }
         graphics.ResetClip();
         graphics.ResetTransform();
-        graphics.TranslateTransform(static_cast<Gdiplus::REAL>(slotLeft(c) - shown.left - c * width),
-                                    static_cast<Gdiplus::REAL>(-shown.top));
+        if (!whole) {
+            graphics.TranslateTransform(static_cast<Gdiplus::REAL>(slotLeft(c) - shown.left - c * width),
+                                        static_cast<Gdiplus::REAL>(-shown.top));
+        }
         graphics.SetClip(Gdiplus::Rect(c * width + shown.left, shown.top, shown.Width(), shown.Height()));
     };
     for (int c = first; c <= last; ++c) {
         // The parent's background under the button.
-        m_memDC.BitBlt(slotLeft(c), 0, shown.Width(), shown.Height(), &dc, m_rc.left + shown.left,
-                       m_rc.top + shown.top, SRCCOPY);
+        if (!DrawsStraight()) {
+            m_memDC.BitBlt(slotLeft(c), 0, shown.Width(), shown.Height(), &dc, m_rc.left + shown.left,
+                           m_rc.top + shown.top, SRCCOPY);
+        }
         aim(c);
         if (c < 4) {
             RenderStateFrame(graphics, c, width, height, m_bFocusRendered);
@@ -352,10 +355,17 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
             PrepareMemDC(dc, frameCount * shown.Width(), shown.Height());
             RenderFrames(dc, 0, frameCount - 1, true, shown);
             m_nCachedFrame = -1;
-        } else {
+        } else if (AdmitsToKeep(dc, std::int64_t{shown.Width()} * shown.Height()) ||
+                   !BeginStraightDraw(dc, shown)) {
             PrepareMemDC(dc, shown.Width(), shown.Height());
             RenderFrames(dc, shownFrame, shownFrame, false, shown);
             m_nCachedFrame = shownFrame;
+        } else {
+            // No room for a frame either: drawn straight into the paint,
+            // and again at the next.
+            RenderFrames(dc, shownFrame, shownFrame, false, shown);
+            m_nCachedFrame = -1;
+            return;
         }
     } else if (m_nCachedFrame >= 0 && m_nCachedFrame != shownFrame) {
         // The window keeps no strip for this button: the frame is drawn now.

@@ -42,6 +42,7 @@ HRESULT CDuiImageString::SetAttribute(const CString& name, const CString& value,
 void CDuiImageString::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         CopyShownBackground(dc, 0);
         SelectShownFrame(0);

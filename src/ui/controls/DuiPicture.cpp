@@ -105,6 +105,7 @@ int CDuiPicture::SetFrameCorners(int widthLeftTop, int heightLeftTop, int widthR
 void CDuiPicture::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         // Transparent parts of the image show what lies behind the control.
         CopyShownBackground(dc, 0);

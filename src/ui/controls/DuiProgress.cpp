@@ -111,6 +111,7 @@ void CDuiProgress::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         CopyShownBackground(dc, 0);
         SelectShownFrame(0);

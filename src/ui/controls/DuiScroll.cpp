@@ -380,6 +380,7 @@ void CDuiScroll::DrawBar(CDC& dc) {
     if (width <= 0 || height <= 0) {
         return;
     }
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         CopyShownBackground(dc, 0);
         SelectShownFrame(0);

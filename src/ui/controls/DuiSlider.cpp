@@ -197,11 +197,18 @@ void CDuiSlider::DrawControl(CDC& dc, CRect) {
     // One frame per thumb state, each the part of the control that shows.
     // A state's row is drawn at y = row x H as ever; the memory DC is aimed
     // so that it lands in its frame.
+    const int shownRow = m_enButtonState;
+    if (shownRow >= 0 && shownRow < kRows) {
+        DrawFrameStraightPastBudget(shownRow);
+    }
     if (PrepareShownFrames(dc, kRows)) {
         const int foreWidth = ScaleToLength(width, m_nValue, m_nMaxValue);
         const CString text = FormatValueText(m_strTitle, m_nValue, m_nMaxValue);
         const DWORD textColor = m_clrText.GetColor();
         for (int row = 0; row < kRows; ++row) {
+            if (!DrawsFrame(row)) {
+                continue;
+            }
             const int y = row * height;
             CopyShownBackground(dc, row);
             SelectShownFrame(row);

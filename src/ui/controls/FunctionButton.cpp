@@ -231,6 +231,9 @@ void CFunctionButton::RenderFrames(int width, int height) {
     // the other three.
     const Gdiplus::SolidBrush line{Gdiplus::Color(m_clrLineColor.GetColor())};
     for (int i = 0; i < 4; ++i) {
+        if (!RendersFrame(i)) {
+            continue;
+        }
         graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
         graphics.FillRectangle(&line, i * width, 2, i * width + 3, height - 6);
     }
@@ -243,6 +246,9 @@ void CFunctionButton::RenderFrames(int width, int height) {
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     for (int i = 0; i < 4; ++i) {
+        if (!RendersFrame(i)) {
+            continue;
+        }
         const Gdiplus::SolidBrush brush{Gdiplus::Color(colors[i])};
         graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
         graphics.DrawString(

@@ -92,6 +92,9 @@ void CHashTagButton::RenderFrames(int width, int height) {
     const Gdiplus::SolidBrush amberFill{Gdiplus::Color(kAmber)};
     const Gdiplus::SolidBrush blackFill{Gdiplus::Color(kBlack)};
     for (int o = 0; o < 4; ++o) {
+        if (!RendersFrame(o)) {
+            continue;
+        }
         Gdiplus::GraphicsPath path;
         AddRoundedOutline(path, static_cast<float>(o * width + 5), o == enBSDown ? 3.0f : 2.0f, pillWidth,
                           kPillHeight, radiusX, radiusY);

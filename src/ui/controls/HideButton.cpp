@@ -57,6 +57,10 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
+    // The fifth frame is never drawn: it shows as a picture shows it.
+    if (GetShownFrame() < 4) {
+        DrawFrameStraightPastBudget(GetShownFrame());
+    }
     if (PrepareShownFrames(dc, 5)) {
         // Five frames, each the part of the control that shows; the fifth
         // is never drawn.
@@ -81,6 +85,9 @@ void CHideButton::DrawControl(CDC& dc, CRect) {
             CRect(m_rc.left + titleLeft, m_rc.top, m_rc.left + titleLeft + title.cx, m_rc.top + title.cy);
         const Gdiplus::SolidBrush hintBrush{Gdiplus::Color(hintColor)};
         for (int i = 0; i < 4; ++i) {
+            if (!DrawsFrame(i)) {
+                continue;
+            }
             CopyShownBackground(dc, i);
             SelectShownFrame(i);
             Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());

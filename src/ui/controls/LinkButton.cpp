@@ -54,6 +54,7 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
+    DrawFrameStraightPastBudget(m_enButtonState & 3);
     if (PrepareShownFrames(dc, 4)) {
         Gdiplus::ARGB colors[4];
         for (int frame = 0; frame < 4; ++frame) {
@@ -75,6 +76,9 @@ void CLinkButton::DrawControl(CDC& dc, CRect) {
         // The clickable area starts at the left edge whatever the alignment.
         m_rcText = CRect(m_rc.left, m_rc.top + offset.y, m_rc.left + text.cx, m_rc.top + offset.y + text.cy);
         for (int i = 0; i < 4; ++i) {
+            if (!DrawsFrame(i)) {
+                continue;
+            }
             SelectShownFrame(i);
             Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
             graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);

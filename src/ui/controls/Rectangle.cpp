@@ -130,6 +130,11 @@ void CRectangle::DrawControl(CDC& dc, CRect) {
     ApplyDefaultColor();
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
+    // A shape starts from the whole background; the plain kinds draw over
+    // what a new picture holds.
+    if (m_nDrawType == 1 || m_nDrawType == 2) {
+        DrawFrameStraightPastBudget(0);
+    }
     if (PrepareShownFrames(dc)) {
         SelectShownFrame(0);
         m_memDC.SetBkMode(TRANSPARENT);

@@ -59,6 +59,13 @@ inline bool CutToShown(HDC source, const RECT& rect, POINT& sourceOrigin, const 
     return CutSpan(cut.top, cut.bottom, sourceOrigin.y, shown.top, shown.bottom, held.top, held.bottom);
 }
 
+// True when both DCs draw into one bitmap: a control drawing straight into
+// the paint blends the background from where it already lies.
+inline bool DrawsIntoSource(HDC destination, HDC source) {
+    const HGDIOBJ bitmap = GetCurrentObject(destination, OBJ_BITMAP);
+    return bitmap != nullptr && bitmap == GetCurrentObject(source, OBJ_BITMAP);
+}
+
 }  // namespace shownpicture
 
 // AlphaGradientV over the columns of `rect` inside `shown` (picture
@@ -67,6 +74,11 @@ inline void AlphaGradientVShown(HDC destination, HDC source, const RECT& rect, P
                                 int startPercent, int endPercent, const RECT& shown) {
     RECT cut;
     if (!shownpicture::CutToShown(source, rect, sourceOrigin, shown, true, cut)) {
+        return;
+    }
+    if (shownpicture::DrawsIntoSource(destination, source)) {
+        // A new picture is black: the background over black.
+        AlphaGradientColorV(destination, RGB(0, 0, 0), cut, startPercent, endPercent, true);
         return;
     }
     AlphaGradientV(destination, source, cut, sourceOrigin, startPercent, endPercent);
@@ -80,5 +92,31 @@ inline void AlphaGradientHShown(HDC destination, HDC source, const RECT& rect, P
     if (!shownpicture::CutToShown(source, rect, sourceOrigin, shown, false, cut)) {
         return;
     }
+    if (shownpicture::DrawsIntoSource(destination, source)) {
+        AlphaGradientColorH(destination, RGB(0, 0, 0), cut, startPercent, endPercent, true);
+        return;
+    }
     AlphaGradientH(destination, source, cut, sourceOrigin, startPercent, endPercent);
+}
+
+// AlphaGradientColorV over the columns of `rect` inside `shown`.
+inline void AlphaGradientColorVShown(HDC destination, COLORREF color, const RECT& rect, int startPercent,
+                                     int endPercent, const RECT& shown) {
+    RECT cut;
+    POINT unused{0, 0};
+    if (!shownpicture::CutToShown(nullptr, rect, unused, shown, true, cut)) {
+        return;
+    }
+    AlphaGradientColorV(destination, color, cut, startPercent, endPercent);
+}
+
+// AlphaGradientColorH over the rows of `rect` inside `shown`.
+inline void AlphaGradientColorHShown(HDC destination, COLORREF color, const RECT& rect, int startPercent,
+                                     int endPercent, const RECT& shown) {
+    RECT cut;
+    POINT unused{0, 0};
+    if (!shownpicture::CutToShown(nullptr, rect, unused, shown, false, cut)) {
+        return;
+    }
+    AlphaGradientColorH(destination, color, cut, startPercent, endPercent);
 }

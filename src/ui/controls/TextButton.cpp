@@ -140,19 +140,20 @@ void CTextButton::DrawCachedFrames(CDC& dc) {
     if (width <= 0 || height <= 0) {
         return;
     }
+    DrawFrameStraightPastBudget(m_enButtonState & 3);
     if (PrepareShownFrames(dc, 4)) {
         CopyBackgrounds(dc);
-        if (GetShownFramePart() == CRect(0, 0, width, height)) {
-            SelectShownFrame(0);
-            RenderFrames(width, height);
-        } else {
-            // The strip is drawn once per frame, each time clipped to that
-            // frame's shown part, so each pixel is drawn as in a whole strip.
-            for (int frame = 0; frame < 4; ++frame) {
-                SelectShownFrame(frame);
-                RenderFrames(width, height);
+        // Each frame is drawn clipped to its place: a title wider than the
+        // button stays in its own frame.
+        for (int frame = 0; frame < 4; ++frame) {
+            if (!DrawsFrame(frame)) {
+                continue;
             }
+            SelectShownFrame(frame);
+            m_nRenderedFrame = frame;
+            RenderFrames(width, height);
         }
+        m_nRenderedFrame = -1;
     }
     DrawShownFrame(dc, m_enButtonState & 3);
 }
@@ -170,6 +171,9 @@ void CTextButton::RenderFrames(int width, int height) {
         // it covers the whole frame.
         Gdiplus::SolidBrush line{Gdiplus::Color(m_clrLine)};
         for (int i = 0; i < 4; ++i) {
+            if (!RendersFrame(i)) {
+                continue;
+            }
             graphics.SetClip(Gdiplus::Rect(i * width, 0, width, height));
             graphics.FillRectangle(&line, i * width, 2, i * width + 3, height - 6);
         }
@@ -192,6 +196,9 @@ void CTextButton::RenderFrames(int width, int height) {
     }
     format.SetFormatFlags(flags);
     for (int i = 0; i < 4; ++i) {
+        if (!RendersFrame(i)) {
+            continue;
+        }
         Gdiplus::SolidBrush brush{Gdiplus::Color(colors[i])};
         const bool useBold = !m_bTextType && m_nMode == ModeHoverBold && (i == 1 || i == 2);
         const float left = static_cast<float>(i * width + (m_bTextType ? 5 : 0));

@@ -43,8 +43,11 @@ protected:
     // Draws the cached frames of the current size while the rendering is
     // stale, then copies the frame of the current state to the target.
     void DrawCachedFrames(CDC& dc);
-    // Renders the four frames into the memory DC, over the backgrounds.
+    // Renders the four frames into the memory DC, over the backgrounds;
+    // only the frame DrawCachedFrames aims at (RendersFrame), the others
+    // falling outside the clip.
     virtual void RenderFrames(int width, int height);
+    bool RendersFrame(int frame) const { return m_nRenderedFrame < 0 || frame == m_nRenderedFrame; }
     void CopyBackgrounds(CDC& dc);
     // The four text colours resolved now, in state order.
     void ResolveTextColors(Gdiplus::ARGB (&colors)[4]);
@@ -62,4 +65,7 @@ protected:
     int m_nMode = ModeNormal;
     CColor m_clrText[4] = {CColor(0xFF2786E6), CColor(0xFF5DA9F2), CColor(0xFF1570EB), CColor(0xFF808080)};
     int m_enButtonState = enBSNormal;
+
+private:
+    int m_nRenderedFrame = -1;  // the frame the memory DC is aimed at, -1 all
 };

@@ -572,9 +572,10 @@ void CControlBase::DrawOwnPicture(CDC& dc, CRect rcUpdate) {
     if (m_bPictureMade || (!upToDate && m_bUpdate)) {
         m_rcPictureDrawn = drawn;
     }
-    if (m_bTransientPicture) {
+    if (m_bTransientPicture || m_bStraight) {
         ReleaseMemDC();
     }
+    m_nStraightFrame = -1;
 }
 
 BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
@@ -660,6 +661,10 @@ bool CControlBase::HasRoomToKeep(CDC& dc, std::int64_t pixels) const {
     return CDrawingBudget::HasRoom(CDrawingBudget::ForWindow(m_hWnd), pixels, ShownPixels(dc));
 }
 
+bool CControlBase::AdmitsToKeep(CDC& dc, std::int64_t pixels) const {
+    return CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd), pixels, ShownPixels(dc));
+}
+
 void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     m_bUpdate = TRUE;
     m_bPictureMade = true;
@@ -690,6 +695,10 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
 void CControlBase::ReleaseMemDC() {
     m_keptMemDC.Release();
     m_bTransientPicture = false;
+    if (m_bStraight) {
+        EndStraightDraw();
+        return;
+    }
     if (!m_hasMemDC) {
         return;
     }
@@ -697,6 +706,60 @@ void CControlBase::ReleaseMemDC() {
     m_memDC.DeleteDC();
     m_bitmap.DeleteObject();
     m_pOldBitmap = nullptr;
+    m_hasMemDC = false;
+    m_nDCWidth = 0;
+    m_nDCHeight = 0;
+    // Drawn again when it next shows.
+    m_bUpdate = FALSE;
+}
+
+bool CControlBase::BeginStraightDraw(CDC& dc, const CRect& shown) {
+    // Only a draw of the control's own picture ends it.
+    if (!m_bDrawingOwnPicture) {
+        return false;
+    }
+    ReleaseMemDC();
+    const HGDIOBJ target = GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
+    if (target == nullptr || !m_memDC.CreateCompatibleDC(&dc)) {
+        return false;
+    }
+    // The paint's own bitmap in a second DC: the drawing lands where a
+    // picture would have been copied, with no picture made.
+    m_pOldBitmap = CGdiObject::FromHandle(::SelectObject(m_memDC.GetSafeHdc(), target));
+    m_ptPaintOrigin = POINT{0, 0};
+    GetViewportOrgEx(dc.GetSafeHdc(), &m_ptPaintOrigin);
+    if (m_paintClip.GetSafeHandle() == nullptr) {
+        m_paintClip.CreateRectRgn(0, 0, 0, 0);
+    }
+    m_hasPaintClip = GetClipRgn(dc.GetSafeHdc(), static_cast<HRGN>(m_paintClip.GetSafeHandle())) == 1;
+    m_bStraight = true;
+    m_hasMemDC = true;
+    m_bUpdate = TRUE;
+    m_bPictureMade = true;
+    m_nDCWidth = shown.Width();
+    m_nDCHeight = shown.Height();
+    m_rcShownFrame = shown;
+    m_rcShownPicture = shown;
+    m_nShownFrames = 1;
+    if (m_nStraightFrame < 0) {
+        m_nStraightFrame = 0;
+    }
+    AimStraight(POINT{m_rc.left + shown.left, m_rc.top + shown.top},
+                CRect(0, 0, shown.Width(), shown.Height()));
+    return true;
+}
+
+void CControlBase::AimStraight(POINT origin, const CRect& clip) {
+    m_memDC.SetViewportOrg(m_ptPaintOrigin.x + origin.x, m_ptPaintOrigin.y + origin.y);
+    m_memDC.SelectClipRgn(m_hasPaintClip ? &m_paintClip : nullptr);
+    m_memDC.IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
+}
+
+void CControlBase::EndStraightDraw() {
+    m_memDC.SelectObject(m_pOldBitmap);
+    m_memDC.DeleteDC();
+    m_pOldBitmap = nullptr;
+    m_bStraight = false;
     m_hasMemDC = false;
     m_nDCWidth = 0;
     m_nDCHeight = 0;
@@ -767,6 +830,20 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames, const CRect& part) {
         frames == m_nShownFrames && memoryWidth == m_nDCWidth && shown.Height() == m_nDCHeight) {
         return false;
     }
+    if (m_nStraightFrame >= 0 && m_bDrawingOwnPicture && m_nStraightFrame < frames) {
+        if (m_hasMemDC && (memoryWidth != m_nDCWidth || shown.Height() != m_nDCHeight)) {
+            ReleaseMemDC();
+        }
+        if (!m_hasMemDC &&
+            !CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd),
+                                    std::int64_t{memoryWidth} * shown.Height(), ShownPixels(dc)) &&
+            BeginStraightDraw(dc, shown)) {
+            m_rcShownPicture = part;
+            m_nShownFrames = frames;
+            ResetShownFrame();
+            return true;
+        }
+    }
     ResetShownFrame();
     PrepareMemDC(dc, memoryWidth, shown.Height());
     m_rcShownFrame = shown;
@@ -776,6 +853,11 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames, const CRect& part) {
 }
 
 void CControlBase::CopyShownBackground(CDC& dc, int frame) {
+    if (m_bStraight) {
+        // The paint holds the background where the frame draws.
+        ResetShownFrame();
+        return;
+    }
     if (!m_hasMemDC || m_rcShownFrame.IsRectEmpty()) {
         return;
     }
@@ -789,20 +871,32 @@ void CControlBase::SelectShownFrame(int frame) {
     if (!m_hasMemDC) {
         return;
     }
-    ResetShownFrame();
     const CRect& shown = m_rcShownFrame;
     const int pictureLeft = frame * m_rcShownPicture.Width();
+    const CRect frameClip(pictureLeft + shown.left, shown.top, pictureLeft + shown.right, shown.bottom);
+    if (m_bStraight) {
+        // The frames left out draw nowhere.
+        AimStraight(POINT{m_rc.left - pictureLeft, m_rc.top},
+                    frame == m_nStraightFrame ? frameClip : CRect(0, 0, 0, 0));
+        return;
+    }
+    ResetShownFrame();
     m_memDC.SetViewportOrg(frame * shown.Width() - pictureLeft - shown.left, -shown.top);
-    // A strip shown whole is drawn as it always was; a cut one must not
-    // let a frame's drawing reach into its neighbours' places.
-    const bool whole = shown == m_rcShownPicture;
-    if (!whole && m_nShownFrames > 1) {
-        m_memDC.IntersectClipRect(pictureLeft + shown.left, shown.top, pictureLeft + shown.right,
-                                  shown.bottom);
+    // No frame's drawing reaches into its neighbours' places.
+    if (m_nShownFrames > 1) {
+        m_memDC.IntersectClipRect(frameClip.left, frameClip.top, frameClip.right, frameClip.bottom);
     }
 }
 
 void CControlBase::ResetShownFrame() {
+    if (m_bStraight) {
+        // Plain coordinates: frame k at x = k x the shown width.
+        const CRect& shown = m_rcShownFrame;
+        const int k = m_nStraightFrame;
+        AimStraight(POINT{m_rc.left + shown.left - k * shown.Width(), m_rc.top + shown.top},
+                    CRect(k * shown.Width(), 0, (k + 1) * shown.Width(), shown.Height()));
+        return;
+    }
     if (!m_hasMemDC) {
         return;
     }
@@ -811,7 +905,7 @@ void CControlBase::ResetShownFrame() {
 }
 
 void CControlBase::DrawShownFrame(CDC& dc, int frame) {
-    if (!m_hasMemDC || m_rcShownFrame.IsRectEmpty()) {
+    if (m_bStraight || !m_hasMemDC || m_rcShownFrame.IsRectEmpty()) {
         return;
     }
     ResetShownFrame();

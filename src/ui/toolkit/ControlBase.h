@@ -277,6 +277,8 @@ public:
     // True when a picture of `pixels` more fits beside what the control's
     // window keeps now, letting go of nothing.
     bool HasRoomToKeep(CDC& dc, std::int64_t pixels) const;
+    // The same once the pictures the window may let go of have made room.
+    bool AdmitsToKeep(CDC& dc, std::int64_t pixels) const;
     // The control's memory picture, charged to its window's budget. When the
     // window lets go of it, the control draws it again at its next paint
     // (GetUpdate() is false then, as after a change). One drawn while the
@@ -308,13 +310,30 @@ public:
     bool KeepsShownFrames(CDC& dc, int frames, const CRect& part);
     // The part of the picture the prepared frames hold, in its coordinates.
     const CRect& GetShownFramePart() const { return m_rcShownFrame; }
+    // Called before PrepareShownFrames with the frame the control will show
+    // (DrawShownFrame): past the window's budget the memory DC then draws
+    // that frame straight into the paint instead of into a picture made
+    // for one draw, and only that frame is drawn (DrawsFrame). The frames
+    // must start with CopyShownBackground: the target holds the background
+    // already, and a new picture's black is not drawn.
+    void DrawFrameStraightPastBudget(int frame) { m_nStraightFrame = frame; }
+    // The memory DC draws into the paint, not into a picture.
+    bool DrawsStraight() const { return m_bStraight; }
+    // False for the frames a straight draw leaves out.
+    bool DrawsFrame(int frame) const { return !m_bStraight || frame == m_nStraightFrame; }
+    // The memory DC drawn straight into the paint, its plain coordinates on
+    // the control's shown part `shown` (its coordinates) and clipped to it.
+    // False when the target draws into no bitmap. Given up with the memory
+    // DC, at the latest when the draw ends.
+    bool BeginStraightDraw(CDC& dc, const CRect& shown);
     // Copies what `dc` holds under the shown part into frame i (and leaves
     // the memory DC in its plain coordinates).
     void CopyShownBackground(CDC& dc, int frame);
     // Aims the memory DC at frame i: its viewport origin puts the frame's
-    // shown part on the frame's place and, for a cut strip, a clip keeps the
-    // other frames clean. A Gdiplus::Graphics made on the memory DC after
-    // this call draws the same way.
+    // shown part on the frame's place and a clip keeps the drawing inside
+    // it (a title wider than its frame would show again in the next). A
+    // Gdiplus::Graphics made on the memory DC after this call draws the
+    // same way.
     void SelectShownFrame(int frame);
     // Puts the memory DC back to its plain coordinates, without a clip.
     void ResetShownFrame();
@@ -490,6 +509,12 @@ protected:
     bool m_bPictureMade = false;
     // Let go of when the draw ends: the window had no room for it.
     bool m_bTransientPicture = false;
+    // The memory DC draws into the paint's own bitmap (past the budget).
+    bool m_bStraight = false;
+    int m_nStraightFrame = -1;
+    POINT m_ptPaintOrigin{0, 0};  // the paint DC's viewport origin
+    CRgn m_paintClip;             // and its clip, when it has one
+    bool m_hasPaintClip = false;
     // The part of the control (its own coordinates) the paint that made
     // the memory picture drew under it; beyond, the picture read black.
     CRect m_rcPictureDrawn{0, 0, 0, 0};
@@ -535,6 +560,11 @@ private:
     // PrepareShownFrames keeps; empty when nothing is kept.
     CRect ShownFramesPart(CDC& dc, int frames, const CRect& part) const;
     std::int64_t ShownPixels(CDC& dc) const;
+    // Aims the straight memory DC: its logical (0, 0) on `origin` of the
+    // paint's logical coordinates, drawing only inside `clip` (its own
+    // coordinates) and the paint's clip.
+    void AimStraight(POINT origin, const CRect& clip);
+    void EndStraightDraw();
     // What the control holds of its window's load bound, given back last.
     CDuiLoadCharge m_loadCharge;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/DC.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -142,6 +143,52 @@ int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOr
                    ConstantAlpha(StripAlpha(range, i, n, fading)));
     }
     return n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
+}
+
+namespace {
+
+// Blends `color` over the strips of `rect` one column (H) or row (V) at a
+// time, each from the same one-strip source.
+int AlphaGradientColor(HDC destination, COLORREF color, const RECT& rect, int startPercent, int endPercent,
+                       bool rows, bool beneath) {
+    const std::int64_t n = rows ? std::int64_t{rect.bottom} - rect.top : std::int64_t{rect.right} - rect.left;
+    const int span = rows ? ClampedSpan(rect.left, rect.right) : ClampedSpan(rect.top, rect.bottom);
+    const GradientRange range = AlphaRange(startPercent, endPercent);
+    const bool fading = startPercent < endPercent;
+    const auto [first, end] = VisibleStrips(destination, rows ? rect.top : rect.left, n, rows);
+    if (first < end && span > 0) {
+        CDC strip;
+        strip.CreateCompatibleDC(CDC::FromHandle(destination));
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(CDC::FromHandle(destination), rows ? span : 1, rows ? 1 : span);
+        CGdiObject* previous = strip.SelectObject(static_cast<CGdiObject*>(&bitmap));
+        strip.FillSolidRect(0, 0, rows ? span : 1, rows ? 1 : span, color);
+        for (std::int64_t i = first; i < end; ++i) {
+            const int alpha = StripAlpha(range, i, n, fading);
+            const BLENDFUNCTION blend = ConstantAlpha(beneath ? 255 - alpha : alpha);
+            if (rows) {
+                AlphaBlend(destination, rect.left, static_cast<int>(rect.top + i), span, 1, strip, 0, 0, span,
+                           1, blend);
+            } else {
+                AlphaBlend(destination, static_cast<int>(rect.left + i), rect.top, 1, span, strip, 0, 0, 1,
+                           span, blend);
+            }
+        }
+        strip.SelectObject(previous);
+    }
+    return n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
+}
+
+}  // namespace
+
+int AlphaGradientColorH(HDC destination, COLORREF color, const RECT& rect, int startPercent, int endPercent,
+                        bool beneath) {
+    return AlphaGradientColor(destination, color, rect, startPercent, endPercent, false, beneath);
+}
+
+int AlphaGradientColorV(HDC destination, COLORREF color, const RECT& rect, int startPercent, int endPercent,
+                        bool beneath) {
+    return AlphaGradientColor(destination, color, rect, startPercent, endPercent, true, beneath);
 }
 
 void AlphaCornerFade(HDC destination, HDC source, int xOffset, int yOffset, int right, int bottom, int size) {

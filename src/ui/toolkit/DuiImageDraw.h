@@ -39,6 +39,16 @@ int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOr
 int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent);
 
+// The same, blending a solid colour: what a source filled with `color`
+// over the whole rectangle gives, from a strip one column (H) or one row
+// (V) large instead of a bitmap of the rectangle. `beneath`: the colour
+// goes under what the destination holds, as that blended over a picture
+// filled with the colour gives (alpha 255 - a: the same bytes).
+int AlphaGradientColorH(HDC destination, COLORREF color, const RECT& rect, int startPercent, int endPercent,
+                        bool beneath = false);
+int AlphaGradientColorV(HDC destination, COLORREF color, const RECT& rect, int startPercent, int endPercent,
+                        bool beneath = false);
+
 // Blends a size x size square ending at (right - xOffset, bottom - yOffset)
 // pixel by pixel from the same place of the source, with an alpha of 255 at
 // its top-left pixel falling to 0 at a distance of size.

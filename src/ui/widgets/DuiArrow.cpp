@@ -102,6 +102,9 @@ void CDuiArrow::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     // The three frames hold only what the target shows of the arrow.
+    if (m_nState >= 0 && m_nState < 3) {
+        DrawFrameStraightPastBudget(m_nState);
+    }
     if (PrepareShownFrames(dc, 3)) {
         m_memDC.SetBkMode(TRANSPARENT);
 
@@ -139,6 +142,9 @@ void CDuiArrow::DrawControl(CDC& dc, CRect) {
         }
 
         for (int frame = 0; frame < 3; ++frame) {
+            if (!DrawsFrame(frame)) {
+                continue;
+            }
             const float shift = static_cast<float>(frame * width);
             CopyShownBackground(dc, frame);
             SelectShownFrame(frame);

@@ -97,6 +97,10 @@ void CDuiFlashOrderQuoteDetailItem::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     // The picture holds only what the target shows of the row.
+    // A background colour of its own is drawn over a new picture's black.
+    if (!m_bBackgroundSet) {
+        DrawFrameStraightPastBudget(0);
+    }
     if (PrepareShownFrames(dc)) {
         if (!m_bBackgroundSet) {
             CopyShownBackground(dc, 0);
