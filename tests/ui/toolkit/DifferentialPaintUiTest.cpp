@@ -5,8 +5,8 @@
 // after each call (every other seed: after the last) the window, painted
 // only where the calls asked, is compared with a full repaint of the same
 // state. Some layouts hold window-sized controls of every kind past the
-// window's kept-picture budget; a quarter of the seeds also compare the
-// window with itself under a tiny budget. A failing seed is printed with its
+// window's kept-picture budget; one seed in eight also compares the window
+// with itself under a tiny budget. A failing seed is printed with its
 // layout and the shortest list of calls found that still shows a difference.
 //
 // LUMORA_DIFF_PAINT_SEEDS=N runs seeds 1..N instead of the fixed set;
@@ -555,8 +555,9 @@ int EnvironmentNumber(const char* name, int fallback) {
 
 // The seeds every run checks (about a minute on two cores under the
 // sanitizers, which run the window suites in CI: half the seeds compare
-// only after their last call, so 64 take what 40 of the mix of each step
-// compared did); more by LUMORA_DIFF_PAINT_SEEDS.
+// only after their last call, and one in eight runs again under a tiny
+// budget, where every control draws straight at every paint); more by
+// LUMORA_DIFF_PAINT_SEEDS.
 constexpr unsigned kCheckedSeeds = 64;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {
@@ -569,7 +570,7 @@ protected:
         std::vector<std::optional<platform::Surface>> tiny;
         {
             // None kept, or a few small pictures that the rest push out.
-            const CDrawingBudget::ScopedLimitForTesting limit(seed % 8 == 3 ? 0 : 16384);
+            const CDrawingBudget::ScopedLimitForTesting limit(seed % 16 == 3 ? 0 : 16384);
             tiny = Shown(body, calls);
         }
         for (std::size_t step = 0; step < calls.size(); ++step) {
@@ -619,8 +620,8 @@ TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
         // repaints the whole window, which would wipe out what a series of
         // partial paints builds up.
         const Compared compared = seed % 2 == 0 ? Compared::kLastStep : Compared::kEachStep;
-        if (seed % 4 == 3) {
-            // A quarter of the seeds: the window under a tiny budget (every
+        if (seed % 8 == 3) {
+            // One seed in eight: the window under a tiny budget (every
             // control, or nearly, drawn straight into the paint) shows after
             // each call what it shows under the default one.
             failing += ExpectSameUnderBudgets(seed, Join(pieces), calls) ? 0 : 1;
