@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/display/Surface.h"
 #include "platform/string/Encoding.h"
@@ -93,12 +96,42 @@ const char* PaintCallKindName(PaintCall::Kind kind) {
             return "Expose";
         case Kind::Attribute:
             return "Attribute";
+        case Kind::DragBy:
+            return "DragBy";
+        case Kind::PaintAttribute:
+            return "PaintAttribute";
     }
     return "?";
 }
 
 // Where the rows a test added to each tree went (node ids, in order).
 std::map<std::wstring, std::vector<int>> g_paintAgreementTreeNodes;
+
+// An attribute set from inside the next paint of a dialog's window: its
+// window procedure is wrapped while the dialog lives.
+struct PaintTimeAttribute {
+    HWND hwnd = nullptr;
+    WNDPROC previous = nullptr;
+    std::function<void()> pending;
+};
+PaintTimeAttribute g_paintTimeAttribute;
+
+LRESULT PaintTimeAttributeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // BeginPaint asks for the background once it has taken the update
+    // region, before the controls draw.
+    if (message == WM_ERASEBKGND && g_paintTimeAttribute.pending) {
+        const std::function<void()> set = std::exchange(g_paintTimeAttribute.pending, nullptr);
+        set();
+    }
+    return ::CallWindowProc(g_paintTimeAttribute.previous, hwnd, message, wParam, lParam);
+}
+
+void SetControlAttribute(CControlBase* control, const std::wstring& text) {
+    if (const std::size_t equals = text.find(L'='); equals != std::wstring::npos) {
+        control->SetAttribute(CString(text.substr(0, equals).c_str()),
+                              CString(text.substr(equals + 1).c_str()), FALSE);
+    }
+}
 
 // Takes a control out of whatever list holds it without deleting it.
 bool TakeOutOfDialogLists(CDlgBase* dialog, CControlBase* control) {
@@ -119,13 +152,15 @@ std::string DescribeCall(const PaintCall& call) {
     using Kind = PaintCall::Kind;
     std::ostringstream line;
     line << "{Kind::" << PaintCallKindName(call.kind) << ", L\"" << PaintCallText(call.target) << "\"";
-    const bool four = call.kind == Kind::SetRect || call.kind == Kind::Reparent || call.kind == Kind::Drag;
+    const bool four = call.kind == Kind::SetRect || call.kind == Kind::Reparent || call.kind == Kind::Drag ||
+                      call.kind == Kind::PaintAttribute;
     const bool three = call.kind == Kind::Wheel;
     const bool two = call.kind == Kind::Font || call.kind == Kind::Resize || call.kind == Kind::MouseMove ||
-                     call.kind == Kind::Click;
+                     call.kind == Kind::Click || call.kind == Kind::DragBy;
     const bool text = call.kind == Kind::SetPos || call.kind == Kind::Title || call.kind == Kind::AddRow ||
                       call.kind == Kind::Reparent || call.kind == Kind::Type ||
-                      call.kind == Kind::Attribute || (call.kind == Kind::Font && !call.text.empty());
+                      call.kind == Kind::Attribute || call.kind == Kind::PaintAttribute ||
+                      (call.kind == Kind::Font && !call.text.empty());
     if (four || three || two || call.a != 0 || call.b != 0 || text) {
         line << ", " << call.a << ", " << call.b << ", " << call.c << ", " << call.d;
     }
@@ -208,8 +243,23 @@ CDlgBase* PaintAgreementTest::OpenBody(const std::wstring& body, int width, int 
 }
 
 void PaintAgreementTest::CloseDialog(CDlgBase* dialog) {
+    if (g_paintTimeAttribute.hwnd != nullptr && g_paintTimeAttribute.hwnd == dialog->GetSafeHwnd()) {
+        ::SetWindowLongPtr(g_paintTimeAttribute.hwnd, GWLP_WNDPROC,
+                           reinterpret_cast<LONG_PTR>(g_paintTimeAttribute.previous));
+    }
+    g_paintTimeAttribute = PaintTimeAttribute{};
     DuiSystem::RemoveDuiDialog(dialog);
     Display().RunUntilIdle();
+}
+
+void PaintAgreementTest::DragMouse(POINT from, POINT to) {
+    // Pressed, moved in three equal steps with the button held, released.
+    Display().MoveMouse(from);
+    Display().PressButton(from);
+    for (int step = 1; step <= 3; ++step) {
+        Display().MoveMouse(POINT{from.x + (to.x - from.x) * step / 3, from.y + (to.y - from.y) * step / 3});
+    }
+    Display().ReleaseButton(to);
 }
 
 void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
@@ -242,15 +292,18 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
         case Kind::Key:
             Display().PressKey(static_cast<UINT>(call.a));
             return;
-        case Kind::Drag: {
-            // Pressed, moved in three equal steps with the button held, released.
-            Display().MoveMouse(screen(call.a, call.b));
-            Display().PressButton(screen(call.a, call.b));
-            for (int step = 1; step <= 3; ++step) {
-                Display().MoveMouse(
-                    screen(call.a + (call.c - call.a) * step / 3, call.b + (call.d - call.b) * step / 3));
+        case Kind::Drag:
+            DragMouse(screen(call.a, call.b), screen(call.c, call.d));
+            return;
+        case Kind::DragBy: {
+            CControlBase* control = dialog->GetControl(call.target.c_str());
+            if (control == nullptr) {
+                return;
             }
-            Display().ReleaseButton(screen(call.c, call.d));
+            const RECT rect = control->GetRect();
+            const int x = static_cast<int>((std::int64_t{rect.left} + rect.right) / 2);
+            const int y = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
+            DragMouse(screen(x, y), screen(x + call.a, y + call.b));
             return;
         }
         case Kind::Expose:
@@ -258,6 +311,21 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             // control is told.
             ::InvalidateRect(hwnd, nullptr, TRUE);
             return;
+        case Kind::PaintAttribute: {
+            if (g_paintTimeAttribute.hwnd != hwnd) {
+                g_paintTimeAttribute.hwnd = hwnd;
+                g_paintTimeAttribute.previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(
+                    hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintTimeAttributeProc)));
+            }
+            g_paintTimeAttribute.pending = [dialog, target = call.target, text = call.text] {
+                if (CControlBase* control = dialog->GetControl(target.c_str())) {
+                    SetControlAttribute(control, text);
+                }
+            };
+            const RECT area{call.a, call.b, call.c, call.d};
+            ::InvalidateRect(hwnd, &area, TRUE);
+            return;
+        }
         default:
             break;
     }
@@ -291,10 +359,7 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             control->SetVisible(call.a != 0);
             break;
         case Kind::Attribute:
-            if (const std::size_t equals = call.text.find(L'='); equals != std::wstring::npos) {
-                control->SetAttribute(CString(call.text.substr(0, equals).c_str()),
-                                      CString(call.text.substr(equals + 1).c_str()), FALSE);
-            }
+            SetControlAttribute(control, call.text);
             break;
         case Kind::Check:
             if (auto* check = dynamic_cast<CDuiCheckButton*>(control)) {
@@ -379,16 +444,74 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
     }
 }
 
+void PaintAgreementTest::ApplyAndPaint(CDlgBase* dialog, const PaintCall& call) {
+    Apply(dialog, call);
+    Display().RunUntilIdle();
+    // An attribute no paint took is not set by a later one.
+    g_paintTimeAttribute.pending = nullptr;
+}
+
+namespace {
+
+// Whether a change not asked to show yet is left after each call.
+class UnaskedChanges {
+public:
+    explicit UnaskedChanges(CDlgBase* dialog) : m_dialog(dialog) {}
+
+    // Before the call runs: a change that starts a run of unasked ones
+    // notes what the control showed.
+    void Before(const PaintCall& call) {
+        m_starting.reset();
+        if (!m_unasked && call.AsksNoRepaint()) {
+            if (const std::optional<bool> visible = Visible(call.target)) {
+                m_starting = Shown{call.target, *visible};
+            }
+        }
+    }
+    // After it ran: true while a change is not asked to show.
+    bool After(const PaintCall& call) {
+        const std::optional<Shown> undoable = std::exchange(m_undoable, std::nullopt);
+        if (undoable.has_value() && call.AsksNoRepaint() && call.target == undoable->target &&
+            Visible(call.target) == undoable->visible) {
+            m_unasked = false;
+            return false;
+        }
+        m_unasked = call.AsksNoRepaint() || (m_unasked && call.kind != PaintCall::Kind::Expose);
+        m_undoable = std::exchange(m_starting, std::nullopt);
+        return m_unasked;
+    }
+
+private:
+    struct Shown {
+        std::wstring target;
+        bool visible;
+    };
+    std::optional<bool> Visible(const std::wstring& target) const {
+        CControlBase* control = m_dialog->GetControl(target.c_str());
+        if (control == nullptr) {
+            return std::nullopt;
+        }
+        return control->GetVisible() != FALSE;
+    }
+
+    CDlgBase* m_dialog;
+    bool m_unasked = false;
+    std::optional<Shown> m_starting;  // the call under way starts a run
+    std::optional<Shown> m_undoable;  // the next call may undo the run's first change
+};
+
+}  // namespace
+
 PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width,
                                      int height, Compared compared) {
     PaintOutcome outcome;
     CDlgBase* dialog = OpenBody(body, width, height);
     const HWND hwnd = dialog->GetSafeHwnd();
-    bool unasked = false;  // a change not asked to show yet
+    UnaskedChanges changes(dialog);
     for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
-        Apply(dialog, calls[i]);
-        Display().RunUntilIdle();
-        unasked = calls[i].AsksNoRepaint() || (unasked && calls[i].kind != PaintCall::Kind::Expose);
+        changes.Before(calls[i]);
+        ApplyAndPaint(dialog, calls[i]);
+        const bool unasked = changes.After(calls[i]);
         if (unasked || (compared == Compared::kLastStep && i + 1 < calls.size())) {
             continue;
         }
@@ -409,6 +532,26 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
     }
     CloseDialog(dialog);
     return outcome;
+}
+
+std::vector<std::optional<platform::Surface>> PaintAgreementTest::Shown(const std::wstring& body,
+                                                                        const std::vector<PaintCall>& calls,
+                                                                        int width, int height) {
+    std::vector<std::optional<platform::Surface>> shown;
+    CDlgBase* dialog = OpenBody(body, width, height);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    UnaskedChanges changes(dialog);
+    for (const PaintCall& call : calls) {
+        changes.Before(call);
+        ApplyAndPaint(dialog, call);
+        if (changes.After(call)) {
+            shown.emplace_back();
+        } else {
+            shown.emplace_back(Display().Capture(hwnd));
+        }
+    }
+    CloseDialog(dialog);
+    return shown;
 }
 
 void PaintAgreementTest::ExpectEveryCaseAgrees(const std::vector<PaintCase>& cases) {

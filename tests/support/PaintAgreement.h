@@ -8,6 +8,7 @@
 // cases.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,16 +54,23 @@ struct PaintCall {
         Type,        // text: typed as a person types, to whatever window has the keyboard focus
         Key,         // a: a virtual key pressed and released the same way (VK_BACK, VK_TAB)
         Drag,  // a, b: press point; c, d: release point; moved in three equal steps with the button down
-        SetVisible,  // a: the control's own SetVisible(a), which asks for no repaint
-        Expose,      // the whole window invalidated by the window system, then painted
-        Attribute,   // text: "name=value", the control's SetAttribute(name, value, FALSE)
+        SetVisible,      // a: the control's own SetVisible(a), which asks for no repaint
+        Expose,          // the whole window invalidated by the window system, then painted
+        Attribute,       // text: "name=value", the control's SetAttribute(name, value, FALSE)
+        DragBy,          // a, b: how far; pressed at the middle of the control's rectangle (window
+                         // coordinates for a top-level control), moved and released as Drag
+        PaintAttribute,  // text: "name=value", set as Attribute from inside the next paint, before the
+                         // controls draw; a, b, c, d: the window's rectangle invalidated for that paint
+                         // (as the window system asks: no control told)
     };
     // A call after which the window need not show the change until
     // something paints the place (SetVisible, the "show" attribute): neither
     // it nor the calls after it are compared, and no full repaint follows
-    // them, until an Expose paints the whole window.
+    // them, until an Expose paints the whole window, or the very next call
+    // gives the control back the visibility it had (nothing painted between).
     bool AsksNoRepaint() const {
-        return kind == Kind::SetVisible || (kind == Kind::Attribute && text.rfind(L"show=", 0) == 0);
+        return kind == Kind::SetVisible ||
+               ((kind == Kind::Attribute || kind == Kind::PaintAttribute) && text.rfind(L"show=", 0) == 0);
     }
     PaintCall() = default;
     PaintCall(Kind kind, std::wstring target, int a = 0, int b = 0, int c = 0, int d = 0,
@@ -120,10 +128,19 @@ protected:
     CDlgBase* OpenBody(const std::wstring& body, int width = 420, int height = 320);
     void CloseDialog(CDlgBase* dialog);
     void Apply(CDlgBase* dialog, const PaintCall& call);
+    // A person's drag between two screen points.
+    void DragMouse(POINT from, POINT to);
+    // Applies the call and runs the message loop until idle.
+    void ApplyAndPaint(CDlgBase* dialog, const PaintCall& call);
     // Opens the body (a dialog `width` x `height`), runs the calls, painting
     // after each and comparing as `compared` says; closes the dialog.
     PaintOutcome Run(const std::wstring& body, const std::vector<PaintCall>& calls, int width = 420,
                      int height = 320, Compared compared = Compared::kEachStep);
+    // What the window shows after each call, painted only where the calls
+    // asked; empty where a call asked no repaint (see AsksNoRepaint).
+    std::vector<std::optional<platform::Surface>> Shown(const std::wstring& body,
+                                                        const std::vector<PaintCall>& calls, int width = 420,
+                                                        int height = 320);
     // Runs every case, failing (with its repro) each whose window differs.
     void ExpectEveryCaseAgrees(const std::vector<PaintCase>& cases);
     // Drops calls while the window still differs somewhere (compared in a

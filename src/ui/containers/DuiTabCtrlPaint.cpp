@@ -572,6 +572,11 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     } else if (clip == NULLREGION) {
         visible = CRect(0, 0, 0, 0);
     }
+    // Nor past the paint's own rectangle: beyond it the target holds no
+    // background a picture could keep.
+    if (!visible.IntersectRect(&visible, &rcUpdate)) {
+        visible = CRect(0, 0, 0, 0);
+    }
     struct SlidePicture {
         CRect dest;   // what of the panel's place shows
         CRect drawn;  // the window's part the picture holds
@@ -607,8 +612,8 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
                   source.y + picture.dest.top - dest.top, SRCCOPY);
     };
     // A panel draws what its picture holds, which is what will show once
-    // moved, though it may lie outside the part of the window being painted
-    // (beyond the window's edge, say) while the panel slides in from there.
+    // moved, though its place may lie outside the window (beyond the
+    // window's edge, say) while the panel slides in from there.
     const auto panelUpdate = [&rcUpdate](const SlidePicture& picture) {
         return picture.dest.IsRectEmpty() ? rcUpdate : picture.drawn;
     };

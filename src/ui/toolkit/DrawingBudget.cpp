@@ -14,6 +14,8 @@ namespace {
 constexpr std::int64_t kKeptPerShownPixel = 8;
 constexpr std::int64_t kLeastKeptPixels = std::int64_t{1} << 22;
 std::atomic<std::int64_t> g_leastKeptPixels{kLeastKeptPixels};
+// Below zero: no limit set by a test.
+std::atomic<std::int64_t> g_testKeptPixels{-1};
 
 std::mutex g_budgetsLock;
 std::map<HWND, std::weak_ptr<CDrawingBudget>>& Budgets() {
@@ -93,8 +95,10 @@ void CDrawingBudget::NoteUnkept(const std::shared_ptr<CDrawingBudget>& budget) {
 }
 
 std::int64_t CDrawingBudget::GetLimit(std::int64_t shownPixels) {
-    return std::max(g_leastKeptPixels.load(std::memory_order_relaxed),
-                    kKeptPerShownPixel * std::max<std::int64_t>(shownPixels, 0));
+    const std::int64_t limit = std::max(g_leastKeptPixels.load(std::memory_order_relaxed),
+                                        kKeptPerShownPixel * std::max<std::int64_t>(shownPixels, 0));
+    const std::int64_t test = g_testKeptPixels.load(std::memory_order_relaxed);
+    return test >= 0 ? std::min(limit, test) : limit;
 }
 
 CDrawingBudget::ScopedNoLeastForTesting::ScopedNoLeastForTesting() {
@@ -103,6 +107,14 @@ CDrawingBudget::ScopedNoLeastForTesting::ScopedNoLeastForTesting() {
 
 CDrawingBudget::ScopedNoLeastForTesting::~ScopedNoLeastForTesting() {
     g_leastKeptPixels = kLeastKeptPixels;
+}
+
+CDrawingBudget::ScopedLimitForTesting::ScopedLimitForTesting(std::int64_t pixels) {
+    g_testKeptPixels = std::max<std::int64_t>(pixels, 0);
+}
+
+CDrawingBudget::ScopedLimitForTesting::~ScopedLimitForTesting() {
+    g_testKeptPixels = -1;
 }
 
 void CDrawingBudget::SetShown(std::int64_t shownPixels) {

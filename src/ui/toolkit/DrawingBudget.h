@@ -120,6 +120,15 @@ public:
         ScopedNoLeastForTesting(const ScopedNoLeastForTesting&) = delete;
         ScopedNoLeastForTesting& operator=(const ScopedNoLeastForTesting&) = delete;
     };
+    // Tests: while one lives, no window lets its controls keep more than
+    // `pixels` (0: every control draws straight into the paint).
+    class ScopedLimitForTesting {
+    public:
+        explicit ScopedLimitForTesting(std::int64_t pixels);
+        ~ScopedLimitForTesting();
+        ScopedLimitForTesting(const ScopedLimitForTesting&) = delete;
+        ScopedLimitForTesting& operator=(const ScopedLimitForTesting&) = delete;
+    };
 
     // Grants `pixels` when they fit beside what the window keeps, once the
     // pictures it may let go of have made room; an empty grant when not.

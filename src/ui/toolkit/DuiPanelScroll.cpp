@@ -288,6 +288,9 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
         memory.BitBlt(content.left, content.top, drawn.Width(), drawn.Height(), &dc, drawn.left, drawn.top,
                       SRCCOPY);
     }
+    // The bars lie in the window, not in the content: they take the paint's
+    // own rectangle.
+    const CRect windowUpdate = rcUpdate;
     rcUpdate.OffsetRect(offsetX, offsetY);
     const bool offsetChanged = offsetY != m_nDrawnOffsetY;
     const std::vector<CControlBase*> children = m_vecControl;
@@ -309,7 +312,7 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
     for (CControlBase* bar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
         if (bar != nullptr) {
-            bar->Draw(dc, CRect(bar->GetRect()));
+            bar->Draw(dc, windowUpdate);
         }
     }
     m_nDrawnOffsetY = offsetY;

@@ -156,6 +156,7 @@ BOOL CDuiOptionCallPutSearch::DrawSubControls(CDC& dc, CRect rcUpdate) {
             std::max(std::int64_t{top} + offsetY + height, std::int64_t{top} + m_nVirtualHeight)));
     CDC& memory = content.Dc();
     memory.BitBlt(left + offsetX, top + offsetY, visibleWidth, visibleHeight, &dc, left, top, SRCCOPY);
+    const CRect windowUpdate = rcUpdate;  // the bars lie in the window
     rcUpdate.OffsetRect(offsetX, offsetY);
     const std::vector<CControlBase*> children = m_vecControl;
     for (CControlBase* child : children) {
@@ -167,7 +168,7 @@ BOOL CDuiOptionCallPutSearch::DrawSubControls(CDC& dc, CRect rcUpdate) {
     for (CControlBase* bar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
         if (bar != nullptr) {
-            bar->Draw(dc, CRect(bar->GetRect()));
+            bar->Draw(dc, windowUpdate);
         }
     }
     m_nDrawnOffsetX = offsetX;

@@ -245,6 +245,7 @@ BOOL CDuiStackItemPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
                             CShownContentDC::Extent(rowEnd + m_nScrollOffset, m_rc.bottom));
     CDC& memory = content.Dc();
     memory.BitBlt(left + m_nScrollOffset, top, visibleWidth, height, &dc, left, top, SRCCOPY);
+    const CRect windowUpdate = rcUpdate;  // the move buttons lie in the window
     rcUpdate.OffsetRect(m_nScrollOffset, 0);
     const std::vector<CControlBase*> children = m_vecControl;
     for (CControlBase* child : children) {
@@ -255,7 +256,7 @@ BOOL CDuiStackItemPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
     }
     for (CControlBase* button : {m_pMovePrevious, m_pMoveBehind}) {
         if (button != nullptr && button->IsControlVisible()) {
-            button->Draw(dc, CRect(m_rc));
+            button->Draw(dc, windowUpdate);
         }
     }
     m_nDrawnOffsetY = 0;

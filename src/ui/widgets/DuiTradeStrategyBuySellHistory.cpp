@@ -105,7 +105,7 @@ int CDuiTradeStrategyBuySellHistory::GetScrollOffsetX() {
 
 // ---- Drawing ----------------------------------------------------------------------------
 
-BOOL CDuiTradeStrategyBuySellHistory::DrawSubControls(CDC& dc, CRect) {
+BOOL CDuiTradeStrategyBuySellHistory::DrawSubControls(CDC& dc, CRect rcUpdate) {
     const int offsetX = GetScrollOffsetX();
     const int offsetY = CDuiPanel::GetScrollOffsetY();
     const int width = m_rc.right - m_rc.left;
@@ -134,7 +134,7 @@ BOOL CDuiTradeStrategyBuySellHistory::DrawSubControls(CDC& dc, CRect) {
     for (CControlBase* scrollBar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
         if (scrollBar != nullptr) {
-            scrollBar->Draw(dc, CRect(scrollBar->GetRect()));
+            scrollBar->Draw(dc, rcUpdate);
         }
     }
     m_nDrawnOffsetX = offsetX;

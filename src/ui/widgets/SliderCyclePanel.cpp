@@ -5,7 +5,6 @@
 #include "ui/widgets/SliderCyclePanel.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -23,9 +22,6 @@
 namespace {
 
 DuiControlRegistration<CSliderCyclePanel> g_cyclePanelSlot(DuiControlTable::Application);
-
-// What any control draws within: the slots are moved by the viewport.
-const CRect kEverywhere(INT_MIN / 4, INT_MIN / 4, INT_MAX / 4, INT_MAX / 4);
 
 CString SlotPos(int itemSize) {
     CString pos;
@@ -532,7 +528,8 @@ void CSliderCyclePanel::InvalidateIfScrolling() {
 
 // ---- Painting --------------------------------------------------------------------------------
 
-void CSliderCyclePanel::DrawSlots(CDC& dc, CDC* dragDc, int offset, CRect& dragRect) {
+void CSliderCyclePanel::DrawSlots(CDC& dc, CDC* dragDc, int offset, int follow, const CRect& rcUpdate,
+                                  CRect& dragRect) {
     const int pitch = GetPitch();
     const int inPitch = OffsetInPitch(offset, pitch);
     for (int i = 0; i < GetVisibleSlotCount(); ++i) {
@@ -545,22 +542,25 @@ void CSliderCyclePanel::DrawSlots(CDC& dc, CDC* dragDc, int offset, CRect& dragR
         CDC& target = dragged ? *dragDc : dc;
         const CPoint origin = target.GetViewportOrg();
         target.SetViewportOrg(origin.x, origin.y + shift);
+        // The part of the paint where this slot lands, in the slot's own place.
+        CRect update = rcUpdate;
+        update.OffsetRect(0, -shift - (dragged ? follow : 0));
         if (dragged) {
             if (m_pSelectOverlay != nullptr) {
-                m_pSelectOverlay->Draw(target, kEverywhere);
+                m_pSelectOverlay->Draw(target, update);
             }
             dragRect = slot->pPanel->GetRect();
             dragRect.OffsetRect(0, shift);
             m_nSelectedIndex = m_nDragIndex;
         } else if (dragDc == nullptr) {
             if (m_pSelectOverlay != nullptr && slot->nDataIndex == m_nSelectedIndex) {
-                m_pSelectOverlay->Draw(target, kEverywhere);
+                m_pSelectOverlay->Draw(target, update);
             } else if (m_pHoverOverlay != nullptr && slot->nDataIndex == m_nHoverIndex &&
                        m_nHoverIndex != m_nSelectedIndex) {
-                m_pHoverOverlay->Draw(target, kEverywhere);
+                m_pHoverOverlay->Draw(target, update);
             }
         }
-        slot->pPanel->Draw(target, kEverywhere);
+        slot->pPanel->Draw(target, update);
         target.SetViewportOrg(origin);
     }
 }
@@ -581,7 +581,7 @@ CRect CSliderCyclePanel::DraggedSlotRect(int offset) const {
     return CRect(0, 0, 0, 0);
 }
 
-BOOL CSliderCyclePanel::DrawSubControls(CDC& dc, CRect) {
+BOOL CSliderCyclePanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
     const int offset = GetScrollOffsetY();
     const int height = m_rc.bottom - m_rc.top;
     const bool overflow = height < m_nVirtualHeight;
@@ -623,7 +623,8 @@ BOOL CSliderCyclePanel::DrawSubControls(CDC& dc, CRect) {
                                  SRCCOPY);
     }
     CRect dragRect;
-    DrawSlots(memory, dragContent != nullptr ? &dragContent->Dc() : nullptr, offset, dragRect);
+    DrawSlots(memory, dragContent != nullptr ? &dragContent->Dc() : nullptr, offset, follow, rcUpdate,
+              dragRect);
     if (dragContent != nullptr && !dragRect.IsRectEmpty()) {
         memory.BitBlt(dragRect.left, dragRect.top + follow, dragRect.Width(), dragRect.Height(),
                       &dragContent->Dc(), dragRect.left, dragRect.top, SRCCOPY);
@@ -634,7 +635,7 @@ BOOL CSliderCyclePanel::DrawSubControls(CDC& dc, CRect) {
     for (CControlBase* bar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
         if (bar != nullptr) {
-            bar->Draw(dc, CRect(bar->GetRect()));
+            bar->Draw(dc, rcUpdate);
         }
     }
     m_nLastOffsetY = offset;

@@ -126,7 +126,7 @@ protected:
     SCycleSlot* HitSlot(int x, int y);
     SCycleSlot* FindSlot(int dataIndex);
     void OnItemEvent(int x, int y, UINT message);
-    void DrawSlots(CDC& dc, CDC* dragDc, int offset, CRect& dragRect);
+    void DrawSlots(CDC& dc, CDC* dragDc, int offset, int follow, const CRect& rcUpdate, CRect& dragRect);
     // Where the dragged entry's slot is drawn at the offset (empty when no
     // slot shows it).
     CRect DraggedSlotRect(int offset) const;

@@ -451,6 +451,7 @@ BOOL CSliderPane::DrawItemsBuffered(CDC& dc, CRect rcUpdate) {
                                  SRCCOPY);
     }
 
+    const CRect windowUpdate = rcUpdate;  // the bars lie in the window
     rcUpdate.OffsetRect(offsetX, offsetY);
     for (const std::unique_ptr<SSliderItem>& item : m_vecItem) {
         CControlBase* panel = item ? item->pPanel : nullptr;
@@ -476,7 +477,7 @@ BOOL CSliderPane::DrawItemsBuffered(CDC& dc, CRect rcUpdate) {
     for (CControlBase* bar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
         if (bar != nullptr) {
-            bar->Draw(dc, CRect(bar->GetRect()));
+            bar->Draw(dc, windowUpdate);
         }
     }
     m_nDrawnOffsetY = offsetY;

@@ -1,10 +1,12 @@
 // What a window shows is what a full repaint shows: random layouts of mixed
 // controls, loaded through the XML layout path and placed over each other,
 // take random sequences of public calls and of a person's input (drags,
-// clicks, typing, keys); after each call (every other seed: after the last)
-// the window, painted only where the calls asked, is compared with a full
-// repaint of the same state. Some layouts hold window-sized controls past
-// the window's kept-picture budget. A failing seed is printed with its
+// clicks, typing, keys), attributes among them set from inside a paint;
+// after each call (every other seed: after the last) the window, painted
+// only where the calls asked, is compared with a full repaint of the same
+// state. Some layouts hold window-sized controls of every kind past the
+// window's kept-picture budget; one seed in eight also compares the window
+// with itself under a tiny budget. A failing seed is printed with its
 // layout and the shortest list of calls found that still shows a difference.
 //
 // LUMORA_DIFF_PAINT_SEEDS=N runs seeds 1..N instead of the fixed set;
@@ -13,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/display/Surface.h"
 #include "platform/window/WinUser.h"
 #include "support/PaintAgreement.h"
 #include "ui/toolkit/DrawingBudget.h"
@@ -51,6 +55,7 @@ enum class Sort {
     Calendar,  // month and year grids
     SearchBox,
     OptCombo,
+    RichEdit,
     Big  // as large as the window: pictures past the window's kept budget
 };
 
@@ -138,17 +143,50 @@ private:
         return L"pos=\"" + Number(x) + L"," + Number(y) + L"," + Number(x + w) + L"," + Number(y + h) + L"\"";
     }
 
-    // Window-sized check boxes (each keeps the frame it shows: run where a
-    // window keeps eight client areas, the last of them pass the budget)
-    // and sometimes a rectangle, among the rest.
+    // One window-sized control of any kind that keeps a picture.
+    std::wstring BigControl() {
+        const std::wstring head = Name(Sort::Big) + L"pos=\"0,0,-0,-0\"";
+        switch (Pick(0, 11)) {
+            case 0:
+            case 1:
+                return L"<chkbtn " + head + L" title=\"" + Title() + L"\"" +
+                       (Chance(60) ? L" image=\"check.png\"" : L"") + L"/>";
+            case 2:
+                return L"<rect " + head + L" color=\"" + Colour() + L"\"/>";
+            case 3:
+                return L"<slider " + head +
+                       L" img-back=\"skins\\flag.png\" img-fore=\"soft.png\" img-thumb=\"check.png\" "
+                       L"thumb-top=\"12\" slider-height=\"6\" head-len=\"2\"/>";
+            case 4:
+                return L"<textbtn " + head + L" title=\"" + Title() + L"\" crtext=\"" + Colour() + L"\"/>";
+            case 5:
+                return L"<linkbtn " + head + L" title=\"" + Title() + L"\"/>";
+            case 6:
+                return L"<funcbtn " + head + L" title=\"" + Title() + L"\" crline=\"FFFFB600\"/>";
+            case 7:
+                return L"<hidebtn " + head + L" text=\"Password\" title=\"" + Title() + L"\"/>";
+            case 8:
+                return L"<layout " + head + L" layout-type=\"" + (Chance(50) ? L"vertical" : L"horizontal") +
+                       L"\" img-split=\"skins\\flag.png\" split-width=\"6\"><layout-div div-pos=\"%40\"/>"
+                       L"<layout-div/></layout>";
+            case 9:
+                return L"<area " + head + L" color=\"" + Colour() + L"\" begin-transparent=\"" +
+                       Number(Pick(0, 100)) + L"\" end-transparent=\"" + Number(Pick(0, 100)) + L"\"/>";
+            case 10:
+                return L"<button " + head + L" title=\"" + Title() + L"\" image=\"btn.png\"/>";
+            default:
+                return L"<radiobtn " + head + L" group=\"g" + Number(Pick(0, 1)) + L"\" title=\"" + Title() +
+                       L"\"/>";
+        }
+    }
+
+    // Window-sized controls of every kind that keeps a picture (run where a
+    // window keeps eight client areas, the last of them pass the budget),
+    // among the rest.
     void AddBigControls(std::vector<std::wstring>& pieces) {
         std::vector<std::wstring> big;
         for (int i = Pick(7, 10); i > 0; --i) {
-            big.push_back(L"<chkbtn " + Name(Sort::Big) + L"pos=\"0,0,-0,-0\" title=\"" + Title() + L"\"" +
-                          (Chance(60) ? L" image=\"check.png\"" : L"") + L"/>");
-        }
-        if (Chance(50)) {
-            big.push_back(L"<rect " + Name(Sort::Big) + L"pos=\"0,0,-0,-0\" color=\"" + Colour() + L"\"/>");
+            big.push_back(BigControl());
         }
         for (std::wstring& piece : big) {
             const int place = Pick(0, static_cast<int>(pieces.size()));
@@ -202,6 +240,11 @@ private:
     std::wstring Control(int width, int height, bool containers) {
         if (Chance(15)) {
             return ShellControl(Pos(width, height));
+        }
+        if (Chance(5)) {
+            // A person may drag most of them about.
+            return L"<richedit " + Name(Sort::RichEdit) + Pos(width, height) + L" title=\"" + Title() +
+                   L"\"" + (Chance(70) ? L" drag=\"1\"" : L"") + L"/>";
         }
         const int sorts = containers ? 17 : 12;
         const Sort sort = static_cast<Sort>(Pick(0, sorts - 1));
@@ -259,8 +302,11 @@ private:
                        (Chance(60) ? L" image=\"btn.png\"" : L"") +
                        L"><item name=\"a\" value=\"a\"/><item name=\"b\" value=\"b\"/></combobox>";
             case Sort::Panel: {
+                // Scrolled by the wheel, its content overflowing with bars, or drawn unscrolled.
                 std::wstring text =
-                    L"<div " + Name(sort) + pos + L" virtual-height=\"" + Number(Pick(150, 600)) + L"\">";
+                    L"<div " + Name(sort) + pos + L" virtual-height=\"" + Number(Pick(150, 600)) + L"\"" +
+                    (Chance(50) ? L" scroll=\"1\"" : L"") +
+                    (Chance(25) ? L" virtual-width=\"" + Number(Pick(150, 400)) + L"\"" : L"") + L">";
                 for (int i = Pick(1, 4); i > 0 && static_cast<int>(m_controls.size()) < m_wanted; --i) {
                     text += Control(120, 300, false);
                 }
@@ -360,7 +406,7 @@ private:
         PaintCall call;
         const int x = Pick(0, 380);
         const int y = Pick(0, 290);
-        switch (Pick(0, 29)) {
+        switch (Pick(0, 32)) {
             case 0:
             case 1:
                 call = {Kind::SetRect, Any().name, x, y, x + Pick(8, 160), y + Pick(8, 110)};
@@ -478,6 +524,19 @@ private:
                 call = {Kind::Key, L"", kKeys[Pick(0, 3)]};
                 break;
             }
+            case 30: {
+                // Set while a paint of a part of the window is under way.
+                static const wchar_t* const kPaintAttributes[] = {L"crtext=FFC03030", L"color=FF30C060",
+                                                                  L"crback=FF2060A0", L"crframe=FFE0C040"};
+                call = {Kind::PaintAttribute, Any().name, x, y, x + Pick(8, 200), y + Pick(8, 150)};
+                call.text = kPaintAttributes[Pick(0, 3)];
+                break;
+            }
+            case 31:
+            case 32:
+                call = {Kind::DragBy, OneOf({Sort::RichEdit, Sort::Button, Sort::Picture, Sort::Rect}).name,
+                        Pick(-90, 90), Pick(-70, 70)};
+                break;
             default:
                 call = {Kind::SetRect, Any().name, x, y, x + Pick(8, 60), y + Pick(8, 40)};
                 break;
@@ -496,11 +555,46 @@ int EnvironmentNumber(const char* name, int fallback) {
 
 // The seeds every run checks (about a minute on two cores under the
 // sanitizers, which run the window suites in CI: half the seeds compare
-// only after their last call, so 64 take what 40 of the mix of each step
-// compared did); more by LUMORA_DIFF_PAINT_SEEDS.
+// only after their last call, and one in eight runs again under a tiny
+// budget, where every control draws straight at every paint); more by
+// LUMORA_DIFF_PAINT_SEEDS.
 constexpr unsigned kCheckedSeeds = 64;
 
-class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {};
+class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {
+protected:
+    // False (and a failure with the calls up to the first step that differs)
+    // when the window shows other pixels under a tiny budget.
+    bool ExpectSameUnderBudgets(unsigned seed, const std::wstring& body,
+                                const std::vector<PaintCall>& calls) {
+        const std::vector<std::optional<platform::Surface>> ample = Shown(body, calls);
+        std::vector<std::optional<platform::Surface>> tiny;
+        {
+            // None kept, or a few small pictures that the rest push out.
+            const CDrawingBudget::ScopedLimitForTesting limit(seed % 16 == 3 ? 0 : 16384);
+            tiny = Shown(body, calls);
+        }
+        for (std::size_t step = 0; step < calls.size(); ++step) {
+            if (!ample[step].has_value() || !tiny[step].has_value()) {
+                continue;
+            }
+            testsupport::PaintOutcome outcome;
+            outcome.difference = testsupport::CompareSurfaces(*tiny[step], *ample[step]);
+            if (outcome.difference.count == 0) {
+                continue;
+            }
+            outcome.step = static_cast<int>(step);
+            const std::vector<PaintCall> upTo(calls.begin(),
+                                              calls.begin() + static_cast<std::ptrdiff_t>(step) + 1);
+            ADD_FAILURE()
+                << "seed " << seed << " (LUMORA_DIFF_PAINT_FIRST=" << seed
+                << " LUMORA_DIFF_PAINT_SEEDS=1): under a tiny budget, step " << step
+                << " shows other pixels than under the default budget (the pixels below are those)\n"
+                << Repro(body, upTo, outcome);
+            return false;
+        }
+        return true;
+    }
+};
 
 TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
     const int callsPerSeed = EnvironmentNumber("LUMORA_DIFF_PAINT_CALLS", 20);
@@ -526,6 +620,12 @@ TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
         // repaints the whole window, which would wipe out what a series of
         // partial paints builds up.
         const Compared compared = seed % 2 == 0 ? Compared::kLastStep : Compared::kEachStep;
+        if (seed % 8 == 3) {
+            // One seed in eight: the window under a tiny budget (every
+            // control, or nearly, drawn straight into the paint) shows after
+            // each call what it shows under the default one.
+            failing += ExpectSameUnderBudgets(seed, Join(pieces), calls) ? 0 : 1;
+        }
         std::optional<CDrawingBudget::ScopedNoLeastForTesting> smallBudget;
         if (layout.HasBig()) {
             smallBudget.emplace();

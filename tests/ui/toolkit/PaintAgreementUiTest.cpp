@@ -86,6 +86,35 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<text name="c8" pos="79,9,104,84" title="x" crtext="FFC03030" single-line="0"/></div>)"
          LR"(<button name="c10" pos="226,267,281,376" title="b" image="btn.png"/>)",
          {{Kind::Reparent, L"c10", 56, 5, 113, 64, L"c7"}}},
+        // A scrolled panel's bars take the paint's own rectangle: drawn whole
+        // in a paint of a part, a bar's picture kept black beyond that part.
+        {"a scrolled panel shown again, then a paint of a part over its bar",
+         LR"(<div name="p" pos="0,0,200,200" scroll="1" virtual-height="600">)"
+         LR"(<text name="c" pos="10,10,100,30" title="a"/></div><text name="t1" pos="150,0,250,20" title="b"/>)",
+         {{Kind::SetVisible, L"p", 0},
+          {Kind::SetVisible, L"p", 1},
+          {Kind::Title, L"t1", 0, 0, 0, 0, L"x"},
+          {Kind::Title, L"c", 0, 0, 0, 0, L"z"}},
+         400,
+         300,
+         Compared::kLastStep},
+        {"a colour set inside a paint of a part, on a child over a scrolled panel's bar",
+         LR"(<div name="p" pos="0,0,200,200" scroll="1" virtual-height="600">)"
+         LR"(<text name="c" pos="120,40,200,90" title="a"/></div>)",
+         {{Kind::PaintAttribute, L"c", 150, 0, 250, 20, L"crtext=FFC03030"}},
+         400,
+         300},
+        {"a colour set inside a paint of a part of a trade history chart's bar",
+         LR"(<tradestrategy_buysell_history name="h" pos="0,0,300,200" virtual-height="600"/>)",
+         {{Kind::PaintAttribute, L"h", 250, 0, 350, 20, L"crtext=FFC03030"}},
+         400,
+         300},
+        {"a colour set inside a paint of a part of a slider pane's bar",
+         LR"(<slider_pane name="s" pos="0,0,200,200" virtual-height="600" scroll="1">)"
+         LR"(<div name="template" pos="0,0,-0,50"/></slider_pane>)",
+         {{Kind::PaintAttribute, L"s", 150, 0, 250, 20, L"crtext=FFC03030"}},
+         400,
+         300},
         // A control that shows a change of its own look by invalidating its
         // place: the controls drawn over it render again over the new look.
         {"a check box disabled under a label",
