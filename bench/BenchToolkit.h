@@ -6,6 +6,7 @@
 // n and 4n that report them.
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <benchmark/benchmark.h>
@@ -124,6 +125,27 @@ inline Toolkit& Ui() {
 
 inline double Seconds(double start) {
     return ThreadSeconds() - start;
+}
+
+// Waits until the clock that stamps files passed the file's last change, so
+// that the toolkit may know this version by its identity (as a file
+// installed before the program started).
+inline void WaitUntilStamped(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return;
+    }
+    const long long margin = info.st_ctim.tv_nsec == 0 ? 2'000'000'000LL : 0;
+    const long long changed = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec + margin;
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec * 1'000'000'000LL + now.tv_nsec > changed) {
+            return;
+        }
+        const timespec tick{0, 1'000'000};
+        ::nanosleep(&tick, nullptr);
+    }
 }
 
 // A modeless dialog of the body, its window made but not shown.

@@ -101,6 +101,7 @@ using benchtoolkit::RunAtNAnd4N;
 using benchtoolkit::RunCost;
 using benchtoolkit::RunPaintAtNAnd4N;
 using benchtoolkit::ThreadSeconds;
+using benchtoolkit::WaitUntilStamped;
 using benchtoolkit::Ui;
 
 void PutBigEndian(std::string& bytes, std::uint32_t value) {
@@ -115,27 +116,6 @@ void PutChunk(std::string& bytes, const char* type, const std::string& data) {
     bytes.append(type, 4);
     bytes += data;
     PutBigEndian(bytes, 0);
-}
-
-// Waits until the clock that stamps files passed the file's last change, so
-// that the toolkit may know this version by its identity (as a file
-// installed before the program started).
-void WaitUntilStamped(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return;
-    }
-    const long long margin = info.st_ctim.tv_nsec == 0 ? 2'000'000'000LL : 0;
-    const long long changed = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec + margin;
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec * 1'000'000'000LL + now.tv_nsec > changed) {
-            return;
-        }
-        const timespec tick{0, 1'000'000};
-        ::nanosleep(&tick, nullptr);
-    }
 }
 
 // big.png: one opaque pixel and a 60 MB ancillary chunk.
