@@ -27,9 +27,10 @@
 //                          UTF-16 text
 //   funcbtn_badge_ini      a dialog of n = 16 <funcbtn div> reading their
 //                          badge from one 16 MB User_Instructions.Ini
-//   layout_panels_large_file  a dialog of n = 64 <div xml> naming one 6 MB
-//                          layout (one <text> and a 6 MB comment), past
-//                          what the shared layout table keeps
+//   layout_panels_large_file  a dialog of n = 64 <div xml> naming one 20 MB
+//                          layout (one <text> and a 20 MB comment: its tree
+//                          holds the text), past what the shared layout
+//                          table keeps
 //   richedit_large_file    a dialog of n = 4 <richedit file> naming one
 //                          64 MiB UTF-16 text, past what the shared bytes
 //                          table keeps
@@ -313,12 +314,12 @@ std::string WriteBadgeIni() {
     return path;
 }
 
-// bigc.xml: one <text> and a 6 MB comment, named "bench_large".
+// bigc.xml: one <text> and a 20 MB comment, named "bench_large".
 std::string WriteLargeLayout() {
     const std::filesystem::path folder = Ui().Folder() / "xml";
     const std::string layout = (folder / "bigc.xml").string();
     std::ofstream(layout, std::ios::binary) << "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x\"/><!--"
-                                            << std::string(6u << 20, 'p') << "--></div>";
+                                            << std::string(20u << 20, 'p') << "--></div>";
     const std::string index = (folder / "bench_large_index.xml").string();
     std::ofstream(index, std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
