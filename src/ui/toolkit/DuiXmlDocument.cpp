@@ -132,30 +132,49 @@ LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
     if (!utf8 || !*utf8) {
         return L"";
     }
-    return SharedText(utf8)->GetString();
+    if (const auto found = m_wideTexts.find(utf8); found != m_wideTexts.end()) {
+        return found->second.c_str();
+    }
+    if (const auto found = m_longTexts.find(utf8); found != m_longTexts.end()) {
+        return found->second->GetString();
+    }
+    const std::string_view bytes(utf8);
+    if (bytes.size() >= kHeldTextBytes) {
+        return LongText(utf8, bytes)->GetString();
+    }
+    return m_wideTexts.emplace(utf8, platform::FromUtf8(bytes)).first->second.c_str();
 }
 
 std::shared_ptr<const CString> DuiXmlDocument::SharedText(const char* utf8) const {
-    static const std::shared_ptr<const CString> empty = std::make_shared<const CString>();
     if (!utf8 || !*utf8) {
-        return empty;
+        return std::make_shared<const CString>();
     }
-    const auto found = m_wideTexts.find(utf8);
-    if (found != m_wideTexts.end()) {
+    if (const auto found = m_longTexts.find(utf8); found != m_longTexts.end()) {
         return found->second;
     }
+    if (m_wideTexts.find(utf8) == m_wideTexts.end()) {
+        const std::string_view bytes(utf8);
+        if (bytes.size() >= kHeldTextBytes) {
+            return LongText(utf8, bytes);
+        }
+    }
+    return std::make_shared<const CString>(WideText(utf8));
+}
+
+const std::shared_ptr<const CString>& DuiXmlDocument::LongText(const char* utf8, std::string_view bytes) const {
     std::shared_ptr<const CString> text;
-    if (m_shared && std::strlen(utf8) >= kHeldTextBytes) {
+    if (m_shared) {
         text = CDuiXmlLoad::HeldText(m_shared.get(), utf8);
     }
     if (!text) {
-        text = std::make_shared<const CString>(platform::FromUtf8(utf8));
+        text = std::make_shared<const CString>(platform::FromUtf8(bytes));
     }
-    return m_wideTexts.emplace(utf8, std::move(text)).first->second;
+    return m_longTexts.emplace(utf8, std::move(text)).first->second;
 }
 
 void DuiXmlDocument::Reset() {
     m_wideTexts.clear();
+    m_longTexts.clear();
     m_shared.reset();
     m_document.reset();
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/base/WinDef.h"
@@ -70,12 +71,16 @@ private:
     // long text of a shared tree the load holds is made once for every
     // document reading it (CDuiXmlLoad::HeldText).
     LPCWSTR WideText(const char* utf8) const;
+    // The same text to keep: a long one as it is held, a short one copied.
     std::shared_ptr<const CString> SharedText(const char* utf8) const;
+    // The long text's wide copy, made when first asked for.
+    const std::shared_ptr<const CString>& LongText(const char* utf8, std::string_view bytes) const;
     void Reset();
     // The shared tree when one was loaded, else the document's own.
     const pugi::xml_document& Tree() const { return m_shared ? *m_shared : m_document; }
 
     pugi::xml_document m_document;
     std::shared_ptr<const pugi::xml_document> m_shared;
-    mutable std::unordered_map<const char*, std::shared_ptr<const CString>> m_wideTexts;
+    mutable std::unordered_map<const char*, std::wstring> m_wideTexts;
+    mutable std::unordered_map<const char*, std::shared_ptr<const CString>> m_longTexts;
 };
