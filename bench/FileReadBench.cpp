@@ -102,8 +102,8 @@ using benchtoolkit::RunAtNAnd4N;
 using benchtoolkit::RunCost;
 using benchtoolkit::RunPaintAtNAnd4N;
 using benchtoolkit::ThreadSeconds;
-using benchtoolkit::WaitUntilStamped;
 using benchtoolkit::Ui;
+using benchtoolkit::WaitUntilStamped;
 
 void PutBigEndian(std::string& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {

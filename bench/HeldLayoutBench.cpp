@@ -108,7 +108,8 @@ void RunHeld(benchmark::State& state, int n, const std::function<std::wstring(in
                     state.SkipWithError("the shape failed");
                     return;
                 }
-                const double fastest = best[k].seconds < 0.0 ? run.seconds : std::min(best[k].seconds, run.seconds);
+                const double fastest =
+                    best[k].seconds < 0.0 ? run.seconds : std::min(best[k].seconds, run.seconds);
                 best[k] = run;
                 best[k].seconds = fastest;
             }
@@ -141,8 +142,8 @@ void WriteDenseLayouts(int count) {
     }
     for (int i = 0; i < count; ++i) {
         WriteFile("dense" + std::to_string(i) + ".xml",
-                  "<div pos=\"0,0,-0,-0\"><text pos=\"0,0,10,10\" title=\"x" + std::to_string(i) + "\"/><zz>" +
-                      elements + "</zz></div>");
+                  "<div pos=\"0,0,-0,-0\"><text pos=\"0,0,10,10\" title=\"x" + std::to_string(i) +
+                      "\"/><zz>" + elements + "</zz></div>");
     }
 }
 

@@ -405,7 +405,9 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
         platform::FileReadResult read = platform::FileReadResult::Read;
         parsed = SharedLayouts().FromFile(
             source.diskPath,
-            [](const BYTE* bytes, std::size_t length) { return ParsedLayout(bytes, length, pugi::encoding_auto); },
+            [](const BYTE* bytes, std::size_t length) {
+                return ParsedLayout(bytes, length, pugi::encoding_auto);
+            },
             read);
     } else {
         if (!m_resourceZip.IsOpen()) {

@@ -48,7 +48,8 @@ void MeasuredDeallocate(void* block) {
 
 void MeasurePugixmlHeap() {
     static std::once_flag installed;
-    std::call_once(installed, [] { pugi::set_memory_management_functions(MeasuredAllocate, MeasuredDeallocate); });
+    std::call_once(installed,
+                   [] { pugi::set_memory_management_functions(MeasuredAllocate, MeasuredDeallocate); });
 }
 
 }  // namespace
@@ -161,7 +162,8 @@ std::shared_ptr<const CString> DuiXmlDocument::SharedText(const char* utf8) cons
     return std::make_shared<const CString>(WideText(utf8));
 }
 
-const std::shared_ptr<const CString>& DuiXmlDocument::LongText(const char* utf8, std::string_view bytes) const {
+const std::shared_ptr<const CString>& DuiXmlDocument::LongText(const char* utf8,
+                                                               std::string_view bytes) const {
     std::shared_ptr<const CString> text;
     if (m_shared) {
         text = CDuiXmlLoad::HeldText(m_shared.get(), utf8);

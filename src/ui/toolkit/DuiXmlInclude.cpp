@@ -41,9 +41,9 @@ struct XmlLoadCount {
     bool elementsLeftOut = false;
     bool filesLeftOut = false;
     std::vector<WindowedCount> windows;             // few: the dialog, a popup
-    std::vector<HeldResult> held;  // each result once, the latest asked for last
-    std::size_t heldBytes = 0;     // within kMaxHeldBytes, or the latest alone
-    const void* filling = nullptr;  // the window the load last made a control in, as charged
+    std::vector<HeldResult> held;                   // each result once, the latest asked for last
+    std::size_t heldBytes = 0;                      // within kMaxHeldBytes, or the latest alone
+    const void* filling = nullptr;                  // where the load last made a control, as charged
     bool fillsWindow = false;
     int pendingUnits = 0;  // what the control about to be made costs beyond itself
 };
@@ -384,7 +384,8 @@ std::shared_ptr<const CString> CDuiXmlLoad::HeldText(const void* result, const c
         return found->second;
     }
     auto text = std::make_shared<const CString>(platform::FromUtf8(utf8));
-    const std::size_t bytes = sizeof(CString) + (static_cast<std::size_t>(text->GetLength()) + 1) * sizeof(wchar_t);
+    const std::size_t bytes =
+        sizeof(CString) + (static_cast<std::size_t>(text->GetLength()) + 1) * sizeof(wchar_t);
     held->texts.emplace(utf8, text);
     held->bytes += bytes;
     t_xmlLoad.heldBytes += bytes;
@@ -456,7 +457,9 @@ void CDuiPopupUnits::SetWindow(HWND window) {
 }
 
 CDuiPopupUnits::CLoading::CLoading(const CDuiPopupUnits& popup)
-    : m_pPrevious(t_loadingPopup), m_pPreviousFilling(t_xmlLoad.filling), m_bPreviousFills(t_xmlLoad.fillsWindow) {
+    : m_pPrevious(t_loadingPopup),
+      m_pPreviousFilling(t_xmlLoad.filling),
+      m_bPreviousFills(t_xmlLoad.fillsWindow) {
     t_loadingPopup = &popup;
     // The popup's first control finds whether the popup has room.
     t_xmlLoad.fillsWindow = false;

@@ -18,8 +18,8 @@
 
 #include "platform/string/Encoding.h"
 #include "support/ContainerDialogTest.h"
-#include "ui/containers/DuiMenu.h"
 #include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/toolkit/DlgPopup.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -205,16 +205,16 @@ TEST_F(DuiControlLoadBoundUiTest, EachPopupHoldsUnitsOfItsOwn) {
                                    "</div>");
     // A panel (seven units) and 60 buttons: the popup takes the panel and 33
     // buttons.
-    WriteFile("xml/full.xml", "<?xml version=\"1.0\"?><popup width=\"100\" height=\"100\">"
-                              "<div name=\"host\" pos=\"0,0,-0,-0\"/>" +
-                                  platform::ToUtf8(Repeat(60, L"<button name=\"f\" pos=\"0,0,10,10\"/>")) +
-                                  "</popup>");
+    WriteFile("xml/full.xml",
+              "<?xml version=\"1.0\"?><popup width=\"100\" height=\"100\">"
+              "<div name=\"host\" pos=\"0,0,-0,-0\"/>" +
+                  platform::ToUtf8(Repeat(60, L"<button name=\"f\" pos=\"0,0,10,10\"/>")) + "</popup>");
     WriteFile("xml/small.xml", "<?xml version=\"1.0\"?><popup width=\"100\" height=\"100\">" +
                                    platform::ToUtf8(Repeat(10, L"<button name=\"s\" pos=\"0,0,10,10\"/>")) +
                                    "</popup>");
-    WriteFile("xml/menu.xml",
-              "<?xml version=\"1.0\"?><menu width=\"100\">" +
-                  platform::ToUtf8(Repeat(10, L"<menuitem name=\"s\" title=\"M\"/>")) + "</menu>");
+    WriteFile("xml/menu.xml", "<?xml version=\"1.0\"?><menu width=\"100\">" +
+                                  platform::ToUtf8(Repeat(10, L"<menuitem name=\"s\" title=\"M\"/>")) +
+                                  "</menu>");
     WriteIndex(std::string(kLogFileEntry) + "<res type=\"xml\" name=\"eight\" file=\"xml\\eight.xml\"/>\n");
     ASSERT_TRUE(OpenBody(L"<button name=\"b\" pos=\"0,0,10,10\"/>"));
     CWnd* owner = CWnd::FromHandle(m_dialog->GetSafeHwnd());
@@ -236,19 +236,23 @@ TEST_F(DuiControlLoadBoundUiTest, EachPopupHoldsUnitsOfItsOwn) {
         int probes;
     };
     const std::vector<Case> cases = {
-        {"another popup", [&](CDlgPopup*, std::vector<std::unique_ptr<CDlgPopup>>& made) {
+        {"another popup",
+         [&](CDlgPopup*, std::vector<std::unique_ptr<CDlgPopup>>& made) {
              made.push_back(std::make_unique<CDlgPopup>());
              made.back()->LoadXmlFile(L"small.xml");
              return countIn(made.back().get(), L"s");
-         }, 10},
-        {"a menu", [&](CDlgPopup*, std::vector<std::unique_ptr<CDlgPopup>>& made) {
+         },
+         10},
+        {"a menu",
+         [&](CDlgPopup*, std::vector<std::unique_ptr<CDlgPopup>>& made) {
              auto menu = std::make_unique<CDuiMenu>(L"", 14, 0);
              menu->SetAutoClose(FALSE);
              EXPECT_TRUE(menu->LoadXmlFile(L"menu.xml", owner, 10, 10, MSG_POPUP_MENU));
              const int items = countIn(menu.get(), L"s");
              made.push_back(std::move(menu));
              return items;
-         }, 10},
+         },
+         10},
         {"the full popup's panel loading a file once the popup has its window",
          [&](CDlgPopup* full, std::vector<std::unique_ptr<CDlgPopup>>&) {
              EXPECT_TRUE(full->Create(owner, CRect(0, 0, 100, 100), 1044));
@@ -258,7 +262,8 @@ TEST_F(DuiControlLoadBoundUiTest, EachPopupHoldsUnitsOfItsOwn) {
                  host->LoadXmlFile(L"eight");
              }
              return countIn(full, L"e");
-         }, 0},
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -268,8 +268,9 @@ TEST_F(DuiSharedFileResultsUiTest, ALoadHoldsParsedLayoutsByWhatTheyTake) {
 // controls, not a copy in each; a tip naming a string is each control's
 // own, the string put in.
 TEST_F(DuiSharedFileResultsUiTest, ControlsShareTheLongTipOfOneLayout) {
-    WriteIndex("<res type=\"str\" name=\"TIP\" value=\"tipped\"/>\n"
-               "<res type=\"xml\" name=\"shared\" file=\"xml\\shared.xml\"/>\n");
+    WriteIndex(
+        "<res type=\"str\" name=\"TIP\" value=\"tipped\"/>\n"
+        "<res type=\"xml\" name=\"shared\" file=\"xml\\shared.xml\"/>\n");
     const std::string longTip(16 * 1024, 't');
     struct Case {
         const char* what;
@@ -279,13 +280,13 @@ TEST_F(DuiSharedFileResultsUiTest, ControlsShareTheLongTipOfOneLayout) {
     };
     const Case cases[] = {
         {"a long tip", longTip, std::wstring(longTip.begin(), longTip.end()), 1},
-        {"a long tip naming a string", "[TIP]" + longTip, L"tipped" + std::wstring(longTip.begin(), longTip.end()),
-         kControls},
+        {"a long tip naming a string", "[TIP]" + longTip,
+         L"tipped" + std::wstring(longTip.begin(), longTip.end()), kControls},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteSettled("xml/shared.xml", "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x\" tip=\"" + c.tip +
-                                           "\"/></div>");
+        WriteSettled("xml/shared.xml",
+                     "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x\" tip=\"" + c.tip + "\"/></div>");
         ASSERT_NE(OpenDialog(Controls(Namer::Panel)), nullptr);
         std::set<const CString*> texts;
         for (int i = 0; i < kControls; ++i) {
