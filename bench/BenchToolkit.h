@@ -6,12 +6,14 @@
 // n and 4n that report them.
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "platform/base/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/file/BoundedFile.h"
 #include "platform/gdi/DC.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DlgBase.h"
@@ -124,6 +127,20 @@ inline Toolkit& Ui() {
 
 inline double Seconds(double start) {
     return ThreadSeconds() - start;
+}
+
+// Waits until the version of the file is settled (platform::IsSettledVersion),
+// so that the toolkit may know it by its identity (as a file installed
+// before the program started).
+inline void WaitUntilStamped(const std::string& path) {
+    platform::FileIdentity identity;
+    if (platform::StatBoundedFile(path, SIZE_MAX, identity) != platform::FileReadResult::Read) {
+        return;
+    }
+    while (!platform::IsSettledVersion(identity, platform::FileStampClockNs())) {
+        const timespec tick{0, 1'000'000};
+        ::nanosleep(&tick, nullptr);
+    }
 }
 
 // A modeless dialog of the body, its window made but not shown.

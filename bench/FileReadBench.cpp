@@ -32,9 +32,10 @@
 //                          of 16 MB that is one [Toolbar] of 1.3 M keys
 //   funcbtn_badge_long_section_1mb  the same with n = 1,024 and an ini of
 //                          1 MB
-//   layout_panels_large_file  a dialog of n = 64 <div xml> naming one 6 MB
-//                          layout (one <text> and a 6 MB comment), past
-//                          what the shared layout table keeps
+//   layout_panels_large_file  a dialog of n = 64 <div xml> naming one 20 MB
+//                          layout (one <text> and a 20 MB comment: its tree
+//                          holds the text), past what the shared layout
+//                          table keeps
 //   richedit_large_file    a dialog of n = 4 <richedit file> naming one
 //                          64 MiB UTF-16 text, past what the shared bytes
 //                          table keeps
@@ -127,6 +128,7 @@ using benchtoolkit::RunCost;
 using benchtoolkit::RunPaintAtNAnd4N;
 using benchtoolkit::ThreadSeconds;
 using benchtoolkit::Ui;
+using benchtoolkit::WaitUntilStamped;
 
 void PutBigEndian(std::string& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -140,20 +142,6 @@ void PutChunk(std::string& bytes, const char* type, const std::string& data) {
     bytes.append(type, 4);
     bytes += data;
     PutBigEndian(bytes, 0);
-}
-
-// Waits until the version of the file is settled (platform::IsSettledVersion),
-// so that the toolkit may know it by its identity (as a file installed
-// before the program started).
-void WaitUntilStamped(const std::string& path) {
-    platform::FileIdentity identity;
-    if (platform::StatBoundedFile(path, SIZE_MAX, identity) != platform::FileReadResult::Read) {
-        return;
-    }
-    while (!platform::IsSettledVersion(identity, platform::FileStampClockNs())) {
-        const timespec tick{0, 1'000'000};
-        ::nanosleep(&tick, nullptr);
-    }
 }
 
 // big.png: one opaque pixel and a 60 MB ancillary chunk.
@@ -403,12 +391,12 @@ std::string WriteLongSectionIni(std::size_t bytes) {
     return path;
 }
 
-// bigc.xml: one <text> and a 6 MB comment, named "bench_large".
+// bigc.xml: one <text> and a 20 MB comment, named "bench_large".
 std::string WriteLargeLayout() {
     const std::filesystem::path folder = Ui().Folder() / "xml";
     const std::string layout = (folder / "bigc.xml").string();
     std::ofstream(layout, std::ios::binary) << "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x\"/><!--"
-                                            << std::string(6u << 20, 'p') << "--></div>";
+                                            << std::string(20u << 20, 'p') << "--></div>";
     const std::string index = (folder / "bench_large_index.xml").string();
     std::ofstream(index, std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"

@@ -380,6 +380,7 @@ BOOL CDuiMenu::LoadXmlItems(const CString& file, const CString& itemName) {
     }
     // A file included by an item is a file of the load, as layouts include.
     const CDuiXmlLoad load;
+    const CDuiPopupUnits::CLoading charged(m_loadUnits);
     if (!CDuiXmlLoad::TakeFile(file)) {
         return FALSE;
     }

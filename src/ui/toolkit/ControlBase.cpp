@@ -208,7 +208,11 @@ HRESULT CControlBase::SetAttribute(const CString& name, const CString& value, BO
         return 0;
     }
     if (name == L"tip") {
-        m_strTooltip = Substituted(value);
+        if (DuiSystem::MayReferToStrings(value)) {
+            m_strTooltip.Keep(Substituted(value));
+        } else {
+            m_strTooltip.Keep(value);
+        }
         return 1;
     }
     if (name == L"tip-width") {

@@ -23,6 +23,7 @@
 #include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiPosItem.h"
+#include "ui/toolkit/DuiSharedText.h"
 #include "ui/toolkit/DuiXmlInclude.h"
 
 class CControlBase;
@@ -529,7 +530,7 @@ protected:
     int m_nHeight = 0;
     int m_nMenuPosCount = 0;
     DuiPosItem m_posMenu[4];
-    CString m_strTooltip;
+    CDuiSharedText m_strTooltip;  // shared with the layout's other controls given it
     int m_nTipWidth = 0;
     CString m_strAction;
     int m_nTaskMsg = 0;

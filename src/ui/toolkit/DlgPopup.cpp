@@ -176,6 +176,7 @@ void CDlgPopup::SetFrameSize(int size) {
 
 int CDlgPopup::Load(DuiXmlNode element, BOOL loadChildren) {
     const CDuiXmlLoad load;  // the popup's attributes and its controls
+    const CDuiPopupUnits::CLoading charged(m_loadUnits);
     if (!CDuiObject::Load(element)) {
         return 0;
     }
@@ -419,6 +420,7 @@ BOOL CDlgPopup::Create(CWnd* owner, CRect rect, UINT messageId) {
 }
 
 int CDlgPopup::OnCreate(LPCREATESTRUCT create) {
+    m_loadUnits.SetWindow(m_hWnd);
     ModifyStyle(WS_CAPTION, WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME);
     // The extended style becomes the tool-window style alone; a topmost popup
     // keeps its place above the others from its creation.
@@ -804,6 +806,7 @@ void CDlgPopup::OnClose() {
 void CDlgPopup::OnDestroy() {
     CWnd::OnDestroy();
     KillAllTimers();
+    m_loadUnits.SetWindow(nullptr);
 }
 
 void CDlgPopup::PostNcDestroy() {

@@ -211,4 +211,5 @@ protected:
     CString m_strXmlFile;
     bool m_bDeleting = false;  // the destructor is running
     bool m_bCreating = false;  // inside Create: a window ending now was never the popup's owner
+    CDuiPopupUnits m_loadUnits;  // what its loads charge: the popup, before and with its window
 };

@@ -2,8 +2,11 @@
 
 #include "ui/toolkit/DuiHandler.h"
 
+#include <memory>
+
 #include "platform/gdi/Rect.h"
 #include "platform/string/Numeric.h"
+#include "ui/toolkit/DuiSharedText.h"
 
 namespace {
 
@@ -49,9 +52,13 @@ int CDuiObject::Load(DuiXmlNode element) {
         const CString name = attribute.Name();
         if (name == L"pos") {
             pos = attribute.Value();
-        } else {
-            SetAttribute(name, attribute.Value(), TRUE);
+            continue;
         }
+        // The value as the layout holds it: a control that keeps it as
+        // given shares it with the other controls given it.
+        const std::shared_ptr<const CString> value = attribute.SharedValue();
+        const CDuiSharedText::CApplying applying(value);
+        SetAttribute(name, *value, TRUE);
     }
     if (!pos.IsEmpty()) {
         SetAttribute(L"pos", pos, TRUE);

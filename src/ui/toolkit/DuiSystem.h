@@ -128,6 +128,9 @@ public:
     CString GetString(const CString& name) const;
     // Replaces "[name]" references by string-table values, in place.
     void ParseDuiString(CString& text) const;
+    // Whether ParseDuiString may change the text: only a "[" with room for
+    // a name before the first "]" starts a reference. A scan, no copy.
+    static bool MayReferToStrings(const CString& text);
     BOOL GetFontInfo(const CString& name, DuiFontInfo& fontInfo) const;
     // "general": the user's general face; empty: that face for "zh-tw", else
     // "Segoe UI"; any other face unchanged.

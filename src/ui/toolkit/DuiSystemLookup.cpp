@@ -177,11 +177,23 @@ int DuiSystem::NextStringReference(const CString& text, int open, int close, int
     return first;
 }
 
+bool DuiSystem::MayReferToStrings(const CString& text) {
+    const int close = text.Find(L']');
+    if (close < 2) {
+        return false;
+    }
+    const int open = text.Find(L'[');
+    return open >= 0 && open + 1 < close;
+}
+
 void DuiSystem::ParseDuiString(CString& text) const {
     // The name of a reference ends at the first "]" of the whole text, so
     // after a reference to a missing name the later references stay as they
     // are; references inside a replaced value are replaced in turn. That "]"
     // and the last "[" before it only move when the text changes.
+    if (!MayReferToStrings(text)) {
+        return;
+    }
     CString work = text;
     int substitutions = 0;
     int close = work.Find(L']');
@@ -343,12 +355,15 @@ namespace {
 // one: 16 MB, far above every layout of the program together (about 100 KB
 // of files), so that only layouts of unusual size are parsed again.
 constexpr std::size_t kMaxKeptLayoutBytes = std::size_t{16} << 20;
-// What a parsed tree holds beside its file: the text pugixml keeps (wide
-// for a package member) and its nodes, about as much again.
-constexpr std::size_t kLayoutBytesPerFileByte = 3;
-constexpr std::size_t kLayoutBytesPerPackageByte = 5;
 
-using SharedLayoutTree = CDuiSharedFileResults<pugi::xml_document>;
+// A parsed layout file and the heap its tree takes (its text and its nodes:
+// for dense elements many times the file's bytes).
+struct ParsedLayoutFile {
+    pugi::xml_document tree;
+    std::size_t bytes = 0;
+};
+
+using SharedLayoutTree = CDuiSharedFileResults<ParsedLayoutFile>;
 
 SharedLayoutTree& SharedLayouts() {
     static SharedLayoutTree layouts(kMaxKeptLayoutBytes);
@@ -356,13 +371,14 @@ SharedLayoutTree& SharedLayouts() {
 }
 
 // The parsed tree, or none when the text does not parse.
-SharedLayoutTree::Made ParsedLayout(const void* bytes, std::size_t length, int encoding,
-                                    std::size_t bytesPerByte) {
-    auto tree = std::make_shared<pugi::xml_document>();
-    if (!DuiXmlDocument::ParseBytes(*tree, bytes, length, encoding)) {
+SharedLayoutTree::Made ParsedLayout(const void* bytes, std::size_t length, int encoding) {
+    auto parsed = std::make_shared<ParsedLayoutFile>();
+    if (!DuiXmlDocument::ParseBytes(parsed->tree, bytes, length, encoding, parsed->bytes)) {
         return SharedLayoutTree::Made{};
     }
-    return SharedLayoutTree::Made{std::move(tree), length * bytesPerByte + 1024};
+    parsed->bytes += sizeof(ParsedLayoutFile);
+    const std::size_t charged = parsed->bytes;
+    return SharedLayoutTree::Made{std::move(parsed), charged};
 }
 
 // Files read whole for their bytes (a rich edit's text), read once per
@@ -381,21 +397,16 @@ SharedBytes& SharedFileBytes() {
 BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
     const XmlFileSource source = LocateXmlFile(name);
     const CString& file = source.file;
-    std::shared_ptr<const pugi::xml_document> tree;
-    std::size_t heldBytes = 0;  // what the load holding the tree is charged
+    std::shared_ptr<const ParsedLayoutFile> parsed;
     if (!source.diskPath.IsEmpty()) {
         if (!IsReadableDiskFile(L"DuiSystem::LoadXmlFile", source.diskPath)) {
             return FALSE;
         }
-        platform::FileIdentity identity;
-        platform::StatBoundedFile(platform::ResolvePath(source.diskPath), platform::kMaxReadFileBytes,
-                                  identity);
-        heldBytes = static_cast<std::size_t>(identity.size) * kLayoutBytesPerFileByte;
         platform::FileReadResult read = platform::FileReadResult::Read;
-        tree = SharedLayouts().FromFile(
+        parsed = SharedLayouts().FromFile(
             source.diskPath,
             [](const BYTE* bytes, std::size_t length) {
-                return ParsedLayout(bytes, length, pugi::encoding_auto, kLayoutBytesPerFileByte);
+                return ParsedLayout(bytes, length, pugi::encoding_auto);
             },
             read);
     } else {
@@ -410,21 +421,21 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
                      file);
             return FALSE;
         }
-        heldBytes = std::size_t{size} * kLayoutBytesPerPackageByte;
-        tree = SharedLayouts().FromPackage(
+        parsed = SharedLayouts().FromPackage(
             source.member, m_resourceZip.Generation(), bytes, size, [](const BYTE* data, std::size_t length) {
                 const std::wstring text =
                     platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), length));
                 // Parsed up to its first zero, as any wide text.
                 return ParsedLayout(text.c_str(), std::wcslen(text.c_str()) * sizeof(wchar_t),
-                                    pugi::encoding_wchar, kLayoutBytesPerPackageByte);
+                                    pugi::encoding_wchar);
             });
     }
-    if (!tree) {
+    if (!parsed) {
         document.LoadShared(nullptr);
         return FALSE;
     }
-    CDuiXmlLoad::Hold(tree, heldBytes);
+    std::shared_ptr<const pugi::xml_document> tree(parsed, &parsed->tree);
+    CDuiXmlLoad::Hold(tree, parsed->bytes);
     document.LoadShared(std::move(tree));
     return TRUE;
 }

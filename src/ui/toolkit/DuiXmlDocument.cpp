@@ -1,18 +1,55 @@
 #include "ui/toolkit/DuiXmlDocument.h"
 
+#include <malloc.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
 #include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
+#include "ui/toolkit/DuiXmlInclude.h"
 
 namespace {
 
 unsigned ToolkitOptions(unsigned options) {
     return options & ~pugi::parse_wconv_attribute;
+}
+
+// Texts at least this long, of a tree shared by several documents, are
+// made wide once for all of them while the load holds the tree.
+constexpr std::size_t kHeldTextBytes = 4096;
+
+// The heap pugixml holds on this thread while a parse measures it: what it
+// took less what it gave back. pugixml's own functions are malloc and free;
+// these are the same, counted.
+thread_local bool t_measuringParse = false;
+thread_local std::ptrdiff_t t_parseHeap = 0;
+
+void* MeasuredAllocate(std::size_t size) {
+    void* block = std::malloc(size);
+    if (block != nullptr && t_measuringParse) {
+        t_parseHeap += static_cast<std::ptrdiff_t>(::malloc_usable_size(block));
+    }
+    return block;
+}
+
+void MeasuredDeallocate(void* block) {
+    if (block != nullptr && t_measuringParse) {
+        t_parseHeap -= static_cast<std::ptrdiff_t>(::malloc_usable_size(block));
+    }
+    std::free(block);
+}
+
+void MeasurePugixmlHeap() {
+    static std::once_flag installed;
+    std::call_once(installed,
+                   [] { pugi::set_memory_management_functions(MeasuredAllocate, MeasuredDeallocate); });
 }
 
 }  // namespace
@@ -39,6 +76,17 @@ pugi::xml_parse_result DuiXmlDocument::LoadText(LPCWSTR text, unsigned options) 
     const wchar_t* source = text ? text : L"";
     return m_document.load_buffer(source, std::wcslen(source) * sizeof(wchar_t), ToolkitOptions(options),
                                   pugi::encoding_wchar);
+}
+
+pugi::xml_parse_result DuiXmlDocument::ParseBytes(pugi::xml_document& tree, const void* bytes,
+                                                  std::size_t length, int encoding, std::size_t& treeBytes) {
+    MeasurePugixmlHeap();
+    t_parseHeap = 0;
+    t_measuringParse = true;
+    const pugi::xml_parse_result result = ParseBytes(tree, bytes, length, encoding);
+    t_measuringParse = false;
+    treeBytes = t_parseHeap > 0 ? static_cast<std::size_t>(t_parseHeap) : 0;
+    return result;
 }
 
 void DuiXmlDocument::LoadShared(std::shared_ptr<const pugi::xml_document> tree) {
@@ -85,15 +133,50 @@ LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
     if (!utf8 || !*utf8) {
         return L"";
     }
-    auto it = m_wideTexts.find(utf8);
-    if (it == m_wideTexts.end()) {
-        it = m_wideTexts.emplace(utf8, platform::FromUtf8(utf8)).first;
+    if (const auto found = m_wideTexts.find(utf8); found != m_wideTexts.end()) {
+        return found->second.c_str();
     }
-    return it->second.c_str();
+    if (const auto found = m_longTexts.find(utf8); found != m_longTexts.end()) {
+        return found->second->GetString();
+    }
+    const std::string_view bytes(utf8);
+    if (bytes.size() >= kHeldTextBytes) {
+        return LongText(utf8, bytes)->GetString();
+    }
+    return m_wideTexts.emplace(utf8, platform::FromUtf8(bytes)).first->second.c_str();
+}
+
+std::shared_ptr<const CString> DuiXmlDocument::SharedText(const char* utf8) const {
+    if (!utf8 || !*utf8) {
+        return std::make_shared<const CString>();
+    }
+    if (const auto found = m_longTexts.find(utf8); found != m_longTexts.end()) {
+        return found->second;
+    }
+    if (m_wideTexts.find(utf8) == m_wideTexts.end()) {
+        const std::string_view bytes(utf8);
+        if (bytes.size() >= kHeldTextBytes) {
+            return LongText(utf8, bytes);
+        }
+    }
+    return std::make_shared<const CString>(WideText(utf8));
+}
+
+const std::shared_ptr<const CString>& DuiXmlDocument::LongText(const char* utf8,
+                                                               std::string_view bytes) const {
+    std::shared_ptr<const CString> text;
+    if (m_shared) {
+        text = CDuiXmlLoad::HeldText(m_shared.get(), utf8);
+    }
+    if (!text) {
+        text = std::make_shared<const CString>(platform::FromUtf8(bytes));
+    }
+    return m_longTexts.emplace(utf8, std::move(text)).first->second;
 }
 
 void DuiXmlDocument::Reset() {
     m_wideTexts.clear();
+    m_longTexts.clear();
     m_shared.reset();
     m_document.reset();
 }

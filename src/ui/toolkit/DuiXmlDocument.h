@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/base/WinDef.h"
+#include "platform/string/String.h"
 #include "ui/toolkit/DuiXmlNode.h"
 
 // pugixml's default options (escapes, CDATA, end-of-line handling); the
@@ -36,6 +38,11 @@ public:
     // encoding detected unless one is given), for LoadShared.
     static pugi::xml_parse_result ParseBytes(pugi::xml_document& tree, const void* bytes, std::size_t length,
                                              int encoding = pugi::encoding_auto);
+    // The same, and the heap the parsed tree holds in `treeBytes`: its
+    // nodes, attributes and texts, which for dense elements come to many
+    // times the bytes of the file.
+    static pugi::xml_parse_result ParseBytes(pugi::xml_document& tree, const void* bytes, std::size_t length,
+                                             int encoding, std::size_t& treeBytes);
 
     // Empties the document and returns its document node, to which a caller
     // appends a tree with pugixml's node API (names and values in UTF-8).
@@ -60,8 +67,14 @@ public:
 private:
     friend class DuiXmlNode;
 
-    // The wide copy of a text of the parsed tree, made once per text.
+    // The wide copy of a text of the parsed tree, made once per text; a
+    // long text of a shared tree the load holds is made once for every
+    // document reading it (CDuiXmlLoad::HeldText).
     LPCWSTR WideText(const char* utf8) const;
+    // The same text to keep: a long one as it is held, a short one copied.
+    std::shared_ptr<const CString> SharedText(const char* utf8) const;
+    // The long text's wide copy, made when first asked for.
+    const std::shared_ptr<const CString>& LongText(const char* utf8, std::string_view bytes) const;
     void Reset();
     // The shared tree when one was loaded, else the document's own.
     const pugi::xml_document& Tree() const { return m_shared ? *m_shared : m_document; }
@@ -69,4 +82,5 @@ private:
     pugi::xml_document m_document;
     std::shared_ptr<const pugi::xml_document> m_shared;
     mutable std::unordered_map<const char*, std::wstring> m_wideTexts;
+    mutable std::unordered_map<const char*, std::shared_ptr<const CString>> m_longTexts;
 };

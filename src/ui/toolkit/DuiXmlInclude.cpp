@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -21,8 +22,15 @@ namespace {
 // native windows it held when the load first made one in it, and those
 // the load has made in it since.
 struct WindowedCount {
-    HWND window = nullptr;
+    const void* window = nullptr;  // as charged (ChargedWindow)
     int windowed = 0;
+};
+
+// A result the load holds, and the wide copies of its long texts.
+struct HeldResult {
+    std::shared_ptr<const void> result;
+    std::size_t bytes = 0;  // the result's and its texts'
+    std::unordered_map<const char*, std::shared_ptr<const CString>> texts;
 };
 
 // What the load under way on this thread has read.
@@ -33,9 +41,9 @@ struct XmlLoadCount {
     bool elementsLeftOut = false;
     bool filesLeftOut = false;
     std::vector<WindowedCount> windows;             // few: the dialog, a popup
-    std::vector<std::shared_ptr<const void>> held;  // each result once, within kMaxHeldBytes
-    std::size_t heldBytes = 0;
-    HWND filling = nullptr;  // the window the load last made a control in
+    std::vector<HeldResult> held;                   // each result once, the latest asked for last
+    std::size_t heldBytes = 0;                      // within kMaxHeldBytes, or the latest alone
+    const void* filling = nullptr;                  // where the load last made a control, as charged
     bool fillsWindow = false;
     int pendingUnits = 0;  // what the control about to be made costs beyond itself
 };
@@ -53,12 +61,32 @@ struct WindowUnitsTable {
     ~WindowUnitsTable() { t_windowUnitsGone = true; }
     WindowUnitsTable(const WindowUnitsTable&) = delete;
     WindowUnitsTable& operator=(const WindowUnitsTable&) = delete;
-    std::unordered_map<HWND, WindowUnits> windows;
+    std::unordered_map<const void*, WindowUnits> windows;  // by ChargedWindow
+    std::unordered_map<HWND, const void*> popupWindows;    // a popup's window: the popup
 };
 thread_local WindowUnitsTable t_windowUnits;
+
+// A popup loads its layout before its window exists: while it loads, the
+// controls made for no window are its own, and once its window exists that
+// window stands for it (CDuiPopupUnits).
+thread_local const void* t_loadingPopup = nullptr;
+
+// What a control made for `window` is charged to: the window, the popup it
+// is the window of, or the popup loading while it has no window yet.
+const void* ChargedWindow(HWND window) {
+    if (window == nullptr) {
+        return t_loadingPopup;
+    }
+    if (t_windowUnitsGone) {
+        return window;
+    }
+    const auto popup = t_windowUnits.popupWindows.find(window);
+    return popup != t_windowUnits.popupWindows.end() ? popup->second : window;
+}
 thread_local int t_elementBound = CDuiXmlLoad::kMaxElements;
 thread_local int t_controlBound = CDuiXmlLoad::kMaxControlUnits;
 thread_local int t_windowedBound = CDuiXmlLoad::kMaxWindowedControls;
+thread_local std::size_t t_heldBound = CDuiXmlLoad::kMaxHeldBytes;
 
 // What a control costs a load beyond the one unit each control it makes is
 // charged, and whether it hosts a native window of its own.
@@ -152,8 +180,9 @@ BOOL CALLBACK CountDirectChild(HWND child, LPARAM param) {
 }
 
 WindowedCount& WindowedCountOf(HWND window) {
+    const void* charged = ChargedWindow(window);
     for (WindowedCount& count : t_xmlLoad.windows) {
-        if (count.window == window) {
+        if (count.window == charged) {
             return count;
         }
     }
@@ -161,7 +190,7 @@ WindowedCount& WindowedCountOf(HWND window) {
     if (window != nullptr && ::IsWindow(window)) {
         ::EnumChildWindows(window, CountDirectChild, reinterpret_cast<LPARAM>(&children));
     }
-    t_xmlLoad.windows.push_back(WindowedCount{window, children.count});
+    t_xmlLoad.windows.push_back(WindowedCount{charged, children.count});
     return t_xmlLoad.windows.back();
 }
 
@@ -182,7 +211,7 @@ bool TakeOne(int& taken, bool& leftOut, int bound, const wchar_t* name, const wc
 // Whether `window` holds fewer units than the bound; when it does not, the
 // element `name` is left out, and the window's first cut since it last had
 // room is logged.
-bool WindowHasRoom(HWND window, LPCWSTR name) {
+bool WindowHasRoom(const void* window, LPCWSTR name) {
     const auto held = t_windowUnits.windows.find(window);
     if (held == t_windowUnits.windows.end() || held->second.units < t_controlBound) {
         return true;
@@ -235,10 +264,10 @@ CDuiLoadCharge::CDuiLoadCharge(HWND window) {
     if (t_xmlLoad.alive == 0 || t_windowUnitsGone) {
         return;
     }
-    m_hWindow = window;
+    m_pWindow = ChargedWindow(window);
     m_nUnits = 1 + std::exchange(t_xmlLoad.pendingUnits, 0);
-    t_windowUnits.windows[window].units += m_nUnits;
-    t_xmlLoad.filling = window;
+    t_windowUnits.windows[m_pWindow].units += m_nUnits;
+    t_xmlLoad.filling = m_pWindow;
     t_xmlLoad.fillsWindow = true;
 }
 
@@ -246,7 +275,7 @@ CDuiLoadCharge::~CDuiLoadCharge() {
     if (m_nUnits == 0 || t_windowUnitsGone) {
         return;
     }
-    const auto held = t_windowUnits.windows.find(m_hWindow);
+    const auto held = t_windowUnits.windows.find(m_pWindow);
     if (held == t_windowUnits.windows.end()) {
         return;
     }
@@ -276,9 +305,9 @@ bool CDuiXmlLoad::TakeControl(LPCWSTR tag, HWND window) {
     // full: later ones may be the inner controls of a composite being made,
     // which it needs whole; TakeElement refuses the elements after them.
     const bool first = !t_xmlLoad.fillsWindow;
-    t_xmlLoad.filling = window;
+    t_xmlLoad.filling = ChargedWindow(window);
     t_xmlLoad.fillsWindow = true;
-    if (first && !WindowHasRoom(window, tag)) {
+    if (first && !WindowHasRoom(t_xmlLoad.filling, tag)) {
         return false;
     }
     const ControlCost* cost = FindControlCost(tag);
@@ -305,15 +334,63 @@ bool CDuiXmlLoad::TakeFile(const CString& name) {
                    L"Layout %s and the files after it are left out: one load includes at most %d files");
 }
 
+namespace {
+
+// The held result, moved to the latest place; null when the load does not
+// hold it.
+HeldResult* AskHeld(const void* result) {
+    std::vector<HeldResult>& held = t_xmlLoad.held;
+    const auto found = std::find_if(held.rbegin(), held.rend(),
+                                    [result](const HeldResult& kept) { return kept.result.get() == result; });
+    if (found == held.rend()) {
+        return nullptr;
+    }
+    std::rotate(std::prev(found.base()), found.base(), held.end());
+    return &held.back();
+}
+
+// Past the bound, the results asked for least recently go, never the latest.
+void LetGoOfOldestHeld() {
+    std::vector<HeldResult>& held = t_xmlLoad.held;
+    std::size_t going = 0;
+    while (t_xmlLoad.heldBytes > t_heldBound && going + 1 < held.size()) {
+        t_xmlLoad.heldBytes -= held[going].bytes;
+        ++going;
+    }
+    held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(going));
+}
+
+}  // namespace
+
 void CDuiXmlLoad::Hold(std::shared_ptr<const void> result, std::size_t bytes) {
-    if (t_xmlLoad.alive == 0 || !result || bytes > kMaxHeldBytes - t_xmlLoad.heldBytes) {
+    if (t_xmlLoad.alive == 0 || !result || AskHeld(result.get()) != nullptr) {
         return;
     }
-    if (std::find(t_xmlLoad.held.begin(), t_xmlLoad.held.end(), result) != t_xmlLoad.held.end()) {
-        return;
-    }
-    t_xmlLoad.held.push_back(std::move(result));
+    t_xmlLoad.held.push_back(HeldResult{std::move(result), bytes, {}});
     t_xmlLoad.heldBytes += bytes;
+    LetGoOfOldestHeld();
+}
+
+std::shared_ptr<const CString> CDuiXmlLoad::HeldText(const void* result, const char* utf8) {
+    if (t_xmlLoad.alive == 0 || result == nullptr || utf8 == nullptr) {
+        return nullptr;
+    }
+    HeldResult* held = AskHeld(result);
+    if (held == nullptr) {
+        return nullptr;
+    }
+    const auto found = held->texts.find(utf8);
+    if (found != held->texts.end()) {
+        return found->second;
+    }
+    auto text = std::make_shared<const CString>(platform::FromUtf8(utf8));
+    const std::size_t bytes =
+        sizeof(CString) + (static_cast<std::size_t>(text->GetLength()) + 1) * sizeof(wchar_t);
+    held->texts.emplace(utf8, text);
+    held->bytes += bytes;
+    t_xmlLoad.heldBytes += bytes;
+    LetGoOfOldestHeld();
+    return text;
 }
 
 CDuiXmlElementBoundForTesting::CDuiXmlElementBoundForTesting(int bound, int controlBound, int windowedBound)
@@ -327,6 +404,14 @@ CDuiXmlElementBoundForTesting::~CDuiXmlElementBoundForTesting() {
     t_elementBound = m_nPrevious;
     t_controlBound = m_nPreviousControls;
     t_windowedBound = m_nPreviousWindowed;
+}
+
+CDuiXmlHeldBoundForTesting::CDuiXmlHeldBoundForTesting(std::size_t bytes) : m_nPrevious(t_heldBound) {
+    t_heldBound = bytes;
+}
+
+CDuiXmlHeldBoundForTesting::~CDuiXmlHeldBoundForTesting() {
+    t_heldBound = m_nPrevious;
 }
 
 CDuiXmlInclude::CDuiXmlInclude(const CString& name) {
@@ -352,4 +437,36 @@ CDuiXmlInclude::~CDuiXmlInclude() {
     if (m_bAllowed) {
         t_loadingLayouts.pop_back();
     }
+}
+
+CDuiPopupUnits::~CDuiPopupUnits() {
+    SetWindow(nullptr);
+}
+
+void CDuiPopupUnits::SetWindow(HWND window) {
+    if (m_hWindow != nullptr && !t_windowUnitsGone) {
+        const auto named = t_windowUnits.popupWindows.find(m_hWindow);
+        if (named != t_windowUnits.popupWindows.end() && named->second == this) {
+            t_windowUnits.popupWindows.erase(named);
+        }
+    }
+    m_hWindow = window;
+    if (window != nullptr && !t_windowUnitsGone) {
+        t_windowUnits.popupWindows[window] = this;
+    }
+}
+
+CDuiPopupUnits::CLoading::CLoading(const CDuiPopupUnits& popup)
+    : m_pPrevious(t_loadingPopup),
+      m_pPreviousFilling(t_xmlLoad.filling),
+      m_bPreviousFills(t_xmlLoad.fillsWindow) {
+    t_loadingPopup = &popup;
+    // The popup's first control finds whether the popup has room.
+    t_xmlLoad.fillsWindow = false;
+}
+
+CDuiPopupUnits::CLoading::~CLoading() {
+    t_loadingPopup = m_pPrevious;
+    t_xmlLoad.filling = m_pPreviousFilling;
+    t_xmlLoad.fillsWindow = m_bPreviousFills;
 }

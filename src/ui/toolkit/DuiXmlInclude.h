@@ -86,12 +86,19 @@ public:
     // Counts one file the load includes; false, and the file left out, past
     // kMaxFiles. Needs a load alive.
     static bool TakeFile(const CString& name);
-    // Keeps what a file gave (its parsed layout, charged `bytes`) until the
-    // load ends, so that the load finds it again however many of its
-    // controls name the file, whatever the shared tables keep. Within
-    // kMaxHeldBytes a load; nothing is kept outside a load.
+    // Keeps what a file gave (its parsed layout, charged `bytes`: what its
+    // tree takes) until the load ends, so that the load finds it again
+    // however many of its controls name the file, whatever the shared
+    // tables keep. Within kMaxHeldBytes a load, what was asked for least
+    // recently let go first; the latest result is kept whatever its size,
+    // as its user holds it anyway. Nothing is kept outside a load.
     static void Hold(std::shared_ptr<const void> result, std::size_t bytes);
-    // Two of the largest layouts read, parsed.
+    // The wide copy of a text (UTF-8, inside `result`) of a result the load
+    // holds, made once for every reader of the result and charged to it;
+    // null when the load holds no such result.
+    static std::shared_ptr<const CString> HeldText(const void* result, const char* utf8);
+    // Far above every layout of the program together; dense layouts take
+    // about 17 bytes a file byte parsed.
     static constexpr std::size_t kMaxHeldBytes = std::size_t{512} << 20;
 
 private:
@@ -111,8 +118,42 @@ public:
     CDuiLoadCharge& operator=(const CDuiLoadCharge&) = delete;
 
 private:
-    HWND m_hWindow = nullptr;
+    const void* m_pWindow = nullptr;  // the window charged, or the popup it stands for
     int m_nUnits = 0;
+};
+
+// What a popup's loads are charged to. A popup (a menu among them) loads
+// its layout before its window exists, so the controls a load makes for
+// no window while the popup loads are the popup's, and its window, once
+// made, stands for the popup: each popup holds its own units, as a dialog
+// does, however many popups are alive. UI thread.
+class CDuiPopupUnits {
+public:
+    CDuiPopupUnits() = default;
+    ~CDuiPopupUnits();
+    CDuiPopupUnits(const CDuiPopupUnits&) = delete;
+    CDuiPopupUnits& operator=(const CDuiPopupUnits&) = delete;
+
+    // The popup's window once it exists; null once it goes.
+    void SetWindow(HWND window);
+
+    // While alive, the popup loads: the controls made for no window are
+    // its own, and its first control finds whether it has room.
+    class CLoading {
+    public:
+        explicit CLoading(const CDuiPopupUnits& popup);
+        ~CLoading();
+        CLoading(const CLoading&) = delete;
+        CLoading& operator=(const CLoading&) = delete;
+
+    private:
+        const void* m_pPrevious;
+        const void* m_pPreviousFilling;
+        bool m_bPreviousFills;
+    };
+
+private:
+    HWND m_hWindow = nullptr;
 };
 
 // One layout file loading into a control, for as long as it loads; a load

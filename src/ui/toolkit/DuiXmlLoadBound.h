@@ -2,7 +2,10 @@
 // Tests and benchmarks: other element and control bounds for the layout
 // loads on this thread, so that a test reaches the bounds of a load
 // (CDuiXmlLoad) and of a window without a quarter of a million elements,
-// and a benchmark measures loads past them.
+// and a benchmark measures loads past them; and another bound of what a
+// load holds of the files it parsed.
+
+#include <cstddef>
 
 #include "ui/toolkit/DuiXmlInclude.h"
 
@@ -21,4 +24,16 @@ private:
     int m_nPrevious;
     int m_nPreviousControls;
     int m_nPreviousWindowed;
+};
+
+class CDuiXmlHeldBoundForTesting {
+public:
+    // Loads hold at most `bytes` of what their files gave while this lives.
+    explicit CDuiXmlHeldBoundForTesting(std::size_t bytes);
+    ~CDuiXmlHeldBoundForTesting();
+    CDuiXmlHeldBoundForTesting(const CDuiXmlHeldBoundForTesting&) = delete;
+    CDuiXmlHeldBoundForTesting& operator=(const CDuiXmlHeldBoundForTesting&) = delete;
+
+private:
+    std::size_t m_nPrevious;
 };

@@ -78,6 +78,14 @@ LPCWSTR DuiXmlNode::Value() const {
     return L"";
 }
 
+std::shared_ptr<const CString> DuiXmlNode::SharedValue() const {
+    if (m_attribute) {
+        return m_document->SharedText(pugi::xml_attribute(m_attribute).value());
+    }
+    return m_document != nullptr ? m_document->SharedText(pugi::xml_node(m_node).value())
+                                 : std::make_shared<const CString>();
+}
+
 std::wstring DuiXmlNode::Print() const {
     if (m_node == nullptr) {
         return std::wstring();

@@ -5,9 +5,11 @@
 // testing each step. Copies are cheap; a node is valid while its document
 // lives. Names compare exactly, with case.
 
+#include <memory>
 #include <string>
 
 #include "platform/base/WinDef.h"
+#include "platform/string/String.h"
 
 namespace pugi {
 struct xml_node_struct;
@@ -38,6 +40,10 @@ public:
     // document lives.
     LPCWSTR Name() const;
     LPCWSTR Value() const;
+    // The same value as a text that outlives the document: every document
+    // reading one long text of a layout that many controls name gives the
+    // same text, which a control may keep rather than copy.
+    std::shared_ptr<const CString> SharedValue() const;
 
     // The element and its subtree as XML text, on one line without
     // indentation, so the text grows with the elements and not with their

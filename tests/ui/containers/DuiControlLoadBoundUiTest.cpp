@@ -11,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/string/Encoding.h"
 #include "support/ContainerDialogTest.h"
 #include "ui/containers/DuiGridCtrl.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/containers/DuiTabCtrl.h"
+#include "ui/toolkit/DlgPopup.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -191,6 +195,90 @@ TEST_F(DuiControlLoadBoundUiTest, ControlsAnOwnerMakesOutsideALoadAreNotCounted)
     EXPECT_EQ(CountNamed(L"mine"), 2 * kBound);
     EXPECT_EQ(CountNamed(L"later"), 26);
     EXPECT_EQ(BoundLines(), 0);
+}
+
+// Popups and menus load their layouts before their windows exist: each is
+// charged to itself, and its window, once made, stands for it.
+TEST_F(DuiControlLoadBoundUiTest, EachPopupHoldsUnitsOfItsOwn) {
+    WriteFile("xml/eight.xml", "<?xml version=\"1.0\"?><div>" +
+                                   platform::ToUtf8(Repeat(8, L"<button name=\"e\" pos=\"0,0,10,10\"/>")) +
+                                   "</div>");
+    // A panel (seven units) and 60 buttons: the popup takes the panel and 33
+    // buttons.
+    WriteFile("xml/full.xml",
+              "<?xml version=\"1.0\"?><popup width=\"100\" height=\"100\">"
+              "<div name=\"host\" pos=\"0,0,-0,-0\"/>" +
+                  platform::ToUtf8(Repeat(60, L"<button name=\"f\" pos=\"0,0,10,10\"/>")) + "</popup>");
+    WriteFile("xml/small.xml", "<?xml version=\"1.0\"?><popup width=\"100\" height=\"100\">" +
+                                   platform::ToUtf8(Repeat(10, L"<button name=\"s\" pos=\"0,0,10,10\"/>")) +
+                                   "</popup>");
+    WriteFile("xml/menu.xml", "<?xml version=\"1.0\"?><menu width=\"100\">" +
+                                  platform::ToUtf8(Repeat(10, L"<menuitem name=\"s\" title=\"M\"/>")) +
+                                  "</menu>");
+    WriteIndex(std::string(kLogFileEntry) + "<res type=\"xml\" name=\"eight\" file=\"xml\\eight.xml\"/>\n");
+    ASSERT_TRUE(OpenBody(L"<button name=\"b\" pos=\"0,0,10,10\"/>"));
+    CWnd* owner = CWnd::FromHandle(m_dialog->GetSafeHwnd());
+    const auto countIn = [](CDlgPopup* popup, const wchar_t* name) {
+        std::vector<CControlBase*> pending(popup->GetControls().begin(), popup->GetControls().end());
+        int count = 0;
+        while (!pending.empty()) {
+            CControlBase* control = pending.back();
+            pending.pop_back();
+            count += control->GetName() == name ? 1 : 0;
+            pending.insert(pending.end(), control->GetControls().begin(), control->GetControls().end());
+        }
+        return count;
+    };
+    struct Case {
+        const char* what;
+        // What follows the full popup; answers the probes it made.
+        std::function<int(CDlgPopup* full, std::vector<std::unique_ptr<CDlgPopup>>& made)> then;
+        int probes;
+    };
+    const std::vector<Case> cases = {
+        {"another popup",
+         [&](CDlgPopup*, std::vector<std::unique_ptr<CDlgPopup>>& made) {
+             made.push_back(std::make_unique<CDlgPopup>());
+             made.back()->LoadXmlFile(L"small.xml");
+             return countIn(made.back().get(), L"s");
+         },
+         10},
+        {"a menu",
+         [&](CDlgPopup*, std::vector<std::unique_ptr<CDlgPopup>>& made) {
+             auto menu = std::make_unique<CDuiMenu>(L"", 14, 0);
+             menu->SetAutoClose(FALSE);
+             EXPECT_TRUE(menu->LoadXmlFile(L"menu.xml", owner, 10, 10, MSG_POPUP_MENU));
+             const int items = countIn(menu.get(), L"s");
+             made.push_back(std::move(menu));
+             return items;
+         },
+         10},
+        {"the full popup's panel loading a file once the popup has its window",
+         [&](CDlgPopup* full, std::vector<std::unique_ptr<CDlgPopup>>&) {
+             EXPECT_TRUE(full->Create(owner, CRect(0, 0, 100, 100), 1044));
+             auto* host = dynamic_cast<CDuiPanel*>(full->GetControl(L"host"));
+             EXPECT_NE(host, nullptr);
+             if (host != nullptr) {
+                 host->LoadXmlFile(L"eight");
+             }
+             return countIn(full, L"e");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = BoundLines();
+        auto full = std::make_unique<CDlgPopup>();
+        full->LoadXmlFile(L"full.xml");
+        ASSERT_EQ(countIn(full.get(), L"f"), kBound - 7);
+        std::vector<std::unique_ptr<CDlgPopup>> made;
+        EXPECT_EQ(c.then(full.get(), made), c.probes);
+        // The full popup's cut, once.
+        EXPECT_EQ(BoundLines(), before + 1);
+        made.clear();
+        full.reset();
+        Display().RunUntilIdle();
+    }
 }
 
 // The bounds as they are: ordinary layouts load whole.

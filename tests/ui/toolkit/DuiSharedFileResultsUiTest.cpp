@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
@@ -16,6 +18,7 @@
 #include "support/FileStamps.h"
 #include "ui/controls/DuiRichEdit.h"
 #include "ui/controls/FunctionButton.h"
+#include "ui/toolkit/DuiXmlLoadBound.h"
 
 namespace {
 
@@ -152,8 +155,9 @@ TEST_F(DuiSharedFileResultsUiTest, ControlsNamingOneFileReadItOncePerVersion) {
 // Files past what the shared tables keep, or read through the profile calls,
 // are still read once while a load or a control holds what they gave.
 TEST_F(DuiSharedFileResultsUiTest, ManyControlsNamingOneLargeFileReadItOnce) {
-    // Past the parsed-layout table's bound (three bytes a file byte, 16 MB).
-    const std::string largeLayout = PanelLayout("inner") + "<!--" + std::string(6u << 20, 'q') + "-->";
+    // Past the parsed-layout table's bound (16 MB of what the trees take:
+    // this one its text).
+    const std::string largeLayout = PanelLayout("inner") + "<!--" + std::string(17u << 20, 'q') + "-->";
     // Past the bound of kept file bytes (16 MB); its first characters show.
     const std::string largeText = Utf16(L"first") + std::string(17u << 20, 'a');
     // A badge per button, padded with a comment to 64 KB.
@@ -210,6 +214,92 @@ TEST_F(DuiSharedFileResultsUiTest, ManyControlsNamingOneLargeFileReadItOnce) {
         if (c.controls == 3 && c.file == "xml/shared.xml") {
             EXPECT_EQ(CountNamed(L"inner"), c.controls);
         }
+    }
+}
+
+// A load holds the layouts it parsed by what their trees take, not by their
+// files' bytes: dense elements take some 17 times their text. A layout of
+// 2^19 empty elements (2 MB) takes some 34 MB parsed, past what the shared
+// table keeps, so that only the load holds it.
+TEST_F(DuiSharedFileResultsUiTest, ALoadHoldsParsedLayoutsByWhatTheyTake) {
+    std::string elements;
+    for (int i = 0; i < (1 << 19); ++i) {
+        elements += "<a/>";
+    }
+    const auto dense = [&elements](int i) {
+        return "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x" + std::to_string(i) + "\"/><zz>" +
+               elements + "</zz></div>";
+    };
+    for (int i = 0; i < 3; ++i) {
+        WriteSettled("xml/dense" + std::to_string(i) + ".xml", dense(i));
+    }
+    const std::size_t fileBytes = dense(0).size();
+    struct Case {
+        const char* what;
+        std::size_t heldBound;
+        std::vector<int> named;  // the file each panel names, in turn
+        int reads;               // of a file's bytes
+    };
+    const Case cases[] = {
+        // Two trees fit the bound: each file named again was let go
+        // meanwhile and is read again.
+        {"three dense layouts named in turn, twice", std::size_t{80} << 20, {0, 1, 2, 0, 1, 2}, 6},
+        // The latest tree stays held, whatever its size: its panels hold
+        // it anyway.
+        {"one dense layout named four times, past the bound alone", std::size_t{8} << 20, {0, 0, 0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CDuiXmlHeldBoundForTesting bound(c.heldBound);
+        std::wstring body;
+        for (std::size_t i = 0; i < c.named.size(); ++i) {
+            body += L"<div pos=\"0,0,50,50\" xml=\"dense" + std::to_wstring(c.named[i]) + L".xml\"/>";
+        }
+        const std::uint64_t before = platform::BoundedFileBytesRead();
+        ASSERT_NE(OpenDialog(L"<dlg width=\"200\" height=\"100\"><body>" + body + L"</body></dlg>"), nullptr);
+        const std::uint64_t read = platform::BoundedFileBytesRead() - before;
+        EXPECT_GE(read, c.reads * fileBytes);
+        EXPECT_LT(read, (c.reads + 1) * fileBytes);
+        EXPECT_EQ(CountNamed(L"inner"), static_cast<int>(c.named.size()));
+    }
+}
+
+// A long tip of a layout that many panels name is one text for all their
+// controls, not a copy in each; a tip naming a string is each control's
+// own, the string put in.
+TEST_F(DuiSharedFileResultsUiTest, ControlsShareTheLongTipOfOneLayout) {
+    WriteIndex(
+        "<res type=\"str\" name=\"TIP\" value=\"tipped\"/>\n"
+        "<res type=\"xml\" name=\"shared\" file=\"xml\\shared.xml\"/>\n");
+    const std::string longTip(16 * 1024, 't');
+    struct Case {
+        const char* what;
+        std::string tip;
+        std::wstring shown;
+        int texts;  // the tip texts the controls hold between them
+    };
+    const Case cases[] = {
+        {"a long tip", longTip, std::wstring(longTip.begin(), longTip.end()), 1},
+        {"a long tip naming a string", "[TIP]" + longTip,
+         L"tipped" + std::wstring(longTip.begin(), longTip.end()), kControls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettled("xml/shared.xml",
+                     "<div><text name=\"inner\" pos=\"0,0,10,10\" title=\"x\" tip=\"" + c.tip + "\"/></div>");
+        ASSERT_NE(OpenDialog(Controls(Namer::Panel)), nullptr);
+        std::set<const CString*> texts;
+        for (int i = 0; i < kControls; ++i) {
+            const std::wstring panel = L"c" + std::to_wstring(i);
+            CControlBase* inner = Find(panel.c_str());
+            ASSERT_NE(inner, nullptr);
+            inner = inner->GetControl(L"inner");
+            ASSERT_NE(inner, nullptr);
+            const CString& tip = inner->GetTooltip();
+            EXPECT_EQ(tip, CString(c.shown.c_str()));
+            texts.insert(&tip);
+        }
+        EXPECT_EQ(static_cast<int>(texts.size()), c.texts);
     }
 }
 
