@@ -717,28 +717,45 @@ StageTimes LargePictureStages(const std::string& stem, int count) {
     return times;
 }
 
-void RunStages(benchmark::State& state, const std::string& stem, int n) {
-    StageTimes best[2];
+// The least of a stage's times so far (0: none yet).
+double LeastTime(double was, double now) {
+    return was <= 0.0 ? now : std::min(was, now);
+}
+
+// Runs the stages at n and 4n `g_reps` times per iteration, keeping in
+// best[0] and best[1] what `keep` takes of each run; false when a run failed.
+template <class Stages, class Run, class Keep, class Timed>
+bool RunBestAtNAnd4N(benchmark::State& state, int n, Stages (&best)[2], Run run, Keep keep, Timed timed) {
     for (auto _ : state) {
         for (int rep = 0; rep < g_reps; ++rep) {
             for (int k = 0; k < 2; ++k) {
-                const StageTimes times = LargePictureStages(stem, k == 0 ? n : 4 * n);
+                const Stages times = run(k == 0 ? n : 4 * n);
                 if (times.load < 0.0) {
                     state.SkipWithError("the shape failed");
-                    return;
+                    return false;
                 }
-                StageTimes& kept = best[k];
-                const auto least = [](double was, double now) {
-                    return was <= 0.0 ? now : std::min(was, now);
-                };
-                kept.load = least(kept.load, times.load);
-                kept.paint = least(kept.paint, times.paint);
-                kept.resize = least(kept.resize, times.resize);
-                kept.second = least(kept.second, times.second);
-                kept.stb = least(kept.stb, times.stb);
+                keep(best[k], times);
             }
         }
-        state.SetIterationTime(best[0].load + best[1].load);
+        state.SetIterationTime(timed(best[0]) + timed(best[1]));
+    }
+    return true;
+}
+
+void RunStages(benchmark::State& state, const std::string& stem, int n) {
+    StageTimes best[2];
+    const bool ran = RunBestAtNAnd4N(
+        state, n, best, [&](int size) { return LargePictureStages(stem, size); },
+        [](StageTimes& kept, const StageTimes& times) {
+            kept.load = LeastTime(kept.load, times.load);
+            kept.paint = LeastTime(kept.paint, times.paint);
+            kept.resize = LeastTime(kept.resize, times.resize);
+            kept.second = LeastTime(kept.second, times.second);
+            kept.stb = LeastTime(kept.stb, times.stb);
+        },
+        [](const StageTimes& kept) { return kept.load; });
+    if (!ran) {
+        return;
     }
     state.counters["n"] = n;
     for (int k = 0; k < 2; ++k) {
@@ -840,26 +857,18 @@ void HdPictures(benchmark::State& state) {
     const int n = 64;
     static const std::wstring stem = platform::FromUtf8(WriteGreyPictures("hd", 4 * n, 2048));
     ShownStages best[2];
-    for (auto _ : state) {
-        for (int rep = 0; rep < g_reps; ++rep) {
-            for (int k = 0; k < 2; ++k) {
-                const ShownStages times = HdPictureStages(stem, k == 0 ? n : 4 * n);
-                if (times.load < 0.0) {
-                    state.SkipWithError("the shape failed");
-                    return;
-                }
-                ShownStages& kept = best[k];
-                const auto least = [](double was, double now) {
-                    return was <= 0.0 ? now : std::min(was, now);
-                };
-                kept.load = least(kept.load, times.load);
-                kept.repaint = least(kept.repaint, times.repaint);
-                kept.resize = least(kept.resize, times.resize);
-                kept.second = least(kept.second, times.second);
-                kept.repaintDecodes = std::max(kept.repaintDecodes, times.repaintDecodes);
-            }
-        }
-        state.SetIterationTime(best[0].repaint + best[1].repaint);
+    const bool ran = RunBestAtNAnd4N(
+        state, n, best, [&](int size) { return HdPictureStages(stem, size); },
+        [](ShownStages& kept, const ShownStages& times) {
+            kept.load = LeastTime(kept.load, times.load);
+            kept.repaint = LeastTime(kept.repaint, times.repaint);
+            kept.resize = LeastTime(kept.resize, times.resize);
+            kept.second = LeastTime(kept.second, times.second);
+            kept.repaintDecodes = std::max(kept.repaintDecodes, times.repaintDecodes);
+        },
+        [](const ShownStages& kept) { return kept.repaint; });
+    if (!ran) {
+        return;
     }
     state.counters["n"] = n;
     for (int k = 0; k < 2; ++k) {

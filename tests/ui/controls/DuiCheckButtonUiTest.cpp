@@ -28,6 +28,15 @@ namespace {
 
 using CheckButtonUiTest = testsupport::CheckLookTest;
 
+// Checks or clears a check box or a radio button.
+void SetCheckOfBoxOrRadio(CControlBase* control, bool checked) {
+    if (auto* box = dynamic_cast<CDuiCheckButton*>(control)) {
+        box->SetCheck(checked ? TRUE : FALSE);
+    } else {
+        dynamic_cast<CDuiRadioButton*>(control)->SetCheck(checked ? TRUE : FALSE);
+    }
+}
+
 struct Step {
     const char* what;
     std::function<void()> drive;
@@ -284,11 +293,7 @@ TEST_F(CheckButtonUiTest, ACellWiderThanItsControlShowsOnlyItsOwnLook) {
                                     L"\" group=\"g\" pos=\"10,10,30,40\"/></layout>";
         CControlBase* control = Load(layout.c_str(), L"c");
         ASSERT_NE(control, nullptr);
-        if (auto* box = dynamic_cast<CDuiCheckButton*>(control)) {
-            box->SetCheck(c.checked ? TRUE : FALSE);
-        } else {
-            dynamic_cast<CDuiRadioButton*>(control)->SetCheck(c.checked ? TRUE : FALSE);
-        }
+        SetCheckOfBoxOrRadio(control, c.checked);
         control->SetDisable(c.disabled ? TRUE : FALSE);
         const int look = c.disabled ? (c.checked ? 5 : 3) : (c.checked ? 2 : 0);
         m_canvas.Fill(kWhite);
@@ -338,11 +343,7 @@ TEST_F(CheckButtonUiTest, AFocusFrameWiderThanItsLookShowsInTheLooksBesideIt) {
             L"fontname=\"DejaVu Sans\" fontwidth=\"14\" pos=\"10,10,50,40\"/></layout>";
         CControlBase* control = Load(layout.c_str(), L"c");
         ASSERT_NE(control, nullptr);
-        if (auto* box = dynamic_cast<CDuiCheckButton*>(control)) {
-            box->SetCheck(c.checked ? TRUE : FALSE);
-        } else {
-            dynamic_cast<CDuiRadioButton*>(control)->SetCheck(c.checked ? TRUE : FALSE);
-        }
+        SetCheckOfBoxOrRadio(control, c.checked);
         control->SetFocus(TRUE);
         control->SetDisable(c.disabled ? TRUE : FALSE);
         m_canvas.Fill(kWhite);
