@@ -105,7 +105,14 @@ int CDuiPicture::SetFrameCorners(int widthLeftTop, int heightLeftTop, int widthR
 void CDuiPicture::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    DrawFrameStraightPastBudget(0);
+    // A stretched image samples from the corner of what it is drawn on:
+    // drawn straight into the paint away from its corner it showed other
+    // bytes than the picture, so only an image at its own size (or tiled)
+    // draws straight past the budget; a stretched one draws a one-draw
+    // picture.
+    if (m_pImage == nullptr || m_enDrawMode == PictureModeNormal || m_enDrawMode == PictureModeTile) {
+        DrawFrameStraightPastBudget(0);
+    }
     if (PrepareShownFrames(dc)) {
         // Transparent parts of the image show what lies behind the control.
         CopyShownBackground(dc, 0);

@@ -111,7 +111,13 @@ void CDuiProgress::DrawControl(CDC& dc, CRect) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    DrawFrameStraightPastBudget(0);
+    // A stretched image samples from the corner of what it is drawn on: drawn
+    // straight into the paint away from its corner, a bar of images showed
+    // other bytes than its picture, so past the budget it draws a one-draw
+    // picture.
+    if (m_back.Get() == nullptr && m_fore.Get() == nullptr && m_pImage == nullptr) {
+        DrawFrameStraightPastBudget(0);
+    }
     if (PrepareShownFrames(dc)) {
         CopyShownBackground(dc, 0);
         SelectShownFrame(0);

@@ -198,7 +198,13 @@ void CDuiSlider::DrawControl(CDC& dc, CRect) {
     // A state's row is drawn at y = row x H as ever; the memory DC is aimed
     // so that it lands in its frame.
     const int shownRow = m_enButtonState;
-    if (shownRow >= 0 && shownRow < kRows) {
+    // Stretched images sample from the corner of what they are drawn on:
+    // drawn straight into the paint they showed other bytes than the
+    // picture, so a slider of images draws a one-draw picture past the
+    // budget.
+    const bool stretchesImages = m_back.Get() != nullptr || m_fore.Get() != nullptr ||
+                                 m_pImage != nullptr || m_thumb.Get() != nullptr;
+    if (shownRow >= 0 && shownRow < kRows && !stretchesImages) {
         DrawFrameStraightPastBudget(shownRow);
     }
     if (PrepareShownFrames(dc, kRows)) {

@@ -318,6 +318,15 @@ public:
     // must start with CopyShownBackground: the target holds the background
     // already, and a new picture's black is not drawn.
     void DrawFrameStraightPastBudget(int frame) { m_nStraightFrame = frame; }
+    // The same for an anti-aliased shape, only while `dc` shows all of the
+    // control: a shape cut at the target's edge rasterizes a few edge pixels
+    // otherwise than its whole picture, so a cut one draws a one-draw picture.
+    void DrawWholeShapeStraightPastBudget(CDC& dc, int frame) {
+        const CRect whole(0, 0, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top);
+        if (GetShownPart(dc, whole) == whole) {
+            DrawFrameStraightPastBudget(frame);
+        }
+    }
     // The memory DC draws into the paint, not into a picture.
     bool DrawsStraight() const { return m_bStraight; }
     // False for the frames a straight draw leaves out.

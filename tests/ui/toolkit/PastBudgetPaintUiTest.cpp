@@ -30,6 +30,8 @@ struct BudgetCase {
     bool alone = false;
     int width = 420;
     int height = 320;
+    // Under this limit in place of the least budget: a small control past it.
+    std::optional<std::int64_t> tinyLimit;
 };
 
 std::wstring Thrice(const std::wstring& control) {
@@ -63,7 +65,10 @@ protected:
     // least budget (eight client areas).
     Shown Render(const BudgetCase& row, bool small) {
         std::optional<CDrawingBudget::ScopedNoLeastForTesting> least;
-        if (small) {
+        std::optional<CDrawingBudget::ScopedLimitForTesting> limit;
+        if (small && row.tinyLimit) {
+            limit.emplace(*row.tinyLimit);
+        } else if (small) {
             least.emplace();
         }
         Shown shown;
@@ -156,6 +161,52 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
          LR"(<tagbtn pos="100,100,200,140" title="a long title that runs past the button's edge"/>)",
          {},
          true},
+        // Stretched images away from the window's corner, past a tiny budget:
+        // they sample from the corner of what they are drawn on.
+        {"a progress bar of images cut by the window's edge",
+         LR"(<progress pos="374,40,451,184" value="90" max-value="100" show-text="true")"
+         LR"( img-back="skins\flag.png" img-fore="soft.png"/>)",
+         {},
+         true,
+         420,
+         320,
+         0},
+        {"a slider of images away from the window's corner",
+         LR"(<slider pos="37,41,251,163" value="40" img-back="skins\flag.png" img-fore="soft.png"/>)",
+         {},
+         true,
+         420,
+         320,
+         0},
+        {"a stretched picture cut by the window's corner",
+         LR"(<img pos="280,311,427,452" image="soft.png" mode="extrude"/>)",
+         {},
+         true,
+         420,
+         320,
+         0},
+        {"a circle cut by the window's edge",
+         LR"(<circle pos="322,255,442,379" color="FF30A050" crframe="FF3060C0"/>)",
+         {},
+         true,
+         420,
+         320,
+         0},
+        // Anti-aliased shapes cut by the window's edge.
+        {"a star cut by the window's edge",
+         LR"(<star pos="322,255,442,379" color="FF30A050"/>)",
+         {},
+         true,
+         420,
+         320,
+         0},
+        {"a triangle cut by the window's edge",
+         LR"(<triangle pos="322,255,442,379" color="FF30A050"/>)",
+         {},
+         true,
+         420,
+         320,
+         0},
     };
     for (const BudgetCase& row : rows) {
         SCOPED_TRACE(row.name);
