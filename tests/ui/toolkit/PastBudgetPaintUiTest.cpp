@@ -31,7 +31,7 @@ struct BudgetCase {
     int width = 420;
     int height = 320;
     // Under this limit in place of the least budget: a small control past it.
-    std::optional<std::int64_t> tinyLimit;
+    std::optional<std::int64_t> tinyLimit = std::nullopt;
 };
 
 std::wstring Thrice(const std::wstring& control) {
