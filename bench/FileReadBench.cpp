@@ -224,20 +224,17 @@ std::string WriteLargeScreenGifs(int count) {
     return (Ui().Folder() / "gd").string();
 }
 
-// A PNG of width x height 8-bit RGB pixels of one colour.
-std::string FlatPng(int width, int height, std::uint32_t rgb) {
+// A PNG of width x height 8-bit pixels of `colourType` (0 grey, 2 RGB),
+// every row the filtered `row`, deflated at the highest level.
+std::string PngOfRows(int width, int height, char colourType, const std::string& row) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     PutBigEndian(header, static_cast<std::uint32_t>(width));
     PutBigEndian(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);
+    header += '\x08';
+    header += colourType;
+    header += std::string(3, '\0');
     PutChunk(png, "IHDR", header);
-    std::string row(1 + 3 * static_cast<std::size_t>(width), '\0');
-    for (int x = 0; x < width; ++x) {
-        row[1 + 3 * x] = static_cast<char>(rgb >> 16);
-        row[2 + 3 * x] = static_cast<char>(rgb >> 8);
-        row[3 + 3 * x] = static_cast<char>(rgb);
-    }
     std::string raw;
     raw.reserve(row.size() * height);
     for (int y = 0; y < height; ++y) {
@@ -251,6 +248,17 @@ std::string FlatPng(int width, int height, std::uint32_t rgb) {
     PutChunk(png, "IDAT", packed);
     PutChunk(png, "IEND", std::string());
     return png;
+}
+
+// A PNG of width x height 8-bit RGB pixels of one colour.
+std::string FlatPng(int width, int height, std::uint32_t rgb) {
+    std::string row(1 + 3 * static_cast<std::size_t>(width), '\0');
+    for (int x = 0; x < width; ++x) {
+        row[1 + 3 * x] = static_cast<char>(rgb >> 16);
+        row[2 + 3 * x] = static_cast<char>(rgb >> 8);
+        row[3 + 3 * x] = static_cast<char>(rgb);
+    }
+    return PngOfRows(width, height, '\x02', row);
 }
 
 // tail.png: a 16 x 16 picture, then 60 MB after its end.
@@ -263,27 +271,9 @@ std::string WritePictureWithTail() {
 
 // A grey PNG of one level, deflated at the highest level.
 std::string GreyPng(int width, int height, std::uint8_t level) {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    PutBigEndian(header, static_cast<std::uint32_t>(width));
-    PutBigEndian(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x00\x00\x00\x00", 5);
-    PutChunk(png, "IHDR", header);
     std::string row(1 + static_cast<std::size_t>(width), static_cast<char>(level));
     row[0] = '\0';
-    std::string raw;
-    raw.reserve(row.size() * height);
-    for (int y = 0; y < height; ++y) {
-        raw += row;
-    }
-    uLongf packedSize = compressBound(raw.size());
-    std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-              reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
-    packed.resize(packedSize);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", std::string());
-    return png;
+    return PngOfRows(width, height, '\x00', row);
 }
 
 // <stem><i>.png for i below count: grey PNGs of side x side, each its own
