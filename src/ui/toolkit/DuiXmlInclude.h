@@ -59,8 +59,8 @@ public:
     // paint or resize, and 2 s a round of its timers, on two cores (the
     // units of each control are in DuiXmlInclude.cpp, with how they were
     // measured). Elements that are not controls (grid rows and cells, tree
-    // nodes, menu rows) do not count here, nor do controls made outside a
-    // load.
+    // nodes) do not count here, nor do controls made outside a load; a
+    // menu's rows are controls and count.
     static constexpr int kMaxControlUnits = 1 << 17;
     // Controls hosting a native window of their own, in one window (a dialog,
     // a popup) at most, counting the native windows it holds already: each
