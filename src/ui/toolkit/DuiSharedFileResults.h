@@ -109,6 +109,7 @@ private:
         bool failed = false;                 // the bytes gave nothing
         std::size_t bytes = 0;
         typename std::list<std::wstring>::iterator recent;
+        typename std::list<const std::wstring*>::iterator keptRecent;  // while kept
     };
 
     bool Find(const std::wstring& source, const platform::FileIdentity& identity,
@@ -124,6 +125,9 @@ private:
             return false;
         }
         m_recent.splice(m_recent.begin(), m_recent, entry.recent);
+        if (entry.kept) {
+            m_keptRecent.splice(m_keptRecent.begin(), m_keptRecent, entry.keptRecent);
+        }
         return true;
     }
 
@@ -135,7 +139,8 @@ private:
             return;
         }
         m_recent.push_front(source);
-        Entry& entry = m_entries[source];
+        const auto placed = m_entries.try_emplace(source).first;
+        Entry& entry = placed->second;
         entry.identity = identity;
         entry.held = made.result;
         entry.failed = made.result == nullptr;
@@ -144,23 +149,27 @@ private:
         if (made.result && made.bytes <= m_maxBytes - entryBytes) {
             entry.kept = made.result;
             entry.bytes += made.bytes;
+            m_keptRecent.push_front(&placed->first);
+            entry.keptRecent = m_keptRecent.begin();
         }
         m_keptBytes += entry.bytes;
         MakeRoom();
     }
 
     // Past the bound, the results asked for least recently are let go (a
-    // user may still hold one), then the entries themselves.
+    // user may still hold one), then the entries themselves. Only entries
+    // holding a result are walked for the first: entries whose result went
+    // earlier are never stepped over again.
     void MakeRoom() {
-        for (auto at = m_recent.end(); m_keptBytes > m_maxBytes && at != m_recent.begin();) {
-            --at;
-            Entry& entry = m_entries.find(*at)->second;
-            if (entry.kept && at != m_recent.begin()) {
-                const std::size_t resultBytes = entry.bytes - kEntryBytes - at->size() * sizeof(wchar_t);
-                entry.kept.reset();
-                entry.bytes -= resultBytes;
-                m_keptBytes -= resultBytes;
-            }
+        // The latest asked for keeps its result.
+        while (m_keptBytes > m_maxBytes && !m_keptRecent.empty() && *m_keptRecent.back() != m_recent.front()) {
+            const std::wstring& source = *m_keptRecent.back();
+            Entry& entry = m_entries.find(source)->second;
+            const std::size_t resultBytes = entry.bytes - kEntryBytes - source.size() * sizeof(wchar_t);
+            entry.kept.reset();
+            entry.bytes -= resultBytes;
+            m_keptBytes -= resultBytes;
+            m_keptRecent.pop_back();
         }
         while (m_keptBytes > m_maxBytes && m_recent.size() > 1) {
             const std::wstring oldest = m_recent.back();
@@ -175,6 +184,9 @@ private:
         }
         m_keptBytes -= found->second.bytes;
         m_recent.erase(found->second.recent);
+        if (found->second.kept) {
+            m_keptRecent.erase(found->second.keptRecent);
+        }
         m_entries.erase(found);
     }
 
@@ -182,5 +194,8 @@ private:
     mutable std::mutex m_lock;
     std::map<std::wstring, Entry> m_entries;  // by source
     std::list<std::wstring> m_recent;         // sources, the latest asked for first
+    // The sources whose entries hold a result, in the same order (each
+    // points at its key in m_entries).
+    std::list<const std::wstring*> m_keptRecent;
     std::size_t m_keptBytes = 0;
 };
