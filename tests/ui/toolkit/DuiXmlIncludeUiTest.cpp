@@ -52,8 +52,8 @@ protected:
     static std::string FileBoundRefusal() {
         return "one load includes at most " + std::to_string(CDuiXmlLoad::kMaxFiles) + " files";
     }
-    static std::string ElementBoundRefusal() {
-        return "one load reads at most " + std::to_string(CDuiXmlLoad::kMaxElements) + " elements";
+    static std::string ElementBoundRefusal(int bound) {
+        return "one load reads at most " + std::to_string(bound) + " elements";
     }
 };
 
@@ -252,10 +252,13 @@ TEST_F(DuiXmlIncludeUiTest, AFanOutOfIncludesStopsAtTheFileBoundOfTheLoadWithOne
 TEST_F(DuiXmlIncludeUiTest, ALoadReadsElementsUpToTheElementBoundWithOneLogLine) {
     // 128 panels each loading a file of a 128th of the bound and 100 more
     // controls: 12,800 elements past the bound from 128 files. Every element
-    // is a control "e", so that the control bound is lifted here.
-    const CDuiXmlElementBoundForTesting controls{CDuiXmlLoad::kMaxElements, std::numeric_limits<int>::max()};
+    // is a control "e", so that the control bound is lifted here. The bound
+    // is lowered to 2^14: at the real one the test made 2^18 controls, 7 s
+    // of the release suites and a minute and a half under the sanitizers.
+    constexpr int kBound = 1 << 14;
+    const CDuiXmlElementBoundForTesting controls{kBound, std::numeric_limits<int>::max()};
     constexpr int kIncluders = 128;
-    constexpr int kPerFile = CDuiXmlLoad::kMaxElements / kIncluders + 100;
+    constexpr int kPerFile = kBound / kIncluders + 100;
     WriteChain(2, [](const std::string& next) {
         return next.empty() ? "<div>" + Repeated(kPerFile, R"(<rect name="e" pos="0,0,1,1"/>)", next) + "</div>"
                             : std::string("<div/>");
@@ -263,8 +266,8 @@ TEST_F(DuiXmlIncludeUiTest, ALoadReadsElementsUpToTheElementBoundWithOneLogLine)
     const std::string includers = Repeated(kIncluders, R"(<div name="e" pos="0,0,1,1" xml="NEXT"/>)", "f1");
     OpenBody(LR"(<div name="e" pos="0,0,1,1">)" + std::wstring(includers.begin(), includers.end()) +
              L"</div>");
-    EXPECT_EQ(CountNamed(L"e"), CDuiXmlLoad::kMaxElements);
-    EXPECT_EQ(CountInLog(ElementBoundRefusal()), 1);
+    EXPECT_EQ(CountNamed(L"e"), kBound);
+    EXPECT_EQ(CountInLog(ElementBoundRefusal(kBound)), 1);
 }
 
 struct LaterLoadCase {
