@@ -1,5 +1,7 @@
 #include "ui/toolkit/DlgPopup.h"
 
+#include <vector>
+
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
@@ -14,6 +16,7 @@
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiOcclusion.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/DuiXmlInclude.h"
@@ -503,11 +506,9 @@ void CDlgPopup::DrawPopup(CDC& dc) {
     }
     DrawWindow(memory, client);
     DrawWindowTop(memory, client);
-    for (auto* list : {&m_vecArea, &m_vecControl}) {
-        for (CControlBase* control : *list) {
-            control->Draw(memory, client);
-        }
-    }
+    std::vector<CControlBase*> controls(m_vecArea);
+    controls.insert(controls.end(), m_vecControl.begin(), m_vecControl.end());
+    CDuiOcclusion::DrawUncovered(controls, memory, client);
 
     ModifyStyleEx(0, WS_EX_LAYERED);
     CPoint destination = client.TopLeft();
