@@ -17,6 +17,7 @@
 // that a paint of n controls costs at most a fixed number of steps for
 // each, never n times the covers.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
