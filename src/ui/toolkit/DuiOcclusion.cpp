@@ -30,6 +30,7 @@ CDuiOcclusion::CDuiOcclusion(const CRect& rcUpdate) : m_update(rcUpdate) {
 }
 
 bool CDuiOcclusion::LeaveUndrawn(CControlBase* control) {
+    m_allowance += kStepsPerControl;
     // What the control's Draw would touch: nothing when hidden or off the
     // update rectangle.
     const RECT rect = control->GetRect();
@@ -72,6 +73,12 @@ bool CDuiOcclusion::IsCovered(const CRect& shown) const {
 }
 
 void CDuiOcclusion::AddCover(const CRect& shown) {
+    // Filing is what costs (a large cover meets many cells, a full cell is
+    // searched for its smallest): past the steps the controls seen so far
+    // allow, no more covers are kept, which leaves more drawn, never less.
+    if (m_steps > m_allowance) {
+        return;
+    }
     if (m_cells.empty()) {
         m_cells.resize(static_cast<std::size_t>(kCellsAcross) * kCellsAcross);
     }
@@ -88,6 +95,7 @@ void CDuiOcclusion::AddCover(const CRect& shown) {
         for (int column = left; column <= right; ++column) {
             Cell& cell = CellAt(column, row);
             DropWithdrawn(cell);
+            m_steps += cell.count + 1;
             if (cell.count < kCoversPerCell) {
                 cell.covers[cell.count++] = index;
                 continue;

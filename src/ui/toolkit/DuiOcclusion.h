@@ -15,7 +15,8 @@
 // Covers are filed in a grid of the update rectangle, at most a few per
 // cell (the largest; one crowded out of a cell is not used at all), so
 // that a paint of n controls costs at most a fixed number of steps for
-// each, never n times the covers.
+// each, never n times the covers; past a number of filing steps for each
+// control seen, no more covers are filed.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,10 @@ public:
 private:
     static constexpr int kCellsAcross = 16;
     static constexpr int kCoversPerCell = 64;
+    // Steps of filing covers each control decided allows, beyond a first
+    // grid's worth.
+    static constexpr std::int64_t kStepsPerControl = 1024;
+    static constexpr std::int64_t kFirstSteps = std::int64_t{kCellsAcross} * kCellsAcross * kCoversPerCell;
 
     struct Cover {
         CRect rect;
@@ -74,4 +79,6 @@ private:
     std::vector<Cover> m_covers;
     std::vector<Cell> m_cells;  // made with the first cover
     int m_live = 0;
+    std::int64_t m_steps = 0;
+    std::int64_t m_allowance = kFirstSteps;
 };
