@@ -1,7 +1,5 @@
 #include "ui/toolkit/DlgPopup.h"
 
-#include <vector>
-
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
@@ -506,9 +504,7 @@ void CDlgPopup::DrawPopup(CDC& dc) {
     }
     DrawWindow(memory, client);
     DrawWindowTop(memory, client);
-    std::vector<CControlBase*> controls(m_vecArea);
-    controls.insert(controls.end(), m_vecControl.begin(), m_vecControl.end());
-    CDuiOcclusion::DrawUncovered(controls, memory, client);
+    CDuiOcclusion::DrawUncovered({&m_vecArea, &m_vecControl}, memory, client);
 
     ModifyStyleEx(0, WS_EX_LAYERED);
     CPoint destination = client.TopLeft();

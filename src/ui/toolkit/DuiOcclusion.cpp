@@ -24,6 +24,15 @@ void CDuiOcclusion::DrawUncovered(const std::vector<CControlBase*>& controls, CD
     }
 }
 
+void CDuiOcclusion::DrawUncovered(std::initializer_list<const std::vector<CControlBase*>*> lists, CDC& dc,
+                                  const CRect& rcUpdate) {
+    std::vector<CControlBase*> controls;
+    for (const std::vector<CControlBase*>* list : lists) {
+        controls.insert(controls.end(), list->begin(), list->end());
+    }
+    DrawUncovered(controls, dc, rcUpdate);
+}
+
 CDuiOcclusion::CDuiOcclusion(const CRect& rcUpdate) : m_update(rcUpdate) {
     m_cellWidth = std::max(1, (m_update.Width() + kCellsAcross - 1) / kCellsAcross);
     m_cellHeight = std::max(1, (m_update.Height() + kCellsAcross - 1) / kCellsAcross);

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/gdi/Rect.h"
@@ -32,6 +33,9 @@ public:
     // Draws the controls (in drawing order) as each one's Draw would, but
     // for those a later one covers within the update rectangle.
     static void DrawUncovered(const std::vector<CControlBase*>& controls, CDC& dc, const CRect& rcUpdate);
+    // The same for lists drawn one after the other.
+    static void DrawUncovered(std::initializer_list<const std::vector<CControlBase*>*> lists, CDC& dc,
+                              const CRect& rcUpdate);
     // Whether any of the controls can cover another: when none can, every
     // one is drawn and nothing need be decided.
     static bool AnyCovers(const std::vector<CControlBase*>& controls);
