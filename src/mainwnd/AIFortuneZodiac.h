@@ -23,6 +23,9 @@ public:
     LPCTSTR GetBaseClassName() override { return L"img"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // The wheel draws its own turning face, not the picture alone.
+    bool CoversItsRectangle() const override { return false; }
+    bool MayGoUndrawnUnderCover() const override { return false; }
     BOOL OnControlSetCursor(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     // The 5 ms tick: the halo's pulse and a step of the turn.

@@ -5,6 +5,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "ui/toolkit/DrawingBudget.h"
+#include "ui/toolkit/DuiOcclusion.h"
 
 CChildDlgBase::CChildDlgBase(UINT templateId, CWnd* parent, int activate)
     : CQXDlg(templateId, parent, activate) {
@@ -47,11 +48,7 @@ void CChildDlgBase::DoNo() {
 // ---- Painting ----------------------------------------------------------------------------------
 
 void CChildDlgBase::DrawControl(CDC& dc, const CRect& rcUpdate) {
-    for (auto* list : {&m_vecArea, &m_vecControl}) {
-        for (CControlBase* control : *list) {
-            control->Draw(dc, rcUpdate);
-        }
-    }
+    CDuiOcclusion::DrawUncovered({&m_vecArea, &m_vecControl}, dc, rcUpdate);
 }
 
 void CChildDlgBase::OnPaint() {

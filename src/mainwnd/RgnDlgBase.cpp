@@ -15,6 +15,7 @@
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiFrameUtil.h"
 #include "ui/toolkit/DuiImageDraw.h"
+#include "ui/toolkit/DuiOcclusion.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -250,11 +251,7 @@ void CRgnDlgBase::DrawWindow(CDC& dc) {
 
     if (IsChildDialogAlive()) {
         // The companion paints the body.
-        for (auto* list : {&m_vecBaseArea, &m_vecBaseControl}) {
-            for (CControlBase* control : *list) {
-                control->Draw(memory, client);
-            }
-        }
+        CDuiOcclusion::DrawUncovered({&m_vecBaseArea, &m_vecBaseControl}, memory, client);
     } else {
         DrawControl(memory, client);
     }

@@ -334,7 +334,7 @@ std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& out
     std::vector<DecodedFrameFacts> facts;
     facts.reserve(decoded->frames.size());
     for (const PictureFrame& frame : decoded->frames) {
-        facts.push_back(DecodedFrameFacts{frame.width, frame.height, frame.delay});
+        facts.push_back(DecodedFrameFacts{frame.width, frame.height, frame.delay, frame.opaque});
     }
     const PictureFormat format = decoded->format;
     decoded.reset();

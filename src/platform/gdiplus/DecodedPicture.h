@@ -75,6 +75,8 @@ struct DecodedFrameFacts {
     int width = 0;
     int height = 0;
     int delay = 0;  // hundredths of a second
+    // Every pixel fully opaque, as decoded: the same whenever decoded again.
+    bool opaque = false;
 };
 
 // How one draw lays a frame over its target's pixels: the part of the

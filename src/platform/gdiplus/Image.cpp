@@ -227,6 +227,11 @@ void Image::MarkDirty() const {
         cairo_surface_mark_dirty(surface);
 }
 
+bool Image::IsKnownOpaque() const {
+    return m_decodedPicture && m_active < m_decodedPicture->FrameCount() &&
+           m_decodedPicture->Facts(m_active).opaque && !m_decodedPicture->Written();
+}
+
 UINT Image::GetWidth() const {
     if (m_decodedPicture)
         return static_cast<UINT>(m_decodedPicture->Facts(m_active).width);

@@ -68,6 +68,10 @@ public:
     // frame drawn: draws of a large one go through its copies as drawn.
     platform::gdiplus::DecodedPicture* DecodedSource() const { return m_decodedPicture.get(); }
     std::size_t ActiveFrame() const { return m_active; }
+    // True when every pixel of the active frame is known fully opaque: its
+    // bytes decoded so, and nothing written into it since. False when not
+    // known (pixels made or written here).
+    bool IsKnownOpaque() const;
 
 protected:
     Image();

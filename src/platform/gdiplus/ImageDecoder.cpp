@@ -67,21 +67,26 @@ std::uint32_t PremultipliedPixel(std::uint32_t r, std::uint32_t g, std::uint32_t
 
 // RGBA bytes (straight alpha) as premultiplied BGRA words, written over
 // `out` (which may be the bytes themselves: each word replaces its own four
-// bytes).
-void ConvertRgba(const std::uint8_t* rgba, std::size_t pixelCount, void* out) {
+// bytes). True when every alpha is 255: learnt in the same pass, so that
+// what covers what is known without reading the pixels again.
+bool ConvertRgba(const std::uint8_t* rgba, std::size_t pixelCount, void* out) {
     auto* target = static_cast<std::uint8_t*>(out);
+    std::uint32_t alphas = 255;
     for (std::size_t i = 0; i < pixelCount; ++i) {
         const std::uint8_t* p = rgba + i * 4;
+        alphas &= p[3];
         const std::uint32_t word = PremultipliedPixel(p[0], p[1], p[2], p[3]);
         std::memcpy(target + i * 4, &word, 4);
     }
+    return alphas == 255;
 }
 
 // A copy of RGBA bytes as premultiplied BGRA words; empty without memory.
-FramePixels FromRgba(const std::uint8_t* rgba, std::size_t pixelCount) {
+FramePixels FromRgba(const std::uint8_t* rgba, std::size_t pixelCount, bool& opaque) {
     FramePixels pixels(pixelCount);
+    opaque = false;
     if (!pixels.empty()) {
-        ConvertRgba(rgba, pixelCount, pixels.data());
+        opaque = ConvertRgba(rgba, pixelCount, pixels.data());
     }
     return pixels;
 }
@@ -131,10 +136,11 @@ std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t si
     // Converted in place: the decoder's buffer (from malloc) becomes the
     // frame's pixels.
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    ConvertRgba(rgba, count, rgba);
+    const bool opaque = ConvertRgba(rgba, count, rgba);
     PictureFrame frame;
     frame.width = width;
     frame.height = height;
+    frame.opaque = opaque;
     frame.pixels = FramePixels(reinterpret_cast<std::uint32_t*>(rgba), count);
     return frame;
 }
@@ -250,7 +256,7 @@ std::optional<Picture> DecodeGif(const std::uint8_t* data, std::size_t size) {
         PictureFrame frame;
         frame.width = width;
         frame.height = height;
-        frame.pixels = FromRgba(rgba + i * framePixels * 4, framePixels);
+        frame.pixels = FromRgba(rgba + i * framePixels * 4, framePixels, frame.opaque);
         if (frame.pixels.empty()) {
             picture.frames.clear();
             break;

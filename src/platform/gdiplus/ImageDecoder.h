@@ -48,6 +48,7 @@ struct PictureFrame {
     int height = 0;
     FramePixels pixels;  // premultiplied BGRA, top row first
     int delay = 0;       // hundredths of a second (GIF)
+    bool opaque = false;  // every pixel's alpha is 255
 };
 
 struct Picture {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/TextureBrush.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -125,18 +126,52 @@ void CDuiPicture::DrawControl(CDC& dc, CRect) {
     DrawShownFrame(dc, 0);
 }
 
+CPoint CDuiPicture::NormalPlace(int width, int height) const {
+    const int frameWidth = m_sizeImage.cx;
+    const int imageHeight = m_sizeImage.cy;
+    const int x =
+        m_uAlignment == 0 ? 0 : (m_uAlignment == 0x8000 ? width - frameWidth : (width - frameWidth) / 2);
+    const int y = m_uVAlignment == 0
+                      ? 0
+                      : (m_uVAlignment == 0x2000 ? height - imageHeight : (height - imageHeight) / 2);
+    return CPoint(x, y);
+}
+
+bool CDuiPicture::CoversItsRectangle() const {
+    const int width = m_rc.right - m_rc.left;
+    const int height = m_rc.bottom - m_rc.top;
+    // Only what is certain: every pixel of the picture decoded opaque, and
+    // the frame drawn lying within the picture.
+    if (!m_bIsVisible || width <= 0 || height <= 0 || m_pImage == nullptr || !m_pImage->IsKnownOpaque() ||
+        m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0 ||
+        static_cast<UINT>(m_sizeImage.cx) > m_pImage->GetWidth() ||
+        static_cast<UINT>(m_sizeImage.cy) > m_pImage->GetHeight()) {
+        return false;
+    }
+    if (m_enDrawMode == PictureModeTile) {
+        return true;
+    }
+    // Stretched modes sample and cut the picture's edges: left to draw.
+    if (m_enDrawMode != PictureModeNormal) {
+        return false;
+    }
+    const CPoint at = NormalPlace(width, height);
+    return at.x <= 0 && at.y <= 0 && at.x + m_sizeImage.cx >= width && at.y + m_sizeImage.cy >= height;
+}
+
+bool CDuiPicture::MayGoUndrawnUnderCover() const {
+    // Drawn within its rectangle, keeping nothing of a draw but its own
+    // picture; controls inside it are left to draw.
+    return GetControls().empty() && GetAreaControls().empty();
+}
+
 void CDuiPicture::DrawImageByMode(Gdiplus::Graphics& graphics, int width, int height) {
     const int frameWidth = m_sizeImage.cx;
     const int imageHeight = m_sizeImage.cy;
     switch (m_enDrawMode) {
         case PictureModeNormal: {
-            const int x = m_uAlignment == 0
-                              ? 0
-                              : (m_uAlignment == 0x8000 ? width - frameWidth : (width - frameWidth) / 2);
-            const int y = m_uVAlignment == 0
-                              ? 0
-                              : (m_uVAlignment == 0x2000 ? height - imageHeight : (height - imageHeight) / 2);
-            DrawCell(graphics, m_pImage, x, y, frameWidth, imageHeight, 0, 0, frameWidth, imageHeight);
+            const CPoint at = NormalPlace(width, height);
+            DrawCell(graphics, m_pImage, at.x, at.y, frameWidth, imageHeight, 0, 0, frameWidth, imageHeight);
             break;
         }
         case PictureModeTile:

@@ -31,6 +31,10 @@ public:
     LPCTSTR GetBaseClassName() override { return L"controlfont"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // A picture known opaque, drawn at its size over the whole control or
+    // tiled over it, covers it; a plain picture may go undrawn under one.
+    bool CoversItsRectangle() const override;
+    bool MayGoUndrawnUnderCover() const override;
 
     // Stores the mode and the corner size of mode 3 and repaints; 0 when
     // nothing changed, else 1.
@@ -42,6 +46,8 @@ public:
     int GetFrameSize() const { return m_nFrameSize; }
 
 private:
+    // Where mode "normal" puts the picture in a control of the size.
+    CPoint NormalPlace(int width, int height) const;
     void DrawImageByMode(Gdiplus::Graphics& graphics, int width, int height);
     void DrawTiles(Gdiplus::Graphics& graphics, int width, int height);
     void DrawRatioExtruded(Gdiplus::Graphics& graphics, int width, int height);

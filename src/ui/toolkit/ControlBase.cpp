@@ -15,6 +15,7 @@
 #include "ui/toolkit/DuiClipScope.h"
 #include "ui/toolkit/DuiDamage.h"
 #include "ui/toolkit/DuiHandler.h"
+#include "ui/toolkit/DuiOcclusion.h"
 #include "ui/toolkit/DuiPaintIndex.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlInclude.h"
@@ -583,6 +584,19 @@ void CControlBase::DrawOwnPicture(CDC& dc, CRect rcUpdate) {
 }
 
 BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    if (CDuiOcclusion::AnyCovers(m_vecControl)) {
+        // Children covered by later ones within the update rectangle are
+        // left undrawn: both are cut by this control alike.
+        std::vector<CControlBase*> shown;
+        shown.reserve(m_vecControl.size());
+        ForEachChildInDrawingOrder([&](CControlBase* child) {
+            if (child->IsControlVisible()) {
+                shown.push_back(child);
+            }
+        });
+        CDuiOcclusion::DrawUncovered(shown, dc, rcUpdate);
+        return TRUE;
+    }
     ForEachChildInDrawingOrder([&](CControlBase* child) {
         if (child->IsControlVisible()) {
             child->Draw(dc, rcUpdate);

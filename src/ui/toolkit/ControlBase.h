@@ -180,6 +180,14 @@ public:
             }
         }
     }
+    // True when the control, drawn, lays opaque pixels over every pixel of
+    // its rectangle (as far as the target shows) whatever lies beneath: a
+    // paint may then leave undrawn what it covers (CDuiOcclusion).
+    virtual bool CoversItsRectangle() const { return false; }
+    // True when a paint may leave the control undrawn where a later control
+    // covers it: it draws nothing beyond its rectangle, and drawing it does
+    // nothing a later paint relies on (frames moved on, windows placed).
+    virtual bool MayGoUndrawnUnderCover() const { return false; }
     virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
     // Stores the memory-image flag on the control and all children: TRUE marks
     // the memory image current, FALSE makes each redraw it at its next paint.

@@ -20,6 +20,7 @@
 #include "ui/toolkit/DuiBoundLog.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiOcclusion.h"
 #include "ui/toolkit/DuiSystem.h"
 
 namespace {
@@ -144,7 +145,12 @@ void CDlgBase::DrawControl(CDC& dc, const CRect& rcUpdate) {
     const CDuiBoundLog pass;  // a bound the controls' draws meet logs once per paint
     // Only the controls over the update rectangle: every other one's Draw
     // would return at its own test.
-    for (CControlBase* control : ControlsMeeting(rcUpdate)) {
+    const std::vector<CControlBase*> controls = ControlsMeeting(rcUpdate);
+    if (CDuiOcclusion::AnyCovers(controls)) {
+        CDuiOcclusion::DrawUncovered(controls, dc, rcUpdate);
+        return;
+    }
+    for (CControlBase* control : controls) {
         control->Draw(dc, rcUpdate);
     }
 }

@@ -14,6 +14,7 @@
 #include "ui/toolkit/DuiHandler.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiImageLoad.h"
+#include "ui/toolkit/DuiOcclusion.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/DuiXmlInclude.h"
@@ -503,11 +504,7 @@ void CDlgPopup::DrawPopup(CDC& dc) {
     }
     DrawWindow(memory, client);
     DrawWindowTop(memory, client);
-    for (auto* list : {&m_vecArea, &m_vecControl}) {
-        for (CControlBase* control : *list) {
-            control->Draw(memory, client);
-        }
-    }
+    CDuiOcclusion::DrawUncovered({&m_vecArea, &m_vecControl}, memory, client);
 
     ModifyStyleEx(0, WS_EX_LAYERED);
     CPoint destination = client.TopLeft();

@@ -197,8 +197,10 @@ TEST_F(DecodedPictureRepaintUiTest, ARepaintOfAnUnchangedWindowDecodesOnlyWhatFi
         for (int i = 0; i < c.pictures; ++i) {
             const std::string name = "wide" + std::to_string(round) + "_" + std::to_string(i);
             WriteFile("skins/" + name + ".png", i + 1 == c.pictures ? top : lower);
-            body += L"<img name=\"w" + std::to_wstring(i) + L"\" pos=\"0,0,256,250\" image=\"skins\\" +
-                    platform::FromUtf8(name) + L".png\"/>";
+            // Each a column narrower than the one before: none covers another,
+            // so every one is drawn.
+            body += L"<img name=\"w" + std::to_wstring(i) + L"\" pos=\"0,0," + std::to_wstring(256 - i) +
+                    L",250\" image=\"skins\\" + platform::FromUtf8(name) + L".png\"/>";
         }
         const platform::gdiplus::ScopedDrawnCopyBudget copyBound(c.copyBound);
         const ScopedDecodedPixelBudget decoded(c.decodedPictures * kPictureBytes);

@@ -270,7 +270,8 @@ private:
             case Sort::Picture:
                 return L"<img " + Name(sort) + pos + L" image=\"" +
                        (Chance(50) ? L"soft.png" : L"skins\\flag.png") + L"\"" +
-                       (Chance(50) ? L" mode=\"extrude\"" : L"") + Drag() + L"/>";
+                       (Chance(50) ? L" mode=\"extrude\"" : (Chance(50) ? L" mode=\"tile\"" : L"")) + Drag() +
+                       L"/>";
             case Sort::Rect:
                 return L"<rect " + Name(sort) + pos + L" color=\"" + Colour() + L"\"" +
                        (Chance(40) ? L" crframe=\"" + Colour() + L"\"" : L"") +

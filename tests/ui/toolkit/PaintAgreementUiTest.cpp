@@ -115,6 +115,14 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          {{Kind::PaintAttribute, L"s", 150, 0, 250, 20, L"crtext=FFC03030"}},
          400,
          300},
+        // A picture left undrawn under an opaque one: a picture drawn between
+        // them keeps what lies beneath it, so it shows the one left undrawn
+        // once the cover goes.
+        {"an opaque picture hidden over a picture it covered, a soft one between them",
+         LR"(<img name="a" pos="20,20,120,100" image="skins\flag.png" mode="tile"/>)"
+         LR"(<img name="b" pos="60,40,160,120" image="soft.png" mode="tile"/>)"
+         LR"(<img name="c" pos="10,10,130,110" image="btn.png" mode="tile"/>)",
+         {{Kind::Show, L"c", 0}}},
         // A control that shows a change of its own look by invalidating its
         // place: the controls drawn over it render again over the new look.
         {"a check box disabled under a label",
