@@ -1,6 +1,7 @@
 #include "ui/toolkit/ScratchPicture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -29,6 +30,18 @@ struct ScratchPool {
     int paintDepth = 0;
     std::uint64_t taken = 0;
 };
+
+// Sets `count` pixels to what a new bitmap holds: one block filled, then
+// copied over the rest from the cache, at memset's pace rather than a
+// pixel at a time.
+void FillAsNewBitmap(std::uint32_t* pixels, std::size_t count) {
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t first = std::min(count, kBlock);
+    std::fill_n(pixels, first, kNewBitmapFill);
+    for (std::size_t done = first; done < count; done += kBlock) {
+        std::memcpy(pixels + done, pixels, std::min(kBlock, count - done) * sizeof(std::uint32_t));
+    }
+}
 
 ScratchPool& Pool() {
     thread_local ScratchPool pool;
@@ -76,7 +89,7 @@ HBITMAP CScratchPicture::Take(int width, int height, std::int64_t capPixels) {
         }
         slot.capacity = pixels;
     }
-    std::fill_n(slot.pixels.get(), static_cast<std::size_t>(pixels), kNewBitmapFill);
+    FillAsNewBitmap(slot.pixels.get(), static_cast<std::size_t>(pixels));
     const HBITMAP bitmap = platform::gdi::CreateSurfaceBitmap(reinterpret_cast<BYTE*>(slot.pixels.get()),
                                                               width, height, width * 4);
     if (bitmap == nullptr) {
