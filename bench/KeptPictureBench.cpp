@@ -29,7 +29,12 @@
 // (hide, text, link, function buttons, buttons, sliders, split layouts,
 // areas) in the same dialog: a repaint; the areas' resize; 20 pointer moves
 // over 16 and 64 sliders; a repaint of 2,048 and 8,192 text buttons of
-// 100 x 30 (wide_<kind>/<step>, made_n/made_4n pictures).
+// 100 x 30 (wide_<kind>/<step>, made_n/made_4n pictures). And the same
+// repaint for kinds that draw a picture for one draw past the budget
+// (labels, lists, stretched pictures, progress bars of images, circles cut
+// by the window's edge), with the pictures drawn over scratch memory
+// (scratch_n, scratch_4n) and the scratch memory held after the repaint
+// (scratch_mb_n, scratch_mb_4n).
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +45,7 @@
 #include "BenchToolkit.h"
 #include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiXmlLoadBound.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 namespace {
 
@@ -244,6 +250,8 @@ enum class WideStep { kRepaint, kResize, kMoves };
 struct WideRun {
     double seconds = -1.0;
     double made = 0.0;
+    double scratch = 0.0;
+    double scratchMb = 0.0;
 };
 
 WideRun RunWideStep(const WideKind& kind, int n, WideStep step) {
@@ -261,6 +269,7 @@ WideRun RunWideStep(const WideKind& kind, int n, WideStep step) {
     auto& display = benchtoolkit::Ui().Display();
     display.RunUntilIdle();
     const std::uint64_t made = CDrawingBudget::GetPicturesMade(hwnd);
+    const std::uint64_t scratch = CScratchPicture::GetTakenForTesting();
     const double start = benchtoolkit::ThreadSeconds();
     switch (step) {
         case WideStep::kRepaint:
@@ -283,6 +292,9 @@ WideRun RunWideStep(const WideKind& kind, int n, WideStep step) {
     }
     result.seconds = benchtoolkit::Seconds(start);
     result.made = static_cast<double>(CDrawingBudget::GetPicturesMade(hwnd) - made);
+    result.scratch = static_cast<double>(CScratchPicture::GetTakenForTesting() - scratch);
+    result.scratchMb =
+        benchtoolkit::MegaBytes(4.0 * static_cast<double>(CScratchPicture::GetHeldPixelsForTesting()));
     benchtoolkit::CloseDialog(dialog);
     return result;
 }
@@ -302,6 +314,10 @@ void RegisterWideKind(const WideKind& kind, const char* stepName, WideStep step,
                                    if (ran) {
                                        state.counters["made_n"] = atN.made;
                                        state.counters["made_4n"] = at4N.made;
+                                       state.counters["scratch_n"] = atN.scratch;
+                                       state.counters["scratch_4n"] = at4N.scratch;
+                                       state.counters["scratch_mb_n"] = atN.scratchMb;
+                                       state.counters["scratch_mb_4n"] = at4N.scratchMb;
                                    }
                                });
 }
@@ -358,6 +374,14 @@ int main(int argc, char** argv) {
         {"link_buttons", L"<linkbtn pos=\"0,0,-0,-0\" title=\"l\"/>"},
         {"buttons", L"<button pos=\"0,0,-0,-0\" title=\"b\"/>"},
         {"areas", L"<area pos=\"0,0,-0,-0\" color=\"FF0000\"/>"},
+        // Past the budget these draw a picture for one draw, over scratch
+        // memory reused from draw to draw.
+        {"labels", L"<text pos=\"0,0,-0,-0\" title=\"a label\" crtext=\"FF2050C0\"/>"},
+        {"grids", L"<gridctrl pos=\"0,0,-0,-0\" row-height=\"18\"><column width=\"60\"/><row><item title=\"g\"/></row></gridctrl>"},
+        {"stretched_pictures", L"<img pos=\"0,0,-0,-0\" image=\"xml/s64.png\" mode=\"extrude\"/>"},
+        {"image_progress_bars",
+         L"<progress pos=\"0,0,-0,-0\" value=\"40\" img-back=\"xml/s64.png\" img-fore=\"xml/s64.png\"/>"},
+        {"cut_circles", L"<circle pos=\"0,0,2000,1200\" color=\"FF30A050\" crframe=\"FF3060C0\"/>"},
     };
     for (const WideKind& kind : kinds) {
         RegisterWideKind(kind, "repaint", WideStep::kRepaint, 64);

@@ -6,6 +6,7 @@
 #include "platform/window/Paint.h"
 #include "ui/toolkit/DrawingBudget.h"
 #include "ui/toolkit/DuiOcclusion.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 CChildDlgBase::CChildDlgBase(UINT templateId, CWnd* parent, int activate)
     : CQXDlg(templateId, parent, activate) {
@@ -64,10 +65,13 @@ void CChildDlgBase::OnPaint() {
     CDC* target = CDC::FromHandle(paintDc);
     CRect whole;
     const CDrawingBudget::PaintPass pass(m_hWnd, whole.IntersectRect(&update, &client) && whole == client);
+    // Made at every paint: drawn over scratch memory reused from paint to
+    // paint (given back after the bitmap).
+    CScratchPicture scratch;
     CDC memory;
     memory.CreateCompatibleDC(target);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height());
+    scratch.MakeBitmap(bitmap, *target, client.Width(), client.Height());
     CBitmap* previous = memory.SelectObject(&bitmap);
     // What no control covers stays in the key colour: the region dialog
     // shows through.

@@ -258,4 +258,9 @@ HDC CreateSurfaceDC(BYTE* pixels, int width, int height, int stride) {
     return static_cast<HDC>(RegisterHandle(dc));
 }
 
+HBITMAP CreateSurfaceBitmap(BYTE* pixels, int width, int height, int stride) {
+    std::shared_ptr<GdiBitmap> bitmap = GdiBitmap::Wrap(pixels, width, height, stride);
+    return bitmap ? static_cast<HBITMAP>(RegisterHandle(bitmap)) : nullptr;
+}
+
 }  // namespace platform::gdi

@@ -95,6 +95,11 @@ std::shared_ptr<GdiBitmap> DcBitmap(HDC hdc);
 // lives: premultiplied BGRA, top-down rows, stride in bytes. This is how a
 // window hands its surface to painting code. Delete it with DeleteDC.
 HDC CreateSurfaceDC(BYTE* pixels, int width, int height, int stride);
+// A bitmap over pixel memory that the caller owns and keeps alive until the
+// bitmap is deleted and selected into no DC: premultiplied BGRA, top-down
+// rows, stride in bytes, the pixels left as they are. It reports and draws
+// as a compatible bitmap of its size does. Delete it with DeleteObject.
+HBITMAP CreateSurfaceBitmap(BYTE* pixels, int width, int height, int stride);
 
 // Screen facts that GetDeviceCaps reports; the display layer sets them.
 void SetScreenMetrics(int width, int height, int dpiX, int dpiY);

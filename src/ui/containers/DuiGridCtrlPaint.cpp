@@ -23,6 +23,7 @@
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSystem.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 using namespace DuiRowPaint;
 
@@ -927,10 +928,13 @@ BOOL CDuiGridCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     }
     // Nothing shown still draws the controls, into one pixel.
     const CRect drawn = shown.IsRectEmpty() ? CRect(CPoint(m_rc.left, m_rc.top), CSize(1, 1)) : shown;
+    // Made at every paint: drawn over scratch memory reused from paint to
+    // paint (given back after the bitmap).
+    CScratchPicture scratch;
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, drawn.Width(), drawn.Height());
+    scratch.MakeBitmap(bitmap, dc, drawn.Width(), drawn.Height());
     CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
     memory.SetViewportOrg(-drawn.left, -drawn.top);
     if (!shown.IsRectEmpty()) {

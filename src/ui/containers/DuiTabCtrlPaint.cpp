@@ -18,6 +18,7 @@
 #include "ui/toolkit/DuiDrawShape.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiTextMeasure.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 namespace {
 
@@ -578,8 +579,9 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
         visible = CRect(0, 0, 0, 0);
     }
     struct SlidePicture {
-        CRect dest;   // what of the panel's place shows
-        CRect drawn;  // the window's part the picture holds
+        CScratchPicture scratch;  // outlives the bitmap over it
+        CRect dest;               // what of the panel's place shows
+        CRect drawn;              // the window's part the picture holds
         CDC dc;
         CBitmap bitmap;
         CGdiObject* selected = nullptr;
@@ -597,7 +599,8 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
             picture.drawn = CRect(source, CSize(1, 1));
         }
         picture.dc.CreateCompatibleDC(&dc);
-        picture.bitmap.CreateCompatibleBitmap(&dc, picture.drawn.Width(), picture.drawn.Height());
+        // Made at every step of the slide: over scratch memory.
+        picture.scratch.MakeBitmap(picture.bitmap, dc, picture.drawn.Width(), picture.drawn.Height());
         picture.selected = picture.dc.SelectObject(static_cast<CGdiObject*>(&picture.bitmap));
         picture.dc.SetViewportOrg(-picture.drawn.left, -picture.drawn.top);
         picture.dc.BitBlt(picture.drawn.left, picture.drawn.top, picture.drawn.Width(),

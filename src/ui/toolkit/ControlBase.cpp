@@ -697,7 +697,6 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(m_hWnd);
     if (m_bDrawingOwnPicture && !CDrawingBudget::Admits(budget, pixels, ShownPixels(dc))) {
         m_bTransientPicture = true;
-        CDrawingBudget::NoteUnkept(budget);
     } else {
         m_keptMemDC = CDrawingBudget::Keep(budget, pixels, ShownPixels(dc), m_bDrawingOwnPicture,
                                            [this] { ReleaseMemDC(); });
@@ -705,7 +704,12 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     m_nDCWidth = width;
     m_nDCHeight = height;
     m_memDC.CreateCompatibleDC(&dc);
-    m_bitmap.CreateCompatibleBitmap(&dc, width, height);
+    if (!m_bTransientPicture) {
+        m_bitmap.CreateCompatibleBitmap(&dc, width, height);
+    } else if (!m_scratchPicture.MakeBitmap(m_bitmap, dc, width, height)) {
+        // Drawn over memory reused from draw to draw unless too large.
+        CDrawingBudget::NoteUnkept(budget);
+    }
     m_pOldBitmap = m_memDC.SelectObject(static_cast<CGdiObject*>(&m_bitmap));
     m_hasMemDC = true;
 }
@@ -723,6 +727,8 @@ void CControlBase::ReleaseMemDC() {
     m_memDC.SelectObject(m_pOldBitmap);
     m_memDC.DeleteDC();
     m_bitmap.DeleteObject();
+    // Only once nothing draws into it.
+    m_scratchPicture.Release();
     m_pOldBitmap = nullptr;
     m_hasMemDC = false;
     m_nDCWidth = 0;

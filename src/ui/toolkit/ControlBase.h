@@ -25,6 +25,7 @@
 #include "ui/toolkit/DuiPosItem.h"
 #include "ui/toolkit/DuiSharedText.h"
 #include "ui/toolkit/DuiXmlInclude.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 class CControlBase;
 class CDlgPopup;
@@ -291,7 +292,8 @@ public:
     // The control's memory picture, charged to its window's budget. When the
     // window lets go of it, the control draws it again at its next paint
     // (GetUpdate() is false then, as after a change). One drawn while the
-    // window has no room for it lives only until the draw ends.
+    // window has no room for it lives only until the draw ends, drawn over
+    // the thread's scratch memory (CScratchPicture), not a bitmap of its own.
     void PrepareMemDC(CDC& dc, int width, int height);
     // Gives up the memory picture now.
     void ReleaseMemDC();
@@ -527,6 +529,8 @@ protected:
     bool m_bPictureMade = false;
     // Let go of when the draw ends: the window had no room for it.
     bool m_bTransientPicture = false;
+    // The memory such a picture is drawn over, reused across draws.
+    CScratchPicture m_scratchPicture;
     // The memory DC draws into the paint's own bitmap (past the budget).
     bool m_bStraight = false;
     int m_nStraightFrame = -1;

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "ui/toolkit/ScratchPicture.h"
+
 namespace {
 
 // Kept pictures may hold eight client areas of pixels, and a small window
@@ -187,6 +189,7 @@ void CDrawingBudget::Refile(Group& group) {
 
 CDrawingBudget::PaintPass::PaintPass(HWND hWnd, bool whole)
     : m_budget(ForWindow(hWnd)), m_previous(m_budget->m_pass), m_previousWhole(m_budget->m_passWhole) {
+    CScratchPicture::BeginPaint();
     CDrawingBudget& budget = *m_budget;
     budget.m_pass = ++budget.m_lastPass;
     budget.m_passWhole = whole;
@@ -215,6 +218,7 @@ CDrawingBudget::PaintPass::~PaintPass() {
     for (const std::shared_ptr<KeptEntry>& entry : m_previousShown) {
         budget.Restand(*entry);
     }
+    CScratchPicture::EndPaint();
 }
 
 void CDrawingBudget::MarkShown(KeptEntry& entry) const {

@@ -11,6 +11,7 @@
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/toolkit/DuiPanelChildNodes.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 namespace {
 
@@ -276,12 +277,15 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
     drawn.IntersectRect(&shown, CRect(left, top, left + visibleWidth, top + visibleHeight));
     CRect content = drawn;
     content.OffsetRect(offsetX, offsetY);
+    // Made at every paint: drawn over scratch memory reused from paint to
+    // paint (given back after the bitmap).
+    CScratchPicture scratch;
     CDC memory;
     CBitmap bitmap;
     CGdiObject* previous = nullptr;
     if (!drawn.IsRectEmpty()) {
         memory.CreateCompatibleDC(&dc);
-        bitmap.CreateCompatibleBitmap(&dc, drawn.Width(), drawn.Height());
+        scratch.MakeBitmap(bitmap, dc, drawn.Width(), drawn.Height());
         previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
         memory.SetViewportOrg(-content.left, -content.top);
         // What the window shows under the panel is the background of the content.

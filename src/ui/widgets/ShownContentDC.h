@@ -14,6 +14,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObject.h"
 #include "ui/toolkit/ControlBase.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 class CShownContentDC {
 public:
@@ -24,7 +25,8 @@ public:
     CShownContentDC(CDC& target, CControlBase& control, CSize view, CPoint shift, const CRect& extent)
         : m_held(HeldPart(target, control, view, shift, extent)) {
         m_dc.CreateCompatibleDC(&target);
-        m_bitmap.CreateCompatibleBitmap(&target, m_held.Width(), m_held.Height());
+        // Made at every draw: over scratch memory reused from draw to draw.
+        m_scratch.MakeBitmap(m_bitmap, target, m_held.Width(), m_held.Height());
         m_previous = m_dc.SelectObject(static_cast<CGdiObject*>(&m_bitmap));
         m_dc.SetViewportOrg(-m_held.left, -m_held.top);
     }
@@ -77,6 +79,7 @@ private:
     }
 
     CRect m_held;
+    CScratchPicture m_scratch;  // outlives the bitmap over it
     CDC m_dc;
     CBitmap m_bitmap;
     CGdiObject* m_previous = nullptr;

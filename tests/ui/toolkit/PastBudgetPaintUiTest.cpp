@@ -1,13 +1,14 @@
 // A window whose controls pass its budget shows the same bytes as the same
 // window with room for every picture: the controls past the budget draw
-// straight into the paint, and a repaint of the unchanged window makes no
-// picture at all. Three window-sized controls of a kind, where the small
-// budget holds the pictures of at most two: the one drawn last, on top,
-// draws straight.
+// straight into the paint, or draw their picture for one draw over scratch
+// memory, and a repaint of the unchanged window makes no picture at all.
+// Three window-sized controls of a kind, where the small budget holds the
+// pictures of at most two: the one drawn last, on top, draws past it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/PaintAgreement.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DrawingBudget.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ struct BudgetCase {
     int height = 320;
     // Under this limit in place of the least budget: a small control past it.
     std::optional<std::int64_t> tinyLimit = std::nullopt;
+    // Past the budget it draws a picture for one draw, over scratch memory.
+    bool overScratch = false;
 };
 
 std::wstring Thrice(const std::wstring& control) {
@@ -58,6 +62,8 @@ protected:
     struct Shown {
         platform::Surface surface;
         std::uint64_t madeAtRepaint = 0;
+        // One-draw pictures drawn over scratch memory at the repaint.
+        std::uint64_t scratchAtRepaint = 0;
         std::int64_t kept = 0;
     };
 
@@ -74,6 +80,10 @@ protected:
         Shown shown;
         CDlgBase* dialog = OpenBody(row.alone ? row.control : Thrice(row.control), row.width, row.height);
         const HWND hwnd = dialog->GetSafeHwnd();
+        // Held while the window lives: a budget nothing is kept in would go
+        // between paints, and with it the count of pictures made for one
+        // draw.
+        const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(hwnd);
         Display().RunUntilIdle();
         for (const PaintCall& call : row.calls) {
             Apply(dialog, call);
@@ -82,9 +92,11 @@ protected:
         ::InvalidateRect(hwnd, nullptr, TRUE);
         Display().RunUntilIdle();
         const std::uint64_t made = CDrawingBudget::GetPicturesMade(hwnd);
+        const std::uint64_t scratch = CScratchPicture::GetTakenForTesting();
         ::InvalidateRect(hwnd, nullptr, TRUE);
         Display().RunUntilIdle();
         shown.madeAtRepaint = CDrawingBudget::GetPicturesMade(hwnd) - made;
+        shown.scratchAtRepaint = CScratchPicture::GetTakenForTesting() - scratch;
         shown.kept = CDrawingBudget::GetKeptPixels(hwnd);
         shown.surface = Display().Capture(hwnd);
         CloseDialog(dialog);
@@ -170,28 +182,32 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
          true,
          420,
          320,
-         0},
+         0,
+         true},
         {"a slider of images away from the window's corner",
          LR"(<slider pos="37,41,251,163" value="40" img-back="skins\flag.png" img-fore="soft.png"/>)",
          {},
          true,
          420,
          320,
-         0},
+         0,
+         true},
         {"a stretched picture cut by the window's corner",
          LR"(<img pos="280,311,427,452" image="soft.png" mode="extrude"/>)",
          {},
          true,
          420,
          320,
-         0},
+         0,
+         true},
         {"a circle cut by the window's edge",
          LR"(<circle pos="322,255,442,379" color="FF30A050" crframe="FF3060C0"/>)",
          {},
          true,
          420,
          320,
-         0},
+         0,
+         true},
         // Anti-aliased shapes cut by the window's edge.
         {"a star cut by the window's edge",
          LR"(<star pos="322,255,442,379" color="FF30A050"/>)",
@@ -199,14 +215,140 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
          true,
          420,
          320,
-         0},
+         0,
+         true},
         {"a triangle cut by the window's edge",
          LR"(<triangle pos="322,255,442,379" color="FF30A050"/>)",
          {},
          true,
          420,
          320,
-         0},
+         0,
+         true},
+        // Kinds that draw over a new picture's black or blend onto their
+        // own drawing: past the budget, a picture for one draw over scratch
+        // memory, none made (ten fill the small budget; those whose
+        // pictures are smaller pass a tiny one).
+        {"label",
+         Tenfold(LR"(<text pos="0,0,-0,-0" title="a label over lines" crtext="FF2050C0" single-line="0"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"label with a background",
+         Tenfold(LR"(<text pos="0,0,-0,-0" title="a label" crtext="FF2050C0" crback="80C0A030"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"plain rectangle",
+         Tenfold(LR"(<rect pos="0,0,-0,-0" color="3060C0" begin-transparent="20" end-transparent="80"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"line",
+         Tenfold(LR"(<line pos="0,0,-0,-0" color="FF2050C0" line-width="3"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"pie chart",
+         Tenfold(LR"(<pie_chart pos="0,0,-0,-0" inner-width="%50" inner-clr="FF000000" hint-height="20"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"win rate",
+         Tenfold(LR"(<main_force_invest_prefer_win_rate pos="0,0,-0,-0"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"list",
+         Tenfold(LR"(<listctrl pos="0,0,-0,-0" row-height="18"><row title="first"/><row title="second"/>)"
+                 LR"(</listctrl>)"),
+         {},
+         true,
+         420,
+         320,
+         0,
+         true},
+        {"grid",
+         Tenfold(LR"(<gridctrl pos="0,0,-0,-0" row-height="18"><column width="60"/><column width="70"/>)"
+                 LR"(<row><item title="a"/><item title="12"/></row></gridctrl>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"tree",
+         Tenfold(LR"(<treectrl pos="0,0,-0,-0" row-height="18"><column width="100"/>)"
+                 LR"(<node id="n"><item title="node"/><node id="m"><item title="leaf"/></node></node>)"
+                 LR"(</treectrl>)"),
+         {},
+         true,
+         420,
+         320,
+         0,
+         true},
+        {"tab strip",
+         Tenfold(
+             LR"(<tabctrl pos="0,0,-0,-0" tab-height="20" item-width="40"><tab title="one" pos="0,20,-0,-0"/>)"
+             LR"(<tab title="two" pos="0,20,-0,-0"/></tabctrl>)"),
+         {},
+         true,
+         420,
+         320,
+         0,
+         true},
+        {"select box",
+         Tenfold(LR"(<selectbox pos="0,0,-0,-0" row="2" col="2"><item color="FF0000"/><item color="00FF00"/>)"
+                 LR"(<item color="0000FF"/></selectbox>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"option search panel",
+         Tenfold(LR"(<option_search_panel pos="0,0,-0,-0"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"quote row with a background",
+         Tenfold(LR"(<flashorder_quotedetail_item pos="0,0,-0,-0" crback="FF303840" bq_bkcolor="FF3060A0")"
+                 LR"( price_bkcolor="FF404040" sq_bkcolor="FF30A060" single-line="1"/>)"),
+         {},
+         true,
+         420,
+         320,
+         std::nullopt,
+         true},
+        {"assistant box",
+         Tenfold(LR"(<richeditctrl pos="0,0,-0,-0" width="200"/>)"),
+         {},
+         true,
+         420,
+         320,
+         0,
+         true},
     };
     for (const BudgetCase& row : rows) {
         SCOPED_TRACE(row.name);
@@ -215,6 +357,9 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
         // The small window kept less than three controls' pictures.
         EXPECT_LT(small.kept, roomy.kept);
         EXPECT_EQ(small.madeAtRepaint, 0u);
+        if (row.overScratch) {
+            EXPECT_GT(small.scratchAtRepaint, 0u);
+        }
         const testsupport::PixelDifference difference =
             testsupport::CompareSurfaces(roomy.surface, small.surface);
         EXPECT_EQ(difference.count, 0)

@@ -1,0 +1,173 @@
+#include "ui/toolkit/ScratchPicture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiBitmap.h"
+#include "platform/gdi/WinGdi.h"
+
+namespace {
+
+// What a new compatible bitmap starts as: opaque black.
+constexpr std::uint32_t kNewBitmapFill = 0xFF000000u;
+constexpr int kWidestBitmap = 32767;
+
+struct ScratchSlot {
+    std::unique_ptr<std::uint32_t[]> pixels;
+    std::int64_t capacity = 0;
+    // The largest picture it served in the paint under way.
+    std::int64_t peak = 0;
+    bool inUse = false;
+};
+
+struct ScratchPool {
+    std::vector<ScratchSlot> slots;
+    int paintDepth = 0;
+    std::uint64_t taken = 0;
+};
+
+// Sets `count` pixels to what a new bitmap holds: one block filled, then
+// copied over the rest from the cache, at memset's pace rather than a
+// pixel at a time.
+void FillAsNewBitmap(std::uint32_t* pixels, std::size_t count) {
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t first = std::min(count, kBlock);
+    std::fill_n(pixels, first, kNewBitmapFill);
+    for (std::size_t done = first; done < count; done += kBlock) {
+        std::memcpy(pixels + done, pixels, std::min(kBlock, count - done) * sizeof(std::uint32_t));
+    }
+}
+
+ScratchPool& Pool() {
+    thread_local ScratchPool pool;
+    return pool;
+}
+
+}  // namespace
+
+CScratchPicture::CScratchPicture(CScratchPicture&& other) noexcept
+    : m_slot(std::exchange(other.m_slot, -1)) {}
+
+CScratchPicture& CScratchPicture::operator=(CScratchPicture&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_slot = std::exchange(other.m_slot, -1);
+    }
+    return *this;
+}
+
+HBITMAP CScratchPicture::Take(int width, int height, std::int64_t capPixels) {
+    Release();
+    if (width <= 0 || height <= 0 || width > kWidestBitmap || height > kWidestBitmap) {
+        return nullptr;
+    }
+    const std::int64_t pixels = std::int64_t{width} * height;
+    if (pixels > capPixels || pixels > platform::gdi::GdiBitmap::kMaxPixels) {
+        return nullptr;
+    }
+    ScratchPool& pool = Pool();
+    // Never two pictures over one buffer: a picture drawn inside another's
+    // draw takes the next free one.
+    auto free = std::find_if(pool.slots.begin(), pool.slots.end(),
+                             [](const ScratchSlot& slot) { return !slot.inUse; });
+    if (free == pool.slots.end()) {
+        pool.slots.emplace_back();
+        free = pool.slots.end() - 1;
+    }
+    ScratchSlot& slot = *free;
+    if (slot.capacity < pixels) {
+        slot.pixels.reset();
+        slot.capacity = 0;
+        slot.pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(pixels)]);
+        if (!slot.pixels) {
+            return nullptr;
+        }
+        slot.capacity = pixels;
+    }
+    FillAsNewBitmap(slot.pixels.get(), static_cast<std::size_t>(pixels));
+    const HBITMAP bitmap = platform::gdi::CreateSurfaceBitmap(reinterpret_cast<BYTE*>(slot.pixels.get()),
+                                                              width, height, width * 4);
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    slot.inUse = true;
+    slot.peak = std::max(slot.peak, pixels);
+    m_slot = static_cast<int>(free - pool.slots.begin());
+    ++pool.taken;
+    return bitmap;
+}
+
+bool CScratchPicture::MakeBitmap(CBitmap& bitmap, CDC& target, int width, int height) {
+    // A one-draw picture is at most what its target shows (a few layers of
+    // it for a select box or a tab strip); a larger one makes a bitmap of
+    // its own, so that the scratch memory never follows a layout's numbers.
+    constexpr std::int64_t kLayers = 4;
+    constexpr std::int64_t kLeastCap = std::int64_t{1} << 20;
+    const HDC hdc = target.GetSafeHdc();
+    if (GetObjectType(hdc) != 0) {
+        std::int64_t shown = 0;
+        BITMAP held{};
+        const HGDIOBJ selected = GetCurrentObject(hdc, OBJ_BITMAP);
+        if (selected != nullptr && GetObjectW(selected, sizeof(held), &held) == sizeof(held)) {
+            shown = std::int64_t{held.bmWidth} * held.bmHeight;
+        }
+        const HBITMAP scratch = Take(width, height, std::max(kLeastCap, kLayers * shown));
+        if (scratch != nullptr) {
+            bitmap.Attach(scratch);
+            return true;
+        }
+    }
+    bitmap.CreateCompatibleBitmap(&target, width, height);
+    return false;
+}
+
+void CScratchPicture::Release() {
+    if (m_slot < 0) {
+        return;
+    }
+    ScratchPool& pool = Pool();
+    if (static_cast<std::size_t>(m_slot) < pool.slots.size()) {
+        pool.slots[static_cast<std::size_t>(m_slot)].inUse = false;
+    }
+    m_slot = -1;
+}
+
+void CScratchPicture::BeginPaint() {
+    ++Pool().paintDepth;
+}
+
+void CScratchPicture::EndPaint() {
+    ScratchPool& pool = Pool();
+    if (pool.paintDepth > 0 && --pool.paintDepth > 0) {
+        return;
+    }
+    // A window that has room again, or became smaller, gives its memory
+    // back; one past its budget at every paint keeps reusing it.
+    for (ScratchSlot& slot : pool.slots) {
+        if (!slot.inUse && slot.peak * 2 < slot.capacity) {
+            slot.pixels.reset();
+            slot.capacity = 0;
+        }
+        slot.peak = 0;
+    }
+    while (!pool.slots.empty() && !pool.slots.back().inUse && pool.slots.back().capacity == 0) {
+        pool.slots.pop_back();
+    }
+}
+
+std::int64_t CScratchPicture::GetHeldPixelsForTesting() {
+    std::int64_t held = 0;
+    for (const ScratchSlot& slot : Pool().slots) {
+        held += slot.capacity;
+    }
+    return held;
+}
+
+std::uint64_t CScratchPicture::GetTakenForTesting() {
+    return Pool().taken;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// CScratchPicture: pixel memory for a picture that lives for one draw (a
+// control past its window's budget whose drawing cannot go straight into
+// the paint). The memory is held per UI thread and reused across draws and
+// paints, so such a picture costs its fill and its copy, not a bitmap made
+// and dropped at every paint. One buffer per picture in use at once (a
+// list drawing a child's one-draw picture into its own uses two), each
+// grown to the largest picture it served. At the end of a window's paint a
+// buffer that paint did not use, or used less than half of, is given back.
+// The memory is not charged to any window's budget: it holds no picture
+// between draws.
+
+#include <cstdint>
+
+#include "platform/base/WinDef.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObject.h"
+
+class CScratchPicture {
+public:
+    CScratchPicture() = default;
+    CScratchPicture(CScratchPicture&& other) noexcept;
+    CScratchPicture& operator=(CScratchPicture&& other) noexcept;
+    CScratchPicture(const CScratchPicture&) = delete;
+    CScratchPicture& operator=(const CScratchPicture&) = delete;
+    ~CScratchPicture() { Release(); }
+
+    // A bitmap of exactly `width` x `height` over a free buffer of this
+    // thread, holding what a new compatible bitmap holds (opaque black).
+    // The caller owns the handle (DeleteObject) and deletes it before this
+    // lease is released. Null, nothing taken, when the picture would pass
+    // `capPixels`, a size a bitmap cannot have, or memory runs short: the
+    // caller makes a bitmap of its own.
+    HBITMAP Take(int width, int height, std::int64_t capPixels);
+    // Makes `bitmap` a picture for one draw compatible with `target`, as
+    // CreateCompatibleBitmap makes one: over scratch memory when it is at
+    // most a few times what `target` shows (true), else a bitmap of its own
+    // (false). Delete the bitmap before this lease is released.
+    bool MakeBitmap(CBitmap& bitmap, CDC& target, int width, int height);
+    bool IsHeld() const { return m_slot >= 0; }
+    // The buffer is free for the next picture.
+    void Release();
+
+    // Around a paint of a window (nested paints count once): at the end of
+    // the outermost one, buffers it did not need are given back.
+    static void BeginPaint();
+    static void EndPaint();
+
+    // Tests: the pixels this thread's buffers hold now, and how many
+    // pictures were drawn over them so far.
+    static std::int64_t GetHeldPixelsForTesting();
+    static std::uint64_t GetTakenForTesting();
+
+private:
+    int m_slot = -1;
+};

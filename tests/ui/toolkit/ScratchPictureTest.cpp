@@ -1,0 +1,173 @@
+// Pictures drawn for one draw over scratch memory: each starts as a new
+// compatible bitmap of its size would, two in use at once never share
+// memory, and a paint that did not need the memory gives it back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/WinGdi.h"
+#include "ui/toolkit/ScratchPicture.h"
+
+namespace {
+
+// A 64 x 48 window-like target the pictures are compatible with.
+class ScratchPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_target.CreateCompatibleDC(nullptr);
+        m_targetBitmap.CreateCompatibleBitmap(&m_target, 64, 48);
+        m_previous = m_target.SelectObject(static_cast<CGdiObject*>(&m_targetBitmap));
+        // What earlier tests on this thread left goes back.
+        CScratchPicture::BeginPaint();
+        CScratchPicture::EndPaint();
+    }
+    void TearDown() override {
+        m_target.SelectObject(m_previous);
+        CScratchPicture::BeginPaint();
+        CScratchPicture::EndPaint();
+    }
+
+    static std::vector<std::uint32_t> Pixels(CBitmap& bitmap) {
+        BITMAP info{};
+        bitmap.GetBitmap(&info);
+        BITMAPINFO header{};
+        header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        header.bmiHeader.biWidth = info.bmWidth;
+        header.bmiHeader.biHeight = -info.bmHeight;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        header.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+        GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &header,
+                  DIB_RGB_COLORS);
+        return pixels;
+    }
+
+    static void Fill(CDC& target, CBitmap& bitmap, COLORREF colour) {
+        BITMAP info{};
+        bitmap.GetBitmap(&info);
+        CDC memory;
+        memory.CreateCompatibleDC(&target);
+        CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+        memory.FillSolidRect(0, 0, info.bmWidth, info.bmHeight, colour);
+        memory.SelectObject(previous);
+    }
+
+    CDC m_target;
+    CBitmap m_targetBitmap;
+    CGdiObject* m_previous = nullptr;
+};
+
+TEST_F(ScratchPictureTest, EachPictureStartsAsANewBitmapOfItsSizeWould) {
+    struct Size {
+        int width;
+        int height;
+    };
+    // Drawn over, then smaller, wider, taller and the same again: each
+    // reads as a new bitmap, whatever the one before left in the memory.
+    const Size sizes[] = {{40, 30}, {17, 9}, {60, 5}, {3, 47}, {40, 30}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        CBitmap made;
+        made.CreateCompatibleBitmap(&m_target, size.width, size.height);
+        CScratchPicture lease;
+        CBitmap scratch;
+        ASSERT_TRUE(lease.MakeBitmap(scratch, m_target, size.width, size.height));
+        BITMAP expected{};
+        BITMAP actual{};
+        ASSERT_EQ(made.GetBitmap(&expected), static_cast<int>(sizeof(BITMAP)));
+        ASSERT_EQ(scratch.GetBitmap(&actual), static_cast<int>(sizeof(BITMAP)));
+        EXPECT_EQ(actual.bmWidth, expected.bmWidth);
+        EXPECT_EQ(actual.bmHeight, expected.bmHeight);
+        EXPECT_EQ(actual.bmWidthBytes, expected.bmWidthBytes);
+        EXPECT_EQ(actual.bmBitsPixel, expected.bmBitsPixel);
+        EXPECT_EQ(actual.bmBits, expected.bmBits);
+        EXPECT_EQ(Pixels(scratch), Pixels(made));
+        Fill(m_target, scratch, RGB(200, 10, 10));
+        scratch.DeleteObject();
+    }
+    // The memory grew to the largest picture and no further.
+    EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 40 * 30);
+}
+
+TEST_F(ScratchPictureTest, PicturesInUseAtOnceNeverShareMemory) {
+    CScratchPicture outerLease;
+    CBitmap outer;
+    ASSERT_TRUE(outerLease.MakeBitmap(outer, m_target, 40, 30));
+    Fill(m_target, outer, RGB(200, 10, 10));
+    {
+        // A child's picture drawn while its container's is in use.
+        CScratchPicture innerLease;
+        CBitmap inner;
+        ASSERT_TRUE(innerLease.MakeBitmap(inner, m_target, 40, 30));
+        EXPECT_EQ(Pixels(inner), std::vector<std::uint32_t>(40 * 30, 0xFF000000u));
+        Fill(m_target, inner, RGB(10, 10, 200));
+        inner.DeleteObject();
+    }
+    EXPECT_EQ(Pixels(outer), std::vector<std::uint32_t>(40 * 30, 0xFFC80A0Au));
+    outer.DeleteObject();
+    EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 2 * 40 * 30);
+}
+
+TEST_F(ScratchPictureTest, APaintGivesBackWhatItDidNotNeed) {
+    const auto draw = [this](int width, int height) {
+        CScratchPicture lease;
+        CBitmap bitmap;
+        EXPECT_TRUE(lease.MakeBitmap(bitmap, m_target, width, height));
+        bitmap.DeleteObject();
+    };
+    // Paints that need it keep reusing it.
+    const std::uint64_t taken = CScratchPicture::GetTakenForTesting();
+    for (int paint = 0; paint < 3; ++paint) {
+        CScratchPicture::BeginPaint();
+        draw(40, 30);
+        draw(40, 30);
+        CScratchPicture::EndPaint();
+        EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 40 * 30);
+    }
+    EXPECT_EQ(CScratchPicture::GetTakenForTesting() - taken, 6u);
+    // A paint inside another ends nothing.
+    CScratchPicture::BeginPaint();
+    CScratchPicture::BeginPaint();
+    CScratchPicture::EndPaint();
+    EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 40 * 30);
+    CScratchPicture::EndPaint();
+    // A paint that needed less than half of it, then none, gives it back.
+    EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 0);
+    CScratchPicture::BeginPaint();
+    draw(40, 30);
+    CScratchPicture::EndPaint();
+    CScratchPicture::BeginPaint();
+    draw(10, 10);
+    CScratchPicture::EndPaint();
+    EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 0);
+}
+
+TEST_F(ScratchPictureTest, APictureFarLargerThanItsTargetIsABitmapOfItsOwn) {
+    const std::uint64_t taken = CScratchPicture::GetTakenForTesting();
+    CScratchPicture lease;
+    CBitmap bitmap;
+    // Past four times the target and past the least cap (2^20 pixels).
+    EXPECT_FALSE(lease.MakeBitmap(bitmap, m_target, 1100, 1000));
+    BITMAP info{};
+    ASSERT_EQ(bitmap.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 1100);
+    EXPECT_EQ(info.bmHeight, 1000);
+    EXPECT_FALSE(lease.IsHeld());
+    EXPECT_EQ(CScratchPicture::GetTakenForTesting(), taken);
+    EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 0);
+    bitmap.DeleteObject();
+    // No size a bitmap cannot have, as CreateCompatibleBitmap makes them.
+    CBitmap empty;
+    EXPECT_FALSE(lease.MakeBitmap(empty, m_target, 0, 5));
+    ASSERT_EQ(empty.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 1);
+    EXPECT_EQ(info.bmHeight, 1);
+}
+
+}  // namespace
