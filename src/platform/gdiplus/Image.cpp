@@ -355,6 +355,22 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat) {
 
 Bitmap::Bitmap(INT width, INT height, Graphics*) : Bitmap(width, height, PixelFormat32bppPARGB) {}
 
+Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0) {
+    if (scan0 == nullptr || format != PixelFormat32bppPARGB || width <= 0 || height <= 0 ||
+        width > platform::gdiplus::kMaxPictureSide || height > platform::gdiplus::kMaxPictureSide ||
+        stride != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(scan0, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        SetStatus(OutOfMemory);
+        return;
+    }
+    SetSingleFrame(surface);
+}
+
 Bitmap::Bitmap(HBITMAP handle, HPALETTE) {
     auto* source = platform::gdi::Lookup<platform::gdi::GdiBitmap>(handle, platform::gdi::ObjectKind::Bitmap);
     if (!source) {

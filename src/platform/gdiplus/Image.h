@@ -113,6 +113,10 @@ public:
     explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     Bitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB);
     Bitmap(INT width, INT height, Graphics* target);
+    // A bitmap over pixel memory the caller owns and keeps alive until the
+    // bitmap goes: premultiplied 32-bit rows (PixelFormat32bppPARGB only),
+    // `stride` bytes apart.
+    Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0);
     Bitmap(HBITMAP bitmap, HPALETTE palette);
 
     static Bitmap* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);

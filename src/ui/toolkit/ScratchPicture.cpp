@@ -31,13 +31,12 @@ struct ScratchPool {
     std::uint64_t taken = 0;
 };
 
-// Sets `count` pixels to what a new bitmap holds: one block filled, then
-// copied over the rest from the cache, at memset's pace rather than a
-// pixel at a time.
-void FillAsNewBitmap(std::uint32_t* pixels, std::size_t count) {
+// Sets `count` pixels to `fill`: one block filled, then copied over the
+// rest from the cache, at memset's pace rather than a pixel at a time.
+void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t fill) {
     constexpr std::size_t kBlock = 4096;
     const std::size_t first = std::min(count, kBlock);
-    std::fill_n(pixels, first, kNewBitmapFill);
+    std::fill_n(pixels, first, fill);
     for (std::size_t done = first; done < count; done += kBlock) {
         std::memcpy(pixels + done, pixels, std::min(kBlock, count - done) * sizeof(std::uint32_t));
     }
@@ -61,7 +60,7 @@ CScratchPicture& CScratchPicture::operator=(CScratchPicture&& other) noexcept {
     return *this;
 }
 
-HBITMAP CScratchPicture::Take(int width, int height, std::int64_t capPixels) {
+std::uint32_t* CScratchPicture::TakePixels(int width, int height, std::int64_t capPixels, std::uint32_t fill) {
     Release();
     if (width <= 0 || height <= 0 || width > kWidestBitmap || height > kWidestBitmap) {
         return nullptr;
@@ -89,17 +88,29 @@ HBITMAP CScratchPicture::Take(int width, int height, std::int64_t capPixels) {
         }
         slot.capacity = pixels;
     }
-    FillAsNewBitmap(slot.pixels.get(), static_cast<std::size_t>(pixels));
-    const HBITMAP bitmap = platform::gdi::CreateSurfaceBitmap(reinterpret_cast<BYTE*>(slot.pixels.get()),
-                                                              width, height, width * 4);
-    if (bitmap == nullptr) {
-        return nullptr;
-    }
+    FillPixels(slot.pixels.get(), static_cast<std::size_t>(pixels), fill);
     slot.inUse = true;
     slot.peak = std::max(slot.peak, pixels);
     m_slot = static_cast<int>(free - pool.slots.begin());
     ++pool.taken;
+    return slot.pixels.get();
+}
+
+HBITMAP CScratchPicture::Take(int width, int height, std::int64_t capPixels) {
+    std::uint32_t* pixels = TakePixels(width, height, capPixels, kNewBitmapFill);
+    if (pixels == nullptr) {
+        return nullptr;
+    }
+    const HBITMAP bitmap =
+        platform::gdi::CreateSurfaceBitmap(reinterpret_cast<BYTE*>(pixels), width, height, width * 4);
+    if (bitmap == nullptr) {
+        Release();
+    }
     return bitmap;
+}
+
+BYTE* CScratchPicture::TakeClear(int width, int height, std::int64_t capPixels) {
+    return reinterpret_cast<BYTE*>(TakePixels(width, height, capPixels, 0u));
 }
 
 bool CScratchPicture::MakeBitmap(CBitmap& bitmap, CDC& target, int width, int height) {

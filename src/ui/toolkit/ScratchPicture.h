@@ -32,6 +32,11 @@ public:
     // `capPixels`, a size a bitmap cannot have, or memory runs short: the
     // caller makes a bitmap of its own.
     HBITMAP Take(int width, int height, std::int64_t capPixels);
+    // The same as pixel memory for a transparent picture (a GDI+ bitmap made
+    // over it): `width` x `height` premultiplied pixels, rows `width` * 4
+    // bytes apart, all clear, as a new GDI+ bitmap starts. Valid until this
+    // lease is released.
+    BYTE* TakeClear(int width, int height, std::int64_t capPixels);
     // Makes `bitmap` a picture for one draw compatible with `target`, as
     // CreateCompatibleBitmap makes one: over scratch memory when it is at
     // most a few times what `target` shows (true), else a bitmap of its own
@@ -52,5 +57,7 @@ public:
     static std::uint64_t GetTakenForTesting();
 
 private:
+    std::uint32_t* TakePixels(int width, int height, std::int64_t capPixels, std::uint32_t fill);
+
     int m_slot = -1;
 };

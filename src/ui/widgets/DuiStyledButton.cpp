@@ -127,6 +127,7 @@ void CDuiStyledButton::DropStrip() {
     m_keptStrip.Release();
     delete m_pImage;
     m_pImage = nullptr;
+    m_stripScratch.Release();
     m_sizeImage = SIZE{0, 0};
     m_bStripStale = true;
 }
@@ -166,8 +167,11 @@ void CDuiStyledButton::RenderFrames(CDC& dc, int first, int last, bool strip, co
         // the normal and hover ones).
         kept = false;
         const bool fades = last > enBSDisable;
+        // A strip of four frames for this draw only: at most a few times
+        // what the target shows, it is drawn over scratch memory.
+        constexpr std::int64_t kLeastScratch = std::int64_t{1} << 20;
         RenderComponents(fades ? enBSNormal : std::min(first, int{enBSDisable}),
-                         std::min(last, int{enBSDisable}));
+                         std::min(last, int{enBSDisable}), std::max(kLeastScratch, 4 * TargetPixels(dc)));
     }
     m_keptStrip.SetPinned(true);
     CDuiButton::RenderFrames(dc, first, last, strip, shown);
@@ -177,10 +181,11 @@ void CDuiStyledButton::RenderFrames(CDC& dc, int first, int last, bool strip, co
     }
 }
 
-void CDuiStyledButton::RenderComponents(int firstState, int lastState) {
+void CDuiStyledButton::RenderComponents(int firstState, int lastState, std::int64_t scratchCap) {
     ++m_nRenderCount;
     delete m_pImage;
     m_pImage = nullptr;
+    m_stripScratch.Release();
     m_sizeImage = SIZE{0, 0};
     m_keptStrip.Release();
     m_bStripStale = false;
@@ -190,8 +195,14 @@ void CDuiStyledButton::RenderComponents(int firstState, int lastState) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    // A new bitmap is clear; the frames not drawn stay so.
-    auto* strip = new Gdiplus::Bitmap(4 * width, height, Gdiplus::PixelFormat32bppARGB);
+    // A new bitmap is clear, as is scratch memory taken clear; the frames
+    // not drawn stay so.
+    Gdiplus::Bitmap* strip = nullptr;
+    if (BYTE* pixels = scratchCap > 0 ? m_stripScratch.TakeClear(4 * width, height, scratchCap) : nullptr) {
+        strip = new Gdiplus::Bitmap(4 * width, height, 16 * width, Gdiplus::PixelFormat32bppPARGB, pixels);
+    } else {
+        strip = new Gdiplus::Bitmap(4 * width, height, Gdiplus::PixelFormat32bppARGB);
+    }
     if (strip->GetLastStatus() != Gdiplus::Ok) {
         delete strip;  // wider than a bitmap: no pixels to draw from, none charged
         return;

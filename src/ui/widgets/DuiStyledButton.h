@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ui/controls/DuiButton.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 class CStyledComponent;
 
@@ -94,8 +95,9 @@ protected:
 
 private:
     // Draws states first..last of the strip from the components (the other
-    // frames stay clear).
-    void RenderComponents(int firstState, int lastState);
+    // frames stay clear). A strip for one draw (`scratchCap` above 0, its
+    // bound in pixels) is drawn over scratch memory when it fits.
+    void RenderComponents(int firstState, int lastState, std::int64_t scratchCap = 0);
     // Charges the strip just drawn to the window's budget.
     void KeepStrip(std::int64_t shownPixels, bool pinned);
     // Lets go of the strip without marking the button changed: the frames
@@ -110,4 +112,6 @@ private:
     int m_nRenderCount = 0;
     bool m_bStripStale = true;  // not drawn since the button last changed
     CDrawingBudget::Kept m_keptStrip;
+    // The memory under a strip drawn for one draw past the budget.
+    CScratchPicture m_stripScratch;
 };

@@ -341,6 +341,17 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
          320,
          std::nullopt,
          true},
+        // A styled button draws straight, from a strip of its components
+        // that past the budget is drawn for the draw only, over scratch.
+        {"styled lock button", LR"(<lock_button pos="0,0,-0,-0"/>)", {}, false, 420, 320, 0, true},
+        {"styled lock button under the pointer",
+         LR"(<lock_button pos="0,0,-0,-0"/>)",
+         {{Kind::MouseMove, L"", 60, 60}},
+         false,
+         420,
+         320,
+         0,
+         true},
         {"assistant box",
          Tenfold(LR"(<richeditctrl pos="0,0,-0,-0" width="200"/>)"),
          {},
