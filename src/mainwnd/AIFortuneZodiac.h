@@ -29,6 +29,7 @@ public:
     BOOL OnControlSetCursor(UINT flags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT flags, CPoint point) override;
     // The 5 ms tick: the halo's pulse and a step of the turn.
+    using CDuiPicture::OnTimer;
     void OnTimer(UINT timerId) override;
 
     // The sector under a point given as its offset from the wheel's centre

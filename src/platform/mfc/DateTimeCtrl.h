@@ -9,6 +9,7 @@
 
 class CDateTimeCtrl : public CWnd {
 public:
+    using CWnd::Create;
     virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     // The date shown; GDT_VALID, or GDT_ERROR without a window.

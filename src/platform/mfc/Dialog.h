@@ -40,6 +40,7 @@ public:
     CDialog() = default;
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
 
+    using CWnd::Create;
     // Modeless: makes the window (from `templateId`, or the constructor's).
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     virtual INT_PTR DoModal();

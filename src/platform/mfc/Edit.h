@@ -11,6 +11,7 @@
 
 class CEdit : public CWnd {
 public:
+    using CWnd::Create;
     virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL Create(DWORD style, const RECT& rect, HWND parent, UINT id);
 

@@ -9,6 +9,7 @@
 
 class CMonthCalCtrl : public CWnd {
 public:
+    using CWnd::Create;
     virtual BOOL Create(DWORD style, const RECT& rect, HWND parent, UINT id);
 
     BOOL GetCurSel(SYSTEMTIME& date) const;

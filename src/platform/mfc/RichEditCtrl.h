@@ -9,6 +9,7 @@
 
 class CRichEditCtrl : public CWnd {
 public:
+    using CWnd::Create;
     virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     void SetSel(long start, long end);

@@ -6,6 +6,7 @@
 
 class CToolTipCtrl : public CWnd {
 public:
+    using CWnd::Create;
     // A topmost tool window owned by `parent`, hidden until a tip shows.
     virtual BOOL Create(CWnd* parent, DWORD style = 0);
 

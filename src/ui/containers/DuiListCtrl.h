@@ -120,6 +120,7 @@ public:
     int GetLastViewRow() const { return m_nLastViewRow; }
     int GetVirtualTop() const { return m_nVirtualTop; }
     int GetCheckFrameWidth() const { return m_sizeCheck.cx; }
+    using CDuiPanel::SetImageResource;
 
 private:
     int RowHeight() const;

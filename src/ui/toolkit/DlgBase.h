@@ -202,7 +202,7 @@ public:
     CControlBase* GetControlById(UINT id);
     CControlBase* GetHotControl() const { return m_pControl; }
     CControlBase* GetCapturedControl() const { return m_pCapturedControl; }
-    void SetCapturedControl(CControlBase* control) { m_pCapturedControl = control; }
+    void SetCapturedControl(CControlBase* control) override { m_pCapturedControl = control; }
     CControlBase* GetNextTabControl();
     // The lists themselves: a caller may change them, so the paint index is
     // built again at its next use.
@@ -365,6 +365,7 @@ protected:
     LRESULT OnIpcMessage(WPARAM wParam, LPARAM lParam);
 
     // ---- Timer part ----------------------------------------------------------------
+    using CDialog::OnTimer;
     void OnTimer(UINT timerId) override;
     void OnNamedTimer(UINT timerId, CString name) override;
 

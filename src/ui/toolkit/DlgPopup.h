@@ -102,6 +102,7 @@ public:
     // Loads the "popup" root of a layout; 1 also when nothing was found.
     BOOL LoadXmlFile(const CString& name);
     CControlBase* CreateControl(LPCTSTR className);
+    using CWnd::Create;
     // Makes the hidden window at the screen rectangle; the opener shows it.
     // On failure the popup is still the caller's.
     BOOL Create(CWnd* owner, CRect rect, UINT messageId);
@@ -165,6 +166,7 @@ protected:
     void OnClose() override;
     void OnDestroy() override;
     void PostNcDestroy() override;
+    using CWnd::OnTimer;
     void OnTimer(UINT timerId) override;
 
     // The mouse-move handling at the cursor, without buttons.

@@ -94,6 +94,7 @@ public:
     // refilled.
     void SwapData(int a, int b);
     // Sets the offsets of the slot panels from the vertical offset.
+    using CDuiPanel::SetOffset;
     void SetOffset();
 
     // ---- State for owners and tests ----------------------------------------
