@@ -22,8 +22,9 @@ public:
     const CString& GetStock() const { return m_strStock; }
 
 private:
-    bool m_bFirst = false;
-    bool m_bSecond = false;
+    // Two flags the handler carries, kept cleared.
+    [[maybe_unused]] bool m_bFirst = false;
+    [[maybe_unused]] bool m_bSecond = false;
     CString m_strUnused;
     CString m_strStock;
     CDlgBase* m_pDialog = nullptr;

@@ -16,7 +16,8 @@ namespace {
 template <typename Info>
 const Info& As(const std::shared_ptr<COpenUIBaseInfo>& info) {
     const auto* typed = dynamic_cast<const Info*>(info.get());
-    EXPECT_NE(typed, nullptr) << typeid(*info).name();
+    const COpenUIBaseInfo& made = *info;
+    EXPECT_NE(typed, nullptr) << typeid(made).name();
     static const Info empty;
     return typed != nullptr ? *typed : empty;
 }
@@ -129,7 +130,8 @@ TEST(OpenUIInfosTest, TheDictionaryUsesTheBuilderSetAtStartUpAndReplacesTheOldDe
     SetOpenUIInfoBuilder(nullptr);
     EXPECT_EQ(dbquery::CFunctionDicQuery::CreateOpenInfo(1201, L"3", item), 0);
     ASSERT_NE(item.m_spOpenInfo, nullptr);
-    EXPECT_EQ(typeid(*item.m_spOpenInfo), typeid(COpenUIBaseInfo));
+    const COpenUIBaseInfo& made = *item.m_spOpenInfo;
+    EXPECT_EQ(typeid(made), typeid(COpenUIBaseInfo));
 
     SetOpenUIInfoBuilder(&MakeOpenUIInfo);
     const std::weak_ptr<COpenUIBaseInfo> previous = item.m_spOpenInfo;

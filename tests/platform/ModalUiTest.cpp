@@ -289,7 +289,7 @@ TEST_F(ModalUiTest, WindowDestroyedAndObjectDeletedInsideItsOwnHandler) {
 // window still alive (the destructor takes the window down).
 class DeletedOnEnd : public CDialog {
 public:
-    DeletedOnEnd(bool* gone, HWND* window) : m_gone(gone), m_window(window) {}
+    explicit DeletedOnEnd(bool* gone) : m_gone(gone) {}
     ~DeletedOnEnd() override { *m_gone = true; }
 
 protected:
@@ -303,13 +303,12 @@ protected:
 
 private:
     bool* m_gone;
-    HWND* m_window;
 };
 
 TEST_F(ModalUiTest, ModelessDialogDeletedInsideItsOwnMessage) {
     bool gone = false;
     HWND window = nullptr;
-    auto* dialog = new DeletedOnEnd(&gone, &window);
+    auto* dialog = new DeletedOnEnd(&gone);
     ASSERT_TRUE(dialog->Create(0, &m_owner));
     window = dialog->m_hWnd;
     ::PostMessageW(window, WM_USER + 5, 0, 0);

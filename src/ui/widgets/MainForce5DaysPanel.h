@@ -20,8 +20,8 @@ public:
 
     // The title strip that follows the panel; not owned, and it must not
     // outlive the strip.
-    void SetTitle(CMainForce5DaysTitle* title) { m_pTitle = title; }
-    CMainForce5DaysTitle* GetTitle() const { return m_pTitle; }
+    void SetTitleStrip(CMainForce5DaysTitle* title) { m_pTitle = title; }
+    CMainForce5DaysTitle* GetTitleStrip() const { return m_pTitle; }
 
 private:
     CMainForce5DaysTitle* m_pTitle = nullptr;

@@ -636,7 +636,7 @@ TEST_F(DuiMenuUiTest, SubMenuIsFoundPastDeeplyNestedElements) {
     for (int i = 0; i < depth; ++i) {
         chain += "<e>";
     }
-    const std::string chainEnd = [depth] {
+    const std::string chainEnd = [] {
         std::string text;
         for (int i = 0; i < depth; ++i) {
             text += "</e>";

@@ -57,7 +57,7 @@ TEST_F(MainForceUiTest, TheTitleStripFollowsThePanelAcross) {
     days->GetHScrollBar()->SendMessage(MSG_SCROLL_CHANGE, 600, 0);
     EXPECT_EQ(title->GetHScrollBar()->GetScrollCurrentPos(), 0);
 
-    days->SetTitle(title);
+    days->SetTitleStrip(title);
     days->GetHScrollBar()->SendMessage(MSG_SCROLL_CHANGE, 600, 0);
     EXPECT_EQ(title->GetHScrollBar()->GetScrollCurrentPos(), 600);
     Repaint();

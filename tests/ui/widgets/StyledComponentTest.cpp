@@ -200,8 +200,9 @@ TEST(StyledComponentTest, NothingIsDrawnWithoutAValue) {
     for (auto& component : components) {
         for (int state = 0; state < 4; ++state) {
             Sheet sheet;
-            sheet.Draw(*component, state);
-            EXPECT_EQ(sheet.Ink(), 0) << typeid(*component).name() << " state " << state;
+            auto& drawn = *component;
+            sheet.Draw(drawn, state);
+            EXPECT_EQ(sheet.Ink(), 0) << typeid(drawn).name() << " state " << state;
         }
     }
     auto rect = Make<CStyledComponentRectangle>();
