@@ -18,6 +18,14 @@ pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 
 add_library(lumora_deps INTERFACE)
 target_include_directories(lumora_deps SYSTEM INTERFACE /usr/include/stb /usr/include/rapidjson)
+# rapidjson's member iterators compare through members that take the other
+# side by value as the const iterator, so under C++20 clang calls every
+# `member != object.MemberEnd()` ambiguous with the reversed candidate,
+# though both name the same operator. The report is about the library's
+# operators, reported at our every use of them: off where rapidjson comes in.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(lumora_deps INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-ambiguous-reversed-operator>)
+endif()
 target_link_libraries(lumora_deps INTERFACE
   Threads::Threads
   Boost::regex Boost::thread Boost::locale Boost::filesystem Boost::json Boost::date_time

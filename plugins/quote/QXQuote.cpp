@@ -705,10 +705,20 @@ QUOTE_EXPORT void* QXDlg_GetAllStockProfile() {
     return &table;
 }
 
+// The shell's function block takes this export as returning a CString: both
+// sides are C++ from one compiler, and C linkage only keeps the symbol's
+// plain name.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 QUOTE_EXPORT CString QXDlg_GetStockMarketType(CString) {
     plugin::LogCall(kPluginName, __func__, true);
     return CString();
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 QUOTE_EXPORT int QXDlg_CreateDialog(UINT message, WPARAM, LPARAM) {
     CString detail;

@@ -274,7 +274,13 @@ TRADE_EXPORT void PQTrade_OnLoginDone() {
     State().loginDone = true;
 }
 
-// The shell never calls these two; they encrypt nothing.
+// The shell never calls these two; they encrypt nothing. The shell's function
+// block takes them as returning a CString: both sides are C++ from one
+// compiler, and C linkage only keeps the symbols' plain names.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 TRADE_EXPORT CString PQTrade_GetDecrypt(const wchar_t*) {
     plugin::LogCall(kPluginName, __func__);
     return CString();
@@ -284,6 +290,9 @@ TRADE_EXPORT CString PQTrade_GetEncrypt(const wchar_t*) {
     plugin::LogCall(kPluginName, __func__);
     return CString();
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 TRADE_EXPORT void PQTrade_GetAccount(std::vector<CUserDetailInfo>&) {
     plugin::LogCall(kPluginName, __func__);
