@@ -858,7 +858,7 @@ void CDuiGridCtrl::HideControlsOutsideView() {
 void CDuiGridCtrl::DrawPager(CDC& dc) {
     const COLORREF grey = RGB(0x80, 0x80, 0x80);
     const COLORREF light = RGB(0xC0, 0xC0, 0xC0);
-    const auto triangle = [&dc, grey, light](const CRect& rect, bool up, bool active) {
+    const auto triangle = [&dc](const CRect& rect, bool up, bool active) {
         dc.FillSolidRect(&rect, grey);
         POINT points[3];
         if (up) {

@@ -268,7 +268,7 @@ HRESULT CTxtWinHost::TxGetPasswordChar(wchar_t* character) {
 }
 
 HRESULT CTxtWinHost::TxGetAcceleratorPos(LONG* position) {
-    *position = -1;
+    *position = m_nAcceleratorPos;
     return S_OK;
 }
 
