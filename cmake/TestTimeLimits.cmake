@@ -12,11 +12,19 @@
 # ctest -j 4, pinned with taskset; an idle CI machine is several times
 # quicker): net 55 s (PatchWindowNetTest; CrashReportNetTest 125 s), e2e
 # 49 s (one case), x11 42 s, sim 18 s; under the sanitizers a ui shard
-# 265 s, a unit shard 94 s, a corpus replay 43 s.
+# 265 s, a unit shard 94 s, a corpus replay 43 s, the differential paint
+# test 77 s.
+#
+# LUMORA_OWN_SUITES: the suites that a build with shards runs as tests of
+# their own, because one of them takes a large part of its label's time (a
+# shard holding it ran twice as long as the others). They start first.
+set(LUMORA_OWN_SUITES DifferentialPaintUiTest)
 
 function(lumora_test_limit label suite out)
   if(label STREQUAL "net" AND suite STREQUAL "CrashReportNetTest")
     set(seconds 400)  # every kind of crash, each dump read back by lldb
+  elseif(suite STREQUAL "DifferentialPaintUiTest")
+    set(seconds 800)  # its fixed seeds painted step by step: a ui shard's bound
   elseif(label MATCHES "^(net|e2e|x11)$")
     set(seconds 180)
   elseif(label STREQUAL "sim")
