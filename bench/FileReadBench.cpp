@@ -63,7 +63,23 @@
 //                          (repaint_), a resize to 1,900 x 1,060 and its
 //                          paint (resize_), a second window of the same body
 //                          loaded and painted (second_), and the decodes of
-//                          that repaint (repaint_decodes_)
+//                          that repaint (repaint_decodes_) and of the load
+//                          and first paint (load_decodes_)
+//   tiny_pictures          a 1,920 x 1,080 dialog shown at its size with n =
+//                          16,384 <img> of 5 x 5 on a grid of 6 pixels,
+//                          each naming its own 64 x 64 grey PNG (about 110
+//                          bytes; n x 16 KB decoded, twice the decoded
+//                          budget at n): ms of the load and first paint,
+//                          and the decodes they made (decodes_n, decodes_4n)
+//                          (--files_tiny_n sets n)
+//   load_bound             a 400 x 300 dialog shown at 800 x 600: n = 16
+//                          <funcbtn div> reading a User_Instructions.Ini of
+//                          n MB, n / 2 <div xml> naming their own 4 MB
+//                          layout of 2^20 elements, n <img> naming their own
+//                          grey PNG of 4,096 x 4,096 (16 KB): ms of the load
+//                          and first paint, and the most the process's
+//                          resident memory grew over it (peak_n_mb,
+//                          peak_4n_mb)
 //   dialog_backgrounds     n = 4 dialogs of 400 x 300 shown at 800 x 600,
 //                          each with bkimg naming one grey PNG of 4,096 x
 //                          4,096 (16 KB): the time to open and paint them
@@ -780,6 +796,7 @@ struct ShownStages {
     double resize = 0.0;
     double second = 0.0;
     double repaintDecodes = 0.0;
+    double loadDecodes = 0.0;
 };
 
 std::wstring HdPicturesBody(const std::wstring& stem, int pictures) {
@@ -812,12 +829,14 @@ CDlgBase* ShowDialog(const std::wstring& body, int width, int height) {
 ShownStages HdPictureStages(const std::wstring& stem, int pictures) {
     const std::wstring body = HdPicturesBody(stem, pictures);
     ShownStages times;
+    const std::uint64_t loadDecodes = platform::gdiplus::PictureDecodeCount();
     double start = ThreadSeconds();
     CDlgBase* dialog = ShowDialog(body, 1920, 1080);
     if (dialog == nullptr) {
         return times;
     }
     times.load = ThreadSeconds() - start;
+    times.loadDecodes = static_cast<double>(platform::gdiplus::PictureDecodeCount() - loadDecodes);
     const HWND window = dialog->GetSafeHwnd();
     // The first repaint settles what the budgets keep; the second is timed.
     for (int paint = 0; paint < 2; ++paint) {
@@ -855,6 +874,7 @@ void HdPictures(benchmark::State& state) {
             kept.resize = LeastTime(kept.resize, times.resize);
             kept.second = LeastTime(kept.second, times.second);
             kept.repaintDecodes = std::max(kept.repaintDecodes, times.repaintDecodes);
+            kept.loadDecodes = std::max(kept.loadDecodes, times.loadDecodes);
         },
         [](const ShownStages& kept) { return kept.repaint; });
     if (!ran) {
@@ -868,6 +888,7 @@ void HdPictures(benchmark::State& state) {
         state.counters["resize" + size + "_ms"] = best[k].resize * 1000.0;
         state.counters["second" + size + "_ms"] = best[k].second * 1000.0;
         state.counters["repaint_decodes" + size] = best[k].repaintDecodes;
+        state.counters["load_decodes" + size] = best[k].loadDecodes;
     }
 }
 
@@ -909,6 +930,189 @@ void DialogBackgrounds(benchmark::State& state) {
         benchtoolkit::Ratio::kReport);
 }
 
+// Grey 64 x 64 PNGs xml/q<i>.png for i below count, each its own: the
+// first row tells i.
+void WriteTinyPictures(int count) {
+    static int written = 0;
+    std::string path;
+    for (int i = written; i < count; ++i) {
+        std::string row(1 + 64, static_cast<char>(40 + i % 200));
+        row[0] = '\0';
+        std::string first = row;
+        first[1] = static_cast<char>(i & 0xFF);
+        first[2] = static_cast<char>((i >> 8) & 0xFF);
+        first[3] = static_cast<char>((i >> 16) & 0xFF);
+        std::string raw = first;
+        for (int y = 1; y < 64; ++y) {
+            raw += row;
+        }
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        std::string header;
+        PutBigEndian(header, 64);
+        PutBigEndian(header, 64);
+        header += std::string("\x08\x00\x00\x00\x00", 5);
+        PutChunk(png, "IHDR", header);
+        uLongf packedSize = compressBound(raw.size());
+        std::string packed(packedSize, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+        packed.resize(packedSize);
+        PutChunk(png, "IDAT", packed);
+        PutChunk(png, "IEND", std::string());
+        path = (Ui().Folder() / "xml" / ("q" + std::to_string(i) + ".png")).string();
+        std::ofstream(path, std::ios::binary) << png;
+    }
+    written = std::max(written, count);
+    if (!path.empty()) {
+        WaitUntilStamped(path);
+    }
+}
+
+std::wstring TinyPicturesBody(int count) {
+    std::wstring body;
+    body.reserve(static_cast<std::size_t>(count) * 64);
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 320 * 6;
+        const int y = i / 320 % 173 * 6;
+        body += L"<img pos=\"" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"," +
+                std::to_wstring(x + 5) + L"," + std::to_wstring(y + 5) + L"\" image=\"xml/q" +
+                std::to_wstring(i) + L".png\"/>";
+    }
+    return body;
+}
+
+int g_tinyN = 16384;
+
+// Shows the dialog of the body at its size: the load and first paint's
+// time, and the decodes they made.
+RunCost ShowCountingDecodes(const std::wstring& body, int width, int height) {
+    const std::uint64_t decodes = platform::gdiplus::PictureDecodeCount();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = ShowDialog(body, width, height);
+    RunCost cost;
+    if (dialog == nullptr) {
+        return cost;
+    }
+    cost.seconds = ThreadSeconds() - start;
+    cost.measured = static_cast<double>(platform::gdiplus::PictureDecodeCount() - decodes);
+    CloseDialog(dialog);
+    return cost;
+}
+
+void TinyPictures(benchmark::State& state) {
+    WriteTinyPictures(4 * g_tinyN);
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, g_tinyN, g_reps,
+        [](int size) { return ShowCountingDecodes(TinyPicturesBody(size), 1920, 1080); }, "decodes_n",
+        "decodes_4n");
+}
+
+// The resident memory of the process, in MB: now (VmRSS) or its most
+// since the last ResetResidentPeak (VmHWM).
+double ResidentMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atof(line.c_str() + key.size()) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void ResetResidentPeak() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// USER\UPDATE\User_Instructions.Ini of `bytes`: the badges d0.. of the
+// buttons, then a long section of other keys.
+void WriteBadgeIniOf(std::size_t bytes) {
+    const std::filesystem::path folder = Ui().Folder() / "USER" / "UPDATE";
+    std::filesystem::create_directories(folder);
+    std::string text = "[Toolbar]\r\n";
+    for (int i = 0; i < 256; ++i) {
+        text += "d" + std::to_string(i) + "=1\r\n";
+    }
+    text += "[Other]\r\n";
+    text.reserve(bytes + 128);
+    for (int i = 0; text.size() < bytes - 64; ++i) {
+        std::string line = "k" + std::to_string(i) + "=";
+        line += std::string(62 - line.size(), 'v') + "\r\n";
+        text += line;
+    }
+    const std::string path = (folder / "User_Instructions.Ini").string();
+    std::ofstream(path, std::ios::binary) << text;
+    WaitUntilStamped(path);
+}
+
+// xml/d<i>.xml for i below count: a <text> and 2^20 empty elements, 4 MB.
+void WriteDenseLayouts(int count) {
+    static int written = 0;
+    for (int i = written; i < count; ++i) {
+        const std::string path = (Ui().Folder() / "xml" / ("d" + std::to_string(i) + ".xml")).string();
+        std::string text =
+            "<div pos=\"0,0,-0,-0\"><text pos=\"0,0,10,10\" title=\"x" + std::to_string(i) + "\"/><zz>";
+        text.reserve(text.size() + (std::size_t{4} << 20) + 16);
+        for (int k = 0; k < (1 << 20); ++k) {
+            text += "<a/>";
+        }
+        text += "</zz></div>";
+        std::ofstream(path, std::ios::binary) << text;
+        WaitUntilStamped(path);
+    }
+    written = std::max(written, count);
+}
+
+std::wstring LoadBoundBody(int n, const std::wstring& stem) {
+    std::wstring body = L"<div name=\"d\" pos=\"0,0,-0,-0\">";
+    for (int i = 0; i < 16; ++i) {
+        body += L"<funcbtn pos=\"0,0,10,10\" title=\"f\" div=\"d" + std::to_wstring(i) + L"\"/>";
+    }
+    for (int i = 0; i < n / 2; ++i) {
+        body += L"<div pos=\"0,0,10,10\" xml=\"d" + std::to_wstring(i) + L".xml\"/>";
+    }
+    for (int i = 0; i < n; ++i) {
+        body += L"<img pos=\"0,0,10,10\" image=\"" + stem + std::to_wstring(i) + L".png\"/>";
+    }
+    return body + L"</div>";
+}
+
+// The load and first show of the small dialog at 800 x 600, and the most
+// the process's resident memory grew over them.
+RunCost ShowMeasuringPeak(const std::wstring& body) {
+    ResetResidentPeak();
+    const double before = ResidentMb("VmRSS");
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body, 400, 300);
+    RunCost cost;
+    if (dialog == nullptr) {
+        return cost;
+    }
+    ::SetWindowPos(dialog->GetSafeHwnd(), nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+    dialog->ShowWindow(SW_SHOW);
+    ::UpdateWindow(dialog->GetSafeHwnd());
+    Ui().Display().RunUntilIdle();
+    cost.seconds = ThreadSeconds() - start;
+    cost.measured = ResidentMb("VmHWM") - before;
+    CloseDialog(dialog);
+    return cost;
+}
+
+void LoadBound(benchmark::State& state) {
+    const int n = 16;
+    static const std::wstring stem = platform::FromUtf8(WriteGreyPictures("bound", 4 * n, 4096));
+    WriteDenseLayouts(4 * n / 2);
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, n, g_reps,
+        [](int size) {
+            WriteBadgeIniOf(static_cast<std::size_t>(size == n ? 16 : 62) << 20);
+            return ShowMeasuringPeak(LoadBoundBody(size, stem));
+        },
+        "peak_n_mb", "peak_4n_mb");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -918,6 +1122,8 @@ int main(int argc, char** argv) {
             g_reps = std::max(1, std::atoi(argv[i] + 13));
         } else if (std::strncmp(argv[i], "--files_cold=", 13) == 0) {
             g_cold = std::atoi(argv[i] + 13) != 0;
+        } else if (std::strncmp(argv[i], "--files_tiny_n=", 15) == 0) {
+            g_tinyN = std::max(1, std::atoi(argv[i] + 15));
         } else if (std::strncmp(argv[i], "--files_gif_frames=", 19) == 0) {
             g_gifFrames = std::max(2, std::atoi(argv[i] + 19));
         } else {
@@ -948,7 +1154,9 @@ int main(int argc, char** argv) {
           {"large_pngs_stages", LargePngsStages},
           {"grey_pngs_stages", GreyPngsStages},
           {"hd_pictures", HdPictures},
-          {"dialog_backgrounds", DialogBackgrounds}}) {
+          {"dialog_backgrounds", DialogBackgrounds},
+          {"tiny_pictures", TinyPictures},
+          {"load_bound", LoadBound}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
     return bench::RunRegisteredBenchmarks(argc, argv);

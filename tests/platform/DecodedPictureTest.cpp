@@ -11,12 +11,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/Stream.h"
@@ -401,5 +403,123 @@ TEST(DecodedPictureTest, APictureDrawnAgainAtTheSameSizeIsNotDecodedAgain) {
         const std::uint64_t decodes = platform::gdiplus::PictureDecodeCount();
         EXPECT_EQ(DrawnPixels(*picture, draw), ample) << draw.name;
         EXPECT_EQ(platform::gdiplus::PictureDecodeCount(), decodes) << draw.name;
+    }
+}
+
+namespace {
+
+// A picture of 32 x 32 of its own colour (drawn 8 x 8, a copy as drawn
+// holds a sixteenth of it).
+test::Bytes SmallPng(std::uint32_t i) {
+    return test::MakeSolidPng(32, 32, 0xFF000000u | (i * 0x010307u));
+}
+constexpr std::size_t kSmallBytes = 32 * 32 * 4;
+
+}  // namespace
+
+// While a paint reads more pictures than the budget holds, what it read
+// first may not go: finding room for each later one looks at one entry,
+// not at all of them. Decoded pixels, then copies as drawn.
+TEST(DecodedPictureTest, FindingRoomInARoundLooksOnlyAtWhatMayGo) {
+    constexpr int kKept = 64;
+    constexpr int kRead = 256;
+    struct Case {
+        const char* name;
+        bool copies;
+    };
+    for (const Case& row : {Case{"decoded pixels", false}, Case{"copies as drawn", true}}) {
+        const ScopedDrawnCopyLeastBytes copies(row.copies ? 0 : ~std::size_t{0});
+        const ScopedDecodedPixelBudget budget(row.copies ? std::size_t{1} << 30 : kKept * kSmallBytes);
+        // Each copy as drawn about 9 x 9.
+        const platform::gdiplus::ScopedDrawnCopyBudget drawn(kKept * 9 * 9 * 4);
+        std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
+        for (int i = 0; i < kRead; ++i) {
+            pictures.push_back(BitmapOf(SmallPng(static_cast<std::uint32_t>(i))));
+        }
+        Gdiplus::Bitmap canvas(8, 8);
+        const std::uint64_t before = platform::gdiplus::DecodedBudgetSteps();
+        {
+            const platform::gdiplus::ScopedDrawingRound round;
+            for (int i = 0; i < kRead; ++i) {
+                Gdiplus::Graphics graphics(&canvas);
+                ASSERT_EQ(graphics.DrawImage(pictures[static_cast<std::size_t>(i)].get(), 0, 0, 8, 8),
+                          Gdiplus::Ok);
+                Gdiplus::Color color;
+                canvas.GetPixel(4, 4, &color);
+                EXPECT_EQ(color.GetValue(), 0xFF000000u | (static_cast<std::uint32_t>(i) * 0x010307u))
+                    << row.name << " " << i;
+            }
+        }
+        // Each of the reads past the budget looks at the entry that ends
+        // the search; walking what the round read looked at 64 each.
+        EXPECT_LE(platform::gdiplus::DecodedBudgetSteps() - before, std::uint64_t{2 * kRead}) << row.name;
+    }
+}
+
+// A picture whose pixels find no room when loaded is decoded once for its
+// first draw, not at the load and again at the draw (nor for each look at
+// its pixels the draw takes); one whose data proves damaged then is not
+// decoded again at later draws.
+TEST(DecodedPictureTest, APicturePastTheBudgetIsDecodedOnceForItsLoadAndFirstDraw) {
+    test::Bytes damaged = SmallPng(7);
+    for (std::size_t at = 8; at + 8 < damaged.size(); ++at) {
+        if (std::memcmp(damaged.data() + at, "IDAT", 4) == 0) {
+            damaged[at + 4] = 0xFF;  // the compressed stream's header
+            damaged[at + 5] = 0xFF;
+            break;
+        }
+    }
+    struct Case {
+        const char* name;
+        test::Bytes bytes;
+        Gdiplus::Status firstDraw;
+        std::uint64_t decodes;
+    };
+    const Case cases[] = {
+        {"sound", SmallPng(5), Gdiplus::Ok, 1},
+        {"damaged past its headers", damaged, Gdiplus::InvalidParameter, 1},
+    };
+    for (const Case& row : cases) {
+        const ScopedDecodedPixelBudget budget(0);
+        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+        std::unique_ptr<Gdiplus::Bitmap> picture = BitmapOf(row.bytes);
+        ASSERT_EQ(picture->GetLastStatus(), Gdiplus::Ok) << row.name;
+        EXPECT_EQ(picture->GetWidth(), 32u) << row.name;
+        Gdiplus::Bitmap canvas(8, 8);
+        Gdiplus::Graphics graphics(&canvas);
+        EXPECT_EQ(graphics.DrawImage(picture.get(), 0, 0, 8, 8), row.firstDraw) << row.name;
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, row.decodes) << row.name;
+        // Drawn again: the pixels this thread read last, or the failure.
+        graphics.DrawImage(picture.get(), 0, 0, 8, 8);
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, row.decodes) << row.name;
+    }
+}
+
+// The decoded pixels are one share of what the process holds in all: what
+// another share holds leaves them less room, whatever their own budget.
+TEST(DecodedPictureTest, DecodedPixelsKeepWithinWhatTheProcessHoldsInAll) {
+    const ScopedDecodedPixelBudget budget(std::size_t{1} << 30);
+    const platform::ScopedHeldMemoryBound bound(platform::HeldMemoryBytes() + 8 * kSmallBytes);
+    struct Case {
+        const char* name;
+        std::size_t otherHolds;
+        std::size_t pixelsHeld;
+    };
+    const Case cases[] = {
+        {"alone", 0, 8 * kSmallBytes},
+        {"beside another share", 5 * kSmallBytes, 3 * kSmallBytes},
+    };
+    for (const Case& row : cases) {
+        platform::HeldMemoryShare other;
+        other.Charge(row.otherHolds);
+        std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            pictures.push_back(BitmapOf(SmallPng(i)));
+            Gdiplus::Color color;
+            ASSERT_EQ(pictures.back()->GetPixel(3, 3, &color), Gdiplus::Ok) << row.name;
+            EXPECT_EQ(color.GetValue(), 0xFF000000u | (i * 0x010307u)) << row.name;
+            EXPECT_LE(platform::HeldMemoryBytes(), platform::HeldMemoryBound()) << row.name << " " << i;
+        }
+        EXPECT_EQ(DecodedPixelBytes(), row.pixelsHeld) << row.name;
     }
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/base/HeldMemory.h"
+
 namespace platform::gdiplus {
 
 cairo_surface_t* SurfaceFromPixels(int width, int height, const std::uint32_t* pixels) {
@@ -75,8 +77,11 @@ std::optional<Picture> DecodeCounted(const DecodedPicture::Bytes& bytes) {
 }
 
 // The pixels of the picture a thread read last through a raw pointer:
-// they stay alive until that thread reads another picture's pixels.
+// they stay alive until that thread reads another picture's pixels. A
+// picture the budget let go of reads them again rather than decoding.
 thread_local std::shared_ptr<const DecodedFrames> t_lastReadPixels;
+thread_local std::uint64_t t_lastReadPicture = 0;
+std::atomic<std::uint64_t> g_pictureIds{0};
 
 // Frees the pixels a surface was made over, with the surface's last reference.
 const cairo_user_data_key_t kAdoptedPixelsKey{};
@@ -144,15 +149,15 @@ public:
         picture.m_readInRound = m_round;
         if (picture.m_listed) {
             m_recent.splice(m_recent.begin(), m_recent, picture.m_place);
-        } else {
-            m_recent.push_front(&picture);
-            picture.m_place = m_recent.begin();
-            picture.m_listed = true;
-            m_charged += picture.m_pixels->Bytes();
+            return;
         }
+        m_recent.push_front(&picture);
+        picture.m_place = m_recent.begin();
+        picture.m_listed = true;
+        Charge(picture.m_pixels->Bytes());
         LetGoPast(m_limit, &picture, released);
-        if (m_charged > m_limit && picture.m_listed) {
-            m_charged -= picture.m_pixels->Bytes();
+        if (Over(m_limit) && picture.m_listed) {
+            Discharge(picture.m_pixels->Bytes());
             released.push_back(std::move(picture.m_pixels));
             m_recent.erase(picture.m_place);
             picture.m_listed = false;
@@ -176,13 +181,16 @@ public:
         if (!picture.m_listed) {
             return;
         }
-        m_charged -= picture.m_pixels->Bytes();
+        Discharge(picture.m_pixels->Bytes());
         m_recent.erase(picture.m_place);
         picture.m_listed = false;
     }
 
     // Holding the lock: whether pixels of that size fit beside those held.
-    bool Fits(std::size_t bytes) const { return bytes <= m_limit && m_charged <= m_limit - bytes; }
+    // The pixels fit too beside what the process holds in all.
+    bool Fits(std::size_t bytes) const {
+        return bytes <= m_limit && m_charged <= m_limit - bytes && platform::HeldMemoryHasRoom(bytes);
+    }
 
     std::size_t Charged() {
         const std::lock_guard<std::mutex> hold(m_lock);
@@ -201,24 +209,23 @@ public:
             }
         }
         m_drawnCharged += copy->Bytes();
+        m_drawnShare.Charge(copy->Bytes());
         m_drawnRecent.push_front(DrawnEntry{&picture, placement, std::move(copy), m_round});
         picture.m_drawn.insert(picture.m_drawn.begin(), m_drawnRecent.begin());
         if (picture.m_drawn.size() > kDrawnCopiesPerPicture) {
             DropDrawn(*picture.m_drawn.back(), released);
         }
         // The least recently used go first, never one the round used; when
-        // only those are left, the new copy serves its draw alone.
-        auto at = m_drawnRecent.end();
-        while (m_drawnCharged > m_drawnLimit && at != m_drawnRecent.begin()) {
-            --at;
-            if (InRound(at->usedInRound)) {
-                continue;
+        // only those are left, the new copy serves its draw alone. What the
+        // round used lies at the front, so the first of it met ends the walk.
+        while (DrawnOver() && !m_drawnRecent.empty()) {
+            ++m_steps;
+            if (InRound(m_drawnRecent.back().usedInRound)) {
+                break;
             }
-            const auto after = std::next(at);
-            DropDrawn(*at, released);
-            at = after;
+            DropDrawn(m_drawnRecent.back(), released);
         }
-        if (m_drawnCharged > m_drawnLimit && !m_drawnRecent.empty()) {
+        if (DrawnOver() && !m_drawnRecent.empty()) {
             DropDrawn(m_drawnRecent.front(), released);
         }
     }
@@ -251,6 +258,11 @@ public:
         return m_drawnCharged;
     }
 
+    std::uint64_t Steps() {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_steps;
+    }
+
     std::size_t SetDrawnLimit(std::size_t limit) {
         ReleasedCopies released;
         const std::lock_guard<std::mutex> hold(m_lock);
@@ -276,18 +288,35 @@ private:
 
     bool InRound(std::uint64_t round) const { return m_roundDepth > 0 && round == m_round; }
 
+    // Past the limit, or past what the process may hold in all.
+    bool Over(std::size_t limit) const { return m_charged > limit || platform::HeldMemoryOver(); }
+    bool DrawnOver() const { return m_drawnCharged > m_drawnLimit || platform::HeldMemoryOver(); }
+
+    void Charge(std::size_t bytes) {
+        m_charged += bytes;
+        m_share.Charge(bytes);
+    }
+
+    void Discharge(std::size_t bytes) {
+        m_charged -= bytes;
+        m_share.Give(bytes);
+    }
+
+    // The pictures read least recently go until what is held fits the
+    // limit. Every picture read in the round, and the one being read, lies
+    // in front of all others (each read moves its picture to the front), so
+    // the first of them met ends the walk: none of them may go.
     void LetGoPast(std::size_t limit, const DecodedPicture* spared, Released& released) {
-        auto at = m_recent.end();
-        while (m_charged > limit && at != m_recent.begin()) {
-            --at;
-            DecodedPicture* picture = *at;
+        while (Over(limit) && !m_recent.empty()) {
+            DecodedPicture* picture = m_recent.back();
+            ++m_steps;
             if (picture == spared || InRound(picture->m_readInRound)) {
-                continue;
+                return;
             }
-            m_charged -= picture->m_pixels->Bytes();
+            Discharge(picture->m_pixels->Bytes());
             released.push_back(std::move(picture->m_pixels));
             picture->m_listed = false;
-            at = m_recent.erase(at);
+            m_recent.pop_back();
         }
     }
 
@@ -298,6 +327,7 @@ private:
         const std::list<DrawnEntry>::iterator at = *place;
         owned.erase(place);
         m_drawnCharged -= at->copy->Bytes();
+        m_drawnShare.Give(at->copy->Bytes());
         released.push_back(std::move(at->copy));
         m_drawnRecent.erase(at);
     }
@@ -309,18 +339,30 @@ private:
     std::list<DrawnEntry> m_drawnRecent;
     std::size_t m_drawnCharged = 0;
     std::size_t m_drawnLimit = kDrawnCopyBudget;
+    // Both charged to what the process holds in all.
+    platform::HeldMemoryShare m_share;
+    platform::HeldMemoryShare m_drawnShare;
     // The round of drawing open now (while m_roundDepth > 0) or last.
     std::uint64_t m_round = 0;
     int m_roundDepth = 0;
+    // Entries the budgets looked at while finding room, since the start.
+    std::uint64_t m_steps = 0;
 };
 
 DecodedPicture::DecodedPicture(Bytes bytes, PictureFormat format, std::vector<DecodedFrameFacts> facts)
-    : m_bytes(std::move(bytes)), m_format(format), m_facts(std::move(facts)) {}
+    : m_bytes(std::move(bytes)),
+      m_id(g_pictureIds.fetch_add(1, std::memory_order_relaxed) + 1),
+      m_format(format),
+      m_facts(std::move(facts)) {}
 
 std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& outcome) {
     outcome = Outcome::NotAPicture;
     if (!bytes) {
         return nullptr;
+    }
+    if (std::shared_ptr<DecodedPicture> outlined = DecodeWhenRead(bytes)) {
+        outcome = Outcome::Decoded;
+        return outlined;
     }
     std::optional<Picture> decoded = DecodeCounted(bytes);
     if (!decoded || decoded->frames.empty()) {
@@ -353,6 +395,29 @@ std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& out
     return picture;
 }
 
+// A still picture whose pixels would find no room beside those held is
+// not decoded now: they would be let go at once, and the paint that
+// follows would decode it again. Its headers tell its format and size; the
+// pixels are decoded when first read (whether they are wholly opaque, when
+// the headers do not tell, is learnt then). Null for any other picture.
+std::shared_ptr<DecodedPicture> DecodedPicture::DecodeWhenRead(const Bytes& bytes) {
+    const std::optional<StillOutline> outline = ReadStillOutline(bytes->data(), bytes->size());
+    if (!outline) {
+        return nullptr;
+    }
+    const std::size_t pixelBytes = static_cast<std::size_t>(outline->width) * outline->height * 4;
+    {
+        const std::lock_guard<std::mutex> hold(DecodedPixelBudget::Instance().Lock());
+        if (DecodedPixelBudget::Instance().Fits(pixelBytes)) {
+            return nullptr;
+        }
+    }
+    std::shared_ptr<DecodedPicture> picture(new DecodedPicture(
+        bytes, outline->format, {DecodedFrameFacts{outline->width, outline->height, 0, outline->opaque}}));
+    picture->m_neverDecoded = true;
+    return picture;
+}
+
 DecodedPicture::~DecodedPicture() {
     std::shared_ptr<const DecodedFrames> pixels;
     ReleasedCopies copies;
@@ -363,13 +428,37 @@ DecodedPicture::~DecodedPicture() {
         budget.ForgetDrawn(*this, copies);
         pixels = std::move(m_pixels);
     }
-    if (pixels && t_lastReadPixels == pixels) {
+    if ((pixels && t_lastReadPixels == pixels) || t_lastReadPicture == m_id) {
         t_lastReadPixels.reset();
+        t_lastReadPicture = 0;
     }
 }
 
 std::shared_ptr<DecodedPicture> DecodedPicture::Copy() const {
-    return std::shared_ptr<DecodedPicture>(new DecodedPicture(m_bytes, m_format, m_facts));
+    std::shared_ptr<DecodedPicture> copy(new DecodedPicture(m_bytes, m_format, m_facts));
+    const std::lock_guard<std::mutex> hold(DecodedPixelBudget::Instance().Lock());
+    copy->m_neverDecoded = m_neverDecoded;
+    copy->m_undecodable = m_undecodable;
+    copy->m_learntOpaque.store(m_learntOpaque.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return copy;
+}
+
+bool DecodedPicture::Opaque(std::size_t frame) const {
+    return frame < m_facts.size() &&
+           (m_facts[frame].opaque || m_learntOpaque.load(std::memory_order_relaxed));
+}
+
+// Whether a decoding gave the frames the facts tell of.
+bool DecodedPicture::AsOutlined(const Picture& decoded) const {
+    if (decoded.frames.size() != m_facts.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < m_facts.size(); ++i) {
+        if (decoded.frames[i].width != m_facts[i].width || decoded.frames[i].height != m_facts[i].height) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<const DecodedFrames> DecodedPicture::Frames() {
@@ -382,12 +471,25 @@ std::shared_ptr<const DecodedFrames> DecodedPicture::Frames() {
             budget.Touch(*this, released);
             return read;
         }
+        if (m_undecodable) {
+            return nullptr;
+        }
+    }
+    if (t_lastReadPicture == m_id && t_lastReadPixels) {
+        return t_lastReadPixels;
     }
     // Decoded outside the lock; the same bytes give the same pixels, so
     // when another thread decoded them meanwhile, either copy will do.
     std::optional<Picture> decoded = DecodeCounted(m_bytes);
-    if (!decoded || decoded->frames.size() != m_facts.size()) {
+    if (!decoded || !AsOutlined(*decoded)) {
+        // Bytes only outlined, which turn out damaged, are not decoded
+        // again; bytes that decoded before failed for want of memory.
+        const std::lock_guard<std::mutex> hold(budget.Lock());
+        m_undecodable = m_neverDecoded;
         return nullptr;
+    }
+    if (m_facts.size() == 1 && decoded->frames[0].opaque) {
+        m_learntOpaque.store(true, std::memory_order_relaxed);
     }
     std::shared_ptr<const DecodedFrames> pixels = SurfacesOf(*decoded);
     decoded.reset();
@@ -398,6 +500,7 @@ std::shared_ptr<const DecodedFrames> DecodedPicture::Frames() {
     if (!m_pixels) {
         m_pixels = std::move(pixels);
     }
+    m_neverDecoded = false;
     // Held for the reader though the budget let them go at once.
     std::shared_ptr<const DecodedFrames> read = m_pixels;
     budget.Touch(*this, released);
@@ -410,6 +513,7 @@ cairo_surface_t* DecodedPicture::Surface(std::size_t frame) {
         return nullptr;
     }
     t_lastReadPixels = pixels;
+    t_lastReadPicture = m_id;
     return pixels->Surface(frame);
 }
 
@@ -481,6 +585,10 @@ std::size_t DrawnCopyBytes() {
 
 std::uint64_t PictureDecodeCount() {
     return g_decodes.load(std::memory_order_relaxed);
+}
+
+std::uint64_t DecodedBudgetSteps() {
+    return DecodedPixelBudget::Instance().Steps();
 }
 
 ScopedDecodedPixelBudget::ScopedDecodedPixelBudget(std::size_t bytes)

@@ -16,6 +16,7 @@
 // one round to the next instead of making all of it again.
 // Any thread; one lock guards the budget, every picture's pixels and copies.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -138,6 +139,10 @@ public:
     // Decodes the bytes; null with the reason when they are no picture or
     // the pixels found no memory. The pixels are kept (and charged) when
     // they fit within the budget beside those held, else let go at once.
+    // A still picture (PNG, JPEG, BMP) whose pixels would not fit is only
+    // outlined from its headers and decoded when first read: a picture
+    // whose data then proves damaged gives no pixels, and is not decoded
+    // again.
     static std::shared_ptr<DecodedPicture> Decode(Bytes bytes, Outcome& outcome);
     ~DecodedPicture();
     DecodedPicture(const DecodedPicture&) = delete;
@@ -150,13 +155,17 @@ public:
     PictureFormat Format() const { return m_format; }
     std::size_t FrameCount() const { return m_facts.size(); }
     const DecodedFrameFacts& Facts(std::size_t frame) const { return m_facts[frame]; }
+    // Whether every pixel of the frame is known fully opaque: as the first
+    // decoding found, or, for a picture first decoded when read, once read.
+    bool Opaque(std::size_t frame) const;
 
     // The pixels, decoded again when they were let go; the picture becomes
     // the one read most recently. Null only when there is no memory for them.
     std::shared_ptr<const DecodedFrames> Frames();
     // One frame's pixels. The pointer stays valid while the picture keeps its
     // pixels and at least until the calling thread reads the pixels of
-    // another picture decoded from bytes (each thread holds what it read last).
+    // another picture decoded from bytes (each thread holds what it read
+    // last, and reads them again, not decoding, while the budget holds none).
     cairo_surface_t* Surface(std::size_t frame);
     // The pixels are about to be written in place: they leave the budget and
     // stay from now on (the bytes no longer tell them).
@@ -177,14 +186,20 @@ public:
 private:
     friend class DecodedPixelBudget;
     DecodedPicture(Bytes bytes, PictureFormat format, std::vector<DecodedFrameFacts> facts);
+    static std::shared_ptr<DecodedPicture> DecodeWhenRead(const Bytes& bytes);
+    bool AsOutlined(const Picture& decoded) const;
 
     const Bytes m_bytes;
+    const std::uint64_t m_id;  // told apart from every other picture, for the pixels a thread holds
     const PictureFormat m_format;
     const std::vector<DecodedFrameFacts> m_facts;
     // Guarded by the budget's lock.
     std::shared_ptr<const DecodedFrames> m_pixels;
     bool m_written = false;
     bool m_listed = false;
+    bool m_neverDecoded = false;  // only outlined from its headers so far
+    bool m_undecodable = false;   // outlined, and its data proved damaged
+    std::atomic<bool> m_learntOpaque{false};
     std::uint64_t m_readInRound = 0;
     std::list<DecodedPicture*>::iterator m_place;
     std::vector<std::list<DrawnEntry>::iterator> m_drawn;
@@ -198,6 +213,10 @@ std::size_t DrawnCopyBytes();
 // How many times pictures were decoded from their bytes since the program
 // started (first decodings and decodings again).
 std::uint64_t PictureDecodeCount();
+// How many kept pixels and copies as drawn the budgets looked at while
+// finding room since the program started: each one let go, and at most one
+// more a time (the first that may not go ends the search).
+std::uint64_t DecodedBudgetSteps();
 
 // A round of drawing on this thread's behalf while it lives (rounds may
 // nest; the outermost one counts): pictures and copies read in it stay

@@ -229,7 +229,7 @@ void Image::MarkDirty() const {
 
 bool Image::IsKnownOpaque() const {
     return m_decodedPicture && m_active < m_decodedPicture->FrameCount() &&
-           m_decodedPicture->Facts(m_active).opaque && !m_decodedPicture->Written();
+           m_decodedPicture->Opaque(m_active) && !m_decodedPicture->Written();
 }
 
 UINT Image::GetWidth() const {

@@ -120,15 +120,22 @@ bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
     return true;  // a truncated tail: the decoder reports it
 }
 
-std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t size) {
+// The size a still picture's headers announce, when the decoder may be
+// asked to decode it.
+bool StillSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
     if (size > INT_MAX)
-        return std::nullopt;
-    int width = 0, height = 0, components = 0;
+        return false;
+    int components = 0;
     if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
-        return std::nullopt;
+        return false;
     if (!SizeAcceptable(width, height))
-        return std::nullopt;
-    if (StartsWith(data, size, "\x89PNG", 4) && !PngChunksFit(data, size))
+        return false;
+    return !StartsWith(data, size, "\x89PNG", 4) || PngChunksFit(data, size);
+}
+
+std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t size) {
+    int width = 0, height = 0, components = 0;
+    if (!StillSize(data, size, width, height))
         return std::nullopt;
     stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, 4);
     if (!rgba)
@@ -377,7 +384,58 @@ std::optional<Picture> DecodeIcon(const std::uint8_t* data, std::size_t size) {
     return std::nullopt;
 }
 
+// Whether a PNG's headers rule out transparency: a colour type without
+// alpha, and no transparency chunk before the image data.
+bool PngWithoutAlpha(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kColourType = 8 + 8 + 9;  // signature, IHDR's length and type, size and depth
+    if (size <= kColourType || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const std::uint8_t colourType = data[kColourType];
+    if (colourType != 0 && colourType != 2 && colourType != 3)
+        return false;
+    std::size_t position = 8;
+    while (position + 12 <= size) {
+        const std::uint32_t length = BigEndian32(data + position);
+        if (std::memcmp(data + position + 4, "tRNS", 4) == 0)
+            return false;
+        if (std::memcmp(data + position + 4, "IDAT", 4) == 0)
+            return true;
+        if (length > size - position - 12)
+            return false;
+        position += 12 + std::size_t{length};
+    }
+    return false;
+}
+
+// The format of a still picture's data; nothing for other data.
+std::optional<PictureFormat> StillFormat(const std::uint8_t* data, std::size_t size) {
+    if (StartsWith(data, size, "GIF8", 4))
+        return std::nullopt;
+    if (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0)
+        return std::nullopt;
+    if (StartsWith(data, size, "\x89PNG", 4))
+        return PictureFormat::Png;
+    if (data[0] == 0xFF && data[1] == 0xD8)
+        return PictureFormat::Jpeg;
+    if (StartsWith(data, size, "BM", 2))
+        return PictureFormat::Bmp;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<StillOutline> ReadStillOutline(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < 4)
+        return std::nullopt;
+    const std::optional<PictureFormat> format = StillFormat(data, size);
+    StillOutline outline;
+    if (!format || !StillSize(data, size, outline.width, outline.height))
+        return std::nullopt;
+    outline.format = *format;
+    outline.opaque =
+        *format == PictureFormat::Jpeg || (*format == PictureFormat::Png && PngWithoutAlpha(data, size));
+    return outline;
+}
 
 std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size) {
     if (!data || size < 4)
@@ -386,16 +444,10 @@ std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size)
         return DecodeGif(data, size);
     if (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0)
         return DecodeIcon(data, size);
-    PictureFormat format;
-    if (StartsWith(data, size, "\x89PNG", 4)) {
-        format = PictureFormat::Png;
-    } else if (data[0] == 0xFF && data[1] == 0xD8) {
-        format = PictureFormat::Jpeg;
-    } else if (StartsWith(data, size, "BM", 2)) {
-        format = PictureFormat::Bmp;
-    } else {
+    const std::optional<PictureFormat> still = StillFormat(data, size);
+    if (!still)
         return std::nullopt;
-    }
+    const PictureFormat format = *still;
     std::optional<PictureFrame> frame = DecodeStill(data, size);
     if (!frame)
         return std::nullopt;

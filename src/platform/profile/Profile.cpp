@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/base/LastError.h"
 #include "platform/file/BoundedFile.h"
 #include "platform/file/FileDescriptor.h"
@@ -106,7 +107,28 @@ struct ParsedProfiles {
     std::mutex lock;
     std::list<ParsedProfile> recent;  // the latest read first
     bool bypassed = false;            // tests compare with the uncached path
+    platform::HeldMemoryShare share;  // what the parsed files hold, in what the process holds in all
 };
+
+// What a kept parsed file is charged.
+std::size_t HeldBytes(const ParsedProfile& entry) {
+    return entry.identity.size;
+}
+
+// Holding the lock: the share charged what the kept files hold; past what
+// the process may hold in all, the files read least recently go, never the
+// latest.
+void Recharge(ParsedProfiles& parsed) {
+    std::size_t bytes = 0;
+    for (const ParsedProfile& entry : parsed.recent)
+        bytes += HeldBytes(entry);
+    parsed.share.Give(parsed.share.Held());
+    parsed.share.Charge(bytes);
+    while (platform::HeldMemoryOver() && parsed.recent.size() > 1) {
+        parsed.share.Give(HeldBytes(parsed.recent.back()));
+        parsed.recent.pop_back();
+    }
+}
 
 ParsedProfiles& Parsed() {
     static ParsedProfiles parsed;
@@ -133,6 +155,7 @@ void ForgetParsed(const std::string& path) {
     ParsedProfiles& parsed = Parsed();
     const std::lock_guard hold(parsed.lock);
     parsed.recent.remove_if([&](const ParsedProfile& entry) { return entry.path == path; });
+    Recharge(parsed);
 }
 
 void KeepParsed(ParsedProfile entry) {
@@ -155,6 +178,7 @@ void KeepParsed(ParsedProfile entry) {
             ++at;
         }
     }
+    Recharge(parsed);
 }
 
 // The parsed file; an empty document when it cannot be read (last error set).

@@ -7,10 +7,11 @@
 // a later one), a package member's by the package's opening; a file that
 // changed is read again. Results are only read by their users (a user that
 // changes one works on a copy). The table keeps what it holds within a bound
-// of bytes, each result charged what its maker says and each entry (a
-// failure's too) a few hundred bytes more, the results asked for least
-// recently let go first, then their entries; a result that no longer fits
-// (or never did) is still found while a user holds it. Any thread: a lock
+// of bytes, and within what the process holds in all (HeldMemory.h), each
+// result charged what its maker says and each entry (a failure's too) a few
+// hundred bytes more, the results asked for least recently let go first,
+// then their entries; a result that no longer fits (or never did) is still
+// found while a user holds it. Any thread: a lock
 // guards the table, and makers run outside it.
 
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/base/WinDef.h"
 #include "platform/file/BoundedFile.h"
 #include "platform/file/Path.h"
@@ -153,7 +155,21 @@ private:
             entry.keptRecent = m_keptRecent.begin();
         }
         m_keptBytes += entry.bytes;
+        m_share.Charge(entry.bytes);
         MakeRoom();
+    }
+
+    bool Over() const { return m_keptBytes > m_maxBytes || platform::HeldMemoryOver(); }
+
+    // Holding the lock: the entry's result goes (a user may still hold it).
+    void LetGoOfResult(const std::wstring& source) {
+        Entry& entry = m_entries.find(source)->second;
+        const std::size_t resultBytes = entry.bytes - kEntryBytes - source.size() * sizeof(wchar_t);
+        entry.kept.reset();
+        entry.bytes -= resultBytes;
+        m_keptBytes -= resultBytes;
+        m_share.Give(resultBytes);
+        m_keptRecent.erase(entry.keptRecent);
     }
 
     // Past the bound, the results asked for least recently are let go (a
@@ -161,19 +177,17 @@ private:
     // holding a result are walked for the first: entries whose result went
     // earlier are never stepped over again.
     void MakeRoom() {
-        // The latest asked for keeps its result.
-        while (m_keptBytes > m_maxBytes && !m_keptRecent.empty() && *m_keptRecent.back() != m_recent.front()) {
-            const std::wstring& source = *m_keptRecent.back();
-            Entry& entry = m_entries.find(source)->second;
-            const std::size_t resultBytes = entry.bytes - kEntryBytes - source.size() * sizeof(wchar_t);
-            entry.kept.reset();
-            entry.bytes -= resultBytes;
-            m_keptBytes -= resultBytes;
-            m_keptRecent.pop_back();
+        // The latest asked for keeps its result, within what the process
+        // may hold in all.
+        while (Over() && !m_keptRecent.empty() && *m_keptRecent.back() != m_recent.front()) {
+            LetGoOfResult(*m_keptRecent.back());
         }
-        while (m_keptBytes > m_maxBytes && m_recent.size() > 1) {
+        while (Over() && m_recent.size() > 1) {
             const std::wstring oldest = m_recent.back();
             Forget(oldest);
+        }
+        if (platform::HeldMemoryOver() && !m_keptRecent.empty()) {
+            LetGoOfResult(*m_keptRecent.back());
         }
     }
 
@@ -183,6 +197,7 @@ private:
             return;
         }
         m_keptBytes -= found->second.bytes;
+        m_share.Give(found->second.bytes);
         m_recent.erase(found->second.recent);
         if (found->second.kept) {
             m_keptRecent.erase(found->second.keptRecent);
@@ -198,4 +213,5 @@ private:
     // points at its key in m_entries).
     std::list<const std::wstring*> m_keptRecent;
     std::size_t m_keptBytes = 0;
+    platform::HeldMemoryShare m_share;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
@@ -48,6 +49,13 @@ struct XmlLoadCount {
     int pendingUnits = 0;  // what the control about to be made costs beyond itself
 };
 thread_local XmlLoadCount t_xmlLoad;
+
+// What the loads of every thread hold, charged to what the process holds in
+// all.
+platform::HeldMemoryShare& HeldLayouts() {
+    static platform::HeldMemoryShare* share = new platform::HeldMemoryShare();
+    return *share;
+}
 
 // The control units each window holds, from every load that made controls
 // in it; a window leaves the table when its last charged control goes.
@@ -255,6 +263,7 @@ CDuiXmlLoad::CDuiXmlLoad() {
 
 CDuiXmlLoad::~CDuiXmlLoad() {
     if (--t_xmlLoad.alive == 0) {
+        HeldLayouts().Give(t_xmlLoad.heldBytes);
         t_xmlLoad.held.clear();
         t_xmlLoad.heldBytes = 0;
     }
@@ -349,12 +358,14 @@ HeldResult* AskHeld(const void* result) {
     return &held.back();
 }
 
-// Past the bound, the results asked for least recently go, never the latest.
+// Past the bound, or past what the process may hold in all, the results
+// asked for least recently go, never the latest.
 void LetGoOfOldestHeld() {
     std::vector<HeldResult>& held = t_xmlLoad.held;
     std::size_t going = 0;
-    while (t_xmlLoad.heldBytes > t_heldBound && going + 1 < held.size()) {
+    while ((t_xmlLoad.heldBytes > t_heldBound || platform::HeldMemoryOver()) && going + 1 < held.size()) {
         t_xmlLoad.heldBytes -= held[going].bytes;
+        HeldLayouts().Give(held[going].bytes);
         ++going;
     }
     held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(going));
@@ -368,6 +379,7 @@ void CDuiXmlLoad::Hold(std::shared_ptr<const void> result, std::size_t bytes) {
     }
     t_xmlLoad.held.push_back(HeldResult{std::move(result), bytes, {}});
     t_xmlLoad.heldBytes += bytes;
+    HeldLayouts().Charge(bytes);
     LetGoOfOldestHeld();
 }
 
@@ -389,6 +401,7 @@ std::shared_ptr<const CString> CDuiXmlLoad::HeldText(const void* result, const c
     held->texts.emplace(utf8, text);
     held->bytes += bytes;
     t_xmlLoad.heldBytes += bytes;
+    HeldLayouts().Charge(bytes);
     LetGoOfOldestHeld();
     return text;
 }

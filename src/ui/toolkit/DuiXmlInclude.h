@@ -89,7 +89,8 @@ public:
     // Keeps what a file gave (its parsed layout, charged `bytes`: what its
     // tree takes) until the load ends, so that the load finds it again
     // however many of its controls name the file, whatever the shared
-    // tables keep. Within kMaxHeldBytes a load, what was asked for least
+    // tables keep. Within kMaxHeldBytes a load, and within what the process
+    // holds in all (platform/base/HeldMemory.h), what was asked for least
     // recently let go first; the latest result is kept whatever its size,
     // as its user holds it anyway. Nothing is kept outside a load.
     static void Hold(std::shared_ptr<const void> result, std::size_t bytes);

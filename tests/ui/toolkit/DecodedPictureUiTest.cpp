@@ -93,6 +93,31 @@ TEST_F(DecodedPictureUiTest, ManyLargePicturesShownHoldNoMoreThanTheBudgetAndSho
         std::memcmp(shown.Data(), kept.Data(), static_cast<std::size_t>(shown.Stride()) * shown.Height()), 0);
 }
 
+// A load and its first paint decode each picture once, whether the budget
+// holds them all or only a few (the others are decoded for their draw, not
+// at the load as well), and show the same pixels.
+TEST_F(DecodedPictureUiTest, ALoadAndItsFirstPaintDecodeEachPictureOnce) {
+    struct Case {
+        const char* name;
+        std::size_t budget;
+    };
+    const Case cases[] = {
+        {"all within the budget", std::size_t{1} << 30},
+        {"four of 64 within the budget", 4 * kLargeBytes},
+    };
+    for (const Case& row : cases) {
+        const ScopedDecodedPixelBudget budget(row.budget);
+        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+        ASSERT_NE(OpenLargePictures(), nullptr) << row.name;
+        const platform::Surface shown = Picture();
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, std::uint64_t{kLargePictures})
+            << row.name;
+        EXPECT_EQ(shown.Pixel(5, 5), LargeColour(0)) << row.name;
+        EXPECT_EQ(shown.Pixel(7 * 12 + 5, 7 * 12 + 5), LargeColour(63)) << row.name;
+        CloseDialog();
+    }
+}
+
 // Pictures the budget lets go, drawn at the sizes a dialog shows them, are
 // not decoded again when the dialog grows or when a second window shows
 // them, and show what they show when every picture is kept.
