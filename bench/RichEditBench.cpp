@@ -11,6 +11,9 @@
 // unchanged window, in the thread's CPU time, and the text layouts each
 // made. "unbroken_controls": 4 / 16 such rich edits naming one file of
 // 17 MB on one line, of which each keeps its 32,767 characters.
+// "unbroken_many": 16 / 64 such rich edits each naming one file of 32,768
+// "A" (64 KB); the windows of the run laid out to find its lines are
+// counted too (run_windows_n, run_windows_4n).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -204,6 +207,30 @@ void BM_UnbrokenControls(benchmark::State& state) {
 }
 BENCHMARK(BM_UnbrokenControls)
     ->Name("BM_RichEditFile/unbroken_controls")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UnbrokenMany(benchmark::State& state) {
+    static const std::wstring file = WriteUnbrokenText("a.txt", 32768);
+    double windows[2] = {0.0, 0.0};
+    ReportStages(state, 16, 1, [&windows](int controls) {
+        std::wstring body;
+        for (int i = 0; i < controls; ++i) {
+            body += L"<richedit name=\"r" + std::to_wstring(i) + L"\" pos=\"0,0,100,100\" file=\"" + file +
+                    L"\"/>";
+        }
+        const std::uint64_t before = platform::TextInputRunWindowsLaidOut();
+        const Stages stages = LoadShowRepaint(body);
+        windows[controls == 16 ? 0 : 1] =
+            static_cast<double>(platform::TextInputRunWindowsLaidOut() - before);
+        return stages;
+    });
+    state.counters["run_windows_n"] = windows[0];
+    state.counters["run_windows_4n"] = windows[1];
+}
+BENCHMARK(BM_UnbrokenMany)
+    ->Name("BM_RichEditFile/unbroken_many")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

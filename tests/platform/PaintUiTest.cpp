@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "platform/display/DeviceContextProvider.h"
 #include "platform/gdi/DC.h"
@@ -14,6 +16,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowManager.h"
 #include "support/ColourProbes.h"
 #include "support/HeadlessTest.h"
 
@@ -141,6 +144,36 @@ TEST_F(PaintUiTest, HiddenWindowsWaitUpdateWindowAndRedrawPaintAtOnce) {
     RedrawWindow(childHwnd, nullptr, nullptr, RDW_INTERNALPAINT);
     Display().RunUntilIdle();
     EXPECT_TRUE(Same(child.painted.back(), RECT{0, 0, 0, 0}));
+}
+
+// Every message a thread takes asks whether one of its windows waits for a
+// paint: while none does, the answer looks at no window, however many the
+// process shows; a window that waits is still found and painted.
+TEST_F(PaintUiTest, LookingForAWindowToPaintWalksNoWindowWhileNoneWaits) {
+    MessageLog log;
+    PaintingWindow parent("parent", &log, RGB(255, 0, 0));
+    const HWND parentHwnd = parent.window.Create(WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 200, 200});
+    std::vector<std::unique_ptr<PaintingWindow>> children;
+    auto lookupsOfOnePeekShowing = [&](std::size_t count) {
+        while (children.size() < count) {
+            children.push_back(std::make_unique<PaintingWindow>("child", &log, RGB(0, 0, 255)));
+            children.back()->window.Create(WS_CHILD | WS_VISIBLE, 0, RECT{0, 0, 4, 4}, parentHwnd);
+        }
+        Display().RunUntilIdle();
+        const std::uint64_t before = platform::WindowLookupsMade();
+        MSG msg;
+        EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+        return platform::WindowLookupsMade() - before;
+    };
+    const std::uint64_t few = lookupsOfOnePeekShowing(4);
+    const std::uint64_t many = lookupsOfOnePeekShowing(256);
+    EXPECT_EQ(many, few);
+
+    log.Clear();
+    InvalidateRect(children.back()->window.Handle(), nullptr, FALSE);
+    Display().RunUntilIdle();
+    EXPECT_EQ(log.Count("child", WM_PAINT), 1);
+    EXPECT_EQ(log.Count("parent", WM_PAINT), 0);
 }
 
 TEST_F(PaintUiTest, CaptureComposesChildrenOverTheirParent) {

@@ -73,7 +73,8 @@ std::vector<int> PangoLineStarts(const WrapCase& row, HFONT bold) {
         pango_attr_list_insert(attributes, hyphens);
     }
     if (row.boldTo > row.boldFrom) {
-        const auto* boldFont = platform::gdi::Lookup<platform::gdi::GdiFont>(bold, platform::gdi::ObjectKind::Font);
+        const auto* boldFont =
+            platform::gdi::Lookup<platform::gdi::GdiFont>(bold, platform::gdi::ObjectKind::Font);
         PangoAttribute* larger = pango_attr_font_desc_new(boldFont->Font().Description());
         larger->start_index = static_cast<guint>(row.boldFrom);
         larger->end_index = static_cast<guint>(row.boldTo);
@@ -117,6 +118,9 @@ TEST(TextInputViewUiTest, LongRunsWrapWherePangoWrapsTheWholeText) {
         {"a run, narrow", letters, 28, 0, 500},
         {"a run", letters, 96, 0, 500},
         {"a run of letters of many widths", Repeat(L"AVAWiliWMm", 50), 55, 0, 500},
+        // Runs of many windows, repeating themselves line after line or not.
+        {"a long run", std::wstring(3000, L'A'), 96, 0, 3000},
+        {"a long run of letters of many widths", Repeat(L"AVAWiliWMm", 300), 55, 0, 3000},
         // The run is its letters and the space after them.
         {"words around a run", words + run + Repeat(L" and so on", 5), 96, 45, 446},
         {"runs in two paragraphs", std::wstring(300, L'A') + L"\r\n" + std::wstring(300, L'B'), 70, 0, 602},

@@ -20,7 +20,22 @@ std::unordered_map<HWND, CWnd*> g_permanent;  // guarded by g_mapLock
 // Objects made by FromHandle for windows that have none; freed once their
 // window is gone or the thread ends.
 struct TemporaryObjects {
+    // The first sweep for objects of windows gone, and after each sweep
+    // twice the objects it kept: a sweep walks every object, so taking one
+    // only once the map has doubled keeps FromHandle's cost the same
+    // whatever number of windows the thread holds.
+    static constexpr std::size_t kFirstSweep = 64;
+
     std::unordered_map<HWND, CWnd*> objects;
+    std::size_t sweepAt = kFirstSweep;
+
+    void PurgeIfGrown() {
+        if (objects.size() < sweepAt) {
+            return;
+        }
+        Purge(false);
+        sweepAt = std::max(kFirstSweep, 2 * objects.size());
+    }
     void Purge(bool all) {
         for (auto it = objects.begin(); it != objects.end();) {
             if (all || !::IsWindow(it->first)) {
@@ -116,7 +131,7 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
     if (CWnd* permanent = FromHandlePermanent(hwnd)) {
         return permanent;
     }
-    t_temporary.Purge(false);
+    t_temporary.PurgeIfGrown();
     auto& objects = t_temporary.objects;
     const auto found = objects.find(hwnd);
     if (found != objects.end()) {

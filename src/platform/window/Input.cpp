@@ -132,6 +132,7 @@ bool ActivateWindow(HWND hwnd, WORD how) {
                 root = owner->handle;
             }
             manager.Get(root)->lastActivePopup = hwnd;
+            manager.NoteReferences(root);
         }
     }
     if (old) {

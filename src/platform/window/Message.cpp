@@ -114,6 +114,9 @@ bool FilterAllowsWindow(const MessageFilter& filter, HWND hwnd) {
 bool FindPaintWindow(DWORD threadId, const MessageFilter& filter, MSG* msg) {
     auto& manager = WindowManager::Instance();
     std::lock_guard lock(manager.Lock());
+    if (manager.Ui(threadId).paintPending == 0) {
+        return false;
+    }
     std::vector<HWND> pending = manager.TopLevels();
     for (std::size_t i = 0; i < pending.size(); ++i) {
         WindowObject* window = manager.Get(pending[i]);

@@ -84,6 +84,7 @@ void ValidateClient(HWND hwnd, const RECT* rect) {
     if (!rect) {
         window->invalid.clear();
         window->erasePending = false;
+        Manager().PaintStateChanged(*window);
         return;
     }
     std::vector<RECT> remaining;
@@ -94,6 +95,7 @@ void ValidateClient(HWND hwnd, const RECT* rect) {
     if (window->invalid.empty()) {
         window->erasePending = false;
     }
+    Manager().PaintStateChanged(*window);
 }
 
 HDC MakeDC(HWND hwnd, bool wholeWindow, const RECT* clipInClient) {
@@ -337,6 +339,7 @@ void InvalidateClient(HWND hwnd, const RECT* rect, bool erase) {
         if (window->invalid.size() > kMaxInvalidRects) {
             window->invalid = {Bounds(window->invalid)};
         }
+        Manager().PaintStateChanged(*window);
         window->erasePending = window->erasePending || erase;
         queue = window->queue;
     }
@@ -511,6 +514,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
                 window->internalPaint = false;
             if (flags & RDW_NOERASE)
                 window->erasePending = false;
+            Manager().PaintStateChanged(*window);
         }
     }
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
@@ -570,6 +574,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
         window->erasePending = false;
         window->frameDirty = false;
         window->internalPaint = false;
+        Manager().PaintStateChanged(*window);
     }
     if (frame) {
         SendMessageW(hwnd, WM_NCPAINT, 1, 0);

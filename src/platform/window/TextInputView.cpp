@@ -6,6 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFont.h"
@@ -45,6 +48,11 @@ thread_local std::uint64_t t_inputLayoutsMade = 0;
 // layout is handed the run cut into items at those lines.
 constexpr int kLongRun = 256;
 constexpr int kRunWindow = 256;
+// Windows of a text whose lines are kept, so that a run repeating itself is
+// laid out once per different window; past this many the kept ones go.
+constexpr std::size_t kSeenWindows = 256;
+
+thread_local std::uint64_t t_runWindowsLaidOut = 0;
 
 bool SeparatesWords(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0x3000 || c == 0x00A0;
@@ -66,6 +74,10 @@ bool HasLongStretch(const std::wstring& text) {
 
 std::uint64_t TextInputLayoutsMade() {
     return t_inputLayoutsMade;
+}
+
+std::uint64_t TextInputRunWindowsLaidOut() {
+    return t_runWindowsLaidOut;
 }
 
 TextInputView::~TextInputView() {
@@ -250,9 +262,54 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
     };
 
     PangoLayout* window = nullptr;
-    // One run: its lines found in windows of it laid out alone. A line of a
-    // window is the run's own unless it is among the window's last two,
-    // which its end may have shaped. Items end where those lines end.
+    // The starts of the usable lines of the window of bytes [base, limit)
+    // laid out alone, and the start of the line after them (relative to
+    // base; empty when no line is usable). A window's lines hang only on its
+    // bytes and fonts, so a window seen before in this text (a run that
+    // repeats itself) is not laid out again.
+    std::unordered_map<std::string, std::vector<int>> seen;
+    auto windowLines = [&](int base, int limit) -> const std::vector<int>& {
+        std::string key(utf8.data() + base, static_cast<std::size_t>(limit - base));
+        auto run = std::partition_point(fontRuns.begin(), fontRuns.end(),
+                                        [&](const FontRun& r) { return r.to <= base; });
+        const auto firstRun = run;
+        for (; run != fontRuns.end() && run->from < limit; ++run) {
+            const int range[2] = {std::max(run->from, base) - base, std::min(run->to, limit) - base};
+            key.append(reinterpret_cast<const char*>(range), sizeof(range));
+            key.append(reinterpret_cast<const char*>(&run->font), sizeof(run->font));
+        }
+        const auto found = seen.find(key);
+        if (found != seen.end()) {
+            return found->second;
+        }
+        if (seen.size() >= kSeenWindows) {
+            seen.clear();
+        }
+        ++t_runWindowsLaidOut;
+        pango_layout_set_text(window, utf8.data() + base, limit - base);
+        PangoAttrList* own = pango_attr_list_new();
+        PangoAttribute* hyphens = pango_attr_insert_hyphens_new(FALSE);
+        hyphens->end_index = static_cast<guint>(limit - base);
+        pango_attr_list_insert(own, hyphens);
+        for (run = firstRun; run != fontRuns.end() && run->from < limit; ++run) {
+            PangoAttribute* font = pango_attr_font_desc_new(run->font);
+            font->start_index = static_cast<guint>(std::max(run->from, base) - base);
+            font->end_index = static_cast<guint>(std::min(run->to, limit) - base);
+            pango_attr_list_insert(own, font);
+        }
+        pango_layout_set_attributes(window, own);
+        pango_attr_list_unref(own);
+        std::vector<int> starts;
+        // A line of a window is the run's own unless it is among the
+        // window's last two, which its end may have shaped.
+        const int usable = pango_layout_get_line_count(window) - 2;
+        for (int line = 0; usable >= 1 && line <= usable; ++line) {
+            starts.push_back(pango_layout_get_line_readonly(window, line)->start_index);
+        }
+        return seen.emplace(std::move(key), std::move(starts)).first->second;
+    };
+    // One run: its lines found in windows of it laid out alone. Items end
+    // where those lines end.
     auto breakRun = [&](int from, int to) {
         // Hyphens would be weighed at each break of a window and of the run
         // apart: the run wraps without them.
@@ -270,22 +327,8 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
             const int end = std::min(to, at + span);
             const int base = charBytes[static_cast<std::size_t>(at)];
             const int limit = charBytes[static_cast<std::size_t>(end)];
-            pango_layout_set_text(window, utf8.data() + base, limit - base);
-            PangoAttrList* own = pango_attr_list_new();
-            PangoAttribute* hyphens = pango_attr_insert_hyphens_new(FALSE);
-            hyphens->end_index = static_cast<guint>(limit - base);
-            pango_attr_list_insert(own, hyphens);
-            auto run = std::partition_point(fontRuns.begin(), fontRuns.end(),
-                                            [&](const FontRun& r) { return r.to <= base; });
-            for (; run != fontRuns.end() && run->from < limit; ++run) {
-                PangoAttribute* font = pango_attr_font_desc_new(run->font);
-                font->start_index = static_cast<guint>(std::max(run->from, base) - base);
-                font->end_index = static_cast<guint>(std::min(run->to, limit) - base);
-                pango_attr_list_insert(own, font);
-            }
-            pango_layout_set_attributes(window, own);
-            pango_attr_list_unref(own);
-            const int usable = pango_layout_get_line_count(window) - 2;
+            const std::vector<int>& starts = windowLines(base, limit);
+            const int usable = static_cast<int>(starts.size()) - 1;
             if (usable < 1) {
                 if (end == to) {
                     break;
@@ -294,15 +337,14 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
                 continue;
             }
             for (int line = 0; line < usable; ++line) {
-                const int start = pango_layout_get_line_readonly(window, line)->start_index;
-                const int next = pango_layout_get_line_readonly(window, line + 1)->start_index;
                 // Every other line marked, so that each line is an item of its own.
                 marked = !marked;
                 if (marked) {
-                    add(pango_attr_fallback_new(TRUE), base + start, base + next);
+                    add(pango_attr_fallback_new(TRUE), base + starts[static_cast<std::size_t>(line)],
+                        base + starts[static_cast<std::size_t>(line) + 1]);
                 }
             }
-            at = charAtByte(base + pango_layout_get_line_readonly(window, usable)->start_index);
+            at = charAtByte(base + starts.back());
         }
     };
     for (int start = 0, i = 1; i <= chars; ++i) {

@@ -43,6 +43,10 @@ protected:
 // Text layouts the views of the calling thread made: a count for tests that
 // show a view lays its text out once per change.
 std::uint64_t TextInputLayoutsMade();
+// Windows of long unbroken runs the views of the calling thread laid out
+// alone to find their lines: a count for tests that show a run repeating
+// itself is laid out once per different window.
+std::uint64_t TextInputRunWindowsLaidOut();
 
 // What an edit face shows for each character of a password when it is given
 // no mask of its own: a black circle.

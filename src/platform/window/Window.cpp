@@ -321,6 +321,7 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, std::size_t size) {
                 if (window->owner == hwnd) {
                     window->owner = nullptr;
                 }
+                manager.NoteReferences(hwnd);
             }
             return old;
         }
@@ -527,6 +528,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             window->owner = manager.TopLevelOf(parent);
         }
         hwnd = manager.Add(window);
+        if (window->owner) {
+            manager.NoteReferences(hwnd);
+        }
         manager.PlaceInZOrder(*window, HWND_TOP);
     }
 

@@ -27,12 +27,24 @@ WindowManager::WindowManager() {
     }
 }
 
+namespace {
+
+thread_local std::uint64_t t_windowLookups = 0;
+
+}  // namespace
+
+std::uint64_t WindowLookupsMade() {
+    return t_windowLookups;
+}
+
 WindowObject* WindowManager::Get(HWND hwnd) {
+    ++t_windowLookups;
     const auto found = m_windows.find(hwnd);
     return found == m_windows.end() ? nullptr : found->second.get();
 }
 
 std::shared_ptr<WindowObject> WindowManager::Shared(HWND hwnd) {
+    ++t_windowLookups;
     const auto found = m_windows.find(hwnd);
     return found == m_windows.end() ? nullptr : found->second;
 }
@@ -53,12 +65,23 @@ void WindowManager::Remove(HWND hwnd) {
     }
     auto& siblings = SiblingsOf(*window);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
-    for (auto& [handle, other] : m_windows) {
-        if (other->owner == hwnd) {
+    if (window->paintCounted) {
+        window->paintCounted = false;
+        --m_ui[window->threadId].paintPending;
+    }
+    m_referring.erase(hwnd);
+    for (auto it = m_referring.begin(); it != m_referring.end();) {
+        WindowObject* other = Get(*it);
+        if (other && other->owner == hwnd) {
             other->owner = nullptr;
         }
-        if (other->lastActivePopup == hwnd) {
+        if (other && other->lastActivePopup == hwnd) {
             other->lastActivePopup = nullptr;
+        }
+        if (!other || (!other->owner && !other->lastActivePopup)) {
+            it = m_referring.erase(it);
+        } else {
+            ++it;
         }
     }
     for (auto& [thread, ui] : m_ui) {
@@ -84,6 +107,14 @@ void WindowManager::Remove(HWND hwnd) {
     if (m_input.sizeMoveWindow == hwnd)
         m_input.sizeMoveWindow = nullptr;
     m_windows.erase(hwnd);
+}
+
+void WindowManager::PaintStateChanged(WindowObject& window) {
+    const bool pending = !window.invalid.empty() || window.internalPaint;
+    if (pending != window.paintCounted) {
+        window.paintCounted = pending;
+        m_ui[window.threadId].paintPending += pending ? 1 : -1;
+    }
 }
 
 std::vector<HWND>& WindowManager::SiblingsOf(const WindowObject& window) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/window/WindowObject.h"
@@ -27,6 +28,9 @@ struct ThreadUiState {
     POINT caretPos;
     SIZE caretSize;
     int caretHidden = 1;
+    // The thread's windows with an invalid part or an internal paint due:
+    // with none, looking for a window to paint walks no window.
+    int paintPending = 0;
 };
 
 struct InputState {
@@ -71,6 +75,12 @@ public:
     std::shared_ptr<WindowObject> Shared(HWND hwnd);
     HWND Add(const std::shared_ptr<WindowObject>& window);
     void Remove(HWND hwnd);
+    // A window's owner or last active popup was set: it is among the few
+    // that Remove looks through for references to a window going away.
+    void NoteReferences(HWND hwnd) { m_referring.insert(hwnd); }
+    // After a change of a window's invalid parts or internal-paint flag:
+    // keeps its thread's count of windows with something to paint.
+    void PaintStateChanged(WindowObject& window);
 
     // The sibling list a window is in: its parent's children, or the top levels.
     std::vector<HWND>& SiblingsOf(const WindowObject& window);
@@ -111,6 +121,10 @@ private:
 
     std::mutex m_lock;
     std::unordered_map<HWND, std::shared_ptr<WindowObject>> m_windows;
+    // Windows whose owner or last active popup was ever set (owned popups
+    // and their roots, not the many child windows), so that removing a
+    // window costs the same whatever number of windows exist.
+    std::unordered_set<HWND> m_referring;
     std::vector<HWND> m_topLevels;  // top of the z-order first
     std::uintptr_t m_nextHandle = 0x10010;
     std::map<std::wstring, std::shared_ptr<WindowClassInfo>> m_classes;  // by lower-case name
@@ -118,6 +132,10 @@ private:
     std::unordered_map<DWORD, ThreadUiState> m_ui;
     InputState m_input;
 };
+
+// Lookups of the window table made on the calling thread: a count for tests
+// that show a window costs the same whatever number of others exist.
+std::uint64_t WindowLookupsMade();
 
 // Lower-case copy, for class and registered-message names.
 std::wstring FoldCase(const std::wstring& text);

@@ -65,6 +65,9 @@ struct WindowObject {
     bool erasePending = false;
     bool frameDirty = false;
     bool internalPaint = false;
+    // Whether the window is counted among its thread's windows with
+    // something to paint (WindowManager::PaintStateChanged keeps it).
+    bool paintCounted = false;
     Surface surface;  // window-sized
     // DCs of the window not yet released: the surface keeps its buffer (and
     // size) until the last one goes, then follows the window's size.

@@ -10,10 +10,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/com/ActiveX.h"
 #include "platform/string/Encoding.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowManager.h"
 #include "support/ContainerDialogTest.h"
 #include "ui/controls/DuiActiveX.h"
 #include "ui/controls/DuiMediaPlayer.h"
@@ -155,6 +157,31 @@ TEST_F(DuiActiveXUiTest, WithoutAnEngineTheWebBrowserCannotShowAPage) {
     EXPECT_TRUE(browser->GetBrowser()->GetLocationURL().IsEmpty());
     EXPECT_TRUE(browser->EnableEvent(L"invoke"));
     EXPECT_FALSE(browser->EnableEvent(L"no-such-event"));
+}
+
+// Each player hosts a real window: making one more looks up no more windows
+// with many players held than with a few, so that a process holding many
+// windows makes the next as fast as its first ones.
+TEST_F(DuiActiveXUiTest, APlayerWindowCostsTheSameWhateverWindowsTheProcessHolds) {
+    constexpr int kBatch = 32;
+    std::vector<std::unique_ptr<CDuiMediaPlayer>> held;
+    // Window lookups per player of a batch made with `count` players held.
+    auto lookupsPerPlayerHolding = [&](std::size_t count) {
+        while (held.size() < count) {
+            held.push_back(Make<CDuiMediaPlayer>());
+            held.back()->SetControlRect(0, 0, 6, 6);
+        }
+        const std::uint64_t before = platform::WindowLookupsMade();
+        for (int i = 0; i < kBatch; ++i) {
+            held.push_back(Make<CDuiMediaPlayer>());
+            held.back()->SetControlRect(0, 0, 6, 6);
+            EXPECT_NE(held.back()->GetHostedWindow(), nullptr);
+        }
+        return static_cast<double>(platform::WindowLookupsMade() - before) / kBatch;
+    };
+    const double few = lookupsPerPlayerHolding(kBatch);
+    const double many = lookupsPerPlayerHolding(16 * kBatch);
+    EXPECT_LT(many, few * 1.5) << "few " << few << ", many " << many;
 }
 
 }  // namespace

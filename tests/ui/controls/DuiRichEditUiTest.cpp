@@ -333,6 +333,28 @@ TEST_F(DuiRichEditUiTest, AFileShowsWhatItsWholeTextGivesUnderTheLimit) {
     }
 }
 
+// A file of one run without a place to wrap: its lines are found window by
+// window, each different window laid out once, so that a run repeating
+// itself costs no more windows however long it is.
+TEST_F(DuiRichEditUiTest, AnUnbrokenRunIsWrappedLayingOutEachDifferentWindowOnce) {
+    struct Case {
+        const char* name;
+        int letters;
+    };
+    const Case cases[] = {{"a run", 2048}, {"a run four times as long", 8192}};
+    std::vector<std::uint64_t> windows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write("run.txt", platform::ToUtf16LeBytes(L"\uFEFF" + std::wstring(c.letters, L'A')));
+        const std::uint64_t before = platform::TextInputRunWindowsLaidOut();
+        CDuiRichEdit* rich = LoadRich(L"file=\"run.txt\"");
+        ASSERT_NE(rich, nullptr);
+        EXPECT_EQ(Text(rich).size(), static_cast<std::size_t>(c.letters) + 1);
+        windows.push_back(platform::TextInputRunWindowsLaidOut() - before);
+    }
+    EXPECT_LE(windows[1], windows[0]) << "windows " << windows[0] << ", " << windows[1];
+}
+
 // The default limit of 0x7FFF characters falls between the two characters of a
 // lone "\n" made "\r\n": the break is left out, as a whole.
 TEST_F(DuiRichEditUiTest, AFileLongerThanTheDefaultLimitStopsBeforeABreakItWouldSplit) {
