@@ -1,10 +1,12 @@
 // A kept string layout draws the pixels DrawString draws for the same text,
 // rectangle and format, whole or only in a band of rows, without laying the
-// text out again.
+// text out again; a long paragraph draws as Pango's layout of it whole.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -433,17 +435,29 @@ TEST(StringLayoutTest, TheTopAndBottomOutlineHasTheWholeOutlinesTopAndHeight) {
     EXPECT_LT(longOutlined, longCharacters / 4);
 }
 
-// A layout made for the rows from the rectangle's top down to a depth
-// draws, in those rows, what DrawString draws for the whole text, for any
+// Random long paragraphs every run checks; more by
+// LUMORA_LONG_PARAGRAPH_ROUNDS.
+int RoundsOfLongParagraphs() {
+    const char* text = std::getenv("LUMORA_LONG_PARAGRAPH_ROUNDS");
+    return text != nullptr && *text != '\0' ? std::atoi(text) : 16;
+}
+
+// A long paragraph that wraps, cut into items at its lines before Pango
+// lays it out, draws and measures as Pango's layout of it whole, for any
 // text (long words, words, mixed directions, a paragraph whose direction
 // comes late, runs of digits and blanks, marks, fallback fonts, empty
-// lines), width, horizontal alignment, face and style; its top-and-bottom
-// outline is at most the whole text's; and a long text that wraps is laid
-// out only as far as those rows need.
-TEST(StringLayoutTest, ALayoutInRowsDrawsTheWholeTextsRowsAndLaysOutOnlyItsStart) {
+// lines), width, alignment, line alignment, face and style; and wrapping a
+// long paragraph of letters from left to right looks over each character a
+// few times at most.
+TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
     const wchar_t* pieces[] = {L"Quote ", L"gy", L"2330", L"台積電", L"漲跌 ", L"\n", L"pq,", L"  ",
                                L"\n\n\n", L"委託成交", L"MW", L"e\u0302\u0302", L"abababababababababab",
-                               L"עברית ", L"العربية ", L"12 34 ", L"(1.5) ", L"\U0001F600"};
+                               L"AVAWAY", L"ffi fl ", L"\u00A0", L"\u00AD", L"\u200B", L"\u2028", L"-", L"—",
+                               L"1,234.5", L"\t", L"「報價」", L"\"Tape\" ", L"(1.5) ", L"12 34 ",
+                               L"\U0001F600", L"Tape ready, ",
+                               // From here on: right to left.
+                               L"עברית ", L"العربية "};
+    constexpr std::uint32_t kLeftToRightPieces = 29;
     const wchar_t* faces[] = {L"DejaVu Sans", L"微軟正黑體"};
     const INT styles[] = {FontStyleRegular, FontStyleBold, FontStyleUnderline};
     const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
@@ -456,46 +470,47 @@ TEST(StringLayoutTest, ALayoutInRowsDrawsTheWholeTextsRowsAndLaysOutOnlyItsStart
         std::string name;
         std::wstring text;
         REAL width;
-        REAL rows;
         const wchar_t* face;
         INT style;
         StringAlignment align;
-        bool laidOutInPart;  // a long text that wraps: less than half laid out
+        StringAlignment lineAlign;
+        bool cut;  // left to right only: looked over a few times at most
     };
     std::vector<Case> cases = {
-        {"one long word", Repeated(L"ab", 700), 200, 60, L"DejaVu Sans", FontStyleRegular, StringAlignmentNear,
-         true},
-        {"one long word, centred", Repeated(L"ab", 700), 200, 60, L"DejaVu Sans", FontStyleRegular,
-         StringAlignmentCenter, true},
-        {"words", Repeated(L"ab cd ", 300), 150, 60, L"DejaVu Sans", FontStyleRegular, StringAlignmentNear,
-         true},
-        {"right to left words after left to right ones", Repeated(L"abc עברית 123 ", 150), 200, 60,
-         L"DejaVu Sans", FontStyleRegular, StringAlignmentNear, true},
-        {"a paragraph of digits whose direction comes after the rows",
-         L"ab\n" + Repeated(L"12 34 ", 200) + L"עברית", 200, 60, L"DejaVu Sans", FontStyleRegular,
-         StringAlignmentNear, false},
-        {"a right to left word after a long run of digits",
-         L"עברית " + Repeated(L"12 ", 300) + L"ab", 200, 60, L"DejaVu Sans", FontStyleRegular,
-         StringAlignmentNear, false},
-        // The start first laid out ends in the rows.
-        {"narrow marked letters, rows to 51", Repeated(L"i\u0301", 1800), 200, 51, L"DejaVu Sans",
-         FontStyleRegular, StringAlignmentNear, true},
-        {"narrow marked letters, rows to 58", Repeated(L"i\u0301", 1800), 200, 58, L"DejaVu Sans",
-         FontStyleRegular, StringAlignmentNear, true},
-        {"narrow marked letters, rows to 65", Repeated(L"i\u0301", 1800), 200, 65, L"DejaVu Sans",
-         FontStyleRegular, StringAlignmentNear, true},
-        {"empty lines below a line", L"ab" + Repeated(L"\n", 300) + L"cd", 200, 60, L"DejaVu Sans",
-         FontStyleRegular, StringAlignmentNear, false},
+        {"one long word", Repeated(L"ab", 1400), 200, L"DejaVu Sans", FontStyleRegular, StringAlignmentNear,
+         StringAlignmentNear, true},
+        {"one long word, centred in the middle", Repeated(L"ab", 1400), 200, L"DejaVu Sans", FontStyleRegular,
+         StringAlignmentCenter, StringAlignmentCenter, true},
+        {"words, at the bottom", Repeated(L"ab cd ", 600), 150, L"DejaVu Sans", FontStyleRegular,
+         StringAlignmentNear, StringAlignmentFar, true},
+        {"long and short words, centred", Repeated(L"abcdefghijklmnopqrst ", 150) + Repeated(L"ab ", 200),
+         200, L"DejaVu Sans", FontStyleRegular, StringAlignmentCenter, StringAlignmentNear, true},
+        {"chinese without a blank", Repeated(L"台積電漲跌委託成交", 300), 170, L"微軟正黑體",
+         FontStyleRegular, StringAlignmentFar, StringAlignmentNear, true},
+        {"underlined words", Repeated(L"Tape ready, gy pq ", 150), 190, L"DejaVu Sans", FontStyleUnderline,
+         StringAlignmentNear, StringAlignmentNear, true},
+        {"narrow marked letters", Repeated(L"i\u0301", 1800), 200, L"DejaVu Sans", FontStyleRegular,
+         StringAlignmentNear, StringAlignmentNear, true},
+        {"right to left words after left to right ones", Repeated(L"abc עברית 123 ", 150), 200,
+         L"DejaVu Sans", FontStyleRegular, StringAlignmentNear, StringAlignmentNear, false},
+        {"a paragraph of digits whose direction comes after it",
+         L"ab\n" + Repeated(L"12 34 ", 300) + L"עברית", 200, L"DejaVu Sans", FontStyleRegular,
+         StringAlignmentNear, StringAlignmentNear, false},
+        {"a right to left word after a long run of digits", L"עברית " + Repeated(L"12 ", 500) + L"ab", 200,
+         L"DejaVu Sans", FontStyleRegular, StringAlignmentNear, StringAlignmentNear, false},
+        {"empty lines below a line", L"ab" + Repeated(L"\n", 300) + Repeated(L"cd", 700), 200, L"DejaVu Sans",
+         FontStyleRegular, StringAlignmentNear, StringAlignmentNear, true},
     };
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < RoundsOfLongParagraphs(); ++round) {
+        const bool leftToRight = round % 4 != 3;
         std::wstring text;
-        const std::uint32_t count = 20 + next(200);
+        const std::uint32_t count = 200 + next(300);
         for (std::uint32_t i = 0; i < count; ++i) {
-            text += pieces[next(std::size(pieces))];
+            text += pieces[next(leftToRight ? kLeftToRightPieces : std::size(pieces))];
         }
         cases.push_back({"round " + std::to_string(round), text, static_cast<REAL>(30 + next(220)),
-                         static_cast<REAL>(1 + next(200)), faces[next(std::size(faces))],
-                         styles[next(std::size(styles))], alignments[next(3)], false});
+                         faces[next(std::size(faces))], styles[next(std::size(styles))], alignments[next(3)],
+                         alignments[next(3)], false});
     }
     const SolidBrush ink(Color(255, 40, 40, 40));
     for (const Case& c : cases) {
@@ -504,39 +519,43 @@ TEST(StringLayoutTest, ALayoutInRowsDrawsTheWholeTextsRowsAndLaysOutOnlyItsStart
         const Font font(&family, 12, c.style, UnitPixel);
         StringFormat format(0x4800);
         format.SetAlignment(c.align);
-        const RectF rect(3, 0, c.width, 10000);
-        PixelCanvas expected(kCanvasWidth, kCanvasHeight, kWhite);
-        {
-            Graphics graphics(expected.Dc());
-            ASSERT_EQ(graphics.DrawString(c.text.c_str(), -1, &font, rect, &format, &ink), Ok);
+        format.SetLineAlignment(c.lineAlign);
+        const RectF rect(3, 0, c.width, 300);
+        const auto lookedOver = platform::gdi::TextWrapLookahead();
+        const StringLayout cut(c.text.c_str(), -1, &font, rect, &format);
+        ASSERT_EQ(cut.GetLastStatus(), Ok);
+        if (c.cut) {
+            EXPECT_LT(platform::gdi::TextWrapLookahead() - lookedOver, 3 * platform::ToUtf8(c.text).size());
         }
-        const auto laidOut = platform::gdi::TextCharactersLaidOut();
-        const StringLayout inRows(c.text.c_str(), -1, &font, rect, &format, c.rows);
-        const auto characters = platform::gdi::TextCharactersLaidOut() - laidOut;
-        ASSERT_EQ(inRows.GetLastStatus(), Ok);
-        if (c.laidOutInPart) {
-            EXPECT_FALSE(inRows.IsWhole());
-            EXPECT_LT(characters, c.text.size() / 2);
-        }
-        PixelCanvas drawn(kCanvasWidth, kCanvasHeight, kWhite);
-        {
-            Graphics graphics(drawn.Dc());
-            const RectF band(0, 0, kCanvasWidth, c.rows);
-            ASSERT_EQ(graphics.DrawStringLayout(&inRows, PointF(0, 0), &ink, &band), Ok);
-        }
-        EXPECT_TRUE(SamePixels(drawn, expected, 0, static_cast<int>(c.rows)));
-
+        const platform::gdi::WholeParagraphLayouts whole_paragraphs;
         const StringLayout whole(c.text.c_str(), -1, &font, rect, &format);
-        GraphicsPath partOutline;
+        EXPECT_EQ(cut.GetLineCount(), whole.GetLineCount());
+        const RectF box = whole.GetBounds();
+        EXPECT_TRUE(cut.GetBounds().Equals(box));
+        // The first rows, and the last ones moved up into the canvas.
+        for (const REAL rise : {0.0f, std::max(0.0f, box.Y + box.Height - kCanvasHeight)}) {
+            PixelCanvas expected(kCanvasWidth, kCanvasHeight, kWhite);
+            PixelCanvas drawn(kCanvasWidth, kCanvasHeight, kWhite);
+            {
+                Graphics graphics(expected.Dc());
+                ASSERT_EQ(graphics.DrawStringLayout(&whole, PointF(0, -rise), &ink), Ok);
+            }
+            {
+                Graphics graphics(drawn.Dc());
+                ASSERT_EQ(graphics.DrawStringLayout(&cut, PointF(0, -rise), &ink), Ok);
+            }
+            EXPECT_TRUE(SamePixels(drawn, expected, 0, kCanvasHeight)) << "risen by " << rise;
+        }
+        GraphicsPath cutOutline;
         GraphicsPath wholeOutline;
-        ASSERT_EQ(partOutline.AddStringLayoutTopAndBottom(inRows), Ok);
+        ASSERT_EQ(cutOutline.AddStringLayoutTopAndBottom(cut), Ok);
         ASSERT_EQ(wholeOutline.AddStringLayoutTopAndBottom(whole), Ok);
-        RectF part;
-        RectF all;
-        partOutline.GetBounds(&part);
-        wholeOutline.GetBounds(&all);
-        EXPECT_GE(part.Y, all.Y);
-        EXPECT_LE(part.Y + part.Height, all.Y + all.Height);
+        RectF cutBounds;
+        RectF wholeBounds;
+        cutOutline.GetBounds(&cutBounds);
+        wholeOutline.GetBounds(&wholeBounds);
+        EXPECT_EQ(cutBounds.Y, wholeBounds.Y);
+        EXPECT_EQ(cutBounds.Height, wholeBounds.Height);
     }
 }
 

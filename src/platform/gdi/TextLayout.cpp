@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/gdi/LineWindows.h"
 #include "platform/string/Encoding.h"
 
 namespace platform::gdi {
@@ -17,6 +18,54 @@ namespace {
 thread_local std::uint64_t t_charactersLaidOut = 0;
 thread_local std::uint64_t t_linesDrawn = 0;
 thread_local std::uint64_t t_charactersOutlined = 0;
+thread_local std::uint64_t t_wrapLookahead = 0;
+thread_local int t_wholeParagraphs = 0;
+
+// A paragraph of more characters than this that wraps is cut at its lines
+// (Pango alone wraps a shorter one in little time).
+constexpr std::size_t kLongParagraph = 1024;
+// Lines a first window holds.
+constexpr double kLinesInAWindow = 12;
+
+// Whether a window of a paragraph analyses its characters as the whole
+// paragraph does: no right-to-left letters, numbers or embeddings (whose
+// levels, and the pairing of brackets around them, hang on the paragraph
+// as a whole), no words broken by dictionary (Thai and the like) and no
+// regional-indicator pairs (counted from the start of their run).
+bool WindowsReadAlike(const std::string& utf8) {
+    for (const char* place = utf8.data(); place < utf8.data() + utf8.size();
+         place = g_utf8_next_char(place)) {
+        if (static_cast<unsigned char>(*place) < 0x80) {
+            continue;
+        }
+        const gunichar character = g_utf8_get_char(place);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const PangoBidiType type = pango_bidi_type_for_unichar(character);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        switch (type) {
+            case PANGO_BIDI_TYPE_R:
+            case PANGO_BIDI_TYPE_AL:
+            case PANGO_BIDI_TYPE_AN:
+            case PANGO_BIDI_TYPE_LRE:
+            case PANGO_BIDI_TYPE_RLE:
+            case PANGO_BIDI_TYPE_LRO:
+            case PANGO_BIDI_TYPE_RLO:
+            case PANGO_BIDI_TYPE_PDF:
+            case PANGO_BIDI_TYPE_LRI:
+            case PANGO_BIDI_TYPE_RLI:
+            case PANGO_BIDI_TYPE_FSI:
+            case PANGO_BIDI_TYPE_PDI:
+                return false;
+            default:
+                break;
+        }
+        const GUnicodeBreakType breaking = g_unichar_break_type(character);
+        if (breaking == G_UNICODE_BREAK_COMPLEX_CONTEXT || breaking == G_UNICODE_BREAK_REGIONAL_INDICATOR) {
+            return false;
+        }
+    }
+    return true;
+}
 
 struct ThreadContext {
     PangoContext* context = nullptr;
@@ -251,6 +300,9 @@ TextLayout::TextLayout(const TextFont& font, std::wstring_view text)
     pango_layout_set_font_description(m_layout, font.Description());
     pango_layout_set_text(m_layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
     pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
+    if (text.size() > kLongParagraph) {
+        m_averageCharWidth = font.Metrics().averageCharWidth;
+    }
     ApplyAttributes();
     t_charactersLaidOut += text.size();
 }
@@ -266,16 +318,22 @@ TextLayout::~TextLayout() {
 }
 
 void TextLayout::SetWidth(double width) {
+    m_width = width;
+    m_settled = false;
     pango_layout_set_width(m_layout, width < 0 ? -1 : PangoExtent(width));
 }
 
 void TextLayout::SetWrap(bool wrap) {
     // Pango wraps whenever a width is set; without wrapping the caller
     // leaves the width unset or asks for an ellipsis, which keeps one line.
+    m_wrap = wrap;
+    m_settled = false;
     pango_layout_set_wrap(m_layout, wrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
 }
 
 void TextLayout::SetHeight(double height) {
+    m_heightLimited = height >= 0;
+    m_settled = false;
     pango_layout_set_height(m_layout, height < 0 ? -1 : PangoExtent(height));
 }
 
@@ -285,6 +343,8 @@ void TextLayout::SetEllipsis(TextEllipsis ellipsis) {
         mode = PANGO_ELLIPSIZE_END;
     if (ellipsis == TextEllipsis::Middle)
         mode = PANGO_ELLIPSIZE_MIDDLE;
+    m_ellipsized = mode != PANGO_ELLIPSIZE_NONE;
+    m_settled = false;
     pango_layout_set_ellipsize(m_layout, mode);
 }
 
@@ -298,6 +358,8 @@ void TextLayout::SetAlign(TextAlign align) {
 }
 
 void TextLayout::SetSingleParagraph(bool single) {
+    m_singleParagraph = single;
+    m_settled = false;
     pango_layout_set_single_paragraph_mode(m_layout, single);
 }
 
@@ -315,10 +377,11 @@ void TextLayout::UnderlineCharacter(std::size_t index) {
     unsigned char lead = static_cast<unsigned char>(m_utf8[byte]);
     m_mnemonicByte = byte;
     m_mnemonicLength = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    m_settled = false;
     ApplyAttributes();
 }
 
-void TextLayout::ApplyAttributes() {
+void TextLayout::ApplyAttributes() const {
     PangoAttrList* list = pango_attr_list_new();
     if (m_underline)
         pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -330,57 +393,70 @@ void TextLayout::ApplyAttributes() {
         attribute->end_index = static_cast<guint>(m_mnemonicByte + m_mnemonicLength);
         pango_attr_list_insert(list, attribute);
     }
+    // Each piece a long paragraph is cut into is an item of its own: every
+    // other piece is marked (with the default value, which changes no font),
+    // and an attribute's edge ends an item.
+    for (const Stretch& paragraph : m_cutParagraphs) {
+        for (std::size_t cut = paragraph.firstCut; cut < paragraph.endCut; cut += 2) {
+            PangoAttribute* mark = pango_attr_fallback_new(TRUE);
+            mark->start_index = static_cast<guint>(m_cuts[cut]);
+            mark->end_index = static_cast<guint>(cut + 1 < paragraph.endCut ? m_cuts[cut + 1] : paragraph.to);
+            pango_attr_list_insert(list, mark);
+        }
+    }
     pango_layout_set_attributes(m_layout, list);
     pango_attr_list_unref(list);
 }
 
 TextRect TextLayout::LogicalRect() const {
+    Settle();
     PangoRectangle logical;
     pango_layout_get_extents(m_layout, nullptr, &logical);
     return ToRect(logical);
 }
 
 TextRect TextLayout::InkRect() const {
+    Settle();
     PangoRectangle ink;
     pango_layout_get_extents(m_layout, &ink, nullptr);
     return ToRect(ink);
 }
 
 double TextLayout::Baseline() const {
+    Settle();
     return FromPango(pango_layout_get_baseline(m_layout));
 }
 
 int TextLayout::LineCount() const {
+    Settle();
     return pango_layout_get_line_count(m_layout);
 }
 
 void TextLayout::Show(cairo_t* cr, double x, double y) const {
+    Settle();
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, m_layout);
     t_linesDrawn += static_cast<std::uint64_t>(LineCount());
 }
 
 void TextLayout::AppendPath(cairo_t* cr, double x, double y) const {
+    Settle();
     cairo_move_to(cr, x, y);
     pango_cairo_layout_path(cr, m_layout);
     t_charactersOutlined += static_cast<std::uint64_t>(pango_layout_get_character_count(m_layout));
 }
 
-void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y, int lineLimit) const {
-    const int lineCount = LineCount();
-    const bool limited = lineLimit >= 0 && lineLimit < lineCount;
+void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
+    Settle();
     cairo_move_to(cr, x, y);
     auto* renderer = static_cast<OutlineRenderer*>(g_object_new(OutlineRendererType(), nullptr));
     renderer->cr = cr;
     cairo_get_current_point(cr, &renderer->xOffset, &renderer->yOffset);
 
     std::vector<OutlineLine> lines;
-    lines.reserve(static_cast<std::size_t>(limited ? lineLimit : lineCount));
+    lines.reserve(static_cast<std::size_t>(LineCount()));
     PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
     do {
-        if (limited && static_cast<int>(lines.size()) >= lineLimit) {
-            break;
-        }
         OutlineLine line;
         line.line = pango_layout_iter_get_line_readonly(iter);
         PangoRectangle logical;
@@ -461,68 +537,153 @@ void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y, int lin
     g_object_unref(renderer);
     if (inexact) {
         cairo_new_path(cr);
-        if (!limited) {
-            AppendPath(cr, x, y);
-            return;
-        }
-        // Line by line: near enough for the lines a cut text settles.
-        for (const OutlineLine& line : lines) {
-            cairo_move_to(cr, originX + static_cast<double>(line.left) / PANGO_SCALE,
-                          originY + static_cast<double>(line.baseline) / PANGO_SCALE);
-            pango_cairo_layout_line_path(cr, line.line);
-            t_charactersOutlined += static_cast<std::uint64_t>(
-                g_utf8_strlen(pango_layout_get_text(m_layout) + line.line->start_index, line.line->length));
-        }
-        cairo_move_to(cr, originX, originY);
+        AppendPath(cr, x, y);
         return;
     }
     // As Pango leaves it after an outline.
     cairo_move_to(cr, originX, originY);
 }
 
-TextLayout::SettledLines TextLayout::LinesSettledBeforeCut() const {
-    // The last character with a direction of its own, back to the start of
-    // its paragraph: nothing from there on is settled.
-    std::size_t settledEnd = 0;
-    for (std::size_t end = m_utf8.size(); end > 0;) {
-        std::size_t start = end - 1;
-        while (start > 0 && (static_cast<unsigned char>(m_utf8[start]) & 0xC0) == 0x80) {
-            --start;
-        }
-        const gunichar character = g_utf8_get_char(m_utf8.data() + start);
-        if (character == '\n' || character == '\r' || character == 0x2029) {
-            settledEnd = end;
-            break;
-        }
-        // The rule Pango's own paragraph direction follows.
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        const PangoDirection direction =
-            pango_find_base_dir(m_utf8.data() + start, static_cast<int>(end - start));
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        if (direction != PANGO_DIRECTION_NEUTRAL) {
-            settledEnd = start;
-            break;
-        }
-        end = start;
+PangoLayout* TextLayout::Raw() const {
+    Settle();
+    return m_layout;
+}
+
+bool TextLayout::WrapsFreely() const {
+    return m_width >= 0 && !m_heightLimited && !m_ellipsized && !m_singleParagraph;
+}
+
+void TextLayout::Settle() const {
+    if (m_settled) {
+        return;
     }
-    SettledLines settled;
-    const int candidates = LineCount() - 2;
-    PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
-    for (int i = 0; i < candidates; ++i) {
-        const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        if (static_cast<std::size_t>(line->start_index) + static_cast<std::size_t>(line->length) > settledEnd) {
+    m_settled = true;
+    std::vector<int> cuts = PlanCuts();
+    if (cuts != m_cuts) {
+        m_cuts = std::move(cuts);
+        ApplyAttributes();
+    }
+    if (!WrapsFreely()) {
+        return;
+    }
+    if (!m_cuts.empty() && !LinesFollowCuts()) {
+        m_cuts.clear();
+        m_cutParagraphs.clear();
+        ApplyAttributes();
+    }
+    CountLookahead();
+}
+
+std::vector<int> TextLayout::PlanCuts() const {
+    m_cutParagraphs.clear();
+    m_paragraphs.clear();
+    std::vector<int> cuts;
+    if (!WrapsFreely()) {
+        return cuts;
+    }
+    const int length = static_cast<int>(m_utf8.size());
+    for (int start = 0;;) {
+        int delimiter = 0;
+        int next = 0;
+        pango_find_paragraph_boundary(m_utf8.data() + start, length - start, &delimiter, &next);
+        m_paragraphs.push_back(Stretch{start, start + delimiter});
+        if (start + next >= length || next <= 0) {
             break;
         }
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        settled.count = i + 1;
-        settled.bottom = FromPango(logical.y + logical.height);
-        if (!pango_layout_iter_next_line(iter)) {
+        start += next;
+    }
+    const bool cutting = t_wholeParagraphs == 0 && m_utf8.size() > kLongParagraph && m_averageCharWidth > 0 &&
+                         m_mnemonicByte == std::string::npos && WindowsReadAlike(m_utf8);
+    if (!cutting) {
+        return cuts;
+    }
+    PangoLayout* window = nullptr;
+    const double perLine = m_width / m_averageCharWidth;
+    const int span = static_cast<int>(std::clamp(kLinesInAWindow * perLine, 64.0, 4096.0));
+    for (const Stretch& paragraph : m_paragraphs) {
+        if (static_cast<std::size_t>(g_utf8_strlen(m_utf8.data() + paragraph.from,
+                                                   paragraph.to - paragraph.from)) <= kLongParagraph) {
+            continue;
+        }
+        if (window == nullptr) {
+            window = pango_layout_new(ThreadTextContext());
+            pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
+            pango_layout_set_width(window, pango_layout_get_width(m_layout));
+            pango_layout_set_wrap(window, pango_layout_get_wrap(m_layout));
+        }
+        LineWindowsRequest request;
+        request.window = window;
+        request.utf8 = &m_utf8;
+        request.from = paragraph.from;
+        request.to = paragraph.to;
+        request.span = span;
+        const std::optional<std::vector<int>> starts = LineStartsInWindows(request);
+        // Where two windows disagree the paragraph is laid out whole.
+        if (!starts || starts->empty()) {
+            continue;
+        }
+        Stretch cut = paragraph;
+        cut.firstCut = cuts.size();
+        cuts.insert(cuts.end(), starts->begin(), starts->end());
+        cut.endCut = cuts.size();
+        m_cutParagraphs.push_back(cut);
+    }
+    if (window != nullptr) {
+        g_object_unref(window);
+    }
+    return cuts;
+}
+
+bool TextLayout::LinesFollowCuts() const {
+    // The line starts inside the cut paragraphs, after each one's first line.
+    std::vector<int> starts;
+    starts.reserve(m_cuts.size());
+    auto paragraph = m_cutParagraphs.begin();
+    for (GSList* item = pango_layout_get_lines_readonly(m_layout); item != nullptr; item = item->next) {
+        const int start = static_cast<const PangoLayoutLine*>(item->data)->start_index;
+        while (paragraph != m_cutParagraphs.end() && paragraph->to < start) {
+            ++paragraph;
+        }
+        if (paragraph == m_cutParagraphs.end()) {
             break;
+        }
+        if (start > paragraph->from && start <= paragraph->to) {
+            starts.push_back(start);
         }
     }
-    pango_layout_iter_free(iter);
-    return settled;
+    return starts == m_cuts;
+}
+
+void TextLayout::CountLookahead() const {
+    // Each line looks as far as the end of the piece (or paragraph) it starts in.
+    auto paragraph = m_paragraphs.begin();
+    auto cut = m_cuts.begin();
+    for (GSList* item = pango_layout_get_lines_readonly(m_layout); item != nullptr; item = item->next) {
+        const int start = static_cast<const PangoLayoutLine*>(item->data)->start_index;
+        while (paragraph != m_paragraphs.end() && paragraph->to < start) {
+            ++paragraph;
+        }
+        while (cut != m_cuts.end() && *cut <= start) {
+            ++cut;
+        }
+        int end = paragraph != m_paragraphs.end() ? paragraph->to : static_cast<int>(m_utf8.size());
+        if (cut != m_cuts.end() && *cut < end) {
+            end = *cut;
+        }
+        t_wrapLookahead += static_cast<std::uint64_t>(std::max(0, end - start));
+    }
+}
+
+WholeParagraphLayouts::WholeParagraphLayouts() {
+    ++t_wholeParagraphs;
+}
+
+WholeParagraphLayouts::~WholeParagraphLayouts() {
+    --t_wholeParagraphs;
+}
+
+std::uint64_t TextWrapLookahead() {
+    return t_wrapLookahead;
 }
 
 std::uint64_t TextCharactersLaidOut() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
@@ -104,27 +105,25 @@ public:
     // already outlined. Where such a line shows a character no font has
     // (Pango draws a box with its code, placed by arithmetic a line alone
     // does not repeat bit for bit), the whole outline is appended. cr must
-    // hold no path yet. A limit below the line count leaves out every line
-    // from the limit on.
-    void AppendTopAndBottomPath(cairo_t* cr, double x, double y, int lineLimit = -1) const;
+    // hold no path yet.
+    void AppendTopAndBottomPath(cairo_t* cr, double x, double y) const;
 
-    // For a text cut short of its end: its first lines that the whole text
-    // lays out alike, and where the last of them ends below the layout's
-    // top (pixels). A line is settled when two lines follow it and it ends
-    // before the last character of the text that has a direction of its own
-    // (Pango breaks greedily and reads a few characters past a break, while
-    // the direction of blanks and digits, and of a paragraph that has no
-    // such character yet, waits for what follows them).
-    struct SettledLines {
-        int count = 0;
-        double bottom = 0;
-    };
-    SettledLines LinesSettledBeforeCut() const;
-
-    PangoLayout* Raw() const { return m_layout; }
+    PangoLayout* Raw() const;
 
 private:
-    void ApplyAttributes();
+    void ApplyAttributes() const;
+    // Before Pango lays the text out: a long paragraph that wraps is cut
+    // into items at the lines it breaks into, found a window of it at a
+    // time, so that Pango wraps it in time linear in its length (each line
+    // one item of its own, which it takes whole). The lines the cut text
+    // comes out in are checked against the cuts; where they differ the
+    // text is laid out whole, as Pango alone lays it out.
+    void Settle() const;
+    std::vector<int> PlanCuts() const;
+    bool LinesFollowCuts() const;
+    void CountLookahead() const;
+    // Whether the lines wrap at a width, with nothing fitted to a height.
+    bool WrapsFreely() const;
 
     PangoLayout* m_layout;
     std::string m_utf8;
@@ -132,6 +131,35 @@ private:
     bool m_strikeout;
     std::size_t m_mnemonicByte = std::string::npos;
     std::size_t m_mnemonicLength = 0;
+    double m_averageCharWidth = 0;  // of the font, for a text long enough to be cut
+    double m_width = -1;
+    bool m_wrap = true;
+    bool m_heightLimited = false;
+    bool m_ellipsized = false;
+    bool m_singleParagraph = false;
+    mutable bool m_settled = false;
+    // Byte offsets of the lines the long paragraphs break into after their
+    // first (each a new item), and the paragraphs so cut.
+    mutable std::vector<int> m_cuts;
+    struct Stretch {
+        int from = 0;  // bytes
+        int to = 0;
+        std::size_t firstCut = 0;  // its cuts in m_cuts
+        std::size_t endCut = 0;
+    };
+    mutable std::vector<Stretch> m_cutParagraphs;
+    // Every paragraph, up to its delimiter, when the text wraps.
+    mutable std::vector<Stretch> m_paragraphs;
+};
+
+// While one is alive, layouts made on this thread lay every paragraph out
+// whole, as Pango alone does (what cut layouts are checked against).
+class WholeParagraphLayouts {
+public:
+    WholeParagraphLayouts();
+    ~WholeParagraphLayouts();
+    WholeParagraphLayouts(const WholeParagraphLayouts&) = delete;
+    WholeParagraphLayouts& operator=(const WholeParagraphLayouts&) = delete;
 };
 
 // Counts for tests that show a text's cost follows what changed and what
@@ -141,6 +169,13 @@ std::uint64_t TextCharactersLaidOut();
 std::uint64_t TextLinesDrawn();
 // Characters of laid-out text turned into outline paths, per thread.
 std::uint64_t TextCharactersOutlined();
+// What wrapping looked over, per thread: for each line of a layout that
+// wraps at a width, the UTF-8 bytes from the line's start to the end of the
+// item it starts in (the end of its paragraph, or of the piece a long
+// paragraph was cut into), which Pango looks over to end the line. It
+// grows with the square of a paragraph laid out whole, and with its length
+// once the paragraph is cut at its lines.
+std::uint64_t TextWrapLookahead();
 
 // The calling thread's Pango context (fonts resolved at 96 DPI, greyscale
 // anti-aliasing).

@@ -309,7 +309,7 @@ Status GraphicsPath::AddStringLayoutTopAndBottom(const StringLayout& layout) {
         return SetStatus(InvalidParameter);
     const PlacedText& placed = layout.Placed();
     ScratchContext scratch;
-    placed.layout->AppendTopAndBottomPath(scratch.cr, placed.x, placed.y, placed.whole ? -1 : placed.settled);
+    placed.layout->AppendTopAndBottomPath(scratch.cr, placed.x, placed.y);
     std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> outline(cairo_copy_path(scratch.cr),
                                                                          &cairo_path_destroy);
     AddOutline(*outline);

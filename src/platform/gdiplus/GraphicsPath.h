@@ -114,8 +114,7 @@ public:
     // Of that outline, the figures that can hold its topmost or bottommost
     // point, with the same points: the path's top and height are those of
     // AddStringLayout (its left and width need not be), while a long text
-    // is outlined in a line or two. Of a layout laid out in part, the lines
-    // that are the whole text's only.
+    // is outlined in a line or two.
     Status AddStringLayoutTopAndBottom(const StringLayout& layout);
 
     // Adds the figures to cr's current path (in its user space).

@@ -1,6 +1,5 @@
 #include "platform/gdiplus/StringLayout.h"
 
-#include <limits>
 #include <string_view>
 
 #include "platform/gdiplus/Font.h"
@@ -10,18 +9,14 @@ namespace Gdiplus {
 
 StringLayout::StringLayout(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                            const StringFormat* format)
-    : StringLayout(text, length, font, layoutRect, format, std::numeric_limits<REAL>::infinity()) {}
-
-StringLayout::StringLayout(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
-                           const StringFormat* format, REAL rows)
-    : m_placed(std::make_unique<PlacedText>()), m_layoutRect(layoutRect), m_rows(rows) {
+    : m_placed(std::make_unique<PlacedText>()), m_layoutRect(layoutRect) {
     if (!text || !font || !font->Text()) {
         m_status = InvalidParameter;
         return;
     }
     const std::wstring_view content =
         length < 0 ? std::wstring_view(text) : std::wstring_view(text, static_cast<std::size_t>(length));
-    *m_placed = PlaceTextInRows(*font->Text(), content, layoutRect, format, rows);
+    *m_placed = PlaceText(*font->Text(), content, layoutRect, format);
     m_text.assign(content);
     m_font = font->m_font;
 }
@@ -31,14 +26,13 @@ StringLayout::StringLayout(const StringLayout& laidOut, const RectF& layoutRect,
       m_text(laidOut.m_text),
       m_font(laidOut.m_font),
       m_layoutRect(layoutRect),
-      m_rows(laidOut.m_rows),
       m_status(laidOut.m_status) {
     if (m_status != Ok || !m_font) {
         return;
     }
     *m_placed = PlaceAgain(*laidOut.m_placed, layoutRect, format);
     if (!m_placed->layout) {
-        *m_placed = PlaceTextInRows(*m_font, m_text, layoutRect, format, m_rows);
+        *m_placed = PlaceText(*m_font, m_text, layoutRect, format);
     }
 }
 
@@ -50,14 +44,6 @@ RectF StringLayout::GetBounds() const {
 
 INT StringLayout::GetLineCount() const {
     return m_placed->lines;
-}
-
-bool StringLayout::IsWhole() const {
-    return m_placed->whole;
-}
-
-REAL StringLayout::GetRowsLaidOut() const {
-    return m_placed->whole ? std::numeric_limits<REAL>::infinity() : m_rows;
 }
 
 }  // namespace Gdiplus

@@ -25,20 +25,12 @@ class StringLayout {
 public:
     StringLayout(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
                  const StringFormat* format);
-    // Laid out as far as the lines that reach above `rows` below the
-    // rectangle's top: a long text that wraps, aligned to the top, in part
-    // (it draws those lines as the whole text's layout draws them, and a few
-    // more below them; GraphicsPath::AddStringLayoutTopAndBottom outlines
-    // those lines only), any other text whole.
-    StringLayout(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
-                 const StringFormat* format, REAL rows);
     ~StringLayout();
     // The same text placed in another rectangle (or format): it keeps the
     // lines already laid out when they depend on nothing that differs (the
     // width, wrapping, trimming, alignment and prefix handling), and lays
-    // the text out anew otherwise (as far as the same rows when it was laid
-    // out in part). Either way it draws and measures as a layout made from
-    // the text in that rectangle.
+    // the text out anew otherwise. Either way it draws and measures as a
+    // layout made from the text in that rectangle.
     StringLayout(const StringLayout& laidOut, const RectF& layoutRect, const StringFormat* format);
     StringLayout(const StringLayout&) = delete;
     StringLayout& operator=(const StringLayout&) = delete;
@@ -48,12 +40,6 @@ public:
     // The box MeasureString gives for the same text, rectangle and format.
     RectF GetBounds() const;
     INT GetLineCount() const;
-    // Whether the whole text was laid out; when not, the box and the line
-    // count are those of the part laid out.
-    bool IsWhole() const;
-    // The rows below the rectangle's top whose lines are the whole text's
-    // (unbounded when it is whole).
-    REAL GetRowsLaidOut() const;
 
 private:
     friend class Graphics;
@@ -66,7 +52,6 @@ private:
     std::wstring m_text;
     std::shared_ptr<const platform::gdi::TextFont> m_font;
     RectF m_layoutRect;
-    REAL m_rows;
     Status m_status = Ok;
 };
 

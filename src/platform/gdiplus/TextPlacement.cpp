@@ -1,9 +1,5 @@
 #include "platform/gdiplus/TextPlacement.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
-
 #include "platform/gdiplus/StringFormat.h"
 
 namespace Gdiplus {
@@ -134,16 +130,6 @@ void Position(PlacedText& placed, const RectF& layoutRect, const StringFormat& f
                        static_cast<REAL>(logical.width), static_cast<REAL>(logical.height));
     placed.clip = limitedWidth && limitedHeight && !(flags & StringFormatFlagsNoClip);
     placed.lines = placed.layout->LineCount();
-    if (placed.whole) {
-        placed.settled = placed.lines;
-    }
-}
-
-// The characters a line of the width holds at most, about: glyphs are
-// rarely narrower than a quarter of the em.
-std::size_t CharactersPerLine(const platform::gdi::TextFont& font, double width) {
-    const double narrowest = std::max(1.0, font.Spec().pixelSize / 4);
-    return static_cast<std::size_t>(std::clamp(std::ceil(width / narrowest), 16.0, 65536.0));
 }
 
 }  // namespace
@@ -159,49 +145,14 @@ PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text
     return placed;
 }
 
-PlacedText PlaceTextInRows(const platform::gdi::TextFont& font, std::wstring_view text, const RectF& layoutRect,
-                           const StringFormat* format, double rows) {
-    const StringFormat& fmt = format ? *format : *StringFormat::GenericDefault();
-    const LineSettings settings = SettingsOf(layoutRect, fmt);
-    // Lines fitted to a height, or placed by the height of them all, need
-    // the whole text.
-    if (!settings.wrap || settings.heightSet || fmt.GetLineAlignment() != StringAlignmentNear ||
-        !(rows < static_cast<double>(INT_MAX))) {
-        return PlaceText(font, text, layoutRect, format);
-    }
-    const double lineHeight = std::max(1.0, font.Metrics().height);
-    const std::size_t lines = static_cast<std::size_t>(std::ceil(std::max(rows, 0.0) / lineHeight)) + 3;
-    std::size_t length = lines * CharactersPerLine(font, settings.width);
-    for (;;) {
-        if (length >= text.size()) {
-            return PlaceText(font, text, layoutRect, format);
-        }
-        PlacedText placed;
-        placed.settings = settings;
-        placed.layout = LayOut(font, text.substr(0, length), settings);
-        placed.characters = static_cast<INT>(length);
-        const platform::gdi::TextLayout::SettledLines settled = placed.layout->LinesSettledBeforeCut();
-        if (settled.bottom >= rows) {
-            placed.whole = false;
-            placed.settled = settled.count;
-            Position(placed, layoutRect, fmt);
-            return placed;
-        }
-        length = length > text.size() / 2 ? text.size() : 2 * length;
-    }
-}
-
 PlacedText PlaceAgain(const PlacedText& placed, const RectF& layoutRect, const StringFormat* format) {
     const StringFormat& fmt = format ? *format : *StringFormat::GenericDefault();
     PlacedText again;
     again.settings = SettingsOf(layoutRect, fmt);
-    if (!placed.layout || !(again.settings == placed.settings) ||
-        (!placed.whole && fmt.GetLineAlignment() != StringAlignmentNear))
+    if (!placed.layout || !(again.settings == placed.settings))
         return again;
     again.layout = placed.layout;
     again.characters = placed.characters;
-    again.whole = placed.whole;
-    again.settled = placed.settled;
     Position(again, layoutRect, fmt);
     return again;
 }

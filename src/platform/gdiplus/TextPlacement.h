@@ -43,24 +43,13 @@ struct PlacedText {
     bool clip = false;
     INT lines = 0;
     INT characters = 0;
-    // False when only the start of the text was laid out: its first
-    // `settled` lines are the whole text's, the rest may differ.
-    bool whole = true;
-    INT settled = 0;
 };
 
 PlacedText PlaceText(const platform::gdi::TextFont& font, std::wstring_view text, const RectF& layoutRect,
                      const StringFormat* format);
-// As PlaceText as far as the lines that reach above `rows` below the
-// rectangle's top: for wrapped text aligned to the rectangle's top, only as
-// much of its start as settles those lines (about twice as much at most) is
-// laid out; any other text is laid out whole.
-PlacedText PlaceTextInRows(const platform::gdi::TextFont& font, std::wstring_view text, const RectF& layoutRect,
-                           const StringFormat* format, double rows);
 // The same text in another rectangle or format: the lines already laid out
 // when the settings are equal (the result PlaceText gives, without laying
-// the text out again); empty (no layout) when they differ, or when a text
-// laid out in part would be aligned anywhere but at the top.
+// the text out again); empty (no layout) when they differ.
 PlacedText PlaceAgain(const PlacedText& placed, const RectF& layoutRect, const StringFormat* format);
 
 }  // namespace Gdiplus

@@ -1,10 +1,8 @@
 #include "ui/controls/DuiText.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include <boost/regex.hpp>
@@ -29,13 +27,6 @@ constexpr UINT kTextScrollBarId = 1;
 constexpr INT kWrappingFlags = 0x4800;    // no clipping, trailing spaces measured
 constexpr INT kSingleLineFlags = 0x5800;  // and no wrapping
 constexpr int kAdaptiveMinimumSize = 12;
-// Rows that stand for the whole text, however tall.
-constexpr int kWholeText = INT_MAX;
-// A title this short is laid out whole even where only its first rows
-// show: its height (which a dialog may ask for) comes with the same layout,
-// and the layout costs little (a word of this many letters wrapped in a
-// narrow label lays out in about 0.1 s).
-constexpr int kTitleLaidOutWhole = 2048;
 
 // A tag with the text it colours: up to the next "#" or "key:" tag, or to
 // the end of the line or of the title. Built on first use; kept to the end.
@@ -201,10 +192,6 @@ void CDuiText::SetControlRect(int left, int top, int right, int bottom) {
 }
 
 int CDuiText::GetTextHeight() {
-    return MeasureTextHeight(kWholeText);
-}
-
-int CDuiText::MeasureTextHeight(int rows) {
     const int width = (m_rc.right - m_rc.left) - (m_bEnableScroll ? 8 : 0);
     LayoutKey key;
     key.title = m_strTitle;
@@ -214,7 +201,7 @@ int CDuiText::MeasureTextHeight(int rows) {
     key.align = m_uAlignment;
     key.valign = m_uVAlignment;
     key.controlWidth = width;
-    if (m_bHeightKnown && key == m_heightKey && (m_bHeightWhole || m_nLaidOutHeight >= rows)) {
+    if (m_bHeightKnown && key == m_heightKey) {
         return m_nLaidOutHeight;
     }
     const Gdiplus::FontFamily family(m_strFont.GetString());
@@ -224,50 +211,19 @@ int CDuiText::MeasureTextHeight(int rows) {
     format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
     format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
     // Laid out once: the paint places these same lines in its rectangle.
-    // Short of the whole text, as far as lines whose ink reaches the rows
-    // (empty lines have none).
-    Gdiplus::REAL reach = rows == kWholeText ? std::numeric_limits<Gdiplus::REAL>::infinity()
-                                             : static_cast<Gdiplus::REAL>(rows);
-    for (;;) {
-        m_pHeightLayout = std::make_unique<Gdiplus::StringLayout>(
-            m_strTitle.GetString(), m_strTitle.GetLength(), &font,
-            Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), 0), &format, reach);
-        m_nLaidOutHeight = MeasureLaidOutHeightInWidth(*m_pHeightLayout, font);
-        if (m_pHeightLayout->IsWhole() || m_nLaidOutHeight >= rows) {
-            break;
-        }
-        reach *= 2;
-    }
-    m_bHeightWhole = m_pHeightLayout->IsWhole();
-    m_nLineHeight = LineHeightOf(font);
+    m_pHeightLayout = std::make_unique<Gdiplus::StringLayout>(
+        m_strTitle.GetString(), m_strTitle.GetLength(), &font,
+        Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), 0), &format);
+    m_nLaidOutHeight = MeasureLaidOutHeightInWidth(*m_pHeightLayout, font);
+    m_nLineHeight = static_cast<int>(std::clamp<double>(std::ceil(font.GetHeight(0.0f)), 1, 32767));
     m_heightKey = std::move(key);
     m_bHeightKnown = true;
     return m_nLaidOutHeight;
 }
 
-int CDuiText::LineHeightOf(const Gdiplus::Font& font) {
-    return static_cast<int>(std::clamp<double>(std::ceil(font.GetHeight(0.0f)), 1, 32767));
-}
-
-int CDuiText::ShownRows() const {
-    // The label's rows and the picture's margin below them (DrawControl).
-    const std::int64_t rows = std::int64_t{m_rc.bottom - m_rc.top} + 3 * std::int64_t{m_nLineHeight} + 9;
-    return static_cast<int>(std::min<std::int64_t>(rows, kWholeText - 1));
-}
-
 int CDuiText::MeasureForPaint() {
+    const int height = GetTextHeight();
     const int controlHeight = m_rc.bottom - m_rc.top;
-    int height = 0;
-    if (m_bEnableScroll || m_strTitle.GetLength() <= kTitleLaidOutWhole) {
-        height = GetTextHeight();
-    } else {
-        // A label that does not scroll shows its first rows only: a long text
-        // is measured as far as they and the picture's margin reach.
-        const Gdiplus::FontFamily family(m_strFont.GetString());
-        m_nLineHeight = LineHeightOf(Gdiplus::Font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth),
-                                                   m_fontStyle, Gdiplus::UnitPixel));
-        height = MeasureTextHeight(ShownRows());
-    }
     // Only the flag: the bar is drawn right after the text in this same pass.
     m_pScrollV->SetVisible(controlHeight < height);
     m_pScrollV->SetScrollMaxRange(height);
@@ -317,7 +273,7 @@ void CDuiText::DrawControl(CDC& dc, CRect) {
         m_memDC.SetViewportOrg(0, -top);
         DrawBackground(dc, drawHeight, offset, top, bottom);
         // Only the rows copied to the window below can show.
-        DrawTitle(drawHeight, offset, offset + controlHeight, scrolled ? kWholeText : ShownRows());
+        DrawTitle(drawHeight, offset, offset + controlHeight);
         m_memDC.SetViewportOrg(0, 0);
     }
     dc.BitBlt(m_rc.left, m_rc.top + firstRow, reach.cx, lastRow - firstRow, &m_memDC, 0,
@@ -345,7 +301,7 @@ void CDuiText::DrawBackground(CDC& dc, int drawHeight, int offset, int top, int 
                    POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
 }
 
-void CDuiText::DrawTitle(int drawHeight, int bandTop, int bandBottom, int rows) {
+void CDuiText::DrawTitle(int drawHeight, int bandTop, int bandBottom) {
     const int width = m_rc.right - m_rc.left;
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -411,7 +367,7 @@ void CDuiText::DrawTitle(int drawHeight, int bandTop, int bandBottom, int rows) 
                 DrawTextLayout(graphics, rect, m_strTitle, &font, &format, &brush, kAdaptiveMinimumSize);
             }
         } else {
-            graphics.DrawStringLayout(&TitleLayout(key, font, format, layout, rows), shift, &brush, &band);
+            graphics.DrawStringLayout(&TitleLayout(key, font, format, layout), shift, &brush, &band);
         }
     };
     if (m_bShadowColorSet) {
@@ -425,7 +381,7 @@ void CDuiText::DrawTitle(int drawHeight, int bandTop, int bandBottom, int rows) 
         drawPlain(Gdiplus::PointF(0, 0), textBrush);
         return;
     }
-    PlaceSegments(key, font, pointFormat, TitleLayout(key, font, format, layout, rows).GetBounds());
+    PlaceSegments(key, font, pointFormat, TitleLayout(key, font, format, layout).GetBounds());
     DrawSegments(graphics, bandTop, bandBottom);
 }
 
@@ -449,22 +405,18 @@ CDuiText::LayoutKey CDuiText::KeyOf(int flags, bool ellipsis, const Gdiplus::Rec
 
 const Gdiplus::StringLayout& CDuiText::TitleLayout(const LayoutKey& key, const Gdiplus::Font& font,
                                                    const Gdiplus::StringFormat& format,
-                                                   const Gdiplus::RectF& layout, int rows) {
-    const Gdiplus::REAL reach = rows == kWholeText ? std::numeric_limits<Gdiplus::REAL>::infinity()
-                                                   : static_cast<Gdiplus::REAL>(rows);
-    if (m_pTitleLayout == nullptr || !(key == m_titleKey) || m_pTitleLayout->GetRowsLaidOut() < reach) {
-        // The measured title, when it was measured in this text and font
-        // as far as these rows, is placed again (laid out anew only when its
-        // lines would differ).
+                                                   const Gdiplus::RectF& layout) {
+    if (m_pTitleLayout == nullptr || !(key == m_titleKey)) {
+        // The measured title, when it was measured in this text and font,
+        // is placed again (laid out anew only when its lines would differ).
         const bool measured = m_pHeightLayout != nullptr && m_bHeightKnown &&
                               m_heightKey.title == key.title && m_heightKey.face == key.face &&
-                              m_heightKey.size == key.size && m_heightKey.style == key.style &&
-                              m_pHeightLayout->GetRowsLaidOut() >= reach;
+                              m_heightKey.size == key.size && m_heightKey.style == key.style;
         if (measured) {
             m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(*m_pHeightLayout, layout, &format);
         } else {
             m_pTitleLayout = std::make_unique<Gdiplus::StringLayout>(
-                m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format, reach);
+                m_strTitle.GetString(), m_strTitle.GetLength(), &font, layout, &format);
         }
         m_titleKey = key;
     }

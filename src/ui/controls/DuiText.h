@@ -109,27 +109,18 @@ private:
 
     HRESULT SetFlaggedColor(CColor& color, BOOL& flag, const CString& value, BOOL loading);
     // The text height for the paint: shows the scroll bar when the text is
-    // taller than the control and gives it the height as its range. A label
-    // that does not scroll measures a long text only as far as it shows.
+    // taller than the control and gives it the height as its range.
     int MeasureForPaint();
-    // GetTextHeight, or short of the whole text, the height of its lines
-    // down to the first whose ink reaches `rows` (INT_MAX: the whole text).
-    int MeasureTextHeight(int rows);
-    static int LineHeightOf(const Gdiplus::Font& font);
-    // The rows of the label and of its picture's margin below them.
-    int ShownRows() const;
     BOOL SetHoverState(int state);
     // The background of the label's rows [top, bottom), the picture's rows.
     void DrawBackground(CDC& dc, int drawHeight, int offset, int top, int bottom);
-    // Draws what shows of the title in the rows [bandTop, bandBottom), its
-    // lines laid out as far as `rows` (INT_MAX: all of them).
-    void DrawTitle(int drawHeight, int bandTop, int bandBottom, int rows);
+    // Draws what shows of the title in the rows [bandTop, bandBottom).
+    void DrawTitle(int drawHeight, int bandTop, int bandBottom);
     LayoutKey KeyOf(int flags, bool ellipsis, const Gdiplus::RectF& layout) const;
-    // The title laid out in the rectangle as far as `rows` (kept until the
-    // key changes or more rows are asked for).
+    // The whole title laid out in the rectangle (kept until the key changes).
     const Gdiplus::StringLayout& TitleLayout(const LayoutKey& key, const Gdiplus::Font& font,
                                              const Gdiplus::StringFormat& format,
-                                             const Gdiplus::RectF& layout, int rows);
+                                             const Gdiplus::RectF& layout);
     // Every character of the segments placed from the corner of the title's
     // box, wrapped at the control's width (kept until the key changes).
     void PlaceSegments(const LayoutKey& key, const Gdiplus::Font& font,
@@ -172,7 +163,6 @@ private:
     bool m_bHeightKnown = false;
     LayoutKey m_heightKey;
     int m_nLaidOutHeight = 0;
-    bool m_bHeightWhole = false;  // m_nLaidOutHeight is the whole title's
     std::unique_ptr<Gdiplus::StringLayout> m_pHeightLayout;  // the title measured at m_heightKey
     LayoutKey m_titleKey;
     std::unique_ptr<Gdiplus::StringLayout> m_pTitleLayout;

@@ -105,8 +105,10 @@ std::wstring ColouredStatement(int n) {
 // The label's rows as its paint defines them: the whole title laid out in
 // the label's layout rectangle (or, for segments, placed character by
 // character from the corner of the title's box, wrapping at the label's
-// width), on the back colour, shown from the scroll offset on.
+// width), on the back colour, shown from the scroll offset on. Every
+// paragraph is laid out whole, as Pango alone lays it out.
 void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, int scrollWidth) {
+    const platform::gdi::WholeParagraphLayouts whole_paragraphs;
     const CRect rc(text->GetRect());
     const int height = text->GetTextHeight();
     const int maximum = text->GetScrollBar()->GetScrollMaxRange();
@@ -123,6 +125,7 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
                              Gdiplus::UnitPixel);
     Gdiplus::StringFormat format(0x4800);
     format.SetAlignment(ToStringAlignment(text->GetAlign(), 0x4000, 0x8000));
+    format.SetLineAlignment(ToStringAlignment(text->GetVAlign(), 0x1000, 0x2000));
     const Gdiplus::StringFormat pointFormat(0x4800);  // each character from its own point
     const Gdiplus::SolidBrush ink(Gdiplus::Color(0xFF000000u));
     const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(rc.Width() - scrollWidth),
@@ -141,7 +144,8 @@ void PaintExpectedRows(PixelCanvas& canvas, CDuiText* text, std::uint32_t back, 
             for (int i = 0; i < segment.text.GetLength(); ++i) {
                 const wchar_t character = segment.text[i];
                 Gdiplus::RectF glyph;
-                graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat, &glyph);
+                graphics.MeasureString(&character, 1, &font, Gdiplus::PointF(left, top), &pointFormat,
+                                       &glyph);
                 if (left + glyph.Width > rc.Width()) {
                     left = box.X;
                     top += glyph.Height;
@@ -698,77 +702,156 @@ std::wstring Repeat(const wchar_t* piece, int count) {
     return text;
 }
 
-// A label that does not scroll lays out only as much of a long title (past
-// 2,048 characters) as its rows show, and shows the rows of the whole title laid out, its scroll bar
-// shown as for a taller text; asked for its text height afterwards it
-// measures the whole title and shows the same rows.
-TEST_F(DuiTextTest, ALabelThatDoesNotScrollLaysOutWhatShowsAndShowsTheRowsOfItsWholeText) {
+// Mixed Arabic, Hebrew, Thai and Latin words, each `(` of which pairs with a
+// `)` thousands of letters on.
+std::wstring BracketedMixedWords() {
+    const wchar_t* words[] = {L"مرحبا", L"שלום", L"สวัสดี", L"quote", L"بالعالم", L"עולם", L"ภาษา", L"2330"};
+    std::wstring text;
+    for (int i = 0; i < 900; ++i) {
+        if (i % 300 < 4) {
+            text += L"(";
+        }
+        text += words[i % 8];
+        if (i % 300 >= 296) {
+            text += L")";
+        }
+        text += L" ";
+    }
+    return text;
+}
+
+// A long title (past 2,048 characters) shows the rows of the whole title
+// laid out, in any alignment, scrolling or not: segments start at the
+// corner of the whole title's box, brackets pair as the whole paragraph
+// pairs them, and its scroll bar shows as for a taller text. Asked for its
+// text height afterwards it shows the same rows.
+TEST_F(DuiTextTest, ALongLabelShowsTheRowsOfItsWholeTitle) {
     struct Case {
         const char* name;
         std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
         std::wstring title;
-        bool inPart = true;  // less than half of the title laid out
+        int scrollWidth = 0;
+        int scrollTo = 0;  // in eighths of the scroll range
     };
     const Case cases[] = {
         {"one long word", {{L"pos", L"10,10,210,30"}}, LongWord(2500)},
-        {"one long word, centred, three lines", {{L"align", L"center"}, {L"pos", L"10,10,210,55"}},
+        {"one long word, centred, three lines",
+         {{L"align", L"center"}, {L"pos", L"10,10,210,55"}},
          LongWord(2500)},
         {"coloured", {{L"pos", L"10,10,210,30"}}, Repeat(L"<#FF0000>ab<#208040>ab", 700)},
-        {"words, auto-changeline", {{L"auto-changeline", L"true"}, {L"pos", L"10,10,160,50"}},
+        {"words, auto-changeline",
+         {{L"auto-changeline", L"true"}, {L"pos", L"10,10,160,50"}},
          Repeat(L"ab cd ", 500)},
         // Segments start at the corner of the whole title's box, whose
         // widest line comes after the rows shown.
         {"coloured, centred, the widest line last",
          {{L"align", L"center"}, {L"pos", L"10,10,210,30"}},
          Repeat(L"<#FF0000>abcdefghijklmn ", 200) + Repeat(L"<#208040>ab ", 100)},
+        {"coloured, centred, long words then short ones",
+         {{L"align", L"center"}, {L"valign", L"top"}, {L"single-line", L"0"}, {L"pos", L"10,10,210,40"}},
+         Repeat(L"<#FF0000>abcdefghijklmnopqrst ", 150) + Repeat(L"<#208040>ab ", 200)},
+        {"right to left words and brackets that pair far on",
+         {{L"pos", L"10,10,116,98"}},
+         BracketedMixedWords()},
+        {"one long word in the middle", {{L"valign", L"middle"}, {L"pos", L"10,10,210,30"}}, LongWord(2500)},
+        {"one long word at the bottom", {{L"valign", L"bottom"}, {L"pos", L"10,10,210,30"}}, LongWord(2500)},
+        {"one long word scrolled",
+         {{L"normal_scroll_skin", L"1"}, {L"pos", L"10,10,210,30"}},
+         LongWord(2500),
+         10,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes = {
-            {L"fontname", L"DejaVu Sans"}, {L"fontwidth", L"12"}, {L"crtext", L"FF000000"},
-            {L"crback", L"FFF4F4F4"}};
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes = {{L"fontname", L"DejaVu Sans"},
+                                                                             {L"fontwidth", L"12"},
+                                                                             {L"crtext", L"FF000000"},
+                                                                             {L"crback", L"FFF4F4F4"}};
         attributes.insert(attributes.end(), c.attributes.begin(), c.attributes.end());
         CDuiText* text = MakeText(attributes);
         text->SetTitle(c.title.c_str());
-        const std::uint64_t characters = static_cast<std::uint64_t>(text->GetTitle().GetLength());
-        PixelCanvas shown(240, 80);
-        PixelCanvas expected(240, 80);
-        const auto laidOut = platform::gdi::TextCharactersLaidOut();
+        PixelCanvas shown(240, 110);
+        PixelCanvas expected(240, 110);
         Paint(text, shown);
-        if (c.inPart) {
-            EXPECT_LT(platform::gdi::TextCharactersLaidOut() - laidOut, characters / 2);
-        }
         EXPECT_TRUE(text->GetScrollBar()->GetVisible());
-        PaintExpectedRows(expected, text, 0xFFF4F4F4u, 0);
-        EXPECT_EQ(DifferingPixels(shown, expected, text, 0), 0);
-        EXPECT_GT(shown.Count(RECT{10, 10, 210, 55}, IsDark) + shown.Count(RECT{10, 10, 210, 55}, IsRed), 50);
-        // Measured whole now: the same rows.
+        if (c.scrollTo > 0) {
+            CDuiScrollVertical* bar = text->GetScrollBar();
+            bar->SetScrollCurrentPos(bar->GetScrollMaxRange() * c.scrollTo / 8);
+            text->SetUpdate(FALSE);
+            Paint(text, shown);
+        }
+        PaintExpectedRows(expected, text, 0xFFF4F4F4u, c.scrollWidth);
+        EXPECT_EQ(DifferingPixels(shown, expected, text, c.scrollWidth), 0);
+        const CRect rc(text->GetRect());
+        EXPECT_GT(shown.Count(rc, IsDark) + shown.Count(rc, IsRed) + shown.Count(rc, IsGreen), 50);
+        // Measured again: the same rows.
+        text->GetTextHeight();
         text->SetUpdate(FALSE);
         Paint(text, shown);
-        EXPECT_EQ(DifferingPixels(shown, expected, text, 0), 0) << "after the whole title was measured";
+        EXPECT_EQ(DifferingPixels(shown, expected, text, c.scrollWidth), 0) << "after the title was measured";
         m_host.RemoveControl(text);
+    }
+}
+
+// Wrapping a long word looks over what is left of the piece each line
+// starts in: in whatever alignment, and scrolling, a label of four times the
+// letters looks over about four times as much, not sixteen.
+TEST_F(DuiTextTest, ALongWordIsWrappedInTimeLinearInItsLengthInAnyAlignment) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+    };
+    const Case cases[] = {
+        {"top", {}},
+        {"middle", {{L"valign", L"middle"}}},
+        {"bottom", {{L"valign", L"bottom"}}},
+        {"scrolling", {{L"normal_scroll_skin", L"1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t lookedOver[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const int letters = i == 0 ? 1500 : 6000;
+            std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes = {
+                {L"fontname", L"DejaVu Sans"}, {L"fontwidth", L"12"}};
+            attributes.insert(attributes.end(), c.attributes.begin(), c.attributes.end());
+            attributes.emplace_back(L"pos", L"10,10,210,30");
+            CDuiText* text = MakeText(attributes);
+            text->SetTitle(LongWord(letters).c_str());
+            PixelCanvas canvas(240, 40);
+            const auto before = platform::gdi::TextWrapLookahead();
+            Paint(text, canvas);
+            lookedOver[i] = platform::gdi::TextWrapLookahead() - before;
+            EXPECT_GT(canvas.Count(RECT{10, 10, 210, 30}, IsDark), 20);
+            m_host.RemoveControl(text);
+        }
+        EXPECT_GE(lookedOver[0], 1500u);
+        EXPECT_LT(lookedOver[1], 5 * lookedOver[0]);
     }
 }
 
 // A word far wider than Pango's line extents reach (its width in Pango
 // units past 2^31) wraps as a shorter one does: the label shows the rows a
-// label of its first letters shows.
+// label of its first letters shows, and is wrapped looking over each letter
+// about once.
 TEST_F(DuiTextTest, ALabelShowsTheSameRowsWhateverFollowsThemOutOfView) {
-    const std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes = {
-        {L"fontname", L"DejaVu Sans"}, {L"fontwidth", L"12"}, {L"crtext", L"FF000000"},
-        {L"crback", L"FFF4F4F4"},      {L"pos", L"10,10,210,30"}};
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes = {{L"fontname", L"DejaVu Sans"},
+                                                                               {L"fontwidth", L"100"},
+                                                                               {L"crtext", L"FF000000"},
+                                                                               {L"crback", L"FFF4F4F4"},
+                                                                               {L"pos", L"10,10,2010,160"}};
     CDuiText* longest = MakeText(attributes);
-    longest->SetTitle(LongWord(320000).c_str());
+    longest->SetTitle(LongWord(40000).c_str());
     CDuiText* shorter = MakeText(attributes);
     shorter->SetTitle(LongWord(1500).c_str());
-    PixelCanvas shown(240, 40);
-    PixelCanvas expected(240, 40);
-    const auto laidOut = platform::gdi::TextCharactersLaidOut();
+    PixelCanvas shown(2040, 170);
+    PixelCanvas expected(2040, 170);
+    const auto lookedOver = platform::gdi::TextWrapLookahead();
     Paint(longest, shown);
-    EXPECT_LT(platform::gdi::TextCharactersLaidOut() - laidOut, 10000u);
+    EXPECT_LT(platform::gdi::TextWrapLookahead() - lookedOver, 2u * 40000u);
     Paint(shorter, expected);
     EXPECT_EQ(DifferingPixels(shown, expected, longest, 0), 0);
-    EXPECT_GT(shown.Count(RECT{10, 24, 210, 30}, IsDark), 10) << "the second line's top";
+    EXPECT_GT(shown.Count(RECT{10, 127, 2010, 160}, IsDark), 10) << "the second line's top";
 }
 
 TEST_F(DuiTextTest, TheTextHeightFollowsTheTextTheWidthAndTheFont) {
