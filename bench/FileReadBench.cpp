@@ -32,6 +32,13 @@
 //                          of 16 MB that is one [Toolbar] of 1.3 M keys
 //   funcbtn_badge_long_section_1mb  the same with n = 1,024 and an ini of
 //                          1 MB
+//   ini_read_once          one read through the profile calls of an ini of
+//                          n = 1.25 M lines "keyNNNNNNN=1" under [Toolbar]
+//                          (15.5 MB; 4n: 62 MB), the file stamped anew
+//                          before each read: the read's CPU time, what the
+//                          table of parsed files holds after it (held_n_mb,
+//                          held_4n_mb) and the process's peak resident size
+//                          after the 4n read (peak_rss_mb)
 //   layout_panels_large_file  a dialog of n = 64 <div xml> naming one 20 MB
 //                          layout (one <text> and a 20 MB comment: its tree
 //                          holds the text), past what the shared layout
@@ -98,6 +105,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -123,6 +131,7 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/file/BoundedFile.h"
 #include "platform/gdiplus/DecodedPicture.h"
+#include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
@@ -596,6 +605,54 @@ void FuncbtnBadgeLongSection16Mb(benchmark::State& state) {
 
 void FuncbtnBadgeLongSection1Mb(benchmark::State& state) {
     FuncbtnBadgeLongSection(state, 1024, std::size_t{1} << 20);
+}
+
+// An ini of `lines` entries "keyNNNNNNN=1" under [Toolbar], one line feed
+// each (13 bytes a line), in the program folder.
+std::string WriteKeyLinesIni(int lines) {
+    const std::string path = (Ui().Folder() / ("keys" + std::to_string(lines) + ".ini")).string();
+    std::string text = "[Toolbar]\n";
+    text.reserve(static_cast<std::size_t>(lines) * 13 + 16);
+    char line[32];
+    for (int i = 0; i < lines; ++i) {
+        text.append(line, static_cast<std::size_t>(std::snprintf(line, sizeof(line), "key%07d=1\n", i)));
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    WaitUntilStamped(path);
+    return path;
+}
+
+// One read of the file's last key, the file stamped anew before it: its CPU
+// time, and the heap the table of parsed files holds for it (in MB).
+RunCost ReadIniOnce(const std::string& path, const std::string& small, int lines) {
+    StampAnew(path);
+    wchar_t value[16] = {};
+    // A small file read first takes the place of the last large one, so
+    // that the heap measured is what this read keeps.
+    GetPrivateProfileStringW(L"Toolbar", L"key", L"", value, 16, platform::FromUtf8(small).c_str());
+    const double heapBefore = HeapBytes();
+    const std::wstring key = L"key" + std::to_wstring(10000000 + lines - 1).substr(1);
+    const double start = ThreadSeconds();
+    GetPrivateProfileStringW(L"Toolbar", key.c_str(), L"", value, 16, platform::FromUtf8(path).c_str());
+    RunCost cost;
+    cost.seconds = ThreadSeconds() - start;
+    cost.measured = MegaBytes(HeapBytes() - heapBefore);
+    return std::wstring(value) == L"1" ? cost : RunCost{};
+}
+
+void IniReadOnce(benchmark::State& state) {
+    constexpr int kLines = 1'250'000;
+    static const std::string atN = WriteKeyLinesIni(kLines);
+    static const std::string at4N = WriteKeyLinesIni(4 * kLines);
+    static const std::string small = WriteKeyLinesIni(1);
+    if (benchtoolkit::RunAtNAnd4NMeasuring(
+            state, kLines, g_reps,
+            [](int size) { return ReadIniOnce(size == kLines ? atN : at4N, small, size); }, "held_n_mb",
+            "held_4n_mb")) {
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
 }
 
 void LayoutPanelsLargeFile(benchmark::State& state) {
@@ -1148,6 +1205,7 @@ int main(int argc, char** argv) {
           {"funcbtn_badge_ini", FuncbtnBadgeIni},
           {"funcbtn_badge_long_section", FuncbtnBadgeLongSection16Mb},
           {"funcbtn_badge_long_section_1mb", FuncbtnBadgeLongSection1Mb},
+          {"ini_read_once", IniReadOnce},
           {"layout_panels_large_file", LayoutPanelsLargeFile},
           {"richedit_large_file", RichEditLargeFile},
           {"large_pngs_painted", LargePngsPainted},

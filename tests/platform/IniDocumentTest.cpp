@@ -1,13 +1,18 @@
 // A parsed ini file answers a read by its key: the lines of the section are
-// read once per parse, not at every read, and every edit leaves the document
-// answering what a fresh parse of its text answers.
+// read once per parse, not at every read, every edit leaves the document
+// answering what a fresh parse of its text answers, and a parse holds about
+// its file.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/profile/IniDocument.h"
+#include "platform/string/Encoding.h"
 
 namespace {
 
@@ -101,6 +106,65 @@ TEST(IniDocumentTest, EditsKeepReadsAsAFreshParseGives) {
                     << run;
                 EXPECT_EQ(edited, parsed) << run;
             }
+        }
+    }
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A file of many short lines, as a toolbar's badges make it: the heap a
+// parse holds, and what it says it holds, stay within three times the file,
+// whatever the file's encoding, line ends or characters.
+TEST(IniDocumentTest, AParseHoldsAboutItsFile) {
+    constexpr int kLines = 16384;
+    struct Case {
+        const char* name;
+        bool utf16;
+        const char* lineEnd;
+        const wchar_t* value;  // after "keyNNNNNNN="
+    };
+    const Case cases[] = {
+        {"badges", false, "\n", L"1"},
+        {"crlf", false, "\r\n", L"1"},
+        {"cp950 values", false, "\n", L"\u4E2D\u6587"},
+        {"utf16", true, "\r\n", L"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        std::size_t fileBytes = 0;
+        std::uint64_t heldHeap = 0;
+        std::size_t said = 0;
+        std::wstring value;
+        std::wstring missing;
+        {
+            const std::size_t heapBefore = HeapInUse();
+            std::wstring wide = L"[Toolbar]" + platform::FromUtf8(c.lineEnd);
+            char key[32];
+            for (int i = 0; i < kLines; ++i) {
+                std::snprintf(key, sizeof(key), "key%07d=", i);
+                wide += platform::FromUtf8(key) + c.value + platform::FromUtf8(c.lineEnd);
+            }
+            text = c.utf16 ? "\xFF\xFE" + platform::ToUtf16LeBytes(wide) : platform::ToAnsi(wide);
+            text.shrink_to_fit();
+            std::wstring().swap(wide);
+            fileBytes = text.size();
+            const CIniDocument document = CIniDocument::Parse(std::move(text));
+            heldHeap = HeapInUse() - heapBefore;
+            said = document.GetHeldBytes();
+            ASSERT_TRUE(document.FindValue(L"toolbar", L"KEY0012345", value));
+            EXPECT_FALSE(document.FindValue(L"toolbar", L"key0016384", missing));
+        }
+        EXPECT_EQ(value, c.value);
+        EXPECT_LE(heldHeap, 3 * fileBytes);
+        EXPECT_LE(said, 3 * fileBytes);
+        // What it says it holds is what it holds (the sanitizers' allocator
+        // does not report to mallinfo2).
+        if (heldHeap != 0) {
+            EXPECT_GE(said + 4096, heldHeap);
         }
     }
 }

@@ -20,12 +20,13 @@ std::wstring_view Trim(std::wstring_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// FNV-1a over the name as EqualNoCase compares it.
-std::uint64_t FoldedHash(std::wstring_view name) {
-    std::uint64_t hash = 14695981039346656037ull;
+// FNV-1a over the name as EqualNoCase compares it; equal hashes are told
+// apart by the names themselves.
+std::uint32_t FoldedHash(std::wstring_view name) {
+    std::uint32_t hash = 2166136261u;
     for (const wchar_t c : name) {
-        hash ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(FoldCase(c)));
-        hash *= 1099511628211ull;
+        hash ^= static_cast<std::uint32_t>(FoldCase(c));
+        hash *= 16777619u;
     }
     return hash;
 }
@@ -35,34 +36,65 @@ bool StartsWithUtf16Bom(std::string_view bytes) {
            static_cast<unsigned char>(bytes[1]) == 0xFE;
 }
 
+bool IsAscii(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Whether the ANSI code page reads every ASCII byte as that character; asked
+// once per code page and thread.
+bool AnsiReadsAsciiAsItself() {
+    thread_local std::string checkedPage;
+    thread_local bool asItself = false;
+    const std::string page = GetAnsiCodePage();
+    if (page != checkedPage) {
+        std::string ascii;
+        for (int c = 1; c < 0x80; ++c)
+            ascii.push_back(static_cast<char>(c));
+        const std::wstring read = FromAnsi(ascii);
+        asItself = read.size() == ascii.size() && std::equal(ascii.begin(), ascii.end(), read.begin(),
+                                                             [](char a, wchar_t w) { return w == a; });
+        checkedPage = page;
+    }
+    return asItself;
+}
+
 }  // namespace
 
-CIniDocument CIniDocument::Parse(std::string_view bytes) {
+CIniDocument CIniDocument::Parse(std::string bytes) {
     CIniDocument document;
+    if (bytes.size() >= kEdited)
+        return document;
     const bool utf16 = StartsWithUtf16Bom(bytes);
     document.m_encoding = utf16 ? Encoding::Utf16Le : Encoding::Ansi;
-    if (utf16)
-        bytes.remove_prefix(2);
+    document.m_asciiReadsAsItself = utf16 || AnsiReadsAsciiAsItself();
+    document.m_bytes = std::move(bytes);
+    const std::string_view all = document.m_bytes;
     const std::size_t unit = utf16 ? 2 : 1;
 
-    std::size_t start = 0;
-    while (start < bytes.size()) {
+    // Room for every line at once: a line feed per line, one more for the last.
+    document.m_lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    std::size_t start = utf16 ? 2 : 0;
+    while (start < all.size()) {
         // The next line feed on a unit boundary.
         std::size_t end = start;
-        while (end + unit <= bytes.size() && !(bytes[end] == '\n' && (unit == 1 || bytes[end + 1] == '\0'))) {
-            end += unit;
+        if (unit == 1) {
+            end = all.find('\n', start);
+            if (end == std::string_view::npos)
+                end = all.size();
+        } else {
+            while (end + unit <= all.size() && !(all[end] == '\n' && all[end + 1] == '\0'))
+                end += unit;
+            if (end + unit > all.size())
+                end = all.size();
         }
-        if (end + unit > bytes.size())
-            end = bytes.size();
-        std::string_view raw = bytes.substr(start, end - start);
-        if (raw.size() >= unit && raw[raw.size() - unit] == '\r' && (unit == 1 || raw.back() == '\0')) {
-            raw.remove_suffix(unit);
-        }
-        Line line;
-        line.raw.assign(raw);
-        line.hasRaw = true;
-        line.text = utf16 ? FromUtf16LeBytes(raw.data(), raw.size()) : FromAnsi(raw);
-        document.m_lines.push_back(std::move(line));
+        std::size_t size = end - start;
+        if (size >= unit && all[start + size - unit] == '\r' && (unit == 1 || all[start + size - 1] == '\0'))
+            size -= unit;
+        document.m_lines.push_back(Line{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size)});
         start = end + unit;
     }
     document.BuildIndex();
@@ -83,16 +115,52 @@ std::string CIniDocument::Serialize() const {
 }
 
 std::string CIniDocument::EncodeLine(const Line& line) const {
-    if (line.hasRaw)
-        return line.raw;
-    return m_encoding == Encoding::Utf16Le ? ToUtf16LeBytes(line.text) : ToAnsi(line.text);
+    if (line.size != kEdited)
+        return m_bytes.substr(line.begin, line.size);
+    const std::wstring& text = m_editedLines[line.begin];
+    return m_encoding == Encoding::Utf16Le ? ToUtf16LeBytes(text) : ToAnsi(text);
+}
+
+void CIniDocument::DecodeLine(std::size_t index, std::wstring& text) const {
+    const Line& line = m_lines[index];
+    if (line.size == kEdited) {
+        text = m_editedLines[line.begin];
+        return;
+    }
+    const std::string_view raw = std::string_view(m_bytes).substr(line.begin, line.size);
+    if (m_encoding == Encoding::Utf16Le) {
+        text = FromUtf16LeBytes(raw.data(), raw.size());
+        return;
+    }
+    if (!m_asciiReadsAsItself || !IsAscii(raw)) {
+        text = FromAnsi(raw);
+        return;
+    }
+    text.resize(raw.size());
+    std::copy(raw.begin(), raw.end(), text.begin());
+}
+
+std::wstring CIniDocument::LineText(std::size_t index) const {
+    std::wstring text;
+    DecodeLine(index, text);
+    return text;
+}
+
+std::size_t CIniDocument::GetHeldBytes() const {
+    std::size_t bytes = sizeof(*this) + m_bytes.capacity() + m_lines.capacity() * sizeof(Line) +
+                        m_editedLines.capacity() * sizeof(std::wstring) +
+                        m_sections.capacity() * sizeof(SectionIndex) +
+                        (m_sectionNames.capacity() + m_keys.capacity()) * sizeof(NameHash);
+    for (const std::wstring& text : m_editedLines)
+        bytes += (text.capacity() + 1) * sizeof(wchar_t);
+    return bytes;
 }
 
 std::uint64_t CIniDocument::GetLinesClassifiedForTesting() {
     return t_linesClassified;
 }
 
-CIniDocument::LineInfo CIniDocument::Classify(const std::wstring& text) {
+CIniDocument::LineInfo CIniDocument::Classify(std::wstring_view text) {
     ++t_linesClassified;
     LineInfo info;
     const std::wstring_view line = Trim(text);
@@ -124,30 +192,42 @@ CIniDocument::LineInfo CIniDocument::Classify(const std::wstring& text) {
 void CIniDocument::BuildIndex() {
     m_sections.clear();
     m_sectionNames.clear();
+    m_keys.clear();
+    std::wstring text;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const LineInfo info = Classify(m_lines[i].text);
+        DecodeLine(i, text);
+        const LineInfo info = Classify(text);
+        const auto line = static_cast<std::uint32_t>(i);
         if (info.kind == Kind::Section) {
             if (!m_sections.empty())
-                m_sections.back().end = i;
-            m_sectionNames.emplace_back(FoldedHash(info.name), m_sections.size());
-            m_sections.push_back(SectionIndex{i, m_lines.size(), {}});
+                m_sections.back().end = line;
+            const auto keys = static_cast<std::uint32_t>(m_keys.size());
+            m_sectionNames.push_back(
+                NameHash{FoldedHash(info.name), static_cast<std::uint32_t>(m_sections.size())});
+            m_sections.push_back(SectionIndex{line, static_cast<std::uint32_t>(m_lines.size()), keys, keys});
         } else if (info.kind == Kind::Entry && !m_sections.empty()) {
-            m_sections.back().keys.emplace_back(FoldedHash(info.name), i);
+            // One block for every line that may still be an entry, rather
+            // than one doubled as it fills.
+            if (m_keys.capacity() == 0)
+                m_keys.reserve(m_lines.size() - i);
+            m_keys.push_back(NameHash{FoldedHash(info.name), line});
+            m_sections.back().endKey = static_cast<std::uint32_t>(m_keys.size());
         }
     }
     std::sort(m_sectionNames.begin(), m_sectionNames.end());
-    for (SectionIndex& section : m_sections)
-        std::sort(section.keys.begin(), section.keys.end());
+    for (const SectionIndex& section : m_sections)
+        std::sort(m_keys.begin() + section.firstKey, m_keys.begin() + section.endKey);
 }
 
 const CIniDocument::SectionIndex* CIniDocument::FindSection(std::wstring_view section) const {
     section = Trim(section);
-    const std::uint64_t hash = FoldedHash(section);
-    for (auto at = std::lower_bound(m_sectionNames.begin(), m_sectionNames.end(),
-                                    std::make_pair(hash, std::size_t{0}));
-         at != m_sectionNames.end() && at->first == hash; ++at) {
-        const SectionIndex& found = m_sections[at->second];
-        if (EqualNoCase(Classify(m_lines[found.header].text).name, section))
+    const NameHash wanted{FoldedHash(section), 0};
+    std::wstring text;
+    for (auto at = std::lower_bound(m_sectionNames.begin(), m_sectionNames.end(), wanted);
+         at != m_sectionNames.end() && at->hash == wanted.hash; ++at) {
+        const SectionIndex& found = m_sections[at->index];
+        DecodeLine(found.header, text);
+        if (EqualNoCase(Classify(text).name, section))
             return &found;
     }
     return nullptr;
@@ -155,12 +235,14 @@ const CIniDocument::SectionIndex* CIniDocument::FindSection(std::wstring_view se
 
 std::size_t CIniDocument::FindEntry(const SectionIndex& section, std::wstring_view key) const {
     key = Trim(key);
-    const std::uint64_t hash = FoldedHash(key);
-    for (auto at =
-             std::lower_bound(section.keys.begin(), section.keys.end(), std::make_pair(hash, std::size_t{0}));
-         at != section.keys.end() && at->first == hash; ++at) {
-        if (EqualNoCase(Classify(m_lines[at->second].text).name, key))
-            return at->second;
+    const NameHash wanted{FoldedHash(key), 0};
+    const auto first = m_keys.begin() + section.firstKey;
+    const auto last = m_keys.begin() + section.endKey;
+    std::wstring text;
+    for (auto at = std::lower_bound(first, last, wanted); at != last && at->hash == wanted.hash; ++at) {
+        DecodeLine(at->index, text);
+        if (EqualNoCase(Classify(text).name, key))
+            return at->index;
     }
     return std::wstring_view::npos;
 }
@@ -172,15 +254,19 @@ bool CIniDocument::FindValue(std::wstring_view section, std::wstring_view key, s
     const std::size_t entry = FindEntry(*found, key);
     if (entry == std::wstring_view::npos)
         return false;
-    value.assign(Classify(m_lines[entry].text).value);
+    const std::wstring text = LineText(entry);
+    value.assign(Classify(text).value);
     return true;
 }
 
 std::vector<std::wstring> CIniDocument::SectionNames() const {
     std::vector<std::wstring> names;
     names.reserve(m_sections.size());
-    for (const SectionIndex& section : m_sections)
-        names.emplace_back(Classify(m_lines[section.header].text).name);
+    std::wstring text;
+    for (const SectionIndex& section : m_sections) {
+        DecodeLine(section.header, text);
+        names.emplace_back(Classify(text).name);
+    }
     return names;
 }
 
@@ -189,8 +275,10 @@ std::vector<std::wstring> CIniDocument::KeyNames(std::wstring_view section) cons
     const SectionIndex* found = FindSection(section);
     if (found == nullptr)
         return names;
+    std::wstring text;
     for (std::size_t i = found->header + 1; i < found->end; ++i) {
-        const LineInfo info = Classify(m_lines[i].text);
+        DecodeLine(i, text);
+        const LineInfo info = Classify(text);
         if (info.kind == Kind::Entry)
             names.emplace_back(info.name);
     }
@@ -202,8 +290,10 @@ std::vector<std::wstring> CIniDocument::SectionEntries(std::wstring_view section
     const SectionIndex* found = FindSection(section);
     if (found == nullptr)
         return entries;
+    std::wstring text;
     for (std::size_t i = found->header + 1; i < found->end; ++i) {
-        const LineInfo info = Classify(m_lines[i].text);
+        DecodeLine(i, text);
+        const LineInfo info = Classify(text);
         if (info.kind != Kind::Entry)
             continue;
         std::wstring entry(info.name);
@@ -217,9 +307,9 @@ std::vector<std::wstring> CIniDocument::SectionEntries(std::wstring_view section
 }
 
 void CIniDocument::InsertLine(std::size_t index, std::wstring text) {
-    Line line;
-    line.text = std::move(text);
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
+    m_editedLines.push_back(std::move(text));
+    const Line line{static_cast<std::uint32_t>(m_editedLines.size() - 1), kEdited};
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index), line);
 }
 
 bool CIniDocument::IsStorable(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
@@ -249,20 +339,25 @@ bool CIniDocument::SetValue(std::wstring_view section, std::wstring_view key, st
     const std::size_t entry = FindEntry(*found, key);
     if (entry != std::wstring_view::npos) {
         // The key keeps its spelling and its line: the index stays right.
-        const LineInfo info = Classify(m_lines[entry].text);
+        const std::wstring text = LineText(entry);
+        const LineInfo info = Classify(text);
         if (info.hasEquals && info.value == Trim(value))
             return false;
         Line& line = m_lines[entry];
-        line.text = std::wstring(info.name) + L"=" + std::wstring(value);
-        line.raw.clear();
-        line.hasRaw = false;
+        std::wstring edited = std::wstring(info.name) + L"=" + std::wstring(value);
+        if (line.size == kEdited) {
+            m_editedLines[line.begin] = std::move(edited);
+        } else {
+            m_editedLines.push_back(std::move(edited));
+            line = Line{static_cast<std::uint32_t>(m_editedLines.size() - 1), kEdited};
+        }
         return true;
     }
     // After the section's last entry, so trailing comments and blank lines
     // stay with whatever follows them.
     std::size_t insertAt = found->header + 1;
-    for (const auto& entry : found->keys)
-        insertAt = std::max(insertAt, entry.second + 1);
+    for (std::uint32_t at = found->firstKey; at < found->endKey; ++at)
+        insertAt = std::max<std::size_t>(insertAt, m_keys[at].index + 1);
     InsertLine(insertAt, std::wstring(key) + L"=" + std::wstring(value));
     BuildIndex();
     return true;
@@ -275,8 +370,10 @@ bool CIniDocument::DeleteKey(std::wstring_view section, std::wstring_view key) {
     // Every entry of the key in the first section of the name, last first.
     key = Trim(key);
     std::vector<std::size_t> entries;
+    std::wstring text;
     for (std::size_t i = found->header + 1; i < found->end; ++i) {
-        const LineInfo info = Classify(m_lines[i].text);
+        DecodeLine(i, text);
+        const LineInfo info = Classify(text);
         if (info.kind == Kind::Entry && EqualNoCase(info.name, key))
             entries.push_back(i);
     }
@@ -291,24 +388,26 @@ bool CIniDocument::DeleteKey(std::wstring_view section, std::wstring_view key) {
 bool CIniDocument::DeleteSection(std::wstring_view section) {
     section = Trim(section);
     // Every section of the name, from its header to the next header.
-    bool dropping = false;
+    std::vector<bool> dropped(m_lines.size(), false);
     bool changed = false;
-    std::vector<Line> kept;
-    kept.reserve(m_lines.size());
-    for (Line& line : m_lines) {
-        const LineInfo info = Classify(line.text);
-        if (info.kind == Kind::Section)
-            dropping = EqualNoCase(info.name, section);
-        if (dropping) {
-            changed = true;
+    std::wstring text;
+    for (const SectionIndex& found : m_sections) {
+        DecodeLine(found.header, text);
+        if (!EqualNoCase(Classify(text).name, section))
             continue;
-        }
-        kept.push_back(std::move(line));
+        std::fill(dropped.begin() + found.header, dropped.begin() + found.end, true);
+        changed = true;
     }
-    m_lines = std::move(kept);
-    if (changed)
-        BuildIndex();
-    return changed;
+    if (!changed)
+        return false;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (!dropped[i])
+            m_lines[kept++] = m_lines[i];
+    }
+    m_lines.resize(kept);
+    BuildIndex();
+    return true;
 }
 
 }  // namespace platform

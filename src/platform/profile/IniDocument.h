@@ -1,6 +1,8 @@
 #pragma once
 // The text of an ini file as the profile calls read and edit it: lines in
 // their original order, each kept byte for byte until an edit touches it.
+// The file's bytes are held once; a line is a place in them, decoded when a
+// read needs it, so a parse holds little more than its file.
 //
 // A line is a section header ("[name]"), a comment (first non-blank ";"), a
 // blank line or an entry ("key=value"; a line without "=" is a key with an
@@ -11,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -23,7 +24,9 @@ public:
     enum class Encoding { Ansi, Utf16Le };
 
     CIniDocument() = default;
-    static CIniDocument Parse(std::string_view bytes);
+    // Takes the file's bytes and keeps them. A text past 4 GiB (far past any
+    // file the profile calls read) is not parsed: the document stays empty.
+    static CIniDocument Parse(std::string bytes);
     // The file's bytes: untouched lines as read, the others encoded in the
     // document's encoding; every line ends in CRLF.
     std::string Serialize() const;
@@ -51,15 +54,21 @@ public:
     bool DeleteKey(std::wstring_view section, std::wstring_view key);
     bool DeleteSection(std::wstring_view section);
 
+    // The bytes this document holds in memory, everything it owns included:
+    // what a table of parsed files charges for keeping it.
+    std::size_t GetHeldBytes() const;
+
     // Tests: how many lines this thread's documents have read the kind of.
     static std::uint64_t GetLinesClassifiedForTesting();
 
 private:
+    // A line read: its bytes in m_bytes, without the line end. An edited
+    // line: size is kEdited and begin its text's index in m_editedLines.
     struct Line {
-        std::wstring text;
-        std::string raw;  // the bytes read, without the line end
-        bool hasRaw = false;
+        std::uint32_t begin = 0;
+        std::uint32_t size = 0;
     };
+    static constexpr std::uint32_t kEdited = 0xFFFFFFFFu;
     enum class Kind { Blank, Comment, Section, Entry };
     struct LineInfo {
         Kind kind = Kind::Blank;
@@ -68,17 +77,29 @@ private:
         bool hasEquals = false;
     };
 
-    // Names by the hash of their case-folded text, with the line or section
-    // they stand for; sorted, so that equal hashes keep the file's order.
-    using NameHashes = std::vector<std::pair<std::uint64_t, std::size_t>>;
-    // A section: its header, one past its last line, and its entries' keys.
+    // A name by the hash of its case-folded text, with the line or section
+    // it stands for; runs of them are sorted, so that equal hashes keep the
+    // file's order.
+    struct NameHash {
+        std::uint32_t hash = 0;
+        std::uint32_t index = 0;
+        bool operator<(const NameHash& other) const {
+            return hash != other.hash ? hash < other.hash : index < other.index;
+        }
+    };
+    // A section: its header, one past its last line, and its entries' keys
+    // (m_keys from firstKey to endKey).
     struct SectionIndex {
-        std::size_t header = 0;
-        std::size_t end = 0;
-        NameHashes keys;
+        std::uint32_t header = 0;
+        std::uint32_t end = 0;
+        std::uint32_t firstKey = 0;
+        std::uint32_t endKey = 0;
     };
 
-    static LineInfo Classify(const std::wstring& text);
+    static LineInfo Classify(std::wstring_view text);
+    // The line's text, into text (which the LineInfo of it then views).
+    void DecodeLine(std::size_t index, std::wstring& text) const;
+    std::wstring LineText(std::size_t index) const;
     // Reads the kind of every line once, so that a read costs its key and
     // not its section; again after every edit that moves lines.
     void BuildIndex();
@@ -90,9 +111,16 @@ private:
     std::string EncodeLine(const Line& line) const;
 
     Encoding m_encoding = Encoding::Ansi;
+    // Whether an ASCII byte of an ANSI file reads as itself (true of every
+    // code page the shell is run in); otherwise each line goes through the
+    // code page's decoder.
+    bool m_asciiReadsAsItself = true;
+    std::string m_bytes;  // the file as read
     std::vector<Line> m_lines;
+    std::vector<std::wstring> m_editedLines;
     std::vector<SectionIndex> m_sections;  // every section, in the file's order
-    NameHashes m_sectionNames;             // to the index in m_sections
+    std::vector<NameHash> m_sectionNames;  // to the index in m_sections
+    std::vector<NameHash> m_keys;          // to the line; a sorted run per section
 };
 
 }  // namespace platform

@@ -96,10 +96,16 @@ struct ParsedProfile {
     platform::FileIdentity identity;
     std::string codePage;
     std::shared_ptr<const CIniDocument> document;
+    std::size_t heldBytes = 0;  // ChargeOf (document), taken once
 };
 
-// At most a few files, together within a bound of bytes read; the file read
-// last is kept whatever its size, as its next read is the likeliest.
+// What keeping a parsed file costs the table: every byte the document holds.
+std::size_t ChargeOf(const CIniDocument& document) {
+    return document.GetHeldBytes();
+}
+
+// At most a few files, together within a bound of the bytes they hold; the
+// file read last is kept whatever its size, as its next read is the likeliest.
 constexpr std::size_t kMaxParsedProfiles = 8;
 constexpr std::size_t kMaxParsedProfileBytes = std::size_t{16} << 20;
 
@@ -159,6 +165,7 @@ void ForgetParsed(const std::string& path) {
 }
 
 void KeepParsed(ParsedProfile entry) {
+    entry.heldBytes = ChargeOf(*entry.document);
     ParsedProfiles& parsed = Parsed();
     const std::lock_guard hold(parsed.lock);
     if (parsed.bypassed)
@@ -168,10 +175,10 @@ void KeepParsed(ParsedProfile entry) {
     std::size_t bytes = 0;
     std::size_t count = 0;
     for (auto at = parsed.recent.begin(); at != parsed.recent.end();) {
-        bytes += at->identity.size;
+        bytes += at->heldBytes;
         ++count;
         if (count > 1 && (count > kMaxParsedProfiles || bytes > kMaxParsedProfileBytes)) {
-            bytes -= at->identity.size;
+            bytes -= at->heldBytes;
             --count;
             at = parsed.recent.erase(at);
         } else {
@@ -200,9 +207,9 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
     platform::FileIdentity identity;
     switch (platform::ReadBoundedFile(path, kMaxProfileBytes, bytes, &identity)) {
         case platform::FileReadResult::Read: {
-            auto document = std::make_shared<const CIniDocument>(CIniDocument::Parse(bytes));
+            auto document = std::make_shared<const CIniDocument>(CIniDocument::Parse(std::move(bytes)));
             if (platform::IsSettledVersion(identity, readAt))
-                KeepParsed(ParsedProfile{path, identity, codePage, document});
+                KeepParsed(ParsedProfile{path, identity, codePage, document, 0});
             return document;
         }
         case platform::FileReadResult::Missing:
@@ -306,7 +313,7 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniDocument&)>& e
         platform::SetLastErrorForPath(errno, path);
         return FALSE;
     }
-    CIniDocument document = read == ReadResult::Read ? CIniDocument::Parse(bytes) : CIniDocument();
+    CIniDocument document = read == ReadResult::Read ? CIniDocument::Parse(std::move(bytes)) : CIniDocument();
     if (!edit(document))
         return TRUE;
     const bool replaced = ReplaceFile(path, document.Serialize(), read == ReadResult::Read ? &st : nullptr);

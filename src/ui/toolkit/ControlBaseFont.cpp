@@ -149,6 +149,13 @@ BOOL CControlBaseFont::TakeImage(Gdiplus::Image* image) {
     return TRUE;
 }
 
+BOOL CControlBaseFont::ShowImageGone() {
+    // The old picture was deleted before the load: the window must stop
+    // showing it, as it shows a new one.
+    RepaintIfVisible();
+    return FALSE;
+}
+
 BOOL CControlBaseFont::SetImage(const CString& file) {
     delete m_pImage;
     m_pImage = nullptr;
@@ -156,7 +163,7 @@ BOOL CControlBaseFont::SetImage(const CString& file) {
     // from the light theme's folder as the buttons' images do.
     Gdiplus::Image* image = nullptr;
     if (!DuiSystem::Instance()->LoadImageFile(file, m_nImageEcm, image) || image == nullptr) {
-        return FALSE;
+        return ShowImageGone();
     }
     return TakeImage(image);
 }
@@ -166,7 +173,7 @@ BOOL CControlBaseFont::SetImageResource(UINT resourceId, const CString& resource
     m_pImage = nullptr;
     Gdiplus::Image* image = nullptr;
     if (!LoadImageFromResource(resourceId, resourceType, m_nImageEcm, image) || image == nullptr) {
-        return FALSE;
+        return ShowImageGone();
     }
     return TakeImage(image);
 }

@@ -66,6 +66,9 @@ public:
 
 protected:
     BOOL TakeImage(Gdiplus::Image* image);
+    // A load that failed after the old picture went: the repaint a new one
+    // asks, and FALSE.
+    BOOL ShowImageGone();
     void RepaintIfVisible();
 
     CString m_strTitle;

@@ -161,9 +161,10 @@ HRESULT CDlgPopup::SetBackImage(const CString& value) {
     if (loaded && image != nullptr) {
         m_pImage = image;
         m_sizeBKImage = CSize(static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
-        if (m_hWnd != nullptr) {
-            InvalidateRect(nullptr, TRUE);
-        }
+    }
+    // Shown or gone, the window no longer shows the picture it had.
+    if (m_hWnd != nullptr) {
+        InvalidateRect(nullptr, TRUE);
     }
     return 1;
 }

@@ -254,16 +254,20 @@ BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdipl
 }
 
 BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platform::FileReadResult* result) {
+    return LoadSharedImageFromNamedFile(ThemedPath(path), image, result);
+}
+
+BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
+                                  platform::FileReadResult* result) {
     image = nullptr;
     platform::FileReadResult ignored = platform::FileReadResult::Read;
     platform::FileReadResult& read = result ? *result : ignored;
-    const CString themed = ThemedPath(path);
-    const CString source = L"file:" + themed;
+    const CString source = L"file:" + path;
     const std::wstring sourceText(source.GetString());
     SharedPictures& pictures = Pictures();
     // Known by where it is, its size and its times: no read, no hash.
     platform::FileIdentity seen;
-    read = platform::StatBoundedFile(platform::ResolvePath(themed), platform::kMaxReadFileBytes, seen);
+    read = platform::StatBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, seen);
     if (read != platform::FileReadResult::Read) {
         return FALSE;
     }
@@ -278,7 +282,7 @@ BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platfo
     std::vector<BYTE> bytes;
     platform::FileIdentity identity;
     bool settled = false;
-    read = ReadFileVersion(themed, bytes, identity, settled);
+    read = ReadFileVersion(path, bytes, identity, settled);
     if (read != platform::FileReadResult::Read) {
         return FALSE;
     }

@@ -49,6 +49,9 @@ BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdipl
 // reading the file went.
 BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image,
                              platform::FileReadResult* result = nullptr);
+// The same for the file the path names, whatever the theme.
+BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
+                                  platform::FileReadResult* result = nullptr);
 // A member of the open package (its generation tells the opening apart),
 // shared as above: a member already decoded for this opening is found by its
 // name and length without hashing its bytes again.

@@ -173,9 +173,11 @@ public:
     BOOL LoadBitmapFile(const CString& name, CBitmap& bitmap, SIZE& size);
     BOOL LoadIconFile(const CString& name, HICON& icon);
     BOOL LoadImageFile(const CString& name, BOOL useEmbeddedColorManagement, Gdiplus::Image*& image);
-    // A picture shared with every other user of the file, as
-    // LoadImageFile gives, for a window's own background (a name found
-    // nowhere is no control's miss, as with LoadBitmapFile).
+    // A picture shared with every other user of the file, for a window's own
+    // background: a file on disk is read as named, whatever the theme, as
+    // LoadBitmapFile reads it; a member of the package is the theme's, as
+    // LoadImageFile gives it (a name found nowhere is no control's miss, as
+    // with LoadBitmapFile).
     BOOL LoadSharedPictureFile(const CString& name, Gdiplus::Image*& image);
 
     // ---- Log -----------------------------------------------------------------
@@ -394,9 +396,10 @@ private:
     // Where a resource file is: on disk (its path) or in the zip (its bytes).
     bool LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory, UINT& memorySize);
     // The shared picture of a resource file found where LocateResourceFile
-    // said; `reader` names the caller in the log.
+    // said; a file on disk goes through the theme only when `themed`;
+    // `reader` names the caller in the log.
     BOOL LoadLocatedPicture(const CString& name, const CString& diskPath, const BYTE* memory, UINT memorySize,
-                            const wchar_t* reader, Gdiplus::Image*& image);
+                            bool themed, const wchar_t* reader, Gdiplus::Image*& image);
     // A regular file of at most maxBytes, read whole.
     static platform::FileReadResult ReadDiskFile(const CString& path, std::size_t maxBytes,
                                                  std::vector<BYTE>& bytes);

@@ -620,7 +620,7 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
         LogUnreadableName(L"DuiSystem::LoadImageFile", name);
         return FALSE;
     }
-    return LoadLocatedPicture(name, diskPath, memory, memorySize, L"DuiSystem::LoadImageFile", image);
+    return LoadLocatedPicture(name, diskPath, memory, memorySize, true, L"DuiSystem::LoadImageFile", image);
 }
 
 BOOL DuiSystem::LoadSharedPictureFile(const CString& name, Gdiplus::Image*& image) {
@@ -631,18 +631,22 @@ BOOL DuiSystem::LoadSharedPictureFile(const CString& name, Gdiplus::Image*& imag
     if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
         return FALSE;
     }
-    return LoadLocatedPicture(name, diskPath, memory, memorySize, L"DuiSystem::LoadSharedPictureFile", image);
+    return LoadLocatedPicture(name, diskPath, memory, memorySize, false, L"DuiSystem::LoadSharedPictureFile",
+                              image);
 }
 
 BOOL DuiSystem::LoadLocatedPicture(const CString& name, const CString& diskPath, const BYTE* memory,
-                                   UINT memorySize, const wchar_t* reader, Gdiplus::Image*& image) {
+                                   UINT memorySize, bool themed, const wchar_t* reader,
+                                   Gdiplus::Image*& image) {
     // Every user naming the picture shares one decoded copy.
     if (memory) {
         const CString member = TakeThemedPackagePicture(*this, name, memory, memorySize);
         return LoadSharedPackageImage(member, m_resourceZip.Generation(), memory, memorySize, image);
     }
     platform::FileReadResult read = platform::FileReadResult::Read;
-    if (LoadSharedImageFromFile(diskPath, image, &read)) {
+    const BOOL loaded = themed ? LoadSharedImageFromFile(diskPath, image, &read)
+                               : LoadSharedImageFromNamedFile(diskPath, image, &read);
+    if (loaded) {
         return TRUE;
     }
     if (read != platform::FileReadResult::Read) {

@@ -12,6 +12,7 @@
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
 #include "../../support/MadeUpImages.h"
+#include "core/centres/ColorCenter.h"
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
@@ -193,6 +194,42 @@ TEST_F(DlgBasePaintUiTest, ALargeBackgroundIsDecodedOnceForEveryWindowAndShowsAs
     Display().RunUntilIdle();
     for (const Probe& probe : grown) {
         EXPECT_EQ(ClientPixel(second, probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
+    }
+}
+
+// Under the light theme a dialog's background is still read from the file
+// its name finds: the default picture and a "bkimg" that have light copies,
+// and a picture the user chose under a folder named "skins" that has none.
+TEST_F(DlgBasePaintUiTest, ABackgroundFileIsReadAsNamedWhateverTheTheme) {
+    m_folder.Write("skins_Light/pic0.png", test::AsString(test::MakeSolidPng(300, 200, 0xFFFFFF00u)));
+    m_folder.Write("skins_Light/narrow.png", test::AsString(test::MakeSolidPng(50, 40, 0xFFFF00FFu)));
+    m_folder.Write("chosen/skins/mine.png", test::AsString(test::MakeSolidPng(60, 50, 0xFF336699u)));
+    const std::wstring chosen = m_folder.Win(L"chosen\\skins\\mine.png").GetString();
+    struct ThemeScope {
+        ThemeScope() { GetColorCenter().m_nTheme = CColorCenter::kLightTheme; }
+        ~ThemeScope() { GetColorCenter().m_nTheme = CColorCenter::kStandardTheme; }
+    } light;
+    struct Case {
+        const char* name;
+        std::wstring dlg;
+        const wchar_t* loaded;  // then given to LoadBackgroundFile, as a choice of the user
+        std::uint32_t rgb;
+    };
+    const Case cases[] = {
+        {"default picture", L"<dlg width=\"400\" height=\"300\"/>", nullptr, 0xFF0000u},
+        {"bkimg", L"<dlg width=\"400\" height=\"300\" bkimg=\"skins\\narrow.png\"/>", nullptr, 0x00FF00u},
+        {"bkimg chosen", L"<dlg width=\"400\" height=\"300\" bkimg=\"" + chosen + L"\"/>", nullptr,
+         0x336699u},
+        {"file chosen", L"<dlg width=\"400\" height=\"300\" crbk=\"102030\"/>", chosen.c_str(), 0x336699u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgBase* dialog = Open(c.dlg);
+        if (c.loaded != nullptr) {
+            EXPECT_TRUE(dialog->LoadBackgroundFile(c.loaded));
+        }
+        EXPECT_TRUE(dialog->IsBackgroundReady());
+        EXPECT_EQ(ClientPixel(dialog, 10, 10), c.rgb);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
+#include "../../support/MadeUpImages.h"
 #include "platform/window/Window.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
@@ -147,6 +148,21 @@ TEST_F(DlgPopupUiTest, PlainBoxHasAThinBlueFrame) {
     EXPECT_EQ(Display().Capture(plain->GetSafeHwnd()).Pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
     plain->DestroyWindow();
     EXPECT_EQ(deleted, 2);
+}
+
+// A background image that fails to load after the old one went repaints the
+// popup as a loaded one does: the window stops showing the old picture.
+TEST_F(DlgPopupUiTest, ABackImageThatFailsToLoadShowsAsGone) {
+    m_folder.Write("skins/back.png", test::AsString(test::MakeSolidPng(100, 50, 0xFF12AB34u)));
+    int deleted = 0;
+    auto* popup = new CountedPopup(&deleted);
+    ASSERT_EQ(popup->SetAttribute(L"bkimg", L"skins\\back.png", TRUE), 1);
+    Open(popup, RECT{10, 10, 110, 60});
+    EXPECT_EQ(Display().Capture(popup->GetSafeHwnd()).Pixel(50, 25) & 0xFFFFFF, 0x12AB34u);
+    popup->SetAttribute(L"bkimg", L"skins\\no_such.png", FALSE);
+    Display().RunUntilIdle();
+    EXPECT_NE(Display().Capture(popup->GetSafeHwnd()).Pixel(50, 25) & 0xFFFFFF, 0x12AB34u);
+    popup->DestroyWindow();
 }
 
 TEST_F(DlgPopupUiTest, TheCreatedWindowIsAToolWindowAboveOthersOnlyWhenTopmost) {
