@@ -263,4 +263,16 @@ HBITMAP CreateSurfaceBitmap(BYTE* pixels, int width, int height, int stride) {
     return bitmap ? static_cast<HBITMAP>(RegisterHandle(bitmap)) : nullptr;
 }
 
+HBITMAP CreateBitmapOverDC(HDC hdc, const RECT& part) {
+    DeviceContext* dc = DcFromHandle(hdc);
+    if (!dc || dc->GetType() == DeviceContext::Type::Information || !dc->Target())
+        return nullptr;
+    const std::shared_ptr<GdiBitmap> source = dc->Target();
+    // What was drawn on the DC is in its memory before the view reads it.
+    source->Flush();
+    std::shared_ptr<GdiBitmap> view =
+        GdiBitmap::View(source, part.left, part.top, part.right - part.left, part.bottom - part.top);
+    return view ? static_cast<HBITMAP>(RegisterHandle(view)) : nullptr;
+}
+
 }  // namespace platform::gdi

@@ -100,6 +100,12 @@ HDC CreateSurfaceDC(BYTE* pixels, int width, int height, int stride);
 // rows, stride in bytes, the pixels left as they are. It reports and draws
 // as a compatible bitmap of its size does. Delete it with DeleteObject.
 HBITMAP CreateSurfaceBitmap(BYTE* pixels, int width, int height, int stride);
+// A bitmap over the `part` of the pixels a DC draws into (device
+// coordinates), sharing their memory: what is drawn on it lands in the
+// DC's pixels at once, and it starts as they are. It keeps them alive until
+// it is deleted. Null for a DC that draws into no bitmap, or a part not
+// wholly within its pixels. Delete it with DeleteObject.
+HBITMAP CreateBitmapOverDC(HDC hdc, const RECT& part);
 
 // Screen facts that GetDeviceCaps reports; the display layer sets them.
 void SetScreenMetrics(int width, int height, int dpiX, int dpiY);

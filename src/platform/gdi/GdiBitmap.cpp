@@ -56,6 +56,23 @@ std::shared_ptr<GdiBitmap> GdiBitmap::Wrap(BYTE* pixels, int width, int height, 
     return bitmap;
 }
 
+std::shared_ptr<GdiBitmap> GdiBitmap::View(const std::shared_ptr<GdiBitmap>& source, int x, int y, int width,
+                                           int height) {
+    if (!source || !source->m_bits || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+        x > source->m_width - width || y > source->m_height - height)
+        return nullptr;
+    std::shared_ptr<GdiBitmap> view(new GdiBitmap(width, height, source->m_order, false));
+    view->m_rowBytes = source->m_rowBytes;
+    // A bottom-up view starts, as its source does, at its bottom row.
+    const int firstRow = source->m_order == RowOrder::BottomUp ? y + height - 1 : y;
+    view->m_bits = reinterpret_cast<BYTE*>(source->Row(firstRow) + x);
+    view->m_viewed = source;
+    view->CreateSurface();
+    if (cairo_surface_status(view->m_surface) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    return view;
+}
+
 void GdiBitmap::CreateSurface() {
     if (m_order == RowOrder::BottomUp) {
         BYTE* topRow = m_bits + static_cast<std::size_t>(m_rowBytes) * static_cast<std::size_t>(m_height - 1);

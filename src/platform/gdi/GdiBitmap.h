@@ -28,6 +28,12 @@ public:
     // A bitmap over pixel memory that the caller owns and keeps alive
     // (a window's surface): top-down rows, stride in bytes.
     static std::shared_ptr<GdiBitmap> Wrap(BYTE* pixels, int width, int height, int stride);
+    // A bitmap over the `width` x `height` part of `source` at `x`, `y`
+    // (from its top left): the same pixel memory, rows in the same order,
+    // so what is drawn on either shows in both. It keeps `source` alive.
+    // Null when the part is empty or not wholly within `source`.
+    static std::shared_ptr<GdiBitmap> View(const std::shared_ptr<GdiBitmap>& source, int x, int y, int width,
+                                           int height);
 
     ~GdiBitmap() override;
 
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<BYTE[]> m_owned;
     BYTE* m_bits = nullptr;
     cairo_surface_t* m_surface = nullptr;
+    std::shared_ptr<GdiBitmap> m_viewed;  // the bitmap whose pixels a view shares
 };
 
 }  // namespace platform::gdi

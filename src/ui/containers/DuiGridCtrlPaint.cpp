@@ -928,23 +928,30 @@ BOOL CDuiGridCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     }
     // Nothing shown still draws the controls, into one pixel.
     const CRect drawn = shown.IsRectEmpty() ? CRect(CPoint(m_rc.left, m_rc.top), CSize(1, 1)) : shown;
-    // Made at every paint: drawn over scratch memory reused from paint to
-    // paint (given back after the bitmap).
+    // Made at every paint, and nested as deep as grids are: the target's
+    // own pixels under the grid where its clip lets them all through, else
+    // scratch memory reused from paint to paint (given back after the
+    // bitmap).
     CScratchPicture scratch;
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap bitmap;
-    scratch.MakeBitmap(bitmap, dc, drawn.Width(), drawn.Height());
+    bool inPlace = false;
+    if (shown.IsRectEmpty()) {
+        scratch.MakeBitmap(bitmap, dc, drawn.Width(), drawn.Height());
+    } else {
+        inPlace = scratch.MakeInPlace(bitmap, dc, shown);
+    }
     CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
     memory.SetViewportOrg(-drawn.left, -drawn.top);
-    if (!shown.IsRectEmpty()) {
+    if (!shown.IsRectEmpty() && !inPlace) {
         memory.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &dc, shown.left, shown.top,
                       SRCCOPY);
     }
     const int saved = memory.SaveDC();
     CControlBaseFont::DrawSubControls(memory, rcUpdate);
     memory.RestoreDC(saved);
-    if (!shown.IsRectEmpty()) {
+    if (!shown.IsRectEmpty() && !inPlace) {
         dc.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &memory, shown.left, shown.top,
                   SRCCOPY);
     }

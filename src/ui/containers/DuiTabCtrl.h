@@ -21,7 +21,9 @@
 
 class CDuiPanel;
 namespace Gdiplus {
+class Font;
 class Graphics;
+class StringFormat;
 }
 
 enum TabType { TAB_TYPE_HORIZONTAL = 0, TAB_TYPE_VERTICAL = 1 };
@@ -222,6 +224,20 @@ protected:
     CString TooltipText(int index);
     void RenderBands(CDC& dc);
     void DrawTabButtons();
+    // The tabs of band `band` (normal, hover, selected), placed as in a
+    // whole strip; custom frames drawn only where they meet `shownBand`.
+    void DrawBandTabs(Gdiplus::Graphics& graphics, Gdiplus::Font& font, Gdiplus::StringFormat& format,
+                      int band, const CRect& shownBand);
+    void DrawBandTabButtons(Gdiplus::Graphics& graphics, int band);
+    void SetUpTitles(Gdiplus::Graphics& graphics, Gdiplus::StringFormat& format) const;
+    void KeepCustomImages();
+    // True when the bands are (or may be) kept for the part `shown` of the strip.
+    bool KeepsBands(CDC& dc, const CRect& shown);
+    // Past the window's budget: draws, for this draw only, what the bands
+    // would show of the strip's part `shown` (strip coordinates) and
+    // nothing more: band 0 where no hovered or selected tab lies, each of
+    // those from its band. False, nothing drawn, when the bands are kept.
+    bool DrawShownStrip(CDC& dc, const CRect& shown, const CSize& strip);
     // Band b's top left corner in a whole strip (b x tab height down, or
     // b x tab width across) and in the render cache, which holds only the
     // shown part of each band.
@@ -230,6 +246,8 @@ protected:
     // The band's shown part in whole-strip coordinates.
     CRect ShownBand(int band) const;
     bool WholeStripShown() const;
+    // A whole strip's render cache, all six bands, in its coordinates.
+    CRect WholeCache() const;
     // Moves drawing placed as in a whole strip into the band's place in the
     // cache and clips it to the band's shown part.
     void AimAtBand(Gdiplus::Graphics& graphics, int band) const;

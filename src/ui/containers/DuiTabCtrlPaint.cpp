@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageDecoder.h"
@@ -193,7 +194,16 @@ void CDuiTabCtrl::DrawCustomFrame(Gdiplus::Graphics& graphics, const TabCustomIm
     const bool stretched = target.Width != image.frameWidth;
     const int pieceWidth = stretched ? image.frameWidth : part.Width();
     const int pieceLeft = frame * image.frameWidth + (stretched ? 0 : part.left - whole.left);
-    Gdiplus::Bitmap piece(pieceWidth, part.Height(), Gdiplus::PixelFormat32bppARGB);
+    // Made at every draw: over scratch memory taken clear, as a new
+    // bitmap starts.
+    CScratchPicture scratch;  // outlives the bitmap over it
+    std::optional<Gdiplus::Bitmap> over;
+    if (BYTE* pixels = scratch.TakeClear(pieceWidth, part.Height(), CScratchPicture::kMostHeldPixels)) {
+        over.emplace(pieceWidth, part.Height(), 4 * pieceWidth, Gdiplus::PixelFormat32bppPARGB, pixels);
+    } else {
+        over.emplace(pieceWidth, part.Height(), Gdiplus::PixelFormat32bppARGB);
+    }
+    Gdiplus::Bitmap& piece = *over;
     {
         Gdiplus::Graphics pieceGraphics(&piece);
         pieceGraphics.TranslateTransform(static_cast<Gdiplus::REAL>(-pieceLeft),
@@ -221,6 +231,11 @@ CRect CDuiTabCtrl::ShownBand(int band) const {
     return shown;
 }
 
+CRect CDuiTabCtrl::WholeCache() const {
+    return Horizontal() ? CRect(0, 0, m_sizeBandsFor.cx, 6 * m_sizeBandsFor.cy)
+                        : CRect(0, 0, 6 * m_sizeBandsFor.cx, m_sizeBandsFor.cy);
+}
+
 bool CDuiTabCtrl::WholeStripShown() const {
     return m_rcShownBand == CRect(CPoint(0, 0), m_sizeBandsFor);
 }
@@ -239,6 +254,166 @@ void CDuiTabCtrl::AimAtBand(Gdiplus::Graphics& graphics, int band) const {
     graphics.SetClip(Gdiplus::Rect(shown.left, shown.top, shown.Width(), shown.Height()));
 }
 
+void CDuiTabCtrl::KeepCustomImages() {
+    for (TabItemInfo& item : m_vecItemInfo) {
+        if (item.bVisible) {
+            KeepCustomImage(item);
+        }
+    }
+}
+
+void CDuiTabCtrl::SetUpTitles(Gdiplus::Graphics& graphics, Gdiplus::StringFormat& format) const {
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
+    format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+}
+
+void CDuiTabCtrl::DrawBandTabs(Gdiplus::Graphics& graphics, Gdiplus::Font& font,
+                               Gdiplus::StringFormat& format, int band, const CRect& shownBand) {
+    const bool horizontal = Horizontal();
+    const int count = GetItemCount();
+    const int bandX = horizontal ? 0 : band * m_nTabWidth;
+    const int bandY = horizontal ? band * m_nTabHeight : 0;
+    int x = bandX + m_nTabLeftPading;
+    int y = bandY + m_nTabTopPading;
+    for (int i = 0; i < count; ++i) {
+        TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
+        if (!item.bVisible) {
+            continue;
+        }
+        const bool fixedSize = horizontal ? (m_nItemWidth != 0 || m_nItemWidthMin != 0)
+                                          : (m_nItemHeight != 0 || m_nItemHeightMin != 0);
+        const int cellWidth = horizontal ? (fixedSize ? m_nTabItemWidth : item.rc.Width()) : m_nTabWidth;
+        const int cellHeight = horizontal ? m_nTabHeight : (fixedSize ? m_nTabItemHeight : item.rc.Height());
+        POINT offset{0, 0};
+        GetAlignOffset(offset, cellWidth, cellHeight, item.nFrameWidth, item.nImageHeight,
+                       static_cast<UINT>(ToHorzAlignIndex(m_uAlignment)),
+                       static_cast<UINT>(ToVertAlignFlag(m_uVAlignment)));
+        if (!item.strText.IsEmpty()) {
+            if (horizontal) {
+                offset.y = 0;
+            } else {
+                offset.x = 0;
+            }
+        }
+        if (item.pImage != nullptr || item.pCustomImage != nullptr) {
+            const int frame = item.nImageCount == 1 ? 0 : band;
+            const Gdiplus::Rect target =
+                horizontal && m_nTabImageMode == TAB_IMAGE_EXTRUDE
+                    ? Gdiplus::Rect(x, y + offset.y, m_nTabItemWidth, item.nImageHeight)
+                    : Gdiplus::Rect(x + offset.x, y + offset.y, item.nFrameWidth, item.nImageHeight);
+            if (item.pImage != nullptr) {
+                graphics.DrawImage(item.pImage.get(), target, frame * item.nFrameWidth, 0, item.nFrameWidth,
+                                   item.nImageHeight, Gdiplus::UnitPixel);
+            } else {
+                // The window keeps no image for this tab: its frame is drawn now.
+                DrawCustomFrame(graphics, *item.pCustomImage, frame, target, shownBand);
+            }
+        } else if (m_pImage != nullptr && item.nImageIndex != -1) {
+            const int frameWidth = m_sizeImage.cx;
+            const int imageHeight = m_sizeImage.cy;
+            // An "img-index" so far out that its frame's place passes
+            // the integer range names no frame of any image: nothing
+            // is drawn.
+            const std::int64_t frameLeft = std::int64_t{item.nImageIndex} * frameWidth;
+            const bool frameInRange =
+                frameLeft >= std::numeric_limits<int>::min() && frameLeft <= std::numeric_limits<int>::max();
+            if (m_nTabImageMode == TAB_IMAGE_NORMAL && frameInRange) {
+                graphics.DrawImage(
+                    m_pImage, Gdiplus::Rect(x + offset.x, y + offset.y, frameWidth, imageHeight),
+                    static_cast<int>(frameLeft), 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
+            } else if (m_nTabImageMode == TAB_IMAGE_MID) {
+                const RECT target = horizontal ? RECT{x, y, x + m_nTabItemWidth, y + m_nTabHeight}
+                                               : RECT{x, y, x + m_nTabWidth, y + m_nTabItemHeight};
+                DrawImageNineGridEx(graphics, m_pImage, target, band * frameWidth, 0, frameWidth, imageHeight,
+                                    m_nWLT, m_nHLT, m_nWRB, m_nHRB);
+            }
+        }
+        if (band > 0 && m_pImageHover != nullptr) {
+            if (horizontal) {
+                graphics.DrawImage(m_pImageHover.get(),
+                                   Gdiplus::Rect(x + std::max(0, (item.rc.Width() - m_sizeHover.cx) / 2), y,
+                                                 m_sizeHover.cx, m_sizeHover.cy),
+                                   (band - 1) * m_sizeHover.cx, 0, m_sizeHover.cx, m_sizeHover.cy,
+                                   Gdiplus::UnitPixel);
+            } else {
+                graphics.DrawImage(m_pImageHover.get(),
+                                   Gdiplus::Rect(x, y + std::max(0, (item.rc.Height() - m_sizeHover.cy) / 2),
+                                                 m_sizeHover.cx, m_sizeHover.cy),
+                                   (band - 1) * m_sizeHover.cx, 0, m_sizeHover.cx, m_sizeHover.cy,
+                                   Gdiplus::UnitPixel);
+            }
+        }
+        if (!item.strText.IsEmpty()) {
+            DWORD colour = m_clrText.GetColor();
+            if (i == m_nHoverItem && m_clrTextHover.GetColor() != 0) {
+                colour = m_clrTextHover.GetColor();
+            } else if (i == m_nDownItem && m_clrTextDown.GetColor() != 0) {
+                colour = m_clrTextDown.GetColor();
+            }
+            Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+            Gdiplus::RectF textRect;
+            if (horizontal) {
+                const float textWidth =
+                    static_cast<float>(item.rc.Width() - (m_pImageTabBtn != nullptr ? m_sizeTabBtn.cx : 0));
+                if (item.nImageHeight >= m_nTabHeight) {
+                    textRect = Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), textWidth,
+                                              static_cast<float>(m_nTabHeight));
+                } else {
+                    textRect =
+                        Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y + item.nImageHeight + 1),
+                                       textWidth, static_cast<float>(m_nTabHeight - item.nImageHeight - 1));
+                }
+            } else {
+                const float textHeight =
+                    static_cast<float>(item.rc.Height() - (m_pImageTabBtn != nullptr ? m_sizeTabBtn.cy : 0));
+                if (item.nFrameWidth >= m_nTabWidth) {
+                    textRect = Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y),
+                                              static_cast<float>(m_nTabWidth), textHeight);
+                } else {
+                    textRect =
+                        Gdiplus::RectF(static_cast<float>(x + item.nFrameWidth + 1), static_cast<float>(y),
+                                       static_cast<float>(m_nTabWidth - item.nFrameWidth - 1), textHeight);
+                }
+            }
+            SIZE measured{0, 0};
+            MeasureStringNoWrap(measured, font, item.strText);
+            item.bNeedTip = static_cast<float>(measured.cx) > textRect.Width ? 1 : 0;
+            graphics.DrawString(item.strText.GetString(), item.strText.GetLength(), &font, textRect, &format,
+                                &brush);
+        }
+        if (horizontal) {
+            x = ClampPosCoordinate(std::int64_t{x} + item.rc.Width());
+        } else {
+            y = ClampPosCoordinate(std::int64_t{y} + item.rc.Height());
+        }
+        if (i != count - 1) {
+            if (m_pImageSeperator != nullptr) {
+                if (horizontal) {
+                    const int drawWidth = m_nSepWidth == -1 ? m_sizeSeperator.cx : m_nSepWidth;
+                    graphics.DrawImage(m_pImageSeperator.get(),
+                                       Gdiplus::Rect(x, y, drawWidth, item.rc.Height()), 0, 0,
+                                       m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
+                    x = ClampPosCoordinate(std::int64_t{x} + m_sizeSeperator.cx);
+                } else {
+                    const int drawHeight = m_nSepWidth == -1 ? m_sizeSeperator.cy : m_nSepWidth;
+                    graphics.DrawImage(m_pImageSeperator.get(),
+                                       Gdiplus::Rect(x, y, item.rc.Width(), drawHeight), 0, 0,
+                                       m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
+                    y = ClampPosCoordinate(std::int64_t{y} + m_sizeSeperator.cy);
+                }
+            } else if (m_nSpace > 0) {
+                if (horizontal) {
+                    x = ClampPosCoordinate(std::int64_t{x} + m_nSpace);
+                } else {
+                    y = ClampPosCoordinate(std::int64_t{y} + m_nSpace);
+                }
+            }
+        }
+    }
+}
+
 void CDuiTabCtrl::RenderBands(CDC& dc) {
     const bool horizontal = Horizontal();
     // Each band holds only the part of the strip that the target shows.
@@ -249,167 +424,20 @@ void CDuiTabCtrl::RenderBands(CDC& dc) {
     } else {
         PrepareMemDC(dc, 6 * bandWidth, bandHeight);
     }
-    for (TabItemInfo& item : m_vecItemInfo) {
-        if (item.bVisible) {
-            KeepCustomImage(item);
-        }
-    }
+    KeepCustomImages();
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     Gdiplus::FontFamily family(m_strFont.GetString());
     Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
-    format.SetAlignment(ToStringAlignment(m_uAlignment, 0x4000, 0x8000));
-    format.SetLineAlignment(ToStringAlignment(m_uVAlignment, 0x1000, 0x2000));
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    const int count = GetItemCount();
-
+    SetUpTitles(graphics, format);
     for (int band = 0; band < 3; ++band) {
-        const int bandX = horizontal ? 0 : band * m_nTabWidth;
-        const int bandY = horizontal ? band * m_nTabHeight : 0;
         const CPoint place = BandPlace(band);
         m_memDC.BitBlt(place.x, place.y, bandWidth, bandHeight, &dc, m_rc.left + m_rcShownBand.left,
                        m_rc.top + m_rcShownBand.top, SRCCOPY);
         AimAtBand(graphics, band);
-        const CRect shownBand = ShownBand(band);
-        int x = bandX + m_nTabLeftPading;
-        int y = bandY + m_nTabTopPading;
-        for (int i = 0; i < count; ++i) {
-            TabItemInfo& item = m_vecItemInfo[static_cast<size_t>(i)];
-            if (!item.bVisible) {
-                continue;
-            }
-            const bool fixedSize = horizontal ? (m_nItemWidth != 0 || m_nItemWidthMin != 0)
-                                              : (m_nItemHeight != 0 || m_nItemHeightMin != 0);
-            const int cellWidth = horizontal ? (fixedSize ? m_nTabItemWidth : item.rc.Width()) : m_nTabWidth;
-            const int cellHeight =
-                horizontal ? m_nTabHeight : (fixedSize ? m_nTabItemHeight : item.rc.Height());
-            POINT offset{0, 0};
-            GetAlignOffset(offset, cellWidth, cellHeight, item.nFrameWidth, item.nImageHeight,
-                           static_cast<UINT>(ToHorzAlignIndex(m_uAlignment)),
-                           static_cast<UINT>(ToVertAlignFlag(m_uVAlignment)));
-            if (!item.strText.IsEmpty()) {
-                if (horizontal) {
-                    offset.y = 0;
-                } else {
-                    offset.x = 0;
-                }
-            }
-            if (item.pImage != nullptr || item.pCustomImage != nullptr) {
-                const int frame = item.nImageCount == 1 ? 0 : band;
-                const Gdiplus::Rect target =
-                    horizontal && m_nTabImageMode == TAB_IMAGE_EXTRUDE
-                        ? Gdiplus::Rect(x, y + offset.y, m_nTabItemWidth, item.nImageHeight)
-                        : Gdiplus::Rect(x + offset.x, y + offset.y, item.nFrameWidth, item.nImageHeight);
-                if (item.pImage != nullptr) {
-                    graphics.DrawImage(item.pImage.get(), target, frame * item.nFrameWidth, 0, item.nFrameWidth,
-                                       item.nImageHeight, Gdiplus::UnitPixel);
-                } else {
-                    // The window keeps no image for this tab: its frame is drawn now.
-                    DrawCustomFrame(graphics, *item.pCustomImage, frame, target, shownBand);
-                }
-            } else if (m_pImage != nullptr && item.nImageIndex != -1) {
-                const int frameWidth = m_sizeImage.cx;
-                const int imageHeight = m_sizeImage.cy;
-                // An "img-index" so far out that its frame's place passes
-                // the integer range names no frame of any image: nothing
-                // is drawn.
-                const std::int64_t frameLeft = std::int64_t{item.nImageIndex} * frameWidth;
-                const bool frameInRange = frameLeft >= std::numeric_limits<int>::min() &&
-                                          frameLeft <= std::numeric_limits<int>::max();
-                if (m_nTabImageMode == TAB_IMAGE_NORMAL && frameInRange) {
-                    graphics.DrawImage(
-                        m_pImage, Gdiplus::Rect(x + offset.x, y + offset.y, frameWidth, imageHeight),
-                        static_cast<int>(frameLeft), 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
-                } else if (m_nTabImageMode == TAB_IMAGE_MID) {
-                    const RECT target = horizontal ? RECT{x, y, x + m_nTabItemWidth, y + m_nTabHeight}
-                                                   : RECT{x, y, x + m_nTabWidth, y + m_nTabItemHeight};
-                    DrawImageNineGridEx(graphics, m_pImage, target, band * frameWidth, 0, frameWidth,
-                                        imageHeight, m_nWLT, m_nHLT, m_nWRB, m_nHRB);
-                }
-            }
-            if (band > 0 && m_pImageHover != nullptr) {
-                if (horizontal) {
-                    graphics.DrawImage(m_pImageHover.get(),
-                                       Gdiplus::Rect(x + std::max(0, (item.rc.Width() - m_sizeHover.cx) / 2),
-                                                     y, m_sizeHover.cx, m_sizeHover.cy),
-                                       (band - 1) * m_sizeHover.cx, 0, m_sizeHover.cx, m_sizeHover.cy,
-                                       Gdiplus::UnitPixel);
-                } else {
-                    graphics.DrawImage(
-                        m_pImageHover.get(),
-                        Gdiplus::Rect(x, y + std::max(0, (item.rc.Height() - m_sizeHover.cy) / 2),
-                                      m_sizeHover.cx, m_sizeHover.cy),
-                        (band - 1) * m_sizeHover.cx, 0, m_sizeHover.cx, m_sizeHover.cy, Gdiplus::UnitPixel);
-                }
-            }
-            if (!item.strText.IsEmpty()) {
-                DWORD colour = m_clrText.GetColor();
-                if (i == m_nHoverItem && m_clrTextHover.GetColor() != 0) {
-                    colour = m_clrTextHover.GetColor();
-                } else if (i == m_nDownItem && m_clrTextDown.GetColor() != 0) {
-                    colour = m_clrTextDown.GetColor();
-                }
-                Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-                Gdiplus::RectF textRect;
-                if (horizontal) {
-                    const float textWidth = static_cast<float>(
-                        item.rc.Width() - (m_pImageTabBtn != nullptr ? m_sizeTabBtn.cx : 0));
-                    if (item.nImageHeight >= m_nTabHeight) {
-                        textRect = Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), textWidth,
-                                                  static_cast<float>(m_nTabHeight));
-                    } else {
-                        textRect = Gdiplus::RectF(static_cast<float>(x),
-                                                  static_cast<float>(y + item.nImageHeight + 1), textWidth,
-                                                  static_cast<float>(m_nTabHeight - item.nImageHeight - 1));
-                    }
-                } else {
-                    const float textHeight = static_cast<float>(
-                        item.rc.Height() - (m_pImageTabBtn != nullptr ? m_sizeTabBtn.cy : 0));
-                    if (item.nFrameWidth >= m_nTabWidth) {
-                        textRect = Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y),
-                                                  static_cast<float>(m_nTabWidth), textHeight);
-                    } else {
-                        textRect = Gdiplus::RectF(
-                            static_cast<float>(x + item.nFrameWidth + 1), static_cast<float>(y),
-                            static_cast<float>(m_nTabWidth - item.nFrameWidth - 1), textHeight);
-                    }
-                }
-                SIZE measured{0, 0};
-                MeasureStringNoWrap(measured, font, item.strText);
-                item.bNeedTip = static_cast<float>(measured.cx) > textRect.Width ? 1 : 0;
-                graphics.DrawString(item.strText.GetString(), item.strText.GetLength(), &font, textRect,
-                                    &format, &brush);
-            }
-            if (horizontal) {
-                x = ClampPosCoordinate(std::int64_t{x} + item.rc.Width());
-            } else {
-                y = ClampPosCoordinate(std::int64_t{y} + item.rc.Height());
-            }
-            if (i != count - 1) {
-                if (m_pImageSeperator != nullptr) {
-                    if (horizontal) {
-                        const int drawWidth = m_nSepWidth == -1 ? m_sizeSeperator.cx : m_nSepWidth;
-                        graphics.DrawImage(m_pImageSeperator.get(),
-                                           Gdiplus::Rect(x, y, drawWidth, item.rc.Height()), 0, 0,
-                                           m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
-                        x = ClampPosCoordinate(std::int64_t{x} + m_sizeSeperator.cx);
-                    } else {
-                        const int drawHeight = m_nSepWidth == -1 ? m_sizeSeperator.cy : m_nSepWidth;
-                        graphics.DrawImage(m_pImageSeperator.get(),
-                                           Gdiplus::Rect(x, y, item.rc.Width(), drawHeight), 0, 0,
-                                           m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
-                        y = ClampPosCoordinate(std::int64_t{y} + m_sizeSeperator.cy);
-                    }
-                } else if (m_nSpace > 0) {
-                    if (horizontal) {
-                        x = ClampPosCoordinate(std::int64_t{x} + m_nSpace);
-                    } else {
-                        y = ClampPosCoordinate(std::int64_t{y} + m_nSpace);
-                    }
-                }
-            }
-        }
+        // A whole strip's custom frames reach wherever a kept image of them
+        // would, past their band too; a cut one's are clipped to it.
+        DrawBandTabs(graphics, font, format, band, WholeStripShown() ? WholeCache() : ShownBand(band));
     }
     // Bands 3 to 5: the clean strip that the tab buttons are drawn over.
     if (horizontal) {
@@ -431,19 +459,23 @@ void CDuiTabCtrl::DrawTabButtons() {
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     for (int band = 0; band < 3; ++band) {
         AimAtBand(graphics, band);
-        const int dx = horizontal ? 0 : band * m_nTabWidth;
-        const int dy = horizontal ? band * m_nTabHeight : 0;
-        for (const TabItemInfo& item : m_vecItemInfo) {
-            if (!item.bVisible || item.rcButton.IsRectEmpty()) {
-                continue;
-            }
-            const int state = std::clamp(item.buttonState, 0, 3);
-            graphics.DrawImage(m_pImageTabBtn.get(),
-                               Gdiplus::Rect(item.rcButton.left + dx, item.rcButton.top + dy, m_sizeTabBtn.cx,
-                                             m_sizeTabBtn.cy),
-                               state * m_sizeTabBtn.cx, 0, m_sizeTabBtn.cx, m_sizeTabBtn.cy,
-                               Gdiplus::UnitPixel);
+        DrawBandTabButtons(graphics, band);
+    }
+}
+
+void CDuiTabCtrl::DrawBandTabButtons(Gdiplus::Graphics& graphics, int band) {
+    const bool horizontal = Horizontal();
+    const int dx = horizontal ? 0 : band * m_nTabWidth;
+    const int dy = horizontal ? band * m_nTabHeight : 0;
+    for (const TabItemInfo& item : m_vecItemInfo) {
+        if (!item.bVisible || item.rcButton.IsRectEmpty()) {
+            continue;
         }
+        const int state = std::clamp(item.buttonState, 0, 3);
+        graphics.DrawImage(
+            m_pImageTabBtn.get(),
+            Gdiplus::Rect(item.rcButton.left + dx, item.rcButton.top + dy, m_sizeTabBtn.cx, m_sizeTabBtn.cy),
+            state * m_sizeTabBtn.cx, 0, m_sizeTabBtn.cx, m_sizeTabBtn.cy, Gdiplus::UnitPixel);
     }
 }
 
@@ -463,7 +495,11 @@ void CDuiTabCtrl::DrawControl(CDC& dc, CRect) {
     if (shown.IsRectEmpty()) {
         return;
     }
-    if (!m_bUpdate || shown != m_rcShownBand || strip != m_sizeBandsFor) {
+    const bool render = !m_bUpdate || shown != m_rcShownBand || strip != m_sizeBandsFor;
+    if (render && DrawShownStrip(dc, shown, strip)) {
+        return;
+    }
+    if (render) {
         m_rcShownBand = shown;
         m_sizeBandsFor = strip;
         RenderBands(dc);
@@ -492,6 +528,153 @@ void CDuiTabCtrl::DrawControl(CDC& dc, CRect) {
         dc.BitBlt(m_rc.left + part.left, m_rc.top + part.top, part.Width(), part.Height(), &m_memDC,
                   place.x + part.left - shown.left, place.y + part.top - shown.top, SRCCOPY);
     }
+}
+
+namespace {
+
+// The bounds of what is left of `whole` once `cut` is taken out of it.
+CRect BoundsOfRest(const CRect& whole, const CRect& cut) {
+    CRect overlap;
+    if (!overlap.IntersectRect(&whole, &cut)) {
+        return whole;
+    }
+    CRect rest = whole;
+    // A cut across the whole width or height takes a side off.
+    if (overlap.left == whole.left && overlap.right == whole.right) {
+        if (overlap.top == whole.top) {
+            rest.top = overlap.bottom;
+        } else if (overlap.bottom == whole.bottom) {
+            rest.bottom = overlap.top;
+        }
+    } else if (overlap.top == whole.top && overlap.bottom == whole.bottom) {
+        if (overlap.left == whole.left) {
+            rest.left = overlap.right;
+        } else if (overlap.right == whole.right) {
+            rest.right = overlap.left;
+        }
+    }
+    if (rest.left >= rest.right || rest.top >= rest.bottom) {
+        return CRect(0, 0, 0, 0);
+    }
+    return rest;
+}
+
+}  // namespace
+
+bool CDuiTabCtrl::KeepsBands(CDC& dc, const CRect& shown) {
+    const std::int64_t band = std::int64_t{shown.Width()} * shown.Height();
+    const CSize cache =
+        Horizontal() ? CSize(shown.Width(), 6 * shown.Height()) : CSize(6 * shown.Width(), shown.Height());
+    // Bands kept at this size are drawn again where they are.
+    if (m_hasMemDC && !m_bTransientPicture && !m_bStraight && cache == CSize(m_nDCWidth, m_nDCHeight)) {
+        return true;
+    }
+    if (!m_bDrawingOwnPicture) {
+        return true;
+    }
+    // Stale bands go first, as they would to make room for the new ones.
+    ReleaseMemDC();
+    return AdmitsToKeep(dc, 6 * band);
+}
+
+bool CDuiTabCtrl::DrawShownStrip(CDC& dc, const CRect& shown, const CSize& strip) {
+    if (KeepsBands(dc, shown)) {
+        return false;
+    }
+    // What each band gives the target: band 0 what shows, bands 1 and 2 the
+    // hovered and the selected tab, the later over the earlier.
+    const bool whole = shown == CRect(CPoint(0, 0), strip);
+    CRect parts[3] = {shown, CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)};
+    for (const auto& [index, band] : {std::pair{m_nHoverItem, 1}, std::pair{m_nDownItem, 2}}) {
+        if (!ValidIndex(index)) {
+            continue;
+        }
+        CRect tab = m_vecItemInfo[static_cast<size_t>(index)].rc;
+        tab.OffsetRect(-m_rc.left, -m_rc.top);
+        // Where a tab reaches past the strip within the control, the bands
+        // show what lies beyond its band there: only they show that.
+        CRect inControl;
+        CRect inStrip;
+        if (inControl.IntersectRect(&tab, CRect(0, 0, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top)) &&
+            (!inStrip.IntersectRect(&inControl, CRect(CPoint(0, 0), strip)) || inStrip != inControl)) {
+            return false;
+        }
+        if (!parts[band].IntersectRect(&tab, &shown)) {
+            parts[band].SetRectEmpty();
+        }
+    }
+    // Drawn for this draw only: a picture of what shows, over scratch memory.
+    CScratchPicture scratch;  // outlives the bitmap over it
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap bitmap;
+    scratch.MakeBitmap(bitmap, dc, shown.Width(), shown.Height());
+    CGdiObject* previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
+    memory.BitBlt(0, 0, shown.Width(), shown.Height(), &dc, m_rc.left + shown.left, m_rc.top + shown.top,
+                  SRCCOPY);
+    KeepCustomImages();
+    {
+        Gdiplus::Graphics graphics(memory.GetSafeHdc());
+        Gdiplus::FontFamily family(m_strFont.GetString());
+        Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                           Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format;
+        SetUpTitles(graphics, format);
+        for (int band = 0; band < 3; ++band) {
+            if (parts[band].IsRectEmpty()) {
+                continue;
+            }
+            // The band's part in the coordinates its tabs are drawn in, no
+            // larger than what the later bands leave of it.
+            const CPoint start = BandStart(band);
+            CRect part = parts[band];
+            for (int later = band + 1; later < 3; ++later) {
+                part = BoundsOfRest(part, parts[later]);
+            }
+            if (part.IsRectEmpty()) {
+                continue;
+            }
+            part.OffsetRect(start);
+            const auto aim = [&] {
+                graphics.ResetClip();
+                graphics.ResetTransform();
+                graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-start.x - shown.left),
+                                            static_cast<Gdiplus::REAL>(-start.y - shown.top));
+                graphics.SetClip(Gdiplus::Rect(part.left, part.top, part.Width(), part.Height()));
+                for (int later = band + 1; later < 3; ++later) {
+                    if (!parts[later].IsRectEmpty()) {
+                        CRect over = parts[later];
+                        over.OffsetRect(start);
+                        graphics.ExcludeClip(Gdiplus::Rect(over.left, over.top, over.Width(), over.Height()));
+                    }
+                }
+            };
+            aim();
+            // A whole strip's bands were drawn unclipped one after another,
+            // each from a copy of the background: what a later band drew
+            // reaching back over this one stayed in it; a cut strip's bands
+            // were each clipped to their own part.
+            for (int drawn = band; drawn < (whole ? 3 : band + 1); ++drawn) {
+                DrawBandTabs(graphics, font, format, drawn, part);
+            }
+            if (m_pImageTabBtn != nullptr) {
+                // Tab buttons were drawn over the clean bands after them all.
+                for (int drawn = whole ? 0 : band; drawn < (whole ? 3 : band + 1); ++drawn) {
+                    DrawBandTabButtons(graphics, drawn);
+                }
+            }
+        }
+    }
+    {
+        // Tabs wider together than the control are cut at its edge.
+        const CDuiClipScope within(dc, m_rc);
+        dc.BitBlt(m_rc.left + shown.left, m_rc.top + shown.top, shown.Width(), shown.Height(), &memory, 0, 0,
+                  SRCCOPY);
+    }
+    memory.SelectObject(previous);
+    memory.DeleteDC();
+    bitmap.DeleteObject();
+    return true;
 }
 
 // ---- Content and the slide -------------------------------------------------------------------

@@ -277,20 +277,25 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
     drawn.IntersectRect(&shown, CRect(left, top, left + visibleWidth, top + visibleHeight));
     CRect content = drawn;
     content.OffsetRect(offsetX, offsetY);
-    // Made at every paint: drawn over scratch memory reused from paint to
-    // paint (given back after the bitmap).
+    // Made at every paint, and nested as deep as the panels are: the
+    // target's own pixels under the panel where its clip lets them all
+    // through, else scratch memory reused from paint to paint (given back
+    // after the bitmap).
     CScratchPicture scratch;
     CDC memory;
     CBitmap bitmap;
     CGdiObject* previous = nullptr;
+    bool inPlace = false;
     if (!drawn.IsRectEmpty()) {
         memory.CreateCompatibleDC(&dc);
-        scratch.MakeBitmap(bitmap, dc, drawn.Width(), drawn.Height());
+        inPlace = scratch.MakeInPlace(bitmap, dc, drawn);
         previous = memory.SelectObject(static_cast<CGdiObject*>(&bitmap));
         memory.SetViewportOrg(-content.left, -content.top);
         // What the window shows under the panel is the background of the content.
-        memory.BitBlt(content.left, content.top, drawn.Width(), drawn.Height(), &dc, drawn.left, drawn.top,
-                      SRCCOPY);
+        if (!inPlace) {
+            memory.BitBlt(content.left, content.top, drawn.Width(), drawn.Height(), &dc, drawn.left,
+                          drawn.top, SRCCOPY);
+        }
     }
     // The bars lie in the window, not in the content: they take the paint's
     // own rectangle.
@@ -313,20 +318,23 @@ BOOL CDuiPanel::DrawScrolledSubControls(CDC& dc, CRect rcUpdate) {
             child->Draw(memory, rcUpdate);
         }
     }
+    m_nDrawnOffsetY = offsetY;
+    m_nDrawnOffsetX = offsetX;
+    if (!drawn.IsRectEmpty()) {
+        if (!inPlace) {
+            dc.BitBlt(drawn.left, drawn.top, drawn.Width(), drawn.Height(), &memory, content.left,
+                      content.top, SRCCOPY);
+        }
+        memory.SelectObject(previous);
+        memory.DeleteDC();
+        bitmap.DeleteObject();
+    }
+    // The bars lie beside the content, never over it: drawn once it is in.
     for (CControlBase* bar :
          {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
         if (bar != nullptr) {
             bar->Draw(dc, windowUpdate);
         }
-    }
-    m_nDrawnOffsetY = offsetY;
-    m_nDrawnOffsetX = offsetX;
-    if (!drawn.IsRectEmpty()) {
-        dc.BitBlt(drawn.left, drawn.top, drawn.Width(), drawn.Height(), &memory, content.left, content.top,
-                  SRCCOPY);
-        memory.SelectObject(previous);
-        memory.DeleteDC();
-        bitmap.DeleteObject();
     }
 
     if (DraggingDialogOverPanel() != nullptr) {

@@ -29,6 +29,7 @@ struct ScratchPool {
     std::vector<ScratchSlot> slots;
     int paintDepth = 0;
     std::uint64_t taken = 0;
+    int copiedForTesting = 0;
 };
 
 // Sets `count` pixels to `fill`: one block filled, then copied over the
@@ -45,6 +46,29 @@ void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t fill) {
 ScratchPool& Pool() {
     thread_local ScratchPool pool;
     return pool;
+}
+
+std::int64_t HeldPixels(const ScratchPool& pool) {
+    std::int64_t held = 0;
+    for (const ScratchSlot& slot : pool.slots) {
+        held += slot.capacity;
+    }
+    return held;
+}
+
+// Room for `pixels` more within the thread's figure: the buffers no picture
+// uses give theirs back first; the ones in use stay. False: none.
+bool MakeRoom(ScratchPool& pool, std::int64_t pixels) {
+    if (HeldPixels(pool) + pixels <= CScratchPicture::kMostHeldPixels) {
+        return true;
+    }
+    for (ScratchSlot& slot : pool.slots) {
+        if (!slot.inUse) {
+            slot.pixels.reset();
+            slot.capacity = 0;
+        }
+    }
+    return HeldPixels(pool) + pixels <= CScratchPicture::kMostHeldPixels;
 }
 
 }  // namespace
@@ -71,9 +95,14 @@ std::uint32_t* CScratchPicture::TakePixels(int width, int height, std::int64_t c
     }
     ScratchPool& pool = Pool();
     // Never two pictures over one buffer: a picture drawn inside another's
-    // draw takes the next free one.
-    auto free = std::find_if(pool.slots.begin(), pool.slots.end(),
-                             [](const ScratchSlot& slot) { return !slot.inUse; });
+    // draw takes a free one, one large enough when there is.
+    auto free = pool.slots.end();
+    for (auto it = pool.slots.begin(); it != pool.slots.end(); ++it) {
+        if (!it->inUse &&
+            (free == pool.slots.end() || (free->capacity < pixels && it->capacity > free->capacity))) {
+            free = it;
+        }
+    }
     if (free == pool.slots.end()) {
         pool.slots.emplace_back();
         free = pool.slots.end() - 1;
@@ -82,6 +111,9 @@ std::uint32_t* CScratchPicture::TakePixels(int width, int height, std::int64_t c
     if (slot.capacity < pixels) {
         slot.pixels.reset();
         slot.capacity = 0;
+        if (!MakeRoom(pool, pixels)) {
+            return nullptr;
+        }
         slot.pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(pixels)]);
         if (!slot.pixels) {
             return nullptr;
@@ -137,6 +169,28 @@ bool CScratchPicture::MakeBitmap(CBitmap& bitmap, CDC& target, int width, int he
     return false;
 }
 
+bool CScratchPicture::MakeInPlace(CBitmap& bitmap, CDC& target, const RECT& part) {
+    Release();
+    const HDC hdc = target.GetSafeHdc();
+    // The copy back would write only where the clip lets it: the target's
+    // own pixels stand in for the picture only when that is all of it.
+    RECT clip{};
+    if (hdc != nullptr && Pool().copiedForTesting == 0 && ::GetClipBox(hdc, &clip) == SIMPLEREGION &&
+        clip.left <= part.left && clip.top <= part.top && part.right <= clip.right &&
+        part.bottom <= clip.bottom && part.left < part.right && part.top < part.bottom) {
+        POINT origin{0, 0};
+        GetViewportOrgEx(hdc, &origin);
+        const RECT device{part.left + origin.x, part.top + origin.y, part.right + origin.x,
+                          part.bottom + origin.y};
+        if (const HBITMAP over = platform::gdi::CreateBitmapOverDC(hdc, device)) {
+            bitmap.Attach(over);
+            return true;
+        }
+    }
+    MakeBitmap(bitmap, target, part.right - part.left, part.bottom - part.top);
+    return false;
+}
+
 void CScratchPicture::Release() {
     if (m_slot < 0) {
         return;
@@ -172,13 +226,17 @@ void CScratchPicture::EndPaint() {
 }
 
 std::int64_t CScratchPicture::GetHeldPixelsForTesting() {
-    std::int64_t held = 0;
-    for (const ScratchSlot& slot : Pool().slots) {
-        held += slot.capacity;
-    }
-    return held;
+    return HeldPixels(Pool());
 }
 
 std::uint64_t CScratchPicture::GetTakenForTesting() {
     return Pool().taken;
+}
+
+CScratchPicture::ScopedCopiedForTesting::ScopedCopiedForTesting() {
+    ++Pool().copiedForTesting;
+}
+
+CScratchPicture::ScopedCopiedForTesting::~ScopedCopiedForTesting() {
+    --Pool().copiedForTesting;
 }

@@ -8,7 +8,13 @@
 // grown to the largest picture it served. At the end of a window's paint a
 // buffer that paint did not use, or used less than half of, is given back.
 // The memory is not charged to any window's budget: it holds no picture
-// between draws.
+// between draws. All a thread's buffers together never pass
+// kMostHeldPixels, however deep the pictures in use nest: a picture that
+// finds no room takes memory of its own for its draw.
+// A picture drawn over and copied back where it was taken from (a
+// container's children drawn over what lies under it) needs no memory at
+// all where its target lets every pixel of it through: it is the target's
+// own pixels (MakeInPlace).
 
 #include <cstdint>
 
@@ -42,6 +48,14 @@ public:
     // most a few times what `target` shows (true), else a bitmap of its own
     // (false). Delete the bitmap before this lease is released.
     bool MakeBitmap(CBitmap& bitmap, CDC& target, int width, int height);
+    // Makes `bitmap` a picture of `part` of `target` (its logical
+    // coordinates) to be drawn over and then copied back to `part`: over the
+    // target's own pixels, which it then holds already, when the target's
+    // clip lets all of `part` through (true: nothing to copy either way);
+    // else as MakeBitmap makes one of `part`'s size (false: copy the target
+    // in and the picture back). Delete the bitmap before this lease is
+    // released.
+    bool MakeInPlace(CBitmap& bitmap, CDC& target, const RECT& part);
     bool IsHeld() const { return m_slot >= 0; }
     // The buffer is free for the next picture.
     void Release();
@@ -51,10 +65,22 @@ public:
     static void BeginPaint();
     static void EndPaint();
 
+    // The most pixels a thread's buffers hold together (64 MiB).
+    static constexpr std::int64_t kMostHeldPixels = std::int64_t{1} << 24;
+
     // Tests: the pixels this thread's buffers hold now, and how many
     // pictures were drawn over them so far.
     static std::int64_t GetHeldPixelsForTesting();
     static std::uint64_t GetTakenForTesting();
+    // While one lives, MakeInPlace always makes a picture to copy in and
+    // out (on this thread): what the target's own pixels stand in for.
+    class ScopedCopiedForTesting {
+    public:
+        ScopedCopiedForTesting();
+        ~ScopedCopiedForTesting();
+        ScopedCopiedForTesting(const ScopedCopiedForTesting&) = delete;
+        ScopedCopiedForTesting& operator=(const ScopedCopiedForTesting&) = delete;
+    };
 
 private:
     std::uint32_t* TakePixels(int width, int height, std::int64_t capPixels, std::uint32_t fill);

@@ -1,8 +1,10 @@
 // The scrolled panel in a shown dialog, headless: content far taller than a
 // bitmap may be shows what lies at the offset, a scrolled panel (also cut
-// by its window) shows the pixels its content shows unscrolled, and a burst
+// by its window) shows the pixels its content shows unscrolled, a burst
 // of its children's repaint requests leaves on screen what a repaint of
-// every control shows.
+// every control shows, and panels nested deep draw their content over the
+// window's own pixels, holding no memory for it, in the bytes a picture
+// copied in and out gives.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "support/ProbeDialogTest.h"
 #include "ui/controls/DuiScrollVertical.h"
 #include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/ScratchPicture.h"
 
 // Named apart from the other tests of this folder, which compile together.
 namespace duipanelscroll {
@@ -143,6 +146,73 @@ TEST_F(DuiPanelScrollUiTest, ScrolledPanelShowsWhatItsContentShowsUnscrolled) {
             Close(plain);
         }
         Close(scrolled);
+    }
+}
+
+// Scrolled panels nested `depth` deep, each overflowing and scrolled to its
+// own offset, fills and veils at every level; `cut` says which levels lie in
+// a plain <div> narrower than them, which cuts them.
+struct NestedCase {
+    const char* name;
+    int depth;
+    std::function<bool(int)> cut;
+    // No level is cut: no memory is held for any level's content.
+    bool inPlace;
+};
+
+std::wstring NestedPanels(const NestedCase& c) {
+    std::wstring body;
+    for (int k = 0; k < c.depth; ++k) {
+        if (c.cut(k)) {
+            body += L"<div " + ProbePos(2, 3, 150 - k, 280 - k * 4) + L">";
+        }
+        body += L"<div name=\"p" + Number(k) + L"\" " + ProbePos(1 + k % 3, 2, 390 - k * 5, 296 - k * 4) +
+                L" virtual-height=\"" + Number(700 + k * 130) + L"\" scroll=\"1\">";
+        body += L"<probefill crfill=\"" + Hex(BandColour(k)) + L"\" " +
+                ProbePos(k * 7 % 40, 10 + k * 31 % 200, 120 + k * 11 % 90, 400 + k * 17 % 200) + L"/>";
+        body +=
+            L"<probestripedveil " + ProbePos(30 + k * 5 % 60, 40 + k * 13 % 150, 260, 300 + k * 9) + L"/>";
+    }
+    for (int k = c.depth - 1; k >= 0; --k) {
+        body += L"</div>";
+        if (c.cut(k)) {
+            body += L"</div>";
+        }
+    }
+    return body;
+}
+
+TEST_F(DuiPanelScrollUiTest, NestedPanelsDrawOverTheWindowsPixelsWhatACopiedPictureGives) {
+    const NestedCase cases[] = {
+        {"twelve deep", 12, [](int) { return false; }, true},
+        {"twelve deep, each cut", 12, [](int) { return true; }, false},
+        {"every third cut", 12, [](int k) { return k % 3 == 1; }, false},
+        {"the innermost cut", 6, [](int k) { return k == 5; }, false},
+    };
+    for (const NestedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgBase* dialog = Open(NestedPanels(c));
+        for (int k = 0; k < c.depth; ++k) {
+            auto* panel = dynamic_cast<CDuiPanel*>(dialog->GetControl((L"p" + Number(k)).c_str()));
+            ASSERT_NE(panel, nullptr) << k;
+            ASSERT_TRUE(panel->IsContentOverflow()) << k;
+            panel->GetVScrollBar()->SetScrollCurrentPos(37 + k * 61);
+            panel->UpdateControl(TRUE, FALSE);
+        }
+        const platform::Surface shown = Repainted(dialog);
+        const std::int64_t held = CScratchPicture::GetHeldPixelsForTesting();
+        const platform::Surface kept = ShownFromKeptPictures(dialog->GetSafeHwnd());
+        platform::Surface copied;
+        {
+            const CScratchPicture::ScopedCopiedForTesting copiedInAndOut;
+            copied = Repainted(dialog);
+        }
+        EXPECT_EQ(FirstSurfaceDifference(shown, copied), "");
+        EXPECT_EQ(FirstSurfaceDifference(kept, copied), "");
+        if (c.inPlace) {
+            EXPECT_EQ(held, 0);
+        }
+        Close(dialog);
     }
 }
 

@@ -64,6 +64,8 @@ protected:
         std::uint64_t madeAtRepaint = 0;
         // One-draw pictures drawn over scratch memory at the repaint.
         std::uint64_t scratchAtRepaint = 0;
+        // The scratch memory the thread held after the repaint.
+        std::int64_t scratchHeld = 0;
         std::int64_t kept = 0;
     };
 
@@ -97,6 +99,7 @@ protected:
         Display().RunUntilIdle();
         shown.madeAtRepaint = CDrawingBudget::GetPicturesMade(hwnd) - made;
         shown.scratchAtRepaint = CScratchPicture::GetTakenForTesting() - scratch;
+        shown.scratchHeld = CScratchPicture::GetHeldPixelsForTesting();
         shown.kept = CDrawingBudget::GetKeptPixels(hwnd);
         shown.surface = Display().Capture(hwnd);
         CloseDialog(dialog);
@@ -416,6 +419,136 @@ TEST_F(PastBudgetAgreementUiTest, AWideTitleShowsTheSameInAPartialPaintAndAFullR
          testsupport::Compared::kLastStep},
     };
     ExpectEveryCaseAgrees(cases);
+}
+
+}  // namespace
+
+namespace {
+
+using PastBudgetTabStripUiTest = PastBudgetPaintUiTest;
+
+std::wstring TabStrip(const std::wstring& attributes, const std::wstring& tabAttributes) {
+    return L"<tabctrl " + attributes + L"><tab title=\"one\" pos=\"0,40,-0,-0\" " + tabAttributes +
+           L"/><tab title=\"two\" pos=\"0,40,-0,-0\" " + tabAttributes +
+           L"/><tab title=\"three\" "
+           L"pos=\"0,40,-0,-0\" " +
+           tabAttributes + L"/></tabctrl>";
+}
+
+// Ten window-sized tab strips past a budget that keeps nothing show what the
+// same strips show from their kept bands, drawing for one draw only the part
+// of the strip that shows: no picture of six bands each time.
+TEST_F(PastBudgetTabStripUiTest, AStripPastTheBudgetDrawsWhatShowsAsItsBandsShowIt) {
+    struct StripCase {
+        BudgetCase row;
+        std::int64_t stripShown;  // pixels of the strip the window shows
+    };
+    const std::wstring horizontal = LR"(pos="0,0,-0,-0" tab-height="40" item-width="90")";
+    const std::wstring custom = LR"(custom-type="TopRound" custom-width="90")";
+    const auto tenfold = [](const std::wstring& attributes, const std::wstring& tabAttributes) {
+        return Tenfold(TabStrip(attributes, tabAttributes));
+    };
+    const std::vector<StripCase> cases = {
+        {{"a strip", tenfold(horizontal, L""), {}, true, 420, 320, 0, true}, 420 * 40},
+        {{"a tab hovered",
+          tenfold(horizontal, L""),
+          {{Kind::MouseMove, L"", 130, 20}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         420 * 40},
+        {{"another tab selected, the first hovered",
+          tenfold(horizontal, L""),
+          {{Kind::Click, L"", 200, 20}, {Kind::MouseMove, L"", 30, 20}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         420 * 40},
+        {{"the selected tab hovered",
+          tenfold(horizontal, L""),
+          {{Kind::MouseMove, L"", 30, 20}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         420 * 40},
+        {{"a vertical strip",
+          tenfold(LR"(pos="0,0,-0,-0" tab-type="vertical" tab-width="70" item-height="30")", L""),
+          {{Kind::MouseMove, L"", 20, 45}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         70 * 320},
+        {{"a strip cut by the window",
+          tenfold(LR"(pos="250,100,700,-0" tab-height="40" item-width="90")", L""),
+          {{Kind::MouseMove, L"", 350, 120}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         170 * 40},
+        {{"custom tabs",
+          tenfold(horizontal, custom),
+          {{Kind::MouseMove, L"", 130, 20}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         420 * 40},
+        {{"custom tabs stretched",
+          tenfold(LR"(pos="0,0,-0,-0" tab-height="40" item-width="150" tabimg-mode="extrude")", custom),
+          {{Kind::MouseMove, L"", 200, 20}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         420 * 40},
+        // Drawn above their band, each state's tabs reach into the band
+        // before: a whole strip's composition shows that.
+        {{"custom tabs drawn above their bands",
+          tenfold(LR"(pos="0,0,-0,-0" tab-height="40" item-width="90" tab-top-pading="-7")", custom),
+          {{Kind::MouseMove, L"", 130, 20}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         420 * 40},
+        {{"a tall strip",
+          tenfold(LR"(pos="0,0,-0,-0" tab-height="300" item-width="200")", custom),
+          {{Kind::MouseMove, L"", 250, 100}},
+          true,
+          420,
+          320,
+          0,
+          true},
+         420 * 300},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(c.row.name);
+        const Shown roomy = Render(c.row, false);
+        const Shown small = Render(c.row, true);
+        EXPECT_LT(small.kept, roomy.kept);
+        EXPECT_EQ(small.madeAtRepaint, 0u);
+        EXPECT_GT(small.scratchAtRepaint, 0u);
+        // The part that shows, and a custom tab's frame piece no larger.
+        EXPECT_LE(small.scratchHeld, 2 * c.stripShown);
+        const testsupport::PixelDifference difference =
+            testsupport::CompareSurfaces(roomy.surface, small.surface);
+        EXPECT_EQ(difference.count, 0)
+            << "differs in " << difference.bounds.left << "," << difference.bounds.top << ","
+            << difference.bounds.right << "," << difference.bounds.bottom;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Pictures drawn for one draw over scratch memory: each starts as a new
 // compatible bitmap of its size would, two in use at once never share
-// memory, and a paint that did not need the memory gives it back.
+// memory, a paint that did not need the memory gives it back, and however
+// many are in use at once the thread holds no more than its figure. A
+// picture copied back where it came from is the target's own pixels where
+// the target's clip lets all of it through.
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,120 @@ TEST_F(ScratchPictureTest, APictureFarLargerThanItsTargetIsABitmapOfItsOwn) {
     ASSERT_EQ(empty.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
     EXPECT_EQ(info.bmWidth, 1);
     EXPECT_EQ(info.bmHeight, 1);
+}
+
+TEST_F(ScratchPictureTest, TheThreadHoldsNoMoreThanItsFigureHoweverDeepPicturesNest) {
+    struct Nesting {
+        const char* name;
+        int side;   // of each square picture
+        int count;  // in use at once, past the figure
+    };
+    const Nesting rows[] = {
+        {"many small", 128, static_cast<int>(CScratchPicture::kMostHeldPixels / (128 * 128)) + 8},
+        {"a few large", 1024, static_cast<int>(CScratchPicture::kMostHeldPixels / (1024 * 1024)) + 2},
+    };
+    for (const Nesting& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<CScratchPicture> leases(static_cast<std::size_t>(row.count));
+        std::vector<CBitmap> bitmaps(static_cast<std::size_t>(row.count));
+        int overScratch = 0;
+        for (int i = 0; i < row.count; ++i) {
+            CBitmap& bitmap = bitmaps[static_cast<std::size_t>(i)];
+            overScratch +=
+                leases[static_cast<std::size_t>(i)].MakeBitmap(bitmap, m_target, row.side, row.side) ? 1 : 0;
+            BITMAP info{};
+            ASSERT_EQ(bitmap.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
+            ASSERT_EQ(info.bmWidth, row.side);
+            ASSERT_EQ(info.bmHeight, row.side);
+            ASSERT_LE(CScratchPicture::GetHeldPixelsForTesting(), CScratchPicture::kMostHeldPixels);
+        }
+        // The figure full, the rest drew over memory of their own.
+        EXPECT_EQ(std::int64_t{overScratch} * row.side * row.side, CScratchPicture::kMostHeldPixels);
+        EXPECT_EQ(Pixels(bitmaps.back()),
+                  std::vector<std::uint32_t>(static_cast<std::size_t>(row.side) * row.side, 0xFF000000u));
+        for (CBitmap& bitmap : bitmaps) {
+            bitmap.DeleteObject();
+        }
+    }
+    // Once those are done, one large picture finds room among the free buffers.
+    CScratchPicture lease;
+    CBitmap bitmap;
+    EXPECT_TRUE(lease.MakeBitmap(bitmap, m_target, 1024, 1024));
+    EXPECT_LE(CScratchPicture::GetHeldPixelsForTesting(), CScratchPicture::kMostHeldPixels);
+    bitmap.DeleteObject();
+}
+
+TEST_F(ScratchPictureTest, APictureInPlaceIsTheTargetsOwnPixelsWhereItsClipLetsItAllThrough) {
+    struct InPlace {
+        const char* name;
+        POINT origin;            // the target's viewport origin
+        std::vector<RECT> clip;  // none: no clip region
+        RECT part;               // logical coordinates
+        bool inPlace;
+    };
+    const InPlace rows[] = {
+        {"no clip", {0, 0}, {}, {10, 5, 50, 40}, true},
+        {"the whole target", {0, 0}, {}, {0, 0, 64, 48}, true},
+        {"a clip around it", {0, 0}, {{8, 4, 60, 44}}, {10, 5, 50, 40}, true},
+        {"a viewport origin", {-7, 3}, {{0, 0, 64, 48}}, {12, 0, 60, 40}, true},
+        {"a clip cutting it", {0, 0}, {{20, 4, 60, 44}}, {10, 5, 50, 40}, false},
+        {"a clip of two rectangles", {0, 0}, {{0, 0, 30, 48}, {30, 0, 64, 20}}, {10, 5, 50, 40}, false},
+    };
+    for (const InPlace& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A target whose every pixel differs.
+        m_target.SelectClipRgn(nullptr);
+        m_target.SetViewportOrg(0, 0);
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                m_target.SetPixel(x, y, RGB(x * 4, y * 5, 90));
+            }
+        }
+        if (!row.clip.empty()) {
+            CRgn clip;
+            clip.CreateRectRgn(0, 0, 0, 0);
+            for (const RECT& rect : row.clip) {
+                CRgn piece;
+                piece.CreateRectRgnIndirect(&rect);
+                clip.CombineRgn(&clip, &piece, RGN_OR);
+            }
+            m_target.SelectClipRgn(&clip);
+        }
+        m_target.SetViewportOrg(row.origin.x, row.origin.y);
+        const std::vector<std::uint32_t> before = Pixels(m_targetBitmap);
+        const int width = row.part.right - row.part.left;
+        const int height = row.part.bottom - row.part.top;
+        CScratchPicture lease;
+        CBitmap bitmap;
+        EXPECT_EQ(lease.MakeInPlace(bitmap, m_target, row.part), row.inPlace);
+        BITMAP info{};
+        ASSERT_EQ(bitmap.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
+        EXPECT_EQ(info.bmWidth, width);
+        EXPECT_EQ(info.bmHeight, height);
+        std::vector<std::uint32_t> expected = before;
+        if (row.inPlace) {
+            // It holds what the target shows there, and what is drawn on it lands there.
+            std::vector<std::uint32_t> part;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const int deviceX = row.part.left + row.origin.x + x;
+                    const int deviceY = row.part.top + row.origin.y + y;
+                    part.push_back(before[static_cast<std::size_t>(deviceY * 64 + deviceX)]);
+                    expected[static_cast<std::size_t>(deviceY * 64 + deviceX)] = 0xFFC80A0Au;
+                }
+            }
+            EXPECT_EQ(Pixels(bitmap), part);
+            EXPECT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 0);
+        } else {
+            EXPECT_EQ(Pixels(bitmap),
+                      std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0xFF000000u));
+        }
+        Fill(m_target, bitmap, RGB(200, 10, 10));
+        EXPECT_EQ(Pixels(m_targetBitmap), expected);
+        bitmap.DeleteObject();
+    }
+    m_target.SelectClipRgn(nullptr);
+    m_target.SetViewportOrg(0, 0);
 }
 
 }  // namespace
