@@ -6,9 +6,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFont.h"
+#include "platform/gdi/LineWindows.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/string/Encoding.h"
@@ -236,10 +238,6 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
         charBytes[static_cast<std::size_t>(i)] = byte;
         byte = static_cast<int>(g_utf8_next_char(utf8.data() + byte) - utf8.data());
     }
-    auto charAtByte = [&](int byte) {
-        return static_cast<int>(std::lower_bound(charBytes.begin(), charBytes.end(), byte) -
-                                charBytes.begin());
-    };
     auto add = [&](PangoAttribute* attribute, int from, int to) {
         attribute->start_index = static_cast<guint>(from);
         attribute->end_index = static_cast<guint>(to);
@@ -250,27 +248,27 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
     };
 
     PangoLayout* window = nullptr;
-    // One run: its lines found in windows of it laid out alone. A line of a
-    // window is the run's own unless it is among the window's last two,
-    // which its end may have shaped. Items end where those lines end.
+    // One run: its lines found in windows of it laid out alone, in the run's
+    // fonts; each line an item of its own.
     auto breakRun = [&](int from, int to) {
+        const int first = charBytes[static_cast<std::size_t>(from)];
+        const int last = charBytes[static_cast<std::size_t>(to)];
         // Hyphens would be weighed at each break of a window and of the run
         // apart: the run wraps without them.
-        add(pango_attr_insert_hyphens_new(FALSE), charBytes[static_cast<std::size_t>(from)],
-            charBytes[static_cast<std::size_t>(to)]);
+        add(pango_attr_insert_hyphens_new(FALSE), first, last);
         if (!window) {
             window = pango_layout_new(pango_layout_get_context(m_layout));
             pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
             pango_layout_set_width(window, pango_layout_get_width(m_layout));
             pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
         }
-        bool marked = false;
-        int span = kRunWindow;
-        for (int at = from; at < to;) {
-            const int end = std::min(to, at + span);
-            const int base = charBytes[static_cast<std::size_t>(at)];
-            const int limit = charBytes[static_cast<std::size_t>(end)];
-            pango_layout_set_text(window, utf8.data() + base, limit - base);
+        gdi::LineWindowsRequest request;
+        request.window = window;
+        request.utf8 = &utf8;
+        request.from = first;
+        request.to = last;
+        request.span = kRunWindow;
+        request.prepare = [&fontRuns](PangoLayout* laidOut, int base, int limit) {
             PangoAttrList* own = pango_attr_list_new();
             PangoAttribute* hyphens = pango_attr_insert_hyphens_new(FALSE);
             hyphens->end_index = static_cast<guint>(limit - base);
@@ -283,26 +281,23 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
                 font->end_index = static_cast<guint>(std::min(run->to, limit) - base);
                 pango_attr_list_insert(own, font);
             }
-            pango_layout_set_attributes(window, own);
+            pango_layout_set_attributes(laidOut, own);
             pango_attr_list_unref(own);
-            const int usable = pango_layout_get_line_count(window) - 2;
-            if (usable < 1) {
-                if (end == to) {
-                    break;
-                }
-                span *= 2;
-                continue;
+        };
+        const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
+        if (!starts) {
+            return;  // windows that disagree: Pango wraps the run whole
+        }
+        // Every other line marked, so that each line is an item of its own.
+        int start = first;
+        bool marked = false;
+        for (std::size_t line = 0; line <= starts->size(); ++line) {
+            const int next = line < starts->size() ? (*starts)[line] : last;
+            marked = !marked;
+            if (marked) {
+                add(pango_attr_fallback_new(TRUE), start, next);
             }
-            for (int line = 0; line < usable; ++line) {
-                const int start = pango_layout_get_line_readonly(window, line)->start_index;
-                const int next = pango_layout_get_line_readonly(window, line + 1)->start_index;
-                // Every other line marked, so that each line is an item of its own.
-                marked = !marked;
-                if (marked) {
-                    add(pango_attr_fallback_new(TRUE), base + start, base + next);
-                }
-            }
-            at = charAtByte(base + pango_layout_get_line_readonly(window, usable)->start_index);
+            start = next;
         }
     };
     for (int start = 0, i = 1; i <= chars; ++i) {
