@@ -17,8 +17,11 @@
 // of which the label shows a line and a half: n_ms, 4n_ms the paint's CPU
 // time; peak_n_mb, peak_4n_mb how far the resident memory rose above where
 // it stood before the load, load and paint together.
-//   letters   n = 80,000 letters ("abab...")
-//   coloured  n = 40,000 "<#FF0000>ab" segments
+//   letters    n = 80,000 letters ("abab..."), at the top
+//   coloured   n = 40,000 "<#FF0000>ab" segments, at the top
+//   middle     n = 80,000 letters, valign="middle"
+//   bottom     n = 80,000 letters, valign="bottom"
+//   scrolling  n = 80,000 letters with a scroll bar ("img-scroll")
 // BM_MenuReopen: a menu of n / 4n items loaded into a new window (the
 // window is closed after the timing), the way a context menu is each time
 // it opens; the fastest of three openings.
@@ -207,16 +210,17 @@ double ResidentKb(const char* field) {
 }
 
 // Opens a dialog of one 200 x 20 label of the title (markup escaped for
-// the attribute) and paints it once: the paint's time and the resident
-// memory's peak above where it stood before the load, in MB.
-RunCost LongLabelFirstPaint(const std::wstring& title) {
+// the attribute) and the attributes, and paints it once: the paint's time
+// and the resident memory's peak above where it stood before the load, in
+// MB.
+RunCost LongLabelFirstPaint(const std::wstring& title, const std::wstring& attributes) {
     // Peak resident memory starts again from the memory in use now.
     std::ofstream("/proc/self/clear_refs") << "5";
     const double residentBefore = ResidentKb("VmRSS:");
-    CDlgBase* dialog = benchtoolkit::OpenDialog(
-        L"<text name=\"word\" fontname=\"DejaVu Sans\" fontwidth=\"12\" title=\"" + title +
-            L"\" pos=\"0,0,200,20\"/>",
-        400, 300);
+    CDlgBase* dialog =
+        benchtoolkit::OpenDialog(L"<text name=\"word\" fontname=\"DejaVu Sans\" fontwidth=\"12\"" +
+                                     attributes + L" title=\"" + title + L"\" pos=\"0,0,200,20\"/>",
+                                 400, 300);
     if (dialog == nullptr || dialog->GetControl(L"word") == nullptr) {
         return {};
     }
@@ -247,11 +251,28 @@ std::wstring ColouredLetters(int segments) {
     return title;
 }
 
-void BM_LongLabelFirstPaint(benchmark::State& state, bool coloured) {
+struct LongLabelShape {
+    const char* name;
+    bool coloured;
+    std::wstring (*attributes)();
+};
+
+const LongLabelShape kLongLabelShapes[] = {
+    {"BM_LongLabelFirstPaint/letters", false, [] { return std::wstring(); }},
+    {"BM_LongLabelFirstPaint/coloured", true, [] { return std::wstring(); }},
+    {"BM_LongLabelFirstPaint/middle", false, [] { return std::wstring(L" valign=\"middle\""); }},
+    {"BM_LongLabelFirstPaint/bottom", false, [] { return std::wstring(L" valign=\"bottom\""); }},
+    {"BM_LongLabelFirstPaint/scrolling", false, [] { return L" img-scroll=\"" + ScrollImagePath() + L"\""; }},
+};
+
+void BM_LongLabelFirstPaint(benchmark::State& state, const LongLabelShape& shape) {
     Ui();
+    const std::wstring attributes = shape.attributes();
     benchtoolkit::RunAtNAnd4NMeasuring(
-        state, coloured ? 40000 : 80000, 1,
-        [coloured](int size) { return LongLabelFirstPaint(coloured ? ColouredLetters(size) : Letters(size)); },
+        state, shape.coloured ? 40000 : 80000, 1,
+        [&](int size) {
+            return LongLabelFirstPaint(shape.coloured ? ColouredLetters(size) : Letters(size), attributes);
+        },
         "peak_n_mb", "peak_4n_mb");
 }
 
@@ -264,10 +285,10 @@ int main(int argc, char** argv) {
     }
     benchtoolkit::RegisterOnce("BM_ScrolledLabel", BM_ScrolledLabel);
     benchtoolkit::RegisterOnce("BM_MenuReopen", BM_MenuReopen);
-    benchtoolkit::RegisterOnce("BM_LongLabelFirstPaint/letters",
-                               [](benchmark::State& state) { BM_LongLabelFirstPaint(state, false); });
-    benchtoolkit::RegisterOnce("BM_LongLabelFirstPaint/coloured",
-                               [](benchmark::State& state) { BM_LongLabelFirstPaint(state, true); });
+    for (const LongLabelShape& shape : kLongLabelShapes) {
+        benchtoolkit::RegisterOnce(
+            shape.name, [&shape](benchmark::State& state) { BM_LongLabelFirstPaint(state, shape); });
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
