@@ -119,12 +119,16 @@ TEST_F(DuiArrowUiTest, AnArrowOfOddSizeKeepsTheHalfPixelOfItsCentre) {
         }
         return most;
     };
+    // One picture for all the pairs: a capture for each pixel read would cost
+    // the test most of its time and read the same pixels.
+    const platform::Surface shown = Picture();
+    const auto at = [&shown](int x, int y) { return Opaque(shown.Pixel(x, y)); };
     int worstUp = 0;
     int worstLeft = 0;
     for (int a = 0; a < 16; ++a) {
         for (int b = 1; b <= 12; ++b) {
-            worstUp = std::max(worstUp, apart(At(280 + b, a), At(280 + 25 - b, a)));
-            worstLeft = std::max(worstLeft, apart(At(320 + a, b), At(320 + a, 25 - b)));
+            worstUp = std::max(worstUp, apart(at(280 + b, a), at(280 + 25 - b, a)));
+            worstLeft = std::max(worstLeft, apart(at(320 + a, b), at(320 + a, 25 - b)));
         }
     }
     EXPECT_LE(worstUp, 8);
