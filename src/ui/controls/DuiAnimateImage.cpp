@@ -744,12 +744,20 @@ int CDuiAnimateImage::MostFramesFor(int screenWidth, int screenHeight) {
     return static_cast<int>(kMostFramePixels / std::max(screenPixels, kLeastFrameCost));
 }
 
+BOOL CDuiAnimateImage::ShowFramesGone() {
+    // The frames went before the load: the window must stop showing them,
+    // as it shows new ones.
+    SetUpdate(FALSE);
+    UpdateControl(TRUE);
+    return FALSE;
+}
+
 BOOL CDuiAnimateImage::LoadGif(const CString& path) {
     ClearFrames();
     m_bGif = FALSE;
     const GifOutcome outcome = SharedGifOutcome(path, m_nImageEcm);
     if (outcome.kind == GifOutcome::Kind::Unread) {
-        return FALSE;
+        return ShowFramesGone();
     }
     SetImageCount(1);
     if (outcome.hasScreen) {
@@ -765,7 +773,7 @@ BOOL CDuiAnimateImage::LoadGif(const CString& path) {
         case GifOutcome::Kind::Animated:
             break;
         default:
-            return FALSE;
+            return ShowFramesGone();
     }
     m_bGif = TRUE;
     m_animation = outcome.animation;

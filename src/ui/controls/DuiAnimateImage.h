@@ -98,6 +98,9 @@ private:
     HRESULT SetMaxIndex(const CString& value, BOOL loading);
     HRESULT SetRun(const CString& value, BOOL loading);
     void ClearFrames();
+    // A load that failed after the frames went: the repaint new frames ask,
+    // and FALSE.
+    BOOL ShowFramesGone();
     void DrawFrames(CDC& dc, int width, int height, int first, int end);
     // Whether count frames of width x height fit one memory bitmap.
     static bool AllFramesFit(int count, int width, int height);
