@@ -118,7 +118,7 @@ struct ParsedProfiles {
 
 // What a kept parsed file is charged.
 std::size_t HeldBytes(const ParsedProfile& entry) {
-    return entry.identity.size;
+    return entry.heldBytes;
 }
 
 // Holding the lock: the share charged what the kept files hold; past what
