@@ -186,6 +186,10 @@ void HeadlessTest::SetUp() {
     m_display->UseClock(&m_clock, false);
     m_savedFilter = platform::GetMessageFilter();
     SetDoubleClickTime(500);
+    ResetInput();
+}
+
+void HeadlessTest::ResetInput() {
     ReleaseCapture();
     // The pointer starts away from every window.
     platform::RouteMouseMove(POINT{1900, 1060});

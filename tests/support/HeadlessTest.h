@@ -86,6 +86,10 @@ protected:
 
     platform::HeadlessDisplay& Display() { return *m_display; }
     platform::ManualClock& Clock() { return m_clock; }
+    // The pointer away from every window, no key or button held, no
+    // capture, no message waiting: what a window a test opens next starts
+    // from, whatever the windows before it left behind.
+    void ResetInput();
 
     platform::ManualClock m_clock;
     platform::HeadlessDisplay* m_display = nullptr;

@@ -236,6 +236,10 @@ void PaintAgreementTest::TearDown() {
 
 CDlgBase* PaintAgreementTest::OpenBody(const std::wstring& body, int width, int height) {
     g_paintAgreementTreeNodes.clear();
+    // The pointer where the last dialog's calls left it would hover over a
+    // control of this one as it opens or changes size: every dialog starts
+    // alike, so that runs of one sequence compare.
+    ResetInput();
     return ShowDialogOfLayout(
         Inline(L"<dlg width=\"" + std::to_wstring(width) + L"\" height=\"" + std::to_wstring(height) +
                L"\" crbk=\"203040\"><body>" + body + L"</body></dlg>"),

@@ -248,6 +248,13 @@ DeviceContext* DcFromHandle(HDC hdc) {
     return Lookup<DeviceContext>(hdc, ObjectKind::DeviceContext);
 }
 
+std::shared_ptr<GdiBitmap> DcBitmap(HDC hdc) {
+    DeviceContext* dc = DcFromHandle(hdc);
+    if (!dc || dc->GetType() == DeviceContext::Type::Information)
+        return nullptr;
+    return dc->Target();
+}
+
 void SetOpaqueColor(cairo_t* cr, COLORREF color) {
     cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
 }

@@ -35,17 +35,6 @@ bool FocusReaches(int from, int into, int width, int left, int right) {
     return shift + right >= 0 && shift + left < width;
 }
 
-// Frame `look.frame` straight into the paint: the same drawing as into a
-// kept picture, over the same background.
-void DrawCheckFrameStraight(CDC& dc, CControlBaseFont& control, const RECT& rc, const CheckTitleLook& look) {
-    const int width = rc.right - rc.left;
-    const int saved = dc.SaveDC();
-    dc.IntersectClipRect(&rc);
-    dc.OffsetViewportOrg(rc.left - look.frame * width, rc.top);
-    RenderCheckFrame(dc, control, width, rc.bottom - rc.top, look);
-    dc.RestoreDC(saved);
-}
-
 void SetTitleFormat(Gdiplus::StringFormat& format) {
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
@@ -208,14 +197,10 @@ void DrawCheckControl(CDC& dc, CControlBaseFont& control, const RECT& rc, const 
     }
     // The frame draws on its ink only: the picture need hold no more.
     const CRect ink = CheckFrameInk(control, width, height, shown);
-    if (!control.KeepsShownFrames(dc, 1, ink)) {
-        if (beforeRender) {
-            beforeRender();
-        }
-        DrawCheckFrameStraight(dc, control, rc, shown);
-        return;
-    }
-    // The picture holds the part of the ink that shows.
+    // The picture holds the part of the ink that shows; past the window's
+    // budget the frame is drawn straight into the paint, from the same
+    // corner, or into a picture for this draw only.
+    control.DrawFrameStraightPastBudget(0);
     if (control.PrepareShownFrames(dc, 1, ink)) {
         if (beforeRender) {
             beforeRender();

@@ -355,7 +355,8 @@ void CDuiButton::DrawControl(CDC& dc, CRect) {
             PrepareMemDC(dc, frameCount * shown.Width(), shown.Height());
             RenderFrames(dc, 0, frameCount - 1, true, shown);
             m_nCachedFrame = -1;
-        } else if (AdmitsToKeep(dc, std::int64_t{shown.Width()} * shown.Height()) ||
+        } else if (ChoosePicturePlace(dc, std::int64_t{shown.Width()} * shown.Height(), &shown) !=
+                       PicturePlace::Straight ||
                    !BeginStraightDraw(dc, shown)) {
             PrepareMemDC(dc, shown.Width(), shown.Height());
             RenderFrames(dc, shownFrame, shownFrame, false, shown);

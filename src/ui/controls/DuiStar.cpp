@@ -42,7 +42,7 @@ HRESULT CDuiStar::SetAttribute(const CString& name, const CString& value, BOOL l
 void CDuiStar::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
-    DrawWholeShapeStraightPastBudget(dc, 0);
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         SelectShownFrame(0);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());

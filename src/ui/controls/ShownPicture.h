@@ -7,8 +7,12 @@
 // showed no background at all (black) under its shape.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Rect.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/toolkit/DuiImageDraw.h"
@@ -59,11 +63,22 @@ inline bool CutToShown(HDC source, const RECT& rect, POINT& sourceOrigin, const 
     return CutSpan(cut.top, cut.bottom, sourceOrigin.y, shown.top, shown.bottom, held.top, held.bottom);
 }
 
-// True when both DCs draw into one bitmap: a control drawing straight into
-// the paint blends the background from where it already lies.
+// True when both DCs draw into the same pixels (one bitmap, or a control's
+// straight draw through a bitmap over the paint's own pixels): a control
+// drawing straight into the paint blends the background from where it
+// already lies.
 inline bool DrawsIntoSource(HDC destination, HDC source) {
-    const HGDIOBJ bitmap = GetCurrentObject(destination, OBJ_BITMAP);
-    return bitmap != nullptr && bitmap == GetCurrentObject(source, OBJ_BITMAP);
+    const std::shared_ptr<platform::gdi::GdiBitmap> drawn = platform::gdi::DcBitmap(destination);
+    const std::shared_ptr<platform::gdi::GdiBitmap> read = platform::gdi::DcBitmap(source);
+    if (drawn == nullptr || read == nullptr) {
+        return false;
+    }
+    if (drawn == read) {
+        return true;
+    }
+    const BYTE* first = read->Bits();
+    const BYTE* end = first + static_cast<std::size_t>(read->RowBytes()) * static_cast<std::size_t>(read->Height());
+    return std::less_equal<const BYTE*>()(first, drawn->Bits()) && std::less<const BYTE*>()(drawn->Bits(), end);
 }
 
 }  // namespace shownpicture

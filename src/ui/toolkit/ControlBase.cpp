@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/string/Numeric.h"
 #include "platform/window/Input.h"
@@ -695,7 +696,7 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     // Charged before it is made, so that the pictures it displaces go first.
     const std::int64_t pixels = std::int64_t{std::max(width, 0)} * std::max(height, 0);
     const std::shared_ptr<CDrawingBudget> budget = CDrawingBudget::ForWindow(m_hWnd);
-    if (m_bDrawingOwnPicture && !CDrawingBudget::Admits(budget, pixels, ShownPixels(dc))) {
+    if (m_bDrawingOwnPicture && ChoosePicturePlace(dc, pixels) == PicturePlace::OneDraw) {
         m_bTransientPicture = true;
     } else {
         m_keptMemDC = CDrawingBudget::Keep(budget, pixels, ShownPixels(dc), m_bDrawingOwnPicture,
@@ -743,19 +744,39 @@ bool CControlBase::BeginStraightDraw(CDC& dc, const CRect& shown) {
         return false;
     }
     ReleaseMemDC();
-    const HGDIOBJ target = GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
-    if (target == nullptr || !m_memDC.CreateCompatibleDC(&dc)) {
+    // The paint's own pixels, seen from the corner of the picture the draw
+    // stands for: the drawing lands where the picture would have been
+    // copied, and samples images and edges from the same origin as the
+    // picture does, so both hold the same bytes (ChoosePicturePlace).
+    std::shared_ptr<platform::gdi::GdiBitmap> target = platform::gdi::DcBitmap(dc.GetSafeHdc());
+    POINT paintOrigin{0, 0};
+    GetViewportOrgEx(dc.GetSafeHdc(), &paintOrigin);
+    const POINT corner{paintOrigin.x + m_rc.left + shown.left, paintOrigin.y + m_rc.top + shown.top};
+    if (target == nullptr || !ShowsWhole(dc, shown)) {
         return false;
     }
-    // The paint's own bitmap in a second DC: the drawing lands where a
-    // picture would have been copied, with no picture made.
-    m_pOldBitmap = CGdiObject::FromHandle(::SelectObject(m_memDC.GetSafeHdc(), target));
-    m_ptPaintOrigin = POINT{0, 0};
-    GetViewportOrgEx(dc.GetSafeHdc(), &m_ptPaintOrigin);
+    target->Flush();
+    const HBITMAP straight = platform::gdi::CreateSurfaceBitmap(
+        reinterpret_cast<BYTE*>(target->Row(corner.y) + corner.x), target->Width() - corner.x,
+        target->Height() - corner.y, target->RowBytes());
+    if (straight == nullptr || !m_memDC.CreateCompatibleDC(&dc)) {
+        if (straight != nullptr) {
+            DeleteObject(straight);
+        }
+        return false;
+    }
+    m_straightBitmap.Attach(straight);
+    m_straightTarget = std::move(target);
+    m_ptStraightCorner = corner;
+    m_pOldBitmap = m_memDC.SelectObject(static_cast<CGdiObject*>(&m_straightBitmap));
+    m_ptPaintOrigin = paintOrigin;
     if (m_paintClip.GetSafeHandle() == nullptr) {
         m_paintClip.CreateRectRgn(0, 0, 0, 0);
     }
     m_hasPaintClip = GetClipRgn(dc.GetSafeHdc(), static_cast<HRGN>(m_paintClip.GetSafeHandle())) == 1;
+    if (m_hasPaintClip) {
+        m_paintClip.OffsetRgn(-corner.x, -corner.y);
+    }
     m_bStraight = true;
     m_hasMemDC = true;
     m_bUpdate = TRUE;
@@ -773,8 +794,53 @@ bool CControlBase::BeginStraightDraw(CDC& dc, const CRect& shown) {
     return true;
 }
 
+bool CControlBase::ShowsWhole(CDC& dc, const CRect& part) const {
+    const std::shared_ptr<platform::gdi::GdiBitmap> target = platform::gdi::DcBitmap(dc.GetSafeHdc());
+    if (target == nullptr || target->IsBottomUp() || part.IsRectEmpty()) {
+        return false;
+    }
+    POINT paintOrigin{0, 0};
+    GetViewportOrgEx(dc.GetSafeHdc(), &paintOrigin);
+    CRect picture(part);
+    picture.OffsetRect(paintOrigin.x + m_rc.left, paintOrigin.y + m_rc.top);
+    if (picture.left < 0 || picture.top < 0 || picture.right > target->Width() ||
+        picture.bottom > target->Height()) {
+        return false;
+    }
+    CRgn clip;
+    clip.CreateRectRgn(0, 0, 0, 0);
+    if (GetClipRgn(dc.GetSafeHdc(), static_cast<HRGN>(clip.GetSafeHandle())) != 1) {
+        return true;  // no clip
+    }
+    CRgn inside;
+    inside.CreateRectRgn(picture.left, picture.top, picture.right, picture.bottom);
+    CRgn outside;
+    outside.CreateRectRgn(0, 0, 0, 0);
+    return outside.CombineRgn(&inside, &clip, RGN_DIFF) == NULLREGION;
+}
+
+CControlBase::PicturePlace CControlBase::ChoosePicturePlace(CDC& dc, std::int64_t pixels,
+                                                            const CRect* straight) {
+    if (CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd), std::max<std::int64_t>(pixels, 0),
+                               ShownPixels(dc))) {
+        return PicturePlace::Kept;
+    }
+    // Past the budget: straight into the paint only where the paint shows
+    // the whole picture (a run of glyphs or an edge that the paint's bitmap
+    // or its clip cuts is composited a little otherwise than in the
+    // picture: a faint row of a title lost), from the picture's own corner;
+    // else a picture for this draw only, over scratch memory.
+    if (straight != nullptr && m_bDrawingOwnPicture && ShowsWhole(dc, *straight)) {
+        return PicturePlace::Straight;
+    }
+    return PicturePlace::OneDraw;
+}
+
 void CControlBase::AimStraight(POINT origin, const CRect& clip) {
-    m_memDC.SetViewportOrg(m_ptPaintOrigin.x + origin.x, m_ptPaintOrigin.y + origin.y);
+    // `origin` is in the paint's logical coordinates; the memory DC's
+    // pixels start at the picture's corner.
+    m_memDC.SetViewportOrg(m_ptPaintOrigin.x + origin.x - m_ptStraightCorner.x,
+                           m_ptPaintOrigin.y + origin.y - m_ptStraightCorner.y);
     m_memDC.SelectClipRgn(m_hasPaintClip ? &m_paintClip : nullptr);
     m_memDC.IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
 }
@@ -782,6 +848,12 @@ void CControlBase::AimStraight(POINT origin, const CRect& clip) {
 void CControlBase::EndStraightDraw() {
     m_memDC.SelectObject(m_pOldBitmap);
     m_memDC.DeleteDC();
+    m_straightBitmap.DeleteObject();
+    if (m_straightTarget != nullptr) {
+        // Drawn into through another surface.
+        m_straightTarget->MarkDirty();
+        m_straightTarget.reset();
+    }
     m_pOldBitmap = nullptr;
     m_bStraight = false;
     m_hasMemDC = false;
@@ -833,8 +905,8 @@ bool CControlBase::KeepsShownFrames(CDC& dc, int frames, const CRect& part) {
     }
     // The picture kept is of another size: it goes either way.
     ReleaseMemDC();
-    return CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd),
-                                  std::int64_t{frames} * shown.Width() * shown.Height(), ShownPixels(dc));
+    return ChoosePicturePlace(dc, std::int64_t{frames} * shown.Width() * shown.Height()) ==
+           PicturePlace::Kept;
 }
 
 bool CControlBase::PrepareShownFrames(CDC& dc, int frames, CSize size) {
@@ -859,8 +931,8 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames, const CRect& part) {
             ReleaseMemDC();
         }
         if (!m_hasMemDC &&
-            !CDrawingBudget::Admits(CDrawingBudget::ForWindow(m_hWnd),
-                                    std::int64_t{memoryWidth} * shown.Height(), ShownPixels(dc)) &&
+            ChoosePicturePlace(dc, std::int64_t{memoryWidth} * shown.Height(), &shown) ==
+                PicturePlace::Straight &&
             BeginStraightDraw(dc, shown)) {
             m_rcShownPicture = part;
             m_nShownFrames = frames;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -26,6 +27,10 @@
 #include "ui/toolkit/DuiSharedText.h"
 #include "ui/toolkit/DuiXmlInclude.h"
 #include "ui/toolkit/ScratchPicture.h"
+
+namespace platform::gdi {
+class GdiBitmap;
+}
 
 class CControlBase;
 class CDlgPopup;
@@ -322,21 +327,13 @@ public:
     // The part of the picture the prepared frames hold, in its coordinates.
     const CRect& GetShownFramePart() const { return m_rcShownFrame; }
     // Called before PrepareShownFrames with the frame the control will show
-    // (DrawShownFrame): past the window's budget the memory DC then draws
-    // that frame straight into the paint instead of into a picture made
-    // for one draw, and only that frame is drawn (DrawsFrame). The frames
-    // must start with CopyShownBackground: the target holds the background
-    // already, and a new picture's black is not drawn.
+    // (DrawShownFrame): past the window's budget, where the paint shows the
+    // whole picture (ChoosePicturePlace), the memory DC then draws that
+    // frame straight into the paint instead of into a picture made for one
+    // draw, and only that frame is drawn (DrawsFrame). The frames must start
+    // with CopyShownBackground: the target holds the background already,
+    // and a new picture's black is not drawn.
     void DrawFrameStraightPastBudget(int frame) { m_nStraightFrame = frame; }
-    // The same for an anti-aliased shape, only while `dc` shows all of the
-    // control: a shape cut at the target's edge rasterizes a few edge pixels
-    // otherwise than its whole picture, so a cut one draws a one-draw picture.
-    void DrawWholeShapeStraightPastBudget(CDC& dc, int frame) {
-        const CRect whole(0, 0, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top);
-        if (GetShownPart(dc, whole) == whole) {
-            DrawFrameStraightPastBudget(frame);
-        }
-    }
     // The memory DC draws into the paint, not into a picture.
     bool DrawsStraight() const { return m_bStraight; }
     // False for the frames a straight draw leaves out.
@@ -453,6 +450,17 @@ public:
     static void ResetControlCounter(int value = 1000);
 
 protected:
+    // Where a picture of the control is drawn: the one decision behind
+    // PrepareMemDC, PrepareShownFrames and the controls that keep pictures
+    // of their own. Kept while the window's budget admits `pixels`; past it,
+    // straight into the paint when `straight` (the picture's part of the
+    // control, in its coordinates) is given, the control's own picture is
+    // being drawn and the paint shows all of that part; else a picture for
+    // this draw only, over scratch memory. Straight or not, the picture is
+    // drawn from its own corner, where the rasteriser samples from in the
+    // kept picture, so every place gives the same bytes.
+    enum class PicturePlace { Kept, Straight, OneDraw };
+    PicturePlace ChoosePicturePlace(CDC& dc, std::int64_t pixels, const CRect* straight = nullptr);
     // Asks this control's parent to repaint `area` (the parent's
     // coordinates) as this control's own request, cut to this control's
     // rectangle, without rendering this control's picture again: a
@@ -537,6 +545,13 @@ protected:
     POINT m_ptPaintOrigin{0, 0};  // the paint DC's viewport origin
     CRgn m_paintClip;             // and its clip, when it has one
     bool m_hasPaintClip = false;
+    // A straight draw draws into the paint's pixels through a bitmap that
+    // starts at the picture's own corner (m_ptStraightCorner, in the paint
+    // bitmap's pixels), so the rasteriser samples from where it samples in
+    // the picture the draw stands for.
+    CBitmap m_straightBitmap;
+    std::shared_ptr<platform::gdi::GdiBitmap> m_straightTarget;
+    POINT m_ptStraightCorner{0, 0};
     // The part of the control (its own coordinates) the paint that made
     // the memory picture drew under it; beyond, the picture read black.
     CRect m_rcPictureDrawn{0, 0, 0, 0};
@@ -586,6 +601,9 @@ private:
     // paint's logical coordinates, drawing only inside `clip` (its own
     // coordinates) and the paint's clip.
     void AimStraight(POINT origin, const CRect& clip);
+    // True when `dc` shows all of `part` (the control's coordinates): it
+    // lies on the paint's bitmap and within its clip.
+    bool ShowsWhole(CDC& dc, const CRect& part) const;
     void EndStraightDraw();
     // What the control holds of its window's load bound, given back last.
     CDuiLoadCharge m_loadCharge;

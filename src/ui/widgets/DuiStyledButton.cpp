@@ -214,7 +214,12 @@ void CDuiStyledButton::RenderComponents(int firstState, int lastState, std::int6
                 const Gdiplus::RectF frame(static_cast<Gdiplus::REAL>(state * width), 0.0f,
                                            static_cast<Gdiplus::REAL>(width),
                                            static_cast<Gdiplus::REAL>(height));
+                // A shape wider than its frame (a capsule in a button
+                // narrower than it is high) stays in its own frame: the
+                // frame then holds the same whichever frames are drawn.
+                graphics.SetClip(Gdiplus::Rect(state * width, 0, width, height));
                 component->Draw(graphics, frame, static_cast<enumButtonState>(state));
+                graphics.ResetClip();
             }
         }
     }

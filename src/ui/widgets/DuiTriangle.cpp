@@ -46,7 +46,7 @@ void CDuiTriangle::DrawControl(CDC& dc, CRect) {
     const int w = m_rc.right - m_rc.left;
     const int h = m_rc.bottom - m_rc.top;
     // The picture holds only what the target shows of the triangle.
-    DrawWholeShapeStraightPastBudget(dc, 0);
+    DrawFrameStraightPastBudget(0);
     if (PrepareShownFrames(dc)) {
         CopyShownBackground(dc, 0);
         SelectShownFrame(0);

@@ -552,3 +552,67 @@ TEST_F(PastBudgetTabStripUiTest, AStripPastTheBudgetDrawsWhatShowsAsItsBandsShow
 }
 
 }  // namespace
+
+namespace {
+
+// One control in its own window, at the window's first paint: with no room
+// for any picture it shows the bytes its kept picture shows, wherever it
+// stands and however the window cuts it.
+struct FirstPaintCase {
+    const char* name;
+    std::wstring control;
+    int width;
+    int height;
+};
+
+class FirstPaintPastBudgetUiTest : public testsupport::PaintAgreementTest {
+protected:
+    platform::Surface FirstPaint(const FirstPaintCase& row, std::optional<std::int64_t> limit) {
+        std::optional<CDrawingBudget::ScopedLimitForTesting> scoped;
+        if (limit) {
+            scoped.emplace(*limit);
+        }
+        CDlgBase* dialog = OpenBody(row.control, row.width, row.height);
+        Display().RunUntilIdle();
+        platform::Surface shown = Display().Capture(dialog->GetSafeHwnd());
+        CloseDialog(dialog);
+        return shown;
+    }
+};
+
+TEST_F(FirstPaintPastBudgetUiTest, AControlPastTheBudgetShowsTheKeptBytesAtItsFirstPaint) {
+    const std::vector<FirstPaintCase> rows = {
+        {"a tag button away from the window's corner",
+         LR"(<tag_button name="c13" pos="100,100,139,201" btn-type="yellow"/>)", 420, 320},
+        {"a link button cut by the window's edge",
+         LR"(<linkbtn pos="408,95,591,287" title="alpha - 12.5" fontname="Noto Sans CJK TC" fontwidth="15"/>)",
+         448, 395},
+        {"a radio button cut by the window's edge",
+         LR"x(<radiobtn pos="395,47,497,110" group="g0" title="Ünïcödé )" fontname="DejaVu Serif")x"
+         LR"( fontwidth="16"/>)",
+         454, 363},
+        {"a check box cut by the window's bottom",
+         LR"(<chkbtn pos="8,288,223,412" title="price" fontname="Noto Sans CJK TC" fontwidth="15"/>)", 490,
+         355},
+        {"an option combo box whose arrow its box cuts", LR"(<optcombobox pos="94,81,112,142"/>)", 200, 160},
+        {"a search box away from the window's corner",
+         LR"(<search_box pos="143,50,336,170" default_txt="代號/名稱" crframe="596166" crback="1A2125")"
+         LR"( crtext="FFFFFF"/>)",
+         420, 320},
+        {"a button's stretched image away from the window's corner",
+         LR"(<button pos="198,215,384,274" title="( - x" image="soft.png"/>)", 420, 320},
+        {"a button's stretched image cut by the window's corner",
+         LR"(<button pos="318,263,504,322" title="( - x" image="soft.png"/>)", 420, 320},
+    };
+    for (const FirstPaintCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const platform::Surface kept = FirstPaint(row, std::nullopt);
+        const platform::Surface straight = FirstPaint(row, 0);
+        const testsupport::PixelDifference difference = testsupport::CompareSurfaces(straight, kept);
+        EXPECT_EQ(difference.count, 0)
+            << "differs in " << difference.bounds.left << "," << difference.bounds.top << ","
+            << difference.bounds.right << "," << difference.bounds.bottom;
+    }
+}
+
+}  // namespace
