@@ -249,9 +249,9 @@ std::string WriteLargeScreenGifs(int count) {
     return (Ui().Folder() / "gd").string();
 }
 
-// A PNG of width x height 8-bit pixels of `colourType` (0 grey, 2 RGB),
-// every row the filtered `row`, deflated at the highest level.
-std::string PngOfRows(int width, int height, char colourType, const std::string& row) {
+// A PNG of width x height 8-bit pixels of `colourType` (0 grey, 2 RGB) from
+// their filtered rows `raw`, deflated at the highest level.
+std::string PngOfFilteredRows(int width, int height, char colourType, const std::string& raw) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     PutBigEndian(header, static_cast<std::uint32_t>(width));
@@ -260,11 +260,6 @@ std::string PngOfRows(int width, int height, char colourType, const std::string&
     header += colourType;
     header += std::string(3, '\0');
     PutChunk(png, "IHDR", header);
-    std::string raw;
-    raw.reserve(row.size() * height);
-    for (int y = 0; y < height; ++y) {
-        raw += row;
-    }
     uLongf packedSize = compressBound(raw.size());
     std::string packed(packedSize, '\0');
     compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
@@ -273,6 +268,16 @@ std::string PngOfRows(int width, int height, char colourType, const std::string&
     PutChunk(png, "IDAT", packed);
     PutChunk(png, "IEND", std::string());
     return png;
+}
+
+// The same, every row the filtered `row`.
+std::string PngOfRows(int width, int height, char colourType, const std::string& row) {
+    std::string raw;
+    raw.reserve(row.size() * height);
+    for (int y = 0; y < height; ++y) {
+        raw += row;
+    }
+    return PngOfFilteredRows(width, height, colourType, raw);
 }
 
 // A PNG of width x height 8-bit RGB pixels of one colour.
@@ -1003,19 +1008,7 @@ void WriteTinyPictures(int count) {
         for (int y = 1; y < 64; ++y) {
             raw += row;
         }
-        std::string png("\x89PNG\r\n\x1a\n", 8);
-        std::string header;
-        PutBigEndian(header, 64);
-        PutBigEndian(header, 64);
-        header += std::string("\x08\x00\x00\x00\x00", 5);
-        PutChunk(png, "IHDR", header);
-        uLongf packedSize = compressBound(raw.size());
-        std::string packed(packedSize, '\0');
-        compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
-        packed.resize(packedSize);
-        PutChunk(png, "IDAT", packed);
-        PutChunk(png, "IEND", std::string());
+        const std::string png = PngOfFilteredRows(64, 64, '\0', raw);
         path = (Ui().Folder() / "xml" / ("q" + std::to_string(i) + ".png")).string();
         std::ofstream(path, std::ios::binary) << png;
     }

@@ -25,6 +25,14 @@ namespace {
 using testsupport::PaintCall;
 using Kind = PaintCall::Kind;
 
+// The two pictures hold the same bytes; a failure names where they differ.
+void ExpectNoPixelDifference(const platform::Surface& expected, const platform::Surface& shown) {
+    const testsupport::PixelDifference difference = testsupport::CompareSurfaces(expected, shown);
+    EXPECT_EQ(difference.count, 0)
+        << "differs in " << difference.bounds.left << "," << difference.bounds.top << ","
+        << difference.bounds.right << "," << difference.bounds.bottom;
+}
+
 struct BudgetCase {
     const char* name;
     std::wstring control;  // one control; the layout holds it three times unless `alone`
@@ -374,11 +382,7 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
         if (row.overScratch) {
             EXPECT_GT(small.scratchAtRepaint, 0u);
         }
-        const testsupport::PixelDifference difference =
-            testsupport::CompareSurfaces(roomy.surface, small.surface);
-        EXPECT_EQ(difference.count, 0)
-            << "differs in " << difference.bounds.left << "," << difference.bounds.top << ","
-            << difference.bounds.right << "," << difference.bounds.bottom;
+        ExpectNoPixelDifference(roomy.surface, small.surface);
     }
 }
 
@@ -543,11 +547,7 @@ TEST_F(PastBudgetTabStripUiTest, AStripPastTheBudgetDrawsWhatShowsAsItsBandsShow
         EXPECT_GT(small.scratchAtRepaint, 0u);
         // The part that shows, and a custom tab's frame piece no larger.
         EXPECT_LE(small.scratchHeld, 2 * c.stripShown);
-        const testsupport::PixelDifference difference =
-            testsupport::CompareSurfaces(roomy.surface, small.surface);
-        EXPECT_EQ(difference.count, 0)
-            << "differs in " << difference.bounds.left << "," << difference.bounds.top << ","
-            << difference.bounds.right << "," << difference.bounds.bottom;
+        ExpectNoPixelDifference(roomy.surface, small.surface);
     }
 }
 
@@ -608,10 +608,7 @@ TEST_F(FirstPaintPastBudgetUiTest, AControlPastTheBudgetShowsTheKeptBytesAtItsFi
         SCOPED_TRACE(row.name);
         const platform::Surface kept = FirstPaint(row, std::nullopt);
         const platform::Surface straight = FirstPaint(row, 0);
-        const testsupport::PixelDifference difference = testsupport::CompareSurfaces(straight, kept);
-        EXPECT_EQ(difference.count, 0)
-            << "differs in " << difference.bounds.left << "," << difference.bounds.top << ","
-            << difference.bounds.right << "," << difference.bounds.bottom;
+        ExpectNoPixelDifference(straight, kept);
     }
 }
 
