@@ -26,6 +26,40 @@ std::vector<int> LineStartsOf(PangoLayout* window) {
     return starts;
 }
 
+// The window of bytes [base, limit) laid out, and its lines' starts.
+std::vector<int> LayOut(const LineWindowsRequest& request, int base, int limit) {
+    pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
+    if (request.prepare) {
+        request.prepare(request.window, base, limit);
+    }
+    return LineStartsOf(request.window);
+}
+
+// The window's lines' starts, from the memo when it was laid out before.
+std::vector<int> WindowLines(const LineWindowsRequest& request, int base, int limit) {
+    if (request.memo == nullptr) {
+        return LayOut(request, base, limit);
+    }
+    // The length first, so that no window's bytes and description read as
+    // another's.
+    const int length = limit - base;
+    std::string key(reinterpret_cast<const char*>(&length), sizeof(length));
+    key.append(request.utf8->data() + base, static_cast<std::size_t>(length));
+    if (request.describe) {
+        request.describe(key, base, limit);
+    }
+    auto& kept = request.memo->lines;
+    if (const auto found = kept.find(key); found != kept.end()) {
+        return found->second;
+    }
+    if (kept.size() >= LineWindowsMemo::kMostWindows) {
+        kept.clear();
+    }
+    std::vector<int> lines = LayOut(request, base, limit);
+    kept.emplace(std::move(key), lines);
+    return lines;
+}
+
 }  // namespace
 
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request) {
@@ -37,11 +71,7 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
     while (at < request.to) {
         const int base = previous >= 0 ? previous : at;
         const int limit = ByteAfter(utf8, at, request.to, span);
-        pango_layout_set_text(request.window, utf8.data() + base, limit - base);
-        if (request.prepare) {
-            request.prepare(request.window, base, limit);
-        }
-        const std::vector<int> lines = LineStartsOf(request.window);
+        const std::vector<int> lines = WindowLines(request, base, limit);
         const int count = static_cast<int>(lines.size());
         // The line that starts at `at`: the second when the window begins a
         // line earlier, which it must lay out as the last window did.

@@ -8,14 +8,25 @@
 // first of those, so that its first line is laid out as it follows its
 // predecessor and must come out as that line came out.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _PangoLayout PangoLayout;
 
 namespace platform::gdi {
+
+// The lines of windows laid out before, by what shapes them: a window's
+// lines hang only on its bytes and on what `prepare` sets in it, so a text
+// that repeats itself lays each different window out once. Kept for one
+// font, width and wrapping; past kMostWindows windows the kept ones go.
+struct LineWindowsMemo {
+    static constexpr std::size_t kMostWindows = 256;
+    std::unordered_map<std::string, std::vector<int>> lines;
+};
 
 struct LineWindowsRequest {
     // Set up with the font, width and wrapping of the whole text.
@@ -29,10 +40,19 @@ struct LineWindowsRequest {
     // Called after each window's text is set, with the bytes [base, limit) of
     // the whole text the window holds: sets the window's attributes.
     std::function<void(PangoLayout* window, int base, int limit)> prepare;
+    // Where windows already laid out are looked up before laying one out;
+    // none when null. It must have been filled with the same font, width
+    // and wrapping as `window`.
+    LineWindowsMemo* memo = nullptr;
+    // Adds to a window's key in the memo what `prepare` would set in the
+    // window of bytes [base, limit), as far as it shapes the lines.
+    std::function<void(std::string& key, int base, int limit)> describe;
 };
 
 // The byte offsets, in order, of the lines the stretch starts after its
 // first; nothing when two windows disagreed over a line they share.
+// `prepare` is called once for each window laid out, none for a window
+// found in the memo.
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request);
 
 }  // namespace platform::gdi

@@ -598,6 +598,9 @@ std::vector<int> TextLayout::PlanCuts() const {
         return cuts;
     }
     PangoLayout* window = nullptr;
+    // The window's lines hang only on its bytes here (one font, one width):
+    // a paragraph that repeats itself lays each different window out once.
+    LineWindowsMemo seen;
     const double perLine = m_width / m_averageCharWidth;
     const int span = static_cast<int>(std::clamp(kLinesInAWindow * perLine, 64.0, 4096.0));
     for (const Stretch& paragraph : m_paragraphs) {
@@ -617,6 +620,7 @@ std::vector<int> TextLayout::PlanCuts() const {
         request.from = paragraph.from;
         request.to = paragraph.to;
         request.span = span;
+        request.memo = &seen;
         const std::optional<std::vector<int>> starts = LineStartsInWindows(request);
         // Where two windows disagree the paragraph is laid out whole.
         if (!starts || starts->empty()) {

@@ -6,12 +6,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFont.h"
+#include "platform/gdi/LineWindows.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/string/Encoding.h"
@@ -48,9 +49,6 @@ thread_local std::uint64_t t_inputLayoutsMade = 0;
 // layout is handed the run cut into items at those lines.
 constexpr int kLongRun = 256;
 constexpr int kRunWindow = 256;
-// Windows of a text whose lines are kept, so that a run repeating itself is
-// laid out once per different window; past this many the kept ones go.
-constexpr std::size_t kSeenWindows = 256;
 
 thread_local std::uint64_t t_runWindowsLaidOut = 0;
 
@@ -248,10 +246,6 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
         charBytes[static_cast<std::size_t>(i)] = byte;
         byte = static_cast<int>(g_utf8_next_char(utf8.data() + byte) - utf8.data());
     }
-    auto charAtByte = [&](int byte) {
-        return static_cast<int>(std::lower_bound(charBytes.begin(), charBytes.end(), byte) -
-                                charBytes.begin());
-    };
     auto add = [&](PangoAttribute* attribute, int from, int to) {
         attribute->start_index = static_cast<guint>(from);
         attribute->end_index = static_cast<guint>(to);
@@ -262,89 +256,71 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
     };
 
     PangoLayout* window = nullptr;
-    // The starts of the usable lines of the window of bytes [base, limit)
-    // laid out alone, and the start of the line after them (relative to
-    // base; empty when no line is usable). A window's lines hang only on its
-    // bytes and fonts, so a window seen before in this text (a run that
-    // repeats itself) is not laid out again.
-    std::unordered_map<std::string, std::vector<int>> seen;
-    auto windowLines = [&](int base, int limit) -> const std::vector<int>& {
-        std::string key(utf8.data() + base, static_cast<std::size_t>(limit - base));
-        auto run = std::partition_point(fontRuns.begin(), fontRuns.end(),
-                                        [&](const FontRun& r) { return r.to <= base; });
-        const auto firstRun = run;
-        for (; run != fontRuns.end() && run->from < limit; ++run) {
-            const int range[2] = {std::max(run->from, base) - base, std::min(run->to, limit) - base};
-            key.append(reinterpret_cast<const char*>(range), sizeof(range));
-            key.append(reinterpret_cast<const char*>(&run->font), sizeof(run->font));
-        }
-        const auto found = seen.find(key);
-        if (found != seen.end()) {
-            return found->second;
-        }
-        if (seen.size() >= kSeenWindows) {
-            seen.clear();
-        }
-        ++t_runWindowsLaidOut;
-        pango_layout_set_text(window, utf8.data() + base, limit - base);
-        PangoAttrList* own = pango_attr_list_new();
-        PangoAttribute* hyphens = pango_attr_insert_hyphens_new(FALSE);
-        hyphens->end_index = static_cast<guint>(limit - base);
-        pango_attr_list_insert(own, hyphens);
-        for (run = firstRun; run != fontRuns.end() && run->from < limit; ++run) {
-            PangoAttribute* font = pango_attr_font_desc_new(run->font);
-            font->start_index = static_cast<guint>(std::max(run->from, base) - base);
-            font->end_index = static_cast<guint>(std::min(run->to, limit) - base);
-            pango_attr_list_insert(own, font);
-        }
-        pango_layout_set_attributes(window, own);
-        pango_attr_list_unref(own);
-        std::vector<int> starts;
-        // A line of a window is the run's own unless it is among the
-        // window's last two, which its end may have shaped.
-        const int usable = pango_layout_get_line_count(window) - 2;
-        for (int line = 0; usable >= 1 && line <= usable; ++line) {
-            starts.push_back(pango_layout_get_line_readonly(window, line)->start_index);
-        }
-        return seen.emplace(std::move(key), std::move(starts)).first->second;
+    // A window's lines hang only on its bytes and fonts, so a window seen
+    // before in this text (a run that repeats itself) is not laid out again.
+    gdi::LineWindowsMemo seen;
+    // The font runs over bytes [base, limit), from the first that reaches past base.
+    auto runsFrom = [&fontRuns](int base) {
+        return std::partition_point(fontRuns.begin(), fontRuns.end(),
+                                    [base](const FontRun& r) { return r.to <= base; });
     };
-    // One run: its lines found in windows of it laid out alone. Items end
-    // where those lines end.
+    // One run: its lines found in windows of it laid out alone, in the run's
+    // fonts; each line an item of its own.
     auto breakRun = [&](int from, int to) {
+        const int first = charBytes[static_cast<std::size_t>(from)];
+        const int last = charBytes[static_cast<std::size_t>(to)];
         // Hyphens would be weighed at each break of a window and of the run
         // apart: the run wraps without them.
-        add(pango_attr_insert_hyphens_new(FALSE), charBytes[static_cast<std::size_t>(from)],
-            charBytes[static_cast<std::size_t>(to)]);
+        add(pango_attr_insert_hyphens_new(FALSE), first, last);
         if (!window) {
             window = pango_layout_new(pango_layout_get_context(m_layout));
             pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
             pango_layout_set_width(window, pango_layout_get_width(m_layout));
             pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
         }
+        gdi::LineWindowsRequest request;
+        request.window = window;
+        request.utf8 = &utf8;
+        request.from = first;
+        request.to = last;
+        request.span = kRunWindow;
+        request.memo = &seen;
+        request.describe = [&runsFrom, &fontRuns](std::string& key, int base, int limit) {
+            for (auto run = runsFrom(base); run != fontRuns.end() && run->from < limit; ++run) {
+                const int range[2] = {std::max(run->from, base) - base, std::min(run->to, limit) - base};
+                key.append(reinterpret_cast<const char*>(range), sizeof(range));
+                key.append(reinterpret_cast<const char*>(&run->font), sizeof(run->font));
+            }
+        };
+        request.prepare = [&runsFrom, &fontRuns](PangoLayout* laidOut, int base, int limit) {
+            ++t_runWindowsLaidOut;
+            PangoAttrList* own = pango_attr_list_new();
+            PangoAttribute* hyphens = pango_attr_insert_hyphens_new(FALSE);
+            hyphens->end_index = static_cast<guint>(limit - base);
+            pango_attr_list_insert(own, hyphens);
+            for (auto run = runsFrom(base); run != fontRuns.end() && run->from < limit; ++run) {
+                PangoAttribute* font = pango_attr_font_desc_new(run->font);
+                font->start_index = static_cast<guint>(std::max(run->from, base) - base);
+                font->end_index = static_cast<guint>(std::min(run->to, limit) - base);
+                pango_attr_list_insert(own, font);
+            }
+            pango_layout_set_attributes(laidOut, own);
+            pango_attr_list_unref(own);
+        };
+        const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
+        if (!starts) {
+            return;  // windows that disagree: Pango wraps the run whole
+        }
+        // Every other line marked, so that each line is an item of its own.
+        int start = first;
         bool marked = false;
-        int span = kRunWindow;
-        for (int at = from; at < to;) {
-            const int end = std::min(to, at + span);
-            const int base = charBytes[static_cast<std::size_t>(at)];
-            const int limit = charBytes[static_cast<std::size_t>(end)];
-            const std::vector<int>& starts = windowLines(base, limit);
-            const int usable = static_cast<int>(starts.size()) - 1;
-            if (usable < 1) {
-                if (end == to) {
-                    break;
-                }
-                span *= 2;
-                continue;
+        for (std::size_t line = 0; line <= starts->size(); ++line) {
+            const int next = line < starts->size() ? (*starts)[line] : last;
+            marked = !marked;
+            if (marked) {
+                add(pango_attr_fallback_new(TRUE), start, next);
             }
-            for (int line = 0; line < usable; ++line) {
-                // Every other line marked, so that each line is an item of its own.
-                marked = !marked;
-                if (marked) {
-                    add(pango_attr_fallback_new(TRUE), base + starts[static_cast<std::size_t>(line)],
-                        base + starts[static_cast<std::size_t>(line) + 1]);
-                }
-            }
-            at = charAtByte(base + starts.back());
+            start = next;
         }
     };
     for (int start = 0, i = 1; i <= chars; ++i) {

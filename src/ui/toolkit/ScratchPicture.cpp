@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/WinGdi.h"
@@ -27,6 +28,8 @@ struct ScratchSlot {
 
 struct ScratchPool {
     std::vector<ScratchSlot> slots;
+    // What the buffers hold, charged to what the process holds.
+    platform::HeldMemoryShare share;
     int paintDepth = 0;
     std::uint64_t taken = 0;
     int copiedForTesting = 0;
@@ -48,6 +51,17 @@ ScratchPool& Pool() {
     return pool;
 }
 
+std::size_t BytesOf(std::int64_t pixels) {
+    return static_cast<std::size_t>(pixels) * sizeof(std::uint32_t);
+}
+
+// The slot's buffer given back, to the system and to the process's figure.
+void Drop(ScratchPool& pool, ScratchSlot& slot) {
+    slot.pixels.reset();
+    pool.share.Give(BytesOf(slot.capacity));
+    slot.capacity = 0;
+}
+
 std::int64_t HeldPixels(const ScratchPool& pool) {
     std::int64_t held = 0;
     for (const ScratchSlot& slot : pool.slots) {
@@ -56,19 +70,23 @@ std::int64_t HeldPixels(const ScratchPool& pool) {
     return held;
 }
 
-// Room for `pixels` more within the thread's figure: the buffers no picture
-// uses give theirs back first; the ones in use stay. False: none.
+// Room for `pixels` more within the thread's figure and beside what the
+// process holds: the buffers no picture uses give theirs back first; the
+// ones in use stay. False: none.
 bool MakeRoom(ScratchPool& pool, std::int64_t pixels) {
-    if (HeldPixels(pool) + pixels <= CScratchPicture::kMostHeldPixels) {
+    const auto fits = [&pool, pixels] {
+        return HeldPixels(pool) + pixels <= CScratchPicture::kMostHeldPixels &&
+               platform::HeldMemoryHasRoom(BytesOf(pixels));
+    };
+    if (fits()) {
         return true;
     }
     for (ScratchSlot& slot : pool.slots) {
         if (!slot.inUse) {
-            slot.pixels.reset();
-            slot.capacity = 0;
+            Drop(pool, slot);
         }
     }
-    return HeldPixels(pool) + pixels <= CScratchPicture::kMostHeldPixels;
+    return fits();
 }
 
 }  // namespace
@@ -109,13 +127,14 @@ std::uint32_t* CScratchPicture::TakePixels(int width, int height, std::int64_t c
     }
     ScratchSlot& slot = *free;
     if (slot.capacity < pixels) {
-        slot.pixels.reset();
-        slot.capacity = 0;
-        if (!MakeRoom(pool, pixels)) {
+        Drop(pool, slot);
+        // Another thread may have taken the room between the two.
+        if (!MakeRoom(pool, pixels) || !pool.share.Take(BytesOf(pixels))) {
             return nullptr;
         }
         slot.pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(pixels)]);
         if (!slot.pixels) {
+            pool.share.Give(BytesOf(pixels));
             return nullptr;
         }
         slot.capacity = pixels;
@@ -215,8 +234,7 @@ void CScratchPicture::EndPaint() {
     // back; one past its budget at every paint keeps reusing it.
     for (ScratchSlot& slot : pool.slots) {
         if (!slot.inUse && slot.peak * 2 < slot.capacity) {
-            slot.pixels.reset();
-            slot.capacity = 0;
+            Drop(pool, slot);
         }
         slot.peak = 0;
     }

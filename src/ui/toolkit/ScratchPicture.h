@@ -8,9 +8,12 @@
 // grown to the largest picture it served. At the end of a window's paint a
 // buffer that paint did not use, or used less than half of, is given back.
 // The memory is not charged to any window's budget: it holds no picture
-// between draws. All a thread's buffers together never pass
-// kMostHeldPixels, however deep the pictures in use nest: a picture that
-// finds no room takes memory of its own for its draw.
+// between draws. It is a share of what the process holds
+// (platform::HeldMemoryShare, one per thread). All a thread's buffers
+// together never pass kMostHeldPixels, however deep the pictures in use
+// nest, and a buffer grows only while the process has room for it: a
+// picture that finds no room, once the free buffers are given back, takes
+// memory of its own for its draw.
 // A picture drawn over and copied back where it was taken from (a
 // container's children drawn over what lies under it) needs no memory at
 // all where its target lets every pixel of it through: it is the target's

@@ -1,16 +1,20 @@
 // Pictures drawn for one draw over scratch memory: each starts as a new
 // compatible bitmap of its size would, two in use at once never share
 // memory, a paint that did not need the memory gives it back, and however
-// many are in use at once the thread holds no more than its figure. A
+// many are in use at once the thread holds no more than its figure, nor
+// more than the process has room for, and what it holds is counted in what
+// the process holds. A
 // picture copied back where it came from is the target's own pixels where
 // the target's clip lets all of it through.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/WinGdi.h"
@@ -178,13 +182,28 @@ TEST_F(ScratchPictureTest, TheThreadHoldsNoMoreThanItsFigureHoweverDeepPicturesN
         const char* name;
         int side;   // of each square picture
         int count;  // in use at once, past the figure
+        // Room the process has beside what it holds, in pixels; 0: its own bound.
+        std::int64_t processRoom;
     };
     const Nesting rows[] = {
-        {"many small", 128, static_cast<int>(CScratchPicture::kMostHeldPixels / (128 * 128)) + 8},
-        {"a few large", 1024, static_cast<int>(CScratchPicture::kMostHeldPixels / (1024 * 1024)) + 2},
+        {"many small", 128, static_cast<int>(CScratchPicture::kMostHeldPixels / (128 * 128)) + 8, 0},
+        {"a few large", 1024, static_cast<int>(CScratchPicture::kMostHeldPixels / (1024 * 1024)) + 2, 0},
+        {"a process short of room", 256, 8, 5 * 256 * 256},
     };
     for (const Nesting& row : rows) {
         SCOPED_TRACE(row.name);
+        // Two paints that use none: the last row's buffers go back.
+        for (int paint = 0; paint < 2; ++paint) {
+            CScratchPicture::BeginPaint();
+            CScratchPicture::EndPaint();
+        }
+        ASSERT_EQ(CScratchPicture::GetHeldPixelsForTesting(), 0);
+        const std::size_t processHeld = platform::HeldMemoryBytes();
+        std::optional<platform::ScopedHeldMemoryBound> bound;
+        if (row.processRoom > 0) {
+            bound.emplace(processHeld + static_cast<std::size_t>(row.processRoom) * 4);
+        }
+        const std::int64_t figure = row.processRoom > 0 ? row.processRoom : CScratchPicture::kMostHeldPixels;
         std::vector<CScratchPicture> leases(static_cast<std::size_t>(row.count));
         std::vector<CBitmap> bitmaps(static_cast<std::size_t>(row.count));
         int overScratch = 0;
@@ -196,10 +215,13 @@ TEST_F(ScratchPictureTest, TheThreadHoldsNoMoreThanItsFigureHoweverDeepPicturesN
             ASSERT_EQ(bitmap.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
             ASSERT_EQ(info.bmWidth, row.side);
             ASSERT_EQ(info.bmHeight, row.side);
-            ASSERT_LE(CScratchPicture::GetHeldPixelsForTesting(), CScratchPicture::kMostHeldPixels);
+            ASSERT_LE(CScratchPicture::GetHeldPixelsForTesting(), figure);
         }
-        // The figure full, the rest drew over memory of their own.
-        EXPECT_EQ(std::int64_t{overScratch} * row.side * row.side, CScratchPicture::kMostHeldPixels);
+        // The figure full, the rest drew over memory of their own; what the
+        // scratch keeps is counted in what the process holds.
+        EXPECT_EQ(std::int64_t{overScratch} * row.side * row.side, figure);
+        EXPECT_EQ(platform::HeldMemoryBytes() - processHeld,
+                  static_cast<std::size_t>(CScratchPicture::GetHeldPixelsForTesting()) * 4);
         EXPECT_EQ(Pixels(bitmaps.back()),
                   std::vector<std::uint32_t>(static_cast<std::size_t>(row.side) * row.side, 0xFF000000u));
         for (CBitmap& bitmap : bitmaps) {
