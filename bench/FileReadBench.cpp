@@ -374,9 +374,9 @@ std::string WriteUtf16Text(const char* name, std::size_t bytes) {
     return path;
 }
 
-// USER\UPDATE\User_Instructions.Ini of 16 MB: the buttons' badges, then
-// entries of another section.
-std::string WriteBadgeIni() {
+// USER\UPDATE\User_Instructions.Ini of `bytes`: the buttons' badges d0..,
+// then entries of another section.
+std::string WriteBadgeIni(std::size_t bytes = std::size_t{16} << 20) {
     const std::filesystem::path folder = Ui().Folder() / "USER" / "UPDATE";
     std::filesystem::create_directories(folder);
     std::string text = "[Toolbar]\r\n";
@@ -384,7 +384,8 @@ std::string WriteBadgeIni() {
         text += "d" + std::to_string(i) + "=1\r\n";
     }
     text += "[Other]\r\n";
-    for (int i = 0; text.size() < (16u << 20) - 64; ++i) {
+    text.reserve(bytes + 128);
+    for (int i = 0; text.size() < bytes - 64; ++i) {
         std::string line = "k" + std::to_string(i) + "=";
         line += std::string(62 - line.size(), 'v') + "\r\n";
         text += line;
@@ -1076,27 +1077,6 @@ void ResetResidentPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// USER\UPDATE\User_Instructions.Ini of `bytes`: the badges d0.. of the
-// buttons, then a long section of other keys.
-void WriteBadgeIniOf(std::size_t bytes) {
-    const std::filesystem::path folder = Ui().Folder() / "USER" / "UPDATE";
-    std::filesystem::create_directories(folder);
-    std::string text = "[Toolbar]\r\n";
-    for (int i = 0; i < 256; ++i) {
-        text += "d" + std::to_string(i) + "=1\r\n";
-    }
-    text += "[Other]\r\n";
-    text.reserve(bytes + 128);
-    for (int i = 0; text.size() < bytes - 64; ++i) {
-        std::string line = "k" + std::to_string(i) + "=";
-        line += std::string(62 - line.size(), 'v') + "\r\n";
-        text += line;
-    }
-    const std::string path = (folder / "User_Instructions.Ini").string();
-    std::ofstream(path, std::ios::binary) << text;
-    WaitUntilStamped(path);
-}
-
 // xml/d<i>.xml for i below count: a <text> and 2^20 empty elements, 4 MB.
 void WriteDenseLayouts(int count) {
     static int written = 0;
@@ -1157,7 +1137,7 @@ void LoadBound(benchmark::State& state) {
     benchtoolkit::RunAtNAnd4NMeasuring(
         state, n, g_reps,
         [](int size) {
-            WriteBadgeIniOf(static_cast<std::size_t>(size == n ? 16 : 62) << 20);
+            WriteBadgeIni(static_cast<std::size_t>(size == n ? 16 : 62) << 20);
             return ShowMeasuringPeak(LoadBoundBody(size, stem));
         },
         "peak_n_mb", "peak_4n_mb");
