@@ -351,6 +351,11 @@ void CControlBase::SetUpdate(BOOL update, COLORREF unused) {
     for (CControlBase* child : m_vecControl) {
         child->SetUpdate(update, unused);
     }
+    // An area control's picture holds the control's look beneath it: it is
+    // as stale as the control's own.
+    for (CControlBase* area : m_vecArea) {
+        area->SetUpdate(update, unused);
+    }
 }
 
 void CControlBase::SetOffset(CPoint offset) {

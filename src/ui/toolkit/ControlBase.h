@@ -195,8 +195,9 @@ public:
     // nothing a later paint relies on (frames moved on, windows placed).
     virtual bool MayGoUndrawnUnderCover() const { return false; }
     virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
-    // Stores the memory-image flag on the control and all children: TRUE marks
-    // the memory image current, FALSE makes each redraw it at its next paint.
+    // Stores the memory-image flag on the control, all children and all area
+    // controls: TRUE marks the memory image current, FALSE makes each redraw
+    // it at its next paint (an area's picture holds what lies beneath it).
     virtual void SetUpdate(BOOL update, COLORREF unused = 0);
     virtual void SetControlRect(int left, int top, int right, int bottom);
     virtual void OnPositionChange();

@@ -279,10 +279,13 @@ void CDlgPopup::ServeRepaintRequests() {
     if (m_damage.IsEmpty()) {
         return;
     }
+    // In drawing order: the area controls, then the controls.
     m_damage.Walk(
         [&](const auto& visit) {
-            for (CControlBase* control : m_vecControl) {
-                visit(control);
+            for (auto* list : {&m_vecArea, &m_vecControl}) {
+                for (CControlBase* control : *list) {
+                    visit(control);
+                }
             }
         },
         [](CControlBase* control) { control->SetUpdate(FALSE); });

@@ -208,11 +208,14 @@ void CDuiPanel::Draw(CDC& dc, CRect rcUpdate) {
     if (m_vecRedrawNext.empty()) {
         return;
     }
-    // Looked up among the children, one walk for all of them.
+    // Looked up among the area controls and the children, one walk for all
+    // of them.
     std::sort(m_vecRedrawNext.begin(), m_vecRedrawNext.end(), std::less<>());
-    for (CControlBase* child : m_vecControl) {
-        if (std::binary_search(m_vecRedrawNext.begin(), m_vecRedrawNext.end(), child, std::less<>())) {
-            child->SetUpdate(FALSE);
+    for (auto* list : {&m_vecArea, &m_vecControl}) {
+        for (CControlBase* child : *list) {
+            if (std::binary_search(m_vecRedrawNext.begin(), m_vecRedrawNext.end(), child, std::less<>())) {
+                child->SetUpdate(FALSE);
+            }
         }
     }
     m_vecRedrawNext.clear();
@@ -225,28 +228,34 @@ void CDuiPanel::ServeRepaintRequests(CDC& dc, const CRect& rcUpdate) {
     // Drawn unscrolled, a child lies in the window at its own rectangle and
     // may reach past the panel, whose rectangle each request invalidated.
     const bool unscrolled = m_bIsVisible && DraggingDialogOverPanel() == nullptr && !m_bContentOverflow;
-    // Walked in drawing order (the scroll bars last), so that a bar over a
-    // requester renders again; a requester no longer among the children is
-    // served by the second walk.
-    m_damage.Walk([this](const auto& visit) { ForEachChildInDrawingOrder(visit); },
-                  [&](CControlBase* child) {
-                      child->SetUpdate(FALSE);
-                      if (!unscrolled) {
-                          return;  // shown only within the panel's visible part
-                      }
-                      // A child renders over what is painted beneath it: the part of it the
-                      // target shows must lie in the paint, or its picture keeps unpainted
-                      // pixels; a later paint over all of it renders it again.
-                      CRect shown = child->GetShownPart(dc);
-                      const RECT rect = child->GetRect();
-                      shown.OffsetRect(rect.left, rect.top);
-                      CRect covered;
-                      covered.IntersectRect(&shown, &rcUpdate);
-                      if (!shown.IsRectEmpty() && covered != shown) {
-                          m_vecRedrawNext.push_back(child);
-                          InvalidateRect(&rect, TRUE);
-                      }
-                  });
+    // Walked in drawing order (the area controls first, the scroll bars
+    // last), so that an area or a bar over a requester renders again; a
+    // requester no longer among the children is served by the second walk.
+    m_damage.Walk(
+        [this](const auto& visit) {
+            for (CControlBase* area : m_vecArea) {
+                visit(area);
+            }
+            ForEachChildInDrawingOrder(visit);
+        },
+        [&](CControlBase* child) {
+            child->SetUpdate(FALSE);
+            if (!unscrolled) {
+                return;  // shown only within the panel's visible part
+            }
+            // A child renders over what is painted beneath it: the part of it the
+            // target shows must lie in the paint, or its picture keeps unpainted
+            // pixels; a later paint over all of it renders it again.
+            CRect shown = child->GetShownPart(dc);
+            const RECT rect = child->GetRect();
+            shown.OffsetRect(rect.left, rect.top);
+            CRect covered;
+            covered.IntersectRect(&shown, &rcUpdate);
+            if (!shown.IsRectEmpty() && covered != shown) {
+                m_vecRedrawNext.push_back(child);
+                InvalidateRect(&rect, TRUE);
+            }
+        });
 }
 
 BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {

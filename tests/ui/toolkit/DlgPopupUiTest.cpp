@@ -10,6 +10,8 @@
 #include "../../support/ControlTestDoubles.h"
 #include "../../support/HeadlessTest.h"
 #include "../../support/MadeUpImages.h"
+#include "platform/display/Surface.h"
+#include "support/PaintAgreement.h"
 #include "platform/window/Window.h"
 #include "support/ToolkitProgramFolder.h"
 #include "ui/toolkit/DlgBase.h"
@@ -162,6 +164,30 @@ TEST_F(DlgPopupUiTest, ABackImageThatFailsToLoadShowsAsGone) {
     popup->SetAttribute(L"bkimg", L"skins\\no_such.png", FALSE);
     Display().RunUntilIdle();
     EXPECT_NE(Display().Capture(popup->GetSafeHwnd()).Pixel(50, 25) & 0xFFFFFF, 0x12AB34u);
+    popup->DestroyWindow();
+}
+
+// An area drawn over another that changes draws its picture again: the
+// popup shows what it shows with every picture made afresh.
+TEST_F(DlgPopupUiTest, AnAreaOverAnotherThatChangesShowsItsNewLook) {
+    int deleted = 0;
+    auto* popup = new CountedPopup(&deleted);
+    LoadLayout(popup, LR"(<popup width="200" height="150">
+        <area name="under" pos="10,10,120,100" color="FF3060C0" begin-transparent="40" end-transparent="60"/>
+        <area pos="60,40,180,140" color="FFC03030" begin-transparent="50" end-transparent="50"/>
+    </popup>)");
+    Open(popup, RECT{100, 100, 300, 250});
+    const HWND hwnd = popup->GetSafeHwnd();
+    CControlBase* under = popup->GetControl(L"under");
+    ASSERT_NE(under, nullptr);
+    under->SetAttribute(L"color", L"FF30C060", FALSE);
+    Display().RunUntilIdle();
+    const platform::Surface shown = Display().Capture(hwnd);
+    popup->ResetControlsUpdate();
+    Display().RunUntilIdle();
+    const platform::Surface whole = Display().Capture(hwnd);
+    // None differ, where the two meet (60..120 x 40..100) included.
+    EXPECT_EQ(testsupport::CompareSurfaces(shown, whole).count, 0);
     popup->DestroyWindow();
 }
 

@@ -149,6 +149,36 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
          Tenfold(LR"(<area pos="0,0,-0,-0" color="00FF00" transparent-type="1" begin-transparent="10"/>)"),
          {},
          true},
+        // An area control of a container keeps a picture over what lies
+        // beneath it: when that changes, the picture is made again, as the
+        // window with no room for it draws it.
+        {"an area in a scrolled panel over a circle moved beneath it",
+         LR"(<circle name="o" pos="352,107,478,255" color="C0A040E0" crframe="FFC03030"/>)"
+         LR"(<div pos="114,163,250,187" virtual-height="418"><area pos="66,11,97,161" color="FF3060C0")"
+         LR"( begin-transparent="92" end-transparent="24"/></div>)",
+         {{Kind::SetRect, L"o", 194, 176, 327, 204}},
+         true,
+         420,
+         320,
+         0},
+        {"an area on a tab page over a rectangle moved beneath it",
+         LR"(<rect name="o" pos="300,20,360,80" color="FFF0F0F0"/>)"
+         LR"(<tabctrl pos="277,159,399,300" tab-height="20" item-width="49"><tab title="a" pos="0,20,-0,-0">)"
+         LR"(<area pos="75,29,98,71" color="FF202020" begin-transparent="55" end-transparent="88"/></tab></tabctrl>)",
+         {{Kind::SetRect, L"o", 340, 200, 400, 260}},
+         true,
+         420,
+         320,
+         0},
+        {"an area in a panel over another area of it that changes colour",
+         LR"(<div pos="100,100,300,250"><area name="a" pos="10,10,120,100" color="FF3060C0")"
+         LR"( begin-transparent="40" end-transparent="60"/><area pos="60,40,180,140" color="FFC03030")"
+         LR"( begin-transparent="50" end-transparent="50"/></div>)",
+         {{Kind::Attribute, L"a", 0, 0, 0, 0, L"color=FF30C060"}},
+         true,
+         420,
+         320,
+         0},
         {"rounded rectangle",
          Tenfold(
              LR"(<rect pos="0,0,-0,-0" round="1" round-radius="9" color="803060C0" crframe="FF204080"/>)"),
