@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -1036,9 +1037,8 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
         // looked for from the end, where cells are added, and the rectangle
         // is tested before the visibility, which walks the parents (every
         // report walked all the grid's cells: n * n for a round of n).
-        const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), child);
-        if (found != m_vecControl.rend()) {
-            for (auto later = found.base(); later != m_vecControl.end(); ++later) {
+        const auto markFrom = [&](auto later, auto end) {
+            for (; later != end; ++later) {
                 CControlBase* other = *later;
                 RECT overlap{};
                 const RECT rect = other->GetRect();
@@ -1046,6 +1046,14 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
                     other->SetUpdate(FALSE);
                 }
             }
+        };
+        const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), child);
+        if (found != m_vecControl.rend()) {
+            markFrom(found.base(), m_vecControl.end());
+        } else if (const auto area = std::find(m_vecArea.begin(), m_vecArea.end(), child);
+                   area != m_vecArea.end()) {
+            // An area control: the areas drawn after it over it draw again.
+            markFrom(std::next(area), m_vecArea.end());
         }
     }
     // The grid draws its children through its own image: all of it again.

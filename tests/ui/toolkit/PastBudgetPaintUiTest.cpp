@@ -179,6 +179,15 @@ TEST_F(PastBudgetPaintUiTest, ControlsPastTheBudgetShowWhatTheirPicturesShow) {
          420,
          320,
          0},
+        {"an area in a grid over another area of it that changes colour",
+         LR"(<gridctrl pos="100,100,300,250" row-height="20"><column width="60"/><area name="a")"
+         LR"( pos="10,10,120,100" color="FF3060C0" begin-transparent="40" end-transparent="60"/><area)"
+         LR"( pos="60,40,180,140" color="FFC03030" begin-transparent="50" end-transparent="50"/></gridctrl>)",
+         {{Kind::Attribute, L"a", 0, 0, 0, 0, L"color=FF30C060"}},
+         true,
+         420,
+         320,
+         0},
         {"rounded rectangle",
          Tenfold(
              LR"(<rect pos="0,0,-0,-0" round="1" round-radius="9" color="803060C0" crframe="FF204080"/>)"),
