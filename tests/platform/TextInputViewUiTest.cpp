@@ -1,11 +1,16 @@
 // Wrapped text of an edit face: a run without a place to wrap, longer than
 // the view finds by itself in one go, breaks at the lines Pango's own wrap
 // of the whole text gives it (without hyphens in such a run); ordinary text
-// breaks exactly where Pango breaks it.
+// breaks exactly where Pango breaks it. A long text laid out only near the
+// view answers and paints as when laid out whole, and lays out about what
+// shows.
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/GdiFont.h"
@@ -133,6 +138,167 @@ TEST(TextInputViewUiTest, LongRunsWrapWherePangoWrapsTheWholeText) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ViewLineStarts(row, styles), PangoLineStarts(row, styles.Font()));
     }
+}
+
+// A long text and how its view is set: `bold` ranges of characters are in
+// the larger bold font.
+struct LongTextCase {
+    const char* name;
+    std::wstring text;
+    int width;
+    platform::TextInputView::Align align = platform::TextInputView::Align::Left;
+    std::vector<std::pair<int, int>> bold = {};
+};
+
+constexpr int kViewHeight = 90;
+
+// What a view answers about its text, and what it paints scrolled far down
+// with a selection and the caret there.
+struct Answers {
+    int lines = 0;
+    int height = 0;
+    std::vector<int> lineStarts;
+    std::vector<int> lineOfIndex;
+    std::vector<int> positions;  // x and y of each index asked
+    int firstShown = 0;
+    int shown = 0;
+    std::vector<int> hits;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
+    std::optional<platform::WholeTextInputLayouts> wholeLayouts;
+    if (whole) {
+        wholeLayouts.emplace();
+    }
+    platform::TextInputEngine engine(true);
+    engine.SetText(row.text);
+    platform::TextInputView view(engine);
+    if (!row.bold.empty()) {
+        for (const auto& [from, to] : row.bold) {
+            engine.Formats().Change(from, to, [](int) { return 1; });
+        }
+        view.SetRunStyles(&styles);
+    }
+    view.SetMultiline(true, true);
+    view.SetAlign(row.align);
+    view.SetClient(RECT{0, 0, row.width + 2, kViewHeight});
+    Answers answers;
+    answers.lines = view.LineCount();
+    answers.height = view.TextHeight();
+    for (int line = 0; line < answers.lines; ++line) {
+        answers.lineStarts.push_back(view.LineIndex(line));
+    }
+    const int length = static_cast<int>(row.text.size());
+    std::vector<int> asked;
+    for (int index = 0; index < length; index += 29) {
+        asked.push_back(index);
+    }
+    asked.push_back(length);
+    for (const int index : asked) {
+        answers.lineOfIndex.push_back(view.LineFromIndex(index));
+        const POINT at = view.PositionOf(index);
+        answers.positions.push_back(at.x);
+        answers.positions.push_back(at.y);
+    }
+    // Three quarters down: the caret two lines into the view, the
+    // selection from the line above the view across it.
+    view.ScrollLines(answers.lines * 3 / 4);
+    answers.firstShown = view.FirstVisibleLine();
+    answers.shown = view.VisibleLines();
+    const int above = view.LineIndex(answers.firstShown - 1) + 1;
+    engine.SetSelection(above, view.LineIndex(answers.firstShown + 2) + 1);
+    view.ScrollToCaret();
+    answers.firstShown = view.FirstVisibleLine();
+    for (int y = -3; y < kViewHeight + 4; y += 7) {
+        for (int x = -4; x < row.width + 8; x += 9) {
+            answers.hits.push_back(view.IndexAt(POINT{x, y}));
+        }
+    }
+    for (int x = -4; x < row.width + 8; x += 13) {
+        answers.hits.push_back(view.IndexAtLine(answers.firstShown + 1, x));
+        answers.hits.push_back(view.IndexAtLine(answers.lines - 1, x));
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = row.width + 2;
+    info.bmiHeader.biHeight = -kViewHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    const RECT all{0, 0, row.width + 2, kViewHeight};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    answers.pixels.assign(pixels, pixels + static_cast<std::size_t>(row.width + 2) * kViewHeight);
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    return answers;
+}
+
+TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
+    const std::wstring prose = Repeat(L"Lorem ipsum dolor sit amet, AVAW ffi.\r\n\r\nSed do eiusmod tempor. ", 40);
+    const std::vector<LongTextCase> cases = {
+        {"a run of one letter", std::wstring(6000, L'A'), 98},
+        {"a run with larger bold stretches near and far", std::wstring(6000, L'A'), 98,
+         platform::TextInputView::Align::Left, {{100, 400}, {4300, 4420}, {4700, 4701}}},
+        {"paragraphs of words, empty ones between, bold far down", prose, 96,
+         platform::TextInputView::Align::Left, {{2400, 2460}}},
+        {"Chinese, numbers and punctuation", Repeat(L"\u53f0\u7a4d\u96fb2330 \u6210\u4ea4\u91cf1,234\u5f35\u3002", 150),
+         100},
+        {"centred words", prose, 120, platform::TextInputView::Align::Center},
+        {"right-aligned words in two fonts", prose, 120, platform::TextInputView::Align::Right, {{1500, 2200}}},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Answers near = AskTheView(row, styles, false);
+        const Answers whole = AskTheView(row, styles, true);
+        ASSERT_GT(whole.lines, 3 * kViewHeight / 16);
+        EXPECT_EQ(near.lines, whole.lines);
+        EXPECT_EQ(near.height, whole.height);
+        EXPECT_EQ(near.lineStarts, whole.lineStarts);
+        EXPECT_EQ(near.lineOfIndex, whole.lineOfIndex);
+        EXPECT_EQ(near.positions, whole.positions);
+        EXPECT_EQ(near.firstShown, whole.firstShown);
+        EXPECT_EQ(near.shown, whole.shown);
+        EXPECT_EQ(near.hits, whole.hits);
+        EXPECT_TRUE(near.pixels == whole.pixels);
+    }
+}
+
+// The shape: 32,768 letters without a break in a rich edit's 100 px,
+// about 2,900 lines of which six show. Its load and first paint lay out the
+// windows that differ and the lines near the view, not the whole text.
+TEST(TextInputViewUiTest, ALongTextLaysOutAboutWhatShows) {
+    BoldRuns styles;
+    platform::TextInputEngine engine(true);
+    engine.SetText(std::wstring(32768, L'A'));
+    platform::TextInputView view(engine);
+    view.SetRunStyles(&styles);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, 100, 100});
+    const std::uint64_t before = platform::TextInputCharactersLaidOut();
+    EXPECT_GT(view.LineCount(), 2000);
+    view.ScrollToCaret();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    EXPECT_LT(platform::TextInputCharactersLaidOut() - before, 4096u);
+    // Far down, the same again.
+    const std::uint64_t scrolled = platform::TextInputCharactersLaidOut();
+    view.ScrollLines(2500);
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    EXPECT_LT(platform::TextInputCharactersLaidOut() - scrolled, 1024u);
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
 }
 
 }  // namespace
