@@ -221,6 +221,9 @@ void TextInputView::EnsureLayout() {
         if (attributes) {
             pango_attr_list_unref(attributes);
         }
+        // The slices hold the text's lines; the view's own layout keeps none.
+        pango_layout_set_text(m_layout, "", 0);
+        pango_layout_set_attributes(m_layout, nullptr);
         m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
         return;
     }

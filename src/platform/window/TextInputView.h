@@ -9,6 +9,11 @@
 // With run styles (the rich edits), each run of the engine's formats is laid
 // out in its own font, underline and colour, and each line is as tall as
 // what it holds; caret, hit testing and selection follow.
+//
+// A long wrapped text is laid out near the view only: its lines are found a
+// window at a time, and the lines near the view and the caret are laid out
+// on their own; what every query answers and a paint draws is what the
+// whole text laid out at once gives.
 
 #include <cstdint>
 #include <memory>
@@ -43,9 +48,10 @@ protected:
 // Text layouts the views of the calling thread made: a count for tests that
 // show a view lays its text out once per change.
 std::uint64_t TextInputLayoutsMade();
-// Windows of long unbroken runs the views of the calling thread laid out
-// alone to find their lines: a count for tests that show a run repeating
-// itself is laid out once per different window.
+// Windows of text the views of the calling thread laid out alone to find
+// its lines (a long unbroken run's, or a long wrapped text's): a count for
+// tests that show a text repeating itself is laid out once per different
+// window.
 std::uint64_t TextInputRunWindowsLaidOut();
 // Characters the views of the calling thread handed to Pango to lay out
 // (whole texts, windows and the lines near the view): a count for tests
