@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -148,6 +149,8 @@ struct LongTextCase {
     int width;
     platform::TextInputView::Align align = platform::TextInputView::Align::Left;
     std::vector<std::pair<int, int>> bold = {};
+    // Made once the view has laid the text out, when set.
+    std::function<void(platform::TextInputEngine&)> edit = nullptr;
 };
 
 constexpr int kViewHeight = 90;
@@ -184,13 +187,18 @@ Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
     view.SetMultiline(true, true);
     view.SetAlign(row.align);
     view.SetClient(RECT{0, 0, row.width + 2, kViewHeight});
+    if (row.edit) {
+        (void)view.PositionOf(static_cast<int>(row.text.size()) / 2);
+        row.edit(engine);
+        view.Invalidate();
+    }
+    const int length = engine.Length();
     Answers answers;
     answers.lines = view.LineCount();
     answers.height = view.TextHeight();
     for (int line = 0; line < answers.lines; ++line) {
         answers.lineStarts.push_back(view.LineIndex(line));
     }
-    const int length = static_cast<int>(row.text.size());
     std::vector<int> asked;
     for (int index = 0; index < length; index += 29) {
         asked.push_back(index);
@@ -253,6 +261,22 @@ TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
          100},
         {"centred words", prose, 120, platform::TextInputView::Align::Center},
         {"right-aligned words in two fonts", prose, 120, platform::TextInputView::Align::Right, {{1500, 2200}}},
+        // What was laid out before an edit serves only where it still holds.
+        {"a run typed into near and far", std::wstring(6000, L'A'), 98, platform::TextInputView::Align::Left,
+         {{10, 20}},
+         [](platform::TextInputEngine& engine) {
+             engine.SetSelection(4500, 4500);
+             engine.ReplaceSelection(L"word ");
+             engine.SetSelection(100, 103);
+             engine.ReplaceSelection(L"");
+         }},
+        {"words typed and made bold", prose, 96, platform::TextInputView::Align::Left, {{30, 40}},
+         [](platform::TextInputEngine& engine) {
+             engine.SetSelection(1200, 1200);
+             engine.ReplaceSelection(L"new words\r\n");
+             engine.Formats().Change(1300, 1400, [](int) { return 1; });
+             engine.Formats().Change(30, 40, [](int) { return 0; });
+         }},
     };
     BoldRuns styles;
     for (const LongTextCase& row : cases) {
@@ -296,6 +320,39 @@ TEST(TextInputViewUiTest, ALongTextLaysOutAboutWhatShows) {
     view.ScrollLines(2500);
     view.Paint(dc, platform::TextInputView::Colors{}, true, true);
     EXPECT_LT(platform::TextInputCharactersLaidOut() - scrolled, 1024u);
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+}
+
+// A character typed far down a long text lays out again the windows from
+// its line on and the lines in view, not the text before it.
+TEST(TextInputViewUiTest, ACharacterTypedLaysOutWhatFollowsIt) {
+    std::wstring text;
+    for (int word = 0; text.size() < 20000; ++word) {
+        text += L"word" + std::to_wstring(word) + (word % 9 == 8 ? L"\r\n" : L" ");
+    }
+    BoldRuns styles;
+    platform::TextInputEngine engine(true);
+    engine.SetText(text);
+    engine.Formats().Change(500, 900, [](int) { return 1; });
+    platform::TextInputView view(engine);
+    view.SetRunStyles(&styles);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, 200, 100});
+    const int length = engine.Length();
+    engine.SetSelection(length * 9 / 10, length * 9 / 10);
+    view.ScrollToCaret();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 200, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    const std::uint64_t before = platform::TextInputCharactersLaidOut();
+    engine.ReplaceSelection(L"x");
+    view.Invalidate();
+    view.ScrollToCaret();
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    EXPECT_LT(platform::TextInputCharactersLaidOut() - before, static_cast<std::uint64_t>(length / 4));
     SelectObject(dc, previous);
     DeleteObject(picture);
     DeleteDC(dc);

@@ -49,7 +49,12 @@ thread_local std::uint64_t t_inputLayoutsMade = 0;
 // wrap, a run's lines are found a window of the run at a time, and the
 // layout is handed the run cut into items at those lines.
 constexpr int kLongRun = 256;
+// Characters a first window holds: at least this many, and about this many
+// lines' worth (fewer lines would lay most of each window out twice, as
+// each begins one line before the last two of the one before).
 constexpr int kRunWindow = 256;
+constexpr double kLinesInAWindow = 16;
+constexpr double kMostInAWindow = 4096;
 
 thread_local std::uint64_t t_runWindowsLaidOut = 0;
 thread_local std::uint64_t t_charactersLaidOut = 0;
@@ -212,6 +217,10 @@ void TextInputView::EnsureLayout() {
         pango_layout_set_font_description(m_layout, font->Font().Description());
         m_lineHeight = std::max(1, static_cast<int>(std::ceil(font->Font().Metrics().height)));
     }
+    const double average = font ? font->Font().Metrics().averageCharWidth : 0.0;
+    m_windowSpan = average > 0.0 ? static_cast<int>(std::clamp(kLinesInAWindow * TextWidth() / average,
+                                                               static_cast<double>(kRunWindow), kMostInAWindow))
+                                 : kRunWindow;
     m_fontRuns.clear();
     PangoAttrList* attributes = m_styles ? ApplyRunStyles(m_fontRuns) : nullptr;
     m_longRuns = m_wrap ? LongRuns() : std::vector<Stretch>();
@@ -353,12 +362,13 @@ namespace {
 
 // A line windows request over the display text in a view's fonts and long
 // runs: `describe` keys what `attributes` sets in a window.
-gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, gdi::LineWindowsMemo* memo,
+gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, int span,
+                                      gdi::LineWindowsMemo* memo,
                                       const std::function<PangoAttrList*(int, int)>& attributes) {
     gdi::LineWindowsRequest request;
     request.window = window;
     request.utf8 = &utf8;
-    request.span = kRunWindow;
+    request.span = span;
     request.memo = memo;
     request.describe = [attributes](std::string& key, int base, int limit) {
         PangoAttrList* own = attributes(base, limit);
@@ -369,8 +379,13 @@ gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& u
                                   static_cast<int>(attribute->end_index)};
             key.append(reinterpret_cast<const char*>(range), sizeof(range));
             if (attribute->klass->type == PANGO_ATTR_FONT_DESC) {
-                const PangoFontDescription* font = reinterpret_cast<const PangoAttrFontDesc*>(attribute)->desc;
-                key.append(reinterpret_cast<const char*>(&font), sizeof(font));
+                // By what the font is, so that windows kept across layouts
+                // never take another font made where one was.
+                char* font = pango_font_description_to_string(
+                    reinterpret_cast<const PangoAttrFontDesc*>(attribute)->desc);
+                key += font;
+                key += '\0';
+                g_free(font);
             }
         }
         g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
@@ -412,7 +427,7 @@ void TextInputView::BreakLongRuns(PangoAttrList*& attributes) {
     for (const Stretch& run : m_longRuns) {
         add(pango_attr_insert_hyphens_new(FALSE), run.from, run.to);
         gdi::LineWindowsRequest request = WindowsRequest(
-            window, m_utf8, &seen, [this](int base, int limit) { return LineWindowAttributes(base, limit); });
+            window, m_utf8, m_windowSpan, &seen, [this](int base, int limit) { return LineWindowAttributes(base, limit); });
         request.from = run.from;
         request.to = run.to;
         const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
@@ -439,10 +454,20 @@ bool TextInputView::FindAllLines() {
     pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
     pango_layout_set_width(window, InPangoUnits(TextWidth()));
     pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
-    gdi::LineWindowsMemo seen;
+    // The windows laid out for this text before are kept while the font and
+    // width stay: an edit lays out again only the windows it changed, those
+    // before it at least.
+    char* font = pango_font_description_to_string(pango_layout_get_font_description(m_layout));
+    std::string shaping = font;
+    g_free(font);
+    shaping += '/' + std::to_string(TextWidth());
+    if (shaping != m_windowsShaping) {
+        m_windows.lines.clear();
+        m_windowsShaping = std::move(shaping);
+    }
     std::vector<gdi::LineWindowsExtent> extents;
     gdi::LineWindowsRequest request = WindowsRequest(
-        window, m_utf8, &seen, [this](int base, int limit) { return LineWindowAttributes(base, limit); });
+        window, m_utf8, m_windowSpan, &m_windows, [this](int base, int limit) { return LineWindowAttributes(base, limit); });
     request.from = 0;
     request.to = static_cast<int>(m_utf8.size());
     request.extents = &extents;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/LineWindows.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/WinUser.h"
@@ -216,9 +217,14 @@ private:
     std::vector<std::int64_t> m_pangoTops;  // in Pango units, without run styles
     std::vector<Slice> m_slices;
     std::uint64_t m_sliceUses = 0;
+    // Windows of the text laid out to find its lines, kept across layouts
+    // for the font and width `m_windowsShaping` names.
+    gdi::LineWindowsMemo m_windows;
+    std::string m_windowsShaping;
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
     int m_lineHeight = 16;
+    int m_windowSpan = 256;  // characters a first window of the text holds
     // With run styles: the runs in a colour of their own or underlined, by
     // display index, in order.
     struct Decoration {
