@@ -238,11 +238,17 @@ Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = SelectObject(dc, picture);
+    // Painted there and a line further at a time: where the lines in view
+    // begin falls on every fraction of a pixel.
     const RECT all{0, 0, row.width + 2, kViewHeight};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
     const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    answers.pixels.assign(pixels, pixels + static_cast<std::size_t>(row.width + 2) * kViewHeight);
+    for (int step = 0; step < 6; ++step) {
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+        answers.pixels.insert(answers.pixels.end(), pixels,
+                              pixels + static_cast<std::size_t>(row.width + 2) * kViewHeight);
+        view.ScrollLines(1);
+    }
     SelectObject(dc, previous);
     DeleteObject(picture);
     DeleteDC(dc);
@@ -250,19 +256,33 @@ Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
 }
 
 TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
-    const std::wstring prose = Repeat(L"Lorem ipsum dolor sit amet, AVAW ffi.\r\n\r\nSed do eiusmod tempor. ", 40);
+    const std::wstring prose =
+        Repeat(L"Lorem ipsum dolor sit amet, AVAW ffi.\r\n\r\nSed do eiusmod tempor. ", 40);
     const std::vector<LongTextCase> cases = {
         {"a run of one letter", std::wstring(6000, L'A'), 98},
-        {"a run with larger bold stretches near and far", std::wstring(6000, L'A'), 98,
-         platform::TextInputView::Align::Left, {{100, 400}, {4300, 4420}, {4700, 4701}}},
-        {"paragraphs of words, empty ones between, bold far down", prose, 96,
-         platform::TextInputView::Align::Left, {{2400, 2460}}},
-        {"Chinese, numbers and punctuation", Repeat(L"\u53f0\u7a4d\u96fb2330 \u6210\u4ea4\u91cf1,234\u5f35\u3002", 150),
-         100},
+        {"a run with larger bold stretches near and far",
+         std::wstring(6000, L'A'),
+         98,
+         platform::TextInputView::Align::Left,
+         {{100, 400}, {4300, 4420}, {4700, 4701}}},
+        {"paragraphs of words, empty ones between, bold far down",
+         prose,
+         96,
+         platform::TextInputView::Align::Left,
+         {{2400, 2460}}},
+        {"Chinese, numbers and punctuation",
+         Repeat(L"\u53f0\u7a4d\u96fb2330 \u6210\u4ea4\u91cf1,234\u5f35\u3002", 150), 100},
         {"centred words", prose, 120, platform::TextInputView::Align::Center},
-        {"right-aligned words in two fonts", prose, 120, platform::TextInputView::Align::Right, {{1500, 2200}}},
+        {"right-aligned words in two fonts",
+         prose,
+         120,
+         platform::TextInputView::Align::Right,
+         {{1500, 2200}}},
         // What was laid out before an edit serves only where it still holds.
-        {"a run typed into near and far", std::wstring(6000, L'A'), 98, platform::TextInputView::Align::Left,
+        {"a run typed into near and far",
+         std::wstring(6000, L'A'),
+         98,
+         platform::TextInputView::Align::Left,
          {{10, 20}},
          [](platform::TextInputEngine& engine) {
              engine.SetSelection(4500, 4500);
@@ -270,7 +290,11 @@ TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
              engine.SetSelection(100, 103);
              engine.ReplaceSelection(L"");
          }},
-        {"words typed and made bold", prose, 96, platform::TextInputView::Align::Left, {{30, 40}},
+        {"words typed and made bold",
+         prose,
+         96,
+         platform::TextInputView::Align::Left,
+         {{30, 40}},
          [](platform::TextInputEngine& engine) {
              engine.SetSelection(1200, 1200);
              engine.ReplaceSelection(L"new words\r\n");

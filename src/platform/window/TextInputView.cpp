@@ -218,9 +218,10 @@ void TextInputView::EnsureLayout() {
         m_lineHeight = std::max(1, static_cast<int>(std::ceil(font->Font().Metrics().height)));
     }
     const double average = font ? font->Font().Metrics().averageCharWidth : 0.0;
-    m_windowSpan = average > 0.0 ? static_cast<int>(std::clamp(kLinesInAWindow * TextWidth() / average,
-                                                               static_cast<double>(kRunWindow), kMostInAWindow))
-                                 : kRunWindow;
+    m_windowSpan = average > 0.0
+                       ? static_cast<int>(std::clamp(kLinesInAWindow * TextWidth() / average,
+                                                     static_cast<double>(kRunWindow), kMostInAWindow))
+                       : kRunWindow;
     m_fontRuns.clear();
     PangoAttrList* attributes = m_styles ? ApplyRunStyles(m_fontRuns) : nullptr;
     m_longRuns = m_wrap ? LongRuns() : std::vector<Stretch>();
@@ -363,8 +364,8 @@ namespace {
 // A line windows request over the display text in a view's fonts and long
 // runs: `describe` keys what `attributes` sets in a window.
 gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, int span,
-                                      gdi::LineWindowsMemo* memo,
-                                      const std::function<PangoAttrList*(int, int)>& attributes) {
+                                       gdi::LineWindowsMemo* memo,
+                                       const std::function<PangoAttrList*(int, int)>& attributes) {
     gdi::LineWindowsRequest request;
     request.window = window;
     request.utf8 = &utf8;
@@ -375,7 +376,8 @@ gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& u
         GSList* list = pango_attr_list_get_attributes(own);
         for (GSList* item = list; item != nullptr; item = item->next) {
             const auto* attribute = static_cast<const PangoAttribute*>(item->data);
-            const int range[3] = {static_cast<int>(attribute->klass->type), static_cast<int>(attribute->start_index),
+            const int range[3] = {static_cast<int>(attribute->klass->type),
+                                  static_cast<int>(attribute->start_index),
                                   static_cast<int>(attribute->end_index)};
             key.append(reinterpret_cast<const char*>(range), sizeof(range));
             if (attribute->klass->type == PANGO_ATTR_FONT_DESC) {
@@ -426,8 +428,9 @@ void TextInputView::BreakLongRuns(PangoAttrList*& attributes) {
     // fonts; each line an item of its own.
     for (const Stretch& run : m_longRuns) {
         add(pango_attr_insert_hyphens_new(FALSE), run.from, run.to);
-        gdi::LineWindowsRequest request = WindowsRequest(
-            window, m_utf8, m_windowSpan, &seen, [this](int base, int limit) { return LineWindowAttributes(base, limit); });
+        gdi::LineWindowsRequest request =
+            WindowsRequest(window, m_utf8, m_windowSpan, &seen,
+                           [this](int base, int limit) { return LineWindowAttributes(base, limit); });
         request.from = run.from;
         request.to = run.to;
         const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
@@ -466,8 +469,9 @@ bool TextInputView::FindAllLines() {
         m_windowsShaping = std::move(shaping);
     }
     std::vector<gdi::LineWindowsExtent> extents;
-    gdi::LineWindowsRequest request = WindowsRequest(
-        window, m_utf8, m_windowSpan, &m_windows, [this](int base, int limit) { return LineWindowAttributes(base, limit); });
+    gdi::LineWindowsRequest request =
+        WindowsRequest(window, m_utf8, m_windowSpan, &m_windows,
+                       [this](int base, int limit) { return LineWindowAttributes(base, limit); });
     request.from = 0;
     request.to = static_cast<int>(m_utf8.size());
     request.extents = &extents;
@@ -513,17 +517,32 @@ bool TextInputView::HoldLines(int first, int end) {
     }
     Slice slice;
     slice.first = std::max(0, first - kSliceMargin);
+    if (!m_styles) {
+        // Without run styles a slice is drawn from where its first line is
+        // in the text, in Pango's units, through cairo's current point,
+        // which keeps 256ths of a pixel: from a line at a whole number of
+        // those, every glyph lands where the whole layout puts it.
+        constexpr int kUnitsInAPointStep = PANGO_SCALE / 256;
+        for (int line = slice.first; line >= 0 && line > slice.first - kSliceMargin; --line) {
+            if (m_pangoTops[static_cast<std::size_t>(line)] % kUnitsInAPointStep == 0) {
+                slice.first = line;
+                break;
+            }
+        }
+    }
     slice.end = std::min(count, end + kSliceMargin);
     const int past = std::min(count, slice.end + kSliceContext);
     slice.base = m_lineStarts[static_cast<std::size_t>(slice.first)];
-    const int limit = past < count ? m_lineStarts[static_cast<std::size_t>(past)] : static_cast<int>(m_utf8.size());
+    const int limit =
+        past < count ? m_lineStarts[static_cast<std::size_t>(past)] : static_cast<int>(m_utf8.size());
     slice.layout = pango_layout_new(pango_layout_get_context(m_layout));
     pango_layout_set_font_description(slice.layout, pango_layout_get_font_description(m_layout));
     pango_layout_set_width(slice.layout, InPangoUnits(TextWidth()));
     pango_layout_set_wrap(slice.layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(slice.layout, PangoAlignmentOf(m_align));
     pango_layout_set_text(slice.layout, m_utf8.data() + slice.base, limit - slice.base);
-    t_charactersLaidOut += static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
+    t_charactersLaidOut +=
+        static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
     PangoAttrList* attributes = LineWindowAttributes(slice.base, limit);
     // The long runs' lines, each an item of its own as when the text is
     // laid out whole: every other piece of a run between its lines marked.
@@ -883,19 +902,17 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
         shownFirst + 1, count);
     const POINT origin = LayoutOrigin();
     // Without run styles the text is drawn as its layout stacks its lines,
-    // in Pango's units: the lines that places in view.
+    // in Pango's units: the lines that places in view, and one more on
+    // each side whose ink may reach into it.
     int drawnFirst = shownFirst;
     int drawnEnd = shownEnd;
     if (m_partial && !m_styles) {
         const std::int64_t top = std::int64_t{m_client.top - origin.y} * PANGO_SCALE;
         const std::int64_t bottom = std::int64_t{m_client.bottom - origin.y} * PANGO_SCALE;
-        drawnFirst = std::clamp(
-            static_cast<int>(std::upper_bound(m_pangoTops.begin(), m_pangoTops.end(), top) - m_pangoTops.begin()) - 1,
-            0, count - 1);
-        drawnEnd = std::clamp(
-            static_cast<int>(std::lower_bound(m_pangoTops.begin(), m_pangoTops.end() - 1, bottom) -
-                             m_pangoTops.begin()),
-            drawnFirst + 1, count);
+        const auto firstBelow = std::upper_bound(m_pangoTops.begin(), m_pangoTops.end(), top);
+        const auto firstPast = std::lower_bound(m_pangoTops.begin(), m_pangoTops.end() - 1, bottom);
+        drawnFirst = std::clamp(static_cast<int>(firstBelow - m_pangoTops.begin()) - 2, 0, count - 1);
+        drawnEnd = std::clamp(static_cast<int>(firstPast - m_pangoTops.begin()) + 1, drawnFirst + 1, count);
         if (!HoldLines(drawnFirst, drawnEnd)) {
             Paint(dc, colors, showSelection, showCaret);
             return;
@@ -953,8 +970,9 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
             // line is in the text's.
             const Held held = HeldFor(drawnFirst, drawnEnd);
             const double top =
-                m_partial ? static_cast<double>(m_pangoTops[static_cast<std::size_t>(held.first)]) / PANGO_SCALE
-                          : 0.0;
+                m_partial
+                    ? static_cast<double>(m_pangoTops[static_cast<std::size_t>(held.first)]) / PANGO_SCALE
+                    : 0.0;
             cairo_move_to(cr, origin.x, origin.y + top);
             pango_cairo_show_layout(cr, held.layout);
             return;
@@ -997,7 +1015,8 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
                 int* ranges = nullptr;
                 int rangeCount = 0;
                 pango_layout_line_get_x_ranges(layoutLine, ByteOf(std::max(it->from, lineFrom)) - held.base,
-                                               ByteOf(std::min(it->to, lineTo)) - held.base, &ranges, &rangeCount);
+                                               ByteOf(std::min(it->to, lineTo)) - held.base, &ranges,
+                                               &rangeCount);
                 for (int i = 0; i < rangeCount; ++i) {
                     const double left = origin.x + static_cast<double>(ranges[2 * i]) / PANGO_SCALE;
                     const double right = origin.x + static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;

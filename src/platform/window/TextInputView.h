@@ -150,11 +150,11 @@ private:
     // the view or the caret.
     struct Slice {
         PangoLayout* layout = nullptr;
-        int first = 0;            // the text's line that is its layout's first
-        int end = 0;              // past the last line it holds as the text has it
-        int base = 0;             // the byte of the display text its layout starts at
-        std::vector<int> lefts;   // x of each line it holds, in the layout
-        std::uint64_t used = 0;   // when it last served
+        int first = 0;           // the text's line that is its layout's first
+        int end = 0;             // past the last line it holds as the text has it
+        int base = 0;            // the byte of the display text its layout starts at
+        std::vector<int> lefts;  // x of each line it holds, in the layout
+        std::uint64_t used = 0;  // when it last served
     };
     // Where a line is laid out: the layout holding it, the byte that layout
     // starts at, the text's line that is its first, and the lines' x.
