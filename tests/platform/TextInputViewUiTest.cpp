@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -380,6 +382,116 @@ TEST(TextInputViewUiTest, ACharacterTypedLaysOutWhatFollowsIt) {
     SelectObject(dc, previous);
     DeleteObject(picture);
     DeleteDC(dc);
+}
+
+// A plain multiline edit (no run styles) of many short lines, scrolled to
+// the caret on the one holding letters; the lines near it are empty.
+struct DrawnLineCase {
+    const char* name;
+    int lines;
+    int inked;            // the line holding letters
+    std::wstring filler;  // what every line further than the view from it holds
+    bool wrap = true;
+    bool latinFont = false;  // DejaVu Sans at 12 px, else the default GUI font
+};
+
+// The box of the pixels not white in a picture of the view; empty when none.
+RECT InkIn(const std::uint32_t* pixels, int width, int height) {
+    RECT ink{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != 0xFFFFFFu) {
+                ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+                           std::max<LONG>(ink.right, x + 1), std::max<LONG>(ink.bottom, y + 1)};
+            }
+        }
+    }
+    return ink;
+}
+
+// Far down such an edit, the caret, the selection and a click are on the
+// line whose letters are drawn there: the lines are stacked as Pango draws
+// them, not at the font's height rounded up.
+TEST(TextInputViewUiTest, APlainEditsCaretSelectionAndHitsAreOnTheDrawnLine) {
+    const std::vector<DrawnLineCase> cases = {
+        {"a few hundred empty lines", 400, 375, L""},
+        {"a few hundred empty lines, not wrapped", 400, 375, L"", false},
+        {"lines of spaces, laid out near the view", 400, 375, L"    "},
+        {"the last line", 300, 299, L"    "},
+        {"Chinese lines above", 300, 250, L"\u53f0\u7a4d\u96fb 2330"},
+        // Chinese in a Latin font comes from a fallback font with taller lines.
+        {"Chinese lines above, in a Latin font", 300, 250, L"\u53f0\u7a4d\u96fb 2330", true, true},
+    };
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 90;
+    HFONT latin = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+    for (const DrawnLineCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::wstring text;
+        int start = 0;
+        for (int line = 0; line < row.lines; ++line) {
+            if (line == row.inked) {
+                start = static_cast<int>(text.size());
+            }
+            text += line == row.inked ? L"Hello" : std::abs(line - row.inked) > 8 ? row.filler : L"";
+            if (line + 1 < row.lines) {
+                text += L"\r\n";
+            }
+        }
+        platform::TextInputEngine engine(true);
+        engine.SetText(text);
+        platform::TextInputView view(engine);
+        view.SetFont(row.latinFont ? latin : nullptr);
+        view.SetMultiline(true, row.wrap);
+        view.SetClient(RECT{0, 0, kWidth, kHeight});
+        if (view.LineCount() != row.lines) {
+            ADD_FAILURE() << view.LineCount() << " lines";
+            continue;
+        }
+        engine.SetSelection(start, start + 5);
+        view.ScrollToCaret();
+
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(dc, picture);
+        const RECT all{0, 0, kWidth, kHeight};
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        // The letters alone, then the selection alone (its text white on white).
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        view.Paint(dc, platform::TextInputView::Colors{}, false, false);
+        const RECT ink = InkIn(pixels, kWidth, kHeight);
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        platform::TextInputView::Colors selectionOnly;
+        selectionOnly.text = RGB(255, 255, 255);
+        view.Paint(dc, selectionOnly, true, false);
+        const RECT selected = InkIn(pixels, kWidth, kHeight);
+        SelectObject(dc, previous);
+        DeleteObject(picture);
+        DeleteDC(dc);
+
+        if (ink.top >= ink.bottom) {
+            ADD_FAILURE() << "the letters are not in view";
+            continue;
+        }
+        const POINT caret = view.PositionOf(engine.Caret());
+        const int caretBottom = caret.y + view.LineHeightAt(engine.Caret());
+        EXPECT_LE(caret.y, ink.top);
+        EXPECT_GE(caretBottom, ink.bottom);
+        EXPECT_LE(selected.top, ink.top);
+        EXPECT_GE(selected.bottom, ink.bottom);
+        EXPECT_LE(selected.left, ink.left);
+        const int hit = view.IndexAt(POINT{(ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2});
+        EXPECT_GT(hit, start);
+        EXPECT_LT(hit, start + 5);
+    }
+    DeleteObject(latin);
 }
 
 }  // namespace

@@ -490,8 +490,8 @@ bool TextInputView::FindAllLines() {
     for (const gdi::LineWindowsExtent& extent : extents) {
         m_pangoTops.push_back(m_pangoTops.back() + extent.height);
         if (!m_styles) {
-            // One font: every line is as tall as it.
-            top += m_lineHeight;
+            // One font: each line where the layout stacks it, its top rounded.
+            top = std::max(top + 1, static_cast<int>((m_pangoTops.back() + PANGO_SCALE / 2) / PANGO_SCALE));
         } else {
             // Each line as tall as the tallest of what it holds, stacked in whole pixels.
             m_lineBaselines.push_back(top + PANGO_PIXELS(extent.ascent));
@@ -642,19 +642,28 @@ void TextInputView::MeasureLines() {
     m_lineBaselines.clear();
     m_lineLefts.clear();
     if (!m_styles) {
-        // One font: every line is as tall as it.
-        const int count = std::max(1, pango_layout_get_line_count(m_layout));
-        for (int line = 0; line < count; ++line) {
-            m_lineTops.push_back((line + 1) * m_lineHeight);
+        // One font: a single line is as tall as it; the lines of a multiline
+        // view stand where its layout stacks and draws them, in fractions of
+        // a pixel, each top rounded to the nearest.
+        PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
+        do {
+            int bottom = m_lineTops.back() + m_lineHeight;
+            if (m_multiline) {
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+                bottom = std::max(m_lineTops.back() + 1, PANGO_PIXELS(logical.y + logical.height));
+            }
+            m_lineTops.push_back(bottom);
             int left = 0;
-            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
-            if (m_wrap && layoutLine) {
+            if (m_wrap) {
                 PangoRectangle lineRect;
-                pango_layout_line_get_pixel_extents(layoutLine, nullptr, &lineRect);
+                pango_layout_line_get_pixel_extents(pango_layout_iter_get_line_readonly(iter), nullptr,
+                                                    &lineRect);
                 left = lineRect.x;
             }
             m_lineLefts.push_back(left);
-        }
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
         return;
     }
     // Each line as tall as the tallest of what it holds, stacked in whole pixels.
