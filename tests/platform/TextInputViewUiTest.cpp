@@ -3,7 +3,8 @@
 // of the whole text gives it (without hyphens in such a run); ordinary text
 // breaks exactly where Pango breaks it. A long text laid out only near the
 // view answers and paints as when laid out whole, and lays out about what
-// shows.
+// shows. A plain multiline edit's caret, selection and hits are on the lines
+// as they are drawn.
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
