@@ -1,11 +1,20 @@
 // Wrapped text of an edit face: a run without a place to wrap, longer than
 // the view finds by itself in one go, breaks at the lines Pango's own wrap
 // of the whole text gives it (without hyphens in such a run); ordinary text
-// breaks exactly where Pango breaks it.
+// breaks exactly where Pango breaks it. A long text laid out only near the
+// view answers and paints as when laid out whole, and lays out about what
+// shows. A plain multiline edit's caret, selection and hits are on the lines
+// as they are drawn.
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/GdiFont.h"
@@ -133,6 +142,357 @@ TEST(TextInputViewUiTest, LongRunsWrapWherePangoWrapsTheWholeText) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ViewLineStarts(row, styles), PangoLineStarts(row, styles.Font()));
     }
+}
+
+// A long text and how its view is set: `bold` ranges of characters are in
+// the larger bold font.
+struct LongTextCase {
+    const char* name;
+    std::wstring text;
+    int width;
+    platform::TextInputView::Align align = platform::TextInputView::Align::Left;
+    std::vector<std::pair<int, int>> bold = {};
+    // Made once the view has laid the text out, when set.
+    std::function<void(platform::TextInputEngine&)> edit = nullptr;
+};
+
+constexpr int kViewHeight = 90;
+
+// What a view answers about its text, and what it paints scrolled far down
+// with a selection and the caret there.
+struct Answers {
+    int lines = 0;
+    int height = 0;
+    std::vector<int> lineStarts;
+    std::vector<int> lineOfIndex;
+    std::vector<int> positions;  // x and y of each index asked
+    int firstShown = 0;
+    int shown = 0;
+    std::vector<int> hits;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
+    std::optional<platform::WholeTextInputLayouts> wholeLayouts;
+    if (whole) {
+        wholeLayouts.emplace();
+    }
+    platform::TextInputEngine engine(true);
+    engine.SetText(row.text);
+    platform::TextInputView view(engine);
+    if (!row.bold.empty()) {
+        for (const auto& [from, to] : row.bold) {
+            engine.Formats().Change(from, to, [](int) { return 1; });
+        }
+        view.SetRunStyles(&styles);
+    }
+    view.SetMultiline(true, true);
+    view.SetAlign(row.align);
+    view.SetClient(RECT{0, 0, row.width + 2, kViewHeight});
+    if (row.edit) {
+        (void)view.PositionOf(static_cast<int>(row.text.size()) / 2);
+        row.edit(engine);
+        view.Invalidate();
+    }
+    const int length = engine.Length();
+    Answers answers;
+    answers.lines = view.LineCount();
+    answers.height = view.TextHeight();
+    for (int line = 0; line < answers.lines; ++line) {
+        answers.lineStarts.push_back(view.LineIndex(line));
+    }
+    std::vector<int> asked;
+    for (int index = 0; index < length; index += 29) {
+        asked.push_back(index);
+    }
+    asked.push_back(length);
+    for (const int index : asked) {
+        answers.lineOfIndex.push_back(view.LineFromIndex(index));
+        const POINT at = view.PositionOf(index);
+        answers.positions.push_back(at.x);
+        answers.positions.push_back(at.y);
+    }
+    // Three quarters down: the caret two lines into the view, the
+    // selection from the line above the view across it.
+    view.ScrollLines(answers.lines * 3 / 4);
+    answers.firstShown = view.FirstVisibleLine();
+    answers.shown = view.VisibleLines();
+    const int above = view.LineIndex(answers.firstShown - 1) + 1;
+    engine.SetSelection(above, view.LineIndex(answers.firstShown + 2) + 1);
+    view.ScrollToCaret();
+    answers.firstShown = view.FirstVisibleLine();
+    for (int y = -3; y < kViewHeight + 4; y += 7) {
+        for (int x = -4; x < row.width + 8; x += 9) {
+            answers.hits.push_back(view.IndexAt(POINT{x, y}));
+        }
+    }
+    for (int x = -4; x < row.width + 8; x += 13) {
+        answers.hits.push_back(view.IndexAtLine(answers.firstShown + 1, x));
+        answers.hits.push_back(view.IndexAtLine(answers.lines - 1, x));
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = row.width + 2;
+    info.bmiHeader.biHeight = -kViewHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    // Painted there and a line further at a time: where the lines in view
+    // begin falls on every fraction of a pixel.
+    const RECT all{0, 0, row.width + 2, kViewHeight};
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int step = 0; step < 6; ++step) {
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+        answers.pixels.insert(answers.pixels.end(), pixels,
+                              pixels + static_cast<std::size_t>(row.width + 2) * kViewHeight);
+        view.ScrollLines(1);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    return answers;
+}
+
+TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
+    const std::wstring prose =
+        Repeat(L"Lorem ipsum dolor sit amet, AVAW ffi.\r\n\r\nSed do eiusmod tempor. ", 40);
+    const std::vector<LongTextCase> cases = {
+        {"a run of one letter", std::wstring(6000, L'A'), 98},
+        {"a run with larger bold stretches near and far",
+         std::wstring(6000, L'A'),
+         98,
+         platform::TextInputView::Align::Left,
+         {{100, 400}, {4300, 4420}, {4700, 4701}}},
+        {"paragraphs of words, empty ones between, bold far down",
+         prose,
+         96,
+         platform::TextInputView::Align::Left,
+         {{2400, 2460}}},
+        {"Chinese, numbers and punctuation",
+         Repeat(L"\u53f0\u7a4d\u96fb2330 \u6210\u4ea4\u91cf1,234\u5f35\u3002", 150), 100},
+        {"centred words", prose, 120, platform::TextInputView::Align::Center},
+        {"right-aligned words in two fonts",
+         prose,
+         120,
+         platform::TextInputView::Align::Right,
+         {{1500, 2200}}},
+        // What was laid out before an edit serves only where it still holds.
+        {"a run typed into near and far",
+         std::wstring(6000, L'A'),
+         98,
+         platform::TextInputView::Align::Left,
+         {{10, 20}},
+         [](platform::TextInputEngine& engine) {
+             engine.SetSelection(4500, 4500);
+             engine.ReplaceSelection(L"word ");
+             engine.SetSelection(100, 103);
+             engine.ReplaceSelection(L"");
+         }},
+        {"words typed and made bold",
+         prose,
+         96,
+         platform::TextInputView::Align::Left,
+         {{30, 40}},
+         [](platform::TextInputEngine& engine) {
+             engine.SetSelection(1200, 1200);
+             engine.ReplaceSelection(L"new words\r\n");
+             engine.Formats().Change(1300, 1400, [](int) { return 1; });
+             engine.Formats().Change(30, 40, [](int) { return 0; });
+         }},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Answers near = AskTheView(row, styles, false);
+        const Answers whole = AskTheView(row, styles, true);
+        ASSERT_GT(whole.lines, 3 * kViewHeight / 16);
+        EXPECT_EQ(near.lines, whole.lines);
+        EXPECT_EQ(near.height, whole.height);
+        EXPECT_EQ(near.lineStarts, whole.lineStarts);
+        EXPECT_EQ(near.lineOfIndex, whole.lineOfIndex);
+        EXPECT_EQ(near.positions, whole.positions);
+        EXPECT_EQ(near.firstShown, whole.firstShown);
+        EXPECT_EQ(near.shown, whole.shown);
+        EXPECT_EQ(near.hits, whole.hits);
+        EXPECT_TRUE(near.pixels == whole.pixels);
+    }
+}
+
+// The shape: 32,768 letters without a break in a rich edit's 100 px,
+// about 2,900 lines of which six show. Its load and first paint lay out the
+// windows that differ and the lines near the view, not the whole text.
+TEST(TextInputViewUiTest, ALongTextLaysOutAboutWhatShows) {
+    BoldRuns styles;
+    platform::TextInputEngine engine(true);
+    engine.SetText(std::wstring(32768, L'A'));
+    platform::TextInputView view(engine);
+    view.SetRunStyles(&styles);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, 100, 100});
+    const std::uint64_t before = platform::TextInputCharactersLaidOut();
+    EXPECT_GT(view.LineCount(), 2000);
+    view.ScrollToCaret();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    EXPECT_LT(platform::TextInputCharactersLaidOut() - before, 4096u);
+    // Far down, the same again.
+    const std::uint64_t scrolled = platform::TextInputCharactersLaidOut();
+    view.ScrollLines(2500);
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    EXPECT_LT(platform::TextInputCharactersLaidOut() - scrolled, 1024u);
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+}
+
+// A character typed far down a long text lays out again the windows from
+// its line on and the lines in view, not the text before it.
+TEST(TextInputViewUiTest, ACharacterTypedLaysOutWhatFollowsIt) {
+    std::wstring text;
+    for (int word = 0; text.size() < 20000; ++word) {
+        text += L"word" + std::to_wstring(word) + (word % 9 == 8 ? L"\r\n" : L" ");
+    }
+    BoldRuns styles;
+    platform::TextInputEngine engine(true);
+    engine.SetText(text);
+    engine.Formats().Change(500, 900, [](int) { return 1; });
+    platform::TextInputView view(engine);
+    view.SetRunStyles(&styles);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, 200, 100});
+    const int length = engine.Length();
+    engine.SetSelection(length * 9 / 10, length * 9 / 10);
+    view.ScrollToCaret();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 200, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    const std::uint64_t before = platform::TextInputCharactersLaidOut();
+    engine.ReplaceSelection(L"x");
+    view.Invalidate();
+    view.ScrollToCaret();
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    EXPECT_LT(platform::TextInputCharactersLaidOut() - before, static_cast<std::uint64_t>(length / 4));
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+}
+
+// A plain multiline edit (no run styles) of many short lines, scrolled to
+// the caret on the one holding letters; the lines near it are empty.
+struct DrawnLineCase {
+    const char* name;
+    int lines;
+    int inked;            // the line holding letters
+    std::wstring filler;  // what every line further than the view from it holds
+    bool wrap = true;
+    bool latinFont = false;  // DejaVu Sans at 12 px, else the default GUI font
+};
+
+// The box of the pixels not white in a picture of the view; empty when none.
+RECT InkIn(const std::uint32_t* pixels, int width, int height) {
+    RECT ink{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != 0xFFFFFFu) {
+                ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+                           std::max<LONG>(ink.right, x + 1), std::max<LONG>(ink.bottom, y + 1)};
+            }
+        }
+    }
+    return ink;
+}
+
+// Far down such an edit, the caret, the selection and a click are on the
+// line whose letters are drawn there: the lines are stacked as Pango draws
+// them, not at the font's height rounded up.
+TEST(TextInputViewUiTest, APlainEditsCaretSelectionAndHitsAreOnTheDrawnLine) {
+    const std::vector<DrawnLineCase> cases = {
+        {"a few hundred empty lines", 400, 375, L""},
+        {"a few hundred empty lines, not wrapped", 400, 375, L"", false},
+        {"lines of spaces, laid out near the view", 400, 375, L"    "},
+        {"the last line", 300, 299, L"    "},
+        {"Chinese lines above", 300, 250, L"\u53f0\u7a4d\u96fb 2330"},
+        // Chinese in a Latin font comes from a fallback font with taller lines.
+        {"Chinese lines above, in a Latin font", 300, 250, L"\u53f0\u7a4d\u96fb 2330", true, true},
+    };
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 90;
+    HFONT latin = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+    for (const DrawnLineCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::wstring text;
+        int start = 0;
+        for (int line = 0; line < row.lines; ++line) {
+            if (line == row.inked) {
+                start = static_cast<int>(text.size());
+            }
+            text += line == row.inked ? L"Hello" : std::abs(line - row.inked) > 8 ? row.filler : L"";
+            if (line + 1 < row.lines) {
+                text += L"\r\n";
+            }
+        }
+        platform::TextInputEngine engine(true);
+        engine.SetText(text);
+        platform::TextInputView view(engine);
+        view.SetFont(row.latinFont ? latin : nullptr);
+        view.SetMultiline(true, row.wrap);
+        view.SetClient(RECT{0, 0, kWidth, kHeight});
+        if (view.LineCount() != row.lines) {
+            ADD_FAILURE() << view.LineCount() << " lines";
+            continue;
+        }
+        engine.SetSelection(start, start + 5);
+        view.ScrollToCaret();
+
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(dc, picture);
+        const RECT all{0, 0, kWidth, kHeight};
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        // The letters alone, then the selection alone (its text white on white).
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        view.Paint(dc, platform::TextInputView::Colors{}, false, false);
+        const RECT ink = InkIn(pixels, kWidth, kHeight);
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        platform::TextInputView::Colors selectionOnly;
+        selectionOnly.text = RGB(255, 255, 255);
+        view.Paint(dc, selectionOnly, true, false);
+        const RECT selected = InkIn(pixels, kWidth, kHeight);
+        SelectObject(dc, previous);
+        DeleteObject(picture);
+        DeleteDC(dc);
+
+        if (ink.top >= ink.bottom) {
+            ADD_FAILURE() << "the letters are not in view";
+            continue;
+        }
+        const POINT caret = view.PositionOf(engine.Caret());
+        const int caretBottom = caret.y + view.LineHeightAt(engine.Caret());
+        EXPECT_LE(caret.y, ink.top);
+        EXPECT_GE(caretBottom, ink.bottom);
+        EXPECT_LE(selected.top, ink.top);
+        EXPECT_GE(selected.bottom, ink.bottom);
+        EXPECT_LE(selected.left, ink.left);
+        const int hit = view.IndexAt(POINT{(ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2});
+        EXPECT_GT(hit, start);
+        EXPECT_LT(hit, start + 5);
+    }
+    DeleteObject(latin);
 }
 
 }  // namespace

@@ -17,26 +17,33 @@ int ByteAfter(const std::string& utf8, int at, int to, int count) {
     return static_cast<int>(std::min(place, end) - utf8.data());
 }
 
-// The byte offsets of the window's lines, from its text's start.
-std::vector<int> LineStartsOf(PangoLayout* window) {
-    std::vector<int> starts;
+using Window = LineWindowsMemo::Window;
+
+// The byte offsets of the window's lines, from its text's start, and their extents.
+Window LinesOf(PangoLayout* window) {
+    Window lines;
     for (GSList* line = pango_layout_get_lines_readonly(window); line != nullptr; line = line->next) {
-        starts.push_back(static_cast<const PangoLayoutLine*>(line->data)->start_index);
+        auto* laid = static_cast<PangoLayoutLine*>(line->data);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(laid, nullptr, &logical);
+        lines.starts.push_back(laid->start_index);
+        lines.ascents.push_back(-logical.y);
+        lines.heights.push_back(logical.height);
     }
-    return starts;
+    return lines;
 }
 
-// The window of bytes [base, limit) laid out, and its lines' starts.
-std::vector<int> LayOut(const LineWindowsRequest& request, int base, int limit) {
+// The window of bytes [base, limit) laid out, and its lines.
+Window LayOut(const LineWindowsRequest& request, int base, int limit) {
     pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
     if (request.prepare) {
         request.prepare(request.window, base, limit);
     }
-    return LineStartsOf(request.window);
+    return LinesOf(request.window);
 }
 
-// The window's lines' starts, from the memo when it was laid out before.
-std::vector<int> WindowLines(const LineWindowsRequest& request, int base, int limit) {
+// The window's lines, from the memo when it was laid out before.
+Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
     if (request.memo == nullptr) {
         return LayOut(request, base, limit);
     }
@@ -55,23 +62,69 @@ std::vector<int> WindowLines(const LineWindowsRequest& request, int base, int li
     if (kept.size() >= LineWindowsMemo::kMostWindows) {
         kept.clear();
     }
-    std::vector<int> lines = LayOut(request, base, limit);
+    Window lines = LayOut(request, base, limit);
     kept.emplace(std::move(key), lines);
     return lines;
 }
 
 }  // namespace
 
+bool WindowsReadAlike(const std::string& utf8) {
+    for (const char* place = utf8.data(); place < utf8.data() + utf8.size();
+         place = g_utf8_next_char(place)) {
+        if (static_cast<unsigned char>(*place) < 0x80) {
+            continue;
+        }
+        const gunichar character = g_utf8_get_char(place);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const PangoBidiType type = pango_bidi_type_for_unichar(character);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        switch (type) {
+            case PANGO_BIDI_TYPE_R:
+            case PANGO_BIDI_TYPE_AL:
+            case PANGO_BIDI_TYPE_AN:
+            case PANGO_BIDI_TYPE_LRE:
+            case PANGO_BIDI_TYPE_RLE:
+            case PANGO_BIDI_TYPE_LRO:
+            case PANGO_BIDI_TYPE_RLO:
+            case PANGO_BIDI_TYPE_PDF:
+            case PANGO_BIDI_TYPE_LRI:
+            case PANGO_BIDI_TYPE_RLI:
+            case PANGO_BIDI_TYPE_FSI:
+            case PANGO_BIDI_TYPE_PDI:
+                return false;
+            default:
+                break;
+        }
+        const GUnicodeBreakType breaking = g_unichar_break_type(character);
+        if (breaking == G_UNICODE_BREAK_COMPLEX_CONTEXT || breaking == G_UNICODE_BREAK_REGIONAL_INDICATOR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request) {
     const std::string& utf8 = *request.utf8;
     std::vector<int> starts;
+    if (request.extents) {
+        request.extents->clear();
+    }
+    // The extents of the window's lines [from, to).
+    auto extend = [&request](const Window& lines, int from, int to) {
+        for (int line = from; request.extents && line < to; ++line) {
+            const auto at = static_cast<std::size_t>(line);
+            request.extents->push_back(LineWindowsExtent{lines.ascents[at], lines.heights[at]});
+        }
+    };
     int previous = -1;  // the start of the line before `at`, once a window settled it
     int at = request.from;
     int span = std::max(16, request.span);
     while (at < request.to) {
         const int base = previous >= 0 ? previous : at;
         const int limit = ByteAfter(utf8, at, request.to, span);
-        const std::vector<int> lines = WindowLines(request, base, limit);
+        const Window window = WindowLines(request, base, limit);
+        const std::vector<int>& lines = window.starts;
         const int count = static_cast<int>(lines.size());
         // The line that starts at `at`: the second when the window begins a
         // line earlier, which it must lay out as the last window did.
@@ -83,6 +136,7 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
             for (int line = first + 1; line < count; ++line) {
                 starts.push_back(base + lines[static_cast<std::size_t>(line)]);
             }
+            extend(window, first, count);
             return starts;
         }
         // Lines [0, settled) are the stretch's own.
@@ -94,6 +148,7 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
         for (int line = first + 1; line <= settled; ++line) {
             starts.push_back(base + lines[static_cast<std::size_t>(line)]);
         }
+        extend(window, first, settled);
         previous = base + lines[static_cast<std::size_t>(settled - 1)];
         at = base + lines[static_cast<std::size_t>(settled)];
     }

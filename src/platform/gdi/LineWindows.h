@@ -25,7 +25,18 @@ namespace platform::gdi {
 // font, width and wrapping; past kMostWindows windows the kept ones go.
 struct LineWindowsMemo {
     static constexpr std::size_t kMostWindows = 256;
-    std::unordered_map<std::string, std::vector<int>> lines;
+    struct Window {
+        std::vector<int> starts;
+        std::vector<int> ascents;
+        std::vector<int> heights;
+    };
+    std::unordered_map<std::string, Window> lines;
+};
+
+// A line's logical ascent and height, in Pango units, as its layout gives them.
+struct LineWindowsExtent {
+    int ascent = 0;
+    int height = 0;
 };
 
 struct LineWindowsRequest {
@@ -47,7 +58,17 @@ struct LineWindowsRequest {
     // Adds to a window's key in the memo what `prepare` would set in the
     // window of bytes [base, limit), as far as it shapes the lines.
     std::function<void(std::string& key, int base, int limit)> describe;
+    // When set, filled with the extent of every line of the stretch, its
+    // first included.
+    std::vector<LineWindowsExtent>* extents = nullptr;
 };
+
+// Whether a window of a text analyses its characters as the whole text
+// does: no right-to-left letters, numbers or embeddings (whose levels, and
+// the pairing of brackets around them, hang on the paragraph as a whole),
+// no words broken by dictionary (Thai and the like) and no
+// regional-indicator pairs (counted from the start of their run).
+bool WindowsReadAlike(const std::string& utf8);
 
 // The byte offsets, in order, of the lines the stretch starts after its
 // first; nothing when two windows disagreed over a line they share.

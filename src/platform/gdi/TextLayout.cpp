@@ -27,46 +27,6 @@ constexpr std::size_t kLongParagraph = 1024;
 // Lines a first window holds.
 constexpr double kLinesInAWindow = 12;
 
-// Whether a window of a paragraph analyses its characters as the whole
-// paragraph does: no right-to-left letters, numbers or embeddings (whose
-// levels, and the pairing of brackets around them, hang on the paragraph
-// as a whole), no words broken by dictionary (Thai and the like) and no
-// regional-indicator pairs (counted from the start of their run).
-bool WindowsReadAlike(const std::string& utf8) {
-    for (const char* place = utf8.data(); place < utf8.data() + utf8.size();
-         place = g_utf8_next_char(place)) {
-        if (static_cast<unsigned char>(*place) < 0x80) {
-            continue;
-        }
-        const gunichar character = g_utf8_get_char(place);
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        const PangoBidiType type = pango_bidi_type_for_unichar(character);
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        switch (type) {
-            case PANGO_BIDI_TYPE_R:
-            case PANGO_BIDI_TYPE_AL:
-            case PANGO_BIDI_TYPE_AN:
-            case PANGO_BIDI_TYPE_LRE:
-            case PANGO_BIDI_TYPE_RLE:
-            case PANGO_BIDI_TYPE_LRO:
-            case PANGO_BIDI_TYPE_RLO:
-            case PANGO_BIDI_TYPE_PDF:
-            case PANGO_BIDI_TYPE_LRI:
-            case PANGO_BIDI_TYPE_RLI:
-            case PANGO_BIDI_TYPE_FSI:
-            case PANGO_BIDI_TYPE_PDI:
-                return false;
-            default:
-                break;
-        }
-        const GUnicodeBreakType breaking = g_unichar_break_type(character);
-        if (breaking == G_UNICODE_BREAK_COMPLEX_CONTEXT || breaking == G_UNICODE_BREAK_REGIONAL_INDICATOR) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct ThreadContext {
     PangoContext* context = nullptr;
     ThreadContext() {

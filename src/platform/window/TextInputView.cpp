@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,9 +49,33 @@ thread_local std::uint64_t t_inputLayoutsMade = 0;
 // wrap, a run's lines are found a window of the run at a time, and the
 // layout is handed the run cut into items at those lines.
 constexpr int kLongRun = 256;
+// Characters a first window holds: at least this many, and about this many
+// lines' worth (fewer lines would lay most of each window out twice, as
+// each begins one line before the last two of the one before).
 constexpr int kRunWindow = 256;
+constexpr double kLinesInAWindow = 16;
+constexpr double kMostInAWindow = 4096;
 
 thread_local std::uint64_t t_runWindowsLaidOut = 0;
+thread_local std::uint64_t t_charactersLaidOut = 0;
+thread_local int t_wholeTexts = 0;
+
+// A wrapped text of more characters than this is laid out near the view
+// only: its lines are found a window at a time (windows alike laid out
+// once), and the lines near the view and the caret are laid out in slices.
+constexpr std::size_t kWholeTextMost = 1024;
+// Lines a slice holds before and after those asked for, and lines laid out
+// past those so that the last one held is followed as in the text.
+constexpr int kSliceMargin = 8;
+constexpr int kSliceContext = 2;
+// Slices kept: the view's, the caret's and one more.
+constexpr std::size_t kMostSlices = 3;
+
+PangoAlignment PangoAlignmentOf(TextInputView::Align align) {
+    return align == TextInputView::Align::Center  ? PANGO_ALIGN_CENTER
+           : align == TextInputView::Align::Right ? PANGO_ALIGN_RIGHT
+                                                  : PANGO_ALIGN_LEFT;
+}
 
 bool SeparatesWords(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0x3000 || c == 0x00A0;
@@ -78,10 +103,35 @@ std::uint64_t TextInputRunWindowsLaidOut() {
     return t_runWindowsLaidOut;
 }
 
+std::uint64_t TextInputCharactersLaidOut() {
+    return t_charactersLaidOut;
+}
+
+WholeTextInputLayouts::WholeTextInputLayouts() {
+    ++t_wholeTexts;
+}
+
+WholeTextInputLayouts::~WholeTextInputLayouts() {
+    --t_wholeTexts;
+}
+
+int TextInputView::Held::Left(int line) const {
+    const int last = static_cast<int>(lefts->size()) - 1;
+    return last < 0 ? 0 : (*lefts)[static_cast<std::size_t>(std::clamp(line - first, 0, last))];
+}
+
 TextInputView::~TextInputView() {
+    DropSlices();
     if (m_layout) {
         g_object_unref(m_layout);
     }
+}
+
+void TextInputView::DropSlices() {
+    for (Slice& slice : m_slices) {
+        g_object_unref(slice.layout);
+    }
+    m_slices.clear();
 }
 
 void TextInputView::SetRunStyles(TextRunStyles* styles) {
@@ -140,6 +190,7 @@ void TextInputView::EnsureLayout() {
     }
     m_stale = false;
     ++t_inputLayoutsMade;
+    DropSlices();
     const std::wstring& text = m_engine.Text();
     m_compositionAt = m_engine.Caret();
     // A masked field shows no composition: nothing of what is typed there is shown.
@@ -150,13 +201,13 @@ void TextInputView::EnsureLayout() {
     if (m_passwordChar) {
         std::fill(m_display.begin(), m_display.end(), m_passwordChar);
     }
-    std::string utf8;
+    m_utf8.clear();
     m_byteOffsets.assign(m_display.size() + 1, 0);
     for (std::size_t i = 0; i < m_display.size(); ++i) {
-        m_byteOffsets[i] = static_cast<int>(utf8.size());
-        utf8 += ToUtf8(std::wstring_view(&m_display[i], 1));
+        m_byteOffsets[i] = static_cast<int>(m_utf8.size());
+        m_utf8 += ToUtf8(std::wstring_view(&m_display[i], 1));
     }
-    m_byteOffsets[m_display.size()] = static_cast<int>(utf8.size());
+    m_byteOffsets[m_display.size()] = static_cast<int>(m_utf8.size());
 
     if (!m_layout) {
         m_layout = pango_layout_new(gdi::ThreadTextContext());
@@ -166,7 +217,35 @@ void TextInputView::EnsureLayout() {
         pango_layout_set_font_description(m_layout, font->Font().Description());
         m_lineHeight = std::max(1, static_cast<int>(std::ceil(font->Font().Metrics().height)));
     }
-    pango_layout_set_text(m_layout, utf8.c_str(), static_cast<int>(utf8.size()));
+    const double average = font ? font->Font().Metrics().averageCharWidth : 0.0;
+    m_windowSpan = average > 0.0
+                       ? static_cast<int>(std::clamp(kLinesInAWindow * TextWidth() / average,
+                                                     static_cast<double>(kRunWindow), kMostInAWindow))
+                       : kRunWindow;
+    m_fontRuns.clear();
+    PangoAttrList* attributes = m_styles ? ApplyRunStyles(m_fontRuns) : nullptr;
+    m_longRuns = m_wrap ? LongRuns() : std::vector<Stretch>();
+    m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost &&
+                gdi::WindowsReadAlike(m_utf8) && FindAllLines();
+    if (m_partial) {
+        if (attributes) {
+            pango_attr_list_unref(attributes);
+        }
+        // The slices hold the text's lines; the view's own layout keeps none.
+        pango_layout_set_text(m_layout, "", 0);
+        pango_layout_set_attributes(m_layout, nullptr);
+        m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
+        return;
+    }
+    LayOutWhole(attributes);
+}
+
+void TextInputView::LayOutWhole(PangoAttrList* attributes) {
+    m_partial = false;
+    m_lineStarts.clear();
+    m_pangoTops.clear();
+    t_charactersLaidOut += m_display.size();
+    pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
     pango_layout_set_single_paragraph_mode(m_layout, m_multiline ? FALSE : TRUE);
     if (m_wrap) {
         pango_layout_set_width(m_layout, InPangoUnits(TextWidth()));
@@ -174,21 +253,22 @@ void TextInputView::EnsureLayout() {
     } else {
         pango_layout_set_width(m_layout, -1);
     }
-    std::vector<FontRun> fontRuns;
-    PangoAttrList* attributes = m_styles ? ApplyRunStyles(fontRuns) : nullptr;
     if (m_wrap) {
-        BreakLongRuns(utf8, fontRuns, attributes);
+        BreakLongRuns(attributes);
     }
     pango_layout_set_attributes(m_layout, attributes);
     if (attributes) {
         pango_attr_list_unref(attributes);
     }
-    const PangoAlignment alignment = m_align == Align::Center  ? PANGO_ALIGN_CENTER
-                                     : m_align == Align::Right ? PANGO_ALIGN_RIGHT
-                                                               : PANGO_ALIGN_LEFT;
-    pango_layout_set_alignment(m_layout, alignment);
+    pango_layout_set_alignment(m_layout, PangoAlignmentOf(m_align));
     MeasureLines();
     m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
+}
+
+void TextInputView::FallBackToWhole() {
+    DropSlices();
+    m_fontRuns.clear();
+    LayOutWhole(m_styles ? ApplyRunStyles(m_fontRuns) : nullptr);
 }
 
 PangoAttrList* TextInputView::ApplyRunStyles(std::vector<FontRun>& fontRuns) {
@@ -230,21 +310,104 @@ PangoAttrList* TextInputView::ApplyRunStyles(std::vector<FontRun>& fontRuns) {
     return fonts;
 }
 
-void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<FontRun>& fontRuns,
-                                  PangoAttrList*& attributes) {
+std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
+    std::vector<Stretch> runs;
     if (!HasLongStretch(m_display)) {
-        return;
+        return runs;
     }
-    const int bytes = static_cast<int>(utf8.size());
-    const int chars = static_cast<int>(g_utf8_strlen(utf8.data(), bytes));
+    const int bytes = static_cast<int>(m_utf8.size());
+    const int chars = static_cast<int>(g_utf8_strlen(m_utf8.data(), bytes));
     std::vector<PangoLogAttr> breaks(static_cast<std::size_t>(chars) + 1);
-    pango_get_log_attrs(utf8.data(), bytes, -1,
+    pango_get_log_attrs(m_utf8.data(), bytes, -1,
                         pango_context_get_language(pango_layout_get_context(m_layout)), breaks.data(),
                         chars + 1);
-    std::vector<int> charBytes(static_cast<std::size_t>(chars) + 1, bytes);
-    for (int i = 0, byte = 0; i < chars; ++i) {
-        charBytes[static_cast<std::size_t>(i)] = byte;
-        byte = static_cast<int>(g_utf8_next_char(utf8.data() + byte) - utf8.data());
+    for (int start = 0, startByte = 0, i = 1, byte = 0; i <= chars; ++i) {
+        byte = static_cast<int>(g_utf8_next_char(m_utf8.data() + byte) - m_utf8.data());
+        if (i == chars || breaks[static_cast<std::size_t>(i)].is_line_break ||
+            breaks[static_cast<std::size_t>(i)].is_mandatory_break) {
+            if (i - start > kLongRun) {
+                runs.push_back(Stretch{startByte, std::min(byte, bytes)});
+            }
+            start = i;
+            startByte = byte;
+        }
+    }
+    return runs;
+}
+
+PangoAttrList* TextInputView::LineWindowAttributes(int base, int limit) const {
+    // What shapes the lines of bytes [base, limit) of the display text, as
+    // from the start of a layout: the fonts, and long runs wrapped without
+    // hyphens (which would be weighed at each break of a window and of the
+    // run apart).
+    PangoAttrList* own = pango_attr_list_new();
+    auto add = [&](PangoAttribute* attribute, int from, int to) {
+        attribute->start_index = static_cast<guint>(std::max(from, base) - base);
+        attribute->end_index = static_cast<guint>(std::min(to, limit) - base);
+        pango_attr_list_insert(own, attribute);
+    };
+    const auto firstRun = std::partition_point(m_longRuns.begin(), m_longRuns.end(),
+                                               [base](const Stretch& r) { return r.to <= base; });
+    for (auto run = firstRun; run != m_longRuns.end() && run->from < limit; ++run) {
+        add(pango_attr_insert_hyphens_new(FALSE), run->from, run->to);
+    }
+    const auto firstFont = std::partition_point(m_fontRuns.begin(), m_fontRuns.end(),
+                                                [base](const FontRun& r) { return r.to <= base; });
+    for (auto run = firstFont; run != m_fontRuns.end() && run->from < limit; ++run) {
+        add(pango_attr_font_desc_new(run->font), run->from, run->to);
+    }
+    return own;
+}
+
+namespace {
+
+// A line windows request over the display text in a view's fonts and long
+// runs: `describe` keys what `attributes` sets in a window.
+gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, int span,
+                                       gdi::LineWindowsMemo* memo,
+                                       const std::function<PangoAttrList*(int, int)>& attributes) {
+    gdi::LineWindowsRequest request;
+    request.window = window;
+    request.utf8 = &utf8;
+    request.span = span;
+    request.memo = memo;
+    request.describe = [attributes](std::string& key, int base, int limit) {
+        PangoAttrList* own = attributes(base, limit);
+        GSList* list = pango_attr_list_get_attributes(own);
+        for (GSList* item = list; item != nullptr; item = item->next) {
+            const auto* attribute = static_cast<const PangoAttribute*>(item->data);
+            const int range[3] = {static_cast<int>(attribute->klass->type),
+                                  static_cast<int>(attribute->start_index),
+                                  static_cast<int>(attribute->end_index)};
+            key.append(reinterpret_cast<const char*>(range), sizeof(range));
+            if (attribute->klass->type == PANGO_ATTR_FONT_DESC) {
+                // By what the font is, so that windows kept across layouts
+                // never take another font made where one was.
+                char* font = pango_font_description_to_string(
+                    reinterpret_cast<const PangoAttrFontDesc*>(attribute)->desc);
+                key += font;
+                key += '\0';
+                g_free(font);
+            }
+        }
+        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        pango_attr_list_unref(own);
+    };
+    request.prepare = [attributes, &utf8](PangoLayout* laidOut, int base, int limit) {
+        ++t_runWindowsLaidOut;
+        t_charactersLaidOut += static_cast<std::uint64_t>(g_utf8_strlen(utf8.data() + base, limit - base));
+        PangoAttrList* own = attributes(base, limit);
+        pango_layout_set_attributes(laidOut, own);
+        pango_attr_list_unref(own);
+    };
+    return request;
+}
+
+}  // namespace
+
+void TextInputView::BreakLongRuns(PangoAttrList*& attributes) {
+    if (m_longRuns.empty()) {
+        return;
     }
     auto add = [&](PangoAttribute* attribute, int from, int to) {
         attribute->start_index = static_cast<guint>(from);
@@ -254,87 +417,224 @@ void TextInputView::BreakLongRuns(const std::string& utf8, const std::vector<Fon
         }
         pango_attr_list_insert(attributes, attribute);
     };
-
-    PangoLayout* window = nullptr;
+    PangoLayout* window = pango_layout_new(pango_layout_get_context(m_layout));
+    pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
+    pango_layout_set_width(window, pango_layout_get_width(m_layout));
+    pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
     // A window's lines hang only on its bytes and fonts, so a window seen
     // before in this text (a run that repeats itself) is not laid out again.
     gdi::LineWindowsMemo seen;
-    // The font runs over bytes [base, limit), from the first that reaches past base.
-    auto runsFrom = [&fontRuns](int base) {
-        return std::partition_point(fontRuns.begin(), fontRuns.end(),
-                                    [base](const FontRun& r) { return r.to <= base; });
-    };
     // One run: its lines found in windows of it laid out alone, in the run's
     // fonts; each line an item of its own.
-    auto breakRun = [&](int from, int to) {
-        const int first = charBytes[static_cast<std::size_t>(from)];
-        const int last = charBytes[static_cast<std::size_t>(to)];
-        // Hyphens would be weighed at each break of a window and of the run
-        // apart: the run wraps without them.
-        add(pango_attr_insert_hyphens_new(FALSE), first, last);
-        if (!window) {
-            window = pango_layout_new(pango_layout_get_context(m_layout));
-            pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
-            pango_layout_set_width(window, pango_layout_get_width(m_layout));
-            pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
-        }
-        gdi::LineWindowsRequest request;
-        request.window = window;
-        request.utf8 = &utf8;
-        request.from = first;
-        request.to = last;
-        request.span = kRunWindow;
-        request.memo = &seen;
-        request.describe = [&runsFrom, &fontRuns](std::string& key, int base, int limit) {
-            for (auto run = runsFrom(base); run != fontRuns.end() && run->from < limit; ++run) {
-                const int range[2] = {std::max(run->from, base) - base, std::min(run->to, limit) - base};
-                key.append(reinterpret_cast<const char*>(range), sizeof(range));
-                key.append(reinterpret_cast<const char*>(&run->font), sizeof(run->font));
-            }
-        };
-        request.prepare = [&runsFrom, &fontRuns](PangoLayout* laidOut, int base, int limit) {
-            ++t_runWindowsLaidOut;
-            PangoAttrList* own = pango_attr_list_new();
-            PangoAttribute* hyphens = pango_attr_insert_hyphens_new(FALSE);
-            hyphens->end_index = static_cast<guint>(limit - base);
-            pango_attr_list_insert(own, hyphens);
-            for (auto run = runsFrom(base); run != fontRuns.end() && run->from < limit; ++run) {
-                PangoAttribute* font = pango_attr_font_desc_new(run->font);
-                font->start_index = static_cast<guint>(std::max(run->from, base) - base);
-                font->end_index = static_cast<guint>(std::min(run->to, limit) - base);
-                pango_attr_list_insert(own, font);
-            }
-            pango_layout_set_attributes(laidOut, own);
-            pango_attr_list_unref(own);
-        };
+    for (const Stretch& run : m_longRuns) {
+        add(pango_attr_insert_hyphens_new(FALSE), run.from, run.to);
+        gdi::LineWindowsRequest request =
+            WindowsRequest(window, m_utf8, m_windowSpan, &seen,
+                           [this](int base, int limit) { return LineWindowAttributes(base, limit); });
+        request.from = run.from;
+        request.to = run.to;
         const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
         if (!starts) {
-            return;  // windows that disagree: Pango wraps the run whole
+            continue;  // windows that disagree: Pango wraps the run whole
         }
         // Every other line marked, so that each line is an item of its own.
-        int start = first;
+        int start = run.from;
         bool marked = false;
         for (std::size_t line = 0; line <= starts->size(); ++line) {
-            const int next = line < starts->size() ? (*starts)[line] : last;
+            const int next = line < starts->size() ? (*starts)[line] : run.to;
             marked = !marked;
             if (marked) {
                 add(pango_attr_fallback_new(TRUE), start, next);
             }
             start = next;
         }
-    };
-    for (int start = 0, i = 1; i <= chars; ++i) {
-        if (i == chars || breaks[static_cast<std::size_t>(i)].is_line_break ||
-            breaks[static_cast<std::size_t>(i)].is_mandatory_break) {
-            if (i - start > kLongRun) {
-                breakRun(start, i);
-            }
-            start = i;
+    }
+    g_object_unref(window);
+}
+
+bool TextInputView::FindAllLines() {
+    PangoLayout* window = pango_layout_new(pango_layout_get_context(m_layout));
+    pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
+    pango_layout_set_width(window, InPangoUnits(TextWidth()));
+    pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
+    // The windows laid out for this text before are kept while the font and
+    // width stay: an edit lays out again only the windows it changed, those
+    // before it at least.
+    char* font = pango_font_description_to_string(pango_layout_get_font_description(m_layout));
+    std::string shaping = font;
+    g_free(font);
+    shaping += '/' + std::to_string(TextWidth());
+    if (shaping != m_windowsShaping) {
+        m_windows.lines.clear();
+        m_windowsShaping = std::move(shaping);
+    }
+    std::vector<gdi::LineWindowsExtent> extents;
+    gdi::LineWindowsRequest request =
+        WindowsRequest(window, m_utf8, m_windowSpan, &m_windows,
+                       [this](int base, int limit) { return LineWindowAttributes(base, limit); });
+    request.from = 0;
+    request.to = static_cast<int>(m_utf8.size());
+    request.extents = &extents;
+    const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
+    g_object_unref(window);
+    if (!starts || extents.size() != starts->size() + 1) {
+        return false;
+    }
+    m_lineStarts.assign(1, 0);
+    m_lineStarts.insert(m_lineStarts.end(), starts->begin(), starts->end());
+    m_lineTops.assign(1, 0);
+    m_lineBaselines.clear();
+    m_lineLefts.clear();
+    m_pangoTops.assign(1, 0);
+    int top = 0;
+    for (const gdi::LineWindowsExtent& extent : extents) {
+        m_pangoTops.push_back(m_pangoTops.back() + extent.height);
+        if (!m_styles) {
+            // One font: each line where the layout stacks it, its top rounded.
+            top = std::max(top + 1, static_cast<int>((m_pangoTops.back() + PANGO_SCALE / 2) / PANGO_SCALE));
+        } else {
+            // Each line as tall as the tallest of what it holds, stacked in whole pixels.
+            m_lineBaselines.push_back(top + PANGO_PIXELS(extent.ascent));
+            top += std::max(1, PANGO_PIXELS_CEIL(extent.height));
+        }
+        m_lineTops.push_back(top);
+    }
+    return true;
+}
+
+bool TextInputView::HoldLines(int first, int end) {
+    if (!m_partial) {
+        return true;
+    }
+    const int count = LineCount();
+    first = std::clamp(first, 0, count - 1);
+    end = std::clamp(end, first + 1, count);
+    for (Slice& slice : m_slices) {
+        if (slice.first <= first && end <= slice.end) {
+            slice.used = ++m_sliceUses;
+            return true;
         }
     }
-    if (window) {
-        g_object_unref(window);
+    Slice slice;
+    slice.first = std::max(0, first - kSliceMargin);
+    if (!m_styles) {
+        // Without run styles a slice is drawn from where its first line is
+        // in the text, in Pango's units, through cairo's current point,
+        // which keeps 256ths of a pixel: from a line at a whole number of
+        // those, every glyph lands where the whole layout puts it.
+        constexpr int kUnitsInAPointStep = PANGO_SCALE / 256;
+        for (int line = slice.first; line >= 0 && line > slice.first - kSliceMargin; --line) {
+            if (m_pangoTops[static_cast<std::size_t>(line)] % kUnitsInAPointStep == 0) {
+                slice.first = line;
+                break;
+            }
+        }
     }
+    slice.end = std::min(count, end + kSliceMargin);
+    const int past = std::min(count, slice.end + kSliceContext);
+    slice.base = m_lineStarts[static_cast<std::size_t>(slice.first)];
+    const int limit =
+        past < count ? m_lineStarts[static_cast<std::size_t>(past)] : static_cast<int>(m_utf8.size());
+    slice.layout = pango_layout_new(pango_layout_get_context(m_layout));
+    pango_layout_set_font_description(slice.layout, pango_layout_get_font_description(m_layout));
+    pango_layout_set_width(slice.layout, InPangoUnits(TextWidth()));
+    pango_layout_set_wrap(slice.layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(slice.layout, PangoAlignmentOf(m_align));
+    pango_layout_set_text(slice.layout, m_utf8.data() + slice.base, limit - slice.base);
+    t_charactersLaidOut +=
+        static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
+    PangoAttrList* attributes = LineWindowAttributes(slice.base, limit);
+    // The long runs' lines, each an item of its own as when the text is
+    // laid out whole: every other piece of a run between its lines marked.
+    const auto firstRun = std::partition_point(m_longRuns.begin(), m_longRuns.end(),
+                                               [&slice](const Stretch& r) { return r.to <= slice.base; });
+    for (auto run = firstRun; run != m_longRuns.end() && run->from < limit; ++run) {
+        const int from = std::max(run->from, slice.base);
+        const int to = std::min(run->to, limit);
+        const auto inside = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), run->from);
+        auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), from);
+        auto piece = next - inside;
+        for (int start = from;; ++next, ++piece) {
+            const int stop = next != m_lineStarts.end() && *next < to ? *next : to;
+            if (piece % 2 == 0) {
+                PangoAttribute* mark = pango_attr_fallback_new(TRUE);
+                mark->start_index = static_cast<guint>(start - slice.base);
+                mark->end_index = static_cast<guint>(stop - slice.base);
+                pango_attr_list_insert(attributes, mark);
+            }
+            if (stop == to) {
+                break;
+            }
+            start = stop;
+        }
+    }
+    pango_layout_set_attributes(slice.layout, attributes);
+    pango_attr_list_unref(attributes);
+
+    // The slice's lines must be the text's: each held line starts, and the
+    // line after the last held one begins, where the windows found, and
+    // each is as tall; the end of the text ends the slice's lines.
+    const int laid = pango_layout_get_line_count(slice.layout);
+    bool agrees = past == count ? laid == count - slice.first : laid > slice.end - slice.first;
+    PangoLayoutIter* iter = pango_layout_get_iter(slice.layout);
+    for (int line = slice.first; agrees && line <= slice.end && line < count; ++line) {
+        PangoLayoutLine* layoutLine = pango_layout_iter_get_line_readonly(iter);
+        const auto at = static_cast<std::size_t>(line);
+        agrees = layoutLine->start_index == m_lineStarts[at] - slice.base;
+        if (!agrees || line == slice.end) {
+            break;
+        }
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        const int ascent = pango_layout_iter_get_baseline(iter) - logical.y;
+        agrees = logical.height == m_pangoTops[at + 1] - m_pangoTops[at] &&
+                 (!m_styles || m_lineBaselines[at] - m_lineTops[at] == PANGO_PIXELS(ascent));
+        if (m_styles) {
+            slice.lefts.push_back(PANGO_PIXELS(logical.x));
+        } else {
+            PangoRectangle lineRect;
+            pango_layout_line_get_pixel_extents(layoutLine, nullptr, &lineRect);
+            slice.lefts.push_back(lineRect.x);
+        }
+        pango_layout_iter_next_line(iter);
+    }
+    pango_layout_iter_free(iter);
+    if (!agrees) {
+        g_object_unref(slice.layout);
+        FallBackToWhole();
+        return false;
+    }
+    if (m_slices.size() >= kMostSlices) {
+        const auto oldest = std::min_element(m_slices.begin(), m_slices.end(),
+                                             [](const Slice& a, const Slice& b) { return a.used < b.used; });
+        g_object_unref(oldest->layout);
+        m_slices.erase(oldest);
+    }
+    slice.used = ++m_sliceUses;
+    m_slices.push_back(std::move(slice));
+    return true;
+}
+
+TextInputView::Held TextInputView::HeldFor(int line, int end) {
+    if (m_partial) {
+        for (const Slice& slice : m_slices) {
+            if (slice.first <= line && std::max(end, line + 1) <= slice.end) {
+                return Held{slice.layout, slice.base, slice.first, &slice.lefts};
+            }
+        }
+    }
+    return Held{m_layout, 0, 0, &m_lineLefts};
+}
+
+int TextInputView::LineOfByte(int byte) {
+    if (m_partial) {
+        const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), byte);
+        return std::max(0, static_cast<int>(it - m_lineStarts.begin()) - 1);
+    }
+    int line = 0;
+    int x = 0;
+    pango_layout_index_to_line_x(m_layout, byte, FALSE, &line, &x);
+    return std::max(0, line);
 }
 
 void TextInputView::MeasureLines() {
@@ -342,19 +642,28 @@ void TextInputView::MeasureLines() {
     m_lineBaselines.clear();
     m_lineLefts.clear();
     if (!m_styles) {
-        // One font: every line is as tall as it.
-        const int count = std::max(1, pango_layout_get_line_count(m_layout));
-        for (int line = 0; line < count; ++line) {
-            m_lineTops.push_back((line + 1) * m_lineHeight);
+        // One font: a single line is as tall as it; the lines of a multiline
+        // view stand where its layout stacks and draws them, in fractions of
+        // a pixel, each top rounded to the nearest.
+        PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
+        do {
+            int bottom = m_lineTops.back() + m_lineHeight;
+            if (m_multiline) {
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+                bottom = std::max(m_lineTops.back() + 1, PANGO_PIXELS(logical.y + logical.height));
+            }
+            m_lineTops.push_back(bottom);
             int left = 0;
-            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
-            if (m_wrap && layoutLine) {
+            if (m_wrap) {
                 PangoRectangle lineRect;
-                pango_layout_line_get_pixel_extents(layoutLine, nullptr, &lineRect);
+                pango_layout_line_get_pixel_extents(pango_layout_iter_get_line_readonly(iter), nullptr,
+                                                    &lineRect);
                 left = lineRect.x;
             }
             m_lineLefts.push_back(left);
-        }
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
         return;
     }
     // Each line as tall as the tallest of what it holds, stacked in whole pixels.
@@ -443,6 +752,9 @@ int TextInputView::LineCount() {
     if (m_stale || !m_layout) {
         EnsureLayout();
     }
+    if (m_partial) {
+        return static_cast<int>(m_lineStarts.size());
+    }
     return std::max(1, pango_layout_get_line_count(m_layout));
 }
 
@@ -463,16 +775,16 @@ int TextInputView::VisibleLines() {
 
 int TextInputView::LineFromIndex(int index) {
     EnsureLayout();
-    int line = 0;
-    int x = 0;
-    pango_layout_index_to_line_x(m_layout, ByteOf(ToDisplay(index)), FALSE, &line, &x);
-    return std::max(0, line);
+    return LineOfByte(ByteOf(ToDisplay(index)));
 }
 
 int TextInputView::LineIndex(int line) {
     EnsureLayout();
-    PangoLayoutLine* layoutLine =
-        pango_layout_get_line_readonly(m_layout, std::clamp(line, 0, LineCount() - 1));
+    line = std::clamp(line, 0, LineCount() - 1);
+    if (m_partial) {
+        return ToText(DisplayIndexOfByte(m_lineStarts[static_cast<std::size_t>(line)]));
+    }
+    PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
     return layoutLine ? ToText(DisplayIndexOfByte(layoutLine->start_index)) : 0;
 }
 
@@ -482,40 +794,53 @@ POINT TextInputView::PositionOf(int index) {
     if (index == m_engine.Caret()) {
         display += m_passwordChar ? 0 : static_cast<int>(m_composition.size());
     }
+    const int byte = ByteOf(display);
+    if (const int line = LineOfByte(byte); !HoldLines(line, line + 1)) {
+        return PositionOf(index);
+    }
+    const Held held = HeldFor(LineOfByte(byte));
     int line = 0;
     int x = 0;
-    pango_layout_index_to_line_x(m_layout, ByteOf(display), FALSE, &line, &x);
-    line = std::clamp(line, 0, static_cast<int>(m_lineLefts.size()) - 1);
+    pango_layout_index_to_line_x(held.layout, byte - held.base, FALSE, &line, &x);
+    line = std::clamp(held.first + line, 0, static_cast<int>(m_lineTops.size()) - 2);
     const POINT origin = LayoutOrigin();
     // Lines are placed by the layout's alignment.
-    const auto at = static_cast<std::size_t>(line);
-    return POINT{origin.x + m_lineLefts[at] + x / PANGO_SCALE, origin.y + m_lineTops[at]};
+    return POINT{origin.x + held.Left(line) + x / PANGO_SCALE,
+                 origin.y + m_lineTops[static_cast<std::size_t>(line)]};
 }
 
 int TextInputView::IndexAt(POINT point) {
     EnsureLayout();
     const POINT origin = LayoutOrigin();
-    return IndexOnLine(LineAtY(point.y - origin.y), point.x - origin.x);
+    const int line = LineAtY(point.y - origin.y);
+    if (!HoldLines(line, line + 1)) {
+        return IndexAt(point);
+    }
+    return IndexOnLine(line, point.x - origin.x);
 }
 
 int TextInputView::IndexAtLine(int line, int x) {
     EnsureLayout();
-    return IndexOnLine(std::clamp(line, 0, LineCount() - 1), x - LayoutOrigin().x);
+    line = std::clamp(line, 0, LineCount() - 1);
+    if (!HoldLines(line, line + 1)) {
+        return IndexAtLine(line, x);
+    }
+    return IndexOnLine(line, x - LayoutOrigin().x);
 }
 
 int TextInputView::IndexOnLine(int line, int xInLayout) {
-    PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
+    const Held held = HeldFor(line);
+    PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(held.layout, line - held.first);
     if (!layoutLine) {
         return 0;
     }
     int byte = 0;
     int trailing = 0;
-    const int left =
-        m_lineLefts[static_cast<std::size_t>(std::clamp(line, 0, static_cast<int>(m_lineLefts.size()) - 1))];
+    const int left = held.Left(line);
     pango_layout_line_x_to_index(layoutLine, InPangoUnits(std::int64_t{xInLayout} - left), &byte, &trailing);
-    int display = DisplayIndexOfByte(byte) + trailing;
+    int display = DisplayIndexOfByte(held.base + byte) + trailing;
     // The end of a wrapped line that is not the last one stands before its break.
-    const int lineEnd = DisplayIndexOfByte(layoutLine->start_index + layoutLine->length);
+    const int lineEnd = DisplayIndexOfByte(held.base + layoutLine->start_index + layoutLine->length);
     if (line < LineCount() - 1 && display > lineEnd) {
         display = lineEnd;
     }
@@ -575,6 +900,37 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
     if (!context) {
         return;
     }
+    // The lines in view: those from the first shown that begin above the bottom.
+    const int count = LineCount();
+    const int shownTop = m_lineTops[static_cast<std::size_t>(std::clamp(m_firstLine, 0, count))];
+    const int shownFirst = std::clamp(m_firstLine, 0, count - 1);
+    const int shownEnd = std::clamp(
+        static_cast<int>(std::lower_bound(m_lineTops.begin(), m_lineTops.end() - 1,
+                                          shownTop + static_cast<int>(m_client.bottom - m_client.top)) -
+                         m_lineTops.begin()),
+        shownFirst + 1, count);
+    const POINT origin = LayoutOrigin();
+    // Without run styles the text is drawn as its layout stacks its lines,
+    // in Pango's units: the lines that places in view, and one more on
+    // each side whose ink may reach into it.
+    int drawnFirst = shownFirst;
+    int drawnEnd = shownEnd;
+    if (m_partial && !m_styles) {
+        const std::int64_t top = std::int64_t{m_client.top - origin.y} * PANGO_SCALE;
+        const std::int64_t bottom = std::int64_t{m_client.bottom - origin.y} * PANGO_SCALE;
+        const auto firstBelow = std::upper_bound(m_pangoTops.begin(), m_pangoTops.end(), top);
+        const auto firstPast = std::lower_bound(m_pangoTops.begin(), m_pangoTops.end() - 1, bottom);
+        drawnFirst = std::clamp(static_cast<int>(firstBelow - m_pangoTops.begin()) - 2, 0, count - 1);
+        drawnEnd = std::clamp(static_cast<int>(firstPast - m_pangoTops.begin()) + 1, drawnFirst + 1, count);
+        if (!HoldLines(drawnFirst, drawnEnd)) {
+            Paint(dc, colors, showSelection, showCaret);
+            return;
+        }
+    }
+    if (!HoldLines(shownFirst, shownEnd)) {
+        Paint(dc, colors, showSelection, showCaret);
+        return;
+    }
     cairo_t* cr = context->BeginDraw();
     if (!cr) {
         return;
@@ -583,22 +939,21 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
     cairo_rectangle(cr, m_client.left, m_client.top, m_client.right - m_client.left,
                     m_client.bottom - m_client.top);
     cairo_clip(cr);
-    const POINT origin = LayoutOrigin();
 
     // Rectangles of a display range, line by line.
     auto rangeRects = [&](int fromDisplay, int toDisplay, auto&& each) {
-        const int from = ByteOf(fromDisplay);
-        const int to = ByteOf(toDisplay);
-        const int count = LineCount();
-        for (int line = 0; line < count; ++line) {
-            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
+        for (int line = shownFirst; line < shownEnd; ++line) {
+            const Held held = HeldFor(line);
+            const int from = ByteOf(fromDisplay) - held.base;
+            const int to = ByteOf(toDisplay) - held.base;
+            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(held.layout, line - held.first);
             if (!layoutLine || layoutLine->start_index > to ||
                 layoutLine->start_index + layoutLine->length < from) {
                 continue;
             }
             // X ranges are from the layout's left, which a line of one font
             // shares (its alignment offset is 0).
-            const int lineLeft = m_styles ? 0 : m_lineLefts[static_cast<std::size_t>(line)];
+            const int lineLeft = m_styles ? 0 : held.Left(line);
             const int lineTop = m_lineTops[static_cast<std::size_t>(line)];
             const int lineHeight = LineHeightOf(line);
             int* ranges = nullptr;
@@ -620,23 +975,31 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
     // the colours of its runs unless `oneColour`.
     auto showText = [&](bool oneColour) {
         if (!m_styles) {
-            cairo_move_to(cr, origin.x, origin.y);
-            pango_cairo_show_layout(cr, m_layout);
+            // The layout holding the lines in view, placed where its first
+            // line is in the text's.
+            const Held held = HeldFor(drawnFirst, drawnEnd);
+            const double top =
+                m_partial
+                    ? static_cast<double>(m_pangoTops[static_cast<std::size_t>(held.first)]) / PANGO_SCALE
+                    : 0.0;
+            cairo_move_to(cr, origin.x, origin.y + top);
+            pango_cairo_show_layout(cr, held.layout);
             return;
         }
-        const int count = std::min(LineCount(), static_cast<int>(m_lineBaselines.size()));
-        for (int line = 0; line < count; ++line) {
+        const int end = std::min(shownEnd, static_cast<int>(m_lineBaselines.size()));
+        for (int line = shownFirst; line < end; ++line) {
             const auto at = static_cast<std::size_t>(line);
             const int top = origin.y + m_lineTops[at];
             const int height = LineHeightOf(line);
             if (top + height <= m_client.top || top >= m_client.bottom) {
                 continue;
             }
-            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(m_layout, line);
+            const Held held = HeldFor(line);
+            PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(held.layout, line - held.first);
             if (!layoutLine) {
                 continue;
             }
-            const double x = origin.x + m_lineLefts[at];
+            const double x = origin.x + held.Left(line);
             const double baseline = origin.y + m_lineBaselines[at];
             auto show = [&] {
                 cairo_move_to(cr, x, baseline);
@@ -653,15 +1016,16 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
                 const Decoration* decoration;
             };
             std::vector<Piece> pieces;
-            const int lineFrom = DisplayIndexOfByte(layoutLine->start_index);
-            const int lineTo = DisplayIndexOfByte(layoutLine->start_index + layoutLine->length);
+            const int lineFrom = DisplayIndexOfByte(held.base + layoutLine->start_index);
+            const int lineTo = DisplayIndexOfByte(held.base + layoutLine->start_index + layoutLine->length);
             auto it = std::upper_bound(m_decorations.begin(), m_decorations.end(), lineFrom,
                                        [](int index, const Decoration& d) { return index < d.to; });
             for (; it != m_decorations.end() && it->from < lineTo; ++it) {
                 int* ranges = nullptr;
                 int rangeCount = 0;
-                pango_layout_line_get_x_ranges(layoutLine, ByteOf(std::max(it->from, lineFrom)),
-                                               ByteOf(std::min(it->to, lineTo)), &ranges, &rangeCount);
+                pango_layout_line_get_x_ranges(layoutLine, ByteOf(std::max(it->from, lineFrom)) - held.base,
+                                               ByteOf(std::min(it->to, lineTo)) - held.base, &ranges,
+                                               &rangeCount);
                 for (int i = 0; i < rangeCount; ++i) {
                     const double left = origin.x + static_cast<double>(ranges[2 * i]) / PANGO_SCALE;
                     const double right = origin.x + static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;

@@ -9,12 +9,18 @@
 // With run styles (the rich edits), each run of the engine's formats is laid
 // out in its own font, underline and colour, and each line is as tall as
 // what it holds; caret, hit testing and selection follow.
+//
+// A long wrapped text is laid out near the view only: its lines are found a
+// window at a time, and the lines near the view and the caret are laid out
+// on their own; what every query answers and a paint draws is what the
+// whole text laid out at once gives.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/LineWindows.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/WinUser.h"
@@ -43,10 +49,25 @@ protected:
 // Text layouts the views of the calling thread made: a count for tests that
 // show a view lays its text out once per change.
 std::uint64_t TextInputLayoutsMade();
-// Windows of long unbroken runs the views of the calling thread laid out
-// alone to find their lines: a count for tests that show a run repeating
-// itself is laid out once per different window.
+// Windows of text the views of the calling thread laid out alone to find
+// its lines (a long unbroken run's, or a long wrapped text's): a count for
+// tests that show a text repeating itself is laid out once per different
+// window.
 std::uint64_t TextInputRunWindowsLaidOut();
+// Characters the views of the calling thread handed to Pango to lay out
+// (whole texts, windows and the lines near the view): a count for tests
+// that show a long text costs what shows.
+std::uint64_t TextInputCharactersLaidOut();
+
+// While one lives, the views of the calling thread lay every text out
+// whole: what tests compare the lines laid out near the view with.
+class WholeTextInputLayouts {
+public:
+    WholeTextInputLayouts();
+    ~WholeTextInputLayouts();
+    WholeTextInputLayouts(const WholeTextInputLayouts&) = delete;
+    WholeTextInputLayouts& operator=(const WholeTextInputLayouts&) = delete;
+};
 
 // What an edit face shows for each character of a password when it is given
 // no mask of its own: a black circle.
@@ -120,8 +141,45 @@ private:
         int to = 0;
         const PangoFontDescription* font = nullptr;  // owned by the run's font object
     };
+    // Bytes [from, to) of the display text.
+    struct Stretch {
+        int from = 0;
+        int to = 0;
+    };
+    // Whole lines of a long wrapped text laid out on their own: those near
+    // the view or the caret.
+    struct Slice {
+        PangoLayout* layout = nullptr;
+        int first = 0;           // the text's line that is its layout's first
+        int end = 0;             // past the last line it holds as the text has it
+        int base = 0;            // the byte of the display text its layout starts at
+        std::vector<int> lefts;  // x of each line it holds, in the layout
+        std::uint64_t used = 0;  // when it last served
+    };
+    // Where a line is laid out: the layout holding it, the byte that layout
+    // starts at, the text's line that is its first, and the lines' x.
+    struct Held {
+        PangoLayout* layout = nullptr;
+        int base = 0;
+        int first = 0;
+        const std::vector<int>* lefts = nullptr;
+        int Left(int line) const;
+    };
 
     void EnsureLayout();
+    void LayOutWhole(PangoAttrList* attributes);
+    void FallBackToWhole();
+    std::vector<Stretch> LongRuns() const;
+    PangoAttrList* LineWindowAttributes(int base, int limit) const;
+    bool FindAllLines();
+    // Lays out lines [first, end) near the view when the text is laid out
+    // in slices; false when that found the slices disagree with the text's
+    // lines and laid the text out whole instead (the caller asks again).
+    bool HoldLines(int first, int end);
+    // The layout holding lines [line, end) (only `line` when `end` is 0).
+    Held HeldFor(int line, int end = 0);
+    void DropSlices();
+    int LineOfByte(int byte);
     int ToDisplay(int index) const;
     int ToText(int displayIndex) const;
     int ByteOf(int displayIndex) const;
@@ -129,8 +187,7 @@ private:
     POINT LayoutOrigin();
     int TextWidth();
     PangoAttrList* ApplyRunStyles(std::vector<FontRun>& fontRuns);
-    void BreakLongRuns(const std::string& utf8, const std::vector<FontRun>& fontRuns,
-                       PangoAttrList*& attributes);
+    void BreakLongRuns(PangoAttrList*& attributes);
     void MeasureLines();
     int LineAtY(int y);
     int LineHeightOf(int line) const;
@@ -149,9 +206,25 @@ private:
     bool m_stale = true;
     PangoLayout* m_layout = nullptr;
     std::wstring m_display;          // what is laid out
+    std::string m_utf8;              // the same in UTF-8
+    std::vector<FontRun> m_fontRuns;
+    std::vector<Stretch> m_longRuns;  // runs too long to wrap whole, when wrapped
+    // A long wrapped text is laid out near the view only: its lines were
+    // found a window at a time (m_lineStarts, by display byte), and the
+    // lines near the view and the caret are laid out in slices.
+    bool m_partial = false;
+    std::vector<int> m_lineStarts;
+    std::vector<std::int64_t> m_pangoTops;  // in Pango units, without run styles
+    std::vector<Slice> m_slices;
+    std::uint64_t m_sliceUses = 0;
+    // Windows of the text laid out to find its lines, kept across layouts
+    // for the font and width `m_windowsShaping` names.
+    gdi::LineWindowsMemo m_windows;
+    std::string m_windowsShaping;
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
     int m_lineHeight = 16;
+    int m_windowSpan = 256;  // characters a first window of the text holds
     // With run styles: the runs in a colour of their own or underlined, by
     // display index, in order.
     struct Decoration {
