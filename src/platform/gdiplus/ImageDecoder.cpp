@@ -1,11 +1,16 @@
 #include "platform/gdiplus/ImageDecoder.h"
 
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
 #include <utility>
 
 namespace platform::gdiplus {
@@ -73,8 +78,21 @@ bool ConvertRgba(const std::uint8_t* rgba, std::size_t pixelCount, void* out) {
     auto* target = static_cast<std::uint8_t*>(out);
     std::uint32_t alphas = 255;
     for (std::size_t i = 0; i < pixelCount; ++i) {
+        alphas &= rgba[i * 4 + 3];
+    }
+    if (alphas == 255 && std::endian::native == std::endian::little) {
+        // Opaque (most pictures): only red and blue change places, in a loop
+        // the compiler turns into vector code.
+        for (std::size_t i = 0; i < pixelCount; ++i) {
+            std::uint32_t word;
+            std::memcpy(&word, rgba + i * 4, 4);
+            word = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+            std::memcpy(target + i * 4, &word, 4);
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < pixelCount; ++i) {
         const std::uint8_t* p = rgba + i * 4;
-        alphas &= p[3];
         const std::uint32_t word = PremultipliedPixel(p[0], p[1], p[2], p[3]);
         std::memcpy(target + i * 4, &word, 4);
     }
@@ -120,23 +138,276 @@ bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
     return true;  // a truncated tail: the decoder reports it
 }
 
+// The size the header chunk of a PNG announces, when it comes first and
+// the decoder's own reading of the headers would accept it and stop there
+// (a picture without a palette): the same answer without the decoder trying
+// every other format's headers first. Nothing when the decoder must tell.
+std::optional<std::pair<int, int>> PlainPngSize(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kHeaderEnd = 8 + 8 + 13;
+    if (size < kHeaderEnd || std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) != 0 || BigEndian32(data + 8) != 13 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const std::uint32_t width = BigEndian32(data + 16);
+    const std::uint32_t height = BigEndian32(data + 20);
+    const std::uint8_t depth = data[24];
+    const std::uint8_t colour = data[25];
+    if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return std::nullopt;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
+        return std::nullopt;
+    if (colour > 6 || colour == 3 || (colour & 1) != 0 || data[26] != 0 || data[27] != 0 || data[28] > 1)
+        return std::nullopt;
+    const std::uint32_t components = (colour & 2 ? 3 : 1) + (colour & 4 ? 1 : 0);
+    if ((1u << 30) / width / components < height)
+        return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
+}
+
 // The size a still picture's headers announce, when the decoder may be
 // asked to decode it.
 bool StillSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
     if (size > INT_MAX)
         return false;
     int components = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
+    if (const std::optional<std::pair<int, int>> plain = PlainPngSize(data, size)) {
+        width = plain->first;
+        height = plain->second;
+    } else if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components)) {
         return false;
+    }
     if (!SizeAcceptable(width, height))
         return false;
     return !StartsWith(data, size, "\x89PNG", 4) || PngChunksFit(data, size);
+}
+
+std::uint8_t Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc)
+        return static_cast<std::uint8_t>(a);
+    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+// Undoes the filters of the rows in place (each row its filter byte, then
+// rowBytes bytes); false for a filter PNG does not have.
+bool UnfilterRows(std::uint8_t* rows, std::size_t rowBytes, std::size_t height, std::size_t pixelBytes) {
+    const std::uint8_t* prior = nullptr;
+    for (std::size_t y = 0; y < height; ++y) {
+        std::uint8_t* line = rows + y * (rowBytes + 1);
+        const std::uint8_t filter = line[0];
+        std::uint8_t* row = line + 1;
+        const auto up = [prior](std::size_t i) -> int { return prior ? prior[i] : 0; };
+        switch (filter) {
+            case 0:
+                break;
+            case 1:
+                for (std::size_t i = pixelBytes; i < rowBytes; ++i)
+                    row[i] = static_cast<std::uint8_t>(row[i] + row[i - pixelBytes]);
+                break;
+            case 2:
+                for (std::size_t i = 0; prior && i < rowBytes; ++i)
+                    row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+                break;
+            case 3:
+                for (std::size_t i = 0; i < rowBytes; ++i) {
+                    const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
+                    row[i] = static_cast<std::uint8_t>(row[i] + ((left + up(i)) >> 1));
+                }
+                break;
+            case 4:
+                for (std::size_t i = 0; i < rowBytes; ++i) {
+                    const bool first = i < pixelBytes;
+                    const int left = first ? 0 : row[i - pixelBytes];
+                    const int corner = first ? 0 : up(i - pixelBytes);
+                    row[i] = static_cast<std::uint8_t>(row[i] + Paeth(left, up(i), corner));
+                }
+                break;
+            default:
+                return false;
+        }
+        prior = row;
+    }
+    return true;
+}
+
+// The rows of a plain PNG (see DecodePlainPng) as premultiplied BGRA words.
+void ConvertPlainRows(const std::uint8_t* rows, std::size_t width, std::size_t height, std::size_t channels,
+                      std::uint32_t* out, bool& opaque) {
+    const std::size_t rowBytes = width * channels;
+    std::uint32_t alphas = 255;
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows + y * (rowBytes + 1) + 1;
+        std::uint32_t* target = out + y * width;
+        switch (channels) {
+            case 1:
+                for (std::size_t x = 0; x < width; ++x)
+                    target[x] = 0xFF000000u | row[x] * 0x010101u;
+                break;
+            case 2:
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint32_t grey = row[x * 2];
+                    const std::uint32_t alpha = row[x * 2 + 1];
+                    alphas &= alpha;
+                    target[x] = PremultipliedPixel(grey, grey, grey, alpha);
+                }
+                break;
+            case 3:
+                for (std::size_t x = 0; x < width; ++x)
+                    target[x] = 0xFF000000u | static_cast<std::uint32_t>(row[x * 3]) << 16 |
+                                static_cast<std::uint32_t>(row[x * 3 + 1]) << 8 | row[x * 3 + 2];
+                break;
+            default:
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint8_t* p = row + x * 4;
+                    alphas &= p[3];
+                    target[x] = PremultipliedPixel(p[0], p[1], p[2], p[3]);
+                }
+                break;
+        }
+    }
+    opaque = alphas == 255;
+}
+
+// What a thread decoding plain PNGs keeps from one to the next: zlib's
+// state, reset for each picture instead of made anew, and room for the rows
+// of a small picture (64 KB; a larger one's are made for it alone).
+class PlainRowsScratch {
+public:
+    static constexpr std::size_t kKeptRowBytes = std::size_t{64} << 10;
+
+    static PlainRowsScratch& ForThread() {
+        thread_local PlainRowsScratch scratch;
+        return scratch;
+    }
+    ~PlainRowsScratch() {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    z_stream* Stream() {
+        if (!m_ready) {
+            m_stream = z_stream{};
+            m_ready = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK;
+            return m_ready ? &m_stream : nullptr;
+        }
+        return inflateReset(&m_stream) == Z_OK ? &m_stream : nullptr;
+    }
+    // kKeptRowBytes, valid until the next call on this thread.
+    std::uint8_t* Rows() {
+        if (!m_rows)
+            m_rows.reset(new (std::nothrow) std::uint8_t[kKeptRowBytes]);
+        return m_rows.get();
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+    std::unique_ptr<std::uint8_t[]> m_rows;
+};
+
+// A plain PNG decoded by zlib: the header chunk first, 8 bits a sample,
+// not interlaced, grey or colour with or without alpha, no transparency
+// chunk and no critical chunk but the image data and the end, every chunk
+// whole up to the end chunk, and data that inflate to exactly its filtered
+// rows. The same pixels as the decoder gives (the same filters undone),
+// without its inflating byte by byte and its second pass over the samples.
+// Nothing for any other data: the decoder then decodes it or tells it
+// damaged.
+std::optional<PictureFrame> DecodePlainPng(const std::uint8_t* data, std::size_t size) {
+    const std::optional<std::pair<int, int>> plain = PlainPngSize(data, size);
+    if (!plain || data[24] != 8 || data[28] != 0 || !SizeAcceptable(plain->first, plain->second))
+        return std::nullopt;
+    const std::size_t width = static_cast<std::size_t>(plain->first);
+    const std::size_t height = static_cast<std::size_t>(plain->second);
+    const std::uint8_t colour = data[25];
+    const std::size_t channels = colour == 0 ? 1 : colour == 4 ? 2 : colour == 2 ? 3 : 4;
+    constexpr std::size_t kFirstChunk = 8 + 12 + 13;
+    std::size_t position = kFirstChunk;
+    std::size_t idatBytes = 0;
+    bool ended = false;
+    while (!ended && position + 12 <= size) {
+        const std::uint32_t length = BigEndian32(data + position);
+        const std::uint8_t* type = data + position + 4;
+        if (length > size - position - 12)
+            return std::nullopt;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            idatBytes += length;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 || (type[0] & 0x20) == 0) {
+            return std::nullopt;
+        }
+        position += 12 + std::size_t{length};
+    }
+    if (!ended || idatBytes == 0)
+        return std::nullopt;
+
+    const std::size_t rowBytes = width * channels;
+    const std::size_t rawBytes = (rowBytes + 1) * height;
+    std::unique_ptr<std::uint8_t[]> ownRows;
+    if (rawBytes > PlainRowsScratch::kKeptRowBytes)
+        ownRows.reset(new (std::nothrow) std::uint8_t[rawBytes]);
+    std::uint8_t* raw = ownRows ? ownRows.get() : PlainRowsScratch::ForThread().Rows();
+    if (rawBytes > PlainRowsScratch::kKeptRowBytes && !ownRows)
+        return std::nullopt;
+    z_stream* stream = PlainRowsScratch::ForThread().Stream();
+    if (!raw || !stream)
+        return std::nullopt;
+    // The stream's own header as the general decoder reads it; the data
+    // after it are inflated raw, and the checksum after them is not read
+    // (neither does that decoder).
+    const std::uint8_t* first = nullptr;
+    for (position = kFirstChunk; !first;) {
+        const std::uint32_t length = BigEndian32(data + position);
+        if (std::memcmp(data + position + 4, "IEND", 4) == 0)
+            return std::nullopt;
+        if (std::memcmp(data + position + 4, "IDAT", 4) == 0 && length > 0)
+            first = data + position + 8;
+        else
+            position += 12 + std::size_t{length};
+    }
+    const std::uint32_t firstLength = BigEndian32(data + position);
+    if (firstLength < 2 || (first[0] * 256 + first[1]) % 31 != 0 || (first[0] & 15) != 8 || (first[1] & 32) != 0)
+        return std::nullopt;
+    stream->next_out = raw;
+    stream->avail_out = static_cast<uInt>(rawBytes);
+    int result = Z_OK;
+    for (std::size_t skip = 2; result == Z_OK; skip = 0) {
+        const std::uint32_t length = BigEndian32(data + position);
+        const std::uint8_t* type = data + position + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "IDAT", 4) == 0 && length > skip) {
+            stream->next_in = const_cast<Bytef*>(data + position + 8 + skip);
+            stream->avail_in = static_cast<uInt>(length - skip);
+            // Finishing in one call spares zlib its window; a stream that
+            // goes on in the next chunk comes back short of input only.
+            result = inflate(stream, Z_FINISH);
+            if (result == Z_BUF_ERROR && stream->avail_in == 0 && stream->avail_out > 0)
+                result = Z_OK;
+        }
+        position += 12 + std::size_t{length};
+    }
+    const bool whole = result == Z_STREAM_END && stream->total_out == rawBytes;
+    if (!whole || !UnfilterRows(raw, rowBytes, height, channels))
+        return std::nullopt;
+    PictureFrame frame;
+    frame.pixels = FramePixels(width * height);
+    if (frame.pixels.empty())
+        return std::nullopt;
+    ConvertPlainRows(raw, width, height, channels, frame.pixels.data(), frame.opaque);
+    frame.width = plain->first;
+    frame.height = plain->second;
+    return frame;
 }
 
 std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t size) {
     int width = 0, height = 0, components = 0;
     if (!StillSize(data, size, width, height))
         return std::nullopt;
+    if (std::optional<PictureFrame> plain = DecodePlainPng(data, size))
+        return plain;
     stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, 4);
     if (!rgba)
         return std::nullopt;
