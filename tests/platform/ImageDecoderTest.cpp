@@ -172,8 +172,8 @@ void PutChunk(test::Bytes& png, const char* type, const std::vector<std::uint8_t
     }
 }
 
-PngParts Parts(int width, int height, int depth, int colour, std::vector<test::Bytes> chunks = {}, int pieces = 1,
-               bool badCheck = false) {
+PngParts Parts(int width, int height, int depth, int colour, std::vector<test::Bytes> chunks = {},
+               int pieces = 1, bool badCheck = false) {
     PngParts parts;
     parts.width = width;
     parts.height = height;
@@ -193,8 +193,8 @@ test::Bytes PngOf(const PngParts& parts) {
             header.push_back(static_cast<std::uint8_t>(value >> shift));
         }
     }
-    header.insert(header.end(), {static_cast<std::uint8_t>(parts.depth), static_cast<std::uint8_t>(parts.colour),
-                                 0, 0, 0});
+    header.insert(header.end(),
+                  {static_cast<std::uint8_t>(parts.depth), static_cast<std::uint8_t>(parts.colour), 0, 0, 0});
     PutChunk(png, "IHDR", header);
     for (const test::Bytes& chunk : parts.chunks) {
         png.insert(png.end(), chunk.begin(), chunk.end());
@@ -217,7 +217,8 @@ test::Bytes PngOf(const PngParts& parts) {
 }
 
 // Rows of random samples, the filters taken in turn (or `filter` for all).
-std::vector<std::uint8_t> RandomRows(int width, int height, int channels, std::mt19937& random, int filter = -1) {
+std::vector<std::uint8_t> RandomRows(int width, int height, int channels, std::mt19937& random,
+                                     int filter = -1) {
     std::vector<std::uint8_t> rows;
     for (int y = 0; y < height; ++y) {
         rows.push_back(static_cast<std::uint8_t>(filter >= 0 ? filter : y % 5));
@@ -232,7 +233,8 @@ std::vector<std::uint8_t> RandomRows(int width, int height, int channels, std::m
 // them; empty when it refuses the data.
 std::vector<std::uint32_t> GeneralDecoding(const test::Bytes& png) {
     int width = 0, height = 0, components = 0;
-    stbi_uc* rgba = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &components, 4);
+    stbi_uc* rgba =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &components, 4);
     std::vector<std::uint32_t> pixels;
     for (int i = 0; rgba && i < width * height; ++i) {
         const std::uint32_t alpha = rgba[i * 4 + 3];
@@ -266,8 +268,8 @@ TEST(ImageDecoderTest, PlainPngsGiveThePixelsOfTheGeneralDecoder) {
         {"colour", Parts(7, 9, 8, 2), 3, -1},
         {"colour and alpha", Parts(7, 9, 8, 6), 4, -1},
         {"one pixel", Parts(1, 1, 8, 6), 4, 4},
-        {"data in three chunks, a text chunk before", Parts(17, 6, 8, 6, {chunk("tEXt", {'a', 0, 'b'})}, 3), 4,
-         -1},
+        {"data in three chunks, a text chunk before", Parts(17, 6, 8, 6, {chunk("tEXt", {'a', 0, 'b'})}, 3),
+         4, -1},
         {"grey with a transparent shade", Parts(5, 5, 8, 0, {chunk("tRNS", {0, 40})}), 1, 0},
         {"16 bits a sample", Parts(5, 4, 16, 6), 8, -1},
         {"a wrong checksum", Parts(6, 6, 8, 2, {}, 1, true), 3, -1},

@@ -218,7 +218,8 @@ public:
     // used), one of the same placement and what goes past the bounds into
     // released.
     void KeepDrawn(DecodedPicture& picture, const DrawnPlacement& placement,
-                   std::shared_ptr<const DrawnCopy> copy, ReleasedCopies& released, Released& releasedPixels) {
+                   std::shared_ptr<const DrawnCopy> copy, ReleasedCopies& released,
+                   Released& releasedPixels) {
         for (auto at = picture.m_drawn.begin(); at != picture.m_drawn.end(); ++at) {
             if ((*at)->placement == placement) {
                 DropDrawn(**at, released);

@@ -368,7 +368,8 @@ std::optional<PictureFrame> DecodePlainPng(const std::uint8_t* data, std::size_t
             position += 12 + std::size_t{length};
     }
     const std::uint32_t firstLength = BigEndian32(data + position);
-    if (firstLength < 2 || (first[0] * 256 + first[1]) % 31 != 0 || (first[0] & 15) != 8 || (first[1] & 32) != 0)
+    if (firstLength < 2 || (first[0] * 256 + first[1]) % 31 != 0 || (first[0] & 15) != 8 ||
+        (first[1] & 32) != 0)
         return std::nullopt;
     stream->next_out = raw;
     stream->avail_out = static_cast<uInt>(rawBytes);

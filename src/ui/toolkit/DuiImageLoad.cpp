@@ -135,7 +135,9 @@ struct SharedKey {
 };
 
 struct SharedKeyHash {
-    std::size_t operator()(const SharedKey& key) const { return key.hash ^ (key.length * 0x9E3779B97F4A7C15u); }
+    std::size_t operator()(const SharedKey& key) const {
+        return key.hash ^ (key.length * 0x9E3779B97F4A7C15u);
+    }
 };
 
 // The version of a file last read for a source, and the key its bytes gave:
@@ -243,7 +245,6 @@ void RecordSighting(SharedPictures& pictures, const std::wstring& source, const 
     const std::lock_guard<std::mutex> hold(pictures.lock);
     pictures.sightings[source] = sighting;
 }
-
 
 }  // namespace
 

@@ -58,8 +58,8 @@ protected:
                 const int x = (i % 8) * 12;
                 const int y = (i / 8) * 12;
                 body += L"<img name=\"p" + std::to_wstring(size * kLargePictures + i) + L"\" pos=\"" +
-                        std::to_wstring(x) + L"," + std::to_wstring(y) + L"," + std::to_wstring(x + side) + L"," +
-                        std::to_wstring(y + side) + L"\"" + (twoSizes ? L" mode=\"extrude\"" : L"") +
+                        std::to_wstring(x) + L"," + std::to_wstring(y) + L"," + std::to_wstring(x + side) +
+                        L"," + std::to_wstring(y + side) + L"\"" + (twoSizes ? L" mode=\"extrude\"" : L"") +
                         L" image=\"skins\\large" + std::to_wstring(i) + L".png\"/>";
             }
         }
