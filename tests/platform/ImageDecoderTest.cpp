@@ -1,6 +1,6 @@
 // The pixel budget of the image decoder: what a file announces in its
-// headers is checked before anything is decoded. Plain PNGs, which it
-// inflates itself, give the pixels the general decoder gives.
+// headers is checked before anything is decoded. A PNG whose size is read
+// from its header chunk alone gives the decoder's pixels, premultiplied.
 
 #include "platform/gdiplus/ImageDecoder.h"
 
@@ -249,7 +249,7 @@ std::vector<std::uint32_t> GeneralDecoding(const test::Bytes& png) {
     return pixels;
 }
 
-TEST(ImageDecoderTest, PlainPngsGiveThePixelsOfTheGeneralDecoder) {
+TEST(ImageDecoderTest, PngsOfEveryKindGiveTheDecodersPixelsPremultiplied) {
     std::mt19937 random(97);
     const auto chunk = [](const char* type, std::vector<std::uint8_t> data) {
         test::Bytes bytes;
