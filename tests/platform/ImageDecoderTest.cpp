@@ -1,13 +1,20 @@
 // The pixel budget of the image decoder: what a file announces in its
-// headers is checked before anything is decoded.
+// headers is checked before anything is decoded. A PNG whose size is read
+// from its header chunk alone gives the decoder's pixels, premultiplied.
 
 #include "platform/gdiplus/ImageDecoder.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/MadeUpImages.h"
 
@@ -136,6 +143,165 @@ TEST(ImageDecoderTest, APngChunkLongerThanTheFileIsRefused) {
     const std::uint8_t huge[4] = {0x6F, 0xFF, 0xFF, 0xFF};
     std::memcpy(png.data() + chunk, huge, 4);
     EXPECT_FALSE(Decodes(png));
+}
+
+// A PNG of the rows (each its filter byte, then its samples) under the
+// header; `chunks` go between the header and the data, which is split in
+// `pieces` chunks. With `badCheck` the stream's checksum is wrong.
+struct PngParts {
+    int width = 0;
+    int height = 0;
+    int depth = 8;
+    int colour = 0;
+    std::vector<std::uint8_t> rows;
+    std::vector<test::Bytes> chunks;
+    int pieces = 1;
+    bool badCheck = false;
+};
+
+void PutChunk(test::Bytes& png, const char* type, const std::vector<std::uint8_t>& data) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        png.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+    }
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        png.push_back(static_cast<std::uint8_t>(crc >> shift));
+    }
+}
+
+PngParts Parts(int width, int height, int depth, int colour, std::vector<test::Bytes> chunks = {},
+               int pieces = 1, bool badCheck = false) {
+    PngParts parts;
+    parts.width = width;
+    parts.height = height;
+    parts.depth = depth;
+    parts.colour = colour;
+    parts.chunks = std::move(chunks);
+    parts.pieces = pieces;
+    parts.badCheck = badCheck;
+    return parts;
+}
+
+test::Bytes PngOf(const PngParts& parts) {
+    test::Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    for (int value : {parts.width, parts.height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            header.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    header.insert(header.end(),
+                  {static_cast<std::uint8_t>(parts.depth), static_cast<std::uint8_t>(parts.colour), 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    for (const test::Bytes& chunk : parts.chunks) {
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(parts.rows.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, parts.rows.data(), static_cast<uLong>(parts.rows.size()));
+    packed.resize(packedSize);
+    if (parts.badCheck) {
+        packed.back() ^= 0x5A;
+    }
+    const std::size_t piece = (packed.size() + parts.pieces - 1) / parts.pieces;
+    for (std::size_t at = 0; at < packed.size(); at += piece) {
+        PutChunk(png, "IDAT",
+                 std::vector<std::uint8_t>(packed.begin() + at,
+                                           packed.begin() + std::min(packed.size(), at + piece)));
+    }
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// Rows of random samples, the filters taken in turn (or `filter` for all).
+std::vector<std::uint8_t> RandomRows(int width, int height, int channels, std::mt19937& random,
+                                     int filter = -1) {
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(static_cast<std::uint8_t>(filter >= 0 ? filter : y % 5));
+        for (int i = 0; i < width * channels; ++i) {
+            rows.push_back(static_cast<std::uint8_t>(random()));
+        }
+    }
+    return rows;
+}
+
+// The general decoder's pixels, premultiplied BGRA as DecodePicture gives
+// them; empty when it refuses the data.
+std::vector<std::uint32_t> GeneralDecoding(const test::Bytes& png) {
+    int width = 0, height = 0, components = 0;
+    stbi_uc* rgba =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &components, 4);
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; rgba && i < width * height; ++i) {
+        const std::uint32_t alpha = rgba[i * 4 + 3];
+        auto channel = [alpha](std::uint32_t value) {
+            const std::uint32_t t = value * alpha + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        pixels.push_back(alpha << 24 | channel(rgba[i * 4]) << 16 | channel(rgba[i * 4 + 1]) << 8 |
+                         channel(rgba[i * 4 + 2]));
+    }
+    std::free(rgba);
+    return pixels;
+}
+
+TEST(ImageDecoderTest, PngsOfEveryKindGiveTheDecodersPixelsPremultiplied) {
+    std::mt19937 random(97);
+    const auto chunk = [](const char* type, std::vector<std::uint8_t> data) {
+        test::Bytes bytes;
+        PutChunk(bytes, type, data);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        PngParts parts;
+        int channels;
+        int filter;  // -1: every filter in turn
+    };
+    const std::vector<Case> cases = {
+        {"grey", Parts(13, 11, 8, 0), 1, -1},
+        {"grey and alpha", Parts(13, 11, 8, 4), 2, -1},
+        {"colour", Parts(7, 9, 8, 2), 3, -1},
+        {"colour and alpha", Parts(7, 9, 8, 6), 4, -1},
+        {"one pixel", Parts(1, 1, 8, 6), 4, 4},
+        {"data in three chunks, a text chunk before", Parts(17, 6, 8, 6, {chunk("tEXt", {'a', 0, 'b'})}, 3),
+         4, -1},
+        {"grey with a transparent shade", Parts(5, 5, 8, 0, {chunk("tRNS", {0, 40})}), 1, 0},
+        {"16 bits a sample", Parts(5, 4, 16, 6), 8, -1},
+        {"a wrong checksum", Parts(6, 6, 8, 2, {}, 1, true), 3, -1},
+        {"data in many small chunks", Parts(9, 9, 8, 0, {}, 40), 1, -1},
+        {"an unknown filter", Parts(6, 6, 8, 2), 3, 5},
+    };
+    for (Case row : cases) {
+        row.parts.rows = RandomRows(row.parts.width, row.parts.height, row.channels, random, row.filter);
+        const test::Bytes png = PngOf(row.parts);
+        const std::vector<std::uint32_t> expected = GeneralDecoding(png);
+        const auto decoded = DecodePicture(png.data(), png.size());
+        ASSERT_EQ(decoded.has_value(), !expected.empty()) << row.name;
+        if (!decoded) {
+            continue;
+        }
+        ASSERT_EQ(decoded->frames.size(), 1u) << row.name;
+        const auto& frame = decoded->frames[0];
+        ASSERT_EQ(frame.width, row.parts.width) << row.name;
+        ASSERT_EQ(frame.height, row.parts.height) << row.name;
+        bool opaque = true;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(frame.pixels[i], expected[i]) << row.name << " pixel " << i;
+            opaque = opaque && (expected[i] >> 24) == 255;
+        }
+        EXPECT_EQ(frame.opaque, opaque) << row.name;
+    }
+    // Rows longer than the header tells are refused as the general decoder
+    // refuses them.
+    PngParts longer = Parts(4, 4, 8, 0);
+    longer.rows = RandomRows(4, 5, 1, random);
+    const test::Bytes png = PngOf(longer);
+    EXPECT_EQ(Decodes(png), !GeneralDecoding(png).empty());
 }
 
 }  // namespace

@@ -49,16 +49,20 @@ std::atomic<std::uint64_t>& BytesRead() {
 
 // Reads into any byte container of char-sized elements.
 template <typename Bytes>
-FileReadResult ReadInto(const std::string& path, std::size_t maxBytes, Bytes& bytes, FileIdentity* identity) {
+FileReadResult ReadInto(const std::string& path, std::size_t maxBytes, Bytes& bytes, FileIdentity* identity,
+                        bool judgedByName = false) {
     bytes.clear();
-    // Judged by name first, so that no device is even opened (opening some
-    // has effects of its own), then again on the descriptor.
+    // Judged by name first (unless the caller just did), so that no device
+    // is even opened (opening some has effects of its own), then again on
+    // the descriptor.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return StatFailure();
-    }
-    if (const FileReadResult judged = Judge(info, maxBytes); judged != FileReadResult::Read) {
-        return judged;
+    if (!judgedByName) {
+        if (::stat(path.c_str(), &info) != 0) {
+            return StatFailure();
+        }
+        if (const FileReadResult judged = Judge(info, maxBytes); judged != FileReadResult::Read) {
+            return judged;
+        }
     }
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
@@ -149,6 +153,11 @@ FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, st
 FileReadResult ReadBoundedFile(const CString& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
                                FileIdentity* identity) {
     return ReadInto(ResolvePath(path), maxBytes, bytes, identity);
+}
+
+FileReadResult ReadJudgedFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                              FileIdentity* identity) {
+    return ReadInto(path, maxBytes, bytes, identity, true);
 }
 
 FileReadResult StatBoundedFile(const std::string& path, std::size_t maxBytes, FileIdentity& identity) {

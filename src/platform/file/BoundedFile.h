@@ -73,6 +73,10 @@ FileReadResult ReadBoundedFile(const CString& path, std::size_t maxBytes, std::v
 // The identity of the file at the path without opening it: Read when it is
 // a regular file within the bound, else why not.
 FileReadResult StatBoundedFile(const std::string& path, std::size_t maxBytes, FileIdentity& identity);
+// ReadBoundedFile of a resolved path StatBoundedFile has just judged: the
+// name is not judged again before it is opened (the opened file is).
+FileReadResult ReadJudgedFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                              FileIdentity* identity = nullptr);
 
 // How many bytes ReadBoundedFile has read since the program started.
 std::uint64_t BoundedFileBytesRead();

@@ -141,7 +141,9 @@ public:
 
     // Holding the lock: the picture's pixels (new ones charged, not written
     // ones) as read most recently; what goes past the limit into released.
-    // New pixels that find no room beside what the round read go too.
+    // New pixels that find no room beside what the round read go too, but
+    // for those of a picture drawn through copies, which the round holds
+    // beside the copies while they have room.
     void Touch(DecodedPicture& picture, Released& released) {
         if (picture.m_written) {
             return;
@@ -151,6 +153,10 @@ public:
             m_recent.splice(m_recent.begin(), m_recent, picture.m_place);
             return;
         }
+        if (picture.m_heldForRound) {
+            m_roundHeld.splice(m_roundHeld.begin(), m_roundHeld, picture.m_roundPlace);
+            return;
+        }
         m_recent.push_front(&picture);
         picture.m_place = m_recent.begin();
         picture.m_listed = true;
@@ -158,9 +164,11 @@ public:
         LetGoPast(m_limit, &picture, released);
         if (Over(m_limit) && picture.m_listed) {
             Discharge(picture.m_pixels->Bytes());
-            released.push_back(std::move(picture.m_pixels));
             m_recent.erase(picture.m_place);
             picture.m_listed = false;
+            if (!HoldForRound(picture)) {
+                released.push_back(std::move(picture.m_pixels));
+            }
         }
     }
 
@@ -172,12 +180,21 @@ public:
     }
 
     void EndRound() {
+        Released released;
         const std::lock_guard<std::mutex> hold(m_lock);
-        --m_roundDepth;
+        if (--m_roundDepth == 0) {
+            while (!m_roundHeld.empty()) {
+                LetGoHeld(*m_roundHeld.back(), released);
+            }
+        }
     }
 
     // Holding the lock: the picture leaves the list and its charge.
     void Forget(DecodedPicture& picture) {
+        if (picture.m_heldForRound) {
+            DischargeHeld(picture);
+            return;
+        }
         if (!picture.m_listed) {
             return;
         }
@@ -201,7 +218,8 @@ public:
     // used), one of the same placement and what goes past the bounds into
     // released.
     void KeepDrawn(DecodedPicture& picture, const DrawnPlacement& placement,
-                   std::shared_ptr<const DrawnCopy> copy, ReleasedCopies& released) {
+                   std::shared_ptr<const DrawnCopy> copy, ReleasedCopies& released,
+                   Released& releasedPixels) {
         for (auto at = picture.m_drawn.begin(); at != picture.m_drawn.end(); ++at) {
             if ((*at)->placement == placement) {
                 DropDrawn(**at, released);
@@ -215,7 +233,12 @@ public:
         if (picture.m_drawn.size() > kDrawnCopiesPerPicture) {
             DropDrawn(*picture.m_drawn.back(), released);
         }
-        // The least recently used go first, never one the round used; when
+        // Pixels the round holds go first: a copy serves later paints too.
+        while (DrawnOver() && !m_roundHeld.empty()) {
+            ++m_steps;
+            LetGoHeld(*m_roundHeld.back(), releasedPixels);
+        }
+        // Then the least recently used, never one the round used; when
         // only those are left, the new copy serves its draw alone. What the
         // round used lies at the front, so the first of it met ends the walk.
         while (DrawnOver() && !m_drawnRecent.empty()) {
@@ -265,9 +288,13 @@ public:
 
     std::size_t SetDrawnLimit(std::size_t limit) {
         ReleasedCopies released;
+        Released releasedPixels;
         const std::lock_guard<std::mutex> hold(m_lock);
         const std::size_t previous = m_drawnLimit;
         m_drawnLimit = limit;
+        while (m_drawnCharged > m_drawnLimit && !m_roundHeld.empty()) {
+            LetGoHeld(*m_roundHeld.back(), releasedPixels);
+        }
         while (m_drawnCharged > m_drawnLimit && !m_drawnRecent.empty()) {
             DropDrawn(m_drawnRecent.back(), released);
         }
@@ -320,6 +347,49 @@ private:
         }
     }
 
+    // Holding the lock: new pixels of a picture drawn through copies that
+    // found no room in the budget are held while the round lasts, charged
+    // beside the copies as drawn, when those have room for them: a paint
+    // drawing the picture at several sizes, other pictures between, makes
+    // every copy from one decoding. False when they are not held.
+    bool HoldForRound(DecodedPicture& picture) {
+        const std::size_t bytes = picture.m_pixels->Bytes();
+        if (m_roundDepth == 0 || !DrawnThroughCopies(picture) || bytes > m_drawnLimit ||
+            m_drawnCharged > m_drawnLimit - bytes || !platform::HeldMemoryHasRoom(bytes)) {
+            return false;
+        }
+        m_drawnCharged += bytes;
+        m_drawnShare.Charge(bytes);
+        m_roundHeld.push_front(&picture);
+        picture.m_roundPlace = m_roundHeld.begin();
+        picture.m_heldForRound = true;
+        return true;
+    }
+
+    static bool DrawnThroughCopies(const DecodedPicture& picture) {
+        for (std::size_t frame = 0; frame < picture.m_facts.size(); ++frame) {
+            const DecodedFrameFacts& facts = picture.m_facts[frame];
+            if (static_cast<std::size_t>(facts.width) * facts.height * 4 >=
+                g_drawnCopyLeastBytes.load(std::memory_order_relaxed)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void DischargeHeld(DecodedPicture& picture) {
+        const std::size_t bytes = picture.m_pixels->Bytes();
+        m_drawnCharged -= bytes;
+        m_drawnShare.Give(bytes);
+        m_roundHeld.erase(picture.m_roundPlace);
+        picture.m_heldForRound = false;
+    }
+
+    void LetGoHeld(DecodedPicture& picture, Released& released) {
+        DischargeHeld(picture);
+        released.push_back(std::move(picture.m_pixels));
+    }
+
     void DropDrawn(DrawnEntry& entry, ReleasedCopies& released) {
         std::vector<std::list<DrawnEntry>::iterator>& owned = entry.owner->m_drawn;
         const auto place =
@@ -337,6 +407,9 @@ private:
     std::size_t m_charged = 0;
     std::size_t m_limit = kDecodedPixelBudget;
     std::list<DrawnEntry> m_drawnRecent;
+    // Pixels held for the round open now past the budget (read most
+    // recently first), charged with the copies.
+    std::list<DecodedPicture*> m_roundHeld;
     std::size_t m_drawnCharged = 0;
     std::size_t m_drawnLimit = kDrawnCopyBudget;
     // Both charged to what the process holds in all.
@@ -570,9 +643,10 @@ std::shared_ptr<const DrawnCopy> DecodedPicture::FindDrawn(const DrawnPlacement&
 
 void DecodedPicture::KeepDrawn(const DrawnPlacement& placement, std::shared_ptr<const DrawnCopy> copy) {
     ReleasedCopies released;
+    Released releasedPixels;
     DecodedPixelBudget& budget = DecodedPixelBudget::Instance();
     const std::lock_guard<std::mutex> hold(budget.Lock());
-    budget.KeepDrawn(*this, placement, std::move(copy), released);
+    budget.KeepDrawn(*this, placement, std::move(copy), released, releasedPixels);
 }
 
 std::size_t DecodedPixelBytes() {

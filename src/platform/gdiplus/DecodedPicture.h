@@ -13,7 +13,11 @@
 // While a round of drawing is open (a paint), what it read is not let go for
 // what it reads later: past a bound, what finds no room is used once and let
 // go, so that a round reading more than fits keeps the same part of it from
-// one round to the next instead of making all of it again.
+// one round to the next instead of making all of it again. The pixels of a
+// picture drawn through copies that find no room are held till the round
+// ends instead, charged with the copies while those have room (they go
+// first when a copy needs it), so that a paint drawing such a picture at
+// several sizes, other pictures between, decodes it once.
 // Any thread; one lock guards the budget, every picture's pixels and copies.
 
 #include <atomic>
@@ -199,16 +203,19 @@ private:
     bool m_listed = false;
     bool m_neverDecoded = false;  // only outlined from its headers so far
     bool m_undecodable = false;   // outlined, and its data proved damaged
+    bool m_heldForRound = false;  // pixels past the budget held for the open round
     std::atomic<bool> m_learntOpaque{false};
     std::uint64_t m_readInRound = 0;
     std::list<DecodedPicture*>::iterator m_place;
+    std::list<DecodedPicture*>::iterator m_roundPlace;
     std::vector<std::list<DrawnEntry>::iterator> m_drawn;
 };
 
 // The bytes the decoded pixels of pictures decoded from bytes hold now
 // (pictures written in place excluded).
 std::size_t DecodedPixelBytes();
-// The bytes the copies of pictures as drawn hold now.
+// The bytes the copies of pictures as drawn hold now, with the pixels an
+// open round holds beside them.
 std::size_t DrawnCopyBytes();
 // How many times pictures were decoded from their bytes since the program
 // started (first decodings and decodings again).

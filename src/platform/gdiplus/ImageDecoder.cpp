@@ -3,9 +3,11 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace platform::gdiplus {
@@ -73,8 +75,21 @@ bool ConvertRgba(const std::uint8_t* rgba, std::size_t pixelCount, void* out) {
     auto* target = static_cast<std::uint8_t*>(out);
     std::uint32_t alphas = 255;
     for (std::size_t i = 0; i < pixelCount; ++i) {
+        alphas &= rgba[i * 4 + 3];
+    }
+    if (alphas == 255 && std::endian::native == std::endian::little) {
+        // Opaque (most pictures): only red and blue change places, in a loop
+        // the compiler turns into vector code.
+        for (std::size_t i = 0; i < pixelCount; ++i) {
+            std::uint32_t word;
+            std::memcpy(&word, rgba + i * 4, 4);
+            word = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+            std::memcpy(target + i * 4, &word, 4);
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < pixelCount; ++i) {
         const std::uint8_t* p = rgba + i * 4;
-        alphas &= p[3];
         const std::uint32_t word = PremultipliedPixel(p[0], p[1], p[2], p[3]);
         std::memcpy(target + i * 4, &word, 4);
     }
@@ -120,14 +135,43 @@ bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
     return true;  // a truncated tail: the decoder reports it
 }
 
+// The size the header chunk of a PNG announces, when it comes first and
+// the decoder's own reading of the headers would accept it and stop there
+// (a picture without a palette): the same answer without the decoder trying
+// every other format's headers first. Nothing when the decoder must tell.
+std::optional<std::pair<int, int>> PlainPngSize(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kHeaderEnd = 8 + 8 + 13;
+    if (size < kHeaderEnd || std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) != 0 || BigEndian32(data + 8) != 13 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const std::uint32_t width = BigEndian32(data + 16);
+    const std::uint32_t height = BigEndian32(data + 20);
+    const std::uint8_t depth = data[24];
+    const std::uint8_t colour = data[25];
+    if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return std::nullopt;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
+        return std::nullopt;
+    if (colour > 6 || colour == 3 || (colour & 1) != 0 || data[26] != 0 || data[27] != 0 || data[28] > 1)
+        return std::nullopt;
+    const std::uint32_t components = (colour & 2 ? 3 : 1) + (colour & 4 ? 1 : 0);
+    if ((1u << 30) / width / components < height)
+        return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
+}
+
 // The size a still picture's headers announce, when the decoder may be
 // asked to decode it.
 bool StillSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
     if (size > INT_MAX)
         return false;
     int components = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
+    if (const std::optional<std::pair<int, int>> plain = PlainPngSize(data, size)) {
+        width = plain->first;
+        height = plain->second;
+    } else if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components)) {
         return false;
+    }
     if (!SizeAcceptable(width, height))
         return false;
     return !StartsWith(data, size, "\x89PNG", 4) || PngChunksFit(data, size);

@@ -588,6 +588,7 @@ GifOutcome SharedGifOutcome(const CString& path, BOOL colorManagement) {
     }
     platform::FileIdentity identity;
     std::wstring source;
+    std::string resolved;
     if (memory) {
         // The package's bytes stay as they are while it is open.
         source = L"zip:" + std::wstring(path.GetString());
@@ -595,8 +596,9 @@ GifOutcome SharedGifOutcome(const CString& path, BOOL colorManagement) {
         identity.size = memorySize;
     } else {
         source = L"file:" + std::wstring(diskPath.GetString());
-        if (platform::StatBoundedFile(platform::ResolvePath(diskPath), platform::kMaxReadFileBytes,
-                                      identity) != platform::FileReadResult::Read) {
+        resolved = platform::ResolvePath(diskPath);
+        if (platform::StatBoundedFile(resolved, platform::kMaxReadFileBytes, identity) !=
+            platform::FileReadResult::Read) {
             return outcome;
         }
     }
@@ -606,7 +608,7 @@ GifOutcome SharedGifOutcome(const CString& path, BOOL colorManagement) {
     bool settled = memory && package != 0;
     std::vector<BYTE> bytes;
     if (!memory) {
-        const platform::FileReadResult read = ReadFileVersion(diskPath, bytes, identity, settled);
+        const platform::FileReadResult read = ReadJudgedFileVersion(resolved, bytes, identity, settled);
         if (read != platform::FileReadResult::Read) {
             DuiSystem::LogFileRefusal(L"DuiSystem::LoadFileData", diskPath, read);
             return outcome;

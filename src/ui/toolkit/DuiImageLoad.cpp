@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/centres/ColorCenter.h"
@@ -132,8 +131,12 @@ struct SharedKey {
     std::wstring source;
     std::size_t length = 0;
     std::size_t hash = 0;
-    bool operator<(const SharedKey& other) const {
-        return std::tie(length, hash, source) < std::tie(other.length, other.hash, other.source);
+    bool operator==(const SharedKey& other) const = default;
+};
+
+struct SharedKeyHash {
+    std::size_t operator()(const SharedKey& key) const {
+        return key.hash ^ (key.length * 0x9E3779B97F4A7C15u);
     }
 };
 
@@ -151,8 +154,8 @@ struct FileSighting {
 // out whenever the table has doubled since the last sweep.
 struct SharedPictures {
     std::mutex lock;
-    std::map<SharedKey, std::weak_ptr<const SharedPicture>> entries;
-    std::map<std::wstring, FileSighting> sightings;  // by source
+    std::unordered_map<SharedKey, std::weak_ptr<const SharedPicture>, SharedKeyHash> entries;
+    std::unordered_map<std::wstring, FileSighting> sightings;  // by source
     std::size_t sweepAt = 64;
     std::atomic<long long> decodes{0};
     std::atomic<long long> fileReads{0};
@@ -266,8 +269,9 @@ BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
     const std::wstring sourceText(source.GetString());
     SharedPictures& pictures = Pictures();
     // Known by where it is, its size and its times: no read, no hash.
+    const std::string resolved = platform::ResolvePath(path);
     platform::FileIdentity seen;
-    read = platform::StatBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, seen);
+    read = platform::StatBoundedFile(resolved, platform::kMaxReadFileBytes, seen);
     if (read != platform::FileReadResult::Read) {
         return FALSE;
     }
@@ -282,7 +286,7 @@ BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
     std::vector<BYTE> bytes;
     platform::FileIdentity identity;
     bool settled = false;
-    read = ReadFileVersion(path, bytes, identity, settled);
+    read = ReadJudgedFileVersion(resolved, bytes, identity, settled);
     if (read != platform::FileReadResult::Read) {
         return FALSE;
     }
@@ -295,17 +299,36 @@ BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
     return decoded;
 }
 
-platform::FileReadResult ReadFileVersion(const CString& path, std::vector<BYTE>& bytes,
-                                         platform::FileIdentity& identity, bool& settled) {
+namespace {
+
+// ReadFileVersion's read, by the Windows path or by the resolved path the
+// caller has just judged.
+template <typename Read>
+platform::FileReadResult ReadVersionWith(const Read& readWhole, platform::FileIdentity& identity,
+                                         bool& settled) {
     settled = false;
     const std::int64_t readAt = platform::FileStampClockNs();
-    const platform::FileReadResult read = ReadWholeFile(path, bytes, &identity);
+    const platform::FileReadResult read = readWhole();
     if (read != platform::FileReadResult::Read) {
         return read;
     }
     Pictures().fileReads.fetch_add(1, std::memory_order_relaxed);
     settled = platform::IsSettledVersion(identity, readAt);
     return read;
+}
+
+}  // namespace
+
+platform::FileReadResult ReadFileVersion(const CString& path, std::vector<BYTE>& bytes,
+                                         platform::FileIdentity& identity, bool& settled) {
+    return ReadVersionWith([&] { return ReadWholeFile(path, bytes, &identity); }, identity, settled);
+}
+
+platform::FileReadResult ReadJudgedFileVersion(const std::string& resolved, std::vector<BYTE>& bytes,
+                                               platform::FileIdentity& identity, bool& settled) {
+    return ReadVersionWith(
+        [&] { return platform::ReadJudgedFile(resolved, platform::kMaxReadFileBytes, bytes, &identity); },
+        identity, settled);
 }
 
 BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const BYTE* data, UINT length,

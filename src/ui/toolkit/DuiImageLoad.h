@@ -8,6 +8,7 @@
 // HICON (DestroyIcon). UI thread only.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/base/WinDef.h"
@@ -65,6 +66,10 @@ BOOL LoadSharedPackageImage(const CString& member, std::uint64_t package, const 
 // that is whether the result may be found by it later.
 platform::FileReadResult ReadFileVersion(const CString& path, std::vector<BYTE>& bytes,
                                          platform::FileIdentity& identity, bool& settled);
+// The same for a resolved path platform::StatBoundedFile has just judged:
+// neither resolved nor judged by name again.
+platform::FileReadResult ReadJudgedFileVersion(const std::string& resolved, std::vector<BYTE>& bytes,
+                                               platform::FileIdentity& identity, bool& settled);
 // How many shared pictures have been decoded since the program started.
 long long SharedImageDecodeCount();
 // How many times the shared loaders (LoadSharedImageFromFile,

@@ -51,8 +51,9 @@ public:
     std::shared_ptr<const Result> FromFile(const CString& path, const Maker& make,
                                            platform::FileReadResult& read) {
         const std::wstring source = L"file:" + std::wstring(path.GetString());
+        const std::string resolved = platform::ResolvePath(path);
         platform::FileIdentity seen;
-        read = platform::StatBoundedFile(platform::ResolvePath(path), platform::kMaxReadFileBytes, seen);
+        read = platform::StatBoundedFile(resolved, platform::kMaxReadFileBytes, seen);
         if (read != platform::FileReadResult::Read) {
             return nullptr;
         }
@@ -63,7 +64,7 @@ public:
         std::vector<BYTE> bytes;
         platform::FileIdentity identity;
         bool settled = false;
-        read = ReadFileVersion(path, bytes, identity, settled);
+        read = ReadJudgedFileVersion(resolved, bytes, identity, settled);
         if (read != platform::FileReadResult::Read) {
             return nullptr;
         }

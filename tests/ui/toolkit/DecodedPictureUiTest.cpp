@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/gdiplus/DecodedPicture.h"
@@ -45,15 +46,22 @@ protected:
                       test::AsString(test::MakeSolidPng(kLargeSide, kLargeSide, LargeColour(i))));
         }
     }
-    // Each picture drawn 10 x 10 in a cell of its own, eight to a row.
-    CDlgBase* OpenLargePictures() {
+    // Each picture drawn 10 x 10 in a cell of its own, eight to a row; with
+    // `twoSizes`, shrunk into it, then every one again shrunk to 8 x 8 over
+    // its first draw (each picture's second size drawn after all the
+    // others' first).
+    CDlgBase* OpenLargePictures(bool twoSizes = false) {
         std::wstring body;
-        for (int i = 0; i < kLargePictures; ++i) {
-            const int x = (i % 8) * 12;
-            const int y = (i / 8) * 12;
-            body += L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(x) + L"," +
-                    std::to_wstring(y) + L"," + std::to_wstring(x + 10) + L"," + std::to_wstring(y + 10) +
-                    L"\" image=\"skins\\large" + std::to_wstring(i) + L".png\"/>";
+        for (int size = 0; size < (twoSizes ? 2 : 1); ++size) {
+            const int side = size == 0 ? 10 : 8;
+            for (int i = 0; i < kLargePictures; ++i) {
+                const int x = (i % 8) * 12;
+                const int y = (i / 8) * 12;
+                body += L"<img name=\"p" + std::to_wstring(size * kLargePictures + i) + L"\" pos=\"" +
+                        std::to_wstring(x) + L"," + std::to_wstring(y) + L"," + std::to_wstring(x + side) +
+                        L"," + std::to_wstring(y + side) + L"\"" + (twoSizes ? L" mode=\"extrude\"" : L"") +
+                        L" image=\"skins\\large" + std::to_wstring(i) + L".png\"/>";
+            }
         }
         return OpenDialog(L"<dlg width=\"100\" height=\"100\"><body>" + body + L"</body></dlg>");
     }
@@ -95,20 +103,30 @@ TEST_F(DecodedPictureUiTest, ManyLargePicturesShownHoldNoMoreThanTheBudgetAndSho
 
 // A load and its first paint decode each picture once, whether the budget
 // holds them all or only a few (the others are decoded for their draw, not
-// at the load as well), and show the same pixels.
+// at the load as well), and whether a picture the budget cannot hold is
+// drawn at one size or at several with other pictures drawn between; and
+// show the same pixels.
 TEST_F(DecodedPictureUiTest, ALoadAndItsFirstPaintDecodeEachPictureOnce) {
     struct Case {
         const char* name;
         std::size_t budget;
+        bool twoSizes;
     };
     const Case cases[] = {
-        {"all within the budget", std::size_t{1} << 30},
-        {"four of 64 within the budget", 4 * kLargeBytes},
+        {"all within the budget", std::size_t{1} << 30, false},
+        {"four of 64 within the budget", 4 * kLargeBytes, false},
+        {"four of 64 within the budget, each drawn at two sizes", 4 * kLargeBytes, true},
     };
     for (const Case& row : cases) {
         const ScopedDecodedPixelBudget budget(row.budget);
+        // Drawn at two sizes, these pictures are drawn as the largest ones
+        // are: through copies as drawn.
+        std::optional<platform::gdiplus::ScopedDrawnCopyLeastBytes> copies;
+        if (row.twoSizes) {
+            copies.emplace(kLargeBytes);
+        }
         const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
-        ASSERT_NE(OpenLargePictures(), nullptr) << row.name;
+        ASSERT_NE(OpenLargePictures(row.twoSizes), nullptr) << row.name;
         const platform::Surface shown = Picture();
         EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, std::uint64_t{kLargePictures})
             << row.name;
