@@ -8,6 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiBitmap.h"
+#include "platform/gdi/PixelGrid.h"
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/TextPlacement.h"
 
@@ -832,7 +833,8 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     cairo_get_matrix(cr, &matrix);
     cairo_pattern_set_filter(
         pattern, IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
-    PaintPattern(cr, pattern, alpha);
+    platform::gdi::PaintOnPixelGrid(cr, pattern, alpha);
+    cairo_pattern_destroy(pattern);
     End();
     return Ok;
 }
