@@ -22,4 +22,10 @@ namespace platform::gdi {
 // reference is the caller's. Cr's matrix is left as it was.
 void PaintOnPixelGrid(cairo_t* cr, cairo_pattern_t* pattern, double alpha);
 
+// The same for cr's current source before a fill, whose path is already
+// set: the source's transform is laid on the grid (one tile: for sources
+// whose pattern steps about a pixel, such as gradients) and cr's matrix
+// becomes the identity.
+void PlaceSourceOnPixelGrid(cairo_t* cr);
+
 }  // namespace platform::gdi

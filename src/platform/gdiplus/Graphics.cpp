@@ -132,6 +132,7 @@ Graphics::Graphics(HDC hdc) {
     m_dcBitmap = dc->Target();
     m_origin = dc->Current().viewportOrigin;
     m_baseClip = dc->Current().clip;
+    m_wholePicture = dc->Current().wholePicture;
     Attach(m_dcBitmap->Surface());
 }
 
@@ -512,6 +513,19 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
         return SetStatus(InvalidParameter);
     path.AppendTo(cr);
     pen->Apply(cr);
+    if (m_wholePicture && Antialiased(m_state.smoothing)) {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        cairo_stroke_extents(cr, &left, &top, &right, &bottom);
+        const auto draw = [&path, pen](cairo_t* rows) {
+            path.AppendTo(rows);
+            pen->Apply(rows);
+            cairo_stroke(rows);
+        };
+        if (DrawOverWholeRows(cr, left, top, right, bottom, draw)) {
+            End();
+            return Ok;
+        }
+    }
     cairo_stroke(cr);
     End();
     return Ok;
@@ -524,12 +538,102 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     if (!cr)
         return SetStatus(InvalidParameter);
     path.AppendTo(cr);
-    cairo_set_fill_rule(
-        cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    const cairo_fill_rule_t rule =
+        path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+    cairo_set_fill_rule(cr, rule);
     brush->Apply(cr);
+    if (m_wholePicture && Antialiased(m_state.smoothing)) {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        cairo_fill_extents(cr, &left, &top, &right, &bottom);
+        const auto draw = [&path, brush, rule](cairo_t* rows) {
+            path.AppendTo(rows);
+            cairo_set_fill_rule(rows, rule);
+            brush->Apply(rows);
+            platform::gdi::PlaceSourceOnPixelGrid(rows);
+            cairo_fill(rows);
+        };
+        if (DrawOverWholeRows(cr, left, top, right, bottom, draw)) {
+            End();
+            return Ok;
+        }
+    }
+    platform::gdi::PlaceSourceOnPixelGrid(cr);
     cairo_fill(cr);
     End();
     return Ok;
+}
+
+bool Graphics::DrawOverWholeRows(cairo_t* cr, double left, double top, double right, double bottom,
+                                 const std::function<void(cairo_t*)>& draw) {
+    if (!m_wholePicture || !m_surface)
+        return false;
+    // The extents came in user space: the device box around them.
+    double xs[4] = {left, right, left, right};
+    double ys[4] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i)
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+    const double shapeLeft = std::max(std::floor(*std::min_element(xs, xs + 4)),
+                                      static_cast<double>(m_wholePicture->left));
+    const double shapeRight = std::min(std::ceil(*std::max_element(xs, xs + 4)),
+                                       static_cast<double>(m_wholePicture->right));
+    const double shapeTop = std::floor(*std::min_element(ys, ys + 4));
+    const double shapeBottom = std::ceil(*std::max_element(ys, ys + 4));
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    cairo_set_matrix(cr, &user);
+    clipLeft = std::floor(clipLeft);
+    clipTop = std::floor(clipTop);
+    clipRight = std::ceil(clipRight);
+    clipBottom = std::ceil(clipBottom);
+    const double rowsTop = std::max({shapeTop, clipTop, static_cast<double>(m_wholePicture->top)});
+    const double rowsBottom = std::min({shapeBottom, clipBottom, static_cast<double>(m_wholePicture->bottom)});
+    // Not cut across at the side, nothing shown, or wider than a surface.
+    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight <= clipLeft || shapeLeft >= clipRight ||
+        rowsBottom <= rowsTop || shapeRight - shapeLeft > 32767)
+        return false;
+    const int x = static_cast<int>(shapeLeft);
+    const int y = static_cast<int>(rowsTop);
+    const int width = static_cast<int>(shapeRight - shapeLeft);
+    const int height = static_cast<int>(rowsBottom - rowsTop);
+    cairo_surface_t* rows = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(rows);
+        return false;
+    }
+    cairo_surface_flush(m_surface);
+    // The target's pixels where the draw may land on them.
+    cairo_t* held = cairo_create(rows);
+    cairo_set_operator(held, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(held, m_surface, -x, -y);
+    cairo_rectangle(held, clipLeft - x, clipTop - y, clipRight - clipLeft, clipBottom - clipTop);
+    cairo_fill(held);
+    cairo_destroy(held);
+    // The draw, moved by whole pixels.
+    cairo_t* drawn = cairo_create(rows);
+    cairo_matrix_t moved = user;
+    moved.x0 -= x;
+    moved.y0 -= y;
+    cairo_set_matrix(drawn, &moved);
+    cairo_set_antialias(drawn, cairo_get_antialias(cr));
+    cairo_set_operator(drawn, cairo_get_operator(cr));
+    cairo_set_tolerance(drawn, cairo_get_tolerance(cr));
+    draw(drawn);
+    cairo_destroy(drawn);
+    cairo_surface_flush(rows);
+    // Laid back under the clip.
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, rows, x, y);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(rows);
+    return true;
 }
 
 Status Graphics::Clear(const Color& color) {
@@ -822,19 +926,43 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     }
 
     cairo_t* cr = Begin(false);
-    cairo_translate(cr, place.dx, place.dy);
-    cairo_scale(cr, place.scaleX, place.scaleY);
-    cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
-    cairo_clip(cr);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    const InterpolationMode interpolation = m_state.interpolation;
+    const cairo_matrix_t device = DeviceMatrix();
+    // Turned, the picture is filled as a shape is, its edges anti-aliased
+    // as a shape's are (a clip of that outline is cut otherwise by the
+    // target's edges).
+    const bool turned = device.xy != 0 || device.yx != 0;
+    const auto paint = [&place, part, alpha, interpolation, turned](cairo_t* target) {
+        cairo_translate(target, place.dx, place.dy);
+        cairo_scale(target, place.scaleX, place.scaleY);
+        cairo_rectangle(target, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(target, &matrix);
+        cairo_pattern_set_filter(pattern,
+                                 IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(interpolation));
+        if (turned && alpha >= 1.0) {
+            cairo_set_source(target, pattern);
+            platform::gdi::PlaceSourceOnPixelGrid(target);
+            cairo_fill(target);
+        } else {
+            cairo_clip(target);
+            platform::gdi::PaintOnPixelGrid(target, pattern, alpha);
+        }
+        cairo_pattern_destroy(pattern);
+    };
+    bool drawn = false;
+    if (m_wholePicture && turned) {
+        const double x1 = place.dx + place.clipX * place.scaleX;
+        const double x2 = place.dx + (place.clipX + place.clipWidth) * place.scaleX;
+        const double y1 = place.dy + place.clipY * place.scaleY;
+        const double y2 = place.dy + (place.clipY + place.clipHeight) * place.scaleY;
+        drawn = DrawOverWholeRows(cr, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), paint);
+    }
+    if (!drawn)
+        paint(cr);
     cairo_surface_destroy(part);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cr, &matrix);
-    cairo_pattern_set_filter(
-        pattern, IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
-    platform::gdi::PaintOnPixelGrid(cr, pattern, alpha);
-    cairo_pattern_destroy(pattern);
     End();
     return Ok;
 }

@@ -982,6 +982,14 @@ void CControlBase::SelectShownFrame(int frame) {
     if (m_nShownFrames > 1) {
         m_memDC.IntersectClipRect(frameClip.left, frameClip.top, frameClip.right, frameClip.bottom);
     }
+    // A frame cut to what shows: the whole frame's bounds, so that an edge
+    // cut at the side is rasterised as in a picture of the whole frame.
+    const CRect& part = m_rcShownPicture;
+    if (shown != part) {
+        const RECT whole{frame * shown.Width() + part.left - shown.left, part.top - shown.top,
+                         frame * shown.Width() + part.right - shown.left, part.bottom - shown.top};
+        platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), &whole);
+    }
 }
 
 void CControlBase::ResetShownFrame() {
@@ -998,6 +1006,7 @@ void CControlBase::ResetShownFrame() {
     }
     m_memDC.SetViewportOrg(0, 0);
     m_memDC.SelectClipRgn(nullptr);
+    platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), nullptr);
 }
 
 void CControlBase::DrawShownFrame(CDC& dc, int frame) {
