@@ -219,7 +219,7 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
         {"ellipse",
          [](Graphics& g, HDC) {
              SolidBrush brush(Color(255, 200, 60, 40));
-             g.FillEllipse(&brush, 7.0f, 9.0f, 283.0f, 178.0f);
+             g.FillEllipse(&brush, 90.0f, 40.0f, 120.0f, 120.0f);
          }},
         {"outline",
          [](Graphics& g, HDC) {
@@ -238,12 +238,12 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
              g.TranslateTransform(150, 100);
              g.RotateTransform(23);
              g.TranslateTransform(-150, -100);
-             g.DrawImage(&ramp, Rect(20, 20, 260, 160));
+             g.DrawImage(&ramp, Rect(100, 60, 100, 80));
          }},
         {"gradient",
          [](Graphics& g, HDC) {
              GraphicsPath halo;
-             halo.AddEllipse(10, 10, 280, 180);
+             halo.AddEllipse(90, 40, 120, 120);
              PathGradientBrush brush(&halo);
              brush.SetCenterColor(Color(200, 255, 255, 255));
              Color surround(0x00FF0000u);
