@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
@@ -514,14 +516,18 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
     path.AppendTo(cr);
     pen->Apply(cr);
     if (m_wholePicture && Antialiased(m_state.smoothing)) {
-        double left = 0, top = 0, right = 0, bottom = 0;
-        cairo_stroke_extents(cr, &left, &top, &right, &bottom);
+        // How far the outline reaches from the path, in device pixels.
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        const double scale = std::max(std::hypot(user.xx, user.yx), std::hypot(user.xy, user.yy));
+        const double joins = cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER ? cairo_get_miter_limit(cr) : 1.0;
+        const double reach = cairo_get_line_width(cr) * scale / 2 * std::max(joins, 1.5) + 1;
         const auto draw = [&path, pen](cairo_t* rows) {
             path.AppendTo(rows);
             pen->Apply(rows);
             cairo_stroke(rows);
         };
-        if (DrawOverWholeRows(cr, left, top, right, bottom, draw)) {
+        if (DrawOverWholeRows(cr, reach, draw)) {
             End();
             return Ok;
         }
@@ -543,8 +549,6 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     cairo_set_fill_rule(cr, rule);
     brush->Apply(cr);
     if (m_wholePicture && Antialiased(m_state.smoothing)) {
-        double left = 0, top = 0, right = 0, bottom = 0;
-        cairo_fill_extents(cr, &left, &top, &right, &bottom);
         const auto draw = [&path, brush, rule](cairo_t* rows) {
             path.AppendTo(rows);
             cairo_set_fill_rule(rows, rule);
@@ -552,7 +556,7 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
             platform::gdi::PlaceSourceOnPixelGrid(rows);
             cairo_fill(rows);
         };
-        if (DrawOverWholeRows(cr, left, top, right, bottom, draw)) {
+        if (DrawOverWholeRows(cr, 1, draw)) {
             End();
             return Ok;
         }
@@ -563,36 +567,117 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     return Ok;
 }
 
-bool Graphics::DrawOverWholeRows(cairo_t* cr, double left, double top, double right, double bottom,
-                                 const std::function<void(cairo_t*)>& draw) {
+bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
     if (!m_wholePicture || !m_surface)
         return false;
-    // The extents came in user space: the device box around them.
-    double xs[4] = {left, right, left, right};
-    double ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i)
-        cairo_user_to_device(cr, &xs[i], &ys[i]);
-    const double shapeLeft = std::max(std::floor(*std::min_element(xs, xs + 4)),
-                                      static_cast<double>(m_wholePicture->left));
-    const double shapeRight = std::min(std::ceil(*std::max_element(xs, xs + 4)),
-                                       static_cast<double>(m_wholePicture->right));
-    const double shapeTop = std::floor(*std::min_element(ys, ys + 4));
-    const double shapeBottom = std::ceil(*std::max_element(ys, ys + 4));
     cairo_matrix_t user;
     cairo_get_matrix(cr, &user);
     cairo_identity_matrix(cr);
     double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    // The outline in device coordinates, in straight segments.
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
     cairo_set_matrix(cr, &user);
     clipLeft = std::floor(clipLeft);
     clipTop = std::floor(clipTop);
     clipRight = std::ceil(clipRight);
     clipBottom = std::ceil(clipBottom);
-    const double rowsTop = std::max({shapeTop, clipTop, static_cast<double>(m_wholePicture->top)});
-    const double rowsBottom = std::min({shapeBottom, clipBottom, static_cast<double>(m_wholePicture->bottom)});
-    // Not cut across at the side, nothing shown, or wider than a surface.
-    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight <= clipLeft || shapeLeft >= clipRight ||
-        rowsBottom <= rowsTop || shapeRight - shapeLeft > 32767)
+    struct Segment {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Segment> segments;
+    double pathTop = std::numeric_limits<double>::max();
+    double pathBottom = std::numeric_limits<double>::lowest();
+    if (flat->status == CAIRO_STATUS_SUCCESS) {
+        double startX = 0, startY = 0, atX = 0, atY = 0;
+        for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+            const cairo_path_data_t& item = flat->data[i];
+            if (item.header.type == CAIRO_PATH_MOVE_TO) {
+                startX = atX = flat->data[i + 1].point.x;
+                startY = atY = flat->data[i + 1].point.y;
+            } else if (item.header.type == CAIRO_PATH_LINE_TO || item.header.type == CAIRO_PATH_CLOSE_PATH) {
+                const double toX = item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.x : startX;
+                const double toY = item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.y : startY;
+                segments.push_back({atX, atY, toX, toY});
+                atX = toX;
+                atY = toY;
+            }
+            pathTop = std::min({pathTop, atY});
+            pathBottom = std::max({pathBottom, atY});
+        }
+    }
+    cairo_path_destroy(flat);
+    // The rows the draw may change that show.
+    const double rowsTop =
+        std::max({std::floor(pathTop - reach), clipTop, static_cast<double>(m_wholePicture->top)});
+    const double rowsBottom =
+        std::min({std::ceil(pathBottom + reach), clipBottom, static_cast<double>(m_wholePicture->bottom)});
+    if (rowsBottom <= rowsTop)
+        return false;
+    // The x each segment spans across those rows (and `reach` around).
+    const double bandTop = rowsTop - reach;
+    const double bandBottom = rowsBottom + reach;
+    std::vector<std::pair<double, double>> spans;
+    for (const Segment& segment : segments) {
+        const double low = std::min(segment.y1, segment.y2);
+        const double high = std::max(segment.y1, segment.y2);
+        if (high < bandTop || low > bandBottom)
+            continue;
+        double x1 = segment.x1;
+        double x2 = segment.x2;
+        if (high > low) {
+            const auto xAt = [&segment](double y) {
+                return segment.x1 + (segment.x2 - segment.x1) * (y - segment.y1) / (segment.y2 - segment.y1);
+            };
+            x1 = xAt(std::clamp(segment.y1, bandTop, bandBottom));
+            x2 = xAt(std::clamp(segment.y2, bandTop, bandBottom));
+        }
+        spans.emplace_back(std::min(x1, x2) - reach, std::max(x1, x2) + reach);
+    }
+    // A side the draw's edges cross in those rows is stepped otherwise
+    // than in the whole picture; one they do not cross changes nothing.
+    // The sides are moved out until no edge crosses them, at most to the
+    // whole picture's own.
+    const double wholeLeft = m_wholePicture->left;
+    const double wholeRight = m_wholePicture->right;
+    // A gradient is stepped along each run of a row from its start, so a
+    // run the side cuts gives other levels: its sides go past every edge.
+    const cairo_pattern_type_t source = cairo_pattern_get_type(cairo_get_source(cr));
+    const bool stepsAlongRuns = source == CAIRO_PATTERN_TYPE_LINEAR || source == CAIRO_PATTERN_TYPE_RADIAL ||
+                                source == CAIRO_PATTERN_TYPE_MESH;
+    const auto crossed = [stepsAlongRuns](const std::pair<double, double>& span, double side, bool leftwards) {
+        if (stepsAlongRuns)
+            return leftwards ? span.first < side : span.second > side;
+        return span.first < side && span.second > side;
+    };
+    const auto crosses = [&spans, &crossed](double side, bool leftwards) {
+        return std::any_of(spans.begin(), spans.end(),
+                           [&](const std::pair<double, double>& span) { return crossed(span, side, leftwards); });
+    };
+    // The whole picture's own sides step the rows their crossing edges
+    // cross: where an edge crosses one, the draw keeps that side; else the
+    // cut side moves out until no edge crosses it.
+    const auto sideFor = [&](double clipSide, double wholeSide, bool leftwards) {
+        if (clipSide == wholeSide || crosses(wholeSide, leftwards))
+            return wholeSide;
+        double side = clipSide;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& span : spans) {
+                if (crossed(span, side, leftwards)) {
+                    side = leftwards ? std::max(std::floor(span.first), wholeSide)
+                                     : std::min(std::ceil(span.second), wholeSide);
+                    moved = true;
+                }
+            }
+        }
+        return side;
+    };
+    const double shapeLeft = sideFor(std::max(clipLeft, wholeLeft), wholeLeft, true);
+    const double shapeRight = sideFor(std::min(clipRight, wholeRight), wholeRight, false);
+    // No side crossed, or wider than a surface.
+    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight <= shapeLeft ||
+        shapeRight - shapeLeft > 32767)
         return false;
     const int x = static_cast<int>(shapeLeft);
     const int y = static_cast<int>(rowsTop);
@@ -954,11 +1039,14 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     };
     bool drawn = false;
     if (m_wholePicture && turned) {
-        const double x1 = place.dx + place.clipX * place.scaleX;
-        const double x2 = place.dx + (place.clipX + place.clipWidth) * place.scaleX;
-        const double y1 = place.dy + place.clipY * place.scaleY;
-        const double y2 = place.dy + (place.clipY + place.clipHeight) * place.scaleY;
-        drawn = DrawOverWholeRows(cr, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), paint);
+        // The picture's outline, the path the rows are measured by.
+        cairo_save(cr);
+        cairo_translate(cr, place.dx, place.dy);
+        cairo_scale(cr, place.scaleX, place.scaleY);
+        cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
+        cairo_restore(cr);
+        drawn = DrawOverWholeRows(cr, 1, paint);
+        cairo_new_path(cr);
     }
     if (!drawn)
         paint(cr);

@@ -289,15 +289,15 @@ private:
     Status CombineClip(const Region& deviceRegion, CombineMode mode);
     Status Stroke(const Pen* pen, const GraphicsPath& path);
     Status Fill(const Brush* brush, const GraphicsPath& path);
-    // On a DC that holds part of a larger picture: an anti-aliased draw
-    // reaching from `left` to `right` (device pixels) that the clip or the
-    // surface cuts across is made on rows as wide as the draw within the
-    // whole picture, over the target's pixels, and laid back under the
+    // On a DC that holds part of a larger picture: an anti-aliased draw of
+    // cr's current path (reaching `reach` device pixels past it) that the
+    // clip or the surface cuts across at the side, in the rows that show,
+    // is made on those rows as wide as the draw reaches across them within
+    // the whole picture, over the target's pixels, and laid back under the
     // clip, so it gives the pixels the whole picture holds there: cairo
     // steps the rows of an edge cut at the side otherwise. False when the
     // draw goes straight onto `cr` (its current path is then kept).
-    bool DrawOverWholeRows(cairo_t* cr, double left, double top, double right, double bottom,
-                           const std::function<void(cairo_t*)>& draw);
+    bool DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw);
     // Where a draw lays the part of a picture it draws (in the source's
     // pixels and the world), and the clip rectangle of that within the
     // surface, in the scaled space.
