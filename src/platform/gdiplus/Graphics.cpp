@@ -625,7 +625,14 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
             continue;
         double x1 = segment.x1;
         double x2 = segment.x2;
-        if (high > low) {
+        if (high == low) {
+            // A level edge steps no row: only its ends (a stroke's caps
+            // and joins) reach across.
+            spans.emplace_back(x1 - reach, x1 + reach);
+            spans.emplace_back(x2 - reach, x2 + reach);
+            continue;
+        }
+        {
             const auto xAt = [&segment](double y) {
                 return segment.x1 + (segment.x2 - segment.x1) * (y - segment.y1) / (segment.y2 - segment.y1);
             };
