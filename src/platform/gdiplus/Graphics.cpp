@@ -686,10 +686,54 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight <= shapeLeft ||
         shapeRight - shapeLeft > 32767)
         return false;
+    // The rows a side steps otherwise: where an edge comes within reach of
+    // a side of the cut or of the wide rows. Only those are drawn wide; the
+    // others give the same pixels drawn straight (a gradient steps along
+    // every run: all rows).
+    double wideTop = rowsTop;
+    double wideBottom = rowsBottom;
+    if (!stepsAlongRuns) {
+        double eventTop = std::numeric_limits<double>::max();
+        double eventBottom = std::numeric_limits<double>::lowest();
+        const double sides[] = {clipLeft, clipRight, shapeLeft, shapeRight};
+        for (const Segment& segment : segments) {
+            const double low = std::min(segment.y1, segment.y2);
+            const double high = std::max(segment.y1, segment.y2);
+            if (high < bandTop || low > bandBottom)
+                continue;
+            for (const double side : sides) {
+                const double from = std::min(segment.x1, segment.x2) - reach;
+                const double to = std::max(segment.x1, segment.x2) + reach;
+                if (from >= side || to <= side)
+                    continue;
+                double near = low;
+                double far = high;
+                if (segment.x1 != segment.x2 && high > low) {
+                    // The rows where the segment lies within reach of the side.
+                    const auto yAt = [&segment](double x) {
+                        return segment.y1 + (segment.y2 - segment.y1) * (x - segment.x1) / (segment.x2 - segment.x1);
+                    };
+                    const double a = std::clamp(yAt(side - reach), low, high);
+                    const double b = std::clamp(yAt(side + reach), low, high);
+                    near = std::min(a, b);
+                    far = std::max(a, b);
+                }
+                eventTop = std::min(eventTop, near - reach);
+                eventBottom = std::max(eventBottom, far + reach);
+            }
+        }
+        if (eventBottom < eventTop)
+            return false;
+        wideTop = std::max(rowsTop, std::floor(eventTop) - 1);
+        wideBottom = std::min(rowsBottom, std::ceil(eventBottom) + 1);
+        if (wideBottom <= wideTop)
+            return false;
+    }
+    const bool straightToo = wideTop > rowsTop || wideBottom < rowsBottom;
     const int x = static_cast<int>(shapeLeft);
-    const int y = static_cast<int>(rowsTop);
+    const int y = static_cast<int>(wideTop);
     const int width = static_cast<int>(shapeRight - shapeLeft);
-    const int height = static_cast<int>(rowsBottom - rowsTop);
+    const int height = static_cast<int>(wideBottom - wideTop);
     cairo_surface_t* rows = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(rows);
@@ -703,6 +747,13 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     cairo_rectangle(held, clipLeft - x, clipTop - y, clipRight - clipLeft, clipBottom - clipTop);
     cairo_fill(held);
     cairo_destroy(held);
+    if (straightToo) {
+        // The other rows drawn straight; the wide ones laid over them.
+        cairo_new_path(cr);
+        cairo_save(cr);
+        draw(cr);
+        cairo_restore(cr);
+    }
     // The draw, moved by whole pixels.
     cairo_t* drawn = cairo_create(rows);
     cairo_matrix_t moved = user;
