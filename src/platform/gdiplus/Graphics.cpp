@@ -641,99 +641,30 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
         }
         spans.emplace_back(std::min(x1, x2) - reach, std::max(x1, x2) + reach);
     }
-    // A side the draw's edges cross in those rows is stepped otherwise
-    // than in the whole picture; one they do not cross changes nothing.
-    // The sides are moved out until no edge crosses them, at most to the
-    // whole picture's own.
     const double wholeLeft = m_wholePicture->left;
     const double wholeRight = m_wholePicture->right;
-    // A gradient is stepped along each run of a row from its start, so a
-    // run the side cuts gives other levels: its sides go past every edge.
-    const cairo_pattern_type_t source = cairo_pattern_get_type(cairo_get_source(cr));
-    const bool stepsAlongRuns = source == CAIRO_PATTERN_TYPE_LINEAR || source == CAIRO_PATTERN_TYPE_RADIAL ||
-                                source == CAIRO_PATTERN_TYPE_MESH;
-    const auto crossed = [stepsAlongRuns](const std::pair<double, double>& span, double side, bool leftwards) {
-        if (stepsAlongRuns)
-            return leftwards ? span.first < side : span.second > side;
-        return span.first < side && span.second > side;
-    };
-    const auto crosses = [&spans, &crossed](double side, bool leftwards) {
-        return std::any_of(spans.begin(), spans.end(),
-                           [&](const std::pair<double, double>& span) { return crossed(span, side, leftwards); });
-    };
-    // The whole picture's own sides step the rows their crossing edges
-    // cross: where an edge crosses one, the draw keeps that side; else the
-    // cut side moves out until no edge crosses it.
-    const auto sideFor = [&](double clipSide, double wholeSide, bool leftwards) {
-        if (clipSide == wholeSide || crosses(wholeSide, leftwards))
-            return wholeSide;
-        double side = clipSide;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const auto& span : spans) {
-                if (crossed(span, side, leftwards)) {
-                    side = leftwards ? std::max(std::floor(span.first), wholeSide)
-                                     : std::min(std::ceil(span.second), wholeSide);
-                    moved = true;
-                }
-            }
-        }
-        return side;
-    };
-    const double shapeLeft = sideFor(std::max(clipLeft, wholeLeft), wholeLeft, true);
-    const double shapeRight = sideFor(std::min(clipRight, wholeRight), wholeRight, false);
-    // No side crossed, or wider than a surface.
-    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight <= shapeLeft ||
-        shapeRight - shapeLeft > 32767)
-        return false;
-    // The rows a side steps otherwise: where an edge comes within reach of
-    // a side of the cut or of the wide rows. Only those are drawn wide; the
-    // others give the same pixels drawn straight (a gradient steps along
-    // every run: all rows).
-    double wideTop = rowsTop;
-    double wideBottom = rowsBottom;
-    if (!stepsAlongRuns) {
-        double eventTop = std::numeric_limits<double>::max();
-        double eventBottom = std::numeric_limits<double>::lowest();
-        const double sides[] = {clipLeft, clipRight, shapeLeft, shapeRight};
-        for (const Segment& segment : segments) {
-            const double low = std::min(segment.y1, segment.y2);
-            const double high = std::max(segment.y1, segment.y2);
-            if (high < bandTop || low > bandBottom)
-                continue;
-            for (const double side : sides) {
-                const double from = std::min(segment.x1, segment.x2) - reach;
-                const double to = std::max(segment.x1, segment.x2) + reach;
-                if (from >= side || to <= side)
-                    continue;
-                double near = low;
-                double far = high;
-                if (segment.x1 != segment.x2 && high > low) {
-                    // The rows where the segment lies within reach of the side.
-                    const auto yAt = [&segment](double x) {
-                        return segment.y1 + (segment.y2 - segment.y1) * (x - segment.x1) / (segment.x2 - segment.x1);
-                    };
-                    const double a = std::clamp(yAt(side - reach), low, high);
-                    const double b = std::clamp(yAt(side + reach), low, high);
-                    near = std::min(a, b);
-                    far = std::max(a, b);
-                }
-                eventTop = std::min(eventTop, near - reach);
-                eventBottom = std::max(eventBottom, far + reach);
-            }
-        }
-        if (eventBottom < eventTop)
-            return false;
-        wideTop = std::max(rowsTop, std::floor(eventTop) - 1);
-        wideBottom = std::min(rowsBottom, std::ceil(eventBottom) + 1);
-        if (wideBottom <= wideTop)
-            return false;
+    // Cairo rasterises a shape cut at the side otherwise than a whole one:
+    // an edge crossing the side is split there, and a curve wholly beside
+    // the cut is drawn as its chord, either of which steps the rows it
+    // spans otherwise (a gradient, stepped along each run from its start,
+    // gives other levels where a run is cut). So the rows are drawn as wide
+    // as the draw reaches across them, at most to the whole picture's own
+    // sides (where the whole picture is cut the same way).
+    double reachLeft = clipLeft;
+    double reachRight = clipRight;
+    for (const auto& [from, to] : spans) {
+        reachLeft = std::min(reachLeft, std::floor(from));
+        reachRight = std::max(reachRight, std::ceil(to));
     }
-    const bool straightToo = wideTop > rowsTop || wideBottom < rowsBottom;
+    const double shapeLeft = std::max(reachLeft, wholeLeft);
+    const double shapeRight = std::min(reachRight, wholeRight);
+    // Not cut across at the side, or wider than a surface.
+    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight - shapeLeft > 32767)
+        return false;
     const int x = static_cast<int>(shapeLeft);
-    const int y = static_cast<int>(wideTop);
+    const int y = static_cast<int>(rowsTop);
     const int width = static_cast<int>(shapeRight - shapeLeft);
-    const int height = static_cast<int>(wideBottom - wideTop);
+    const int height = static_cast<int>(rowsBottom - rowsTop);
     cairo_surface_t* rows = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(rows);
@@ -747,13 +678,6 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     cairo_rectangle(held, clipLeft - x, clipTop - y, clipRight - clipLeft, clipBottom - clipTop);
     cairo_fill(held);
     cairo_destroy(held);
-    if (straightToo) {
-        // The other rows drawn straight; the wide ones laid over them.
-        cairo_new_path(cr);
-        cairo_save(cr);
-        draw(cr);
-        cairo_restore(cr);
-    }
     // The draw, moved by whole pixels.
     cairo_t* drawn = cairo_create(rows);
     cairo_matrix_t moved = user;
