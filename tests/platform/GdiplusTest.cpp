@@ -267,7 +267,8 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
         }
         PixelCanvas part(120, 80, kWhite);
         SetViewportOrgEx(part.Dc(), -at.x, -at.y, nullptr);
-        IntersectClipRect(part.Dc(), clip.left + at.x, clip.top + at.y, clip.right + at.x, clip.bottom + at.y);
+        IntersectClipRect(part.Dc(), clip.left + at.x, clip.top + at.y, clip.right + at.x,
+                          clip.bottom + at.y);
         const RECT bounds{-at.x, -at.y, 300 - at.x, 200 - at.y};
         platform::gdi::SetWholePictureBounds(part.Dc(), &bounds);
         {
@@ -289,8 +290,8 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
         }
         EXPECT_EQ(differ, 0);
         EXPECT_EQ(outside, 0);
-        EXPECT_NE(whole.CountNot(RECT{at.x + clip.left, at.y + clip.top, at.x + clip.right, at.y + clip.bottom},
-                                 kWhite),
+        EXPECT_NE(whole.CountNot(
+                      RECT{at.x + clip.left, at.y + clip.top, at.x + clip.right, at.y + clip.bottom}, kWhite),
                   0)
             << "the draw shows in the part";
     }

@@ -59,8 +59,8 @@ bool FindGridPlace(const cairo_matrix_t& user, const cairo_matrix_t& toPattern, 
     cairo_matrix_transform_distance(&fromUser, &place.atCornerX, &place.atCornerY);
     cairo_matrix_transform_point(&toPattern, &place.atCornerX, &place.atCornerY);
     const cairo_matrix_t& m = place.deviceToPattern;
-    cairo_matrix_init(&place.grid, OnGrid(m.xx, kScaleSteps), OnGrid(m.yx, kScaleSteps), OnGrid(m.xy, kScaleSteps),
-                      OnGrid(m.yy, kScaleSteps), 0, 0);
+    cairo_matrix_init(&place.grid, OnGrid(m.xx, kScaleSteps), OnGrid(m.yx, kScaleSteps),
+                      OnGrid(m.xy, kScaleSteps), OnGrid(m.yy, kScaleSteps), 0, 0);
     return true;
 }
 

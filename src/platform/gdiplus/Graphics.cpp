@@ -520,7 +520,8 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
         cairo_matrix_t user;
         cairo_get_matrix(cr, &user);
         const double scale = std::max(std::hypot(user.xx, user.yx), std::hypot(user.xy, user.yy));
-        const double joins = cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER ? cairo_get_miter_limit(cr) : 1.0;
+        const double joins =
+            cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER ? cairo_get_miter_limit(cr) : 1.0;
         const double reach = cairo_get_line_width(cr) * scale / 2 * std::max(joins, 1.5) + 1;
         const auto draw = [&path, pen](cairo_t* rows) {
             path.AppendTo(rows);
@@ -596,8 +597,10 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
                 startX = atX = flat->data[i + 1].point.x;
                 startY = atY = flat->data[i + 1].point.y;
             } else if (item.header.type == CAIRO_PATH_LINE_TO || item.header.type == CAIRO_PATH_CLOSE_PATH) {
-                const double toX = item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.x : startX;
-                const double toY = item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.y : startY;
+                const double toX =
+                    item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.x : startX;
+                const double toY =
+                    item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.y : startY;
                 segments.push_back({atX, atY, toX, toY});
                 atX = toX;
                 atY = toY;
@@ -1007,8 +1010,8 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         cairo_matrix_t matrix;
         cairo_get_matrix(target, &matrix);
-        cairo_pattern_set_filter(pattern,
-                                 IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(interpolation));
+        cairo_pattern_set_filter(
+            pattern, IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(interpolation));
         if (turned && alpha >= 1.0) {
             cairo_set_source(target, pattern);
             platform::gdi::PlaceSourceOnPixelGrid(target);

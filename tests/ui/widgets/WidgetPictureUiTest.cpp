@@ -275,13 +275,14 @@ void WidgetPictureUiTest::CompareCutWithWhole(CSize size) {
 
             std::vector<std::unique_ptr<PixelCanvas>> wholeLooks;
             PixelCanvas large(3 * kTargetWidth, 3 * kTargetHeight, kWhite);
-            RunPictureSteps(kind, whole, inside, large, [&](int) { wholeLooks.push_back(test::CopyOf(large)); });
+            RunPictureSteps(kind, whole, inside, large,
+                            [&](int) { wholeLooks.push_back(test::CopyOf(large)); });
             PixelCanvas small(kTargetWidth, kTargetHeight, kWhite);
             RunPictureSteps(kind, cut, inside, small, [&](int step) {
                 ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
                 std::string first;
-                EXPECT_EQ(test::DifferingFromShifted(small, *wholeLooks[static_cast<std::size_t>(step)], shown,
-                                                     shift, first),
+                EXPECT_EQ(test::DifferingFromShifted(small, *wholeLooks[static_cast<std::size_t>(step)],
+                                                     shown, shift, first),
                           0)
                     << "step " << step << " " << first;
             });
