@@ -870,11 +870,11 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {
 CRect CControlBase::ShownFramesPart(CDC& dc, int frames, const CRect& part) const {
     const CSize size(part.Width(), part.Height());
     CRect shown = GetShownPart(dc, part);
-    // A picture no larger than the target is kept whole, drawn exactly as
-    // ever: the rasterizer's anti-aliasing and image sampling step from the
-    // picture's corner, so a cut picture may differ by a step on an edge.
-    // Only a larger one (whose memory would follow its layout's numbers) is
-    // cut to what shows.
+    // A picture no larger than the target is kept whole, so it need not be
+    // drawn again as it moves within the window. Only a larger one (whose
+    // memory would follow its layout's numbers) is cut to what shows; cut,
+    // it holds the whole picture's bytes there (SelectShownFrame tells the
+    // memory DC the whole frame's bounds).
     // Frames side by side must also fit one bitmap, as wide a strip as the
     // platform makes.
     CRect bounds;
