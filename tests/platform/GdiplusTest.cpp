@@ -3,11 +3,13 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/Color.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -193,6 +195,107 @@ std::unique_ptr<Bitmap> SolidBitmap(int width, int height, ARGB color) {
 }
 
 }  // namespace
+
+// A target holding only part of a picture (told the whole picture's bounds)
+// shows what a target holding all of it shows there, pixel for pixel,
+// within its own clip and nowhere else: anti-aliased shapes its edges cut
+// across, stretched, turned and gradient-filled pictures.
+TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
+    Bitmap ramp(40, 24);
+    PixelCanvas bits(40, 24, kWhite);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const Color colour(255, static_cast<BYTE>(x * 37 % 256), static_cast<BYTE>(y * 53 % 256),
+                               static_cast<BYTE>((x + y) * 11 % 256));
+            ramp.SetPixel(x, y, colour);
+            bits.Set(x, y, colour.GetValue());
+        }
+    }
+    struct Draw {
+        const char* name;
+        std::function<void(Graphics&, HDC)> draw;
+    };
+    const Draw draws[] = {
+        {"ellipse",
+         [](Graphics& g, HDC) {
+             SolidBrush brush(Color(255, 200, 60, 40));
+             g.FillEllipse(&brush, 90.0f, 40.0f, 120.0f, 120.0f);
+         }},
+        {"outline",
+         [](Graphics& g, HDC) {
+             Pen pen(Color(255, 20, 40, 160), 3.0f);
+             const PointF points[] = {{20, 70}, {280, 95}, {250, 131}, {30, 112}};
+             g.DrawPolygon(&pen, points, 4);
+         }},
+        {"stretched picture", [&ramp](Graphics& g, HDC) { g.DrawImage(&ramp, Rect(3, 5, 291, 187)); }},
+        {"stretched bits",
+         [&bits](Graphics&, HDC dc) {
+             SetStretchBltMode(dc, HALFTONE);
+             StretchBlt(dc, 3, 5, 291, 187, bits.Dc(), 0, 0, 40, 24, SRCCOPY);
+         }},
+        {"turned picture",
+         [&ramp](Graphics& g, HDC) {
+             g.TranslateTransform(150, 100);
+             g.RotateTransform(23);
+             g.TranslateTransform(-150, -100);
+             g.DrawImage(&ramp, Rect(100, 60, 100, 80));
+         }},
+        {"gradient",
+         [](Graphics& g, HDC) {
+             GraphicsPath halo;
+             halo.AddEllipse(90, 40, 120, 120);
+             PathGradientBrush brush(&halo);
+             brush.SetCenterColor(Color(200, 255, 255, 255));
+             Color surround(0x00FF0000u);
+             INT count = 1;
+             brush.SetSurroundColors(&surround, &count);
+             g.RotateTransform(4);
+             g.FillPath(&brush, &halo);
+         }},
+    };
+    // The part: columns 90-209 and rows 60-139 of the 300 x 200 picture,
+    // drawn only within its columns 10-109 and rows 5-74.
+    const POINT at{90, 60};
+    const RECT clip{10, 5, 110, 75};
+    for (const Draw& draw : draws) {
+        SCOPED_TRACE(draw.name);
+        PixelCanvas whole(300, 200, kWhite);
+        {
+            Graphics graphics(whole.Dc());
+            graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+            draw.draw(graphics, whole.Dc());
+        }
+        PixelCanvas part(120, 80, kWhite);
+        SetViewportOrgEx(part.Dc(), -at.x, -at.y, nullptr);
+        IntersectClipRect(part.Dc(), clip.left + at.x, clip.top + at.y, clip.right + at.x,
+                          clip.bottom + at.y);
+        const RECT bounds{-at.x, -at.y, 300 - at.x, 200 - at.y};
+        platform::gdi::SetWholePictureBounds(part.Dc(), &bounds);
+        {
+            Graphics graphics(part.Dc());
+            graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+            draw.draw(graphics, part.Dc());
+        }
+        int differ = 0;
+        int outside = 0;
+        for (int y = 0; y < part.Height(); ++y) {
+            for (int x = 0; x < part.Width(); ++x) {
+                const bool inClip = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                if (inClip) {
+                    differ += part.At(x, y) != whole.At(x + at.x, y + at.y);
+                } else {
+                    outside += part.At(x, y) != kWhite;
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(outside, 0);
+        EXPECT_NE(whole.CountNot(
+                      RECT{at.x + clip.left, at.y + clip.top, at.x + clip.right, at.y + clip.bottom}, kWhite),
+                  0)
+            << "the draw shows in the part";
+    }
+}
 
 TEST(GdiplusTest, GraphicsOnDcFillsHonouringOriginAndClip) {
     PixelCanvas canvas(40, 40, kWhite);

@@ -270,6 +270,16 @@ HBITMAP CreateSurfaceBitmap(BYTE* pixels, int width, int height, int stride) {
     return bitmap ? static_cast<HBITMAP>(RegisterHandle(bitmap)) : nullptr;
 }
 
+void SetWholePictureBounds(HDC hdc, const RECT* whole) {
+    DeviceContext* dc = DcFromHandle(hdc);
+    if (!dc)
+        return;
+    if (whole)
+        dc->Current().wholePicture = *whole;
+    else
+        dc->Current().wholePicture.reset();
+}
+
 HBITMAP CreateBitmapOverDC(HDC hdc, const RECT& part) {
     DeviceContext* dc = DcFromHandle(hdc);
     if (!dc || dc->GetType() == DeviceContext::Type::Information || !dc->Target())

@@ -28,6 +28,9 @@ public:
     struct State {
         POINT viewportOrigin;
         std::optional<RectRegion> clip;  // device coordinates
+        // The whole picture the target holds part of (device coordinates),
+        // when it holds only a part: see SetWholePictureBounds.
+        std::optional<RECT> wholePicture;
         COLORREF textColor = RGB(0, 0, 0);
         COLORREF backColor = RGB(255, 255, 255);
         int backMode = OPAQUE;
@@ -106,6 +109,13 @@ HBITMAP CreateSurfaceBitmap(BYTE* pixels, int width, int height, int stride);
 // it is deleted. Null for a DC that draws into no bitmap, or a part not
 // wholly within its pixels. Delete it with DeleteObject.
 HBITMAP CreateBitmapOverDC(HDC hdc, const RECT& part);
+// Tells a DC that its pixels hold only part of a larger picture, whose
+// bounds are `whole` (device coordinates, reaching past the pixels); null:
+// the pixels are the whole picture. An anti-aliased shape the pixels cut
+// across is then rasterised as the whole picture would rasterise it (by
+// rows as wide as the shape within `whole`), so the part shows the whole
+// picture's very bytes.
+void SetWholePictureBounds(HDC hdc, const RECT* whole);
 
 // Screen facts that GetDeviceCaps reports; the display layer sets them.
 void SetScreenMetrics(int width, int height, int dpiX, int dpiY);

@@ -10,6 +10,7 @@
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawCounts.h"
+#include "platform/gdi/PixelGrid.h"
 #include "platform/gdi/WinGdi.h"
 
 using platform::gdi::DcFromHandle;
@@ -126,14 +127,9 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int sourceX
         cairo_pattern_set_matrix(pattern, &matrix);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     }
-    cairo_set_source(cr, pattern);
-    cairo_pattern_destroy(pattern);
     cairo_set_operator(cr, mode.op);
-    if (mode.alpha >= 1.0) {
-        cairo_paint(cr);
-    } else {
-        cairo_paint_with_alpha(cr, mode.alpha);
-    }
+    platform::gdi::PaintOnPixelGrid(cr, pattern, mode.alpha);
+    cairo_pattern_destroy(pattern);
     target->EndDraw();
     return TRUE;
 }

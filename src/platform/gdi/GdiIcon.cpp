@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/PixelGrid.h"
 
 namespace platform::gdi {
 
@@ -59,9 +60,10 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, 
         cairo_translate(cr, x, y);
         cairo_scale(cr, static_cast<double>(width) / picture->Width(),
                     static_cast<double>(height) / picture->Height());
-        cairo_set_source_surface(cr, surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        platform::gdi::PaintOnPixelGrid(cr, pattern, 1.0);
+        cairo_pattern_destroy(pattern);
     }
     dc->EndDraw();
     cairo_surface_destroy(surface);

@@ -260,15 +260,18 @@ void PathGradientBrush::Apply(cairo_t* cr) const {
     double ry = std::max(m_bounds.Height / 2.0, 1e-3);
     double cx = m_bounds.X + rx;
     double cy = m_bounds.Y + ry;
-    // In a space where the bounds' ellipse is the unit circle.
-    double fx = (m_center.X - cx) / rx;
-    double fy = (m_center.Y - cy) / ry;
-    cairo_pattern_t* pattern = cairo_pattern_create_radial(fx, fy, 0, 0, 0, 1);
+    // In a space where the bounds' ellipse is a circle as wide as its
+    // larger axis: steps of about a pixel, so the transform keeps its
+    // precision on pixman's grid (PlaceSourceOnPixelGrid).
+    const double r = std::max(rx, ry);
+    double fx = (m_center.X - cx) / rx * r;
+    double fy = (m_center.Y - cy) / ry * r;
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(fx, fy, 0, 0, 0, r);
     AddStop(pattern, 0, m_centerColor.GetValue());
     AddStop(pattern, 1, m_surround.front().GetValue());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, 1 / rx, 1 / ry);
+    cairo_matrix_init_scale(&matrix, r / rx, r / ry);
     cairo_matrix_translate(&matrix, -cx, -cy);
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_set_source(cr, pattern);

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiBitmap.h"
+#include "platform/gdi/PixelGrid.h"
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/TextPlacement.h"
 
@@ -131,6 +134,7 @@ Graphics::Graphics(HDC hdc) {
     m_dcBitmap = dc->Target();
     m_origin = dc->Current().viewportOrigin;
     m_baseClip = dc->Current().clip;
+    m_wholePicture = dc->Current().wholePicture;
     Attach(m_dcBitmap->Surface());
 }
 
@@ -511,6 +515,24 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
         return SetStatus(InvalidParameter);
     path.AppendTo(cr);
     pen->Apply(cr);
+    if (m_wholePicture && Antialiased(m_state.smoothing)) {
+        // How far the outline reaches from the path, in device pixels.
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        const double scale = std::max(std::hypot(user.xx, user.yx), std::hypot(user.xy, user.yy));
+        const double joins =
+            cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER ? cairo_get_miter_limit(cr) : 1.0;
+        const double reach = cairo_get_line_width(cr) * scale / 2 * std::max(joins, 1.5) + 1;
+        const auto draw = [&path, pen](cairo_t* rows) {
+            path.AppendTo(rows);
+            pen->Apply(rows);
+            cairo_stroke(rows);
+        };
+        if (DrawOverWholeRows(cr, reach, draw)) {
+            End();
+            return Ok;
+        }
+    }
     cairo_stroke(cr);
     End();
     return Ok;
@@ -523,12 +545,165 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     if (!cr)
         return SetStatus(InvalidParameter);
     path.AppendTo(cr);
-    cairo_set_fill_rule(
-        cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    const cairo_fill_rule_t rule =
+        path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+    cairo_set_fill_rule(cr, rule);
     brush->Apply(cr);
+    if (m_wholePicture && Antialiased(m_state.smoothing)) {
+        const auto draw = [&path, brush, rule](cairo_t* rows) {
+            path.AppendTo(rows);
+            cairo_set_fill_rule(rows, rule);
+            brush->Apply(rows);
+            platform::gdi::PlaceSourceOnPixelGrid(rows);
+            cairo_fill(rows);
+        };
+        if (DrawOverWholeRows(cr, 1, draw)) {
+            End();
+            return Ok;
+        }
+    }
+    platform::gdi::PlaceSourceOnPixelGrid(cr);
     cairo_fill(cr);
     End();
     return Ok;
+}
+
+bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
+    if (!m_wholePicture || !m_surface)
+        return false;
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    // The outline in device coordinates, in straight segments.
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    cairo_set_matrix(cr, &user);
+    clipLeft = std::floor(clipLeft);
+    clipTop = std::floor(clipTop);
+    clipRight = std::ceil(clipRight);
+    clipBottom = std::ceil(clipBottom);
+    struct Segment {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Segment> segments;
+    double pathTop = std::numeric_limits<double>::max();
+    double pathBottom = std::numeric_limits<double>::lowest();
+    if (flat->status == CAIRO_STATUS_SUCCESS) {
+        double startX = 0, startY = 0, atX = 0, atY = 0;
+        for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+            const cairo_path_data_t& item = flat->data[i];
+            if (item.header.type == CAIRO_PATH_MOVE_TO) {
+                startX = atX = flat->data[i + 1].point.x;
+                startY = atY = flat->data[i + 1].point.y;
+            } else if (item.header.type == CAIRO_PATH_LINE_TO || item.header.type == CAIRO_PATH_CLOSE_PATH) {
+                const double toX =
+                    item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.x : startX;
+                const double toY =
+                    item.header.type == CAIRO_PATH_LINE_TO ? flat->data[i + 1].point.y : startY;
+                segments.push_back({atX, atY, toX, toY});
+                atX = toX;
+                atY = toY;
+            }
+            pathTop = std::min({pathTop, atY});
+            pathBottom = std::max({pathBottom, atY});
+        }
+    }
+    cairo_path_destroy(flat);
+    // The rows the draw may change that show.
+    const double rowsTop =
+        std::max({std::floor(pathTop - reach), clipTop, static_cast<double>(m_wholePicture->top)});
+    const double rowsBottom =
+        std::min({std::ceil(pathBottom + reach), clipBottom, static_cast<double>(m_wholePicture->bottom)});
+    if (rowsBottom <= rowsTop)
+        return false;
+    // The x each segment spans across those rows (and `reach` around).
+    const double bandTop = rowsTop - reach;
+    const double bandBottom = rowsBottom + reach;
+    std::vector<std::pair<double, double>> spans;
+    for (const Segment& segment : segments) {
+        const double low = std::min(segment.y1, segment.y2);
+        const double high = std::max(segment.y1, segment.y2);
+        if (high < bandTop || low > bandBottom)
+            continue;
+        double x1 = segment.x1;
+        double x2 = segment.x2;
+        if (high == low) {
+            // A level edge steps no row: only its ends (a stroke's caps
+            // and joins) reach across.
+            spans.emplace_back(x1 - reach, x1 + reach);
+            spans.emplace_back(x2 - reach, x2 + reach);
+            continue;
+        }
+        {
+            const auto xAt = [&segment](double y) {
+                return segment.x1 + (segment.x2 - segment.x1) * (y - segment.y1) / (segment.y2 - segment.y1);
+            };
+            x1 = xAt(std::clamp(segment.y1, bandTop, bandBottom));
+            x2 = xAt(std::clamp(segment.y2, bandTop, bandBottom));
+        }
+        spans.emplace_back(std::min(x1, x2) - reach, std::max(x1, x2) + reach);
+    }
+    const double wholeLeft = m_wholePicture->left;
+    const double wholeRight = m_wholePicture->right;
+    // Cairo rasterises a shape cut at the side otherwise than a whole one:
+    // an edge crossing the side is split there, and a curve wholly beside
+    // the cut is drawn as its chord, either of which steps the rows it
+    // spans otherwise (a gradient, stepped along each run from its start,
+    // gives other levels where a run is cut). So the rows are drawn as wide
+    // as the draw reaches across them, at most to the whole picture's own
+    // sides (where the whole picture is cut the same way).
+    double reachLeft = clipLeft;
+    double reachRight = clipRight;
+    for (const auto& [from, to] : spans) {
+        reachLeft = std::min(reachLeft, std::floor(from));
+        reachRight = std::max(reachRight, std::ceil(to));
+    }
+    const double shapeLeft = std::max(reachLeft, wholeLeft);
+    const double shapeRight = std::min(reachRight, wholeRight);
+    // Not cut across at the side, or wider than a surface.
+    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight - shapeLeft > 32767)
+        return false;
+    const int x = static_cast<int>(shapeLeft);
+    const int y = static_cast<int>(rowsTop);
+    const int width = static_cast<int>(shapeRight - shapeLeft);
+    const int height = static_cast<int>(rowsBottom - rowsTop);
+    cairo_surface_t* rows = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(rows);
+        return false;
+    }
+    cairo_surface_flush(m_surface);
+    // The target's pixels where the draw may land on them.
+    cairo_t* held = cairo_create(rows);
+    cairo_set_operator(held, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(held, m_surface, -x, -y);
+    cairo_rectangle(held, clipLeft - x, clipTop - y, clipRight - clipLeft, clipBottom - clipTop);
+    cairo_fill(held);
+    cairo_destroy(held);
+    // The draw, moved by whole pixels.
+    cairo_t* drawn = cairo_create(rows);
+    cairo_matrix_t moved = user;
+    moved.x0 -= x;
+    moved.y0 -= y;
+    cairo_set_matrix(drawn, &moved);
+    cairo_set_antialias(drawn, cairo_get_antialias(cr));
+    cairo_set_operator(drawn, cairo_get_operator(cr));
+    cairo_set_tolerance(drawn, cairo_get_tolerance(cr));
+    draw(drawn);
+    cairo_destroy(drawn);
+    cairo_surface_flush(rows);
+    // Laid back under the clip.
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, rows, x, y);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(rows);
+    return true;
 }
 
 Status Graphics::Clear(const Color& color) {
@@ -821,18 +996,46 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
     }
 
     cairo_t* cr = Begin(false);
-    cairo_translate(cr, place.dx, place.dy);
-    cairo_scale(cr, place.scaleX, place.scaleY);
-    cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
-    cairo_clip(cr);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    const InterpolationMode interpolation = m_state.interpolation;
+    const cairo_matrix_t device = DeviceMatrix();
+    // Turned, the picture is filled as a shape is, its edges anti-aliased
+    // as a shape's are (a clip of that outline is cut otherwise by the
+    // target's edges).
+    const bool turned = device.xy != 0 || device.yx != 0;
+    const auto paint = [&place, part, alpha, interpolation, turned](cairo_t* target) {
+        cairo_translate(target, place.dx, place.dy);
+        cairo_scale(target, place.scaleX, place.scaleY);
+        cairo_rectangle(target, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(target, &matrix);
+        cairo_pattern_set_filter(
+            pattern, IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(interpolation));
+        if (turned && alpha >= 1.0) {
+            cairo_set_source(target, pattern);
+            platform::gdi::PlaceSourceOnPixelGrid(target);
+            cairo_fill(target);
+        } else {
+            cairo_clip(target);
+            platform::gdi::PaintOnPixelGrid(target, pattern, alpha);
+        }
+        cairo_pattern_destroy(pattern);
+    };
+    bool drawn = false;
+    if (m_wholePicture && turned) {
+        // The picture's outline, the path the rows are measured by.
+        cairo_save(cr);
+        cairo_translate(cr, place.dx, place.dy);
+        cairo_scale(cr, place.scaleX, place.scaleY);
+        cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
+        cairo_restore(cr);
+        drawn = DrawOverWholeRows(cr, 1, paint);
+        cairo_new_path(cr);
+    }
+    if (!drawn)
+        paint(cr);
     cairo_surface_destroy(part);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cr, &matrix);
-    cairo_pattern_set_filter(
-        pattern, IsIntegerTranslation(matrix) ? CAIRO_FILTER_NEAREST : FilterFor(m_state.interpolation));
-    PaintPattern(cr, pattern, alpha);
     End();
     return Ok;
 }

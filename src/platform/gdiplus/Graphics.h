@@ -6,6 +6,7 @@
 // out by Pango in the string format's rectangle. A failing call returns
 // its status and keeps it as the last status.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -288,6 +289,15 @@ private:
     Status CombineClip(const Region& deviceRegion, CombineMode mode);
     Status Stroke(const Pen* pen, const GraphicsPath& path);
     Status Fill(const Brush* brush, const GraphicsPath& path);
+    // On a DC that holds part of a larger picture: an anti-aliased draw of
+    // cr's current path (reaching `reach` device pixels past it) that the
+    // clip or the surface cuts across at the side, in the rows that show,
+    // is made on those rows as wide as the draw reaches across them within
+    // the whole picture, over the target's pixels, and laid back under the
+    // clip, so it gives the pixels the whole picture holds there: cairo
+    // steps the rows of an edge cut at the side otherwise. False when the
+    // draw goes straight onto `cr` (its current path is then kept).
+    bool DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw);
     // Where a draw lays the part of a picture it draws (in the source's
     // pixels and the world), and the clip rectangle of that within the
     // surface, in the scaled space.
@@ -321,6 +331,7 @@ private:
     std::shared_ptr<platform::gdi::GdiBitmap> m_dcBitmap;  // keeps a DC's surface alive
     POINT m_origin{};                                      // the DC's viewport origin
     std::optional<platform::gdi::RectRegion> m_baseClip;   // the DC's clip
+    std::optional<RECT> m_wholePicture;                    // the DC's whole picture, when it holds a part
     State m_state;
     std::vector<State> m_saved;
     mutable Status m_lastStatus = Ok;

@@ -875,11 +875,11 @@ bool CControlBase::PrepareShownFrames(CDC& dc, int frames) {
 CRect CControlBase::ShownFramesPart(CDC& dc, int frames, const CRect& part) const {
     const CSize size(part.Width(), part.Height());
     CRect shown = GetShownPart(dc, part);
-    // A picture no larger than the target is kept whole, drawn exactly as
-    // ever: the rasterizer's anti-aliasing and image sampling step from the
-    // picture's corner, so a cut picture may differ by a step on an edge.
-    // Only a larger one (whose memory would follow its layout's numbers) is
-    // cut to what shows.
+    // A picture no larger than the target is kept whole, so it need not be
+    // drawn again as it moves within the window. Only a larger one (whose
+    // memory would follow its layout's numbers) is cut to what shows; cut,
+    // it holds the whole picture's bytes there (SelectShownFrame tells the
+    // memory DC the whole frame's bounds).
     // Frames side by side must also fit one bitmap, as wide a strip as the
     // platform makes.
     CRect bounds;
@@ -987,6 +987,14 @@ void CControlBase::SelectShownFrame(int frame) {
     if (m_nShownFrames > 1) {
         m_memDC.IntersectClipRect(frameClip.left, frameClip.top, frameClip.right, frameClip.bottom);
     }
+    // A frame cut to what shows: the whole frame's bounds, so that an edge
+    // cut at the side is rasterised as in a picture of the whole frame.
+    const CRect& part = m_rcShownPicture;
+    if (shown != part) {
+        const RECT whole{frame * shown.Width() + part.left - shown.left, part.top - shown.top,
+                         frame * shown.Width() + part.right - shown.left, part.bottom - shown.top};
+        platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), &whole);
+    }
 }
 
 void CControlBase::ResetShownFrame() {
@@ -1003,6 +1011,7 @@ void CControlBase::ResetShownFrame() {
     }
     m_memDC.SetViewportOrg(0, 0);
     m_memDC.SelectClipRgn(nullptr);
+    platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), nullptr);
 }
 
 void CControlBase::DrawShownFrame(CDC& dc, int frame) {

@@ -45,8 +45,6 @@ struct PictureKind {
     int width;
     int height;
     std::vector<std::function<void(CControlBase*, CPoint)>> steps;
-    // Draws anti-aliased shapes or stretched pictures.
-    bool steps_from_corner = false;
 };
 
 void HoverAt(CControlBase* control, CPoint point) {
@@ -96,15 +94,9 @@ std::vector<PictureKind> PictureKinds() {
              frame-width="3" pos="%POS%"/>)",
          150,
          90,
-         {},
-         true},
-        {"circle",
-         LR"(<circle name="c" color="FFE05050" crframe="FF600000" pos="%POS%"/>)",
-         150,
-         90,
-         {},
-         true},
-        {"star", LR"(<star name="c" color="FF3060C0" pos="%POS%"/>)", 150, 90, {}, true},
+         {}},
+        {"circle", LR"(<circle name="c" color="FFE05050" crframe="FF600000" pos="%POS%"/>)", 150, 90, {}},
+        {"star", LR"(<star name="c" color="FF3060C0" pos="%POS%"/>)", 150, 90, {}},
         {"line",
          LR"(<line name="c" color="FFC02020" line-width="5" direction="horizontal" pos="%POS%"/>)",
          150,
@@ -115,20 +107,13 @@ std::vector<PictureKind> PictureKinds() {
              show-text="1" crtext="FF000000" fontname="DejaVu Sans" pos="%POS%"/>)",
          180,
          40,
-         {},
-         true},
-        {"picture extruded",
-         LR"(<img name="c" image="ramp.png" mode="extrude" pos="%POS%"/>)",
-         150,
-         90,
-         {},
-         true},
+         {}},
+        {"picture extruded", LR"(<img name="c" image="ramp.png" mode="extrude" pos="%POS%"/>)", 150, 90, {}},
         {"picture framed",
          LR"(<img name="c" image="ramp.png" mode="frame" framesize="6" pos="%POS%"/>)",
          150,
          90,
-         {},
-         true},
+         {}},
         {"image string",
          LR"(<imgstr name="c" image="ramp.png" mask="0123" title="3102230" pos="%POS%"/>)",
          150,
@@ -139,8 +124,7 @@ std::vector<PictureKind> PictureKinds() {
              downimg="arrow.png" pos="%POS%"/>)",
          16,
          200,
-         {HoverAt},
-         true},
+         {HoverAt}},
         {"text button",
          LR"(<textbtn name="c" title="Sell all" fontname="DejaVu Sans" crtext="FF000000" crhover="FF00A000"
              crpush="FF0000FF" pos="%POS%"/>)",
@@ -184,8 +168,7 @@ std::vector<PictureKind> PictureKinds() {
              slider-height="8" head-len="2" value="40" max-value="100" pos="%POS%"/>)",
          200,
          30,
-         {HoverAt, PressAt},
-         true},
+         {HoverAt, PressAt}},
         {"animated image",
          LR"(<animateimg name="c" image="frames.png" maxindex="4" timer-count="1" run="1" pos="%POS%"/>)",
          60,
@@ -245,7 +228,7 @@ protected:
         BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), pattern->Dc(), 0, 0, SRCCOPY);
         Paint(control, canvas);
     }
-    void CompareCutWithWhole(CSize size, const std::function<bool(const PictureKind&)>& loose);
+    void CompareCutWithWhole(CSize size);
     // Runs the kind's steps on a control placed at `rc`, painting into
     // `canvas` after each; `check` looks at each paint.
     void RunSteps(const PictureKind& kind, const CRect& rc, CPoint inside, PixelCanvas& canvas,
@@ -266,8 +249,7 @@ protected:
 
 // Each kind, cut by each edge and corner of the 400 x 300 target, state
 // after state, against the same control whole in a target that holds it.
-void ShownPictureUiTest::CompareCutWithWhole(CSize size,
-                                             const std::function<bool(const PictureKind&)>& loose) {
+void ShownPictureUiTest::CompareCutWithWhole(CSize size) {
     for (const PictureKind& kind : PictureKinds()) {
         const int w = size.cx > 0 ? size.cx : kind.width;
         const int h = size.cy > 0 ? size.cy : kind.height;
@@ -299,17 +281,7 @@ void ShownPictureUiTest::CompareCutWithWhole(CSize size,
                 ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
                 const PixelCanvas& look = *wholeLooks[static_cast<std::size_t>(step)];
                 std::string first;
-                if (!loose(kind)) {
-                    EXPECT_EQ(test::DifferingFromShifted(small, look, shown, shift, first), 0)
-                        << "step " << step << " " << first;
-                    return;
-                }
-                // A few edge pixels a few steps off; a shape or picture a
-                // pixel off would differ in thousands, by far more.
-                EXPECT_LE(test::DifferingFromShifted(small, look, shown, shift, first, 2),
-                          shown.Width() * shown.Height() / 1000)
-                    << "step " << step << " " << first;
-                EXPECT_EQ(test::DifferingFromShifted(small, look, shown, shift, first, 16), 0)
+                EXPECT_EQ(test::DifferingFromShifted(small, look, shown, shift, first), 0)
                     << "step " << step << " " << first;
             });
         }
@@ -319,15 +291,14 @@ void ShownPictureUiTest::CompareCutWithWhole(CSize size,
 // A control no larger than its window keeps its whole picture, drawn as
 // ever: every pixel that shows is the same.
 TEST_F(ShownPictureUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
-    CompareCutWithWhole(CSize(0, 0), [](const PictureKind&) { return false; });
+    CompareCutWithWhole(CSize(0, 0));
 }
 
-// A control larger than its window keeps only what shows. Its pixels are
-// those of the whole control; where the rasterizer steps from the picture's
-// corner (anti-aliased edges, stretched pictures) a few edge pixels may
-// differ by a few steps of a channel.
+// A control larger than its window keeps only what shows, and every pixel
+// of it is the whole control's: anti-aliased edges and stretched pictures
+// too.
 TEST_F(ShownPictureUiTest, AControlLargerThanItsWindowShowsThePixelsOfAWholeOne) {
-    CompareCutWithWhole(CSize(520, 260), [](const PictureKind& kind) { return kind.steps_from_corner; });
+    CompareCutWithWhole(CSize(520, 260));
 }
 
 // Each of these made one memory bitmap of its whole size (a strip of its

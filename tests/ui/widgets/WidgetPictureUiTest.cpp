@@ -33,11 +33,6 @@ namespace {
 
 constexpr int kTargetWidth = 400;
 constexpr int kTargetHeight = 300;
-// A shape drawn at another offset from its memory picture's corner, or
-// under a cut frame's clip, is anti-aliased a little differently along its
-// edges (up to 10 levels a channel seen); a wrong frame, place or
-// background differs by far more.
-constexpr int kAntiAliasLevels = 12;
 constexpr std::uint32_t kPictureInk = 0xFF2050C0u;
 constexpr std::uint32_t kPictureHover = 0xFFC02020u;
 constexpr std::uint32_t kPictureSplit = 0xFF30A030u;
@@ -249,12 +244,16 @@ protected:
         }
         ClearLayout();
     }
+    void CompareCutWithWhole(CSize size);
 };
 
-TEST_F(WidgetPictureUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
+// Each kind (at `size`, or its own when empty), cut by each edge and corner
+// of the 400 x 300 target, state after state, against the same control
+// whole in a target that holds it: every pixel that shows is the same.
+void WidgetPictureUiTest::CompareCutWithWhole(CSize size) {
     for (const PictureKind& kind : PictureKinds()) {
-        const int w = kind.width;
-        const int h = kind.height;
+        const int w = size.cx > 0 ? size.cx : kind.width;
+        const int h = size.cy > 0 ? size.cy : kind.height;
         const CRect cuts[] = {
             {-w / 2, 100, w - w / 2, 100 + h},                                 // left edge
             {kTargetWidth - w / 2, 100, kTargetWidth - w / 2 + w, 100 + h},    // right edge
@@ -266,7 +265,7 @@ TEST_F(WidgetPictureUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
         };
         for (const CRect& cut : cuts) {
             SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(cut.left) + "," +
-                         std::to_string(cut.top));
+                         std::to_string(cut.top) + " of " + std::to_string(w) + " x " + std::to_string(h));
             // The same control whole, in a target that holds it all.
             const CPoint shift(kTargetWidth, kTargetHeight);
             const test::CutPlace place = test::PlaceCut(cut, shift, CRect(0, 0, kTargetWidth, kTargetHeight));
@@ -283,12 +282,24 @@ TEST_F(WidgetPictureUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
                 ASSERT_LT(static_cast<std::size_t>(step), wholeLooks.size());
                 std::string first;
                 EXPECT_EQ(test::DifferingFromShifted(small, *wholeLooks[static_cast<std::size_t>(step)],
-                                                     shown, shift, first, kAntiAliasLevels),
+                                                     shown, shift, first),
                           0)
                     << "step " << step << " " << first;
             });
         }
     }
+}
+
+// No larger than its window, a control keeps its whole picture.
+TEST_F(WidgetPictureUiTest, AControlCutByItsWindowShowsThePixelsOfAWholeOne) {
+    CompareCutWithWhole(CSize(0, 0));
+}
+
+// Larger, it keeps only what shows, with the whole control's pixels there:
+// the anti-aliased edges of the arrow, triangle and pie chart, the wheel's
+// turned picture and halo.
+TEST_F(WidgetPictureUiTest, AControlLargerThanItsWindowShowsThePixelsOfAWholeOne) {
+    CompareCutWithWhole(CSize(520, 260));
 }
 
 // Each of these made one memory picture of its whole size (or of several
