@@ -23,6 +23,7 @@
 #include "platform/string/Encoding.h"
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/TextInputView.h"
+#include "support/PixelCanvas.h"
 
 namespace {
 
@@ -231,20 +232,12 @@ Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
         answers.hits.push_back(view.IndexAtLine(answers.firstShown + 1, x));
         answers.hits.push_back(view.IndexAtLine(answers.lines - 1, x));
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = row.width + 2;
-    info.bmiHeader.biHeight = -kViewHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(dc, picture);
+    test::PixelCanvas canvas(row.width + 2, kViewHeight);
+    HDC dc = canvas.Dc();
     // Painted there and a line further at a time: where the lines in view
     // begin falls on every fraction of a pixel.
     const RECT all{0, 0, row.width + 2, kViewHeight};
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const std::uint32_t* pixels = canvas.Bits();
     for (int step = 0; step < 6; ++step) {
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         view.Paint(dc, platform::TextInputView::Colors{}, true, true);
@@ -252,9 +245,6 @@ Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
                               pixels + static_cast<std::size_t>(row.width + 2) * kViewHeight);
         view.ScrollLines(1);
     }
-    SelectObject(dc, previous);
-    DeleteObject(picture);
-    DeleteDC(dc);
     return answers;
 }
 
@@ -452,18 +442,10 @@ TEST(TextInputViewUiTest, APlainEditsCaretSelectionAndHitsAreOnTheDrawnLine) {
         engine.SetSelection(start, start + 5);
         view.ScrollToCaret();
 
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ previous = SelectObject(dc, picture);
+        test::PixelCanvas canvas(kWidth, kHeight);
+        HDC dc = canvas.Dc();
         const RECT all{0, 0, kWidth, kHeight};
-        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        const std::uint32_t* pixels = canvas.Bits();
         // The letters alone, then the selection alone (its text white on white).
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         view.Paint(dc, platform::TextInputView::Colors{}, false, false);
@@ -473,9 +455,6 @@ TEST(TextInputViewUiTest, APlainEditsCaretSelectionAndHitsAreOnTheDrawnLine) {
         selectionOnly.text = RGB(255, 255, 255);
         view.Paint(dc, selectionOnly, true, false);
         const RECT selected = InkIn(pixels, kWidth, kHeight);
-        SelectObject(dc, previous);
-        DeleteObject(picture);
-        DeleteDC(dc);
 
         if (ink.top >= ink.bottom) {
             ADD_FAILURE() << "the letters are not in view";

@@ -24,6 +24,8 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
+    // The rows top down, Width() words each.
+    const std::uint32_t* Bits() const { return m_bits; }
     // The premultiplied pixel as 0xAARRGGBB.
     std::uint32_t At(int x, int y) const;
     std::uint8_t Alpha(int x, int y) const { return static_cast<std::uint8_t>(At(x, y) >> 24); }
