@@ -31,6 +31,7 @@
 #include "platform/file/BoundedFile.h"
 #include "platform/gdi/DC.h"
 #include "platform/string/Encoding.h"
+#include "ui/toolkit/ControlBase.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiSystem.h"
@@ -63,6 +64,27 @@ inline double ThreadSeconds() {
 inline double HeapBytes() {
     const struct mallinfo2 info = ::mallinfo2();
     return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+// `<heapprobe>`: notes the heap in use each time it is drawn, so that put
+// where a paint reaches it (innermost, or where a scrolled panel shows) it
+// sees the heap while the drawing around it holds what it holds.
+class HeapProbe : public CControlBase {
+public:
+    HeapProbe(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
+    static LPCTSTR GetClassNameStatic() { return L"heapprobe"; }
+    LPCTSTR GetClassName() override { return L"heapprobe"; }
+    void DrawControl(CDC&, CRect) override { s_peak = std::max(s_peak, HeapBytes()); }
+    static inline double s_peak = 0.0;
+};
+
+inline void RegisterHeapProbe() {
+    static const bool registered = [] {
+        DuiSystem::Instance()->AddControlFactory(
+            new DuiControlFactory{&HeapProbe::GetClassNameStatic, &DuiCreateByName<HeapProbe>, nullptr});
+        return true;
+    }();
+    (void)registered;
 }
 
 // A scratch program folder with an empty resource index, the headless

@@ -39,26 +39,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// Notes the heap in use each time it is drawn: put innermost, it sees the
-// heap while every level's drawing holds what it holds.
-class ScratchHeapProbe : public CControlBase {
-public:
-    ScratchHeapProbe(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
-    static LPCTSTR GetClassNameStatic() { return L"scratchheapprobe"; }
-    LPCTSTR GetClassName() override { return L"scratchheapprobe"; }
-    void DrawControl(CDC&, CRect) override { s_peak = std::max(s_peak, benchtoolkit::HeapBytes()); }
-    static inline double s_peak = 0.0;
-};
-
-void RegisterProbe() {
-    static const bool registered = [] {
-        DuiSystem::Instance()->AddControlFactory(new DuiControlFactory{
-            &ScratchHeapProbe::GetClassNameStatic, &DuiCreateByName<ScratchHeapProbe>, nullptr});
-        return true;
-    }();
-    (void)registered;
-}
-
 enum class NestedStep { kShow, kResize, kLists };
 
 std::wstring NestedPanels(int n, bool lists) {
@@ -71,7 +51,7 @@ std::wstring NestedPanels(int n, bool lists) {
                 L"\">";
     }
     body += L"<text pos=\"0,0,-0,1000\" title=\"inner\" crtext=\"FF2050C0\" crback=\"80C0A030\"/>";
-    body += L"<scratchheapprobe pos=\"0,0,4,4\"/>";
+    body += L"<heapprobe pos=\"0,0,4,4\"/>";
     for (int k = 0; k < n; ++k) {
         body += L"</div>";
     }
@@ -96,31 +76,29 @@ double HeapBaseline() {
 }
 
 StepCost RunNested(int n, NestedStep step) {
-    RegisterProbe();
+    benchtoolkit::RegisterHeapProbe();
     StepCost cost;
     CDlgBase* dialog = benchtoolkit::OpenDialog(NestedPanels(n, step == NestedStep::kLists), kWidth, kHeight);
     if (dialog == nullptr) {
         return cost;
     }
-    const HWND hwnd = dialog->GetDialogHWND();
     auto& display = benchtoolkit::Ui().Display();
     const double heapBefore = HeapBaseline();
-    ScratchHeapProbe::s_peak = heapBefore;
+    benchtoolkit::HeapProbe::s_peak = heapBefore;
     double start = benchtoolkit::ThreadSeconds();
     dialog->ShowWindow(SW_SHOW);
     display.RunUntilIdle();
     if (step == NestedStep::kResize) {
-        ScratchHeapProbe::s_peak = benchtoolkit::HeapBytes();
+        benchtoolkit::HeapProbe::s_peak = benchtoolkit::HeapBytes();
         start = benchtoolkit::ThreadSeconds();
         dialog->SetWindowPos(nullptr, 0, 0, kWidth - 40, kHeight - 30,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         display.RunUntilIdle();
     }
     cost.seconds = benchtoolkit::Seconds(start);
-    cost.peakMb =
-        benchtoolkit::MegaBytes(std::max(ScratchHeapProbe::s_peak, benchtoolkit::HeapBytes()) - heapBefore);
+    cost.peakMb = benchtoolkit::MegaBytes(
+        std::max(benchtoolkit::HeapProbe::s_peak, benchtoolkit::HeapBytes()) - heapBefore);
     cost.scratchMb = ScratchHeldMb();
-    (void)hwnd;
     benchtoolkit::CloseDialog(dialog);
     return cost;
 }
@@ -141,7 +119,7 @@ std::wstring TabStrips(int n, bool custom) {
 
 // A repaint of the unchanged window once shown.
 StepCost RepaintShown(const std::wstring& body) {
-    RegisterProbe();
+    benchtoolkit::RegisterHeapProbe();
     StepCost cost;
     CDlgBase* dialog = benchtoolkit::OpenDialog(body, kWidth, kHeight);
     if (dialog == nullptr) {
@@ -153,13 +131,13 @@ StepCost RepaintShown(const std::wstring& body) {
     display.RunUntilIdle();
     const std::uint64_t taken = CScratchPicture::GetTakenForTesting();
     const double heapBefore = HeapBaseline();
-    ScratchHeapProbe::s_peak = heapBefore;
+    benchtoolkit::HeapProbe::s_peak = heapBefore;
     const double start = benchtoolkit::ThreadSeconds();
     ::InvalidateRect(hwnd, nullptr, FALSE);
     display.RunUntilIdle();
     cost.seconds = benchtoolkit::Seconds(start);
-    cost.peakMb =
-        benchtoolkit::MegaBytes(std::max(ScratchHeapProbe::s_peak, benchtoolkit::HeapBytes()) - heapBefore);
+    cost.peakMb = benchtoolkit::MegaBytes(
+        std::max(benchtoolkit::HeapProbe::s_peak, benchtoolkit::HeapBytes()) - heapBefore);
     cost.scratch = static_cast<double>(CScratchPicture::GetTakenForTesting() - taken);
     cost.scratchMb = ScratchHeldMb();
     benchtoolkit::CloseDialog(dialog);
@@ -180,7 +158,7 @@ std::wstring NestedCutPanels(int n, bool large) {
                 std::to_wstring(virtualHeight) + L"\">";
     }
     body += L"<text pos=\"0,0,-0,-0\" title=\"inner\" crtext=\"FF2050C0\" crback=\"80C0A030\"/>";
-    body += L"<scratchheapprobe pos=\"0,0,4,4\"/>";
+    body += L"<heapprobe pos=\"0,0,4,4\"/>";
     for (int k = 0; k < n; ++k) {
         body += L"</div></div>";
     }

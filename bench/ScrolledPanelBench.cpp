@@ -36,26 +36,6 @@ using benchtoolkit::Ui;
 constexpr int kPanelWidth = 400;
 constexpr int kPanelHeight = 300;
 
-// Notes the heap in use each time it is drawn: put where the panel shows,
-// it sees the heap while the panel's drawing holds its pictures.
-class ScrolledHeapProbe : public CControlBase {
-public:
-    ScrolledHeapProbe(HWND hwnd, CDuiObject* parent) : CControlBase(hwnd, parent) {}
-    static LPCTSTR GetClassNameStatic() { return L"scrolledheapprobe"; }
-    LPCTSTR GetClassName() override { return L"scrolledheapprobe"; }
-    void DrawControl(CDC&, CRect) override { peak = std::max(peak, HeapBytes()); }
-    double peak = 0.0;
-};
-
-void RegisterProbe() {
-    static const bool registered = [] {
-        DuiSystem::Instance()->AddControlFactory(new DuiControlFactory{
-            &ScrolledHeapProbe::GetClassNameStatic, &DuiCreateByName<ScrolledHeapProbe>, nullptr});
-        return true;
-    }();
-    (void)registered;
-}
-
 std::wstring Pos(int left, int top, int right, int bottom) {
     return L"pos=\"" + std::to_wstring(left) + L"," + std::to_wstring(top) + L"," + std::to_wstring(right) +
            L"," + std::to_wstring(bottom) + L"\"";
@@ -68,16 +48,17 @@ double PaintOnce(CDlgBase* dialog) {
 
 // A step's time and the heap the paint held at its fullest, in MB.
 benchtoolkit::RunCost ScrollStep(int virtualHeight) {
-    RegisterProbe();
+    benchtoolkit::RegisterHeapProbe();
     std::wstring body = L"<div name=\"panel\" " + Pos(0, 0, kPanelWidth, kPanelHeight) +
                         L" virtual-height=\"" + std::to_wstring(virtualHeight) + L"\" scroll=\"1\">";
     for (int top = 0; top + 100 <= virtualHeight; top += 200) {
         body += L"<rect " + Pos(0, top, 380, top + 100) + L" color=\"FF3050C0\" transparent-type=\"none\"/>";
     }
-    body += L"<scrolledheapprobe name=\"probe\" " + Pos(0, 0, 4, 4) + L"/></div>";
+    body += L"<heapprobe name=\"probe\" " + Pos(0, 0, 4, 4) + L"/></div>";
     CDlgBase* dialog = benchtoolkit::OpenDialog(body);
     auto* panel = dialog != nullptr ? dynamic_cast<CDuiPanel*>(dialog->GetControl(L"panel")) : nullptr;
-    auto* probe = panel != nullptr ? dynamic_cast<ScrolledHeapProbe*>(panel->GetControl(L"probe")) : nullptr;
+    auto* probe =
+        panel != nullptr ? dynamic_cast<benchtoolkit::HeapProbe*>(panel->GetControl(L"probe")) : nullptr;
     if (probe == nullptr) {
         return {};
     }
@@ -85,7 +66,7 @@ benchtoolkit::RunCost ScrollStep(int virtualHeight) {
     constexpr int kSteps = 10;
     benchtoolkit::RunCost cost;
     const double heapBefore = HeapBytes();
-    probe->peak = heapBefore;
+    benchtoolkit::HeapProbe::s_peak = heapBefore;
     double seconds = 0.0;
     for (int step = 0; step < kSteps; ++step) {
         const double start = ThreadSeconds();
@@ -96,7 +77,7 @@ benchtoolkit::RunCost ScrollStep(int virtualHeight) {
         seconds += PaintOnce(dialog);
     }
     cost.seconds = seconds / kSteps;
-    cost.measured = benchtoolkit::MegaBytes(probe->peak - heapBefore);
+    cost.measured = benchtoolkit::MegaBytes(benchtoolkit::HeapProbe::s_peak - heapBefore);
     benchtoolkit::CloseDialog(dialog);
     return cost;
 }
