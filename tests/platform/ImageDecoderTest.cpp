@@ -256,6 +256,10 @@ TEST(ImageDecoderTest, PngsOfEveryKindGiveTheDecodersPixelsPremultiplied) {
         PutChunk(bytes, type, data);
         return bytes;
     };
+    std::vector<std::uint8_t> palette(3 * 256);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = static_cast<std::uint8_t>(i * 37);
+    }
     struct Case {
         const char* name;
         PngParts parts;
@@ -272,6 +276,14 @@ TEST(ImageDecoderTest, PngsOfEveryKindGiveTheDecodersPixelsPremultiplied) {
          4, -1},
         {"grey with a transparent shade", Parts(5, 5, 8, 0, {chunk("tRNS", {0, 40})}), 1, 0},
         {"16 bits a sample", Parts(5, 4, 16, 6), 8, -1},
+        {"grey, 16 bits a sample", Parts(5, 4, 16, 0), 2, -1},
+        {"colour, 16 bits a sample", Parts(5, 4, 16, 2), 6, -1},
+        {"grey and alpha, 16 bits a sample", Parts(5, 4, 16, 4), 4, -1},
+        {"colour with a transparent colour", Parts(5, 5, 8, 2, {chunk("tRNS", {0, 9, 0, 9, 0, 9})}), 3, 0},
+        {"a palette with transparent entries",
+         Parts(6, 5, 8, 3,
+               {chunk("PLTE", palette), chunk("tRNS", {0, 128, 255, 3})}),
+         1, -1},
         {"a wrong checksum", Parts(6, 6, 8, 2, {}, 1, true), 3, -1},
         {"data in many small chunks", Parts(9, 9, 8, 0, {}, 40), 1, -1},
         {"an unknown filter", Parts(6, 6, 8, 2), 3, 5},

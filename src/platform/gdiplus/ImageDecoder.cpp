@@ -96,6 +96,35 @@ bool ConvertRgba(const std::uint8_t* rgba, std::size_t pixelCount, void* out) {
     return alphas == 255;
 }
 
+// Samples of one, two or three channels (grey, grey and alpha, RGB; straight
+// alpha) as premultiplied BGRA words in `out`: what ConvertRgba gives for the
+// same samples widened to RGBA. True when every alpha is 255.
+bool ConvertNarrow(const std::uint8_t* samples, int channels, std::size_t pixelCount, std::uint32_t* out) {
+    switch (channels) {
+        case 1:
+            for (std::size_t i = 0; i < pixelCount; ++i) {
+                out[i] = 0xFF000000u | std::uint32_t{samples[i]} * 0x010101u;
+            }
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < pixelCount; ++i) {
+                const std::uint8_t* p = samples + i * 3;
+                out[i] = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            }
+            return true;
+        default: {
+            std::uint32_t alphas = 255;
+            for (std::size_t i = 0; i < pixelCount; ++i) {
+                const std::uint8_t grey = samples[i * 2];
+                const std::uint8_t alpha = samples[i * 2 + 1];
+                alphas &= alpha;
+                out[i] = PremultipliedPixel(grey, grey, grey, alpha);
+            }
+            return alphas == 255;
+        }
+    }
+}
+
 // A copy of RGBA bytes as premultiplied BGRA words; empty without memory.
 FramePixels FromRgba(const std::uint8_t* rgba, std::size_t pixelCount, bool& opaque) {
     FramePixels pixels(pixelCount);
@@ -160,6 +189,23 @@ std::optional<std::pair<int, int>> PlainPngSize(const std::uint8_t* data, std::s
     return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
 }
 
+// Whether a transparency chunk comes before a PNG's image data; nothing
+// when the chunks up to the data do not lie inside it.
+std::optional<bool> PngTransparencyBeforeData(const std::uint8_t* data, std::size_t size) {
+    std::size_t position = 8;  // after the signature
+    while (position + 12 <= size) {
+        const std::uint32_t length = BigEndian32(data + position);
+        if (std::memcmp(data + position + 4, "tRNS", 4) == 0)
+            return true;
+        if (std::memcmp(data + position + 4, "IDAT", 4) == 0)
+            return false;
+        if (length > size - position - 12)
+            return std::nullopt;
+        position += 12 + std::size_t{length};
+    }
+    return std::nullopt;
+}
+
 // The size a still picture's headers announce, when the decoder may be
 // asked to decode it.
 bool StillSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
@@ -177,22 +223,46 @@ bool StillSize(const std::uint8_t* data, std::size_t size, int& width, int& heig
     return !StartsWith(data, size, "\x89PNG", 4) || PngChunksFit(data, size);
 }
 
+// The channels the decoder gives a PNG in when asked for its own (1 to 4),
+// when they are sure to be those its header tells: a colour type without a
+// palette, and no transparency chunk (with one the decoder adds an alpha
+// channel it does not count). 0 when it must be asked for RGBA.
+int PngOwnChannels(const std::uint8_t* data, std::size_t size) {
+    if (!PlainPngSize(data, size) || PngTransparencyBeforeData(data, size) != false)
+        return 0;
+    const std::uint8_t colour = data[25];
+    return (colour & 2 ? 3 : 1) + (colour & 4 ? 1 : 0);
+}
+
 std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t size) {
     int width = 0, height = 0, components = 0;
     if (!StillSize(data, size, width, height))
         return std::nullopt;
-    stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, 4);
-    if (!rgba)
+    // A PNG of fewer channels is taken as it is and widened here in one
+    // pass: the decoder's own widening to RGBA costs as much as its decoding.
+    const int own = PngOwnChannels(data, size);
+    const int asked = own > 0 && own < 4 ? own : 4;
+    stbi_uc* samples = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, asked);
+    if (!samples)
         return std::nullopt;
-    // Converted in place: the decoder's buffer (from malloc) becomes the
-    // frame's pixels.
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    const bool opaque = ConvertRgba(rgba, count, rgba);
     PictureFrame frame;
     frame.width = width;
     frame.height = height;
-    frame.opaque = opaque;
-    frame.pixels = FramePixels(reinterpret_cast<std::uint32_t*>(rgba), count);
+    if (asked == 4) {
+        // Converted in place: the decoder's buffer (from malloc) becomes the
+        // frame's pixels.
+        frame.opaque = ConvertRgba(samples, count, samples);
+        frame.pixels = FramePixels(reinterpret_cast<std::uint32_t*>(samples), count);
+        return frame;
+    }
+    frame.pixels = FramePixels(count);
+    if (frame.pixels.empty()) {
+        std::free(samples);
+        return std::nullopt;
+    }
+    frame.opaque = ConvertNarrow(samples, asked, count, frame.pixels.data());
+    std::free(samples);
     return frame;
 }
 
@@ -437,18 +507,7 @@ bool PngWithoutAlpha(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t colourType = data[kColourType];
     if (colourType != 0 && colourType != 2 && colourType != 3)
         return false;
-    std::size_t position = 8;
-    while (position + 12 <= size) {
-        const std::uint32_t length = BigEndian32(data + position);
-        if (std::memcmp(data + position + 4, "tRNS", 4) == 0)
-            return false;
-        if (std::memcmp(data + position + 4, "IDAT", 4) == 0)
-            return true;
-        if (length > size - position - 12)
-            return false;
-        position += 12 + std::size_t{length};
-    }
-    return false;
+    return PngTransparencyBeforeData(data, size) == false;
 }
 
 // The format of a still picture's data; nothing for other data.
