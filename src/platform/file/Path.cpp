@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/base/LastError.h"
@@ -156,12 +157,12 @@ std::string Resolve(std::wstring_view path, struct stat* info, bool& looked) {
         return std::string();
     const bool absolute = path.front() == L'/' || path.front() == L'\\';
     const bool trailingSeparator = path.size() > 1 && (path.back() == L'/' || path.back() == L'\\');
-    const std::string exact = SpeltPath(path, absolute);
+    std::string exact = SpeltPath(path, absolute);
 
     std::string resolved;
     struct stat st;
     if (::lstat(exact.c_str(), &st) == 0) {
-        resolved = exact;
+        resolved = std::move(exact);
         if (info != nullptr && !trailingSeparator && !S_ISLNK(st.st_mode)) {
             *info = st;
             looked = true;
