@@ -74,11 +74,9 @@ FileReadResult ReadInto(const std::string& path, std::size_t maxBytes, Bytes& by
     if (const FileReadResult judged = Judge(info, maxBytes); judged != FileReadResult::Read) {
         return judged;
     }
-    // Regular files ignore the flag, but reads should block as usual.
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
-    }
+    // Regular files ignore the flag, but reads should block as usual. Of
+    // the flags the file status can change, it is the only one opened with.
+    ::fcntl(file.Get(), F_SETFL, 0);
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -165,6 +163,10 @@ FileReadResult StatBoundedFile(const std::string& path, std::size_t maxBytes, Fi
     if (::stat(path.c_str(), &info) != 0) {
         return StatFailure();
     }
+    return JudgeStattedFile(info, maxBytes, identity);
+}
+
+FileReadResult JudgeStattedFile(const struct stat& info, std::size_t maxBytes, FileIdentity& identity) {
     const FileReadResult judged = Judge(info, maxBytes);
     if (judged == FileReadResult::Read) {
         identity = IdentityOf(info);

@@ -6,6 +6,7 @@
 // taken from the opened descriptor, so a file swapped after a check is
 // still the one judged.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -73,6 +74,18 @@ FileReadResult ReadBoundedFile(const CString& path, std::size_t maxBytes, std::v
 // The identity of the file at the path without opening it: Read when it is
 // a regular file within the bound, else why not.
 FileReadResult StatBoundedFile(const std::string& path, std::size_t maxBytes, FileIdentity& identity);
+// StatBoundedFile's answer from a stat of the path just made.
+FileReadResult JudgeStattedFile(const struct stat& info, std::size_t maxBytes, FileIdentity& identity);
+// What one look at a Windows path told, handed to its reader so that the
+// path is neither resolved nor judged by name again: the resolved path and
+// StatBoundedFile's answer for it. known is false when the look told
+// nothing the reader could take.
+struct JudgedPath {
+    bool known = false;
+    std::string resolved;
+    FileReadResult judged = FileReadResult::Missing;
+    FileIdentity identity;
+};
 // ReadBoundedFile of a resolved path StatBoundedFile has just judged: the
 // name is not judged again before it is opened (the opened file is).
 FileReadResult ReadJudgedFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,

@@ -138,7 +138,10 @@ DWORD GetFileAttributesW(LPCWSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    const std::string resolved = platform::ResolvePath(path);
+    return platform::ResolvedFileAttributes(platform::ResolvePath(path));
+}
+
+DWORD platform::ResolvedFileAttributes(const std::string& resolved) {
     struct stat st;
     if (!StatPath(resolved, st)) {
         platform::SetLastErrorForPath(errno, resolved);

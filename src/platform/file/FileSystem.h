@@ -3,6 +3,8 @@
 // folders, delete, move, copy, the temporary folder and file times. Paths go
 // through ResolvePath; failures set the Windows last error.
 
+#include <string>
+
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
 
@@ -58,6 +60,9 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 
 namespace platform {
+
+// GetFileAttributesW of a path already resolved (ResolvePath).
+DWORD ResolvedFileAttributes(const std::string& resolved);
 
 // Sets the last-write time of an existing file or folder, as opening it with
 // write-attribute access and SetFileTime does on Windows.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/base/LastError.h"
@@ -116,23 +117,58 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-std::string ResolvePath(std::wstring_view path) {
+namespace {
+
+// Whether every component is a name: none empty, "." or "..", so that the
+// path as spelt is already folded.
+bool IsFolded(std::wstring_view path, bool absolute) {
+    std::size_t start = absolute ? 1 : 0;
+    for (std::size_t i = start; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != L'/' && path[i] != L'\\')
+            continue;
+        const std::wstring_view part = path.substr(start, i - start);
+        if (part.empty() || part == L"." || part == L"..")
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+// The path for the OS as spelt: "/" between the components, "." and ".."
+// folded.
+std::string SpeltPath(std::wstring_view path, bool absolute) {
+    if (IsFolded(path, absolute)) {
+        // No byte of a multi-byte UTF-8 sequence is a "\\".
+        std::string spelt = ToUtf8(path);
+        std::replace(spelt.begin(), spelt.end(), '\\', '/');
+        return spelt;
+    }
+    std::string exact = absolute ? "/" : "";
+    for (const auto& part : NormalizedComponents(path, absolute))
+        exact = JoinPath(exact, ToUtf8(part));
+    if (exact.empty())
+        exact = ".";
+    return exact;
+}
+
+std::string Resolve(std::wstring_view path, struct stat* info, bool& looked) {
+    looked = false;
     if (path.empty())
         return std::string();
     const bool absolute = path.front() == L'/' || path.front() == L'\\';
     const bool trailingSeparator = path.size() > 1 && (path.back() == L'/' || path.back() == L'\\');
-    const std::vector<std::wstring> parts = NormalizedComponents(path, absolute);
-
-    std::string exact = absolute ? "/" : "";
-    for (const auto& part : parts)
-        exact = JoinPath(exact, ToUtf8(part));
-    if (exact.empty())
-        exact = ".";
+    std::string exact = SpeltPath(path, absolute);
 
     std::string resolved;
-    if (Exists(exact)) {
-        resolved = exact;
+    struct stat st;
+    if (::lstat(exact.c_str(), &st) == 0) {
+        resolved = std::move(exact);
+        if (info != nullptr && !trailingSeparator && !S_ISLNK(st.st_mode)) {
+            *info = st;
+            looked = true;
+        }
     } else {
+        const std::vector<std::wstring> parts = NormalizedComponents(path, absolute);
         resolved = absolute ? "/" : "";
         bool onDisk = true;  // every component so far names an existing entry
         for (const auto& part : parts) {
@@ -152,6 +188,17 @@ std::string ResolvePath(std::wstring_view path) {
     if (trailingSeparator && resolved.back() != '/')
         resolved.push_back('/');
     return resolved;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::wstring_view path) {
+    bool looked = false;
+    return Resolve(path, nullptr, looked);
+}
+
+std::string ResolvePath(std::wstring_view path, struct stat& info, bool& looked) {
+    return Resolve(path, &info, looked);
 }
 
 std::string ResolvePath(const CString& path) {

@@ -9,6 +9,8 @@
 // under the existing folders with the name as given. A relative path is
 // relative to the current folder; an absolute path is a Linux absolute path.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,10 @@ namespace platform {
 std::string ResolvePath(std::wstring_view path);
 std::string ResolvePath(const CString& path);
 std::string ResolvePath(const wchar_t* path);
+// The same, handing back what the look that found the path as spelt told of
+// it when that is what stat would tell (an entry that is no link, named
+// without a trailing separator): looked says whether `info` holds it.
+std::string ResolvePath(std::wstring_view path, struct stat& info, bool& looked);
 
 // Case folding of file and ini names: Unicode simple upper-case mapping,
 // independent of the process locale (as the Windows name comparisons are).

@@ -256,12 +256,14 @@ BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdipl
     return LoadSharedByKey(KeyOf(source, data, length), data, length, image);
 }
 
-BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platform::FileReadResult* result) {
-    return LoadSharedImageFromNamedFile(ThemedPath(path), image, result);
+BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image, platform::FileReadResult* result,
+                             const platform::JudgedPath* judged) {
+    const CString themed = ThemedPath(path);
+    return LoadSharedImageFromNamedFile(themed, image, result, themed == path ? judged : nullptr);
 }
 
 BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
-                                  platform::FileReadResult* result) {
+                                  platform::FileReadResult* result, const platform::JudgedPath* judged) {
     image = nullptr;
     platform::FileReadResult ignored = platform::FileReadResult::Read;
     platform::FileReadResult& read = result ? *result : ignored;
@@ -269,9 +271,16 @@ BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
     const std::wstring sourceText(source.GetString());
     SharedPictures& pictures = Pictures();
     // Known by where it is, its size and its times: no read, no hash.
-    const std::string resolved = platform::ResolvePath(path);
+    std::string lookedUp;
     platform::FileIdentity seen;
-    read = platform::StatBoundedFile(resolved, platform::kMaxReadFileBytes, seen);
+    if (judged != nullptr && judged->known) {
+        read = judged->judged;
+        seen = judged->identity;
+    } else {
+        lookedUp = platform::ResolvePath(path);
+        read = platform::StatBoundedFile(lookedUp, platform::kMaxReadFileBytes, seen);
+    }
+    const std::string& resolved = judged != nullptr && judged->known ? judged->resolved : lookedUp;
     if (read != platform::FileReadResult::Read) {
         return FALSE;
     }

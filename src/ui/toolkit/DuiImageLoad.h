@@ -47,12 +47,16 @@ BOOL LoadSharedImage(const CString& source, const BYTE* data, UINT length, Gdipl
 // was read (and was settled then, platform::IsSettledVersion), is not read
 // again; nor is
 // such a file whose bytes did not decode. result, when given, receives how
-// reading the file went.
+// reading the file went. judged, when given and known, is what a look just
+// made at the path told (the theme's path when the theme keeps the path):
+// the file is not looked up by name again.
 BOOL LoadSharedImageFromFile(const CString& path, Gdiplus::Image*& image,
-                             platform::FileReadResult* result = nullptr);
+                             platform::FileReadResult* result = nullptr,
+                             const platform::JudgedPath* judged = nullptr);
 // The same for the file the path names, whatever the theme.
 BOOL LoadSharedImageFromNamedFile(const CString& path, Gdiplus::Image*& image,
-                                  platform::FileReadResult* result = nullptr);
+                                  platform::FileReadResult* result = nullptr,
+                                  const platform::JudgedPath* judged = nullptr);
 // A member of the open package (its generation tells the opening apart),
 // shared as above: a member already decoded for this opening is found by its
 // name and length without hashing its bytes again.

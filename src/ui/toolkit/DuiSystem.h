@@ -51,6 +51,7 @@ struct DuiControlFactory;
 class IDuiLoadCallback;
 namespace platform {
 enum class FileReadResult;
+struct JudgedPath;
 }
 
 class DuiSystem {
@@ -394,12 +395,16 @@ private:
     void ReadIndexEntry(const DuiXmlNode& entry);
     void ReadFontEntry(const DuiXmlNode& entry);
     // Where a resource file is: on disk (its path) or in the zip (its bytes).
-    bool LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory, UINT& memorySize);
+    // judged, when given, receives what the look that found a disk file
+    // told of it, for its reader.
+    bool LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory, UINT& memorySize,
+                            platform::JudgedPath* judged = nullptr);
     // The shared picture of a resource file found where LocateResourceFile
-    // said; a file on disk goes through the theme only when `themed`;
-    // `reader` names the caller in the log.
-    BOOL LoadLocatedPicture(const CString& name, const CString& diskPath, const BYTE* memory, UINT memorySize,
-                            bool themed, const wchar_t* reader, Gdiplus::Image*& image);
+    // said (and as it judged the disk file); a file on disk goes through the
+    // theme only when `themed`; `reader` names the caller in the log.
+    BOOL LoadLocatedPicture(const CString& name, const CString& diskPath, const platform::JudgedPath& judged,
+                            const BYTE* memory, UINT memorySize, bool themed, const wchar_t* reader,
+                            Gdiplus::Image*& image);
     // A regular file of at most maxBytes, read whole.
     static platform::FileReadResult ReadDiskFile(const CString& path, std::size_t maxBytes,
                                                  std::vector<BYTE>& bytes);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/centres/ColorCenter.h"
@@ -441,15 +442,19 @@ BOOL DuiSystem::LoadXmlFile(DuiXmlDocument& document, const CString& name) {
 }
 
 bool DuiSystem::LocateResourceFile(const CString& name, CString& diskPath, const BYTE*& memory,
-                                   UINT& memorySize) {
+                                   UINT& memorySize, platform::JudgedPath* judged) {
     diskPath.Empty();
     memory = nullptr;
     memorySize = 0;
-    if (IsFile(GetExePath() + name)) {
-        diskPath = GetExePath() + name;
+    if (judged != nullptr) {
+        *judged = platform::JudgedPath{};
+    }
+    CString beside = GetExePath() + name;
+    if (IsFile(beside, judged)) {
+        diskPath = std::move(beside);
         return true;
     }
-    if (IsAbsolute(name) && IsFile(name)) {
+    if (IsAbsolute(name) && IsFile(name, judged)) {
         diskPath = name;
         return true;
     }
@@ -613,14 +618,16 @@ BOOL DuiSystem::LoadImageFile(const CString& name, BOOL, Gdiplus::Image*& image)
     CString diskPath;
     const BYTE* memory = nullptr;
     UINT memorySize = 0;
-    if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+    platform::JudgedPath judged;
+    if (!LocateResourceFile(name, diskPath, memory, memorySize, &judged)) {
         if (!name.IsEmpty()) {
             duimisses::Record(duimisses::Kind::Image, name);
         }
         LogUnreadableName(L"DuiSystem::LoadImageFile", name);
         return FALSE;
     }
-    return LoadLocatedPicture(name, diskPath, memory, memorySize, true, L"DuiSystem::LoadImageFile", image);
+    return LoadLocatedPicture(name, diskPath, judged, memory, memorySize, true, L"DuiSystem::LoadImageFile",
+                              image);
 }
 
 BOOL DuiSystem::LoadSharedPictureFile(const CString& name, Gdiplus::Image*& image) {
@@ -628,24 +635,25 @@ BOOL DuiSystem::LoadSharedPictureFile(const CString& name, Gdiplus::Image*& imag
     CString diskPath;
     const BYTE* memory = nullptr;
     UINT memorySize = 0;
-    if (!LocateResourceFile(name, diskPath, memory, memorySize)) {
+    platform::JudgedPath judged;
+    if (!LocateResourceFile(name, diskPath, memory, memorySize, &judged)) {
         return FALSE;
     }
-    return LoadLocatedPicture(name, diskPath, memory, memorySize, false, L"DuiSystem::LoadSharedPictureFile",
-                              image);
+    return LoadLocatedPicture(name, diskPath, judged, memory, memorySize, false,
+                              L"DuiSystem::LoadSharedPictureFile", image);
 }
 
-BOOL DuiSystem::LoadLocatedPicture(const CString& name, const CString& diskPath, const BYTE* memory,
-                                   UINT memorySize, bool themed, const wchar_t* reader,
-                                   Gdiplus::Image*& image) {
+BOOL DuiSystem::LoadLocatedPicture(const CString& name, const CString& diskPath,
+                                   const platform::JudgedPath& judged, const BYTE* memory, UINT memorySize,
+                                   bool themed, const wchar_t* reader, Gdiplus::Image*& image) {
     // Every user naming the picture shares one decoded copy.
     if (memory) {
         const CString member = TakeThemedPackagePicture(*this, name, memory, memorySize);
         return LoadSharedPackageImage(member, m_resourceZip.Generation(), memory, memorySize, image);
     }
     platform::FileReadResult read = platform::FileReadResult::Read;
-    const BOOL loaded = themed ? LoadSharedImageFromFile(diskPath, image, &read)
-                               : LoadSharedImageFromNamedFile(diskPath, image, &read);
+    const BOOL loaded = themed ? LoadSharedImageFromFile(diskPath, image, &read, &judged)
+                               : LoadSharedImageFromNamedFile(diskPath, image, &read, &judged);
     if (loaded) {
         return TRUE;
     }
