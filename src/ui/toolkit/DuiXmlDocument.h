@@ -13,6 +13,7 @@
 
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
+#include "ui/toolkit/DuiWideTexts.h"
 #include "ui/toolkit/DuiXmlNode.h"
 
 // pugixml's default options (escapes, CDATA, end-of-line handling); the
@@ -81,6 +82,6 @@ private:
 
     pugi::xml_document m_document;
     std::shared_ptr<const pugi::xml_document> m_shared;
-    mutable std::unordered_map<const char*, std::wstring> m_wideTexts;
+    mutable CDuiWideTexts m_wideTexts;
     mutable std::unordered_map<const char*, std::shared_ptr<const CString>> m_longTexts;
 };
