@@ -1,7 +1,7 @@
 #include "ui/toolkit/DuiWideTexts.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstring>
 
 #include "platform/string/Encoding.h"
 
@@ -10,6 +10,14 @@ namespace {
 constexpr std::size_t kFirstSlots = 64;
 // Room for many short texts; a longer text gets a block of its own size.
 constexpr std::size_t kBlockChars = 16384;
+
+std::uint64_t HashOfBytes(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char byte : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    }
+    return hash;
+}
 
 }  // namespace
 
@@ -39,14 +47,9 @@ const wchar_t* CDuiWideTexts::Find(const char* place) const {
 
 const wchar_t* CDuiWideTexts::Add(const char* place, std::string_view bytes) {
     if ((m_used + 1) * 2 > m_slots.size()) {
-        Grow();
+        GrowSlots();
     }
-    // Never more characters than bytes.
-    wchar_t* text = Room(bytes.size() + 1);
-    const std::size_t chars = platform::FromUtf8Into(bytes, text);
-    text[chars] = L'\0';
-    m_free += chars + 1;
-    m_freeChars -= chars + 1;
+    const wchar_t* text = Copy(bytes);
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = SlotOf(place);
     while (m_slots[i].place != nullptr) {
@@ -57,16 +60,39 @@ const wchar_t* CDuiWideTexts::Add(const char* place, std::string_view bytes) {
     return text;
 }
 
+const wchar_t* CDuiWideTexts::Name(std::string_view bytes) {
+    if ((m_namesUsed + 1) * 2 > m_nameSlots.size()) {
+        GrowNameSlots();
+    }
+    const std::uint64_t hash = HashOfBytes(bytes);
+    const std::size_t mask = m_nameSlots.size() - 1;
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    for (; m_nameSlots[i].bytes != nullptr; i = (i + 1) & mask) {
+        const NameSlot& slot = m_nameSlots[i];
+        if (slot.hash == hash && slot.length == bytes.size() &&
+            std::memcmp(slot.bytes, bytes.data(), bytes.size()) == 0) {
+            return slot.text;
+        }
+    }
+    const wchar_t* text = Copy(bytes);
+    m_nameSlots[i] = NameSlot{bytes.data(), bytes.size(), hash, text};
+    ++m_namesUsed;
+    return text;
+}
+
 void CDuiWideTexts::Clear() {
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_used = 0;
+    m_nameSlots.clear();
+    m_nameSlots.shrink_to_fit();
+    m_namesUsed = 0;
     m_blocks.clear();
     m_free = nullptr;
     m_freeChars = 0;
 }
 
-void CDuiWideTexts::Grow() {
+void CDuiWideTexts::GrowSlots() {
     std::vector<Slot> old(m_slots.empty() ? kFirstSlots : m_slots.size() * 2);
     old.swap(m_slots);
     const std::size_t mask = m_slots.size() - 1;
@@ -82,13 +108,36 @@ void CDuiWideTexts::Grow() {
     }
 }
 
-wchar_t* CDuiWideTexts::Room(std::size_t chars) {
-    if (chars > m_freeChars) {
+void CDuiWideTexts::GrowNameSlots() {
+    std::vector<NameSlot> old(m_nameSlots.empty() ? kFirstSlots : m_nameSlots.size() * 2);
+    old.swap(m_nameSlots);
+    const std::size_t mask = m_nameSlots.size() - 1;
+    for (const NameSlot& slot : old) {
+        if (slot.bytes == nullptr) {
+            continue;
+        }
+        std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
+        while (m_nameSlots[i].bytes != nullptr) {
+            i = (i + 1) & mask;
+        }
+        m_nameSlots[i] = slot;
+    }
+}
+
+const wchar_t* CDuiWideTexts::Copy(std::string_view bytes) {
+    // Never more characters than bytes, and the terminator.
+    const std::size_t room = bytes.size() + 1;
+    if (room > m_freeChars) {
         // The end of the last block is left unused.
-        const std::size_t size = std::max(chars, kBlockChars);
+        const std::size_t size = std::max(room, kBlockChars);
         m_blocks.push_back(std::make_unique_for_overwrite<wchar_t[]>(size));
         m_free = m_blocks.back().get();
         m_freeChars = size;
     }
-    return m_free;
+    wchar_t* text = m_free;
+    const std::size_t chars = platform::FromUtf8Into(bytes, text);
+    text[chars] = L'\0';
+    m_free += chars + 1;
+    m_freeChars -= chars + 1;
+    return text;
 }

@@ -146,6 +146,17 @@ LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
     return m_wideTexts.Add(utf8, bytes);
 }
 
+LPCWSTR DuiXmlDocument::WideName(const char* utf8) const {
+    if (!utf8 || !*utf8) {
+        return L"";
+    }
+    const std::string_view bytes(utf8);
+    if (bytes.size() >= kHeldTextBytes) {
+        return WideText(utf8);
+    }
+    return m_wideTexts.Name(bytes);
+}
+
 std::shared_ptr<const CString> DuiXmlDocument::SharedText(const char* utf8) const {
     if (!utf8 || !*utf8) {
         return std::make_shared<const CString>();

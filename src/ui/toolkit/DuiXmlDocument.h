@@ -72,6 +72,9 @@ private:
     // long text of a shared tree the load holds is made once for every
     // document reading it (CDuiXmlLoad::HeldText).
     LPCWSTR WideText(const char* utf8) const;
+    // The wide copy of a name of the parsed tree, made once for all equal
+    // names.
+    LPCWSTR WideName(const char* utf8) const;
     // The same text to keep: a long one as it is held, a short one copied.
     std::shared_ptr<const CString> SharedText(const char* utf8) const;
     // The long text's wide copy, made when first asked for.
