@@ -1,7 +1,7 @@
 #include "ui/toolkit/DuiWideTexts.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 #include "platform/string/Encoding.h"
 
@@ -67,15 +67,14 @@ const wchar_t* CDuiWideTexts::Name(std::string_view bytes) {
     const std::uint64_t hash = HashOfBytes(bytes);
     const std::size_t mask = m_nameSlots.size() - 1;
     std::size_t i = static_cast<std::size_t>(hash) & mask;
-    for (; m_nameSlots[i].bytes != nullptr; i = (i + 1) & mask) {
+    for (; m_nameSlots[i].text != nullptr; i = (i + 1) & mask) {
         const NameSlot& slot = m_nameSlots[i];
-        if (slot.hash == hash && slot.length == bytes.size() &&
-            std::memcmp(slot.bytes, bytes.data(), bytes.size()) == 0) {
+        if (slot.hash == hash && slot.bytes == bytes) {
             return slot.text;
         }
     }
     const wchar_t* text = Copy(bytes);
-    m_nameSlots[i] = NameSlot{bytes.data(), bytes.size(), hash, text};
+    m_nameSlots[i] = NameSlot{std::string(bytes), hash, text};
     ++m_namesUsed;
     return text;
 }
@@ -112,15 +111,15 @@ void CDuiWideTexts::GrowNameSlots() {
     std::vector<NameSlot> old(m_nameSlots.empty() ? kFirstSlots : m_nameSlots.size() * 2);
     old.swap(m_nameSlots);
     const std::size_t mask = m_nameSlots.size() - 1;
-    for (const NameSlot& slot : old) {
-        if (slot.bytes == nullptr) {
+    for (NameSlot& slot : old) {
+        if (slot.text == nullptr) {
             continue;
         }
         std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
-        while (m_nameSlots[i].bytes != nullptr) {
+        while (m_nameSlots[i].text != nullptr) {
             i = (i + 1) & mask;
         }
-        m_nameSlots[i] = slot;
+        m_nameSlots[i] = std::move(slot);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +20,9 @@ public:
     // Makes the copy of `bytes` (UTF-8), the text at `place`, which has none
     // yet; the copy stays put until Clear.
     const wchar_t* Add(const char* place, std::string_view bytes);
-    // The copy shared by every name of these bytes (UTF-8), which stay put
-    // in the tree until Clear; made when first asked for.
+    // The copy shared by every name of these bytes (UTF-8), made when first
+    // asked for; it holds its own copy of the bytes, so a tree changed later
+    // cannot change what it matches.
     const wchar_t* Name(std::string_view bytes);
     void Clear();
 
@@ -30,10 +32,9 @@ private:
         const wchar_t* text = nullptr;
     };
     struct NameSlot {
-        const char* bytes = nullptr;
-        std::size_t length = 0;
+        std::string bytes;
         std::uint64_t hash = 0;
-        const wchar_t* text = nullptr;
+        const wchar_t* text = nullptr;  // null in an unused slot
     };
 
     std::size_t SlotOf(const char* place) const;
