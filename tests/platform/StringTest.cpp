@@ -195,6 +195,30 @@ TEST(CStringMembers, TrimAndCase) {
     EXPECT_EQ(bytes, "\xa4\xa4" "ab");
 }
 
+TEST(CStringMembers, EqualityWithATextNeedsTheWholeTextAndNoMore) {
+    struct Case {
+        CString text;
+        const wchar_t* other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {CString(L"image"), L"image", true},
+        {CString(L"image"), L"imag", false},
+        {CString(L"imag"), L"image", false},
+        {CString(L"image"), L"imagf", false},
+        {CString(), L"", true},
+        {CString(), nullptr, true},
+        {CString(L"a"), nullptr, false},
+        {CString(L"a"), L"", false},
+        {CString(std::wstring(L"a\0b", 3)), L"a", false},  // a text holding a terminator
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text == c.other, c.equal) << c.text.GetString() << " / " << (c.other ? c.other : L"(null)");
+        EXPECT_EQ(c.text != c.other, !c.equal);
+        EXPECT_EQ(c.text == c.other, c.text.Compare(c.other) == 0);
+    }
+}
+
 TEST(CStringMembers, TokenizeSkipsEmptyTokensAndEndsWithMinusOne) {
     const CString s(L",,a,,bc,");
     int pos = 0;

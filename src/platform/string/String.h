@@ -194,7 +194,18 @@ public:
     }
 
     friend bool operator==(const CStringT& a, const CStringT& b) { return a.m_str == b.m_str; }
-    friend bool operator==(const CStringT& a, const Ch* b) { return a.Compare(b) == 0; }
+    // Walks both texts together and stops at the first difference, so that
+    // the usual test of a name against many literals reads no literal to
+    // its end.
+    friend bool operator==(const CStringT& a, const Ch* b) {
+        if (!b) b = EmptyText();
+        const Ch* text = a.m_str.data();
+        const std::size_t length = a.m_str.size();
+        for (std::size_t i = 0; i < length; ++i) {
+            if (text[i] != b[i] || b[i] == Ch{}) return false;
+        }
+        return b[length] == Ch{};
+    }
     friend std::strong_ordering operator<=>(const CStringT& a, const CStringT& b) { return a.m_str <=> b.m_str; }
 
     friend CStringT operator+(const CStringT& a, const CStringT& b) {

@@ -1,6 +1,7 @@
 #include "ui/toolkit/DuiControlFactory.h"
 
 #include <cwchar>
+#include <string_view>
 
 #include "core/log/Log_File.h"
 #include "ui/toolkit/ControlBase.h"
@@ -62,13 +63,13 @@ const std::vector<const wchar_t*>& DuiControlTags(DuiControlTable table) {
 }
 
 bool DuiClaimControlSlot(DuiControlTable table, DuiClassNameGetter getClassName, DuiControlCreator create,
-                         DuiControlCleanup cleanup) {
+                         DuiControlCleanup cleanup, bool byClassName) {
     if (getClassName == nullptr || create == nullptr) {
         return false;
     }
     for (Slot& slot : Slots(table)) {
         if (DuiTagMatches(getClassName(), slot.tag)) {
-            slot.record = DuiControlFactory{getClassName, create, cleanup};
+            slot.record = DuiControlFactory{getClassName, create, cleanup, byClassName};
             return true;
         }
     }
@@ -102,6 +103,7 @@ void DuiSystem::AddControlFactory(DuiControlFactory* record) {
         }
     }
     m_vecControlFactory.push_back(record);
+    m_mapFactoryStart.clear();
 }
 
 void DuiSystem::RegisterBuiltinControls() {
@@ -115,7 +117,8 @@ CControlBase* DuiSystem::CreateControlByName(LPCTSTR tag, HWND hWnd, CDuiObject*
     if (system == nullptr || !CDuiXmlLoad::TakeControl(tag, hWnd)) {
         return nullptr;
     }
-    for (DuiControlFactory* record : system->m_vecControlFactory) {
+    for (std::size_t i = system->FirstFactoryFor(tag); i < system->m_vecControlFactory.size(); ++i) {
+        DuiControlFactory* record = system->m_vecControlFactory[i];
         if (record == nullptr || record->create == nullptr) {
             continue;
         }
@@ -124,6 +127,34 @@ CControlBase* DuiSystem::CreateControlByName(LPCTSTR tag, HWND hWnd, CDuiObject*
         }
     }
     return nullptr;
+}
+
+std::size_t DuiSystem::FirstFactoryFor(LPCTSTR tag) {
+    if (tag == nullptr) {
+        return 0;
+    }
+    const std::wstring_view key(tag);
+    if (const auto found = m_mapFactoryStart.find(key); found != m_mapFactoryStart.end()) {
+        return found->second;
+    }
+    std::size_t start = 0;
+    for (; start < m_vecControlFactory.size(); ++start) {
+        const DuiControlFactory* record = m_vecControlFactory[start];
+        if (record == nullptr || record->create == nullptr) {
+            continue;
+        }
+        if (!record->byClassName || record->getClassName == nullptr ||
+            DuiTagMatches(tag, record->getClassName())) {
+            break;
+        }
+    }
+    // Layouts may name any number of unknown tags: the memory stays small.
+    constexpr std::size_t kMaxRememberedTags = 256;
+    if (m_mapFactoryStart.size() >= kMaxRememberedTags) {
+        m_mapFactoryStart.clear();
+    }
+    m_mapFactoryStart.emplace(key, start);
+    return start;
 }
 
 void DuiSystem::ReleaseControlFactories() {
@@ -154,4 +185,5 @@ void DuiSystem::ReleaseControlFactories() {
         }
     }
     m_vecControlFactory.clear();
+    m_mapFactoryStart.clear();
 }

@@ -25,6 +25,9 @@ struct DuiControlFactory {
     DuiClassNameGetter getClassName = nullptr;
     DuiControlCreator create = nullptr;
     DuiControlCleanup cleanup = nullptr;  // run once when the records are released
+    // The creator builds a control for getClassName()'s tag and for no other
+    // (DuiCreateByName), so a search for another tag may pass it by.
+    bool byClassName = false;
 };
 
 // Whole-string, case-sensitive comparison of a tag with a class's tag.
@@ -46,9 +49,9 @@ enum class DuiControlTable { Builtin, Application };
 const std::vector<const wchar_t*>& DuiControlTags(DuiControlTable table);
 
 // Claims the slot of `getClassName()`'s tag in a table; a tag that the table
-// does not hold is refused (returns false).
+// does not hold is refused (returns false). `byClassName` as in the record.
 bool DuiClaimControlSlot(DuiControlTable table, DuiClassNameGetter getClassName, DuiControlCreator create,
-                         DuiControlCleanup cleanup = nullptr);
+                         DuiControlCleanup cleanup = nullptr, bool byClassName = false);
 
 // Heap records of the claimed slots of a table, in table order; the caller
 // hands them to DuiSystem::AddControlFactory.
@@ -61,6 +64,6 @@ void DuiRegisterApplicationControls();
 template <typename T>
 struct DuiControlRegistration {
     explicit DuiControlRegistration(DuiControlTable table, DuiControlCleanup cleanup = nullptr) {
-        DuiClaimControlSlot(table, &T::GetClassNameStatic, &DuiCreateByName<T>, cleanup);
+        DuiClaimControlSlot(table, &T::GetClassNameStatic, &DuiCreateByName<T>, cleanup, true);
     }
 };

@@ -2,11 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cwchar>
 
 #include "platform/string/Numeric.h"
 #include "ui/toolkit/Dpi.h"
+
+namespace {
+
+// Reads an item's number when it is a whole number of at most nine digits
+// ending the item, as almost every item of a layout is: the value is the
+// one the C library reads, without its general path. Gives the length read,
+// or 0 when the item holds anything else.
+std::size_t ReadWholeNumber(LPCWSTR text, float& value) {
+    constexpr std::size_t kMaxDigits = 9;
+    int number = 0;
+    std::size_t digits = 0;
+    for (; text[digits] >= L'0' && text[digits] <= L'9'; ++digits) {
+        if (digits == kMaxDigits) {
+            return 0;
+        }
+        number = number * 10 + (text[digits] - L'0');
+    }
+    if (digits == 0 || (text[digits] != L',' && text[digits] != L'\0')) {
+        return 0;
+    }
+    value = static_cast<float>(static_cast<double>(number));
+    return digits;
+}
+
+}  // namespace
 
 LPCWSTR ParsePosItem(LPCWSTR text, DuiPosItem& item) {
     item = DuiPosItem();
@@ -26,6 +52,9 @@ LPCWSTR ParsePosItem(LPCWSTR text, DuiPosItem& item) {
     if (*text == L'-') {
         item.fromFarEdge = TRUE;
         ++text;
+    }
+    if (const std::size_t digits = ReadWholeNumber(text, item.value); digits > 0) {
+        return text[digits] == L',' ? text + digits + 1 : nullptr;
     }
     item.value = static_cast<float>(_wtof(text));
     const wchar_t* comma = std::wcschr(text, L',');

@@ -14,6 +14,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/WinDef.h"
@@ -380,6 +383,9 @@ public:
     CDuiTaskQueue& GetTaskQueue() { return m_taskQueue; }
 
 private:
+    // Where the search of the control factory for the tag starts: every
+    // record before it makes only its own class's tag, another one.
+    std::size_t FirstFactoryFor(LPCTSTR tag);
     void SetIdentity(HINSTANCE instance, IDuiLoadCallback* loadCallback, LANGID languageId,
                      const CString& resourceFile, UINT appResourceId, UINT defaultTemplateId,
                      const CString& style);
@@ -436,6 +442,12 @@ private:
     int m_nIndexDepth = 0;  // nesting of index files being read
     int m_nIndexLoads = 0;  // index files read since the outermost one began
     std::vector<DuiControlFactory*> m_vecControlFactory;
+    // Tag -> FirstFactoryFor's answer; emptied whenever the records change.
+    struct FactoryTagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view tag) const noexcept { return std::hash<std::wstring_view>()(tag); }
+    };
+    std::unordered_map<std::wstring, std::size_t, FactoryTagHash, std::equal_to<>> m_mapFactoryStart;
 
     // Dialog registries (DuiSystemDialog.cpp).
     std::vector<CDlgBase*> m_vecDuiDialog;

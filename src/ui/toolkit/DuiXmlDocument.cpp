@@ -133,8 +133,8 @@ LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
     if (!utf8 || !*utf8) {
         return L"";
     }
-    if (const auto found = m_wideTexts.find(utf8); found != m_wideTexts.end()) {
-        return found->second.c_str();
+    if (const wchar_t* found = m_wideTexts.Find(utf8)) {
+        return found;
     }
     if (const auto found = m_longTexts.find(utf8); found != m_longTexts.end()) {
         return found->second->GetString();
@@ -143,7 +143,18 @@ LPCWSTR DuiXmlDocument::WideText(const char* utf8) const {
     if (bytes.size() >= kHeldTextBytes) {
         return LongText(utf8, bytes)->GetString();
     }
-    return m_wideTexts.emplace(utf8, platform::FromUtf8(bytes)).first->second.c_str();
+    return m_wideTexts.Add(utf8, bytes);
+}
+
+LPCWSTR DuiXmlDocument::WideName(const char* utf8) const {
+    if (!utf8 || !*utf8) {
+        return L"";
+    }
+    const std::string_view bytes(utf8);
+    if (bytes.size() >= kHeldTextBytes) {
+        return WideText(utf8);
+    }
+    return m_wideTexts.Name(bytes);
 }
 
 std::shared_ptr<const CString> DuiXmlDocument::SharedText(const char* utf8) const {
@@ -153,13 +164,16 @@ std::shared_ptr<const CString> DuiXmlDocument::SharedText(const char* utf8) cons
     if (const auto found = m_longTexts.find(utf8); found != m_longTexts.end()) {
         return found->second;
     }
-    if (m_wideTexts.find(utf8) == m_wideTexts.end()) {
-        const std::string_view bytes(utf8);
-        if (bytes.size() >= kHeldTextBytes) {
-            return LongText(utf8, bytes);
-        }
+    if (const wchar_t* found = m_wideTexts.Find(utf8)) {
+        return std::make_shared<const CString>(found);
     }
-    return std::make_shared<const CString>(WideText(utf8));
+    const std::string_view bytes(utf8);
+    if (bytes.size() >= kHeldTextBytes) {
+        return LongText(utf8, bytes);
+    }
+    // A short text is copied for its keeper: the document needs no copy of
+    // its own.
+    return std::make_shared<const CString>(platform::FromUtf8(bytes));
 }
 
 const std::shared_ptr<const CString>& DuiXmlDocument::LongText(const char* utf8,
@@ -175,7 +189,7 @@ const std::shared_ptr<const CString>& DuiXmlDocument::LongText(const char* utf8,
 }
 
 void DuiXmlDocument::Reset() {
-    m_wideTexts.clear();
+    m_wideTexts.Clear();
     m_longTexts.clear();
     m_shared.reset();
     m_document.reset();

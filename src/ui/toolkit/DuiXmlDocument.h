@@ -13,6 +13,7 @@
 
 #include "platform/base/WinDef.h"
 #include "platform/string/String.h"
+#include "ui/toolkit/DuiWideTexts.h"
 #include "ui/toolkit/DuiXmlNode.h"
 
 // pugixml's default options (escapes, CDATA, end-of-line handling); the
@@ -71,6 +72,9 @@ private:
     // long text of a shared tree the load holds is made once for every
     // document reading it (CDuiXmlLoad::HeldText).
     LPCWSTR WideText(const char* utf8) const;
+    // The wide copy of a name of the parsed tree, made once for all equal
+    // names.
+    LPCWSTR WideName(const char* utf8) const;
     // The same text to keep: a long one as it is held, a short one copied.
     std::shared_ptr<const CString> SharedText(const char* utf8) const;
     // The long text's wide copy, made when first asked for.
@@ -81,6 +85,6 @@ private:
 
     pugi::xml_document m_document;
     std::shared_ptr<const pugi::xml_document> m_shared;
-    mutable std::unordered_map<const char*, std::wstring> m_wideTexts;
+    mutable CDuiWideTexts m_wideTexts;
     mutable std::unordered_map<const char*, std::shared_ptr<const CString>> m_longTexts;
 };

@@ -60,10 +60,10 @@ DuiXmlNode DuiXmlNode::NextSibling(LPCWSTR name) const {
 
 LPCWSTR DuiXmlNode::Name() const {
     if (m_attribute) {
-        return m_document->WideText(pugi::xml_attribute(m_attribute).name());
+        return m_document->WideName(pugi::xml_attribute(m_attribute).name());
     }
     if (m_node) {
-        return m_document->WideText(pugi::xml_node(m_node).name());
+        return m_document->WideName(pugi::xml_node(m_node).name());
     }
     return L"";
 }

@@ -37,6 +37,13 @@ TEST_F(DuiPosItemTest, ItemsAreReadWithTheirMarks) {
         {L"%25,1", DuiPosItem::Percent, FALSE, 25.0f, true},
         {L"%-25", DuiPosItem::Percent, TRUE, 25.0f, false},
         {L"abc", DuiPosItem::Plain, FALSE, 0.0f, false},
+        {L"123456789,5", DuiPosItem::Plain, FALSE, 123456789.0f, true},
+        {L"1234567891", DuiPosItem::Plain, FALSE, 1234567891.0f, false},
+        {L"007", DuiPosItem::Plain, FALSE, 7.0f, false},
+        {L"5e2,", DuiPosItem::Plain, FALSE, 500.0f, true},
+        {L"0x10", DuiPosItem::Plain, FALSE, 16.0f, false},
+        {L"12 ,3", DuiPosItem::Plain, FALSE, 12.0f, true},
+        {L"4.,3", DuiPosItem::Plain, FALSE, 4.0f, true},
         {L"", DuiPosItem::Plain, FALSE, 0.0f, false},
     };
     for (const Case& c : cases) {
