@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
@@ -70,6 +72,82 @@ bool PrepareSource(const GdiBitmap& source, const GdiBitmap& target, int x, int 
     return cairo_surface_status(out->surface) == CAIRO_STATUS_SUCCESS;
 }
 
+// True when the two bitmaps' pixel memory overlaps (one bitmap, or a view
+// and what it views).
+bool SharesMemory(const GdiBitmap& a, const GdiBitmap& b) {
+    const auto span = [](const GdiBitmap& bitmap) {
+        const auto first = reinterpret_cast<std::uintptr_t>(bitmap.Row(0));
+        const auto last = reinterpret_cast<std::uintptr_t>(bitmap.Row(bitmap.Height() - 1));
+        return std::pair<std::uintptr_t, std::uintptr_t>(
+            std::min(first, last), std::max(first, last) + static_cast<std::uintptr_t>(bitmap.Width()) * 4);
+    };
+    const auto [aFirst, aEnd] = span(a);
+    const auto [bFirst, bEnd] = span(b);
+    return aFirst < bEnd && bFirst < aEnd;
+}
+
+// An unscaled copy lays every source pixel, as it is, on its target pixel
+// (a SOURCE paint at a whole-pixel offset): copied here row by row within
+// the target, its clip and the source, the bytes the paint gives. False,
+// nothing done, when part of the area lies outside the source (painted
+// transparent) or the two share memory: the paint does it then.
+bool CopyPixels(DeviceContext& target, int x, int y, int width, int height, const GdiBitmap& source,
+                POINT sourceDevice) {
+    GdiBitmap& pixels = *target.Target();
+    if (SharesMemory(pixels, source))
+        return false;
+    const POINT corner = target.ToDevice(x, y);
+    // Only where the paint's fixed-point coordinates hold every corner
+    // exactly (past them it lays the pixels elsewhere, or none).
+    constexpr std::int64_t kExact = std::int64_t{1} << 22;
+    const auto exact = [kExact](std::int64_t value) { return value > -kExact && value < kExact; };
+    if (!exact(corner.x) || !exact(corner.y) || !exact(std::int64_t{corner.x} + width) ||
+        !exact(std::int64_t{corner.y} + height) || !exact(sourceDevice.x) || !exact(sourceDevice.y) ||
+        !exact(x) || !exact(y) || !exact(std::int64_t{x} + width) || !exact(std::int64_t{y} + height))
+        return false;
+    std::int64_t left = std::max<std::int64_t>(corner.x, 0);
+    std::int64_t top = std::max<std::int64_t>(corner.y, 0);
+    std::int64_t right = std::min<std::int64_t>(std::int64_t{corner.x} + width, pixels.Width());
+    std::int64_t bottom = std::min<std::int64_t>(std::int64_t{corner.y} + height, pixels.Height());
+    const std::optional<platform::gdi::RectRegion>& clip = target.Current().clip;
+    if (clip) {
+        const RECT bounds = clip->Bounds();
+        left = std::max<std::int64_t>(left, bounds.left);
+        top = std::max<std::int64_t>(top, bounds.top);
+        right = std::min<std::int64_t>(right, bounds.right);
+        bottom = std::min<std::int64_t>(bottom, bounds.bottom);
+    }
+    if (right <= left || bottom <= top)
+        return true;
+    const std::int64_t shiftX = std::int64_t{sourceDevice.x} - corner.x;
+    const std::int64_t shiftY = std::int64_t{sourceDevice.y} - corner.y;
+    if (left + shiftX < 0 || top + shiftY < 0 || right + shiftX > source.Width() ||
+        bottom + shiftY > source.Height())
+        return false;
+    source.Flush();
+    pixels.Flush();
+    const auto copy = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+        if (r <= l || b <= t)
+            return;
+        const auto bytes = static_cast<std::size_t>(r - l) * 4;
+        for (std::int64_t row = t; row < b; ++row) {
+            std::memcpy(pixels.Row(static_cast<int>(row)) + l,
+                        source.Row(static_cast<int>(row + shiftY)) + (l + shiftX), bytes);
+        }
+    };
+    if (!clip || clip->RectangleCount() == 1) {
+        copy(left, top, right, bottom);
+    } else {
+        for (int i = 0, count = clip->RectangleCount(); i < count; ++i) {
+            const RECT part = clip->RectangleAt(i);
+            copy(std::max<std::int64_t>(left, part.left), std::max<std::int64_t>(top, part.top),
+                 std::min<std::int64_t>(right, part.right), std::min<std::int64_t>(bottom, part.bottom));
+        }
+    }
+    pixels.MarkDirty();
+    return true;
+}
+
 BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
           int sourceWidth, int sourceHeight, const BlitMode& mode) {
     DeviceContext* target = DcFromHandle(dest);
@@ -80,6 +158,10 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int sourceX
         return TRUE;
     GdiBitmap& sourceBitmap = *origin->Target();
     POINT sourceDevice = origin->ToDevice(sourceX, sourceY);
+    if (mode.op == CAIRO_OPERATOR_SOURCE && mode.alpha >= 1.0 && mode.sourceAlpha && width > 0 &&
+        height > 0 && width == sourceWidth && height == sourceHeight &&
+        CopyPixels(*target, x, y, width, height, sourceBitmap, sourceDevice))
+        return TRUE;
 
     // Normalise mirrored rectangles: a negative extent flips the picture.
     double scaleX = static_cast<double>(width) / sourceWidth;

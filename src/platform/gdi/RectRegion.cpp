@@ -147,6 +147,16 @@ std::vector<RECT> RectRegion::Rectangles() const {
     return rects;
 }
 
+int RectRegion::RectangleCount() const {
+    return cairo_region_num_rectangles(m_region);
+}
+
+RECT RectRegion::RectangleAt(int index) const {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(m_region, index, &r);
+    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
 int RectRegion::Complexity() const {
     int count = cairo_region_num_rectangles(m_region);
     return count == 0 ? NULLREGION : count == 1 ? SIMPLEREGION : COMPLEXREGION;

@@ -35,6 +35,9 @@ public:
     bool Intersects(const RECT& rect) const;
     bool operator==(const RectRegion& other) const;
     std::vector<RECT> Rectangles() const;
+    // The rectangles one by one, without a copy of the list.
+    int RectangleCount() const;
+    RECT RectangleAt(int index) const;
     // NULLREGION, SIMPLEREGION or COMPLEXREGION.
     int Complexity() const;
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Color.h"
@@ -61,6 +63,90 @@ bool IsAxisAligned(const cairo_matrix_t& m) {
 bool IsIntegerTranslation(const cairo_matrix_t& m) {
     return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::round(m.x0) &&
            m.y0 == std::round(m.y0);
+}
+
+// Where a picture's pixels are laid at their own size on whole pixels: the
+// target rectangle (device pixels, within the target and every clip) and
+// the source pixel on its corner.
+struct PixelCopy {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    std::int64_t sourceX = 0, sourceY = 0;
+};
+
+// A whole number well within the paint's fixed-point coordinates, which
+// hold it exactly.
+bool IsWhole(double value) {
+    return std::abs(value) < (1 << 22) && value == std::floor(value);
+}
+
+bool IsArgbImage(cairo_surface_t* surface) {
+    return cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+}
+
+// Cuts the copy to a clip of one rectangle; false for a clip of more.
+bool CutToClip(PixelCopy& copy, const std::optional<RectRegion>& clip) {
+    if (!clip)
+        return true;
+    const int count = clip->RectangleCount();
+    if (count > 1)
+        return false;
+    const RECT bounds = count == 1 ? clip->RectangleAt(0) : RECT{0, 0, 0, 0};
+    copy.left = std::max<std::int64_t>(copy.left, bounds.left);
+    copy.top = std::max<std::int64_t>(copy.top, bounds.top);
+    copy.right = std::min<std::int64_t>(copy.right, bounds.right);
+    copy.bottom = std::min<std::int64_t>(copy.bottom, bounds.bottom);
+    return true;
+}
+
+// Lays the copy's pixels on the target as they are: what a paint of them
+// on whole pixels gives where every one is opaque (or the operator copies).
+// False, nothing drawn, when some pixel would blend, or source and target
+// share memory.
+bool CopyImagePixels(cairo_surface_t* source, cairo_surface_t* target, const PixelCopy& copy, bool blends) {
+    if (copy.right <= copy.left || copy.bottom <= copy.top)
+        return true;
+    const int sourceStride = cairo_image_surface_get_stride(source);
+    const int targetStride = cairo_image_surface_get_stride(target);
+    unsigned char* sourceData = cairo_image_surface_get_data(source);
+    unsigned char* targetData = cairo_image_surface_get_data(target);
+    if (!sourceData || !targetData || sourceStride <= 0 || targetStride <= 0)
+        return false;
+    const auto span = [](const unsigned char* data, int stride, int height) {
+        const auto first = reinterpret_cast<std::uintptr_t>(data);
+        return std::pair<std::uintptr_t, std::uintptr_t>(
+            first, first + static_cast<std::uintptr_t>(stride) * height);
+    };
+    const auto [sourceFirst, sourceEnd] =
+        span(sourceData, sourceStride, cairo_image_surface_get_height(source));
+    const auto [targetFirst, targetEnd] =
+        span(targetData, targetStride, cairo_image_surface_get_height(target));
+    if (sourceFirst < targetEnd && targetFirst < sourceEnd)
+        return false;
+    cairo_surface_flush(source);
+    const std::int64_t width = copy.right - copy.left;
+    const std::int64_t height = copy.bottom - copy.top;
+    const auto sourceRow = [&](std::int64_t row) {
+        return reinterpret_cast<const std::uint32_t*>(sourceData + (copy.sourceY + row) * sourceStride) +
+               copy.sourceX;
+    };
+    if (blends) {
+        for (std::int64_t row = 0; row < height; ++row) {
+            const std::uint32_t* pixels = sourceRow(row);
+            for (std::int64_t column = 0; column < width; ++column) {
+                if ((pixels[column] >> 24) != 0xFF)
+                    return false;
+            }
+        }
+    }
+    cairo_surface_flush(target);
+    for (std::int64_t row = 0; row < height; ++row) {
+        std::memcpy(
+            reinterpret_cast<std::uint32_t*>(targetData + (copy.top + row) * targetStride) + copy.left,
+            sourceRow(row), static_cast<std::size_t>(width) * 4);
+    }
+    cairo_surface_mark_dirty(target);
+    return true;
 }
 
 // The colour matrix only scales alpha: the factor, else nothing.
@@ -955,6 +1041,48 @@ std::optional<Graphics::ImagePlacement> Graphics::PlaceImage(double imageWidth, 
     return place;
 }
 
+// A picture's part laid at its own size on whole pixels, with no clip of
+// more than one rectangle: every target pixel takes its source pixel as it
+// is where the pixels are opaque or the operator copies, so they are copied
+// (as the paint gives them) without a paint. False, nothing drawn, else.
+bool Graphics::CopiesPixels(cairo_surface_t* pixels, const ImagePlacement& place) {
+    if (!m_surface || !m_cr || place.scaleX != 1 || place.scaleY != 1 || !IsArgbImage(pixels) ||
+        !IsArgbImage(m_surface))
+        return false;
+    const cairo_matrix_t device = DeviceMatrix();
+    if (!IsIntegerTranslation(device))
+        return false;
+    const double shiftX = device.x0 + place.dx;
+    const double shiftY = device.y0 + place.dy;
+    if (!IsWhole(shiftX) || !IsWhole(shiftY) || !IsWhole(place.sx1) || !IsWhole(place.sy1) ||
+        !IsWhole(place.clipX) || !IsWhole(place.clipY) || !IsWhole(place.clipWidth) ||
+        !IsWhole(place.clipHeight) || !IsWhole(shiftX + place.clipX + place.clipWidth) ||
+        !IsWhole(shiftY + place.clipY + place.clipHeight) || !IsWhole(device.x0) || !IsWhole(device.y0))
+        return false;
+    PixelCopy copy;
+    copy.left = std::max<std::int64_t>(static_cast<std::int64_t>(shiftX + place.clipX), 0);
+    copy.top = std::max<std::int64_t>(static_cast<std::int64_t>(shiftY + place.clipY), 0);
+    copy.right = std::min<std::int64_t>(static_cast<std::int64_t>(shiftX + place.clipX + place.clipWidth),
+                                        cairo_image_surface_get_width(m_surface));
+    copy.bottom = std::min<std::int64_t>(static_cast<std::int64_t>(shiftY + place.clipY + place.clipHeight),
+                                         cairo_image_surface_get_height(m_surface));
+    if (!CutToClip(copy, m_baseClip) || !CutToClip(copy, m_state.clip.Pixels()))
+        return false;
+    // The source pixel under the target's pixel (x, y): the part's own
+    // corner is its pixel (sx1, sy1).
+    copy.sourceX = static_cast<std::int64_t>(place.sx1) + copy.left - static_cast<std::int64_t>(shiftX);
+    copy.sourceY = static_cast<std::int64_t>(place.sy1) + copy.top - static_cast<std::int64_t>(shiftY);
+    // Within the part drawn (the paint pads its edges beyond).
+    if (copy.right > copy.left && copy.bottom > copy.top &&
+        (copy.sourceX < place.sx1 || copy.sourceY < place.sy1 ||
+         copy.sourceX + (copy.right - copy.left) > place.sx1 + place.sw ||
+         copy.sourceY + (copy.bottom - copy.top) > place.sy1 + place.sh ||
+         copy.sourceX + (copy.right - copy.left) > cairo_image_surface_get_width(pixels) ||
+         copy.sourceY + (copy.bottom - copy.top) > cairo_image_surface_get_height(pixels)))
+        return false;
+    return CopyImagePixels(pixels, m_surface, copy, m_state.compositing != CompositingModeSourceCopy);
+}
+
 Status Graphics::DrawImagePart(Image* image, const RectF& destination, const RectF& source,
                                const ImageAttributes* attributes) {
     ++t_drawImageCalls;
@@ -988,6 +1116,8 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
             cairo_surface_destroy(recoloured);
         }
     }
+    if (!part && alpha >= 1.0 && CopiesPixels(pixels, place))
+        return Ok;
     if (!part)
         part = cairo_surface_create_for_rectangle(pixels, sx1, sy1, sw, sh);
     if (alpha <= 0) {

@@ -310,6 +310,9 @@ private:
                                              const RectF& source) const;
     Status DrawImagePart(Image* image, const RectF& destination, const RectF& source,
                          const ImageAttributes* attributes);
+    // The picture's pixels copied onto the target as they are, where that is
+    // what the draw gives; false, nothing drawn, when it must paint them.
+    bool CopiesPixels(cairo_surface_t* pixels, const ImagePlacement& place);
     // The draw made from the picture's copy as drawn; none when the picture
     // draws straight from its pixels.
     std::optional<Status> DrawFromDrawnCopy(Image& image, const RectF& destination, const RectF& source,
