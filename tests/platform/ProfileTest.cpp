@@ -223,14 +223,14 @@ TEST_F(ProfileTest, WritesInPlaceAppendsAndDeletesKeepingEverythingElse) {
               "HIDE_LITE=1\r\n"
               "; trailing comment of SYS\r\n"
               "\r\n"
-              "[UseTime]\r\n"
+              "[UseTime]\n"
               "EndTime=2\r\n"
               "[New]\r\n"
               "k=v\r\n");
     EXPECT_EQ(ReadString(L"SYS", L"DPI_AWARE", L"", file), L"true");
 
     EXPECT_TRUE(WritePrivateProfileStringW(L"sys", nullptr, nullptr, file));
-    EXPECT_EQ(m_folder.ReadFile("USER_SET.Ini"), "; settings\r\n[UseTime]\r\nEndTime=2\r\n[New]\r\nk=v\r\n");
+    EXPECT_EQ(m_folder.ReadFile("USER_SET.Ini"), "; settings\r\n[UseTime]\nEndTime=2\r\n[New]\r\nk=v\r\n");
     EXPECT_EQ(FolderEntries(m_folder.Path()), std::vector<std::string>{"USER_SET.Ini"});
 }
 
@@ -558,6 +558,112 @@ TEST_F(ProfileTest, KeptFilesReadAsFreshReadsDo) {
     // The run read through what was kept, not only afresh (how often
     // depends on how busy the machine is: a version is kept once settled).
     EXPECT_GT(keptHits, 0);
+}
+
+// A write keeps the file's own line ends: untouched lines keep theirs, a
+// line it writes ends as the file's first line does; and what it wrote reads
+// back beside what it left.
+TEST_F(ProfileTest, WritesKeepTheFileLineEndsAndReadBack) {
+    struct Case {
+        const char* name;
+        std::string before;
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;  // null deletes the key
+        std::string after;
+        bool utf16Keep = false;  // "keep" reads 註, else 1
+    };
+    const Case cases[] = {
+        {"LF value changed", "[Toolbar]\nkeep=1\nd1=0\n", L"toolbar", L"D1", L"1",
+         "[Toolbar]\nkeep=1\nd1=1\n"},
+        {"LF new key", "[Toolbar]\nkeep=1\n; end\n", L"Toolbar", L"dnew", L"1",
+         "[Toolbar]\nkeep=1\ndnew=1\n; end\n"},
+        {"LF new section", "[Toolbar]\nkeep=1\n", L"Skin", L"BkType", L"2",
+         "[Toolbar]\nkeep=1\n[Skin]\nBkType=2\n"},
+        {"LF key deleted", "[Toolbar]\nd1=0\nkeep=1\n", L"Toolbar", L"d1", nullptr, "[Toolbar]\nkeep=1\n"},
+        {"LF last line unended", "[Toolbar]\nkeep=1", L"Toolbar", L"dnew", L"1",
+         "[Toolbar]\nkeep=1\ndnew=1\n"},
+        {"CRLF new key", "[Toolbar]\r\nkeep=1\r\n", L"Toolbar", L"dnew", L"1",
+         "[Toolbar]\r\nkeep=1\r\ndnew=1\r\n"},
+        {"mixed: the first line decides", "[Toolbar]\r\nkeep=1\n[Other]\nx=1\n", L"Toolbar", L"dnew", L"1",
+         "[Toolbar]\r\nkeep=1\ndnew=1\r\n[Other]\nx=1\n"},
+        {"UTF-16 LF new key", Utf16File(L"[Toolbar]\nkeep=註\n"), L"Toolbar", L"dnew", L"新",
+         Utf16File(L"[Toolbar]\nkeep=註\ndnew=新\n"), true},
+        {"UTF-16 LF value changed", Utf16File(L"[Toolbar]\nd1=0\nkeep=1\n"), L"Toolbar", L"d1", L"1",
+         Utf16File(L"[Toolbar]\nd1=1\nkeep=1\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.WriteFile("User_Instructions.Ini", c.before);
+        const CString file = m_folder.Win(L"User_Instructions.Ini");
+        EXPECT_TRUE(WritePrivateProfileStringW(c.section, c.key, c.value, file));
+        EXPECT_EQ(m_folder.ReadFile("User_Instructions.Ini"), c.after);
+        EXPECT_EQ(ReadString(c.section, c.key, L"gone", file), c.value ? c.value : L"gone");
+        EXPECT_EQ(ReadString(L"Toolbar", L"keep", L"", file), c.utf16Keep ? L"註" : L"1");
+    }
+}
+
+std::vector<std::wstring>& RefusalLines() {
+    static std::vector<std::wstring> lines;
+    return lines;
+}
+
+// A write that would leave the file past what its reads accept is refused
+// and the file kept as it was, with a line saying why; one that stays
+// within it is made, in the file's own line ends. Each row starts from a
+// file 6 bytes short of the bound (entries, then a comment without a line
+// end to fill it), the bound lowered to 4 KB.
+TEST_F(ProfileTest, AWritePastTheReadBoundIsRefusedAndTheFileKept) {
+    struct Case {
+        const char* lineEnd;
+        const wchar_t* key;
+        const wchar_t* value;
+        bool written;
+    };
+    const Case cases[] = {
+        {"\r\n", L"A", L"22", true},    // one byte more
+        {"\r\n", L"B", L"1", true},     // "B=1" and its line end: one byte to spare
+        {"\r\n", L"CC", L"1", true},    // up to the bound
+        {"\r\n", L"DDD", L"1", false},  // one byte past it
+        {"\r\n", L"A", L"12345678", false}, {"\n", L"B", L"1", true},  // each line keeps its line feed
+        {"\n", L"CCC", L"1", true},         {"\n", L"DDDD", L"1", false},
+    };
+    constexpr std::size_t kBound = 4096;
+    const ProfileBoundForTesting bound(kBound);
+    SetProfileRefusalLog([](LPCWSTR text) { RefusalLines().push_back(text); });
+    const std::string path = m_folder.Native("big.ini");
+    const CString file = m_folder.Win(L"big.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(std::wstring(c.key) + L"=" + c.value) +
+                     (c.lineEnd[0] == '\n' ? " LF" : ""));
+        RefusalLines().clear();
+        const std::string lineEnd = c.lineEnd;
+        std::string text = "[Toolbar]" + lineEnd + "A=1" + lineEnd;
+        for (int i = 0; text.size() < kBound / 2; ++i)
+            text += "k" + std::to_string(i) + "=1" + lineEnd;
+        text += ";" + std::string(kBound - 6 - text.size() - 1, 'c');
+        m_folder.WriteFile("big.ini", text);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        SetLastError(0);
+        EXPECT_EQ(WritePrivateProfileStringW(L"Toolbar", c.key, c.value, file), c.written ? TRUE : FALSE);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_LE(static_cast<std::size_t>(after.st_size), kBound);
+        EXPECT_EQ(ReadString(L"Toolbar", L"k0", L"", file), L"1");
+        if (c.written) {
+            EXPECT_EQ(ReadString(L"Toolbar", c.key, L"", file), c.value);
+            EXPECT_TRUE(RefusalLines().empty());
+            continue;
+        }
+        EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(m_folder.ReadFile("big.ini"), text);
+        ASSERT_EQ(RefusalLines().size(), 1u);
+        EXPECT_NE(RefusalLines()[0].find(L"big.ini"), std::wstring::npos);
+    }
+    SetProfileRefusalLog(nullptr);
+    EXPECT_EQ(FolderEntries(m_folder.Path()), std::vector<std::string>{"big.ini"});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/base/Clock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
+#include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "platform/thread/SignalStack.h"
 #include "platform/window/MessageBox.h"
@@ -544,6 +545,8 @@ UINT LOG_Q_threadProc(LPVOID param) {
 int Log_init(LPCTSTR base, LPCTSTR logFolder) {
     const std::shared_ptr<CLog_File> log = CSingletonManager::GetInstance<CLog_File>();
     const int result = log->Init(base, logFolder);
+    // A settings write refused to keep its file readable says why here.
+    SetProfileRefusalLog([](LPCWSTR text) { WriteLog(text, LogError); });
     if (!g_exitLog.exchange(log.get())) {
         std::atexit(&StopLogAtExit);
     }

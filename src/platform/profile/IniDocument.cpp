@@ -8,16 +8,10 @@
 namespace platform {
 namespace {
 
-constexpr std::wstring_view kBlanks = L" \t\r\v\f";
-
 thread_local std::uint64_t t_linesClassified = 0;
 
 std::wstring_view Trim(std::wstring_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::wstring_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
+    return TrimIniBlanks(text);
 }
 
 // FNV-1a over the name as EqualNoCase compares it; equal hashes are told
@@ -29,37 +23,6 @@ std::uint32_t FoldedHash(std::wstring_view name) {
         hash *= 16777619u;
     }
     return hash;
-}
-
-bool StartsWithUtf16Bom(std::string_view bytes) {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xFE;
-}
-
-bool IsAscii(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// Whether the ANSI code page reads every ASCII byte as that character; asked
-// once per code page and thread.
-bool AnsiReadsAsciiAsItself() {
-    thread_local std::string checkedPage;
-    thread_local bool asItself = false;
-    const std::string page = GetAnsiCodePage();
-    if (page != checkedPage) {
-        std::string ascii;
-        for (int c = 1; c < 0x80; ++c)
-            ascii.push_back(static_cast<char>(c));
-        const std::wstring read = FromAnsi(ascii);
-        asItself = read.size() == ascii.size() && std::equal(ascii.begin(), ascii.end(), read.begin(),
-                                                             [](char a, wchar_t w) { return w == a; });
-        checkedPage = page;
-    }
-    return asItself;
 }
 
 }  // namespace
@@ -132,7 +95,7 @@ void CIniDocument::DecodeLine(std::size_t index, std::wstring& text) const {
         text = FromUtf16LeBytes(raw.data(), raw.size());
         return;
     }
-    if (!m_asciiReadsAsItself || !IsAscii(raw)) {
+    if (!m_asciiReadsAsItself || !IsAsciiBytes(raw)) {
         text = FromAnsi(raw);
         return;
     }
@@ -162,31 +125,7 @@ std::uint64_t CIniDocument::GetLinesClassifiedForTesting() {
 
 CIniDocument::LineInfo CIniDocument::Classify(std::wstring_view text) {
     ++t_linesClassified;
-    LineInfo info;
-    const std::wstring_view line = Trim(text);
-    if (line.empty())
-        return info;
-    if (line.front() == L';') {
-        info.kind = Kind::Comment;
-        return info;
-    }
-    if (line.front() == L'[') {
-        info.kind = Kind::Section;
-        const std::size_t close = line.find(L']', 1);
-        info.name =
-            Trim(line.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
-        return info;
-    }
-    info.kind = Kind::Entry;
-    const std::size_t equals = line.find(L'=');
-    if (equals == std::wstring_view::npos) {
-        info.name = line;
-        return info;
-    }
-    info.hasEquals = true;
-    info.name = Trim(line.substr(0, equals));
-    info.value = Trim(line.substr(equals + 1));
-    return info;
+    return SplitIniLine(text);
 }
 
 void CIniDocument::BuildIndex() {

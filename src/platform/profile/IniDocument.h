@@ -4,16 +4,16 @@
 // The file's bytes are held once; a line is a place in them, decoded when a
 // read needs it, so a parse holds little more than its file.
 //
-// A line is a section header ("[name]"), a comment (first non-blank ";"), a
-// blank line or an entry ("key=value"; a line without "=" is a key with an
-// empty value). Section and key names compare ignoring case; names and values
-// are trimmed of surrounding blanks. Reads and edits use the first section of
-// a name; deleting a section removes every section of that name.
+// Lines are read as IniLine.h says. Section and key names compare ignoring
+// case. Reads and edits use the first section of a name; deleting a section
+// removes every section of that name.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/profile/IniLine.h"
 
 namespace platform {
 
@@ -69,13 +69,8 @@ private:
         std::uint32_t size = 0;
     };
     static constexpr std::uint32_t kEdited = 0xFFFFFFFFu;
-    enum class Kind { Blank, Comment, Section, Entry };
-    struct LineInfo {
-        Kind kind = Kind::Blank;
-        std::wstring_view name;   // section name or key
-        std::wstring_view value;  // entry value
-        bool hasEquals = false;
-    };
+    using Kind = IniLineKind;
+    using LineInfo = IniLineParts<wchar_t>;
 
     // A name by the hash of its case-folded text, with the line or section
     // it stands for; runs of them are sorted, so that equal hashes keep the

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/HeldMemory.h"
@@ -24,20 +25,28 @@
 #include "platform/file/FileError.h"
 #include "platform/file/Path.h"
 #include "platform/profile/IniDocument.h"
+#include "platform/profile/IniTextEdit.h"
 #include "platform/string/Encoding.h"
 
 namespace {
 
 using platform::CIniDocument;
+using platform::CIniTextEdit;
 
 // Ini files are small; anything larger is not one of ours and is refused
-// rather than read into memory.
-constexpr std::size_t kMaxProfileBytes = kMaxProfileFileBytes;
+// rather than read into memory. Tests lower it (ProfileBoundForTesting).
+std::atomic<std::size_t> g_maxProfileBytes{kMaxProfileFileBytes};
+
+std::size_t MaxProfileBytes() {
+    return g_maxProfileBytes.load(std::memory_order_relaxed);
+}
 
 // Serialises this process's writers; flock on the folder serialises them
 // with other processes.
 std::mutex g_writeLock;
 std::atomic<unsigned> g_tempCounter{0};
+// Where a write that would leave a file its reads refuse says why.
+std::atomic<void (*)(LPCWSTR)> g_refusalLog{nullptr};
 
 using platform::FileDescriptor;
 
@@ -66,7 +75,7 @@ enum class ReadResult { Read, Missing, Failed };
 // st receives the file's mode for a later rewrite.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st) {
     platform::FileIdentity identity;
-    switch (platform::ReadBoundedFile(path, kMaxProfileBytes, bytes, &identity)) {
+    switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read:
             st = {};
             st.st_mode = identity.mode;
@@ -198,14 +207,14 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
     const std::string path = platform::ResolvePath(fileName);
     const std::string codePage = platform::GetAnsiCodePage();
     platform::FileIdentity seen;
-    if (platform::StatBoundedFile(path, kMaxProfileBytes, seen) == platform::FileReadResult::Read) {
+    if (platform::StatBoundedFile(path, MaxProfileBytes(), seen) == platform::FileReadResult::Read) {
         if (auto kept = FindParsed(path, seen, codePage))
             return kept;
     }
     const std::int64_t readAt = platform::FileStampClockNs();
     std::string bytes;
     platform::FileIdentity identity;
-    switch (platform::ReadBoundedFile(path, kMaxProfileBytes, bytes, &identity)) {
+    switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read: {
             auto document = std::make_shared<const CIniDocument>(CIniDocument::Parse(std::move(bytes)));
             if (platform::IsSettledVersion(identity, readAt))
@@ -226,7 +235,7 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
     return kEmpty;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -239,11 +248,20 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Writes the bytes to a new file beside the target and renames it over the
-// target, keeping the target's permission bits. The data is synced before the
-// rename, so a crash leaves the old file or the new one, never an empty one.
-// Sets errno on failure.
-bool ReplaceFile(const std::string& path, const std::string& bytes, const struct stat* original) {
+bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
+    for (const std::string_view piece : pieces) {
+        if (!WriteAll(fd, piece))
+            return false;
+    }
+    return true;
+}
+
+// Writes the pieces, in order, to a new file beside the target and renames it
+// over the target, keeping the target's permission bits. The data is synced
+// before the rename, so a crash leaves the old file or the new one, never an
+// empty one. Sets errno on failure.
+bool ReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                 const struct stat* original) {
     const std::string folder = platform::ParentFolder(path);
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -263,7 +281,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, const struct
     // readable by others, not even while it is written.
     bool ok = !original || ::fchmod(fd.Get(), original->st_mode & 07777) == 0;
     if (ok)
-        ok = WriteAll(fd.Get(), bytes);
+        ok = WritePieces(fd.Get(), pieces);
     if (ok)
         ok = ::fdatasync(fd.Get()) == 0;
     const int closeResult = fd.Close();
@@ -280,8 +298,21 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, const struct
     return true;
 }
 
+// A write that would leave the file past what its reads accept leaves it as
+// it was and says so.
+void RefuseGrowthPastBound(const std::string& path, std::size_t size) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    if (void (*log)(LPCWSTR) = g_refusalLog.load()) {
+        const std::wstring text = L"WritePrivateProfileString " + platform::FromUtf8(path) +
+                                  L" not written: " + std::to_wstring(size) + L" bytes would pass the " +
+                                  std::to_wstring(MaxProfileBytes()) +
+                                  L" bytes an ini file may hold, so nothing could read it; kept as it was";
+        log(text.c_str());
+    }
+}
+
 // One write: the file read, edited and replaced while both locks are held.
-BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniDocument&)>& edit) {
+BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniTextEdit&)>& edit) {
     std::lock_guard processLock(g_writeLock);
     const std::string firstPath = platform::ResolvePath(fileName);
     if (firstPath.empty() || firstPath.back() == '/') {
@@ -313,10 +344,14 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniDocument&)>& e
         platform::SetLastErrorForPath(errno, path);
         return FALSE;
     }
-    CIniDocument document = read == ReadResult::Read ? CIniDocument::Parse(std::move(bytes)) : CIniDocument();
-    if (!edit(document))
+    CIniTextEdit text(bytes);
+    if (!edit(text))
         return TRUE;
-    const bool replaced = ReplaceFile(path, document.Serialize(), read == ReadResult::Read ? &st : nullptr);
+    if (text.GetSize() > MaxProfileBytes()) {
+        RefuseGrowthPastBound(path, text.GetSize());
+        return FALSE;
+    }
+    const bool replaced = ReplaceFile(path, text.GetPieces(), read == ReadResult::Read ? &st : nullptr);
     // The new file has an inode of its own, which no kept version matches;
     // the old version is dropped besides, so that its text is not held.
     const int replaceError = errno;
@@ -466,13 +501,17 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return ModifyProfile(fileName, [&](CIniDocument& document) {
+    return ModifyProfile(fileName, [&](CIniTextEdit& text) {
         if (!key)
-            return document.DeleteSection(section);
+            return text.DeleteSection(section);
         if (!value)
-            return document.DeleteKey(section, key);
-        return document.SetValue(section, key, value);
+            return text.DeleteKey(section, key);
+        return text.SetValue(section, key, value);
     });
+}
+
+void SetProfileRefusalLog(void (*log)(LPCWSTR text)) {
+    g_refusalLog.store(log);
 }
 
 ProfileCacheBypassForTesting::ProfileCacheBypassForTesting() {
@@ -485,4 +524,11 @@ ProfileCacheBypassForTesting::~ProfileCacheBypassForTesting() {
     ParsedProfiles& parsed = Parsed();
     const std::lock_guard hold(parsed.lock);
     parsed.bypassed = false;
+}
+
+ProfileBoundForTesting::ProfileBoundForTesting(std::size_t maxBytes)
+    : m_previous(g_maxProfileBytes.exchange(maxBytes)) {}
+
+ProfileBoundForTesting::~ProfileBoundForTesting() {
+    g_maxProfileBytes.store(m_previous);
 }

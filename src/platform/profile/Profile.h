@@ -4,14 +4,19 @@
 // Section and key names compare ignoring case; values are trimmed of
 // surrounding blanks and one pair of surrounding double quotes is removed on
 // read. A file that starts with FF FE is UTF-16LE and stays so; any other file
-// is in the ANSI code page, as is a file these calls create. Lines end in CRLF
-// when written; comments and lines the calls do not touch are kept byte for
-// byte.
+// is in the ANSI code page, as is a file these calls create. Comments and
+// lines a write does not touch are kept byte for byte, line ends included; a
+// line it writes ends as the file's first line does (LF or CRLF; CRLF in a
+// new file). A write costs what it reads and writes: one scan of the file
+// finds the lines it changes.
 //
 // Every write is a read-modify-write under an exclusive lock on the file's
 // folder (shared with other processes through flock) and replaces the file
 // by rename of a complete copy, so a reader, here or in another process,
-// always sees a whole file. The file's path goes through ResolvePath.
+// always sees a whole file. A write that would leave the file larger than
+// its reads accept is refused (ERROR_FILE_TOO_LARGE) and the file kept as it
+// was, with a line to the refusal log. The file's path goes through
+// ResolvePath.
 //
 // A file is read and parsed once per version: a read finds the version it
 // parsed last while the file keeps its identity (inode, size and times),
@@ -51,6 +56,10 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
 // name fails.
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
 
+// Where a write refused to keep its file readable says why (the program's
+// log sets it at its start); nothing is said while none is set.
+void SetProfileRefusalLog(void (*log)(LPCWSTR text));
+
 // While one lives, every read reads and parses its file anew, as it would
 // with nothing kept: tests compare the two.
 class ProfileCacheBypassForTesting {
@@ -59,6 +68,19 @@ public:
     ~ProfileCacheBypassForTesting();
     ProfileCacheBypassForTesting(const ProfileCacheBypassForTesting&) = delete;
     ProfileCacheBypassForTesting& operator=(const ProfileCacheBypassForTesting&) = delete;
+};
+
+// While one lives, reads and writes take `maxBytes` for the bound of an ini
+// file: tests show the bound with small files.
+class ProfileBoundForTesting {
+public:
+    explicit ProfileBoundForTesting(std::size_t maxBytes);
+    ~ProfileBoundForTesting();
+    ProfileBoundForTesting(const ProfileBoundForTesting&) = delete;
+    ProfileBoundForTesting& operator=(const ProfileBoundForTesting&) = delete;
+
+private:
+    std::size_t m_previous = 0;
 };
 
 inline DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
