@@ -15,6 +15,7 @@
 
 #include "core/crypto/SettingsTableKey.h"
 #include "core/tables/SettingsTableReader.h"
+#include "platform/file/FileReplace.h"
 #include "platform/string/Encoding.h"
 
 namespace {
@@ -64,20 +65,6 @@ bool ReadFile(const fs::path& path, std::string& bytes) {
     return !in.bad();
 }
 
-// Writes next to the target and renames, so a reader never sees half a file.
-bool WriteFileReplacing(const fs::path& path, const std::string& bytes) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    return !error;
-}
-
 bool EncryptTable(const fs::path& source, const fs::path& outFolder, const SettingsTableKey& key) {
     std::string plainText;
     if (!ReadFile(source, plainText)) {
@@ -89,11 +76,22 @@ bool EncryptTable(const fs::path& source, const fs::path& outFolder, const Setti
         return false;
     }
     const fs::path target = outFolder / source.filename();
-    if (!WriteFileReplacing(target, dbquery::AesCbcEncrypt(plainText, key.key, key.iv))) {
-        std::fprintf(stderr, "lumora_tableenc: cannot write %s\n", target.c_str());
-        return false;
+    // Written beside the target and renamed, so a reader never sees half a
+    // file; never larger than the shell reads.
+    const std::string table = dbquery::AesCbcEncrypt(plainText, key.key, key.iv);
+    switch (
+        platform::ReplaceFileContents(target.string(), {table}, std::nullopt, dbquery::kMaxTableFileBytes)) {
+        case platform::FileReplaceResult::Replaced:
+            return true;
+        case platform::FileReplaceResult::TooLarge:
+            std::fprintf(stderr, "lumora_tableenc: %s would be %zu bytes, past the %zu the shell reads\n",
+                         target.c_str(), table.size(), dbquery::kMaxTableFileBytes);
+            return false;
+        case platform::FileReplaceResult::Failed:
+            break;
     }
-    return true;
+    std::fprintf(stderr, "lumora_tableenc: cannot write %s\n", target.c_str());
+    return false;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/text/JsonText.h"
 #include "mainwnd/PluginHost.h"
 #include "platform/file/BoundedFile.h"
+#include "platform/file/FileReplace.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "platform/mfc/WinApp.h"
@@ -115,13 +116,11 @@ bool WriteJson(const CString& path, const rapidjson::Document& document) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
-    std::ofstream out(platform::ResolvePath(path), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
-    out.write(buffer.GetString(), static_cast<std::streamsize>(buffer.GetSize()));
-    out.flush();
-    return static_cast<bool>(out);
+    // Replaced whole, so that a crash keeps the saved button; never larger
+    // than ReadBytes reads.
+    return platform::ReplaceFileContents(platform::ResolvePath(path),
+                                         {std::string_view(buffer.GetString(), buffer.GetSize())},
+                                         std::nullopt, kFileLimit) == platform::FileReplaceResult::Replaced;
 }
 
 }  // namespace toolbarsplit

@@ -13,6 +13,7 @@
 
 #include "core/text/JsonText.h"
 #include "platform/file/BoundedFile.h"
+#include "platform/file/FileReplace.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/Path.h"
 #include "startup/StageRequest.h"
@@ -32,28 +33,17 @@ bool ReadWholeFile(const CString& path, std::string& text) {
            platform::FileReadResult::Read;
 }
 
+// A document that ReadWholeFile would refuse is not written: the saved one
+// stays as it was.
 bool WriteReplacing(const CString& path, const std::string& text) {
-    const std::string target = platform::ResolvePath(path);
-    std::string temporary = target + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
-        return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        ok = written > 0;
-        if (ok)
-            done += static_cast<std::size_t>(written);
+    const platform::FileReplaceResult result =
+        platform::ReplaceFileContents(platform::ResolvePath(path), {text}, 0644, platform::kMaxReadFileBytes);
+    if (result == platform::FileReplaceResult::TooLarge) {
+        PatchLog(path + L" not written: " + CString(std::to_wstring(text.size()).c_str()) +
+                     L" bytes pass the bound of files read; kept as it was",
+                 L'E');
     }
-    ok = ok && ::fchmod(descriptor, 0644) == 0 && ::fsync(descriptor) == 0;
-    ok = ::close(descriptor) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return result == platform::FileReplaceResult::Replaced;
 }
 
 }  // namespace

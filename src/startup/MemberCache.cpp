@@ -15,6 +15,7 @@
 #include "core/crypto/Base64.h"
 #include "core/system/AppFolder.h"
 #include "platform/file/BoundedFile.h"
+#include "platform/file/FileReplace.h"
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
 #include "startup/StageRequest.h"
@@ -43,26 +44,18 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
            platform::FileReadResult::Read;
 }
 
-// Writes through a temporary file and a rename, owner read/write only.
+// Writes through a temporary file and a rename, owner read/write only; a
+// file that ReadWhole would refuse is not written, the old one kept.
 bool WriteWhole(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += static_cast<std::size_t>(wrote);
+    const platform::FileReplaceResult result =
+        platform::ReplaceFileContents(path, {bytes}, 0600, static_cast<std::size_t>(kMaxCacheBytes) - 1);
+    if (result == platform::FileReplaceResult::TooLarge) {
+        PatchLog(CString(platform::FromUtf8(path).c_str()) + L" not written: larger than the " +
+                     CString(std::to_wstring(kMaxCacheBytes - 1).c_str()) +
+                     L" bytes a cache may hold; kept as it was",
+                 L'E');
     }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return result == platform::FileReplaceResult::Replaced;
 }
 
 // The installation's sealing key, made on first use. A key file of the wrong

@@ -121,6 +121,29 @@ TEST_F(ToolbarSplitFileTest, ChosenButtonIsSavedAndLoadedPerUser) {
     EXPECT_FALSE(fs::exists(m_folder.Native("SYS")));
 }
 
+// A name whose file would pass what a load reads is not saved: the saved
+// button stays as it was.
+TEST_F(ToolbarSplitFileTest, ANameItsFileCouldNotHoldIsRefusedAndTheSavedOneKept) {
+    const std::size_t kJsonAround = std::string("{\"button_name\":\"\"}").size();
+    struct Case {
+        std::size_t nameLength;
+        bool saved;
+    };
+    const Case cases[] = {
+        {(4u << 20) - kJsonAround, true},  // the file at the 4 MiB a load reads
+        {(4u << 20) - kJsonAround + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameLength);
+        ASSERT_TRUE(SaveToolbarSplitButton("toolbar.split.07"));
+        const std::string wanted(c.nameLength, 'n');
+        EXPECT_EQ(SaveToolbarSplitButton(wanted), c.saved);
+        std::string name;
+        ASSERT_TRUE(LoadToolbarSplitButton(name));
+        EXPECT_EQ(name, c.saved ? wanted : "toolbar.split.07");
+    }
+}
+
 TEST_F(ToolbarSplitFileTest, FailedWriteIsReportedAndBrokenFilesCountAsAbsent) {
     fs::create_directories(File("WZEP12345_toolbar_split.json"));  // cannot be written
     EXPECT_FALSE(SaveToolbarSplitButton("toolbar.split.03"));

@@ -122,7 +122,6 @@ TEST(IniTextEditTest, EditsReadBackAsTheDocumentEditsKeepingUntouchedBytes) {
             std::string written;
             for (const std::string_view piece : text.GetPieces())
                 written += piece;
-            EXPECT_EQ(written.size(), text.GetSize());
             if (!documentChanged) {
                 EXPECT_EQ(written, fixture.text);
                 continue;

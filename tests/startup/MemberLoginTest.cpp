@@ -161,6 +161,24 @@ TEST_F(MemberLoginTest, ReplyCacheIsSealedUnderTheInstallKey) {
     EXPECT_TRUE(LoadMemberReplyCache(L"missing.ini").IsEmpty());
 }
 
+// A reply whose sealed file would pass what a load reads is not written:
+// the cache stays as it was.
+TEST_F(MemberLoginTest, AReplyTheCacheCouldNotHoldIsRefusedAndTheOldOneKept) {
+    const CString kept = L"{\"code\":\"00000\",\"token\":\"tok-1\"}";
+    struct Case {
+        int length;
+        bool saved;
+    };
+    const Case cases[] = {{1 << 20, true}, {4 << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        ASSERT_TRUE(SaveMemberReplyCache(kept, L"140.ini"));
+        const CString reply(L'x', c.length);
+        EXPECT_EQ(SaveMemberReplyCache(reply, L"140.ini"), c.saved);
+        EXPECT_EQ(LoadMemberReplyCache(L"140.ini"), c.saved ? reply : kept);
+    }
+}
+
 TEST_F(MemberLoginTest, KeyChallengeAnswerIsLowercaseMd5OfTheChallenge) {
     // md5("K|T|H")
     EXPECT_EQ(Utf8(MakeKeyChallengeAnswer(L"K", L"T", L"H")), "6fee63796a038389715e990511ca6f71");

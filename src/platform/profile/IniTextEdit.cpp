@@ -213,11 +213,4 @@ std::vector<std::string_view> CIniTextEdit::GetPieces() const {
     return pieces;
 }
 
-std::size_t CIniTextEdit::GetSize() const {
-    std::size_t size = m_bytes.size();
-    for (const Change& change : m_changes)
-        size = size - (change.end - change.begin) + change.text.size();
-    return size;
-}
-
 }  // namespace platform

@@ -41,7 +41,6 @@ public:
     // The edited text in order: views of the file's bytes and of the lines
     // this edit made (valid while both live).
     std::vector<std::string_view> GetPieces() const;
-    std::size_t GetSize() const;
 
 private:
     // A line: its bytes from begin, its text up to textEnd (without the line

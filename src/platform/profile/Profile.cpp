@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/file/BoundedFile.h"
 #include "platform/file/FileDescriptor.h"
 #include "platform/file/FileError.h"
+#include "platform/file/FileReplace.h"
 #include "platform/file/Path.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/profile/IniTextEdit.h"
@@ -44,7 +46,6 @@ std::size_t MaxProfileBytes() {
 // Serialises this process's writers; flock on the folder serialises them
 // with other processes.
 std::mutex g_writeLock;
-std::atomic<unsigned> g_tempCounter{0};
 // Where a write that would leave a file its reads refuse says why.
 std::atomic<void (*)(LPCWSTR)> g_refusalLog{nullptr};
 
@@ -235,69 +236,6 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
     return kEmpty;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
-    for (const std::string_view piece : pieces) {
-        if (!WriteAll(fd, piece))
-            return false;
-    }
-    return true;
-}
-
-// Writes the pieces, in order, to a new file beside the target and renames it
-// over the target, keeping the target's permission bits. The data is synced
-// before the rename, so a crash leaves the old file or the new one, never an
-// empty one. Sets errno on failure.
-bool ReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
-                 const struct stat* original) {
-    const std::string folder = platform::ParentFolder(path);
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp;
-    int tempFd = -1;
-    for (int attempt = 0; attempt < 100 && tempFd < 0; ++attempt) {
-        temp = folder + "/." + name + "." + std::to_string(::getpid()) + "." +
-               std::to_string(g_tempCounter++) + ".tmp";
-        tempFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (tempFd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (tempFd < 0)
-        return false;
-    FileDescriptor fd(tempFd);
-    // The permission bits first, so the copy of an owner-only file is never
-    // readable by others, not even while it is written.
-    bool ok = !original || ::fchmod(fd.Get(), original->st_mode & 07777) == 0;
-    if (ok)
-        ok = WritePieces(fd.Get(), pieces);
-    if (ok)
-        ok = ::fdatasync(fd.Get()) == 0;
-    const int closeResult = fd.Close();
-    if (ok)
-        ok = closeResult == 0;
-    if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        errno = err;
-        return false;
-    }
-    return true;
-}
-
 // A write that would leave the file past what its reads accept leaves it as
 // it was and says so.
 void RefuseGrowthPastBound(const std::string& path, std::size_t size) {
@@ -347,17 +285,20 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniTextEdit&)>& e
     CIniTextEdit text(bytes);
     if (!edit(text))
         return TRUE;
-    if (text.GetSize() > MaxProfileBytes()) {
-        RefuseGrowthPastBound(path, text.GetSize());
+    const std::vector<std::string_view> pieces = text.GetPieces();
+    const platform::FileReplaceResult replaced = platform::ReplaceFileContents(
+        path, pieces, read == ReadResult::Read ? std::optional<mode_t>(st.st_mode) : std::nullopt,
+        MaxProfileBytes());
+    if (replaced == platform::FileReplaceResult::TooLarge) {
+        RefuseGrowthPastBound(path, platform::SizeOfPieces(pieces));
         return FALSE;
     }
-    const bool replaced = ReplaceFile(path, text.GetPieces(), read == ReadResult::Read ? &st : nullptr);
     // The new file has an inode of its own, which no kept version matches;
     // the old version is dropped besides, so that its text is not held.
     const int replaceError = errno;
     ForgetParsed(readersPath);
     errno = replaceError;
-    if (!replaced) {
+    if (replaced != platform::FileReplaceResult::Replaced) {
         platform::SetLastErrorForPath(errno, path);
         return FALSE;
     }
