@@ -621,12 +621,17 @@ TEST_F(ProfileTest, AWritePastTheReadBoundIsRefusedAndTheFileKept) {
         bool written;
     };
     const Case cases[] = {
-        {"\r\n", L"A", L"22", true},    // one byte more
-        {"\r\n", L"B", L"1", true},     // "B=1" and its line end: one byte to spare
-        {"\r\n", L"CC", L"1", true},    // up to the bound
-        {"\r\n", L"DDD", L"1", false},  // one byte past it
-        {"\r\n", L"A", L"12345678", false}, {"\n", L"B", L"1", true},  // each line keeps its line feed
-        {"\n", L"CCC", L"1", true},         {"\n", L"DDDD", L"1", false},
+        // One byte more; "B=1" and its line end, one byte to spare; up to
+        // the bound; one byte past it.
+        {"\r\n", L"A", L"22", true},
+        {"\r\n", L"B", L"1", true},
+        {"\r\n", L"CC", L"1", true},
+        {"\r\n", L"DDD", L"1", false},
+        {"\r\n", L"A", L"12345678", false},
+        // Each line keeps its line feed.
+        {"\n", L"B", L"1", true},
+        {"\n", L"CCC", L"1", true},
+        {"\n", L"DDDD", L"1", false},
     };
     constexpr std::size_t kBound = 4096;
     const ProfileBoundForTesting bound(kBound);
@@ -659,8 +664,8 @@ TEST_F(ProfileTest, AWritePastTheReadBoundIsRefusedAndTheFileKept) {
         EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(m_folder.ReadFile("big.ini"), text);
-        ASSERT_EQ(RefusalLines().size(), 1u);
-        EXPECT_NE(RefusalLines()[0].find(L"big.ini"), std::wstring::npos);
+        EXPECT_EQ(RefusalLines().size(), 1u);
+        EXPECT_TRUE(!RefusalLines().empty() && RefusalLines()[0].find(L"big.ini") != std::wstring::npos);
     }
     SetProfileRefusalLog(nullptr);
     EXPECT_EQ(FolderEntries(m_folder.Path()), std::vector<std::string>{"big.ini"});

@@ -276,7 +276,7 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniTextEdit&)>& e
     }
 
     std::string bytes;
-    struct stat st;
+    struct stat st {};
     const ReadResult read = ReadWholeFile(path, bytes, st);
     if (read == ReadResult::Failed) {
         platform::SetLastErrorForPath(errno, path);
