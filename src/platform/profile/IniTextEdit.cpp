@@ -112,20 +112,16 @@ bool CIniTextEdit::SetValue(std::wstring_view section, std::wstring_view key, st
     section = TrimIniBlanks(section);
     key = TrimIniBlanks(key);
     bool inSection = false;
-    bool unchanged = false;
-    // Where a new key goes: after the section's last entry, or its header.
-    std::size_t insertAt = std::string_view::npos;
-    bool insertAfterUnterminated = false;
-    bool lastTerminated = true;
+    bool found = false;
+    NewEntryPlace place;
+    bool lastUnterminated = false;
     ScanLines([&](const Line& line) {
-        lastTerminated = line.terminated;
+        lastUnterminated = !line.terminated;
         const IniLineKind kind = line.Kind();
         if (!inSection) {
-            if (kind == IniLineKind::Section && NameIs(line, section)) {
-                inSection = true;
-                insertAt = line.end;
-                insertAfterUnterminated = !line.terminated;
-            }
+            inSection = kind == IniLineKind::Section && NameIs(line, section);
+            if (inSection)
+                place.After(line);
             return true;
         }
         if (kind == IniLineKind::Section)
@@ -133,33 +129,38 @@ bool CIniTextEdit::SetValue(std::wstring_view section, std::wstring_view key, st
         if (kind != IniLineKind::Entry)
             return true;
         if (!NameIs(line, key)) {
-            insertAt = line.end;
-            insertAfterUnterminated = !line.terminated;
+            place.After(line);
             return true;
         }
-        const bool hasEquals = line.bytesAsText ? line.byteParts.hasEquals : line.textParts.hasEquals;
-        if (hasEquals && ValueIs(line, TrimIniBlanks(value))) {
-            unchanged = true;
-        } else {
-            m_changes.push_back(
-                Change{line.begin, line.textEnd, Encode(NameOf(line) + L"=" + std::wstring(value))});
-        }
-        insertAt = std::string_view::npos;
+        found = true;
+        ReplaceValue(line, value);
         return false;
     });
-    if (unchanged)
-        return false;
-    if (!m_changes.empty())
-        return true;
+    if (found)
+        return !m_changes.empty();
+    AddEntry(section, key, value, inSection ? &place : nullptr, lastUnterminated);
+    return true;
+}
+
+void CIniTextEdit::ReplaceValue(const Line& line, std::wstring_view value) {
+    const bool hasEquals = line.bytesAsText ? line.byteParts.hasEquals : line.textParts.hasEquals;
+    if (hasEquals && ValueIs(line, TrimIniBlanks(value)))
+        return;
+    // The key keeps its spelling, the line its line end.
+    m_changes.push_back(Change{line.begin, line.textEnd, Encode(NameOf(line) + L"=" + std::wstring(value))});
+}
+
+void CIniTextEdit::AddEntry(std::wstring_view section, std::wstring_view key, std::wstring_view value,
+                            const NewEntryPlace* place, bool fileEndsUnterminated) {
     const std::string entry = Encode(std::wstring(key) + L"=" + std::wstring(value)) + m_lineEnd;
-    if (inSection) {
-        m_changes.push_back(Change{insertAt, insertAt, (insertAfterUnterminated ? m_lineEnd : "") + entry});
-        return true;
+    if (place != nullptr) {
+        m_changes.push_back(
+            Change{place->at, place->at, (place->afterUnterminated ? m_lineEnd : "") + entry});
+        return;
     }
-    std::string text = lastTerminated ? std::string() : m_lineEnd;
+    std::string text = fileEndsUnterminated ? m_lineEnd : std::string();
     text += Encode(L"[" + std::wstring(section) + L"]") + m_lineEnd + entry;
     m_changes.push_back(Change{m_bytes.size(), m_bytes.size(), std::move(text)});
-    return true;
 }
 
 bool CIniTextEdit::DeleteKey(std::wstring_view section, std::wstring_view key) {

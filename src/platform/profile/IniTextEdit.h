@@ -63,6 +63,17 @@ private:
         std::string text;
     };
 
+    // Where a new entry of a section goes: after the section's last entry,
+    // or after its header.
+    struct NewEntryPlace {
+        std::size_t at = 0;
+        bool afterUnterminated = false;  // the line before has no line end
+        void After(const Line& line) {
+            at = line.end;
+            afterUnterminated = !line.terminated;
+        }
+    };
+
     // The first line feed at or after `from` that ends a line; npos when none.
     std::size_t FindLineFeed(std::size_t from) const;
     // Reads the line that starts at `begin` into `line`.
@@ -74,6 +85,12 @@ private:
     std::wstring NameOf(const Line& line) const;
     bool ValueIs(const Line& line, std::wstring_view value) const;
     std::string Encode(std::wstring_view text) const;
+    // The entry's value, unless it already has it.
+    void ReplaceValue(const Line& line, std::wstring_view value);
+    // A new entry at its place, or, without one, in a new section at the
+    // file's end.
+    void AddEntry(std::wstring_view section, std::wstring_view key, std::wstring_view value,
+                  const NewEntryPlace* place, bool fileEndsUnterminated);
 
     std::string_view m_bytes;
     std::size_t m_unit = 1;   // bytes a character unit: 2 in UTF-16LE
