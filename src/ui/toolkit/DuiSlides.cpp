@@ -65,7 +65,7 @@ CRect CDuiSlides::GrowPaintArea(const CRect& update, const CRect& client) const 
             CRect meeting;
             CRect joined;
             joined.UnionRect(&area, &place);
-            if (meeting.IntersectRect(&area, &place) && joined != area) {
+            if (meeting.IntersectRect(&area, &place) && !::EqualRect(&joined, &area)) {
                 area = joined;
                 grown = true;
             }
