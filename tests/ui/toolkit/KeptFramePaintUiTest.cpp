@@ -38,7 +38,11 @@ protected:
 // Three empty tabs, of which the third is clicked, sliding its page in from
 // the left one tick in: a paint of a part of the window where the page
 // comes in showed black there (its picture was copied from where the paint
-// drew nothing).
+// drew nothing). The same tabs at the same place in the window inside a
+// panel at (200, 280).
+const std::wstring kThreeTabsIn =
+    LR"(<tabctrl name="t" pos="29,21,193,252" tab-height="20" item-width="58" animate="1">)"
+    LR"(<tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/></tabctrl>)";
 const std::wstring kThreeTabs =
     LR"(<tabctrl name="t" pos="229,301,393,532" tab-height="20" item-width="58" animate="1">)"
     LR"(<tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/></tabctrl>)";
@@ -104,6 +108,18 @@ TEST_F(KeptFramePaintUiTest, EachStepShowsWhatAFullRepaintShows) {
          {{Kind::Click, L"", 360, 311},
           {Kind::Tick, L"", 30},
           {Kind::Attribute, L"i", 0, 0, 0, 0, L"image=soft.png"}},
+         508,
+         382},
+        // Inside a panel, plain or scrolled, the slide is drawn as the panel
+        // draws its children: a paint that meets it draws the whole panel.
+        {"a slide inside a panel painted in part by the window system",
+         LR"(<div name="d" pos="200,280,420,382">)" + kThreeTabsIn + LR"(</div>)",
+         {{Kind::Click, L"", 360, 311}, {Kind::Tick, L"", 30}, {Kind::Expose, L"", 219, 292, 283, 340}},
+         508,
+         382},
+        {"a slide inside a scrolled panel painted in part by the window system",
+         LR"(<div name="d" pos="200,280,420,382" virtual-height="400">)" + kThreeTabsIn + LR"(</div>)",
+         {{Kind::Click, L"", 360, 311}, {Kind::Tick, L"", 30}, {Kind::Expose, L"", 219, 292, 283, 340}},
          508,
          382},
         // Vertical tabs, the second page's slide turned back at once: the
