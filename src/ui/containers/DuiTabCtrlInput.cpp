@@ -180,7 +180,7 @@ bool CDuiTabCtrl::DrawsHiddenChild(const CControlBase* child) const {
 }
 
 int CDuiTabCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) {
-    if (!m_bRunTime || child == nullptr || !DrawsHiddenChild(child)) {
+    if (!DrawsHiddenChild(child)) {
         return CControlBaseFont::OnControlUpdate(left, top, right, bottom, update, child);
     }
     if (update) {
