@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/PixelGrid.h"
 #include "platform/gdiplus/DecodedPicture.h"
+#include "platform/gdiplus/ShownRowBands.h"
 #include "platform/gdiplus/TextPlacement.h"
 
 using platform::gdi::RectRegion;
@@ -22,6 +24,7 @@ namespace {
 
 // Pictures drawn by this thread (DrawCounts.h).
 thread_local std::uint64_t t_drawImageCalls = 0;
+thread_local std::uint64_t t_cutShapeRowPixels = 0;
 
 }  // namespace
 
@@ -636,14 +639,23 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     cairo_set_fill_rule(cr, rule);
     brush->Apply(cr);
     if (m_wholePicture && Antialiased(m_state.smoothing)) {
-        const auto draw = [&path, brush, rule](cairo_t* rows) {
-            path.AppendTo(rows);
+        const auto fill = [brush, rule](cairo_t* rows) {
             cairo_set_fill_rule(rows, rule);
             brush->Apply(rows);
             platform::gdi::PlaceSourceOnPixelGrid(rows);
             cairo_fill(rows);
         };
-        if (DrawOverWholeRows(cr, 1, draw)) {
+        const auto draw = [&path, &fill](cairo_t* rows) {
+            path.AppendTo(rows);
+            fill(rows);
+        };
+        // Only a solid colour gives a pixel the same bytes wherever its
+        // run starts: a gradient is stepped along each run from its start,
+        // and pixman samples a picture by another path (rounding otherwise)
+        // where a run's samples all fall inside it. Those rows are drawn
+        // as wide as the shape.
+        const bool solid = brush->GetType() == BrushTypeSolidColor;
+        if (DrawOverWholeRows(cr, 1, draw, solid ? std::function<void(cairo_t*)>(fill) : nullptr)) {
             End();
             return Ok;
         }
@@ -654,7 +666,8 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     return Ok;
 }
 
-bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
+bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw,
+                                 const std::function<void(cairo_t*)>& fill) {
     if (!m_wholePicture || !m_surface)
         return false;
     cairo_matrix_t user;
@@ -663,16 +676,15 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     // The outline in device coordinates, in straight segments.
-    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    const std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> flat(cairo_copy_path_flat(cr),
+                                                                            &cairo_path_destroy);
     cairo_set_matrix(cr, &user);
     clipLeft = std::floor(clipLeft);
     clipTop = std::floor(clipTop);
     clipRight = std::ceil(clipRight);
     clipBottom = std::ceil(clipBottom);
-    struct Segment {
-        double x1, y1, x2, y2;
-    };
-    std::vector<Segment> segments;
+    using platform::gdiplus::OutlineEdge;
+    std::vector<OutlineEdge> segments;
     double pathTop = std::numeric_limits<double>::max();
     double pathBottom = std::numeric_limits<double>::lowest();
     if (flat->status == CAIRO_STATUS_SUCCESS) {
@@ -695,7 +707,6 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
             pathBottom = std::max({pathBottom, atY});
         }
     }
-    cairo_path_destroy(flat);
     // The rows the draw may change that show.
     const double rowsTop =
         std::max({std::floor(pathTop - reach), clipTop, static_cast<double>(m_wholePicture->top)});
@@ -707,7 +718,7 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     const double bandTop = rowsTop - reach;
     const double bandBottom = rowsBottom + reach;
     std::vector<std::pair<double, double>> spans;
-    for (const Segment& segment : segments) {
+    for (const OutlineEdge& segment : segments) {
         const double low = std::min(segment.y1, segment.y2);
         const double high = std::max(segment.y1, segment.y2);
         if (high < bandTop || low > bandBottom)
@@ -747,35 +758,78 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     }
     const double shapeLeft = std::max(reachLeft, wholeLeft);
     const double shapeRight = std::min(reachRight, wholeRight);
-    // Not cut across at the side, or wider than a surface.
-    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight - shapeLeft > 32767)
+    // Not cut across at the side.
+    if (shapeLeft >= clipLeft && shapeRight <= clipRight)
         return false;
-    const int x = static_cast<int>(shapeLeft);
-    const int y = static_cast<int>(rowsTop);
-    const int width = static_cast<int>(shapeRight - shapeLeft);
-    const int height = static_cast<int>(rowsBottom - rowsTop);
+    const RowsPlace place{user, clipLeft, clipTop, clipRight, clipBottom};
+    if (fill) {
+        // A fill of straight edges, over a source that gives each pixel its
+        // own colour wherever a run starts: drawn in bands only as wide as
+        // what shows, each between sides no edge crosses there.
+        const std::vector<platform::gdiplus::RowBand> bands = platform::gdiplus::ChooseShownRowBands(
+            segments, static_cast<int>(rowsTop), static_cast<int>(rowsBottom), static_cast<int>(clipLeft),
+            static_cast<int>(clipRight), static_cast<int>(shapeLeft), static_cast<int>(shapeRight));
+        for (const platform::gdiplus::RowBand& band : bands) {
+            if (!DrawRows(cr, place, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                          flat.get(), fill)) {
+                // No memory for the band: drawn straight there, as a draw
+                // the side does not cut is.
+                cairo_save(cr);
+                cairo_identity_matrix(cr);
+                cairo_new_path(cr);
+                cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
+                cairo_clip(cr);
+                cairo_append_path(cr, flat.get());
+                cairo_set_matrix(cr, &user);
+                fill(cr);
+                cairo_restore(cr);
+            }
+        }
+        cairo_new_path(cr);
+        return true;
+    }
+    // Wider than a surface.
+    if (shapeRight - shapeLeft > 32767)
+        return false;
+    return DrawRows(cr, place, static_cast<int>(shapeLeft), static_cast<int>(rowsTop),
+                    static_cast<int>(shapeRight - shapeLeft), static_cast<int>(rowsBottom - rowsTop), nullptr,
+                    draw);
+}
+
+bool Graphics::DrawRows(cairo_t* cr, const RowsPlace& place, int x, int y, int width, int height,
+                        const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* rows = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(rows);
         return false;
     }
+    t_cutShapeRowPixels += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     cairo_surface_flush(m_surface);
     // The target's pixels where the draw may land on them.
+    const double fromX = std::max<double>(place.clipLeft, x);
+    const double fromY = std::max<double>(place.clipTop, y);
+    const double toX = std::min<double>(place.clipRight, x + width);
+    const double toY = std::min<double>(place.clipBottom, y + height);
     cairo_t* held = cairo_create(rows);
     cairo_set_operator(held, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(held, m_surface, -x, -y);
-    cairo_rectangle(held, clipLeft - x, clipTop - y, clipRight - clipLeft, clipBottom - clipTop);
+    cairo_rectangle(held, fromX - x, fromY - y, toX - fromX, toY - fromY);
     cairo_fill(held);
     cairo_destroy(held);
     // The draw, moved by whole pixels.
     cairo_t* drawn = cairo_create(rows);
-    cairo_matrix_t moved = user;
-    moved.x0 -= x;
-    moved.y0 -= y;
-    cairo_set_matrix(drawn, &moved);
     cairo_set_antialias(drawn, cairo_get_antialias(cr));
     cairo_set_operator(drawn, cairo_get_operator(cr));
     cairo_set_tolerance(drawn, cairo_get_tolerance(cr));
+    if (outline != nullptr) {
+        // The outline in the target's device pixels, as cairo flattened it.
+        cairo_translate(drawn, -x, -y);
+        cairo_append_path(drawn, outline);
+    }
+    cairo_matrix_t moved = place.user;
+    moved.x0 -= x;
+    moved.y0 -= y;
+    cairo_set_matrix(drawn, &moved);
     draw(drawn);
     cairo_destroy(drawn);
     cairo_surface_flush(rows);
@@ -1160,6 +1214,8 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
         cairo_scale(cr, place.scaleX, place.scaleY);
         cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
         cairo_restore(cr);
+        // As wide as the shape: pixman samples a turned picture by another
+        // path where a run's samples all fall inside it (see Fill).
         drawn = DrawOverWholeRows(cr, 1, paint);
         cairo_new_path(cr);
     }
@@ -1481,4 +1537,8 @@ Status Graphics::GetLastStatus() const {
 
 std::uint64_t platform::gdiplus::DrawImageCallCount() {
     return t_drawImageCalls;
+}
+
+std::uint64_t platform::gdiplus::CutShapeRowPixelCount() {
+    return t_cutShapeRowPixels;
 }
