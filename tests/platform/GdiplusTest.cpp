@@ -305,6 +305,14 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
 // widths and places; and what is rasterised apart from the target follows
 // what shows, not how wide the shape is.
 TEST(GdiplusTest, AWideFilledShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesBytes) {
+    Bitmap ramp(40, 24);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            ramp.SetPixel(x, y,
+                          Color(255, static_cast<BYTE>(x * 37 % 256), static_cast<BYTE>(y * 53 % 256),
+                                static_cast<BYTE>((x + y) * 11 % 256)));
+        }
+    }
     struct Shape {
         const char* name;
         std::function<void(Graphics&, int)> draw;  // the shape `width` wide
@@ -345,6 +353,27 @@ TEST(GdiplusTest, AWideFilledShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesB
                                       {w * 0.7f, 150}, {w * 0.7f, 100}, {0, 100}};
              SolidBrush brush(Color(255, 32, 80, 192));
              g.FillPolygon(&brush, points, 7);
+         }},
+        {"turned halo",
+         [](Graphics& g, int width) {
+             GraphicsPath halo;
+             halo.AddEllipse(0, -width / 2 + 80, width, width);
+             PathGradientBrush brush(&halo);
+             brush.SetCenterColor(Color(200, 255, 255, 255));
+             Color surround(0x00FF0000u);
+             INT count = 1;
+             brush.SetSurroundColors(&surround, &count);
+             g.TranslateTransform(width / 2.0f, 80);
+             g.RotateTransform(7);
+             g.TranslateTransform(-width / 2.0f, -80);
+             g.FillPath(&brush, &halo);
+         }},
+        {"turned picture",
+         [&ramp](Graphics& g, int width) {
+             g.TranslateTransform(width / 2.0f, 80);
+             g.RotateTransform(0.4f);
+             g.TranslateTransform(-width / 2.0f, -80);
+             g.DrawImage(&ramp, Rect(0, 10, width, 140));
          }},
     };
     constexpr int kPartWidth = 240;

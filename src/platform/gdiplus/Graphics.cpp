@@ -638,6 +638,22 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
         path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
     cairo_set_fill_rule(cr, rule);
     brush->Apply(cr);
+    const bool solid = brush->GetType() == BrushTypeSolidColor;
+    const bool stepped =
+        brush->GetType() == BrushTypePathGradient || brush->GetType() == BrushTypeLinearGradient;
+    if (stepped && Antialiased(m_state.smoothing)) {
+        const auto draw = [&path, brush, rule](cairo_t* tile) {
+            path.AppendTo(tile);
+            cairo_set_fill_rule(tile, rule);
+            brush->Apply(tile);
+            platform::gdi::PlaceSourceOnPixelGrid(tile);
+            cairo_fill(tile);
+        };
+        if (DrawInColumnTiles(cr, 1, draw)) {
+            End();
+            return Ok;
+        }
+    }
     if (m_wholePicture && Antialiased(m_state.smoothing)) {
         const auto fill = [brush, rule](cairo_t* rows) {
             cairo_set_fill_rule(rows, rule);
@@ -650,11 +666,9 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
             fill(rows);
         };
         // Only a solid colour gives a pixel the same bytes wherever its
-        // run starts: a gradient is stepped along each run from its start,
-        // and pixman samples a picture by another path (rounding otherwise)
-        // where a run's samples all fall inside it. Those rows are drawn
-        // as wide as the shape.
-        const bool solid = brush->GetType() == BrushTypeSolidColor;
+        // run starts: pixman samples a picture by another path (rounding
+        // otherwise) where a run's samples all fall inside it. Those rows
+        // are drawn as wide as the shape.
         if (DrawOverWholeRows(cr, 1, draw, solid ? std::function<void(cairo_t*)>(fill) : nullptr)) {
             End();
             return Ok;
@@ -794,6 +808,46 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     return DrawRows(cr, place, static_cast<int>(shapeLeft), static_cast<int>(rowsTop),
                     static_cast<int>(shapeRight - shapeLeft), static_cast<int>(rowsBottom - rowsTop), nullptr,
                     draw);
+}
+
+bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
+    if (!m_surface)
+        return false;
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    double pathLeft = 0, pathTop = 0, pathRight = 0, pathBottom = 0;
+    cairo_path_extents(cr, &pathLeft, &pathTop, &pathRight, &pathBottom);
+    cairo_set_matrix(cr, &user);
+    // The picture's own columns: from its left side (where the target
+    // holds only part of it, the whole picture's), in tiles of kColumnTile.
+    const double pictureLeft = m_wholePicture ? m_wholePicture->left : 0;
+    const double pictureRight =
+        m_wholePicture ? m_wholePicture->right : cairo_image_surface_get_width(m_surface);
+    const double top = std::max(std::floor(clipTop), std::floor(pathTop - reach));
+    const double bottom = std::min(std::ceil(clipBottom), std::ceil(pathBottom + reach));
+    const double left = std::max({std::floor(clipLeft), std::floor(pathLeft - reach), pictureLeft});
+    const double right = std::min({std::ceil(clipRight), std::ceil(pathRight + reach), pictureRight});
+    if (bottom <= top || right <= left) {
+        cairo_new_path(cr);
+        return true;
+    }
+    const RowsPlace place{user, clipLeft, clipTop, clipRight, clipBottom};
+    const double first = std::floor((left - pictureLeft) / kColumnTile);
+    const double last = std::ceil((right - pictureLeft) / kColumnTile);
+    for (double tile = first; tile < last; ++tile) {
+        const double tileLeft = std::max(pictureLeft + tile * kColumnTile, pictureLeft);
+        const double tileRight = std::min(pictureLeft + (tile + 1) * kColumnTile, pictureRight);
+        if (!DrawRows(cr, place, static_cast<int>(tileLeft), static_cast<int>(top),
+                      static_cast<int>(tileRight - tileLeft), static_cast<int>(bottom - top), nullptr,
+                      draw)) {
+            return false;
+        }
+    }
+    cairo_new_path(cr);
+    return true;
 }
 
 bool Graphics::DrawRows(cairo_t* cr, const RowsPlace& place, int x, int y, int width, int height,
@@ -1207,16 +1261,17 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
         cairo_pattern_destroy(pattern);
     };
     bool drawn = false;
-    if (m_wholePicture && turned) {
-        // The picture's outline, the path the rows are measured by.
+    if (turned) {
+        // The picture's outline, the path the columns are measured by.
         cairo_save(cr);
         cairo_translate(cr, place.dx, place.dy);
         cairo_scale(cr, place.scaleX, place.scaleY);
         cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
         cairo_restore(cr);
-        // As wide as the shape: pixman samples a turned picture by another
-        // path where a run's samples all fall inside it (see Fill).
-        drawn = DrawOverWholeRows(cr, 1, paint);
+        // Pixman samples a turned picture by another path (rounding
+        // otherwise) where a run's samples all fall inside it: drawn in
+        // the picture's own column tiles, whatever the target holds.
+        drawn = DrawInColumnTiles(cr, 1, paint);
         cairo_new_path(cr);
     }
     if (!drawn)

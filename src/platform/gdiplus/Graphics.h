@@ -304,6 +304,16 @@ private:
     // (ChooseShownRowBands), so the cost follows what shows.
     bool DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw,
                            const std::function<void(cairo_t*)>& fill = nullptr);
+    // A draw over a source that pixman steps along each run from where the
+    // run starts (a gradient, a turned picture): made apart from the target
+    // in the picture's own tiles of kColumnTile columns (counted from its
+    // left side, the whole picture's where the target holds a part), over
+    // the target's pixels, each laid back under the clip. Every run then
+    // starts where it starts in a picture of the whole, whatever the target
+    // holds or its clip cuts, and only the tiles that show are drawn. False
+    // when a tile found no memory; the draw then goes straight onto `cr`.
+    bool DrawInColumnTiles(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw);
+    static constexpr double kColumnTile = 256;
     // Cr's user matrix and clip extents (device pixels) as a draw over rows
     // found them.
     struct RowsPlace {
