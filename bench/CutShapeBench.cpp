@@ -14,6 +14,8 @@
 //                turn and the paint it asks
 //   hd_circle_width  one such circle n wide (n = 8,000, 4n = 32,000): the
 //                first show; what shows is the same at both widths
+//   hd_zodiac_width  one such wheel and halo n wide (n = 1,900: about what
+//                shows, 4n = 7,600): a step of its turn
 
 #include <benchmark/benchmark.h>
 
@@ -104,13 +106,15 @@ double HdPanelWheel(int n) {
     return seconds;
 }
 
-double HdZodiac(int n) {
+// n wheels `width` wide, their halos as wide, the first clicked: one 30 ms
+// step of its turn and its paint.
+double ZodiacSteps(int n, int width) {
     Ui().RegisterApplicationControls();
     const std::wstring image = benchtoolkit::BandsPng("cut_wheel.png", 200, 200, {{0.8, 0.1, 0.1}});
     std::wstring body;
     for (int i = 0; i < n; ++i) {
-        body += L"<ai-zodiac name=\"z" + std::to_wstring(i) + L"\" pos=\"0,0,32000,1040\" image=\"" + image +
-                L"\" halo-size=\"32000\"/>";
+        body += L"<ai-zodiac name=\"z" + std::to_wstring(i) + L"\" pos=\"0,0," + std::to_wstring(width) +
+                L",1040\" image=\"" + image + L"\" halo-size=\"" + std::to_wstring(width) + L"\"/>";
     }
     CDlgBase* dialog = ShowHd(body);
     if (dialog == nullptr) {
@@ -130,6 +134,14 @@ double HdZodiac(int n) {
     const double seconds = (ThreadSeconds() - start) / kSteps;
     benchtoolkit::CloseDialog(dialog);
     return seconds;
+}
+
+double HdZodiac(int n) {
+    return ZodiacSteps(n, 32000);
+}
+
+double HdZodiacWidth(int width) {
+    return ZodiacSteps(1, width);
 }
 
 void RegisterShowAndResize(const char* name, int n, RunCost (*run)(int)) {
@@ -153,5 +165,6 @@ int main(int argc, char** argv) {
     RegisterSteps("hd_panel_wheel", 64, HdPanelWheel);
     RegisterSteps("hd_zodiac", 1, HdZodiac);
     RegisterShowAndResize("hd_circle_width", 8000, HdCircleWidth);
+    RegisterSteps("hd_zodiac_width", 1900, HdZodiacWidth);
     return bench::RunRegisteredBenchmarks(argc, argv);
 }

@@ -835,16 +835,27 @@ bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<
         return true;
     }
     const RowsPlace place{user, clipLeft, clipTop, clipRight, clipBottom};
-    const double first = std::floor((left - pictureLeft) / kColumnTile);
-    const double last = std::ceil((right - pictureLeft) / kColumnTile);
-    for (double tile = first; tile < last; ++tile) {
-        const double tileLeft = std::max(pictureLeft + tile * kColumnTile, pictureLeft);
-        const double tileRight = std::min(pictureLeft + (tile + 1) * kColumnTile, pictureRight);
-        if (!DrawRows(cr, place, static_cast<int>(tileLeft), static_cast<int>(top),
-                      static_cast<int>(tileRight - tileLeft), static_cast<int>(bottom - top), nullptr,
-                      draw)) {
-            return false;
+    const double from = pictureLeft + std::floor((left - pictureLeft) / kColumnTile) * kColumnTile;
+    const double to =
+        std::min(pictureLeft + std::ceil((right - pictureLeft) / kColumnTile) * kColumnTile, pictureRight);
+    // One surface under all the tiles; each drawn within its own box, as
+    // on a surface of its own.
+    const auto tiles = [&draw, from, to](cairo_t* rows) {
+        cairo_matrix_t moved;
+        cairo_get_matrix(rows, &moved);
+        for (double tile = 0; from + tile < to; tile += kColumnTile) {
+            cairo_save(rows);
+            cairo_identity_matrix(rows);
+            cairo_rectangle(rows, tile, 0, std::min(kColumnTile, to - from - tile), 1 << 20);
+            cairo_clip(rows);
+            cairo_set_matrix(rows, &moved);
+            draw(rows);
+            cairo_restore(rows);
         }
+    };
+    if (!DrawRows(cr, place, static_cast<int>(from), static_cast<int>(top), static_cast<int>(to - from),
+                  static_cast<int>(bottom - top), nullptr, tiles)) {
+        return false;
     }
     cairo_new_path(cr);
     return true;
