@@ -16,6 +16,7 @@
 #include "platform/string/Encoding.h"
 #include "support/ColourProbes.h"
 #include "support/PixelCanvas.h"
+#include "support/ScriptSamples.h"
 
 using namespace Gdiplus;
 using test::PixelCanvas;
@@ -340,6 +341,38 @@ TEST(StringLayoutTest, TheTopAndBottomOutlineFindsTheLineThatHoldsTheTopOrBottom
     }
 }
 
+// A long text in any script, characters no installed font has included
+// (drawn as boxes with their codes), is outlined in a few of its lines,
+// with the top and the height of the whole outline to the last bit, in
+// any alignment and at any fraction of a pixel.
+TEST(StringLayoutTest, ALongTextOfAnyScriptIsOutlinedInAFewLines) {
+    const struct {
+        const char* name;
+        std::wstring text;
+    } texts[] = {
+        {"thai syllables", test::ThaiSyllables(3000)},
+        {"characters no font has", std::wstring(3000, L'\uE000')},
+        {"arabic words", test::ArabicWords(3000)},
+        {"arabic among latin, digits and brackets", test::MixedDirections(3000)},
+        {"latin words among characters no font has", test::LatinWords(1500) + std::wstring(1500, L'\uE001')},
+    };
+    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
+    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0), RectF(0.25f, 7.75f, 177.5f, 0)};
+    for (const auto& text : texts) {
+        for (std::size_t i = 0; i < std::size(alignments); ++i) {
+            SCOPED_TRACE(::testing::Message() << text.name << ", alignment " << i);
+            StringFormat format(0x4800);
+            format.SetAlignment(alignments[i]);
+            const EdgeOutline outline =
+                OutlineBothWays(text.text, L"DejaVu Sans", 12, FontStyleRegular, format, rects[i]);
+            EXPECT_EQ(outline.edges.Y, outline.whole.Y);
+            EXPECT_EQ(outline.edges.Height, outline.whole.Height);
+            EXPECT_GT(outline.lines, 20);
+            EXPECT_LT(outline.outlined, text.text.size() / 4);
+        }
+    }
+}
+
 // The same for any text (CJK, mixed scripts, marks stacked high and low,
 // characters from fallback fonts and ones no font has, blank lines, texts
 // taller than 32,768 pixels), width, rectangle, format, face and style; and
@@ -501,6 +534,25 @@ TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
         {"empty lines below a line", L"ab" + Repeated(L"\n", 300) + Repeated(L"cd", 700), 200, L"DejaVu Sans",
          FontStyleRegular, StringAlignmentNear, StringAlignmentNear, true},
     };
+    // Every script at every alignment: its lines are found a window at a
+    // time too (a window takes the whole paragraph's direction, and its
+    // breaks are the whole paragraph's), so wrapping looks over each
+    // character a few times at most.
+    const struct {
+        const char* name;
+        std::wstring text;
+    } scripts[] = {
+        {"thai syllables without a space", test::ThaiSyllables(2400)},
+        {"one run of arabic letters", test::ArabicRun(2400)},
+        {"arabic words", test::ArabicWords(2400)},
+        {"arabic among latin words, digits and brackets", test::MixedDirections(2400)},
+    };
+    for (const auto& script : scripts) {
+        for (const StringAlignment align : alignments) {
+            cases.push_back({std::string(script.name) + ", aligned " + std::to_string(align), script.text, 200,
+                             L"DejaVu Sans", FontStyleRegular, align, align, true});
+        }
+    }
     for (int round = 0; round < RoundsOfLongParagraphs(); ++round) {
         const bool leftToRight = round % 4 != 3;
         std::wstring text;

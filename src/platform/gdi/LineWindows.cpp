@@ -69,15 +69,14 @@ Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
 
 }  // namespace
 
-bool WindowsReadAlike(const std::string& utf8) {
+bool HoldsRightToLeft(const std::string& utf8) {
     for (const char* place = utf8.data(); place < utf8.data() + utf8.size();
          place = g_utf8_next_char(place)) {
         if (static_cast<unsigned char>(*place) < 0x80) {
             continue;
         }
-        const gunichar character = g_utf8_get_char(place);
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        const PangoBidiType type = pango_bidi_type_for_unichar(character);
+        const PangoBidiType type = pango_bidi_type_for_unichar(g_utf8_get_char(place));
         G_GNUC_END_IGNORE_DEPRECATIONS
         switch (type) {
             case PANGO_BIDI_TYPE_R:
@@ -92,16 +91,61 @@ bool WindowsReadAlike(const std::string& utf8) {
             case PANGO_BIDI_TYPE_RLI:
             case PANGO_BIDI_TYPE_FSI:
             case PANGO_BIDI_TYPE_PDI:
-                return false;
+                return true;
             default:
                 break;
         }
-        const GUnicodeBreakType breaking = g_unichar_break_type(character);
-        if (breaking == G_UNICODE_BREAK_COMPLEX_CONTEXT || breaking == G_UNICODE_BREAK_REGIONAL_INDICATOR) {
-            return false;
+    }
+    return false;
+}
+
+bool BreaksByDictionary(const std::string& utf8, int from, int to) {
+    for (const char* place = utf8.data() + from; place < utf8.data() + to; place = g_utf8_next_char(place)) {
+        if (static_cast<unsigned char>(*place) >= 0x80 &&
+            g_unichar_break_type(g_utf8_get_char(place)) == G_UNICODE_BREAK_COMPLEX_CONTEXT) {
+            return true;
         }
     }
-    return true;
+    return false;
+}
+
+std::vector<unsigned char> EmbeddingLevels(const std::string& utf8, int from, int to) {
+    std::vector<unsigned char> levels;
+    levels.reserve(static_cast<std::size_t>(to - from));
+    const char* text = utf8.data();
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection previous = pango_find_base_dir(text + from, to - from);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (previous == PANGO_DIRECTION_NEUTRAL) {
+        previous = PANGO_DIRECTION_LTR;
+    }
+    for (int start = from; start < to;) {
+        int delimiter = 0;
+        int next = 0;
+        pango_find_paragraph_boundary(text + start, to - start, &delimiter, &next);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        PangoDirection direction = pango_find_base_dir(text + start, delimiter);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        direction = direction == PANGO_DIRECTION_NEUTRAL ? previous : direction;
+        previous = direction;
+        const int characters = static_cast<int>(g_utf8_strlen(text + start, delimiter));
+        if (characters > 0) {
+            PangoDirection resolved = direction;
+            guint8* paragraph = pango_log2vis_get_embedding_levels(text + start, delimiter, &resolved);
+            levels.insert(levels.end(), paragraph, paragraph + characters);
+            g_free(paragraph);
+        }
+        const unsigned char own = direction == PANGO_DIRECTION_RTL ? 1 : 0;
+        const int end = next > delimiter ? start + next : to;
+        levels.insert(
+            levels.end(),
+            static_cast<std::size_t>(g_utf8_strlen(text + start + delimiter, end - start - delimiter)), own);
+        if (next <= 0 || end >= to) {
+            break;
+        }
+        start = end;
+    }
+    return levels;
 }
 
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request) {

@@ -63,12 +63,21 @@ struct LineWindowsRequest {
     std::vector<LineWindowsExtent>* extents = nullptr;
 };
 
-// Whether a window of a text analyses its characters as the whole text
-// does: no right-to-left letters, numbers or embeddings (whose levels, and
-// the pairing of brackets around them, hang on the paragraph as a whole),
-// no words broken by dictionary (Thai and the like) and no
-// regional-indicator pairs (counted from the start of their run).
-bool WindowsReadAlike(const std::string& utf8);
+// Whether a text holds right-to-left letters, Arabic numbers or directional
+// embeddings: where it holds none, every paragraph of it, and of any piece
+// of it, runs left to right at level 0.
+bool HoldsRightToLeft(const std::string& utf8);
+
+// Whether bytes [from, to) of a text hold words broken by dictionary (Thai,
+// Lao, Khmer, Burmese), which Pango breaks item by item.
+bool BreaksByDictionary(const std::string& utf8, int from, int to);
+
+// The embedding level of each character of bytes [from, to) of a text, as
+// a layout of those bytes alone resolves them: each paragraph in the
+// direction of its first strong letter, else of the paragraph before, else
+// of the first strong letter of all the bytes, else left to right; a
+// paragraph's delimiter at the paragraph's level.
+std::vector<unsigned char> EmbeddingLevels(const std::string& utf8, int from, int to);
 
 // The byte offsets, in order, of the lines the stretch starts after its
 // first; nothing when two windows disagreed over a line they share.

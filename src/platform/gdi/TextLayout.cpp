@@ -77,6 +77,47 @@ struct OutlineRendererClass {
     PangoRendererClass parent;
 };
 
+// Whether a run holds a box for a character no font has.
+bool HoldsAMissingCharacter(const PangoGlyphString* glyphs) {
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyph glyph = glyphs->glyphs[i].glyph;
+        if (glyph != PANGO_GLYPH_EMPTY && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run Pango draws by figures of its own (a box with a character's code,
+// or every glyph as one when the font cannot be used): drawn by Pango's own
+// renderer, which starts from cairo's current point. The current point
+// keeps 256ths of a pixel only, so the run's place below that step rides
+// in each glyph's offset: every figure is then placed with the very sums
+// the whole layout's renderer makes (each term a multiple of 1/1024 pixel,
+// held exactly). False when the current point cannot stand there exactly.
+bool OutlineThroughPango(OutlineRenderer* self, PangoFont* font, PangoGlyphString* glyphs, int x, int y) {
+    constexpr int kPointStep = PANGO_SCALE / 256;
+    const int restX = ((x % kPointStep) + kPointStep) % kPointStep;
+    const int restY = ((y % kPointStep) + kPointStep) % kPointStep;
+    const double originX = self->xOffset + static_cast<double>(x - restX) / PANGO_SCALE;
+    const double originY = self->yOffset + static_cast<double>(y - restY) / PANGO_SCALE;
+    cairo_move_to(self->cr, originX, originY);
+    double atX = 0;
+    double atY = 0;
+    cairo_get_current_point(self->cr, &atX, &atY);
+    if (atX != originX || atY != originY) {
+        return false;
+    }
+    PangoGlyphString* placed = pango_glyph_string_copy(glyphs);
+    for (int i = 0; i < placed->num_glyphs; ++i) {
+        placed->glyphs[i].geometry.x_offset += restX;
+        placed->glyphs[i].geometry.y_offset += restY;
+    }
+    pango_cairo_glyph_string_path(self->cr, font, placed);
+    pango_glyph_string_free(placed);
+    return true;
+}
+
 void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* glyphs, int x, int y) {
     auto* self = reinterpret_cast<OutlineRenderer*>(renderer);
     if (!self->glyphs) {
@@ -85,8 +126,11 @@ void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* g
     cairo_scaled_font_t* scaled = font != nullptr && PANGO_IS_CAIRO_FONT(font)
                                       ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font))
                                       : nullptr;
-    if (scaled == nullptr || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
-        self->inexact = true;  // Pango draws every glyph as a box then
+    const bool usable = scaled != nullptr && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS;
+    if (!usable || HoldsAMissingCharacter(glyphs)) {
+        if (!OutlineThroughPango(self, font, glyphs, x, y)) {
+            self->inexact = true;
+        }
         return;
     }
     const double baseX = self->xOffset + static_cast<double>(x) / PANGO_SCALE;
@@ -100,16 +144,11 @@ void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* g
             advance += glyph.geometry.width;
             continue;
         }
-        if ((glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
-            self->inexact = true;
-        } else {
-            const double glyphX =
-                baseX + static_cast<double>(advance + glyph.geometry.x_offset) / PANGO_SCALE;
-            const double glyphY = glyph.geometry.y_offset == 0
-                                      ? baseY
-                                      : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
-            placed.push_back(cairo_glyph_t{glyph.glyph, glyphX, glyphY});
-        }
+        const double glyphX = baseX + static_cast<double>(advance + glyph.geometry.x_offset) / PANGO_SCALE;
+        const double glyphY = glyph.geometry.y_offset == 0
+                                  ? baseY
+                                  : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
+        placed.push_back(cairo_glyph_t{glyph.glyph, glyphX, glyphY});
         advance += glyph.geometry.width;
     }
     cairo_save(self->cr);
@@ -363,6 +402,20 @@ void TextLayout::ApplyAttributes() const {
             mark->end_index = static_cast<guint>(cut + 1 < paragraph.endCut ? m_cuts[cut + 1] : paragraph.to);
             pango_attr_list_insert(list, mark);
         }
+        // Words broken by dictionary are broken item by item: a piece alone
+        // may offer breaks the whole paragraph does not, so none is allowed
+        // inside a piece (its start still breaks), and each line is laid
+        // out as found.
+        if (!paragraph.dictionary) {
+            continue;
+        }
+        for (std::size_t cut = paragraph.firstCut; cut <= paragraph.endCut; ++cut) {
+            PangoAttribute* whole = pango_attr_allow_breaks_new(FALSE);
+            whole->start_index =
+                static_cast<guint>(cut == paragraph.firstCut ? paragraph.from : m_cuts[cut - 1]);
+            whole->end_index = static_cast<guint>(cut < paragraph.endCut ? m_cuts[cut] : paragraph.to);
+            pango_attr_list_insert(list, whole);
+        }
     }
     pango_layout_set_attributes(m_layout, list);
     pango_attr_list_unref(list);
@@ -553,7 +606,7 @@ std::vector<int> TextLayout::PlanCuts() const {
         start += next;
     }
     const bool cutting = t_wholeParagraphs == 0 && m_utf8.size() > kLongParagraph && m_averageCharWidth > 0 &&
-                         m_mnemonicByte == std::string::npos && WindowsReadAlike(m_utf8);
+                         m_mnemonicByte == std::string::npos;
     if (!cutting) {
         return cuts;
     }
@@ -587,6 +640,7 @@ std::vector<int> TextLayout::PlanCuts() const {
             continue;
         }
         Stretch cut = paragraph;
+        cut.dictionary = BreaksByDictionary(m_utf8, paragraph.from, paragraph.to);
         cut.firstCut = cuts.size();
         cuts.insert(cuts.end(), starts->begin(), starts->end());
         cut.endCut = cuts.size();

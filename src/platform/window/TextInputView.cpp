@@ -68,6 +68,9 @@ constexpr std::size_t kWholeTextMost = 1024;
 // past those so that the last one held is followed as in the text.
 constexpr int kSliceMargin = 8;
 constexpr int kSliceContext = 2;
+// Earlier lines a slice of right-to-left text tries to start at, each
+// further back, before the text is laid out whole.
+constexpr int kSliceStartTries = 4;
 // Slices kept: the view's, the caret's and one more.
 constexpr std::size_t kMostSlices = 3;
 
@@ -225,8 +228,12 @@ void TextInputView::EnsureLayout() {
     m_fontRuns.clear();
     PangoAttrList* attributes = m_styles ? ApplyRunStyles(m_fontRuns) : nullptr;
     m_longRuns = m_wrap ? LongRuns() : std::vector<Stretch>();
-    m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost &&
-                gdi::WindowsReadAlike(m_utf8) && FindAllLines();
+    m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost && FindAllLines();
+    m_levels.clear();
+    if (m_partial && gdi::HoldsRightToLeft(m_utf8)) {
+        m_levels = gdi::EmbeddingLevels(m_utf8, 0, static_cast<int>(m_utf8.size()));
+        m_partial = m_levels.size() == m_display.size();
+    }
     if (m_partial) {
         if (attributes) {
             pango_attr_list_unref(attributes);
@@ -516,25 +523,16 @@ bool TextInputView::HoldLines(int first, int end) {
         }
     }
     Slice slice;
-    slice.first = std::max(0, first - kSliceMargin);
-    if (!m_styles) {
-        // Without run styles a slice is drawn from where its first line is
-        // in the text, in Pango's units, through cairo's current point,
-        // which keeps 256ths of a pixel: from a line at a whole number of
-        // those, every glyph lands where the whole layout puts it.
-        constexpr int kUnitsInAPointStep = PANGO_SCALE / 256;
-        for (int line = slice.first; line >= 0 && line > slice.first - kSliceMargin; --line) {
-            if (m_pangoTops[static_cast<std::size_t>(line)] % kUnitsInAPointStep == 0) {
-                slice.first = line;
-                break;
-            }
-        }
-    }
     slice.end = std::min(count, end + kSliceMargin);
     const int past = std::min(count, slice.end + kSliceContext);
-    slice.base = m_lineStarts[static_cast<std::size_t>(slice.first)];
     const int limit =
         past < count ? m_lineStarts[static_cast<std::size_t>(past)] : static_cast<int>(m_utf8.size());
+    slice.first = SliceStart(std::max(0, first - kSliceMargin), slice.end, limit);
+    if (slice.first < 0) {
+        FallBackToWhole();
+        return false;
+    }
+    slice.base = m_lineStarts[static_cast<std::size_t>(slice.first)];
     slice.layout = pango_layout_new(pango_layout_get_context(m_layout));
     pango_layout_set_font_description(slice.layout, pango_layout_get_font_description(m_layout));
     pango_layout_set_width(slice.layout, InPangoUnits(TextWidth()));
@@ -613,6 +611,51 @@ bool TextInputView::HoldLines(int first, int end) {
     slice.used = ++m_sliceUses;
     m_slices.push_back(std::move(slice));
     return true;
+}
+
+int TextInputView::SliceStart(int wanted, int end, int limit) const {
+    // A line a slice may start at: without run styles a slice is drawn from
+    // where its first line is in the text, in Pango's units, through
+    // cairo's current point, which keeps 256ths of a pixel: from a line at
+    // a whole number of those, every glyph lands where the whole layout
+    // puts it.
+    auto drawnAlike = [this](int line) {
+        if (m_styles) {
+            return line;
+        }
+        constexpr int kUnitsInAPointStep = PANGO_SCALE / 256;
+        for (int earlier = line; earlier >= 0 && earlier > line - kSliceMargin; --earlier) {
+            if (m_pangoTops[static_cast<std::size_t>(earlier)] % kUnitsInAPointStep == 0) {
+                return earlier;
+            }
+        }
+        return line;
+    };
+    if (m_levels.empty()) {
+        return drawnAlike(wanted);
+    }
+    // With right-to-left text the slice's characters must take the
+    // directions the whole text gives them (which hang on what comes
+    // before, the paragraph's first strong letter and bracket pairs), so
+    // that they are ordered and shaped alike: a slice starts earlier, a few
+    // times, until they do.
+    const int held =
+        end < static_cast<int>(m_lineStarts.size()) ? m_lineStarts[static_cast<std::size_t>(end)] : limit;
+    for (int tries = 0, line = wanted; tries < kSliceStartTries; ++tries) {
+        const int start = drawnAlike(line);
+        const int base = m_lineStarts[static_cast<std::size_t>(start)];
+        const std::vector<unsigned char> levels = gdi::EmbeddingLevels(m_utf8, base, limit);
+        const auto from = m_levels.begin() + DisplayIndexOfByte(base);
+        const auto count = DisplayIndexOfByte(held) - DisplayIndexOfByte(base);
+        if (static_cast<int>(levels.size()) >= count && std::equal(from, from + count, levels.begin())) {
+            return start;
+        }
+        if (start == 0) {
+            break;
+        }
+        line = std::max(0, start - kSliceMargin * (2 << tries));
+    }
+    return -1;
 }
 
 TextInputView::Held TextInputView::HeldFor(int line, int end) {

@@ -176,6 +176,10 @@ private:
     // in slices; false when that found the slices disagree with the text's
     // lines and laid the text out whole instead (the caller asks again).
     bool HoldLines(int first, int end);
+    // The line a slice holding lines up to `end` and laid out up to byte
+    // `limit` starts at, at or before `wanted`; -1 when none lays its
+    // characters out in the directions the whole text gives them.
+    int SliceStart(int wanted, int end, int limit) const;
     // The layout holding lines [line, end) (only `line` when `end` is 0).
     Held HeldFor(int line, int end = 0);
     void DropSlices();
@@ -205,8 +209,8 @@ private:
 
     bool m_stale = true;
     PangoLayout* m_layout = nullptr;
-    std::wstring m_display;          // what is laid out
-    std::string m_utf8;              // the same in UTF-8
+    std::wstring m_display;  // what is laid out
+    std::string m_utf8;      // the same in UTF-8
     std::vector<FontRun> m_fontRuns;
     std::vector<Stretch> m_longRuns;  // runs too long to wrap whole, when wrapped
     // A long wrapped text is laid out near the view only: its lines were
@@ -216,6 +220,9 @@ private:
     std::vector<int> m_lineStarts;
     std::vector<std::int64_t> m_pangoTops;  // in Pango units, without run styles
     std::vector<Slice> m_slices;
+    // With right-to-left text: each display character's embedding level in
+    // the whole text, which a slice's must match.
+    std::vector<unsigned char> m_levels;
     std::uint64_t m_sliceUses = 0;
     // Windows of the text laid out to find its lines, kept across layouts
     // for the font and width `m_windowsShaping` names.
