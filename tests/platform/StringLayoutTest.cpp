@@ -357,7 +357,8 @@ TEST(StringLayoutTest, ALongTextOfAnyScriptIsOutlinedInAFewLines) {
         {"latin words among characters no font has", test::LatinWords(1500) + std::wstring(1500, L'\uE001')},
     };
     const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
-    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0), RectF(0.25f, 7.75f, 177.5f, 0)};
+    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0),
+                           RectF(0.25f, 7.75f, 177.5f, 0)};
     for (const auto& text : texts) {
         for (std::size_t i = 0; i < std::size(alignments); ++i) {
             SCOPED_TRACE(::testing::Message() << text.name << ", alignment " << i);
@@ -549,8 +550,8 @@ TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
     };
     for (const auto& script : scripts) {
         for (const StringAlignment align : alignments) {
-            cases.push_back({std::string(script.name) + ", aligned " + std::to_string(align), script.text, 200,
-                             L"DejaVu Sans", FontStyleRegular, align, align, true});
+            cases.push_back({std::string(script.name) + ", aligned " + std::to_string(align), script.text,
+                             200, L"DejaVu Sans", FontStyleRegular, align, align, true});
         }
     }
     for (int round = 0; round < RoundsOfLongParagraphs(); ++round) {

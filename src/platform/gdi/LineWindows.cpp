@@ -1,5 +1,6 @@
 #include "platform/gdi/LineWindows.h"
 
+#include <fribidi.h>
 #include <pango/pango.h>
 
 #include <algorithm>
@@ -33,13 +34,32 @@ Window LinesOf(PangoLayout* window) {
     return lines;
 }
 
-// The window of bytes [base, limit) laid out, and its lines.
+// The window of bytes [base, limit) laid out, and its lines; a joiner laid
+// before its bytes counts in its first line.
 Window LayOut(const LineWindowsRequest& request, int base, int limit) {
-    pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
+    const std::string_view joiner = JoinerBefore(*request.utf8, base);
+    if (joiner.empty()) {
+        pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
+    } else {
+        std::string text(joiner);
+        text.append(request.utf8->data() + base, static_cast<std::size_t>(limit - base));
+        pango_layout_set_text(request.window, text.data(), static_cast<int>(text.size()));
+    }
     if (request.prepare) {
         request.prepare(request.window, base, limit);
     }
-    return LinesOf(request.window);
+    const int shift = static_cast<int>(joiner.size());
+    if (shift > 0 && pango_layout_get_attributes(request.window) != nullptr) {
+        PangoAttrList* moved = pango_attr_list_copy(pango_layout_get_attributes(request.window));
+        pango_attr_list_update(moved, 0, 0, shift);
+        pango_layout_set_attributes(request.window, moved);
+        pango_attr_list_unref(moved);
+    }
+    Window lines = LinesOf(request.window);
+    for (int& start : lines.starts) {
+        start = std::max(0, start - shift);
+    }
+    return lines;
 }
 
 // The window's lines, from the memo when it was laid out before.
@@ -52,6 +72,7 @@ Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
     const int length = limit - base;
     std::string key(reinterpret_cast<const char*>(&length), sizeof(length));
     key.append(request.utf8->data() + base, static_cast<std::size_t>(length));
+    key += JoinerBefore(*request.utf8, base).empty() ? '\0' : '\1';
     if (request.describe) {
         request.describe(key, base, limit);
     }
@@ -59,10 +80,15 @@ Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
     if (const auto found = kept.find(key); found != kept.end()) {
         return found->second;
     }
-    if (kept.size() >= LineWindowsMemo::kMostWindows) {
-        kept.clear();
-    }
     Window lines = LayOut(request, base, limit);
+    const std::size_t bytes = key.size() + 3 * sizeof(int) * lines.starts.size();
+    LineWindowsMemo& memo = *request.memo;
+    if (memo.mostBytes > 0 ? memo.keptBytes + bytes > memo.mostBytes
+                           : kept.size() >= LineWindowsMemo::kMostWindows) {
+        kept.clear();
+        memo.keptBytes = 0;
+    }
+    memo.keptBytes += bytes;
     kept.emplace(std::move(key), lines);
     return lines;
 }
@@ -97,6 +123,30 @@ bool HoldsRightToLeft(const std::string& utf8) {
         }
     }
     return false;
+}
+
+std::string_view JoinerBefore(const std::string& utf8, int from) {
+    if (from <= 0 || from >= static_cast<int>(utf8.size())) {
+        return {};
+    }
+    const char* text = utf8.data();
+    // The letter there, and the letter before it that marks do not hide.
+    const FriBidiJoiningType here = fribidi_get_joining_type(g_utf8_get_char(text + from));
+    if (!FRIBIDI_IS_JOINING_TYPE_R(here) && !FRIBIDI_IS_JOINING_TYPE_D(here) &&
+        !FRIBIDI_IS_JOINING_TYPE_C(here)) {
+        return {};
+    }
+    const char* before = text + from;
+    FriBidiJoiningType previous = FRIBIDI_JOINING_TYPE_U;
+    do {
+        before = g_utf8_prev_char(before);
+        previous = fribidi_get_joining_type(g_utf8_get_char(before));
+    } while (FRIBIDI_IS_JOINING_TYPE_T(previous) && before > text);
+    if (!FRIBIDI_IS_JOINING_TYPE_D(previous) && !FRIBIDI_IS_JOINING_TYPE_L(previous) &&
+        !FRIBIDI_IS_JOINING_TYPE_C(previous)) {
+        return {};
+    }
+    return "\u200D";
 }
 
 bool BreaksByDictionary(const std::string& utf8, int from, int to) {

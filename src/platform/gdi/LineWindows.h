@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,9 +23,13 @@ namespace platform::gdi {
 // The lines of windows laid out before, by what shapes them: a window's
 // lines hang only on its bytes and on what `prepare` sets in it, so a text
 // that repeats itself lays each different window out once. Kept for one
-// font, width and wrapping; past kMostWindows windows the kept ones go.
+// font, width and wrapping unless `describe` names them; past kMostWindows
+// windows (or, when set, `mostBytes` bytes of keys and lines) the kept
+// ones go.
 struct LineWindowsMemo {
     static constexpr std::size_t kMostWindows = 256;
+    std::size_t mostBytes = 0;
+    std::size_t keptBytes = 0;
     struct Window {
         std::vector<int> starts;
         std::vector<int> ascents;
@@ -67,6 +72,12 @@ struct LineWindowsRequest {
 // embeddings: where it holds none, every paragraph of it, and of any piece
 // of it, runs left to right at level 0.
 bool HoldsRightToLeft(const std::string& utf8);
+
+// What to lay before bytes of a text from `from` on when they are laid out
+// apart from what precedes them: a zero-width joiner where the letter there
+// is joined to the one before (Arabic and the like), so that it takes the
+// form it has in the whole text; nothing elsewhere.
+std::string_view JoinerBefore(const std::string& utf8, int from);
 
 // Whether bytes [from, to) of a text hold words broken by dictionary (Thai,
 // Lao, Khmer, Burmese), which Pango breaks item by item.

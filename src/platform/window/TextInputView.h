@@ -150,11 +150,16 @@ private:
     // the view or the caret.
     struct Slice {
         PangoLayout* layout = nullptr;
-        int first = 0;           // the text's line that is its layout's first
-        int end = 0;             // past the last line it holds as the text has it
-        int base = 0;            // the byte of the display text its layout starts at
+        int first = 0;  // the text's line that is its layout's first
+        int end = 0;    // past the last line it holds as the text has it
+        int base = 0;   // the byte of the display text its layout starts at
+        // Bytes of a joiner laid before its text (a letter there joined to
+        // the one before): its first line then holds bytes the text does
+        // not, and is left to the slice before.
+        int joiner = 0;
         std::vector<int> lefts;  // x of each line it holds, in the layout
         std::uint64_t used = 0;  // when it last served
+        int FirstHeld() const { return joiner > 0 ? first + 1 : first; }
     };
     // Where a line is laid out: the layout holding it, the byte that layout
     // starts at, the text's line that is its first, and the lines' x.
@@ -224,10 +229,6 @@ private:
     // the whole text, which a slice's must match.
     std::vector<unsigned char> m_levels;
     std::uint64_t m_sliceUses = 0;
-    // Windows of the text laid out to find its lines, kept across layouts
-    // for the font and width `m_windowsShaping` names.
-    gdi::LineWindowsMemo m_windows;
-    std::string m_windowsShaping;
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
     int m_lineHeight = 16;
