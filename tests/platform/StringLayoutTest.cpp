@@ -535,23 +535,24 @@ TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
         {"empty lines below a line", L"ab" + Repeated(L"\n", 300) + Repeated(L"cd", 700), 200, L"DejaVu Sans",
          FontStyleRegular, StringAlignmentNear, StringAlignmentNear, true},
     };
-    // Every script at every alignment: its lines are found a window at a
-    // time too (a window takes the whole paragraph's direction, and its
-    // breaks are the whole paragraph's), so wrapping looks over each
-    // character a few times at most.
+    // Every script at every alignment: right-to-left text is cut at its
+    // lines too (Arabic letters joined across a line as in the whole
+    // paragraph), so wrapping looks over each character a few times at
+    // most; Thai, broken by dictionary item by item, is laid out whole.
     const struct {
         const char* name;
         std::wstring text;
+        bool cut;
     } scripts[] = {
-        {"thai syllables without a space", test::ThaiSyllables(2400)},
-        {"one run of arabic letters", test::ArabicRun(2400)},
-        {"arabic words", test::ArabicWords(2400)},
-        {"arabic among latin words, digits and brackets", test::MixedDirections(2400)},
+        {"thai syllables without a space", test::ThaiSyllables(2400), false},
+        {"one run of arabic letters", test::ArabicRun(2400), true},
+        {"arabic words", test::ArabicWords(2400), true},
+        {"arabic among latin words, digits and brackets", test::MixedDirections(2400), true},
     };
     for (const auto& script : scripts) {
         for (const StringAlignment align : alignments) {
             cases.push_back({std::string(script.name) + ", aligned " + std::to_string(align), script.text,
-                             200, L"DejaVu Sans", FontStyleRegular, align, align, true});
+                             200, L"DejaVu Sans", FontStyleRegular, align, align, script.cut});
         }
     }
     for (int round = 0; round < RoundsOfLongParagraphs(); ++round) {

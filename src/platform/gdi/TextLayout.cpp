@@ -402,20 +402,6 @@ void TextLayout::ApplyAttributes() const {
             mark->end_index = static_cast<guint>(cut + 1 < paragraph.endCut ? m_cuts[cut + 1] : paragraph.to);
             pango_attr_list_insert(list, mark);
         }
-        // Words broken by dictionary are broken item by item: a piece alone
-        // may offer breaks the whole paragraph does not, so none is allowed
-        // inside a piece (its start still breaks), and each line is laid
-        // out as found.
-        if (!paragraph.dictionary) {
-            continue;
-        }
-        for (std::size_t cut = paragraph.firstCut; cut <= paragraph.endCut; ++cut) {
-            PangoAttribute* whole = pango_attr_allow_breaks_new(FALSE);
-            whole->start_index =
-                static_cast<guint>(cut == paragraph.firstCut ? paragraph.from : m_cuts[cut - 1]);
-            whole->end_index = static_cast<guint>(cut < paragraph.endCut ? m_cuts[cut] : paragraph.to);
-            pango_attr_list_insert(list, whole);
-        }
     }
     pango_layout_set_attributes(m_layout, list);
     pango_attr_list_unref(list);
@@ -617,8 +603,12 @@ std::vector<int> TextLayout::PlanCuts() const {
     const double perLine = m_width / m_averageCharWidth;
     const int span = static_cast<int>(std::clamp(kLinesInAWindow * perLine, 64.0, 4096.0));
     for (const Stretch& paragraph : m_paragraphs) {
+        // Pango breaks words by dictionary item by item, so a paragraph of
+        // them cut into items would break otherwise: it is laid out whole
+        // (which Pango does in time linear in it).
         if (static_cast<std::size_t>(g_utf8_strlen(m_utf8.data() + paragraph.from,
-                                                   paragraph.to - paragraph.from)) <= kLongParagraph) {
+                                                   paragraph.to - paragraph.from)) <= kLongParagraph ||
+            BreaksByDictionary(m_utf8, paragraph.from, paragraph.to)) {
             continue;
         }
         if (window == nullptr) {
@@ -640,7 +630,6 @@ std::vector<int> TextLayout::PlanCuts() const {
             continue;
         }
         Stretch cut = paragraph;
-        cut.dictionary = BreaksByDictionary(m_utf8, paragraph.from, paragraph.to);
         cut.firstCut = cuts.size();
         cuts.insert(cuts.end(), starts->begin(), starts->end());
         cut.endCut = cuts.size();

@@ -146,7 +146,6 @@ private:
         int to = 0;
         std::size_t firstCut = 0;  // its cuts in m_cuts
         std::size_t endCut = 0;
-        bool dictionary = false;  // holds words broken by dictionary
     };
     mutable std::vector<Stretch> m_cutParagraphs;
     // Every paragraph, up to its delimiter, when the text wraps.
