@@ -17,6 +17,9 @@
 //   mixed         Arabic among Latin words, both kinds of digits and brackets
 //   latin_words   Latin words
 //   cjk           Chinese characters
+// BM_ScriptTyping/<script>: a character typed in the middle of a wrapped
+// 100 x 100 edit view of n = 8,000 (4n = 32,000) letters, and the view
+// painted again: the fastest of three, in the thread's CPU time.
 // LUMORA_SCRIPT_BENCH_N_ONLY=1 runs n only (4n reports 0): for a build
 // whose 4n takes minutes.
 
@@ -24,6 +27,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -31,7 +35,10 @@
 #include "../tests/support/ScriptSamples.h"
 #include "BenchToolkit.h"
 #include "platform/gdi/TextLayout.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/string/Encoding.h"
+#include "platform/window/TextInputEngine.h"
+#include "platform/window/TextInputView.h"
 
 namespace {
 
@@ -186,6 +193,42 @@ void BM_ScriptRichEdits(benchmark::State& state, const Script& script) {
         "load_n_s", "load_4n_s");
 }
 
+// A character typed in the middle of a wrapped 100 x 100 view of n letters
+// and the view painted: the thread's CPU time of the fastest of three.
+RunCost TypeACharacter(const Script& script, int letters) {
+    platform::TextInputEngine engine(true);
+    engine.SetText(script.text(static_cast<std::size_t>(letters)));
+    platform::TextInputView view(engine);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, 100, 100});
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    engine.SetSelection(letters / 2, letters / 2);
+    view.ScrollToCaret();
+    view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+    RunCost cost;
+    for (int typed = 0; typed < 3; ++typed) {
+        const double start = ThreadSeconds();
+        engine.ReplaceSelection(typed % 2 == 0 ? L"\u0e01" : L"\u0628");
+        view.Invalidate();
+        view.ScrollToCaret();
+        view.Paint(dc, platform::TextInputView::Colors{}, true, true);
+        const double seconds = ThreadSeconds() - start;
+        cost.seconds = cost.seconds < 0.0 ? seconds : std::min(cost.seconds, seconds);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    return cost;
+}
+
+void BM_ScriptTyping(benchmark::State& state, const Script& script) {
+    benchtoolkit::Ui();
+    benchtoolkit::RunAtNAnd4N(state, 8000, 1,
+                              [&](int letters) { return TypeACharacter(script, letters).seconds; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +242,9 @@ int main(int argc, char** argv) {
         if (std::wstring(script.attributes).empty()) {
             benchtoolkit::RegisterOnce("BM_ScriptRichEdits/" + name, [&script](benchmark::State& state) {
                 BM_ScriptRichEdits(state, script);
+            });
+            benchtoolkit::RegisterOnce("BM_ScriptTyping/" + name, [&script](benchmark::State& state) {
+                BM_ScriptTyping(state, script);
             });
         }
     }

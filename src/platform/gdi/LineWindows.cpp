@@ -34,21 +34,20 @@ Window LinesOf(PangoLayout* window) {
     return lines;
 }
 
-// The window of bytes [base, limit) laid out, and its lines; a joiner laid
-// before its bytes counts in its first line.
-Window LayOut(const LineWindowsRequest& request, int base, int limit) {
-    const std::string_view joiner = JoinerBefore(*request.utf8, base);
-    if (joiner.empty()) {
+// The window of bytes [base, limit) laid out after `prefix`, and its lines;
+// the prefix counts in its first line.
+Window LayOut(const LineWindowsRequest& request, int base, int limit, const std::string& prefix) {
+    if (prefix.empty()) {
         pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
     } else {
-        std::string text(joiner);
+        std::string text = prefix;
         text.append(request.utf8->data() + base, static_cast<std::size_t>(limit - base));
         pango_layout_set_text(request.window, text.data(), static_cast<int>(text.size()));
     }
     if (request.prepare) {
         request.prepare(request.window, base, limit);
     }
-    const int shift = static_cast<int>(joiner.size());
+    const int shift = static_cast<int>(prefix.size());
     if (shift > 0 && pango_layout_get_attributes(request.window) != nullptr) {
         PangoAttrList* moved = pango_attr_list_copy(pango_layout_get_attributes(request.window));
         pango_attr_list_update(moved, 0, 0, shift);
@@ -63,16 +62,19 @@ Window LayOut(const LineWindowsRequest& request, int base, int limit) {
 }
 
 // The window's lines, from the memo when it was laid out before.
-Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
+Window WindowLines(const LineWindowsRequest& request, const ParagraphDirections* directions, int base,
+                   int limit) {
+    const std::string prefix = PrefixBefore(*request.utf8, base, limit, directions);
     if (request.memo == nullptr) {
-        return LayOut(request, base, limit);
+        return LayOut(request, base, limit, prefix);
     }
     // The length first, so that no window's bytes and description read as
     // another's.
     const int length = limit - base;
     std::string key(reinterpret_cast<const char*>(&length), sizeof(length));
     key.append(request.utf8->data() + base, static_cast<std::size_t>(length));
-    key += JoinerBefore(*request.utf8, base).empty() ? '\0' : '\1';
+    key += prefix;
+    key += '\0';
     if (request.describe) {
         request.describe(key, base, limit);
     }
@@ -80,7 +82,7 @@ Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
     if (const auto found = kept.find(key); found != kept.end()) {
         return found->second;
     }
-    Window lines = LayOut(request, base, limit);
+    Window lines = LayOut(request, base, limit, prefix);
     const std::size_t bytes = key.size() + 3 * sizeof(int) * lines.starts.size();
     LineWindowsMemo& memo = *request.memo;
     if (memo.mostBytes > 0 ? memo.keptBytes + bytes > memo.mostBytes
@@ -125,16 +127,50 @@ bool HoldsRightToLeft(const std::string& utf8) {
     return false;
 }
 
-std::string_view JoinerBefore(const std::string& utf8, int from) {
+namespace {
+
+// The direction of a strong letter, or neutral.
+PangoDirection StrongDirection(gunichar character) {
+    const FriBidiCharType type = fribidi_get_bidi_type(character);
+    if (type == FRIBIDI_TYPE_LTR) {
+        return PANGO_DIRECTION_LTR;
+    }
+    return type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL ? PANGO_DIRECTION_RTL
+                                                               : PANGO_DIRECTION_NEUTRAL;
+}
+
+bool EndsAParagraph(gunichar character) {
+    return character == '\n' || character == '\r' || character == 0x2029;
+}
+
+// The direction of the first strong letter of bytes [from, limit) before
+// the end of their paragraph.
+PangoDirection FirstStrongDirection(const std::string& utf8, int from, int limit) {
+    for (const char* place = utf8.data() + from; place < utf8.data() + limit;
+         place = g_utf8_next_char(place)) {
+        const gunichar character = g_utf8_get_char(place);
+        if (EndsAParagraph(character)) {
+            break;
+        }
+        const PangoDirection direction = StrongDirection(character);
+        if (direction != PANGO_DIRECTION_NEUTRAL) {
+            return direction;
+        }
+    }
+    return PANGO_DIRECTION_NEUTRAL;
+}
+
+// A zero-width joiner where the letter at `from` is joined to the one
+// before it that marks do not hide.
+bool NeedsJoiner(const std::string& utf8, int from) {
     if (from <= 0 || from >= static_cast<int>(utf8.size())) {
-        return {};
+        return false;
     }
     const char* text = utf8.data();
-    // The letter there, and the letter before it that marks do not hide.
     const FriBidiJoiningType here = fribidi_get_joining_type(g_utf8_get_char(text + from));
     if (!FRIBIDI_IS_JOINING_TYPE_R(here) && !FRIBIDI_IS_JOINING_TYPE_D(here) &&
         !FRIBIDI_IS_JOINING_TYPE_C(here)) {
-        return {};
+        return false;
     }
     const char* before = text + from;
     FriBidiJoiningType previous = FRIBIDI_JOINING_TYPE_U;
@@ -142,11 +178,56 @@ std::string_view JoinerBefore(const std::string& utf8, int from) {
         before = g_utf8_prev_char(before);
         previous = fribidi_get_joining_type(g_utf8_get_char(before));
     } while (FRIBIDI_IS_JOINING_TYPE_T(previous) && before > text);
-    if (!FRIBIDI_IS_JOINING_TYPE_D(previous) && !FRIBIDI_IS_JOINING_TYPE_L(previous) &&
-        !FRIBIDI_IS_JOINING_TYPE_C(previous)) {
-        return {};
+    return FRIBIDI_IS_JOINING_TYPE_D(previous) || FRIBIDI_IS_JOINING_TYPE_L(previous) ||
+           FRIBIDI_IS_JOINING_TYPE_C(previous);
+}
+
+}  // namespace
+
+ParagraphDirections::ParagraphDirections(const std::string& utf8, int from, int to) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection previous = pango_find_base_dir(utf8.data(), static_cast<int>(utf8.size()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (previous == PANGO_DIRECTION_NEUTRAL) {
+        previous = PANGO_DIRECTION_LTR;
     }
-    return "\u200D";
+    for (int start = from; start < to;) {
+        const PangoDirection own = FirstStrongDirection(utf8, start, to);
+        previous = own == PANGO_DIRECTION_NEUTRAL ? previous : own;
+        m_starts.push_back(start);
+        m_rightToLeft.push_back(previous == PANGO_DIRECTION_RTL);
+        int delimiter = 0;
+        int next = 0;
+        pango_find_paragraph_boundary(utf8.data() + start, to - start, &delimiter, &next);
+        if (next <= delimiter) {
+            break;
+        }
+        start += next;
+    }
+}
+
+bool ParagraphDirections::RightToLeftAt(int byte) const {
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), byte);
+    if (after == m_starts.begin()) {
+        return false;
+    }
+    return m_rightToLeft[static_cast<std::size_t>(after - m_starts.begin() - 1)];
+}
+
+std::string PrefixBefore(const std::string& utf8, int from, int limit,
+                         const ParagraphDirections* directions) {
+    std::string prefix;
+    if (directions != nullptr && from > 0) {
+        const bool rightToLeft = directions->RightToLeftAt(from);
+        const PangoDirection own = FirstStrongDirection(utf8, from, limit);
+        if (own != (rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR)) {
+            prefix += rightToLeft ? "\u200F" : "\u200E";
+        }
+    }
+    if (NeedsJoiner(utf8, from)) {
+        prefix += "\u200D";
+    }
+    return prefix;
 }
 
 bool BreaksByDictionary(const std::string& utf8, int from, int to) {
@@ -211,13 +292,19 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
             request.extents->push_back(LineWindowsExtent{lines.ascents[at], lines.heights[at]});
         }
     };
+    // Windows of right-to-left text read in their paragraph's direction.
+    std::optional<ParagraphDirections> directions;
+    if (HoldsRightToLeft(utf8.substr(static_cast<std::size_t>(request.from),
+                                     static_cast<std::size_t>(request.to - request.from)))) {
+        directions.emplace(utf8, request.from, request.to);
+    }
     int previous = -1;  // the start of the line before `at`, once a window settled it
     int at = request.from;
     int span = std::max(16, request.span);
     while (at < request.to) {
         const int base = previous >= 0 ? previous : at;
         const int limit = ByteAfter(utf8, at, request.to, span);
-        const Window window = WindowLines(request, base, limit);
+        const Window window = WindowLines(request, directions ? &*directions : nullptr, base, limit);
         const std::vector<int>& lines = window.starts;
         const int count = static_cast<int>(lines.size());
         // The line that starts at `at`: the second when the window begins a

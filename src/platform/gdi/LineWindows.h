@@ -73,11 +73,28 @@ struct LineWindowsRequest {
 // of it, runs left to right at level 0.
 bool HoldsRightToLeft(const std::string& utf8);
 
-// What to lay before bytes of a text from `from` on when they are laid out
-// apart from what precedes them: a zero-width joiner where the letter there
-// is joined to the one before (Arabic and the like), so that it takes the
-// form it has in the whole text; nothing elsewhere.
-std::string_view JoinerBefore(const std::string& utf8, int from);
+// The direction of each paragraph of bytes [from, to) of a text as a
+// layout of the whole text resolves it: its first strong letter's, else
+// the paragraph before's, else the first strong letter's of the text, else
+// left to right.
+class ParagraphDirections {
+public:
+    ParagraphDirections() = default;
+    ParagraphDirections(const std::string& utf8, int from, int to);
+    bool RightToLeftAt(int byte) const;
+
+private:
+    std::vector<int> m_starts;
+    std::vector<bool> m_rightToLeft;
+};
+
+// What to lay before bytes of a text from `from` to `limit` when they are
+// laid out apart from what precedes them, so that they come out as in the
+// whole text: a mark of their paragraph's direction where their own first
+// strong letter reads otherwise (none asked when `directions` is null),
+// then a zero-width joiner where the letter there is joined to the one
+// before (Arabic and the like), so that it takes the form it has there.
+std::string PrefixBefore(const std::string& utf8, int from, int limit, const ParagraphDirections* directions);
 
 // Whether bytes [from, to) of a text hold words broken by dictionary (Thai,
 // Lao, Khmer, Burmese), which Pango breaks item by item.

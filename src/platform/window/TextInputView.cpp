@@ -238,6 +238,7 @@ void TextInputView::EnsureLayout() {
     m_levels.clear();
     if (m_partial && gdi::HoldsRightToLeft(m_utf8)) {
         m_levels = gdi::EmbeddingLevels(m_utf8, 0, static_cast<int>(m_utf8.size()));
+        m_directions = gdi::ParagraphDirections(m_utf8, 0, static_cast<int>(m_utf8.size()));
         m_partial = m_levels.size() == m_display.size();
     }
     if (m_partial) {
@@ -579,11 +580,10 @@ bool TextInputView::HoldLines(int first, int end) {
     pango_layout_set_width(slice.layout, InPangoUnits(TextWidth()));
     pango_layout_set_wrap(slice.layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(slice.layout, PangoAlignmentOf(m_align));
-    const std::string_view joiner = gdi::JoinerBefore(m_utf8, slice.base);
-    slice.joiner = static_cast<int>(joiner.size());
-    const std::string text =
-        std::string(joiner) +
-        m_utf8.substr(static_cast<std::size_t>(slice.base), static_cast<std::size_t>(limit - slice.base));
+    const std::string prefix = SlicePrefix(slice.base, limit);
+    slice.joiner = static_cast<int>(prefix.size());
+    const std::string text = prefix + m_utf8.substr(static_cast<std::size_t>(slice.base),
+                                                    static_cast<std::size_t>(limit - slice.base));
     pango_layout_set_text(slice.layout, text.data(), static_cast<int>(text.size()));
     t_charactersLaidOut +=
         static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
@@ -691,10 +691,17 @@ int TextInputView::SliceStart(int wanted, int end, int limit) const {
     for (int tries = 0, line = wanted; tries < kSliceStartTries; ++tries) {
         const int start = drawnAlike(line);
         const int base = m_lineStarts[static_cast<std::size_t>(start)];
-        const std::vector<unsigned char> levels = gdi::EmbeddingLevels(m_utf8, base, limit);
+        // As the slice lays them out: after what it lays before them.
+        const std::string prefix = SlicePrefix(base, limit);
+        const std::string text =
+            prefix + m_utf8.substr(static_cast<std::size_t>(base), static_cast<std::size_t>(limit - base));
+        const std::vector<unsigned char> levels =
+            gdi::EmbeddingLevels(text, 0, static_cast<int>(text.size()));
+        const auto skipped = g_utf8_strlen(prefix.data(), static_cast<gssize>(prefix.size()));
         const auto from = m_levels.begin() + DisplayIndexOfByte(base);
         const auto count = DisplayIndexOfByte(held) - DisplayIndexOfByte(base);
-        if (static_cast<int>(levels.size()) >= count && std::equal(from, from + count, levels.begin())) {
+        if (static_cast<long>(levels.size()) - skipped >= count &&
+            std::equal(from, from + count, levels.begin() + skipped)) {
             return start;
         }
         if (start == 0) {
@@ -703,6 +710,10 @@ int TextInputView::SliceStart(int wanted, int end, int limit) const {
         line = std::max(0, start - kSliceMargin * (2 << tries));
     }
     return -1;
+}
+
+std::string TextInputView::SlicePrefix(int base, int limit) const {
+    return gdi::PrefixBefore(m_utf8, base, limit, m_levels.empty() ? nullptr : &m_directions);
 }
 
 TextInputView::Held TextInputView::HeldFor(int line, int end) {

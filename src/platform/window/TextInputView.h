@@ -153,9 +153,9 @@ private:
         int first = 0;  // the text's line that is its layout's first
         int end = 0;    // past the last line it holds as the text has it
         int base = 0;   // the byte of the display text its layout starts at
-        // Bytes of a joiner laid before its text (a letter there joined to
-        // the one before): its first line then holds bytes the text does
-        // not, and is left to the slice before.
+        // Bytes laid before its text (a mark of its paragraph's direction,
+        // a joiner to the letter before): its first line then holds bytes
+        // the text does not, and is left to the slice before.
         int joiner = 0;
         std::vector<int> lefts;  // x of each line it holds, in the layout
         std::uint64_t used = 0;  // when it last served
@@ -185,6 +185,9 @@ private:
     // `limit` starts at, at or before `wanted`; -1 when none lays its
     // characters out in the directions the whole text gives them.
     int SliceStart(int wanted, int end, int limit) const;
+    // What a slice of bytes [base, limit) lays before them: the direction of
+    // their paragraph, a joiner to the letter before.
+    std::string SlicePrefix(int base, int limit) const;
     // The layout holding lines [line, end) (only `line` when `end` is 0).
     Held HeldFor(int line, int end = 0);
     void DropSlices();
@@ -228,6 +231,7 @@ private:
     // With right-to-left text: each display character's embedding level in
     // the whole text, which a slice's must match.
     std::vector<unsigned char> m_levels;
+    gdi::ParagraphDirections m_directions;
     std::uint64_t m_sliceUses = 0;
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
