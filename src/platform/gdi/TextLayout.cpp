@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/LineWindows.h"
@@ -59,6 +61,8 @@ TextRect ToRect(const PangoRectangle& r) {
 // origin, and cairo rounds each glyph's place once. Placing a line by the
 // current point instead would round its origin to cairo's 1/256 pixel
 // first.
+struct GlyphPicks;
+
 struct OutlineRenderer {
     PangoRenderer parent;
     cairo_t* cr;
@@ -71,6 +75,8 @@ struct OutlineRenderer {
     // box for a character no font has, a squiggle, a shape): the figures
     // appended are then not the whole outline's.
     bool inexact;
+    // When set, the glyphs are weighed instead of outlined (see GlyphPicks).
+    GlyphPicks* picks;
 };
 
 struct OutlineRendererClass {
@@ -118,9 +124,15 @@ bool OutlineThroughPango(OutlineRenderer* self, PangoFont* font, PangoGlyphStrin
     return true;
 }
 
+void WeighGlyphs(OutlineRenderer* self, PangoFont* font, const PangoGlyphString* glyphs, int x, int y);
+
 void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* glyphs, int x, int y) {
     auto* self = reinterpret_cast<OutlineRenderer*>(renderer);
     if (!self->glyphs) {
+        return;
+    }
+    if (self->picks != nullptr) {
+        WeighGlyphs(self, font, glyphs, x, y);
         return;
     }
     cairo_scaled_font_t* scaled = font != nullptr && PANGO_IS_CAIRO_FONT(font)
@@ -155,6 +167,159 @@ void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* g
     cairo_set_scaled_font(self->cr, scaled);
     cairo_glyph_path(self->cr, placed.data(), static_cast<int>(placed.size()));
     cairo_restore(self->cr);
+}
+
+// The glyphs of a long line weighed one by one instead of outlined: each
+// different glyph (by font, glyph, height and place within a pixel, which
+// is all that its outline's top and bottom hang on) is outlined alone on a
+// scratch context and its path's extent kept; then only those that can
+// hold the line's top or bottom are outlined. A line of a whole paragraph
+// that Pango could not wrap holds the paragraph, and its outline would
+// hold a figure for every character.
+struct GlyphPicks {
+    struct Key {
+        PangoFont* font;
+        PangoGlyph glyph;
+        int y;
+        int xInPixel;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t hash = std::hash<const void*>()(key.font);
+            for (const std::size_t part :
+                 {static_cast<std::size_t>(key.glyph), static_cast<std::size_t>(key.y),
+                  static_cast<std::size_t>(key.xInPixel)}) {
+                hash = hash * 1000003u ^ part;
+            }
+            return hash;
+        }
+    };
+    // The first glyph of a kind, where it stands (Pango units), and its
+    // outline's extent; none when it outlines to nothing.
+    struct Weighed {
+        PangoFont* font = nullptr;
+        PangoGlyphInfo info{};
+        int x = 0;
+        int y = 0;
+        bool inked = false;
+        double top = 0;
+        double bottom = 0;
+    };
+
+    explicit GlyphPicks(cairo_t* cr) {
+        // Unbounded, as cairo leaves out glyphs outside a bounded target.
+        surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+        scratch = cairo_create(surface);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_set_matrix(scratch, &matrix);
+        cairo_set_tolerance(scratch, cairo_get_tolerance(cr));
+    }
+    ~GlyphPicks() {
+        cairo_destroy(scratch);
+        cairo_surface_destroy(surface);
+    }
+    GlyphPicks(const GlyphPicks&) = delete;
+    GlyphPicks& operator=(const GlyphPicks&) = delete;
+
+    cairo_surface_t* surface = nullptr;
+    cairo_t* scratch = nullptr;
+    std::unordered_map<Key, std::size_t, KeyHash> kinds;
+    std::vector<Weighed> weighed;
+};
+
+// Outlines one glyph standing at (x, y) in Pango units on the renderer's
+// context, as it would be outlined in its run.
+void OutlineOneGlyph(OutlineRenderer* self, PangoFont* font, const PangoGlyphInfo& info, int x, int y) {
+    PangoGlyphInfo glyph = info;
+    int cluster = 0;
+    PangoGlyphString one{};
+    one.num_glyphs = 1;
+    one.glyphs = &glyph;
+    one.log_clusters = &cluster;
+    one.space = 1;
+    GlyphPicks* picks = self->picks;
+    self->picks = nullptr;
+    OutlineGlyphs(&self->parent, font, &one, x, y);
+    self->picks = picks;
+}
+
+void WeighGlyph(OutlineRenderer* self, GlyphPicks::Weighed& kind) {
+    cairo_t* cr = self->cr;
+    self->cr = self->picks->scratch;
+    cairo_new_path(self->cr);
+    OutlineOneGlyph(self, kind.font, kind.info, kind.x, kind.y);
+    self->cr = cr;
+    cairo_path_t* path = cairo_copy_path(self->picks->scratch);
+    for (int i = 0; i < path->num_data && !kind.inked; i += path->data[i].header.length) {
+        kind.inked = path->data[i].header.type != CAIRO_PATH_MOVE_TO;
+    }
+    cairo_path_destroy(path);
+    if (kind.inked) {
+        double x1 = 0;
+        double x2 = 0;
+        cairo_path_extents(self->picks->scratch, &x1, &kind.top, &x2, &kind.bottom);
+    }
+}
+
+void WeighGlyphs(OutlineRenderer* self, PangoFont* font, const PangoGlyphString* glyphs, int x, int y) {
+    GlyphPicks& picks = *self->picks;
+    int advance = 0;
+    for (int i = 0; i < glyphs->num_glyphs && !self->inexact; ++i) {
+        const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+        const int at = x + advance;
+        advance += glyph.geometry.width;
+        if (glyph.glyph == PANGO_GLYPH_EMPTY) {
+            continue;
+        }
+        const int xInPixel = ((at + glyph.geometry.x_offset) % PANGO_SCALE + PANGO_SCALE) % PANGO_SCALE;
+        const GlyphPicks::Key key{font, glyph.glyph, y + glyph.geometry.y_offset, xInPixel};
+        if (picks.kinds.contains(key)) {
+            continue;
+        }
+        picks.kinds.emplace(key, picks.weighed.size());
+        GlyphPicks::Weighed kind;
+        kind.font = font;
+        kind.info = glyph;
+        kind.x = at;
+        kind.y = y;
+        WeighGlyph(self, kind);
+        picks.weighed.push_back(kind);
+    }
+}
+
+// Outlines, of the glyphs weighed, those whose outline reaches the top or
+// the bottom of them all, or so near it that the path's own bound (taken
+// in single precision) might see it there; returns how many.
+int OutlineHighestAndLowest(OutlineRenderer* self) {
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+    for (const GlyphPicks::Weighed& kind : self->picks->weighed) {
+        if (kind.inked) {
+            top = std::min(top, kind.top);
+            bottom = std::max(bottom, kind.bottom);
+        }
+    }
+    auto near = [](double end) { return 1.0 / 64 + std::abs(end) / (1 << 20); };
+    // One glyph for each end near enough: glyphs that end at the very same
+    // place (boxes of any code, say) put the same figure there.
+    std::vector<double> tops;
+    std::vector<double> bottoms;
+    int outlined = 0;
+    for (const GlyphPicks::Weighed& kind : self->picks->weighed) {
+        const bool newTop = kind.inked && kind.top <= top + near(top) &&
+                            std::find(tops.begin(), tops.end(), kind.top) == tops.end();
+        const bool newBottom = kind.inked && kind.bottom >= bottom - near(bottom) &&
+                               std::find(bottoms.begin(), bottoms.end(), kind.bottom) == bottoms.end();
+        if (newTop || newBottom) {
+            tops.push_back(kind.top);
+            bottoms.push_back(kind.bottom);
+            OutlineOneGlyph(self, kind.font, kind.info, kind.x, kind.y);
+            ++outlined;
+        }
+    }
+    return outlined;
 }
 
 void OutlineGlyphItem(PangoRenderer* renderer, const char*, PangoGlyphItem* item, int x, int y) {
@@ -198,6 +363,9 @@ GType OutlineRendererType() {
 // rounded to 1/256 pixel, and a box for a missing character is truncated
 // to 1/1024 pixel. Two pixels is far more than those roundings.
 constexpr double kInkSlack = 2.0;
+// A line of more characters than this has its glyphs weighed, and only
+// those that reach its top or bottom outlined.
+constexpr std::uint64_t kWholeOutlinedLine = 256;
 
 struct OutlineLine {
     PangoLayoutLine* line = nullptr;
@@ -468,10 +636,21 @@ void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
 
     auto outline = [&](OutlineLine& line) {
         renderer->glyphs = true;
-        pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
         line.outlined = true;
-        t_charactersOutlined += static_cast<std::uint64_t>(
+        const auto characters = static_cast<std::uint64_t>(
             g_utf8_strlen(pango_layout_get_text(m_layout) + line.line->start_index, line.line->length));
+        if (characters <= kWholeOutlinedLine) {
+            pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
+            t_charactersOutlined += characters;
+            return;
+        }
+        GlyphPicks picks(cr);
+        renderer->picks = &picks;
+        pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
+        if (!renderer->inexact) {
+            t_charactersOutlined += static_cast<std::uint64_t>(OutlineHighestAndLowest(renderer));
+        }
+        renderer->picks = nullptr;
     };
     // A line without ink has no glyph outline to bound; it is outlined (it
     // costs nothing but its decorations).
