@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -434,6 +435,43 @@ TEST(TextInputViewUiTest, ALongTextOfAnyScriptLaysOutAboutWhatShows) {
     SelectObject(dc, previous);
     DeleteObject(picture);
     DeleteDC(dc);
+}
+
+// The lines a view of a long text finds on a thread of its own, which then
+// ends with the windows and long runs it kept (and its text context) going
+// with it, are the lines a view on this thread finds; the next view on a
+// new thread starts afresh. Run in the sanitizer build, this shows nothing
+// kept per thread is left behind or used after the thread has gone.
+TEST(TextInputViewUiTest, ViewsOnThreadsThatEndFindTheSameLines) {
+    const std::wstring texts[] = {test::ArabicWords(8000), test::ThaiSyllables(8000), test::LatinWords(8000)};
+    const auto linesOf = [](const std::wstring& text) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+        HGDIOBJ previous = SelectObject(dc, picture);
+        platform::TextInputEngine engine(true);
+        engine.SetText(text);
+        platform::TextInputView shown(engine);
+        shown.SetMultiline(true, true);
+        shown.SetClient(RECT{0, 0, 100, 100});
+        shown.ScrollLines(shown.LineCount() / 2);
+        shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+        const int lines = shown.LineCount();
+        SelectObject(dc, previous);
+        DeleteObject(picture);
+        DeleteDC(dc);
+        return lines;
+    };
+    for (const std::wstring& text : texts) {
+        int onThreads[2] = {0, 0};
+        for (int& lines : onThreads) {
+            std::thread worker([&] { lines = linesOf(text); });
+            worker.join();
+        }
+        const int here = linesOf(text);
+        EXPECT_GT(here, 100);
+        EXPECT_EQ(onThreads[0], here);
+        EXPECT_EQ(onThreads[1], here);
+    }
 }
 
 // A character typed far down a long text lays out again the windows from
