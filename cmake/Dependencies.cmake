@@ -11,6 +11,8 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+# Pango's own bidirectional library: the joining type of letters.
+pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xrender xfixes xrandr xkbcommon)
 # XTest only injects input in the tests of the X11 display (tests/CMakeLists.txt).
@@ -31,5 +33,5 @@ target_link_libraries(lumora_deps INTERFACE
   Boost::regex Boost::thread Boost::locale Boost::filesystem Boost::json Boost::date_time
   OpenSSL::SSL OpenSSL::Crypto CURL::libcurl ZLIB::ZLIB
   PkgConfig::CRYPTOPP PkgConfig::PUGIXML PkgConfig::MINIZIP
-  PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::STB PkgConfig::X11LIBS
+  PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::FRIBIDI PkgConfig::STB PkgConfig::X11LIBS
   ${CMAKE_DL_LIBS})

@@ -16,6 +16,7 @@
 #include "platform/string/Encoding.h"
 #include "support/ColourProbes.h"
 #include "support/PixelCanvas.h"
+#include "support/ScriptSamples.h"
 
 using namespace Gdiplus;
 using test::PixelCanvas;
@@ -340,6 +341,80 @@ TEST(StringLayoutTest, TheTopAndBottomOutlineFindsTheLineThatHoldsTheTopOrBottom
     }
 }
 
+// A long text in any script, characters no installed font has included
+// (drawn as boxes with their codes), is outlined in a few of its lines,
+// with the top and the height of the whole outline to the last bit, in
+// any alignment and at any fraction of a pixel.
+TEST(StringLayoutTest, ALongTextOfAnyScriptIsOutlinedInAFewLines) {
+    const struct {
+        const char* name;
+        std::wstring text;
+    } texts[] = {
+        {"thai syllables", test::ThaiSyllables(3000)},
+        {"characters no font has", std::wstring(3000, L'\uE000')},
+        {"arabic words", test::ArabicWords(3000)},
+        {"arabic among latin, digits and brackets", test::MixedDirections(3000)},
+        {"latin words among characters no font has", test::LatinWords(1500) + std::wstring(1500, L'\uE001')},
+    };
+    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
+    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0),
+                           RectF(0.25f, 7.75f, 177.5f, 0)};
+    for (const auto& text : texts) {
+        for (std::size_t i = 0; i < std::size(alignments); ++i) {
+            SCOPED_TRACE(::testing::Message() << text.name << ", alignment " << i);
+            StringFormat format(0x4800);
+            format.SetAlignment(alignments[i]);
+            const EdgeOutline outline =
+                OutlineBothWays(text.text, L"DejaVu Sans", 12, FontStyleRegular, format, rects[i]);
+            EXPECT_EQ(outline.edges.Y, outline.whole.Y);
+            EXPECT_EQ(outline.edges.Height, outline.whole.Height);
+            EXPECT_GT(outline.lines, 20);
+            EXPECT_LT(outline.outlined, text.text.size() / 4);
+        }
+    }
+}
+
+// A long line (not wrapped, or past the widths Pango can wrap) has only
+// the glyphs that can hold its top or bottom outlined, with the top and the
+// height of the whole outline to the last bit, wherever in the line the
+// highest and the lowest glyph stand, in any alignment and at any fraction
+// of a pixel.
+TEST(StringLayoutTest, ALongLineIsOutlinedInTheGlyphsThatReachItsTopOrBottom) {
+    std::wstring boxes;
+    for (int i = 0; i < 3000; ++i) {
+        boxes += static_cast<wchar_t>(0xE000 + (i * 37) % 0x900);
+    }
+    const std::wstring latin = test::LatinWords(3000);
+    const struct {
+        const char* name;
+        std::wstring text;
+    } texts[] = {
+        {"thai syllables", test::ThaiSyllables(3000)},
+        {"characters no font has, of many codes", boxes},
+        {"arabic among latin, digits and brackets", test::MixedDirections(3000)},
+        {"latin words, a mark stacked high in the middle and low near the end",
+         latin.substr(0, 1500) + L"e" + Repeated(L"\u0302", 9) + latin.substr(1500, 1200) + L"q" +
+             Repeated(L"\u0323", 9) + latin.substr(2700)},
+        {"chinese among characters no font has", Repeated(L"台積電委託成交\uE001", 400)},
+    };
+    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
+    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0),
+                           RectF(0.25f, 7.75f, 177.5f, 0)};
+    for (const auto& text : texts) {
+        for (std::size_t i = 0; i < std::size(alignments); ++i) {
+            SCOPED_TRACE(::testing::Message() << text.name << ", alignment " << i);
+            StringFormat format(0x5800);
+            format.SetAlignment(alignments[i]);
+            const EdgeOutline outline =
+                OutlineBothWays(text.text, L"DejaVu Sans", 12, FontStyleRegular, format, rects[i]);
+            EXPECT_EQ(outline.edges.Y, outline.whole.Y);
+            EXPECT_EQ(outline.edges.Height, outline.whole.Height);
+            EXPECT_EQ(outline.lines, 1);
+            EXPECT_LT(outline.outlined, text.text.size() / 4);
+        }
+    }
+}
+
 // The same for any text (CJK, mixed scripts, marks stacked high and low,
 // characters from fallback fonts and ones no font has, blank lines, texts
 // taller than 32,768 pixels), width, rectangle, format, face and style; and
@@ -501,6 +576,26 @@ TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
         {"empty lines below a line", L"ab" + Repeated(L"\n", 300) + Repeated(L"cd", 700), 200, L"DejaVu Sans",
          FontStyleRegular, StringAlignmentNear, StringAlignmentNear, true},
     };
+    // Every script at every alignment: right-to-left text is cut at its
+    // lines too (Arabic letters joined across a line as in the whole
+    // paragraph), so wrapping looks over each character a few times at
+    // most; Thai, broken by dictionary item by item, is laid out whole.
+    const struct {
+        const char* name;
+        std::wstring text;
+        bool cut;
+    } scripts[] = {
+        {"thai syllables without a space", test::ThaiSyllables(2400), false},
+        {"one run of arabic letters", test::ArabicRun(2400), true},
+        {"arabic words", test::ArabicWords(2400), true},
+        {"arabic among latin words, digits and brackets", test::MixedDirections(2400), true},
+    };
+    for (const auto& script : scripts) {
+        for (const StringAlignment align : alignments) {
+            cases.push_back({std::string(script.name) + ", aligned " + std::to_string(align), script.text,
+                             200, L"DejaVu Sans", FontStyleRegular, align, align, script.cut});
+        }
+    }
     for (int round = 0; round < RoundsOfLongParagraphs(); ++round) {
         const bool leftToRight = round % 4 != 3;
         std::wstring text;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/window/TextInputEngine.h"
 #include "platform/window/TextInputView.h"
 #include "support/PixelCanvas.h"
+#include "support/ScriptSamples.h"
 
 namespace {
 
@@ -295,9 +297,46 @@ TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
              engine.Formats().Change(30, 40, [](int) { return 0; });
          }},
     };
+    // Every script at every alignment: Thai broken by dictionary, a run of
+    // Arabic letters joined across the lines, Arabic words, Arabic among
+    // Latin words, digits, brackets and flags.
+    using Align = platform::TextInputView::Align;
+    const struct {
+        const char* name;
+        std::wstring text;
+    } scripts[] = {
+        {"thai syllables", test::ThaiSyllables(3000)},
+        {"a run of arabic letters", test::ArabicRun(3000)},
+        {"arabic words", test::ArabicWords(3000)},
+        {"arabic among latin words, digits, brackets and flags", test::MixedDirections(3000)},
+    };
+    std::vector<LongTextCase> all = cases;
+    for (const auto& script : scripts) {
+        for (const Align align : {Align::Left, Align::Center, Align::Right}) {
+            all.push_back({script.name, script.text, 98, align});
+        }
+    }
+    all.push_back({"thai typed into, with a bold stretch",
+                   test::ThaiSyllables(3000),
+                   98,
+                   Align::Left,
+                   {{2000, 2100}},
+                   [](platform::TextInputEngine& engine) {
+                       engine.SetSelection(1500, 1500);
+                       engine.ReplaceSelection(L"\u0e44\u0e17\u0e22 ");
+                   }});
+    all.push_back({"arabic run typed into",
+                   test::ArabicRun(3000),
+                   98,
+                   Align::Right,
+                   {},
+                   [](platform::TextInputEngine& engine) {
+                       engine.SetSelection(1700, 1700);
+                       engine.ReplaceSelection(L"\u0628\u0645");
+                   }});
     BoldRuns styles;
-    for (const LongTextCase& row : cases) {
-        SCOPED_TRACE(row.name);
+    for (const LongTextCase& row : all) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", aligned " << static_cast<int>(row.align));
         const Answers near = AskTheView(row, styles, false);
         const Answers whole = AskTheView(row, styles, true);
         ASSERT_GT(whole.lines, 3 * kViewHeight / 16);
@@ -340,6 +379,99 @@ TEST(TextInputViewUiTest, ALongTextLaysOutAboutWhatShows) {
     SelectObject(dc, previous);
     DeleteObject(picture);
     DeleteDC(dc);
+}
+
+// A long text of any script, the windows of which repeat, lays out about
+// what shows at its load and first paint, and far down; a second view of
+// the same text (a file many rich edits name) lays out only the lines near
+// its view, whatever the script.
+TEST(TextInputViewUiTest, ALongTextOfAnyScriptLaysOutAboutWhatShows) {
+    const auto repeated = [](const std::wstring& piece) {
+        std::wstring text;
+        while (text.size() + piece.size() <= 32768) {
+            text += piece;
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::wstring text;
+        bool repeats;
+    } cases[] = {
+        {"thai syllables", repeated(L"\u0e1b\u0e23\u0e30\u0e40\u0e17\u0e28\u0e44\u0e17\u0e22"), true},
+        {"one arabic letter", std::wstring(32768, L'\u0628'), true},
+        {"arabic words", repeated(L"\u0633\u0648\u0642 \u062a\u062f\u0627\u0648\u0644 "), true},
+        {"arabic among latin words and digits", repeated(L"\u0633\u0648\u0642 price (\u0661\u0662) 42 "),
+         true},
+        {"latin words", test::LatinWords(32768), false},
+        {"thai syllables that do not repeat", test::ThaiSyllables(32768), false},
+        {"arabic words that do not repeat", test::ArabicWords(32768), false},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int view = 0; view < 2; ++view) {
+            const bool counted = view == 1 || c.repeats;
+            platform::TextInputEngine engine(true);
+            engine.SetText(c.text);
+            platform::TextInputView shown(engine);
+            shown.SetMultiline(true, true);
+            shown.SetClient(RECT{0, 0, 100, 100});
+            const std::uint64_t before = platform::TextInputCharactersLaidOut();
+            EXPECT_GT(shown.LineCount(), 1000);
+            shown.ScrollToCaret();
+            shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+            const std::uint64_t scrolled = platform::TextInputCharactersLaidOut();
+            shown.ScrollLines(shown.LineCount() * 3 / 4);
+            shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+            if (counted) {
+                EXPECT_LT(scrolled - before, 4096u) << "view " << view;
+                EXPECT_LT(platform::TextInputCharactersLaidOut() - scrolled, 1024u) << "view " << view;
+            }
+        }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+}
+
+// The lines a view of a long text finds on a thread of its own, which then
+// ends with the windows and long runs it kept (and its text context) going
+// with it, are the lines a view on this thread finds; the next view on a
+// new thread starts afresh. Run in the sanitizer build, this shows nothing
+// kept per thread is left behind or used after the thread has gone.
+TEST(TextInputViewUiTest, ViewsOnThreadsThatEndFindTheSameLines) {
+    const std::wstring texts[] = {test::ArabicWords(8000), test::ThaiSyllables(8000), test::LatinWords(8000)};
+    const auto linesOf = [](const std::wstring& text) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+        HGDIOBJ previous = SelectObject(dc, picture);
+        platform::TextInputEngine engine(true);
+        engine.SetText(text);
+        platform::TextInputView shown(engine);
+        shown.SetMultiline(true, true);
+        shown.SetClient(RECT{0, 0, 100, 100});
+        shown.ScrollLines(shown.LineCount() / 2);
+        shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+        const int lines = shown.LineCount();
+        SelectObject(dc, previous);
+        DeleteObject(picture);
+        DeleteDC(dc);
+        return lines;
+    };
+    for (const std::wstring& text : texts) {
+        int onThreads[2] = {0, 0};
+        for (int& lines : onThreads) {
+            std::thread worker([&] { lines = linesOf(text); });
+            worker.join();
+        }
+        const int here = linesOf(text);
+        EXPECT_GT(here, 100);
+        EXPECT_EQ(onThreads[0], here);
+        EXPECT_EQ(onThreads[1], here);
+    }
 }
 
 // A character typed far down a long text lays out again the windows from

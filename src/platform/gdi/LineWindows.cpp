@@ -1,5 +1,6 @@
 #include "platform/gdi/LineWindows.h"
 
+#include <fribidi.h>
 #include <pango/pango.h>
 
 #include <algorithm>
@@ -33,25 +34,47 @@ Window LinesOf(PangoLayout* window) {
     return lines;
 }
 
-// The window of bytes [base, limit) laid out, and its lines.
-Window LayOut(const LineWindowsRequest& request, int base, int limit) {
-    pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
+// The window of bytes [base, limit) laid out after `prefix`, and its lines;
+// the prefix counts in its first line.
+Window LayOut(const LineWindowsRequest& request, int base, int limit, const std::string& prefix) {
+    if (prefix.empty()) {
+        pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
+    } else {
+        std::string text = prefix;
+        text.append(request.utf8->data() + base, static_cast<std::size_t>(limit - base));
+        pango_layout_set_text(request.window, text.data(), static_cast<int>(text.size()));
+    }
     if (request.prepare) {
         request.prepare(request.window, base, limit);
     }
-    return LinesOf(request.window);
+    const int shift = static_cast<int>(prefix.size());
+    if (shift > 0 && pango_layout_get_attributes(request.window) != nullptr) {
+        PangoAttrList* moved = pango_attr_list_copy(pango_layout_get_attributes(request.window));
+        pango_attr_list_update(moved, 0, 0, shift);
+        pango_layout_set_attributes(request.window, moved);
+        pango_attr_list_unref(moved);
+    }
+    Window lines = LinesOf(request.window);
+    for (int& start : lines.starts) {
+        start = std::max(0, start - shift);
+    }
+    return lines;
 }
 
 // The window's lines, from the memo when it was laid out before.
-Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
+Window WindowLines(const LineWindowsRequest& request, const ParagraphDirections* directions, int base,
+                   int limit) {
+    const std::string prefix = PrefixBefore(*request.utf8, base, limit, directions);
     if (request.memo == nullptr) {
-        return LayOut(request, base, limit);
+        return LayOut(request, base, limit, prefix);
     }
     // The length first, so that no window's bytes and description read as
     // another's.
     const int length = limit - base;
     std::string key(reinterpret_cast<const char*>(&length), sizeof(length));
     key.append(request.utf8->data() + base, static_cast<std::size_t>(length));
+    key += prefix;
+    key += '\0';
     if (request.describe) {
         request.describe(key, base, limit);
     }
@@ -59,25 +82,29 @@ Window WindowLines(const LineWindowsRequest& request, int base, int limit) {
     if (const auto found = kept.find(key); found != kept.end()) {
         return found->second;
     }
-    if (kept.size() >= LineWindowsMemo::kMostWindows) {
+    Window lines = LayOut(request, base, limit, prefix);
+    const std::size_t bytes = key.size() + 3 * sizeof(int) * lines.starts.size();
+    LineWindowsMemo& memo = *request.memo;
+    if (memo.mostBytes > 0 ? memo.keptBytes + bytes > memo.mostBytes
+                           : kept.size() >= LineWindowsMemo::kMostWindows) {
         kept.clear();
+        memo.keptBytes = 0;
     }
-    Window lines = LayOut(request, base, limit);
+    memo.keptBytes += bytes;
     kept.emplace(std::move(key), lines);
     return lines;
 }
 
 }  // namespace
 
-bool WindowsReadAlike(const std::string& utf8) {
+bool HoldsRightToLeft(const std::string& utf8) {
     for (const char* place = utf8.data(); place < utf8.data() + utf8.size();
          place = g_utf8_next_char(place)) {
         if (static_cast<unsigned char>(*place) < 0x80) {
             continue;
         }
-        const gunichar character = g_utf8_get_char(place);
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        const PangoBidiType type = pango_bidi_type_for_unichar(character);
+        const PangoBidiType type = pango_bidi_type_for_unichar(g_utf8_get_char(place));
         G_GNUC_END_IGNORE_DEPRECATIONS
         switch (type) {
             case PANGO_BIDI_TYPE_R:
@@ -92,16 +119,164 @@ bool WindowsReadAlike(const std::string& utf8) {
             case PANGO_BIDI_TYPE_RLI:
             case PANGO_BIDI_TYPE_FSI:
             case PANGO_BIDI_TYPE_PDI:
-                return false;
+                return true;
             default:
                 break;
         }
-        const GUnicodeBreakType breaking = g_unichar_break_type(character);
-        if (breaking == G_UNICODE_BREAK_COMPLEX_CONTEXT || breaking == G_UNICODE_BREAK_REGIONAL_INDICATOR) {
-            return false;
+    }
+    return false;
+}
+
+namespace {
+
+// The direction of a strong letter, or neutral.
+PangoDirection StrongDirection(gunichar character) {
+    const FriBidiCharType type = fribidi_get_bidi_type(character);
+    if (type == FRIBIDI_TYPE_LTR) {
+        return PANGO_DIRECTION_LTR;
+    }
+    return type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL ? PANGO_DIRECTION_RTL
+                                                               : PANGO_DIRECTION_NEUTRAL;
+}
+
+bool EndsAParagraph(gunichar character) {
+    return character == '\n' || character == '\r' || character == 0x2029;
+}
+
+// The direction of the first strong letter of bytes [from, limit) before
+// the end of their paragraph.
+PangoDirection FirstStrongDirection(const std::string& utf8, int from, int limit) {
+    for (const char* place = utf8.data() + from; place < utf8.data() + limit;
+         place = g_utf8_next_char(place)) {
+        const gunichar character = g_utf8_get_char(place);
+        if (EndsAParagraph(character)) {
+            break;
+        }
+        const PangoDirection direction = StrongDirection(character);
+        if (direction != PANGO_DIRECTION_NEUTRAL) {
+            return direction;
         }
     }
-    return true;
+    return PANGO_DIRECTION_NEUTRAL;
+}
+
+// A zero-width joiner where the letter at `from` is joined to the one
+// before it that marks do not hide.
+bool NeedsJoiner(const std::string& utf8, int from) {
+    if (from <= 0 || from >= static_cast<int>(utf8.size())) {
+        return false;
+    }
+    const char* text = utf8.data();
+    const FriBidiJoiningType here = fribidi_get_joining_type(g_utf8_get_char(text + from));
+    if (!FRIBIDI_IS_JOINING_TYPE_R(here) && !FRIBIDI_IS_JOINING_TYPE_D(here) &&
+        !FRIBIDI_IS_JOINING_TYPE_C(here)) {
+        return false;
+    }
+    const char* before = text + from;
+    FriBidiJoiningType previous = FRIBIDI_JOINING_TYPE_U;
+    do {
+        before = g_utf8_prev_char(before);
+        previous = fribidi_get_joining_type(g_utf8_get_char(before));
+    } while (FRIBIDI_IS_JOINING_TYPE_T(previous) && before > text);
+    return FRIBIDI_IS_JOINING_TYPE_D(previous) || FRIBIDI_IS_JOINING_TYPE_L(previous) ||
+           FRIBIDI_IS_JOINING_TYPE_C(previous);
+}
+
+}  // namespace
+
+ParagraphDirections::ParagraphDirections(const std::string& utf8, int from, int to) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection previous = pango_find_base_dir(utf8.data(), static_cast<int>(utf8.size()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (previous == PANGO_DIRECTION_NEUTRAL) {
+        previous = PANGO_DIRECTION_LTR;
+    }
+    for (int start = from; start < to;) {
+        const PangoDirection own = FirstStrongDirection(utf8, start, to);
+        previous = own == PANGO_DIRECTION_NEUTRAL ? previous : own;
+        m_starts.push_back(start);
+        m_rightToLeft.push_back(previous == PANGO_DIRECTION_RTL);
+        int delimiter = 0;
+        int next = 0;
+        pango_find_paragraph_boundary(utf8.data() + start, to - start, &delimiter, &next);
+        if (next <= delimiter) {
+            break;
+        }
+        start += next;
+    }
+}
+
+bool ParagraphDirections::RightToLeftAt(int byte) const {
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), byte);
+    if (after == m_starts.begin()) {
+        return false;
+    }
+    return m_rightToLeft[static_cast<std::size_t>(after - m_starts.begin() - 1)];
+}
+
+std::string PrefixBefore(const std::string& utf8, int from, int limit,
+                         const ParagraphDirections* directions) {
+    std::string prefix;
+    if (directions != nullptr && from > 0) {
+        const bool rightToLeft = directions->RightToLeftAt(from);
+        const PangoDirection own = FirstStrongDirection(utf8, from, limit);
+        if (own != (rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR)) {
+            prefix += rightToLeft ? "\u200F" : "\u200E";
+        }
+    }
+    if (NeedsJoiner(utf8, from)) {
+        prefix += "\u200D";
+    }
+    return prefix;
+}
+
+bool BreaksByDictionary(const std::string& utf8, int from, int to) {
+    for (const char* place = utf8.data() + from; place < utf8.data() + to; place = g_utf8_next_char(place)) {
+        if (static_cast<unsigned char>(*place) >= 0x80 &&
+            g_unichar_break_type(g_utf8_get_char(place)) == G_UNICODE_BREAK_COMPLEX_CONTEXT) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<unsigned char> EmbeddingLevels(const std::string& utf8, int from, int to) {
+    std::vector<unsigned char> levels;
+    levels.reserve(static_cast<std::size_t>(to - from));
+    const char* text = utf8.data();
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection previous = pango_find_base_dir(text + from, to - from);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (previous == PANGO_DIRECTION_NEUTRAL) {
+        previous = PANGO_DIRECTION_LTR;
+    }
+    for (int start = from; start < to;) {
+        int delimiter = 0;
+        int next = 0;
+        pango_find_paragraph_boundary(text + start, to - start, &delimiter, &next);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        PangoDirection direction = pango_find_base_dir(text + start, delimiter);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        direction = direction == PANGO_DIRECTION_NEUTRAL ? previous : direction;
+        previous = direction;
+        const int characters = static_cast<int>(g_utf8_strlen(text + start, delimiter));
+        if (characters > 0) {
+            PangoDirection resolved = direction;
+            guint8* paragraph = pango_log2vis_get_embedding_levels(text + start, delimiter, &resolved);
+            levels.insert(levels.end(), paragraph, paragraph + characters);
+            g_free(paragraph);
+        }
+        const unsigned char own = direction == PANGO_DIRECTION_RTL ? 1 : 0;
+        const int end = next > delimiter ? start + next : to;
+        levels.insert(
+            levels.end(),
+            static_cast<std::size_t>(g_utf8_strlen(text + start + delimiter, end - start - delimiter)), own);
+        if (next <= 0 || end >= to) {
+            break;
+        }
+        start = end;
+    }
+    return levels;
 }
 
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request) {
@@ -117,13 +292,19 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
             request.extents->push_back(LineWindowsExtent{lines.ascents[at], lines.heights[at]});
         }
     };
+    // Windows of right-to-left text read in their paragraph's direction.
+    std::optional<ParagraphDirections> directions;
+    if (HoldsRightToLeft(utf8.substr(static_cast<std::size_t>(request.from),
+                                     static_cast<std::size_t>(request.to - request.from)))) {
+        directions.emplace(utf8, request.from, request.to);
+    }
     int previous = -1;  // the start of the line before `at`, once a window settled it
     int at = request.from;
     int span = std::max(16, request.span);
     while (at < request.to) {
         const int base = previous >= 0 ? previous : at;
         const int limit = ByteAfter(utf8, at, request.to, span);
-        const Window window = WindowLines(request, base, limit);
+        const Window window = WindowLines(request, directions ? &*directions : nullptr, base, limit);
         const std::vector<int>& lines = window.starts;
         const int count = static_cast<int>(lines.size());
         // The line that starts at `at`: the second when the window begins a

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,9 +23,13 @@ namespace platform::gdi {
 // The lines of windows laid out before, by what shapes them: a window's
 // lines hang only on its bytes and on what `prepare` sets in it, so a text
 // that repeats itself lays each different window out once. Kept for one
-// font, width and wrapping; past kMostWindows windows the kept ones go.
+// font, width and wrapping unless `describe` names them; past kMostWindows
+// windows (or, when set, `mostBytes` bytes of keys and lines) the kept
+// ones go.
 struct LineWindowsMemo {
     static constexpr std::size_t kMostWindows = 256;
+    std::size_t mostBytes = 0;
+    std::size_t keptBytes = 0;
     struct Window {
         std::vector<int> starts;
         std::vector<int> ascents;
@@ -63,12 +68,44 @@ struct LineWindowsRequest {
     std::vector<LineWindowsExtent>* extents = nullptr;
 };
 
-// Whether a window of a text analyses its characters as the whole text
-// does: no right-to-left letters, numbers or embeddings (whose levels, and
-// the pairing of brackets around them, hang on the paragraph as a whole),
-// no words broken by dictionary (Thai and the like) and no
-// regional-indicator pairs (counted from the start of their run).
-bool WindowsReadAlike(const std::string& utf8);
+// Whether a text holds right-to-left letters, Arabic numbers or directional
+// embeddings: where it holds none, every paragraph of it, and of any piece
+// of it, runs left to right at level 0.
+bool HoldsRightToLeft(const std::string& utf8);
+
+// The direction of each paragraph of bytes [from, to) of a text as a
+// layout of the whole text resolves it: its first strong letter's, else
+// the paragraph before's, else the first strong letter's of the text, else
+// left to right.
+class ParagraphDirections {
+public:
+    ParagraphDirections() = default;
+    ParagraphDirections(const std::string& utf8, int from, int to);
+    bool RightToLeftAt(int byte) const;
+
+private:
+    std::vector<int> m_starts;
+    std::vector<bool> m_rightToLeft;
+};
+
+// What to lay before bytes of a text from `from` to `limit` when they are
+// laid out apart from what precedes them, so that they come out as in the
+// whole text: a mark of their paragraph's direction where their own first
+// strong letter reads otherwise (none asked when `directions` is null),
+// then a zero-width joiner where the letter there is joined to the one
+// before (Arabic and the like), so that it takes the form it has there.
+std::string PrefixBefore(const std::string& utf8, int from, int limit, const ParagraphDirections* directions);
+
+// Whether bytes [from, to) of a text hold words broken by dictionary (Thai,
+// Lao, Khmer, Burmese), which Pango breaks item by item.
+bool BreaksByDictionary(const std::string& utf8, int from, int to);
+
+// The embedding level of each character of bytes [from, to) of a text, as
+// a layout of those bytes alone resolves them: each paragraph in the
+// direction of its first strong letter, else of the paragraph before, else
+// of the first strong letter of all the bytes, else left to right; a
+// paragraph's delimiter at the paragraph's level.
+std::vector<unsigned char> EmbeddingLevels(const std::string& utf8, int from, int to);
 
 // The byte offsets, in order, of the lines the stretch starts after its
 // first; nothing when two windows disagreed over a line they share.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/LineWindows.h"
@@ -59,6 +61,8 @@ TextRect ToRect(const PangoRectangle& r) {
 // origin, and cairo rounds each glyph's place once. Placing a line by the
 // current point instead would round its origin to cairo's 1/256 pixel
 // first.
+struct GlyphPicks;
+
 struct OutlineRenderer {
     PangoRenderer parent;
     cairo_t* cr;
@@ -71,22 +75,74 @@ struct OutlineRenderer {
     // box for a character no font has, a squiggle, a shape): the figures
     // appended are then not the whole outline's.
     bool inexact;
+    // When set, the glyphs are weighed instead of outlined (see GlyphPicks).
+    GlyphPicks* picks;
 };
 
 struct OutlineRendererClass {
     PangoRendererClass parent;
 };
 
+// Whether a run holds a box for a character no font has.
+bool HoldsAMissingCharacter(const PangoGlyphString* glyphs) {
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyph glyph = glyphs->glyphs[i].glyph;
+        if (glyph != PANGO_GLYPH_EMPTY && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run Pango draws by figures of its own (a box with a character's code,
+// or every glyph as one when the font cannot be used): drawn by Pango's own
+// renderer, which starts from cairo's current point. The current point
+// keeps 256ths of a pixel only, so the run's place below that step rides
+// in each glyph's offset: every figure is then placed with the very sums
+// the whole layout's renderer makes (each term a multiple of 1/1024 pixel,
+// held exactly). False when the current point cannot stand there exactly.
+bool OutlineThroughPango(OutlineRenderer* self, PangoFont* font, PangoGlyphString* glyphs, int x, int y) {
+    constexpr int kPointStep = PANGO_SCALE / 256;
+    const int restX = ((x % kPointStep) + kPointStep) % kPointStep;
+    const int restY = ((y % kPointStep) + kPointStep) % kPointStep;
+    const double originX = self->xOffset + static_cast<double>(x - restX) / PANGO_SCALE;
+    const double originY = self->yOffset + static_cast<double>(y - restY) / PANGO_SCALE;
+    cairo_move_to(self->cr, originX, originY);
+    double atX = 0;
+    double atY = 0;
+    cairo_get_current_point(self->cr, &atX, &atY);
+    if (atX != originX || atY != originY) {
+        return false;
+    }
+    PangoGlyphString* placed = pango_glyph_string_copy(glyphs);
+    for (int i = 0; i < placed->num_glyphs; ++i) {
+        placed->glyphs[i].geometry.x_offset += restX;
+        placed->glyphs[i].geometry.y_offset += restY;
+    }
+    pango_cairo_glyph_string_path(self->cr, font, placed);
+    pango_glyph_string_free(placed);
+    return true;
+}
+
+void WeighGlyphs(OutlineRenderer* self, PangoFont* font, const PangoGlyphString* glyphs, int x, int y);
+
 void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* glyphs, int x, int y) {
     auto* self = reinterpret_cast<OutlineRenderer*>(renderer);
     if (!self->glyphs) {
         return;
     }
+    if (self->picks != nullptr) {
+        WeighGlyphs(self, font, glyphs, x, y);
+        return;
+    }
     cairo_scaled_font_t* scaled = font != nullptr && PANGO_IS_CAIRO_FONT(font)
                                       ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font))
                                       : nullptr;
-    if (scaled == nullptr || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
-        self->inexact = true;  // Pango draws every glyph as a box then
+    const bool usable = scaled != nullptr && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS;
+    if (!usable || HoldsAMissingCharacter(glyphs)) {
+        if (!OutlineThroughPango(self, font, glyphs, x, y)) {
+            self->inexact = true;
+        }
         return;
     }
     const double baseX = self->xOffset + static_cast<double>(x) / PANGO_SCALE;
@@ -100,22 +156,170 @@ void OutlineGlyphs(PangoRenderer* renderer, PangoFont* font, PangoGlyphString* g
             advance += glyph.geometry.width;
             continue;
         }
-        if ((glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
-            self->inexact = true;
-        } else {
-            const double glyphX =
-                baseX + static_cast<double>(advance + glyph.geometry.x_offset) / PANGO_SCALE;
-            const double glyphY = glyph.geometry.y_offset == 0
-                                      ? baseY
-                                      : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
-            placed.push_back(cairo_glyph_t{glyph.glyph, glyphX, glyphY});
-        }
+        const double glyphX = baseX + static_cast<double>(advance + glyph.geometry.x_offset) / PANGO_SCALE;
+        const double glyphY = glyph.geometry.y_offset == 0
+                                  ? baseY
+                                  : baseY + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE;
+        placed.push_back(cairo_glyph_t{glyph.glyph, glyphX, glyphY});
         advance += glyph.geometry.width;
     }
     cairo_save(self->cr);
     cairo_set_scaled_font(self->cr, scaled);
     cairo_glyph_path(self->cr, placed.data(), static_cast<int>(placed.size()));
     cairo_restore(self->cr);
+}
+
+// The glyphs of a long line weighed one by one instead of outlined: each
+// different glyph (by font, glyph, height and place within a pixel, which
+// is all that its outline's top and bottom hang on) is outlined alone on a
+// scratch context and its path's extent kept; then only those that can
+// hold the line's top or bottom are outlined. A line of a whole paragraph
+// that Pango could not wrap holds the paragraph, and its outline would
+// hold a figure for every character.
+struct GlyphPicks {
+    struct Key {
+        PangoFont* font;
+        PangoGlyph glyph;
+        int y;
+        int xInPixel;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t hash = std::hash<const void*>()(key.font);
+            for (const std::size_t part :
+                 {static_cast<std::size_t>(key.glyph), static_cast<std::size_t>(key.y),
+                  static_cast<std::size_t>(key.xInPixel)}) {
+                hash = hash * 1000003u ^ part;
+            }
+            return hash;
+        }
+    };
+    // The first glyph of a kind, where it stands (Pango units), and its
+    // outline's extent; none when it outlines to nothing.
+    struct Weighed {
+        PangoFont* font = nullptr;
+        PangoGlyphInfo info{};
+        int x = 0;
+        int y = 0;
+        bool inked = false;
+        double top = 0;
+        double bottom = 0;
+    };
+
+    explicit GlyphPicks(cairo_t* cr) {
+        // Unbounded, as cairo leaves out glyphs outside a bounded target.
+        surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+        scratch = cairo_create(surface);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_set_matrix(scratch, &matrix);
+        cairo_set_tolerance(scratch, cairo_get_tolerance(cr));
+    }
+    ~GlyphPicks() {
+        cairo_destroy(scratch);
+        cairo_surface_destroy(surface);
+    }
+    GlyphPicks(const GlyphPicks&) = delete;
+    GlyphPicks& operator=(const GlyphPicks&) = delete;
+
+    cairo_surface_t* surface = nullptr;
+    cairo_t* scratch = nullptr;
+    std::unordered_map<Key, std::size_t, KeyHash> kinds;
+    std::vector<Weighed> weighed;
+};
+
+// Outlines one glyph standing at (x, y) in Pango units on the renderer's
+// context, as it would be outlined in its run.
+void OutlineOneGlyph(OutlineRenderer* self, PangoFont* font, const PangoGlyphInfo& info, int x, int y) {
+    PangoGlyphInfo glyph = info;
+    int cluster = 0;
+    PangoGlyphString one{};
+    one.num_glyphs = 1;
+    one.glyphs = &glyph;
+    one.log_clusters = &cluster;
+    one.space = 1;
+    GlyphPicks* picks = self->picks;
+    self->picks = nullptr;
+    OutlineGlyphs(&self->parent, font, &one, x, y);
+    self->picks = picks;
+}
+
+void WeighGlyph(OutlineRenderer* self, GlyphPicks::Weighed& kind) {
+    cairo_t* cr = self->cr;
+    self->cr = self->picks->scratch;
+    cairo_new_path(self->cr);
+    OutlineOneGlyph(self, kind.font, kind.info, kind.x, kind.y);
+    self->cr = cr;
+    cairo_path_t* path = cairo_copy_path(self->picks->scratch);
+    for (int i = 0; i < path->num_data && !kind.inked; i += path->data[i].header.length) {
+        kind.inked = path->data[i].header.type != CAIRO_PATH_MOVE_TO;
+    }
+    cairo_path_destroy(path);
+    if (kind.inked) {
+        double x1 = 0;
+        double x2 = 0;
+        cairo_path_extents(self->picks->scratch, &x1, &kind.top, &x2, &kind.bottom);
+    }
+}
+
+void WeighGlyphs(OutlineRenderer* self, PangoFont* font, const PangoGlyphString* glyphs, int x, int y) {
+    GlyphPicks& picks = *self->picks;
+    int advance = 0;
+    for (int i = 0; i < glyphs->num_glyphs && !self->inexact; ++i) {
+        const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+        const int at = x + advance;
+        advance += glyph.geometry.width;
+        if (glyph.glyph == PANGO_GLYPH_EMPTY) {
+            continue;
+        }
+        const int xInPixel = ((at + glyph.geometry.x_offset) % PANGO_SCALE + PANGO_SCALE) % PANGO_SCALE;
+        const GlyphPicks::Key key{font, glyph.glyph, y + glyph.geometry.y_offset, xInPixel};
+        if (picks.kinds.contains(key)) {
+            continue;
+        }
+        picks.kinds.emplace(key, picks.weighed.size());
+        GlyphPicks::Weighed kind;
+        kind.font = font;
+        kind.info = glyph;
+        kind.x = at;
+        kind.y = y;
+        WeighGlyph(self, kind);
+        picks.weighed.push_back(kind);
+    }
+}
+
+// Outlines, of the glyphs weighed, those whose outline reaches the top or
+// the bottom of them all, or so near it that the path's own bound (taken
+// in single precision) might see it there; returns how many.
+int OutlineHighestAndLowest(OutlineRenderer* self) {
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+    for (const GlyphPicks::Weighed& kind : self->picks->weighed) {
+        if (kind.inked) {
+            top = std::min(top, kind.top);
+            bottom = std::max(bottom, kind.bottom);
+        }
+    }
+    auto near = [](double end) { return 1.0 / 64 + std::abs(end) / (1 << 20); };
+    // One glyph for each end near enough: glyphs that end at the very same
+    // place (boxes of any code, say) put the same figure there.
+    std::vector<double> tops;
+    std::vector<double> bottoms;
+    int outlined = 0;
+    for (const GlyphPicks::Weighed& kind : self->picks->weighed) {
+        const bool newTop = kind.inked && kind.top <= top + near(top) &&
+                            std::find(tops.begin(), tops.end(), kind.top) == tops.end();
+        const bool newBottom = kind.inked && kind.bottom >= bottom - near(bottom) &&
+                               std::find(bottoms.begin(), bottoms.end(), kind.bottom) == bottoms.end();
+        if (newTop || newBottom) {
+            tops.push_back(kind.top);
+            bottoms.push_back(kind.bottom);
+            OutlineOneGlyph(self, kind.font, kind.info, kind.x, kind.y);
+            ++outlined;
+        }
+    }
+    return outlined;
 }
 
 void OutlineGlyphItem(PangoRenderer* renderer, const char*, PangoGlyphItem* item, int x, int y) {
@@ -159,6 +363,9 @@ GType OutlineRendererType() {
 // rounded to 1/256 pixel, and a box for a missing character is truncated
 // to 1/1024 pixel. Two pixels is far more than those roundings.
 constexpr double kInkSlack = 2.0;
+// A line of more characters than this has its glyphs weighed, and only
+// those that reach its top or bottom outlined.
+constexpr std::uint64_t kWholeOutlinedLine = 256;
 
 struct OutlineLine {
     PangoLayoutLine* line = nullptr;
@@ -429,10 +636,21 @@ void TextLayout::AppendTopAndBottomPath(cairo_t* cr, double x, double y) const {
 
     auto outline = [&](OutlineLine& line) {
         renderer->glyphs = true;
-        pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
         line.outlined = true;
-        t_charactersOutlined += static_cast<std::uint64_t>(
+        const auto characters = static_cast<std::uint64_t>(
             g_utf8_strlen(pango_layout_get_text(m_layout) + line.line->start_index, line.line->length));
+        if (characters <= kWholeOutlinedLine) {
+            pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
+            t_charactersOutlined += characters;
+            return;
+        }
+        GlyphPicks picks(cr);
+        renderer->picks = &picks;
+        pango_renderer_draw_layout_line(&renderer->parent, line.line, line.left, line.baseline);
+        if (!renderer->inexact) {
+            t_charactersOutlined += static_cast<std::uint64_t>(OutlineHighestAndLowest(renderer));
+        }
+        renderer->picks = nullptr;
     };
     // A line without ink has no glyph outline to bound; it is outlined (it
     // costs nothing but its decorations).
@@ -553,7 +771,7 @@ std::vector<int> TextLayout::PlanCuts() const {
         start += next;
     }
     const bool cutting = t_wholeParagraphs == 0 && m_utf8.size() > kLongParagraph && m_averageCharWidth > 0 &&
-                         m_mnemonicByte == std::string::npos && WindowsReadAlike(m_utf8);
+                         m_mnemonicByte == std::string::npos;
     if (!cutting) {
         return cuts;
     }
@@ -564,8 +782,12 @@ std::vector<int> TextLayout::PlanCuts() const {
     const double perLine = m_width / m_averageCharWidth;
     const int span = static_cast<int>(std::clamp(kLinesInAWindow * perLine, 64.0, 4096.0));
     for (const Stretch& paragraph : m_paragraphs) {
+        // Pango breaks words by dictionary item by item, so a paragraph of
+        // them cut into items would break otherwise: it is laid out whole
+        // (which Pango does in time linear in it).
         if (static_cast<std::size_t>(g_utf8_strlen(m_utf8.data() + paragraph.from,
-                                                   paragraph.to - paragraph.from)) <= kLongParagraph) {
+                                                   paragraph.to - paragraph.from)) <= kLongParagraph ||
+            BreaksByDictionary(m_utf8, paragraph.from, paragraph.to)) {
             continue;
         }
         if (window == nullptr) {

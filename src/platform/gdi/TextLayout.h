@@ -102,7 +102,10 @@ public:
     // underlines and strike-outs of every line. A line's glyphs are left
     // out only when its ink box (Pango's, which holds its glyphs' control
     // boxes), widened by a slack, lies below the top and above the bottom
-    // already outlined. Where such a line shows a character no font has
+    // already outlined. Of a line of more than a few hundred characters
+    // (one not wrapped, or a paragraph past the widths Pango wraps), each
+    // different glyph is weighed alone and only those that reach the line's
+    // top or bottom are outlined. Where such a line shows a character no font has
     // (Pango draws a box with its code, placed by arithmetic a line alone
     // does not repeat bit for bit), the whole outline is appended. cr must
     // hold no path yet.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -68,6 +69,14 @@ constexpr std::size_t kWholeTextMost = 1024;
 // past those so that the last one held is followed as in the text.
 constexpr int kSliceMargin = 8;
 constexpr int kSliceContext = 2;
+// Earlier lines a slice of right-to-left text tries to start at, each
+// further back, before the text is laid out whole.
+constexpr int kSliceStartTries = 4;
+// Texts whose long runs the views of a thread keep (each at most the
+// engine's limit of text).
+constexpr std::size_t kKeptRunTexts = 4;
+// Bytes of the windows' keys and lines the views of a thread keep.
+constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
 constexpr std::size_t kMostSlices = 3;
 
@@ -225,8 +234,13 @@ void TextInputView::EnsureLayout() {
     m_fontRuns.clear();
     PangoAttrList* attributes = m_styles ? ApplyRunStyles(m_fontRuns) : nullptr;
     m_longRuns = m_wrap ? LongRuns() : std::vector<Stretch>();
-    m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost &&
-                gdi::WindowsReadAlike(m_utf8) && FindAllLines();
+    m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost && FindAllLines();
+    m_levels.clear();
+    if (m_partial && gdi::HoldsRightToLeft(m_utf8)) {
+        m_levels = gdi::EmbeddingLevels(m_utf8, 0, static_cast<int>(m_utf8.size()));
+        m_directions = gdi::ParagraphDirections(m_utf8, 0, static_cast<int>(m_utf8.size()));
+        m_partial = m_levels.size() == m_display.size();
+    }
     if (m_partial) {
         if (attributes) {
             pango_attr_list_unref(attributes);
@@ -315,6 +329,20 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
     if (!HasLongStretch(m_display)) {
         return runs;
     }
+    // The breaks of a text without spaces come from a pass over all of it
+    // (by dictionary for Thai and the like, which costs): the runs of the
+    // last texts are kept, so that views showing one text (a file many
+    // rich edits name) make that pass once.
+    struct KeptRuns {
+        std::string utf8;
+        std::vector<Stretch> runs;
+    };
+    thread_local std::vector<KeptRuns> kept;
+    for (const KeptRuns& text : kept) {
+        if (text.utf8 == m_utf8) {
+            return text.runs;
+        }
+    }
     const int bytes = static_cast<int>(m_utf8.size());
     const int chars = static_cast<int>(g_utf8_strlen(m_utf8.data(), bytes));
     std::vector<PangoLogAttr> breaks(static_cast<std::size_t>(chars) + 1);
@@ -332,6 +360,10 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
             startByte = byte;
         }
     }
+    if (kept.size() >= kKeptRunTexts) {
+        kept.erase(kept.begin());
+    }
+    kept.push_back(KeptRuns{m_utf8, runs});
     return runs;
 }
 
@@ -363,15 +395,41 @@ namespace {
 
 // A line windows request over the display text in a view's fonts and long
 // runs: `describe` keys what `attributes` sets in a window.
+// The windows laid out to find the lines of the views' texts on this
+// thread, kept by their bytes, fonts and width: a text laid out again
+// after an edit lays out again only the windows the edit changed, and
+// views showing one text (a file many rich edits name) lay each window out
+// once between them.
+gdi::LineWindowsMemo& KeptWindows() {
+    thread_local gdi::LineWindowsMemo kept = [] {
+        gdi::LineWindowsMemo memo;
+        memo.mostBytes = kKeptWindowBytes;
+        return memo;
+    }();
+    return kept;
+}
+
+// What shapes every window of a layout: its font, width and wrapping.
+std::string ShapingOf(PangoLayout* layout) {
+    char* font = pango_font_description_to_string(pango_layout_get_font_description(layout));
+    std::string shaping = font;
+    g_free(font);
+    shaping += '/' + std::to_string(pango_layout_get_width(layout)) + '/' +
+               std::to_string(static_cast<int>(pango_layout_get_wrap(layout)));
+    return shaping;
+}
+
 gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, int span,
-                                       gdi::LineWindowsMemo* memo,
                                        const std::function<PangoAttrList*(int, int)>& attributes) {
     gdi::LineWindowsRequest request;
     request.window = window;
     request.utf8 = &utf8;
     request.span = span;
-    request.memo = memo;
-    request.describe = [attributes](std::string& key, int base, int limit) {
+    request.memo = &KeptWindows();
+    request.describe = [attributes, shaping = ShapingOf(window)](std::string& key, int base, int limit) {
+        const auto length = static_cast<int>(shaping.size());
+        key.append(reinterpret_cast<const char*>(&length), sizeof(length));
+        key += shaping;
         PangoAttrList* own = attributes(base, limit);
         GSList* list = pango_attr_list_get_attributes(own);
         for (GSList* item = list; item != nullptr; item = item->next) {
@@ -421,15 +479,14 @@ void TextInputView::BreakLongRuns(PangoAttrList*& attributes) {
     pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
     pango_layout_set_width(window, pango_layout_get_width(m_layout));
     pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
-    // A window's lines hang only on its bytes and fonts, so a window seen
-    // before in this text (a run that repeats itself) is not laid out again.
-    gdi::LineWindowsMemo seen;
+    // A window's lines hang only on its bytes, fonts and width, so a window
+    // seen before (a run that repeats itself) is not laid out again.
     // One run: its lines found in windows of it laid out alone, in the run's
     // fonts; each line an item of its own.
     for (const Stretch& run : m_longRuns) {
         add(pango_attr_insert_hyphens_new(FALSE), run.from, run.to);
         gdi::LineWindowsRequest request =
-            WindowsRequest(window, m_utf8, m_windowSpan, &seen,
+            WindowsRequest(window, m_utf8, m_windowSpan,
                            [this](int base, int limit) { return LineWindowAttributes(base, limit); });
         request.from = run.from;
         request.to = run.to;
@@ -457,20 +514,12 @@ bool TextInputView::FindAllLines() {
     pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
     pango_layout_set_width(window, InPangoUnits(TextWidth()));
     pango_layout_set_wrap(window, PANGO_WRAP_WORD_CHAR);
-    // The windows laid out for this text before are kept while the font and
-    // width stay: an edit lays out again only the windows it changed, those
-    // before it at least.
-    char* font = pango_font_description_to_string(pango_layout_get_font_description(m_layout));
-    std::string shaping = font;
-    g_free(font);
-    shaping += '/' + std::to_string(TextWidth());
-    if (shaping != m_windowsShaping) {
-        m_windows.lines.clear();
-        m_windowsShaping = std::move(shaping);
-    }
+    // The windows laid out before (for this text or another, in this font
+    // and width) are kept: an edit lays out again only the windows it
+    // changed, those before it at least.
     std::vector<gdi::LineWindowsExtent> extents;
     gdi::LineWindowsRequest request =
-        WindowsRequest(window, m_utf8, m_windowSpan, &m_windows,
+        WindowsRequest(window, m_utf8, m_windowSpan,
                        [this](int base, int limit) { return LineWindowAttributes(base, limit); });
     request.from = 0;
     request.to = static_cast<int>(m_utf8.size());
@@ -510,37 +559,32 @@ bool TextInputView::HoldLines(int first, int end) {
     first = std::clamp(first, 0, count - 1);
     end = std::clamp(end, first + 1, count);
     for (Slice& slice : m_slices) {
-        if (slice.first <= first && end <= slice.end) {
+        if (slice.FirstHeld() <= first && end <= slice.end) {
             slice.used = ++m_sliceUses;
             return true;
         }
     }
     Slice slice;
-    slice.first = std::max(0, first - kSliceMargin);
-    if (!m_styles) {
-        // Without run styles a slice is drawn from where its first line is
-        // in the text, in Pango's units, through cairo's current point,
-        // which keeps 256ths of a pixel: from a line at a whole number of
-        // those, every glyph lands where the whole layout puts it.
-        constexpr int kUnitsInAPointStep = PANGO_SCALE / 256;
-        for (int line = slice.first; line >= 0 && line > slice.first - kSliceMargin; --line) {
-            if (m_pangoTops[static_cast<std::size_t>(line)] % kUnitsInAPointStep == 0) {
-                slice.first = line;
-                break;
-            }
-        }
-    }
     slice.end = std::min(count, end + kSliceMargin);
     const int past = std::min(count, slice.end + kSliceContext);
-    slice.base = m_lineStarts[static_cast<std::size_t>(slice.first)];
     const int limit =
         past < count ? m_lineStarts[static_cast<std::size_t>(past)] : static_cast<int>(m_utf8.size());
+    slice.first = SliceStart(std::max(0, first - kSliceMargin), slice.end, limit);
+    if (slice.first < 0) {
+        FallBackToWhole();
+        return false;
+    }
+    slice.base = m_lineStarts[static_cast<std::size_t>(slice.first)];
     slice.layout = pango_layout_new(pango_layout_get_context(m_layout));
     pango_layout_set_font_description(slice.layout, pango_layout_get_font_description(m_layout));
     pango_layout_set_width(slice.layout, InPangoUnits(TextWidth()));
     pango_layout_set_wrap(slice.layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(slice.layout, PangoAlignmentOf(m_align));
-    pango_layout_set_text(slice.layout, m_utf8.data() + slice.base, limit - slice.base);
+    const std::string prefix = SlicePrefix(slice.base, limit);
+    slice.joiner = static_cast<int>(prefix.size());
+    const std::string text = prefix + m_utf8.substr(static_cast<std::size_t>(slice.base),
+                                                    static_cast<std::size_t>(limit - slice.base));
+    pango_layout_set_text(slice.layout, text.data(), static_cast<int>(text.size()));
     t_charactersLaidOut +=
         static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
     PangoAttrList* attributes = LineWindowAttributes(slice.base, limit);
@@ -568,6 +612,7 @@ bool TextInputView::HoldLines(int first, int end) {
             start = stop;
         }
     }
+    pango_attr_list_update(attributes, 0, 0, slice.joiner);
     pango_layout_set_attributes(slice.layout, attributes);
     pango_attr_list_unref(attributes);
 
@@ -580,7 +625,7 @@ bool TextInputView::HoldLines(int first, int end) {
     for (int line = slice.first; agrees && line <= slice.end && line < count; ++line) {
         PangoLayoutLine* layoutLine = pango_layout_iter_get_line_readonly(iter);
         const auto at = static_cast<std::size_t>(line);
-        agrees = layoutLine->start_index == m_lineStarts[at] - slice.base;
+        agrees = std::max(0, layoutLine->start_index - slice.joiner) == m_lineStarts[at] - slice.base;
         if (!agrees || line == slice.end) {
             break;
         }
@@ -615,11 +660,67 @@ bool TextInputView::HoldLines(int first, int end) {
     return true;
 }
 
+int TextInputView::SliceStart(int wanted, int end, int limit) const {
+    // A line a slice may start at: without run styles a slice is drawn from
+    // where its first line is in the text, in Pango's units, through
+    // cairo's current point, which keeps 256ths of a pixel: from a line at
+    // a whole number of those, every glyph lands where the whole layout
+    // puts it.
+    auto drawnAlike = [this](int line) {
+        if (m_styles) {
+            return line;
+        }
+        constexpr int kUnitsInAPointStep = PANGO_SCALE / 256;
+        for (int earlier = line; earlier >= 0 && earlier > line - kSliceMargin; --earlier) {
+            if (m_pangoTops[static_cast<std::size_t>(earlier)] % kUnitsInAPointStep == 0) {
+                return earlier;
+            }
+        }
+        return line;
+    };
+    if (m_levels.empty()) {
+        return drawnAlike(wanted);
+    }
+    // With right-to-left text the slice's characters must take the
+    // directions the whole text gives them (which hang on what comes
+    // before, the paragraph's first strong letter and bracket pairs), so
+    // that they are ordered and shaped alike: a slice starts earlier, a few
+    // times, until they do.
+    const int held =
+        end < static_cast<int>(m_lineStarts.size()) ? m_lineStarts[static_cast<std::size_t>(end)] : limit;
+    for (int tries = 0, line = wanted; tries < kSliceStartTries; ++tries) {
+        const int start = drawnAlike(line);
+        const int base = m_lineStarts[static_cast<std::size_t>(start)];
+        // As the slice lays them out: after what it lays before them.
+        const std::string prefix = SlicePrefix(base, limit);
+        const std::string text =
+            prefix + m_utf8.substr(static_cast<std::size_t>(base), static_cast<std::size_t>(limit - base));
+        const std::vector<unsigned char> levels =
+            gdi::EmbeddingLevels(text, 0, static_cast<int>(text.size()));
+        const auto skipped = g_utf8_strlen(prefix.data(), static_cast<gssize>(prefix.size()));
+        const auto from = m_levels.begin() + DisplayIndexOfByte(base);
+        const auto count = DisplayIndexOfByte(held) - DisplayIndexOfByte(base);
+        if (static_cast<long>(levels.size()) - skipped >= count &&
+            std::equal(from, from + count, levels.begin() + skipped)) {
+            return start;
+        }
+        if (start == 0) {
+            break;
+        }
+        line = std::max(0, start - kSliceMargin * (2 << tries));
+    }
+    return -1;
+}
+
+std::string TextInputView::SlicePrefix(int base, int limit) const {
+    return gdi::PrefixBefore(m_utf8, base, limit, m_levels.empty() ? nullptr : &m_directions);
+}
+
 TextInputView::Held TextInputView::HeldFor(int line, int end) {
     if (m_partial) {
         for (const Slice& slice : m_slices) {
-            if (slice.first <= line && std::max(end, line + 1) <= slice.end) {
-                return Held{slice.layout, slice.base, slice.first, &slice.lefts};
+            if (slice.FirstHeld() <= line && std::max(end, line + 1) <= slice.end) {
+                return Held{slice.layout, slice.base - slice.joiner, slice.first, &slice.lefts};
             }
         }
     }

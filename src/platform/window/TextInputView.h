@@ -150,11 +150,16 @@ private:
     // the view or the caret.
     struct Slice {
         PangoLayout* layout = nullptr;
-        int first = 0;           // the text's line that is its layout's first
-        int end = 0;             // past the last line it holds as the text has it
-        int base = 0;            // the byte of the display text its layout starts at
+        int first = 0;  // the text's line that is its layout's first
+        int end = 0;    // past the last line it holds as the text has it
+        int base = 0;   // the byte of the display text its layout starts at
+        // Bytes laid before its text (a mark of its paragraph's direction,
+        // a joiner to the letter before): its first line then holds bytes
+        // the text does not, and is left to the slice before.
+        int joiner = 0;
         std::vector<int> lefts;  // x of each line it holds, in the layout
         std::uint64_t used = 0;  // when it last served
+        int FirstHeld() const { return joiner > 0 ? first + 1 : first; }
     };
     // Where a line is laid out: the layout holding it, the byte that layout
     // starts at, the text's line that is its first, and the lines' x.
@@ -176,6 +181,13 @@ private:
     // in slices; false when that found the slices disagree with the text's
     // lines and laid the text out whole instead (the caller asks again).
     bool HoldLines(int first, int end);
+    // The line a slice holding lines up to `end` and laid out up to byte
+    // `limit` starts at, at or before `wanted`; -1 when none lays its
+    // characters out in the directions the whole text gives them.
+    int SliceStart(int wanted, int end, int limit) const;
+    // What a slice of bytes [base, limit) lays before them: the direction of
+    // their paragraph, a joiner to the letter before.
+    std::string SlicePrefix(int base, int limit) const;
     // The layout holding lines [line, end) (only `line` when `end` is 0).
     Held HeldFor(int line, int end = 0);
     void DropSlices();
@@ -205,8 +217,8 @@ private:
 
     bool m_stale = true;
     PangoLayout* m_layout = nullptr;
-    std::wstring m_display;          // what is laid out
-    std::string m_utf8;              // the same in UTF-8
+    std::wstring m_display;  // what is laid out
+    std::string m_utf8;      // the same in UTF-8
     std::vector<FontRun> m_fontRuns;
     std::vector<Stretch> m_longRuns;  // runs too long to wrap whole, when wrapped
     // A long wrapped text is laid out near the view only: its lines were
@@ -216,11 +228,11 @@ private:
     std::vector<int> m_lineStarts;
     std::vector<std::int64_t> m_pangoTops;  // in Pango units, without run styles
     std::vector<Slice> m_slices;
+    // With right-to-left text: each display character's embedding level in
+    // the whole text, which a slice's must match.
+    std::vector<unsigned char> m_levels;
+    gdi::ParagraphDirections m_directions;
     std::uint64_t m_sliceUses = 0;
-    // Windows of the text laid out to find its lines, kept across layouts
-    // for the font and width `m_windowsShaping` names.
-    gdi::LineWindowsMemo m_windows;
-    std::string m_windowsShaping;
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
     int m_lineHeight = 16;

@@ -1,0 +1,95 @@
+#pragma once
+// Made-up texts of a given length in scripts that wrap and order unlike
+// Latin: Thai syllables without a space (broken by dictionary), one run of
+// Arabic letters without a break, Arabic words, and Arabic mixed with Latin
+// words, digits of both kinds and brackets. Deterministic, and not
+// repeating themselves (so that no window of them is laid out once for
+// many).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace test {
+
+class ScriptSampleSeed {
+public:
+    explicit ScriptSampleSeed(std::uint32_t seed) : m_seed(seed) {}
+    std::uint32_t Next(std::uint32_t bound) {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return (m_seed >> 16) % bound;
+    }
+
+private:
+    std::uint32_t m_seed;
+};
+
+inline std::wstring ThaiSyllables(std::size_t letters) {
+    static const wchar_t* const kWords[] = {L"ประเทศ",  L"ไทย", L"ภาษา",   L"การ",  L"เรียน", L"หนังสือ",
+                                            L"โรงเรียน", L"ครู",  L"นักเรียน", L"บ้าน",  L"เมือง", L"น้ำ",
+                                            L"ใจ",      L"ดี",   L"มาก",    L"ตลาด", L"หุ้น",   L"ราคา"};
+    ScriptSampleSeed seed(1);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += kWords[seed.Next(std::size(kWords))];
+    }
+    text.resize(letters);
+    return text;
+}
+
+inline std::wstring ArabicRun(std::size_t letters) {
+    static const std::wstring kLetters = L"ابتثجحخدذرزسشصضطظعغفقكلمنهوي";
+    ScriptSampleSeed seed(7);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += kLetters[seed.Next(static_cast<std::uint32_t>(kLetters.size()))];
+    }
+    return text;
+}
+
+inline std::wstring ArabicWords(std::size_t letters) {
+    std::wstring text = ArabicRun(letters);
+    ScriptSampleSeed seed(3);
+    for (std::size_t i = 3 + seed.Next(6); i < text.size(); i += 4 + seed.Next(6)) {
+        text[i] = L' ';
+    }
+    return text;
+}
+
+inline std::wstring LatinWords(std::size_t letters) {
+    ScriptSampleSeed seed(5);
+    std::wstring text;
+    while (text.size() < letters) {
+        for (std::uint32_t i = 3 + seed.Next(6); i > 0; --i) {
+            text += static_cast<wchar_t>(L'a' + seed.Next(26));
+        }
+        text += L' ';
+    }
+    text.resize(letters);
+    return text;
+}
+
+inline std::wstring CjkCharacters(std::size_t letters) {
+    ScriptSampleSeed seed(9);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += static_cast<wchar_t>(0x4E00 + seed.Next(2000));
+    }
+    return text;
+}
+
+inline std::wstring MixedDirections(std::size_t letters) {
+    static const wchar_t* const kWords[] = {L"سهم",  L"price", L"(١٢٣)", L"سوق",    L"[abc]",
+                                            L"42",   L"تداول", L"x-7",   L"«نص»",   L"market",
+                                            L"٤٥٦٧", L"(ab",   L"سعر)",  L"2330.5", L"\U0001F1F9\U0001F1FC"};
+    ScriptSampleSeed seed(11);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += kWords[seed.Next(std::size(kWords))];
+        text += L' ';
+    }
+    text.resize(letters);
+    return text;
+}
+
+}  // namespace test
