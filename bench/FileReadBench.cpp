@@ -71,7 +71,9 @@
 //                          paint (resize_), a second window of the same body
 //                          loaded and painted (second_), and the decodes of
 //                          that repaint (repaint_decodes_) and of the load
-//                          and first paint (load_decodes_)
+//                          and first paint (load_decodes_), and the most
+//                          the resident memory grew over the load and first
+//                          paint (peak_n_mb, peak_4n_mb)
 //   tiny_pictures          a 1,920 x 1,080 dialog shown at its size with n =
 //                          16,384 <img> of 5 x 5 on a grid of 6 pixels,
 //                          each naming its own 64 x 64 grey PNG (about 110
@@ -851,6 +853,25 @@ void GreyPngsStages(benchmark::State& state) {
     RunStages(state, stem, 2);
 }
 
+// The resident memory of the process, in MB: now (VmRSS) or its most
+// since the last ResetResidentPeak (VmHWM).
+double ResidentMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atof(line.c_str() + key.size()) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void ResetResidentPeak() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // What one run of the shown HD window took, in seconds, and the decodes of
 // its repaint.
 struct ShownStages {
@@ -860,6 +881,7 @@ struct ShownStages {
     double second = 0.0;
     double repaintDecodes = 0.0;
     double loadDecodes = 0.0;
+    double peakMb = 0.0;  // what the resident memory grew over the load and first paint
 };
 
 std::wstring HdPicturesBody(const std::wstring& stem, int pictures) {
@@ -892,6 +914,8 @@ CDlgBase* ShowDialog(const std::wstring& body, int width, int height) {
 ShownStages HdPictureStages(const std::wstring& stem, int pictures) {
     const std::wstring body = HdPicturesBody(stem, pictures);
     ShownStages times;
+    ResetResidentPeak();
+    const double residentBefore = ResidentMb("VmRSS");
     const std::uint64_t loadDecodes = platform::gdiplus::PictureDecodeCount();
     double start = ThreadSeconds();
     CDlgBase* dialog = ShowDialog(body, 1920, 1080);
@@ -900,6 +924,7 @@ ShownStages HdPictureStages(const std::wstring& stem, int pictures) {
     }
     times.load = ThreadSeconds() - start;
     times.loadDecodes = static_cast<double>(platform::gdiplus::PictureDecodeCount() - loadDecodes);
+    times.peakMb = ResidentMb("VmHWM") - residentBefore;
     const HWND window = dialog->GetSafeHwnd();
     // The first repaint settles what the budgets keep; the second is timed.
     for (int paint = 0; paint < 2; ++paint) {
@@ -938,6 +963,7 @@ void HdPictures(benchmark::State& state) {
             kept.second = LeastTime(kept.second, times.second);
             kept.repaintDecodes = std::max(kept.repaintDecodes, times.repaintDecodes);
             kept.loadDecodes = std::max(kept.loadDecodes, times.loadDecodes);
+            kept.peakMb = std::max(kept.peakMb, times.peakMb);
         },
         [](const ShownStages& kept) { return kept.repaint; });
     if (!ran) {
@@ -952,6 +978,7 @@ void HdPictures(benchmark::State& state) {
         state.counters["second" + size + "_ms"] = best[k].second * 1000.0;
         state.counters["repaint_decodes" + size] = best[k].repaintDecodes;
         state.counters["load_decodes" + size] = best[k].loadDecodes;
+        state.counters["peak" + size + "_mb"] = best[k].peakMb;
     }
 }
 
@@ -1056,25 +1083,6 @@ void TinyPictures(benchmark::State& state) {
         state, g_tinyN, g_reps,
         [](int size) { return ShowCountingDecodes(TinyPicturesBody(size), 1920, 1080); }, "decodes_n",
         "decodes_4n");
-}
-
-// The resident memory of the process, in MB: now (VmRSS) or its most
-// since the last ResetResidentPeak (VmHWM).
-double ResidentMb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atof(line.c_str() + key.size()) / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-void ResetResidentPeak() {
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // xml/d<i>.xml for i below count: a <text> and 2^20 empty elements, 4 MB.

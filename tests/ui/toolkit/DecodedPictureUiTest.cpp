@@ -136,6 +136,50 @@ TEST_F(DecodedPictureUiTest, ALoadAndItsFirstPaintDecodeEachPictureOnce) {
     }
 }
 
+// A picture the load decoded stays for the paint that follows it, though
+// the first control naming it is covered and drawn by none, and the paint
+// decodes other pictures before it reaches a later control naming it: the
+// paint uses once what finds no room rather than letting go of what the
+// load left for it. Whether the pictures are drawn through copies as drawn
+// or not, each is decoded once over the load and its first paint.
+TEST_F(DecodedPictureUiTest, APictureTheLoadDecodedIsNotDecodedAgainByItsFirstPaint) {
+    struct Case {
+        const char* name;
+        bool throughCopies;
+    };
+    const Case cases[] = {
+        {"drawn from its pixels", false},
+        {"drawn through copies as drawn", true},
+    };
+    // large0 under large3 (opaque, at its place, so not drawn), large1 and
+    // large2 beside it, large0 again last: the budget holds the first two.
+    const wchar_t* const kBody =
+        L"<img name=\"under\" pos=\"0,0,20,20\" image=\"skins\\large0.png\"/>"
+        L"<img name=\"second\" pos=\"24,0,44,20\" image=\"skins\\large1.png\"/>"
+        L"<img name=\"third\" pos=\"48,0,68,20\" image=\"skins\\large2.png\"/>"
+        L"<img name=\"cover\" pos=\"0,0,20,20\" image=\"skins\\large3.png\"/>"
+        L"<img name=\"again\" pos=\"72,0,92,20\" image=\"skins\\large0.png\"/>";
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ScopedDecodedPixelBudget budget(2 * kLargeBytes);
+        std::optional<platform::gdiplus::ScopedDrawnCopyLeastBytes> copies;
+        if (row.throughCopies) {
+            copies.emplace(kLargeBytes);
+        }
+        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+        ASSERT_NE(
+            OpenDialog(std::wstring(L"<dlg width=\"100\" height=\"40\"><body>") + kBody + L"</body></dlg>"),
+            nullptr);
+        const platform::Surface shown = Picture();
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, 4u);
+        EXPECT_EQ(shown.Pixel(10, 10), LargeColour(3));
+        EXPECT_EQ(shown.Pixel(34, 10), LargeColour(1));
+        EXPECT_EQ(shown.Pixel(58, 10), LargeColour(2));
+        EXPECT_EQ(shown.Pixel(82, 10), LargeColour(0));
+        CloseDialog();
+    }
+}
+
 // Pictures the budget lets go, drawn at the sizes a dialog shows them, are
 // not decoded again when the dialog grows or when a second window shows
 // them, and show what they show when every picture is kept.
