@@ -81,6 +81,9 @@
 //                          budget at n): ms of the load and first paint,
 //                          and the decodes they made (decodes_n, decodes_4n)
 //                          (--files_tiny_n sets n)
+//   tiny_icons             the same with each picture an icon of one entry,
+//                          its PNG (an icon is decoded at the load to be
+//                          told, where a PNG's headers tell it)
 //   load_bound             a 400 x 300 dialog shown at 800 x 600: n = 16
 //                          <funcbtn div> reading a User_Instructions.Ini of
 //                          n MB, n / 2 <div xml> naming their own 4 MB
@@ -120,6 +123,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -1046,15 +1050,43 @@ void WriteTinyPictures(int count) {
     }
 }
 
-std::wstring TinyPicturesBody(int count) {
+// The same pictures as icons, xml/c<i>.ico: an icon of one entry, the PNG.
+void WriteTinyIcons(int count) {
+    static int written = 0;
+    WriteTinyPictures(count);
+    std::string path;
+    for (int i = written; i < count; ++i) {
+        std::ifstream in((Ui().Folder() / "xml" / ("q" + std::to_string(i) + ".png")).string(),
+                         std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string icon("\0\0\1\0\1\0", 6);
+        icon += std::string("\x40\x40\0\0\1\0\x20\0", 8);
+        const auto putWord = [&icon](std::uint32_t value) {
+            for (int k = 0; k < 4; ++k) {
+                icon += static_cast<char>(value >> (8 * k));
+            }
+        };
+        putWord(static_cast<std::uint32_t>(png.size()));
+        putWord(22);
+        icon += png;
+        path = (Ui().Folder() / "xml" / ("c" + std::to_string(i) + ".ico")).string();
+        std::ofstream(path, std::ios::binary) << icon;
+    }
+    written = std::max(written, count);
+    if (!path.empty()) {
+        WaitUntilStamped(path);
+    }
+}
+
+std::wstring TinyPicturesBody(int count, const wchar_t* stem = L"q", const wchar_t* extension = L"png") {
     std::wstring body;
     body.reserve(static_cast<std::size_t>(count) * 64);
     for (int i = 0; i < count; ++i) {
         const int x = i % 320 * 6;
         const int y = i / 320 % 173 * 6;
         body += L"<img pos=\"" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"," +
-                std::to_wstring(x + 5) + L"," + std::to_wstring(y + 5) + L"\" image=\"xml/q" +
-                std::to_wstring(i) + L".png\"/>";
+                std::to_wstring(x + 5) + L"," + std::to_wstring(y + 5) + L"\" image=\"xml/" + stem +
+                std::to_wstring(i) + L"." + extension + L"\"/>";
     }
     return body;
 }
@@ -1083,6 +1115,14 @@ void TinyPictures(benchmark::State& state) {
         state, g_tinyN, g_reps,
         [](int size) { return ShowCountingDecodes(TinyPicturesBody(size), 1920, 1080); }, "decodes_n",
         "decodes_4n");
+}
+
+void TinyIcons(benchmark::State& state) {
+    WriteTinyIcons(4 * g_tinyN);
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, g_tinyN, g_reps,
+        [](int size) { return ShowCountingDecodes(TinyPicturesBody(size, L"c", L"ico"), 1920, 1080); },
+        "decodes_n", "decodes_4n");
 }
 
 // xml/d<i>.xml for i below count: a <text> and 2^20 empty elements, 4 MB.
@@ -1195,6 +1235,7 @@ int main(int argc, char** argv) {
           {"hd_pictures", HdPictures},
           {"dialog_backgrounds", DialogBackgrounds},
           {"tiny_pictures", TinyPictures},
+          {"tiny_icons", TinyIcons},
           {"load_bound", LoadBound}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
