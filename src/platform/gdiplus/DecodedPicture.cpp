@@ -356,23 +356,9 @@ private:
     // drawing the picture at several sizes, other pictures between, makes
     // every copy from one decoding. False when they are not held.
     bool HoldForRound(DecodedPicture& picture) {
-        return m_roundDepth > 0 && DrawnThroughCopies(picture) && HoldWithCopies(picture);
-    }
-
-public:
-    // Holding the lock: new pixels decoded outside a round (by a load) that
-    // found no room in the budget are held as a round's, for the round that
-    // follows (the paint the load is for), charged beside the copies as
-    // drawn when those have room. A picture the load only outlined is
-    // decoded by that paint instead; this holds the pixels of what had to be
-    // decoded to be told (a GIF, an icon). False when they are not held.
-    bool HoldForNextRound(DecodedPicture& picture) { return m_roundDepth == 0 && HoldWithCopies(picture); }
-
-private:
-    bool HoldWithCopies(DecodedPicture& picture) {
         const std::size_t bytes = picture.m_pixels->Bytes();
-        if (bytes > m_drawnLimit || m_drawnCharged > m_drawnLimit - bytes ||
-            !platform::HeldMemoryHasRoom(bytes)) {
+        if (m_roundDepth == 0 || !DrawnThroughCopies(picture) || bytes > m_drawnLimit ||
+            m_drawnCharged > m_drawnLimit - bytes || !platform::HeldMemoryHasRoom(bytes)) {
             return false;
         }
         m_drawnCharged += bytes;
@@ -472,20 +458,15 @@ std::shared_ptr<DecodedPicture> DecodedPicture::Decode(Bytes bytes, Outcome& out
     decoded.reset();
     std::shared_ptr<DecodedPicture> picture(new DecodedPicture(std::move(bytes), format, std::move(facts)));
     outcome = Outcome::Decoded;
-    // Kept when they fit beside what is held; otherwise held for the paint
-    // that follows as pixels a round holds, while the copies leave room,
-    // else let go at once (they were decoded to learn what the bytes give),
-    // so that a load of more than the budget leaves the pictures loaded
-    // first for the paint that follows instead of making every one of them
-    // decode again.
-    std::shared_ptr<const DecodedFrames> unheld;
+    // Kept when they fit beside what is held; otherwise let go at once (they
+    // were decoded to learn whether the bytes decode), so that a load of
+    // more than the budget leaves the pictures loaded first for the paint
+    // that follows instead of making every one of them decode again.
     const std::lock_guard<std::mutex> hold(DecodedPixelBudget::Instance().Lock());
-    picture->m_pixels = std::move(pixels);
-    if (DecodedPixelBudget::Instance().Fits(picture->m_pixels->Bytes())) {
+    if (DecodedPixelBudget::Instance().Fits(pixels->Bytes())) {
         Released released;
+        picture->m_pixels = std::move(pixels);
         DecodedPixelBudget::Instance().Touch(*picture, released);
-    } else if (!DecodedPixelBudget::Instance().HoldForNextRound(*picture)) {
-        unheld = std::move(picture->m_pixels);
     }
     return picture;
 }

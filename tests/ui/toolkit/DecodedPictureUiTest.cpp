@@ -180,54 +180,6 @@ TEST_F(DecodedPictureUiTest, APictureTheLoadDecodedIsNotDecodedAgainByItsFirstPa
     }
 }
 
-// A picture whose headers alone do not tell what it is (a GIF, an icon) is
-// decoded at the load to learn it; when the budget has no room for its
-// pixels they are held for the paint that follows rather than let go, so
-// that the paint does not decode it again.
-constexpr int kToldSide = 256;
-
-TEST_F(DecodedPictureUiTest, PicturesDecodedToBeToldAreNotDecodedAgainByTheFirstPaint) {
-    constexpr std::size_t kBytes = std::size_t{kToldSide} * kToldSide * 4;
-    const struct {
-        const char* name;
-        const char* extension;
-        test::Bytes (*make)(int index);
-    } cases[] = {
-        {"GIFs", "gif",
-         [](int index) { return test::MakeGif(kToldSide, kToldSide, {test::GifFrame{index % 4}}); }},
-        {"icons", "ico",
-         [](int index) {
-             return test::MakeIco(
-                 {{kToldSide, test::MakeSolidPng(kToldSide, kToldSide, LargeColour(index))}});
-         }},
-    };
-    constexpr int kPictures = 4;
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        std::wstring body;
-        for (int i = 0; i < kPictures; ++i) {
-            const std::string name = std::string("told") + std::to_string(i) + "." + row.extension;
-            WriteFile("skins/" + name, test::AsString(row.make(i)));
-            const std::wstring x = std::to_wstring(i * 24);
-            body += L"<img name=\"t" + std::to_wstring(i) + L"\" pos=\"" + x + L",0," +
-                    std::to_wstring(i * 24 + 20) + L",20\" image=\"skins\\" + platform::FromUtf8(name) +
-                    L"\"/>";
-        }
-        // The budget holds one picture.
-        const ScopedDecodedPixelBudget budget(kBytes);
-        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
-        ASSERT_NE(OpenDialog(L"<dlg width=\"100\" height=\"40\"><body>" + body + L"</body></dlg>"), nullptr);
-        const platform::Surface shown = Picture();
-        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, std::uint64_t{kPictures});
-        if (row.extension == std::string("gif")) {
-            EXPECT_EQ(shown.Pixel(3 * 24 + 10, 10), test::kGifColors[3]);
-        } else {
-            EXPECT_EQ(shown.Pixel(3 * 24 + 10, 10), LargeColour(3));
-        }
-        CloseDialog();
-    }
-}
-
 // Pictures the budget lets go, drawn at the sizes a dialog shows them, are
 // not decoded again when the dialog grows or when a second window shows
 // them, and show what they show when every picture is kept.
