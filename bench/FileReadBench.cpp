@@ -71,7 +71,9 @@
 //                          paint (resize_), a second window of the same body
 //                          loaded and painted (second_), and the decodes of
 //                          that repaint (repaint_decodes_) and of the load
-//                          and first paint (load_decodes_)
+//                          and first paint (load_decodes_), and the most
+//                          the resident memory grew over the load and first
+//                          paint (peak_n_mb, peak_4n_mb)
 //   tiny_pictures          a 1,920 x 1,080 dialog shown at its size with n =
 //                          16,384 <img> of 5 x 5 on a grid of 6 pixels,
 //                          each naming its own 64 x 64 grey PNG (about 110
@@ -79,6 +81,9 @@
 //                          budget at n): ms of the load and first paint,
 //                          and the decodes they made (decodes_n, decodes_4n)
 //                          (--files_tiny_n sets n)
+//   tiny_icons             the same with each picture an icon of one entry,
+//                          its PNG (an icon is decoded at the load to be
+//                          told, where a PNG's headers tell it)
 //   load_bound             a 400 x 300 dialog shown at 800 x 600: n = 16
 //                          <funcbtn div> reading a User_Instructions.Ini of
 //                          n MB, n / 2 <div xml> naming their own 4 MB
@@ -118,6 +123,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -851,6 +857,25 @@ void GreyPngsStages(benchmark::State& state) {
     RunStages(state, stem, 2);
 }
 
+// The resident memory of the process, in MB: now (VmRSS) or its most
+// since the last ResetResidentPeak (VmHWM).
+double ResidentMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atof(line.c_str() + key.size()) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void ResetResidentPeak() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // What one run of the shown HD window took, in seconds, and the decodes of
 // its repaint.
 struct ShownStages {
@@ -860,6 +885,7 @@ struct ShownStages {
     double second = 0.0;
     double repaintDecodes = 0.0;
     double loadDecodes = 0.0;
+    double peakMb = 0.0;  // what the resident memory grew over the load and first paint
 };
 
 std::wstring HdPicturesBody(const std::wstring& stem, int pictures) {
@@ -892,6 +918,8 @@ CDlgBase* ShowDialog(const std::wstring& body, int width, int height) {
 ShownStages HdPictureStages(const std::wstring& stem, int pictures) {
     const std::wstring body = HdPicturesBody(stem, pictures);
     ShownStages times;
+    ResetResidentPeak();
+    const double residentBefore = ResidentMb("VmRSS");
     const std::uint64_t loadDecodes = platform::gdiplus::PictureDecodeCount();
     double start = ThreadSeconds();
     CDlgBase* dialog = ShowDialog(body, 1920, 1080);
@@ -900,6 +928,7 @@ ShownStages HdPictureStages(const std::wstring& stem, int pictures) {
     }
     times.load = ThreadSeconds() - start;
     times.loadDecodes = static_cast<double>(platform::gdiplus::PictureDecodeCount() - loadDecodes);
+    times.peakMb = ResidentMb("VmHWM") - residentBefore;
     const HWND window = dialog->GetSafeHwnd();
     // The first repaint settles what the budgets keep; the second is timed.
     for (int paint = 0; paint < 2; ++paint) {
@@ -938,6 +967,7 @@ void HdPictures(benchmark::State& state) {
             kept.second = LeastTime(kept.second, times.second);
             kept.repaintDecodes = std::max(kept.repaintDecodes, times.repaintDecodes);
             kept.loadDecodes = std::max(kept.loadDecodes, times.loadDecodes);
+            kept.peakMb = std::max(kept.peakMb, times.peakMb);
         },
         [](const ShownStages& kept) { return kept.repaint; });
     if (!ran) {
@@ -952,6 +982,7 @@ void HdPictures(benchmark::State& state) {
         state.counters["second" + size + "_ms"] = best[k].second * 1000.0;
         state.counters["repaint_decodes" + size] = best[k].repaintDecodes;
         state.counters["load_decodes" + size] = best[k].loadDecodes;
+        state.counters["peak" + size + "_mb"] = best[k].peakMb;
     }
 }
 
@@ -1019,15 +1050,43 @@ void WriteTinyPictures(int count) {
     }
 }
 
-std::wstring TinyPicturesBody(int count) {
+// The same pictures as icons, xml/c<i>.ico: an icon of one entry, the PNG.
+void WriteTinyIcons(int count) {
+    static int written = 0;
+    WriteTinyPictures(count);
+    std::string path;
+    for (int i = written; i < count; ++i) {
+        std::ifstream in((Ui().Folder() / "xml" / ("q" + std::to_string(i) + ".png")).string(),
+                         std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string icon("\0\0\1\0\1\0", 6);
+        icon += std::string("\x40\x40\0\0\1\0\x20\0", 8);
+        const auto putWord = [&icon](std::uint32_t value) {
+            for (int k = 0; k < 4; ++k) {
+                icon += static_cast<char>(value >> (8 * k));
+            }
+        };
+        putWord(static_cast<std::uint32_t>(png.size()));
+        putWord(22);
+        icon += png;
+        path = (Ui().Folder() / "xml" / ("c" + std::to_string(i) + ".ico")).string();
+        std::ofstream(path, std::ios::binary) << icon;
+    }
+    written = std::max(written, count);
+    if (!path.empty()) {
+        WaitUntilStamped(path);
+    }
+}
+
+std::wstring TinyPicturesBody(int count, const wchar_t* stem = L"q", const wchar_t* extension = L"png") {
     std::wstring body;
     body.reserve(static_cast<std::size_t>(count) * 64);
     for (int i = 0; i < count; ++i) {
         const int x = i % 320 * 6;
         const int y = i / 320 % 173 * 6;
         body += L"<img pos=\"" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"," +
-                std::to_wstring(x + 5) + L"," + std::to_wstring(y + 5) + L"\" image=\"xml/q" +
-                std::to_wstring(i) + L".png\"/>";
+                std::to_wstring(x + 5) + L"," + std::to_wstring(y + 5) + L"\" image=\"xml/" + stem +
+                std::to_wstring(i) + L"." + extension + L"\"/>";
     }
     return body;
 }
@@ -1058,23 +1117,12 @@ void TinyPictures(benchmark::State& state) {
         "decodes_4n");
 }
 
-// The resident memory of the process, in MB: now (VmRSS) or its most
-// since the last ResetResidentPeak (VmHWM).
-double ResidentMb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atof(line.c_str() + key.size()) / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-void ResetResidentPeak() {
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+void TinyIcons(benchmark::State& state) {
+    WriteTinyIcons(4 * g_tinyN);
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, g_tinyN, g_reps,
+        [](int size) { return ShowCountingDecodes(TinyPicturesBody(size, L"c", L"ico"), 1920, 1080); },
+        "decodes_n", "decodes_4n");
 }
 
 // xml/d<i>.xml for i below count: a <text> and 2^20 empty elements, 4 MB.
@@ -1187,6 +1235,7 @@ int main(int argc, char** argv) {
           {"hd_pictures", HdPictures},
           {"dialog_backgrounds", DialogBackgrounds},
           {"tiny_pictures", TinyPictures},
+          {"tiny_icons", TinyIcons},
           {"load_bound", LoadBound}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }

@@ -134,6 +134,59 @@ TEST(ImageDecoderTest, StillPicturesBeyondThePixelBudgetAreRefused) {
     EXPECT_FALSE(Decodes(test::MakeSolidPng(16384, 1100, 0xFF102030u)));  // 18 million pixels
 }
 
+// An icon's headers tell the size its decoding gives, of the entry the
+// decoder tries first (the largest), whether a PNG or a bitmap; an icon
+// whose entries lie outside its data is told by nothing.
+TEST(ImageDecoderTest, AnIconsOutlineIsTheSizeItsDecodingGives) {
+    // A 24-bit bitmap entry of 3 x 2: its header (height doubled for the
+    // mask), two colour rows of 12 bytes, two mask rows of 4.
+    test::Bytes bitmap(40 + 24 + 8, 0);
+    const auto put = [&bitmap](std::size_t at, std::uint32_t value) {
+        for (int k = 0; k < 4; ++k) {
+            bitmap[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+        }
+    };
+    put(0, 40);
+    put(4, 3);
+    put(8, 4);
+    bitmap[12] = 1;
+    bitmap[14] = 24;
+    test::Bytes outside = test::MakeIco({{4, test::MakeSolidPng(4, 4, 0xFF102030u)}});
+    outside[18] = 0xFF;  // the entry's offset, past the data
+    const struct {
+        const char* name;
+        test::Bytes icon;
+        bool told;
+        int width;
+        int height;
+    } cases[] = {
+        {"one PNG", test::MakeIco({{5, test::MakePng(5, 3, [](int, int) { return 0x80102030u; })}}), true, 5,
+         3},
+        {"the larger PNG last",
+         test::MakeIco(
+             {{2, test::MakeSolidPng(2, 2, 0xFF102030u)}, {8, test::MakeSolidPng(8, 8, 0xFF304050u)}}),
+         true, 8, 8},
+        {"a bitmap", test::MakeIco({{3, bitmap}}), true, 3, 2},
+        {"an entry outside", outside, false, 0, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto outline = platform::gdiplus::ReadStillOutline(row.icon.data(), row.icon.size());
+        const auto decoded = DecodePicture(row.icon.data(), row.icon.size());
+        ASSERT_EQ(outline.has_value(), row.told);
+        ASSERT_EQ(decoded.has_value(), row.told);
+        if (!row.told) {
+            continue;
+        }
+        EXPECT_EQ(outline->format, platform::gdiplus::PictureFormat::Icon);
+        EXPECT_EQ(outline->width, row.width);
+        EXPECT_EQ(outline->height, row.height);
+        ASSERT_EQ(decoded->frames.size(), 1u);
+        EXPECT_EQ(decoded->frames[0].width, row.width);
+        EXPECT_EQ(decoded->frames[0].height, row.height);
+    }
+}
+
 TEST(ImageDecoderTest, APngChunkLongerThanTheFileIsRefused) {
     test::Bytes png = test::MakeSolidPng(2, 2, 0xFF102030u);
     ASSERT_TRUE(Decodes(png));
@@ -281,9 +334,7 @@ TEST(ImageDecoderTest, PngsOfEveryKindGiveTheDecodersPixelsPremultiplied) {
         {"grey and alpha, 16 bits a sample", Parts(5, 4, 16, 4), 4, -1},
         {"colour with a transparent colour", Parts(5, 5, 8, 2, {chunk("tRNS", {0, 9, 0, 9, 0, 9})}), 3, 0},
         {"a palette with transparent entries",
-         Parts(6, 5, 8, 3,
-               {chunk("PLTE", palette), chunk("tRNS", {0, 128, 255, 3})}),
-         1, -1},
+         Parts(6, 5, 8, 3, {chunk("PLTE", palette), chunk("tRNS", {0, 128, 255, 3})}), 1, -1},
         {"a wrong checksum", Parts(6, 6, 8, 2, {}, 1, true), 3, -1},
         {"data in many small chunks", Parts(9, 9, 8, 0, {}, 40), 1, -1},
         {"an unknown filter", Parts(6, 6, 8, 2), 3, 5},

@@ -148,7 +148,9 @@ public:
         if (picture.m_written) {
             return;
         }
-        picture.m_readInRound = m_round;
+        // Read between rounds (by a load): kept for the round that follows,
+        // the paint the load is for, as read in it.
+        picture.m_readInRound = m_roundDepth > 0 ? m_round : m_round + 1;
         if (picture.m_listed) {
             m_recent.splice(m_recent.begin(), m_recent, picture.m_place);
             return;
@@ -330,9 +332,10 @@ private:
     }
 
     // The pictures read least recently go until what is held fits the
-    // limit. Every picture read in the round, and the one being read, lies
-    // in front of all others (each read moves its picture to the front), so
-    // the first of them met ends the walk: none of them may go.
+    // limit. Every picture read in the round or since the round before it
+    // ended, and the one being read, lies in front of all others (each read
+    // moves its picture to the front), so the first of them met ends the
+    // walk: none of them may go.
     void LetGoPast(std::size_t limit, const DecodedPicture* spared, Released& released) {
         while (Over(limit) && !m_recent.empty()) {
             DecodedPicture* picture = m_recent.back();

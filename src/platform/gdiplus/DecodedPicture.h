@@ -11,9 +11,12 @@
 // of their own, so that drawing it again the same way decodes nothing
 // whether its pixels were let go or not.
 // While a round of drawing is open (a paint), what it read is not let go for
-// what it reads later: past a bound, what finds no room is used once and let
-// go, so that a round reading more than fits keeps the same part of it from
-// one round to the next instead of making all of it again. The pixels of a
+// what it reads later, nor what was read since the round before it ended
+// (what a load decoded for the paint that follows it): past a bound, what
+// finds no room is used once and let go, so that a round reading more than
+// fits keeps the same part of it from one round to the next instead of
+// making all of it again, and a load and its first paint decode a picture
+// once whatever order the paint reads them in. The pixels of a
 // picture drawn through copies that find no room are held till the round
 // ends instead, charged with the copies while those have room (they go
 // first when a copy needs it), so that a paint drawing such a picture at

@@ -242,7 +242,8 @@ std::optional<PictureFrame> DecodeStill(const std::uint8_t* data, std::size_t si
     // pass: the decoder's own widening to RGBA costs as much as its decoding.
     const int own = PngOwnChannels(data, size);
     const int asked = own > 0 && own < 4 ? own : 4;
-    stbi_uc* samples = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, asked);
+    stbi_uc* samples =
+        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, asked);
     if (!samples)
         return std::nullopt;
     const std::size_t count = static_cast<std::size_t>(width) * height;
@@ -393,29 +394,40 @@ std::optional<Picture> DecodeGif(const std::uint8_t* data, std::size_t size) {
     return picture;
 }
 
-// One bitmap entry of an icon: a BITMAPINFOHEADER whose height covers the
-// colour rows and the 1-bit AND mask below them.
-std::optional<PictureFrame> DecodeIconBitmap(const std::uint8_t* data, std::size_t size) {
+// The size one bitmap entry of an icon announces, when its headers let it
+// be decoded: a BITMAPINFOHEADER whose height covers the colour rows and
+// the 1-bit AND mask below them, and the colour rows within the entry.
+bool IconBitmapSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
     if (size < 40)
-        return std::nullopt;
+        return false;
     std::uint32_t headerSize = U32(data);
-    std::int32_t width = static_cast<std::int32_t>(U32(data + 4));
+    width = static_cast<std::int32_t>(U32(data + 4));
     std::int32_t doubledHeight = static_cast<std::int32_t>(U32(data + 8));
     std::uint16_t bitCount = U16(data + 14);
     std::uint32_t compression = U32(data + 16);
     if (headerSize < 40 || headerSize > size || compression != 0)
-        return std::nullopt;
+        return false;
     if ((bitCount != 32 && bitCount != 24) || width <= 0 || width > 1024)
-        return std::nullopt;
-    int height = std::abs(doubledHeight) / 2;
+        return false;
+    height = std::abs(doubledHeight) / 2;
     if (height <= 0 || height > 1024)
+        return false;
+    const std::size_t colorStride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
+    return colorStride * height <= size - headerSize;
+}
+
+// One bitmap entry of an icon (IconBitmapSize).
+std::optional<PictureFrame> DecodeIconBitmap(const std::uint8_t* data, std::size_t size) {
+    int width = 0;
+    int height = 0;
+    if (!IconBitmapSize(data, size, width, height))
         return std::nullopt;
+    const std::uint32_t headerSize = U32(data);
+    const std::uint16_t bitCount = U16(data + 14);
     const std::size_t colorStride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
     const std::size_t maskStride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
     const std::uint8_t* colors = data + headerSize;
     const std::size_t available = size - headerSize;
-    if (colorStride * height > available)
-        return std::nullopt;
     const std::uint8_t* mask = colors + colorStride * height;
     const bool haveMask = colorStride * height + maskStride * height <= available;
 
@@ -455,32 +467,40 @@ std::optional<PictureFrame> DecodeIconBitmap(const std::uint8_t* data, std::size
     return frame;
 }
 
-std::optional<Picture> DecodeIcon(const std::uint8_t* data, std::size_t size) {
+struct IconEntry {
+    int width, height, bitCount;
+    std::uint32_t offset, length;
+};
+
+// The entries of an icon that lie within its data, in the order they are
+// tried: the largest picture first, the deepest colour first among equals.
+// Empty for data that is no icon.
+std::vector<IconEntry> IconEntries(const std::uint8_t* data, std::size_t size) {
     if (size < 6 || U16(data) != 0)
-        return std::nullopt;
+        return {};
     std::uint16_t type = U16(data + 2);
     std::uint16_t count = U16(data + 4);
     if ((type != 1 && type != 2) || count == 0 || 6 + std::size_t{count} * 16 > size)
-        return std::nullopt;
-    struct Entry {
-        int width, height, bitCount;
-        std::uint32_t offset, length;
-    };
-    std::vector<Entry> entries;
+        return {};
+    std::vector<IconEntry> entries;
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::uint8_t* e = data + 6 + i * 16;
-        Entry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, U16(e + 6), U32(e + 12), U32(e + 8)};
+        IconEntry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, U16(e + 6), U32(e + 12), U32(e + 8)};
         if (entry.offset >= size || entry.length > size - entry.offset || entry.length < 8)
             continue;
         entries.push_back(entry);
     }
     // The largest picture first, the deepest colour first among equals.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::stable_sort(entries.begin(), entries.end(), [](const IconEntry& a, const IconEntry& b) {
         if (a.width * a.height != b.width * b.height)
             return a.width * a.height > b.width * b.height;
         return a.bitCount > b.bitCount;
     });
-    for (const Entry& entry : entries) {
+    return entries;
+}
+
+std::optional<Picture> DecodeIcon(const std::uint8_t* data, std::size_t size) {
+    for (const IconEntry& entry : IconEntries(data, size)) {
         const std::uint8_t* image = data + entry.offset;
         std::optional<PictureFrame> frame;
         if (StartsWith(image, entry.length, "\x89PNG", 4)) {
@@ -525,11 +545,32 @@ std::optional<PictureFormat> StillFormat(const std::uint8_t* data, std::size_t s
     return std::nullopt;
 }
 
+// An icon's outline: what the headers of the entry tried first tell, when
+// they let it be decoded (whether its pixels are opaque is learnt once they
+// are).
+std::optional<StillOutline> IconOutline(const std::uint8_t* data, std::size_t size) {
+    const std::vector<IconEntry> entries = IconEntries(data, size);
+    if (entries.empty())
+        return std::nullopt;
+    const std::uint8_t* image = data + entries.front().offset;
+    const std::size_t length = entries.front().length;
+    StillOutline outline;
+    outline.format = PictureFormat::Icon;
+    const bool told = StartsWith(image, length, "\x89PNG", 4)
+                          ? StillSize(image, length, outline.width, outline.height)
+                          : IconBitmapSize(image, length, outline.width, outline.height);
+    if (!told)
+        return std::nullopt;
+    return outline;
+}
+
 }  // namespace
 
 std::optional<StillOutline> ReadStillOutline(const std::uint8_t* data, std::size_t size) {
     if (!data || size < 4)
         return std::nullopt;
+    if (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0)
+        return IconOutline(data, size);
     const std::optional<PictureFormat> format = StillFormat(data, size);
     StillOutline outline;
     if (!format || !StillSize(data, size, outline.width, outline.height))

@@ -65,10 +65,11 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
 // Nothing when the data is not an image of a known format or is damaged.
 std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size);
 
-// What the headers of a still picture (PNG, JPEG, BMP) tell before its
-// pixels are decoded: its format and size, which its decoding gives too.
-// Nothing for other data (a GIF, an icon) and for headers DecodePicture
-// refuses before decoding.
+// What the headers of a still picture (PNG, JPEG, BMP, an icon) tell before
+// its pixels are decoded: its format and size, which its decoding gives too
+// (for an icon, the size of the entry its decoding tries first). Nothing
+// for other data (a GIF) and for headers DecodePicture refuses before
+// decoding.
 struct StillOutline {
     PictureFormat format = PictureFormat::Png;
     int width = 0;

@@ -395,15 +395,16 @@ BOOL LoadImageFromMemory(const BYTE* data, UINT length, BOOL useEmbeddedColorMan
     return HandOutImage(ImageFromBytes(data, length, useEmbeddedColorManagement), image);
 }
 
-BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL useEmbeddedColorManagement,
-                           Gdiplus::Image*& image) {
+BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL, Gdiplus::Image*& image) {
     image = nullptr;
-    std::vector<BYTE> bytes;
-    if (!ReadProgramResource(resourceType, resourceId, bytes)) {
+    // Every control naming the resource shares one decoded picture, found
+    // by its file's identity as a picture file is.
+    const CString path = FindProgramResource(resourceType, resourceId);
+    if (path.IsEmpty()) {
         return FALSE;
     }
-    return HandOutImage(
-        ImageFromBytes(bytes.data(), static_cast<UINT>(bytes.size()), useEmbeddedColorManagement), image);
+    static_assert(kMaxProgramResourceBytes == platform::kMaxReadFileBytes);
+    return LoadSharedImageFromNamedFile(path, image);
 }
 
 BOOL LoadBitmapFromFile(const CString& path, CBitmap& bitmap, SIZE& size) {

@@ -29,7 +29,8 @@ BOOL LoadImageFromFile(const CString& path, BOOL useEmbeddedColorManagement, Gdi
 // The image is decoded from a copy of the bytes.
 BOOL LoadImageFromMemory(const BYTE* data, UINT length, BOOL useEmbeddedColorManagement,
                          Gdiplus::Image*& image);
-// A built-in resource of the program by number and type ("PNG", "BMP").
+// A built-in resource of the program by number and type ("PNG", "BMP"),
+// shared as the pictures below are.
 BOOL LoadImageFromResource(UINT resourceId, const CString& resourceType, BOOL useEmbeddedColorManagement,
                            Gdiplus::Image*& image);
 

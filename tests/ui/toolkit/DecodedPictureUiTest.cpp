@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/string/Encoding.h"
@@ -132,6 +134,90 @@ TEST_F(DecodedPictureUiTest, ALoadAndItsFirstPaintDecodeEachPictureOnce) {
             << row.name;
         EXPECT_EQ(shown.Pixel(5, 5), LargeColour(0)) << row.name;
         EXPECT_EQ(shown.Pixel(7 * 12 + 5, 7 * 12 + 5), LargeColour(63)) << row.name;
+        CloseDialog();
+    }
+}
+
+// A picture the load decoded stays for the paint that follows it, though
+// the first control naming it is covered and drawn by none, and the paint
+// decodes other pictures before it reaches a later control naming it: the
+// paint uses once what finds no room rather than letting go of what the
+// load left for it. Whether the pictures are drawn through copies as drawn
+// or not, each is decoded once over the load and its first paint.
+TEST_F(DecodedPictureUiTest, APictureTheLoadDecodedIsNotDecodedAgainByItsFirstPaint) {
+    struct Case {
+        const char* name;
+        bool throughCopies;
+    };
+    const Case cases[] = {
+        {"drawn from its pixels", false},
+        {"drawn through copies as drawn", true},
+    };
+    // large0 under large3 (opaque, at its place, so not drawn), large1 and
+    // large2 beside it, large0 again last: the budget holds the first two.
+    const wchar_t* const kBody =
+        L"<img name=\"under\" pos=\"0,0,20,20\" image=\"skins\\large0.png\"/>"
+        L"<img name=\"second\" pos=\"24,0,44,20\" image=\"skins\\large1.png\"/>"
+        L"<img name=\"third\" pos=\"48,0,68,20\" image=\"skins\\large2.png\"/>"
+        L"<img name=\"cover\" pos=\"0,0,20,20\" image=\"skins\\large3.png\"/>"
+        L"<img name=\"again\" pos=\"72,0,92,20\" image=\"skins\\large0.png\"/>";
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ScopedDecodedPixelBudget budget(2 * kLargeBytes);
+        std::optional<platform::gdiplus::ScopedDrawnCopyLeastBytes> copies;
+        if (row.throughCopies) {
+            copies.emplace(kLargeBytes);
+        }
+        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+        ASSERT_NE(
+            OpenDialog(std::wstring(L"<dlg width=\"100\" height=\"40\"><body>") + kBody + L"</body></dlg>"),
+            nullptr);
+        const platform::Surface shown = Picture();
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, 4u);
+        EXPECT_EQ(shown.Pixel(10, 10), LargeColour(3));
+        EXPECT_EQ(shown.Pixel(34, 10), LargeColour(1));
+        EXPECT_EQ(shown.Pixel(58, 10), LargeColour(2));
+        EXPECT_EQ(shown.Pixel(82, 10), LargeColour(0));
+        CloseDialog();
+    }
+}
+
+// Icons past the budget are outlined at the load from the headers of the
+// entry decoded first, as picture files are, so that the paint that follows
+// decodes each once rather than the load decoding it to learn its size and
+// letting it go; the paint shows that entry.
+TEST_F(DecodedPictureUiTest, IconsPastTheBudgetAreDecodedOnceByALoadAndItsFirstPaint) {
+    constexpr int kSide = 256;
+    const struct {
+        const char* name;
+        bool twoEntries;  // a smaller entry of another colour first in the file
+    } cases[] = {{"one entry", false}, {"two entries", true}};
+    constexpr int kIcons = 4;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::wstring body;
+        for (int i = 0; i < kIcons; ++i) {
+            std::vector<std::pair<int, test::Bytes>> entries;
+            if (row.twoEntries) {
+                entries.emplace_back(32, test::MakeSolidPng(32, 32, LargeColour(40 + i)));
+            }
+            entries.emplace_back(kSide, test::MakeSolidPng(kSide, kSide, LargeColour(i)));
+            const std::string name =
+                "icon" + std::to_string(row.twoEntries) + "_" + std::to_string(i) + ".ico";
+            WriteFile("skins/" + name, test::AsString(test::MakeIco(entries)));
+            const int x = i * 24;
+            body += L"<img name=\"i" + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(x) + L",0," +
+                    std::to_wstring(x + 20) + L",20\" image=\"skins\\" + platform::FromUtf8(name) + L"\"/>";
+        }
+        // The budget holds one icon's pixels.
+        const ScopedDecodedPixelBudget budget(std::size_t{kSide} * kSide * 4);
+        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+        ASSERT_NE(OpenDialog(L"<dlg width=\"100\" height=\"40\"><body>" + body + L"</body></dlg>"), nullptr);
+        const platform::Surface shown = Picture();
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, std::uint64_t{kIcons});
+        for (int i = 0; i < kIcons; ++i) {
+            EXPECT_EQ(shown.Pixel(i * 24 + 10, 10), LargeColour(i)) << i;
+        }
         CloseDialog();
     }
 }

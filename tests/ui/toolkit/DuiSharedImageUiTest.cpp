@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/centres/ColorCenter.h"
+#include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "support/ColourProbes.h"
 #include "support/ContainerDialogTest.h"
@@ -111,6 +112,35 @@ TEST_F(DuiSharedImageUiTest, ControlsNamingOnePictureDecodeItOnceAndItGoesWithTh
     ASSERT_NE(OpenPictures(4), nullptr);
     EXPECT_EQ(SharedImageDecodeCount() - start, 2);
     ExpectOneCopy(Images(4), kRed);
+}
+
+// Controls naming one built-in picture by its number share one decoded
+// copy, as controls naming one file do, whatever kind of control they are:
+// a load and its first paint decode it once.
+TEST_F(DuiSharedImageUiTest, ControlsNamingOneBuiltInPictureDecodeItOnce) {
+    WriteFile("SYS/RES/PNG/3001.png", test::AsString(test::MakeSolidPng(8, 8, kGreen)));
+    const struct {
+        const char* name;
+        const wchar_t* tag;
+        bool shownWhole;  // a button shows a part of its picture per state
+    } cases[] = {{"pictures", L"img", true}, {"buttons", L"button", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::wstring body;
+        for (int i = 0; i < 4; ++i) {
+            const std::wstring x = std::to_wstring(i * 20);
+            body += std::wstring(L"<") + row.tag + L" name=\"r" + std::to_wstring(i) + L"\" pos=\"" + x +
+                    L",0," + std::to_wstring(i * 20 + 16) + L",16\" image=\"3001\"/>";
+        }
+        const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+        ASSERT_NE(OpenDialog(L"<dlg width=\"100\" height=\"40\"><body>" + body + L"</body></dlg>"), nullptr);
+        const platform::Surface shown = Picture();
+        EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, 1u);
+        if (row.shownWhole) {
+            EXPECT_EQ(shown.Pixel(64, 2), kGreen);
+        }
+        CloseDialog();
+    }
 }
 
 TEST_F(DuiSharedImageUiTest, TheLightThemeAndAChangedFileDecodeAnew) {
