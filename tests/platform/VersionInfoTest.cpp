@@ -64,8 +64,12 @@ TEST(VersionInfoTest, TheShellLibraryCarriesTheBuildVersion) {
 }
 
 TEST(VersionInfoTest, FilesWithoutARegistrationHaveNone) {
-    // A library of the system: it exists but compiled nothing in.
-    const std::wstring libc = ModulePath(reinterpret_cast<const void*>(&std::strlen));
+    // A library of the system: it exists but compiled nothing in. Its own
+    // strlen: a sanitizer's runtime linked into the test program puts its
+    // interceptor there under that name.
+    void* const libcHandle = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(libcHandle, nullptr) << dlerror();
+    const std::wstring libc = ModulePath(dlsym(libcHandle, "strlen"));
     ASSERT_FALSE(libc.empty());
     DWORD handle = 0;
     SetLastError(0);

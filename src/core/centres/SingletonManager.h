@@ -136,6 +136,14 @@ bool CSingletonManager::Find(std::string_view key, std::shared_ptr<T>& found) co
     if (it == m_mapInstances.end() || it->second.value.empty()) {
         return false;
     }
+    // A type of an anonymous namespace is its file's own, whatever its name:
+    // an entry that another module's type of the same name made is not it.
+    // gcc marks such types so that the cast below tells them apart; clang
+    // gives them plain names, which the standard library compares as text.
+    if (key.find("_GLOBAL__N_") != std::string_view::npos &&
+        &it->second.value.type() != &typeid(std::shared_ptr<T>)) {
+        throw boost::bad_any_cast();
+    }
     found = boost::any_cast<const std::shared_ptr<T>&>(it->second.value);
     return true;
 }

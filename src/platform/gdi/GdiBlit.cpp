@@ -100,7 +100,7 @@ bool CopyPixels(DeviceContext& target, int x, int y, int width, int height, cons
     // Only where the paint's fixed-point coordinates hold every corner
     // exactly (past them it lays the pixels elsewhere, or none).
     constexpr std::int64_t kExact = std::int64_t{1} << 22;
-    const auto exact = [kExact](std::int64_t value) { return value > -kExact && value < kExact; };
+    const auto exact = [](std::int64_t value) { return value > -kExact && value < kExact; };
     if (!exact(corner.x) || !exact(corner.y) || !exact(std::int64_t{corner.x} + width) ||
         !exact(std::int64_t{corner.y} + height) || !exact(sourceDevice.x) || !exact(sourceDevice.y) ||
         !exact(x) || !exact(y) || !exact(std::int64_t{x} + width) || !exact(std::int64_t{y} + height))

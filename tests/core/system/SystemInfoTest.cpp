@@ -28,7 +28,11 @@ TEST(ProductVersionTest, EachModuleReportsItsOwnVersion) {
 }
 
 TEST(ProductVersionTest, AModuleWithoutVersionInformationGivesEmptyText) {
-    EXPECT_EQ(GetProductVersion(reinterpret_cast<HMODULE>(&std::strlen)), CString());
+    // The C library's own strlen (a sanitizer's runtime linked into the test
+    // program puts its interceptor there under that name).
+    void* const libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(libc, nullptr) << dlerror();
+    EXPECT_EQ(GetProductVersion(static_cast<HMODULE>(dlsym(libc, "strlen"))), CString());
     EXPECT_EQ(GetProductVersion(reinterpret_cast<HMODULE>(0x10)), CString());
 }
 
