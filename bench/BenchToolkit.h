@@ -40,6 +40,18 @@
 
 namespace benchtoolkit {
 
+// The resident memory (VmRSS) or its peak (VmHWM) of this process, in kB.
+inline double ResidentKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(std::string(field).size()));
+        }
+    }
+    return 0.0;
+}
+
 // Every control below the controls, at any depth, the controls included.
 inline int ControlsBelow(const std::vector<CControlBase*>& top) {
     int count = 0;

@@ -66,17 +66,6 @@ bool OnlyN(int size, int n) {
     return size != n && only != nullptr && *only == '1';
 }
 
-double ResidentKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stod(line.substr(std::string(field).size()));
-        }
-    }
-    return 0.0;
-}
-
 std::wstring Escaped(const std::wstring& text) {
     std::wstring escaped;
     escaped.reserve(text.size());
@@ -89,7 +78,7 @@ std::wstring Escaped(const std::wstring& text) {
 RunCost LabelFirstPaint(const Script& script, int letters) {
     const std::wstring title = Escaped(script.text(static_cast<std::size_t>(letters)));
     std::ofstream("/proc/self/clear_refs") << "5";
-    const double residentBefore = ResidentKb("VmRSS:");
+    const double residentBefore = benchtoolkit::ResidentKb("VmRSS:");
     const double start = ThreadSeconds();
     CDlgBase* dialog = benchtoolkit::OpenDialog(
         L"<text name=\"t\" fontname=\"DejaVu Sans\" fontwidth=\"12\"" + std::wstring(script.attributes) +
@@ -104,7 +93,7 @@ RunCost LabelFirstPaint(const Script& script, int letters) {
         canvas.Paint(dialog);
     }
     cost.seconds = ThreadSeconds() - start;
-    cost.measured = (ResidentKb("VmHWM:") - residentBefore) / 1024.0;
+    cost.measured = (benchtoolkit::ResidentKb("VmHWM:") - residentBefore) / 1024.0;
     benchtoolkit::CloseDialog(dialog);
     return cost;
 }
@@ -122,7 +111,7 @@ void BM_ScriptLabelFirstPaint(benchmark::State& state, const Script& script) {
 RunCost BarePangoLayout(const Script& script, int letters) {
     const std::string utf8 = platform::ToUtf8(script.text(static_cast<std::size_t>(letters)));
     std::ofstream("/proc/self/clear_refs") << "5";
-    const double residentBefore = ResidentKb("VmRSS:");
+    const double residentBefore = benchtoolkit::ResidentKb("VmRSS:");
     const double start = ThreadSeconds();
     PangoLayout* layout = pango_layout_new(platform::gdi::ThreadTextContext());
     PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 12px");
@@ -134,7 +123,7 @@ RunCost BarePangoLayout(const Script& script, int letters) {
     benchmark::DoNotOptimize(pango_layout_get_line_count(layout));
     RunCost cost;
     cost.seconds = ThreadSeconds() - start;
-    cost.measured = (ResidentKb("VmHWM:") - residentBefore) / 1024.0;
+    cost.measured = (benchtoolkit::ResidentKb("VmHWM:") - residentBefore) / 1024.0;
     g_object_unref(layout);
     return cost;
 }

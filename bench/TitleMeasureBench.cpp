@@ -197,18 +197,6 @@ void BM_ScrolledLabel(benchmark::State& state) {
     benchtoolkit::RunPaintAtNAnd4N(state, 250, 3, ScrolledLabel, benchtoolkit::Ratio::kReport);
 }
 
-// The resident memory (VmRSS) or its peak (VmHWM) of this process, in kB.
-double ResidentKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stod(line.substr(std::string(field).size()));
-        }
-    }
-    return 0.0;
-}
-
 // Opens a dialog of one 200 x 20 label of the title (markup escaped for
 // the attribute) and the attributes, and paints it once: the paint's time
 // and the resident memory's peak above where it stood before the load, in
@@ -216,7 +204,7 @@ double ResidentKb(const char* field) {
 RunCost LongLabelFirstPaint(const std::wstring& title, const std::wstring& attributes) {
     // Peak resident memory starts again from the memory in use now.
     std::ofstream("/proc/self/clear_refs") << "5";
-    const double residentBefore = ResidentKb("VmRSS:");
+    const double residentBefore = benchtoolkit::ResidentKb("VmRSS:");
     CDlgBase* dialog =
         benchtoolkit::OpenDialog(L"<text name=\"word\" fontname=\"DejaVu Sans\" fontwidth=\"12\"" +
                                      attributes + L" title=\"" + title + L"\" pos=\"0,0,200,20\"/>",
@@ -229,7 +217,7 @@ RunCost LongLabelFirstPaint(const std::wstring& title, const std::wstring& attri
         benchtoolkit::Canvas canvas(kClientWidth, kClientHeight);
         cost.seconds = canvas.Paint(dialog);
     }
-    cost.measured = (ResidentKb("VmHWM:") - residentBefore) / 1024.0;
+    cost.measured = (benchtoolkit::ResidentKb("VmHWM:") - residentBefore) / 1024.0;
     benchtoolkit::CloseDialog(dialog);
     return cost;
 }

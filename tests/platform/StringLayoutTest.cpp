@@ -341,6 +341,28 @@ TEST(StringLayoutTest, TheTopAndBottomOutlineFindsTheLineThatHoldsTheTopOrBottom
     }
 }
 
+// The text in DejaVu Sans 12 at the three alignments, each at another
+// fraction of a pixel: the top and height of the whole outline to the last
+// bit, from fewer than a quarter of its characters outlined.
+template <typename LinesCheck>
+void ExpectOutlinedInAFewGlyphsAtEveryAlignment(const char* name, const std::wstring& text, int formatFlags,
+                                                LinesCheck checkLines) {
+    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
+    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0),
+                           RectF(0.25f, 7.75f, 177.5f, 0)};
+    for (std::size_t i = 0; i < std::size(alignments); ++i) {
+        SCOPED_TRACE(::testing::Message() << name << ", alignment " << i);
+        StringFormat format(formatFlags);
+        format.SetAlignment(alignments[i]);
+        const EdgeOutline outline =
+            OutlineBothWays(text, L"DejaVu Sans", 12, FontStyleRegular, format, rects[i]);
+        EXPECT_EQ(outline.edges.Y, outline.whole.Y);
+        EXPECT_EQ(outline.edges.Height, outline.whole.Height);
+        checkLines(outline.lines);
+        EXPECT_LT(outline.outlined, text.size() / 4);
+    }
+}
+
 // A long text in any script, characters no installed font has included
 // (drawn as boxes with their codes), is outlined in a few of its lines,
 // with the top and the height of the whole outline to the last bit, in
@@ -356,21 +378,9 @@ TEST(StringLayoutTest, ALongTextOfAnyScriptIsOutlinedInAFewLines) {
         {"arabic among latin, digits and brackets", test::MixedDirections(3000)},
         {"latin words among characters no font has", test::LatinWords(1500) + std::wstring(1500, L'\uE001')},
     };
-    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
-    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0),
-                           RectF(0.25f, 7.75f, 177.5f, 0)};
     for (const auto& text : texts) {
-        for (std::size_t i = 0; i < std::size(alignments); ++i) {
-            SCOPED_TRACE(::testing::Message() << text.name << ", alignment " << i);
-            StringFormat format(0x4800);
-            format.SetAlignment(alignments[i]);
-            const EdgeOutline outline =
-                OutlineBothWays(text.text, L"DejaVu Sans", 12, FontStyleRegular, format, rects[i]);
-            EXPECT_EQ(outline.edges.Y, outline.whole.Y);
-            EXPECT_EQ(outline.edges.Height, outline.whole.Height);
-            EXPECT_GT(outline.lines, 20);
-            EXPECT_LT(outline.outlined, text.text.size() / 4);
-        }
+        ExpectOutlinedInAFewGlyphsAtEveryAlignment(text.name, text.text, 0x4800,
+                                                   [](int lines) { EXPECT_GT(lines, 20); });
     }
 }
 
@@ -397,21 +407,9 @@ TEST(StringLayoutTest, ALongLineIsOutlinedInTheGlyphsThatReachItsTopOrBottom) {
              Repeated(L"\u0323", 9) + latin.substr(2700)},
         {"chinese among characters no font has", Repeated(L"台積電委託成交\uE001", 400)},
     };
-    const StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar};
-    const RectF rects[] = {RectF(3, 0, 200, 0), RectF(2.75f, 0.5f, 190.125f, 0),
-                           RectF(0.25f, 7.75f, 177.5f, 0)};
     for (const auto& text : texts) {
-        for (std::size_t i = 0; i < std::size(alignments); ++i) {
-            SCOPED_TRACE(::testing::Message() << text.name << ", alignment " << i);
-            StringFormat format(0x5800);
-            format.SetAlignment(alignments[i]);
-            const EdgeOutline outline =
-                OutlineBothWays(text.text, L"DejaVu Sans", 12, FontStyleRegular, format, rects[i]);
-            EXPECT_EQ(outline.edges.Y, outline.whole.Y);
-            EXPECT_EQ(outline.edges.Height, outline.whole.Height);
-            EXPECT_EQ(outline.lines, 1);
-            EXPECT_LT(outline.outlined, text.text.size() / 4);
-        }
+        ExpectOutlinedInAFewGlyphsAtEveryAlignment(text.name, text.text, 0x5800,
+                                                   [](int lines) { EXPECT_EQ(lines, 1); });
     }
 }
 
