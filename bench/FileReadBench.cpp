@@ -84,6 +84,21 @@
 //   tiny_icons             the same with each picture an icon of one entry,
 //                          its PNG (an icon is decoded at the load to be
 //                          told, where a PNG's headers tell it)
+//   tiny_pictures_own_size the tiny pictures each drawn at its own size,
+//                          <img> of 64 x 64 at (i % 30 * 64, i / 30 % 17 *
+//                          64): ms of the load and first paint (ms_n,
+//                          ms_4n), the decodes of the load (load_decodes_)
+//                          and of the first paint (paint_decodes_)
+//   tiny_pictures_position_only  the same with pos giving only the place
+//                          (an <img> takes no size from its picture, so
+//                          nothing is drawn)
+//   tiny_pictures_position_and_size  the same with width and height of 64
+//   hd_pictures_by_size    the HD shape with unnamed <img>, all n at
+//                          1,000 x 560, then all at 800 x 450, then at
+//                          600 x 340: the same figures as
+//                          tiny_pictures_own_size
+//   hd_pictures_interleaved  the same with the three sizes of each picture
+//                          one after another
 //   load_bound             a 400 x 300 dialog shown at 800 x 600: n = 16
 //                          <funcbtn div> reading a User_Instructions.Ini of
 //                          n MB, n / 2 <div xml> naming their own 4 MB
@@ -1125,6 +1140,110 @@ void TinyIcons(benchmark::State& state) {
         "decodes_n", "decodes_4n");
 }
 
+// The decodes of a load and, apart, of the first paint that follows it,
+// and the time of both.
+struct SplitDecodes {
+    double load = -1.0;
+    double loadDecodes = 0.0;
+    double paintDecodes = 0.0;
+};
+
+SplitDecodes ShowSplittingDecodes(const std::wstring& body, int width, int height) {
+    SplitDecodes cost;
+    const std::uint64_t before = platform::gdiplus::PictureDecodeCount();
+    const double start = ThreadSeconds();
+    CDlgBase* dialog = OpenDialog(body, width, height);
+    if (dialog == nullptr) {
+        return cost;
+    }
+    const std::uint64_t loaded = platform::gdiplus::PictureDecodeCount();
+    dialog->ShowWindow(SW_SHOW);
+    ::UpdateWindow(dialog->GetSafeHwnd());
+    Ui().Display().RunUntilIdle();
+    cost.load = ThreadSeconds() - start;
+    cost.loadDecodes = static_cast<double>(loaded - before);
+    cost.paintDecodes = static_cast<double>(platform::gdiplus::PictureDecodeCount() - loaded);
+    CloseDialog(dialog);
+    return cost;
+}
+
+// Runs the body at n and 4n files alternately: the least time, the most
+// decodes at the load and at the first paint.
+void RunSplittingDecodes(benchmark::State& state, int n, const std::function<std::wstring(int)>& body) {
+    SplitDecodes best[2];
+    const bool ran = RunBestAtNAnd4N(
+        state, n, best, [&](int size) { return ShowSplittingDecodes(body(size), 1920, 1080); },
+        [](SplitDecodes& kept, const SplitDecodes& times) {
+            kept.load = LeastTime(kept.load, times.load);
+            kept.loadDecodes = std::max(kept.loadDecodes, times.loadDecodes);
+            kept.paintDecodes = std::max(kept.paintDecodes, times.paintDecodes);
+        },
+        [](const SplitDecodes& kept) { return kept.load; });
+    if (!ran) {
+        return;
+    }
+    state.counters["n"] = n;
+    for (int k = 0; k < 2; ++k) {
+        const std::string size = k == 0 ? "_n" : "_4n";
+        state.counters["ms" + size] = best[k].load * 1000.0;
+        state.counters["load_decodes" + size] = best[k].loadDecodes;
+        state.counters["paint_decodes" + size] = best[k].paintDecodes;
+    }
+}
+
+// How a tiny picture's <img> is placed at its own size of 64 x 64.
+enum class OwnSize { kFourItems, kPositionOnly, kPositionAndSize };
+
+std::wstring TinyOwnSizeBody(int count, OwnSize placing) {
+    std::wstring body;
+    body.reserve(static_cast<std::size_t>(count) * 72);
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 30 * 64;
+        const int y = i / 30 % 17 * 64;
+        std::wstring pos = std::to_wstring(x) + L"," + std::to_wstring(y);
+        if (placing == OwnSize::kFourItems) {
+            pos += L"," + std::to_wstring(x + 64) + L"," + std::to_wstring(y + 64);
+        }
+        body += L"<img pos=\"" + pos + L"\"";
+        if (placing == OwnSize::kPositionAndSize) {
+            body += L" width=\"64\" height=\"64\"";
+        }
+        body += L" image=\"xml/q" + std::to_wstring(i) + L".png\"/>";
+    }
+    return body;
+}
+
+void TinyPicturesOwnSize(benchmark::State& state, OwnSize placing) {
+    WriteTinyPictures(4 * g_tinyN);
+    RunSplittingDecodes(state, g_tinyN, [placing](int size) { return TinyOwnSizeBody(size, placing); });
+}
+
+// The HD shape's <img>, with no names: all the pictures at each size in
+// turn, or the three sizes of each picture in turn.
+std::wstring HdPicturesOrderedBody(const std::wstring& stem, int pictures, bool interleaved) {
+    static const int kSizes[3][2] = {{1000, 560}, {800, 450}, {600, 340}};
+    std::wstring body;
+    for (int outer = 0; outer < (interleaved ? pictures : 3); ++outer) {
+        for (int inner = 0; inner < (interleaved ? 3 : pictures); ++inner) {
+            const int i = interleaved ? outer : inner;
+            const int size = interleaved ? inner : outer;
+            const int x = i % 8 * 100;
+            const int y = i / 8 % 8 * 60;
+            body += L"<img pos=\"" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"," +
+                    std::to_wstring(x + kSizes[size][0]) + L"," + std::to_wstring(y + kSizes[size][1]) +
+                    L"\" image=\"" + stem + std::to_wstring(i) + L".png\"/>";
+        }
+    }
+    return body;
+}
+
+void HdPicturesOrdered(benchmark::State& state, bool interleaved) {
+    const int n = 64;
+    static const std::wstring stem = platform::FromUtf8(WriteGreyPictures("hdv", 4 * n, 2048));
+    RunSplittingDecodes(state, n,
+                        [interleaved](int size) { return HdPicturesOrderedBody(stem, size, interleaved); });
+}
+
 // xml/d<i>.xml for i below count: a <text> and 2^20 empty elements, 4 MB.
 void WriteDenseLayouts(int count) {
     static int written = 0;
@@ -1236,6 +1355,14 @@ int main(int argc, char** argv) {
           {"dialog_backgrounds", DialogBackgrounds},
           {"tiny_pictures", TinyPictures},
           {"tiny_icons", TinyIcons},
+          {"tiny_pictures_own_size",
+           [](benchmark::State& s) { TinyPicturesOwnSize(s, OwnSize::kFourItems); }},
+          {"tiny_pictures_position_only",
+           [](benchmark::State& s) { TinyPicturesOwnSize(s, OwnSize::kPositionOnly); }},
+          {"tiny_pictures_position_and_size",
+           [](benchmark::State& s) { TinyPicturesOwnSize(s, OwnSize::kPositionAndSize); }},
+          {"hd_pictures_by_size", [](benchmark::State& s) { HdPicturesOrdered(s, false); }},
+          {"hd_pictures_interleaved", [](benchmark::State& s) { HdPicturesOrdered(s, true); }},
           {"load_bound", LoadBound}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }
