@@ -23,7 +23,6 @@ public:
 private:
     CDlgBase* m_pDialog = nullptr;
     UINT m_uTimerId = 0;
-    bool m_bFlag = false;
 };
 
 class CDuiHandlerAnnouncementInportant : public CDuiHandler {
@@ -38,5 +37,4 @@ public:
 private:
     CDlgBase* m_pDialog = nullptr;
     UINT m_uTimerId = 0;
-    bool m_bFlag = false;
 };
