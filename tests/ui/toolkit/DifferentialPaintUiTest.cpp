@@ -321,10 +321,14 @@ private:
 
     // Attributes any control may take, a few of them at random: titles,
     // colours (translucent among them), pictures, values.
-    std::wstring PooledAttributes() {
+    std::wstring PooledAttributes(std::set<int> taken = {}) {
         std::wstring text;
         for (int i = Pick(0, 5); i > 0; --i) {
-            switch (Pick(0, 11)) {
+            const int which = Pick(0, 11);
+            if (!taken.insert(which).second) {
+                continue;  // each attribute once
+            }
+            switch (which) {
                 case 0:
                     text += L" title=\"" + Title() + L"\"";
                     break;
@@ -423,7 +427,8 @@ private:
                                  Number(420 + Pick(40, 600)) + L"," + Number(320 + Pick(40, 500)) + L"\"";
         return L"<" + tag + L" " + Name(Sort::Shape) + pos + L" color=\"" +
                (Chance(70) ? SeeThrough() : Colour()) + L"\" crframe=\"" + SeeThrough() + L"\"" +
-               (Chance(50) ? L" crline=\"" + SeeThrough() + L"\"" : L"") + PooledAttributes() + L"/>";
+               (Chance(50) ? L" crline=\"" + SeeThrough() + L"\"" : L"") + PooledAttributes({2, 4, 8}) +
+               L"/>";
     }
 
     std::wstring Control(int width, int height, bool containers) {

@@ -168,6 +168,11 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          800,
          600,
          Compared::kLastStep},
+        // Its kept picture drawn again: the translucent background blended
+        // over the last draw's showed darker each time.
+        {"a quote row with a translucent background drawn again",
+         LR"(<flashorder_quotedetail_item name="q" pos="10,10,200,60" crback="40E03080" text="x"/>)",
+         {{Kind::Invalidate, L"q"}, {Kind::Invalidate, L"q"}}},
     };
     ExpectEveryCaseAgrees(cases);
 }
