@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiIcon.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -294,6 +297,121 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
                       RECT{at.x + clip.left, at.y + clip.top, at.x + clip.right, at.y + clip.bottom}, kWhite),
                   0)
             << "the draw shows in the part";
+    }
+}
+
+// A filled shape far wider than the part of its picture a target holds,
+// cut at the part's sides, shows the whole picture's bytes there, at many
+// widths and places; and what is rasterised apart from the target follows
+// what shows, not how wide the shape is.
+TEST(GdiplusTest, AWideFilledShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesBytes) {
+    Bitmap ramp(40, 24);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            ramp.SetPixel(x, y,
+                          Color(255, static_cast<BYTE>(x * 37 % 256), static_cast<BYTE>(y * 53 % 256),
+                                static_cast<BYTE>((x + y) * 11 % 256)));
+        }
+    }
+    struct Shape {
+        const char* name;
+        std::function<void(Graphics&, int)> draw;  // the shape `width` wide
+    };
+    const Shape shapes[] = {
+        {"ellipse",
+         [](Graphics& g, int width) {
+             SolidBrush brush(Color(255, 200, 60, 40));
+             g.FillEllipse(&brush, 3.0f, 4.0f, width - 6.0f, 150.0f);
+         }},
+        {"translucent ellipse",
+         [](Graphics& g, int width) {
+             SolidBrush brush(Color(140, 30, 90, 200));
+             g.FillEllipse(&brush, 0.5f, 0.0f, width - 1.0f, 157.3f);
+         }},
+        {"star",
+         [](Graphics& g, int width) {
+             std::vector<PointF> points;
+             for (int i = 0; i < 10; ++i) {
+                 const double angle = -3.14159265358979 / 2 + i * 3.14159265358979 / 5;
+                 const double radius = i % 2 == 0 ? 0.5 : 0.2;
+                 points.push_back(PointF(static_cast<REAL>(width * (0.5 + radius * std::cos(angle))),
+                                         static_cast<REAL>(80 + 150 * radius * std::sin(angle))));
+             }
+             SolidBrush brush(Color(255, 48, 96, 192));
+             g.FillPolygon(&brush, points.data(), static_cast<INT>(points.size()));
+         }},
+        {"triangle",
+         [](Graphics& g, int width) {
+             const PointF points[] = {{0, 2}, {static_cast<REAL>(width), 2}, {0, 158}};
+             SolidBrush brush(Color(255, 32, 80, 192));
+             g.FillPolygon(&brush, points, 3);
+         }},
+        {"arrow",
+         [](Graphics& g, int width) {
+             const REAL w = static_cast<REAL>(width);
+             const PointF points[] = {{0, 60},         {w * 0.7f, 60},  {w * 0.7f, 10}, {w, 80},
+                                      {w * 0.7f, 150}, {w * 0.7f, 100}, {0, 100}};
+             SolidBrush brush(Color(255, 32, 80, 192));
+             g.FillPolygon(&brush, points, 7);
+         }},
+        {"turned halo",
+         [](Graphics& g, int width) {
+             GraphicsPath halo;
+             halo.AddEllipse(0, -width / 2 + 80, width, width);
+             PathGradientBrush brush(&halo);
+             brush.SetCenterColor(Color(200, 255, 255, 255));
+             Color surround(0x00FF0000u);
+             INT count = 1;
+             brush.SetSurroundColors(&surround, &count);
+             g.TranslateTransform(width / 2.0f, 80);
+             g.RotateTransform(7);
+             g.TranslateTransform(-width / 2.0f, -80);
+             g.FillPath(&brush, &halo);
+         }},
+        {"turned picture",
+         [&ramp](Graphics& g, int width) {
+             g.TranslateTransform(width / 2.0f, 80);
+             g.RotateTransform(0.4f);
+             g.TranslateTransform(-width / 2.0f, -80);
+             g.DrawImage(&ramp, Rect(0, 10, width, 140));
+         }},
+    };
+    constexpr int kPartWidth = 240;
+    constexpr int kPartHeight = 100;
+    for (const int width : {700, 2300, 6100}) {
+        for (const Shape& shape : shapes) {
+            PixelCanvas whole(width, 160, kWhite);
+            {
+                Graphics graphics(whole.Dc());
+                graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+                shape.draw(graphics, width);
+            }
+            for (const int left : {0, 1, width / 3, width / 2 + 17, width - kPartWidth - 3}) {
+                SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(width) + " wide, part at " +
+                             std::to_string(left));
+                const POINT at{left, 31};
+                PixelCanvas part(kPartWidth, kPartHeight, kWhite);
+                SetViewportOrgEx(part.Dc(), -at.x, -at.y, nullptr);
+                const RECT bounds{-at.x, -at.y, width - at.x, 160 - at.y};
+                platform::gdi::SetWholePictureBounds(part.Dc(), &bounds);
+                const std::uint64_t rowsBefore = platform::gdiplus::CutShapeRowPixelCount();
+                {
+                    Graphics graphics(part.Dc());
+                    graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+                    shape.draw(graphics, width);
+                }
+                const std::uint64_t rows = platform::gdiplus::CutShapeRowPixelCount() - rowsBefore;
+                int differ = 0;
+                for (int y = 0; y < kPartHeight; ++y) {
+                    for (int x = 0; x < kPartWidth; ++x) {
+                        differ += part.At(x, y) != whole.At(x + at.x, y + at.y);
+                    }
+                }
+                EXPECT_EQ(differ, 0);
+                // The part and a band's sides a few hundred pixels beside it.
+                EXPECT_LE(rows, std::uint64_t{(kPartWidth + 2 * 260) * kPartHeight});
+            }
+        }
     }
 }
 

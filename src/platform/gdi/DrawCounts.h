@@ -17,4 +17,9 @@ namespace platform::gdiplus {
 // of its forms) and Graphics::DrawImagePart.
 std::uint64_t DrawImageCallCount();
 
+// How many pixels this thread has rasterised apart from the target for
+// anti-aliased shapes the target holds only part of (the rows drawn as the
+// whole picture draws them, then laid back under the clip).
+std::uint64_t CutShapeRowPixelCount();
+
 }  // namespace platform::gdiplus

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/PixelGrid.h"
 #include "platform/gdiplus/DecodedPicture.h"
+#include "platform/gdiplus/ShownRowBands.h"
 #include "platform/gdiplus/TextPlacement.h"
 
 using platform::gdi::RectRegion;
@@ -22,6 +24,7 @@ namespace {
 
 // Pictures drawn by this thread (DrawCounts.h).
 thread_local std::uint64_t t_drawImageCalls = 0;
+thread_local std::uint64_t t_cutShapeRowPixels = 0;
 
 }  // namespace
 
@@ -635,15 +638,38 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
         path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
     cairo_set_fill_rule(cr, rule);
     brush->Apply(cr);
+    const bool solid = brush->GetType() == BrushTypeSolidColor;
+    const bool stepped =
+        brush->GetType() == BrushTypePathGradient || brush->GetType() == BrushTypeLinearGradient;
+    if (stepped && Antialiased(m_state.smoothing)) {
+        const auto draw = [&path, brush, rule](cairo_t* tile) {
+            path.AppendTo(tile);
+            cairo_set_fill_rule(tile, rule);
+            brush->Apply(tile);
+            platform::gdi::PlaceSourceOnPixelGrid(tile);
+            cairo_fill(tile);
+        };
+        if (DrawInColumnTiles(cr, 1, draw)) {
+            End();
+            return Ok;
+        }
+    }
     if (m_wholePicture && Antialiased(m_state.smoothing)) {
-        const auto draw = [&path, brush, rule](cairo_t* rows) {
-            path.AppendTo(rows);
+        const auto fill = [brush, rule](cairo_t* rows) {
             cairo_set_fill_rule(rows, rule);
             brush->Apply(rows);
             platform::gdi::PlaceSourceOnPixelGrid(rows);
             cairo_fill(rows);
         };
-        if (DrawOverWholeRows(cr, 1, draw)) {
+        const auto draw = [&path, &fill](cairo_t* rows) {
+            path.AppendTo(rows);
+            fill(rows);
+        };
+        // Only a solid colour gives a pixel the same bytes wherever its
+        // run starts: pixman samples a picture by another path (rounding
+        // otherwise) where a run's samples all fall inside it. Those rows
+        // are drawn as wide as the shape.
+        if (DrawOverWholeRows(cr, 1, draw, solid ? std::function<void(cairo_t*)>(fill) : nullptr)) {
             End();
             return Ok;
         }
@@ -654,7 +680,8 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     return Ok;
 }
 
-bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
+bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw,
+                                 const std::function<void(cairo_t*)>& fill) {
     if (!m_wholePicture || !m_surface)
         return false;
     cairo_matrix_t user;
@@ -663,16 +690,15 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     // The outline in device coordinates, in straight segments.
-    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    const std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> flat(cairo_copy_path_flat(cr),
+                                                                            &cairo_path_destroy);
     cairo_set_matrix(cr, &user);
     clipLeft = std::floor(clipLeft);
     clipTop = std::floor(clipTop);
     clipRight = std::ceil(clipRight);
     clipBottom = std::ceil(clipBottom);
-    struct Segment {
-        double x1, y1, x2, y2;
-    };
-    std::vector<Segment> segments;
+    using platform::gdiplus::OutlineEdge;
+    std::vector<OutlineEdge> segments;
     double pathTop = std::numeric_limits<double>::max();
     double pathBottom = std::numeric_limits<double>::lowest();
     if (flat->status == CAIRO_STATUS_SUCCESS) {
@@ -695,7 +721,6 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
             pathBottom = std::max({pathBottom, atY});
         }
     }
-    cairo_path_destroy(flat);
     // The rows the draw may change that show.
     const double rowsTop =
         std::max({std::floor(pathTop - reach), clipTop, static_cast<double>(m_wholePicture->top)});
@@ -707,7 +732,7 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     const double bandTop = rowsTop - reach;
     const double bandBottom = rowsBottom + reach;
     std::vector<std::pair<double, double>> spans;
-    for (const Segment& segment : segments) {
+    for (const OutlineEdge& segment : segments) {
         const double low = std::min(segment.y1, segment.y2);
         const double high = std::max(segment.y1, segment.y2);
         if (high < bandTop || low > bandBottom)
@@ -747,35 +772,129 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     }
     const double shapeLeft = std::max(reachLeft, wholeLeft);
     const double shapeRight = std::min(reachRight, wholeRight);
-    // Not cut across at the side, or wider than a surface.
-    if ((shapeLeft >= clipLeft && shapeRight <= clipRight) || shapeRight - shapeLeft > 32767)
+    // Not cut across at the side.
+    if (shapeLeft >= clipLeft && shapeRight <= clipRight)
         return false;
-    const int x = static_cast<int>(shapeLeft);
-    const int y = static_cast<int>(rowsTop);
-    const int width = static_cast<int>(shapeRight - shapeLeft);
-    const int height = static_cast<int>(rowsBottom - rowsTop);
+    const RowsPlace place{user, clipLeft, clipTop, clipRight, clipBottom};
+    if (fill) {
+        // A fill of straight edges, over a source that gives each pixel its
+        // own colour wherever a run starts: drawn in bands only as wide as
+        // what shows, each between sides no edge crosses there.
+        const std::vector<platform::gdiplus::RowBand> bands = platform::gdiplus::ChooseShownRowBands(
+            segments, static_cast<int>(rowsTop), static_cast<int>(rowsBottom), static_cast<int>(clipLeft),
+            static_cast<int>(clipRight), static_cast<int>(shapeLeft), static_cast<int>(shapeRight));
+        for (const platform::gdiplus::RowBand& band : bands) {
+            if (!DrawRows(cr, place, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                          flat.get(), fill)) {
+                // No memory for the band: drawn straight there, as a draw
+                // the side does not cut is.
+                cairo_save(cr);
+                cairo_identity_matrix(cr);
+                cairo_new_path(cr);
+                cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
+                cairo_clip(cr);
+                cairo_append_path(cr, flat.get());
+                cairo_set_matrix(cr, &user);
+                fill(cr);
+                cairo_restore(cr);
+            }
+        }
+        cairo_new_path(cr);
+        return true;
+    }
+    // Wider than a surface.
+    if (shapeRight - shapeLeft > 32767)
+        return false;
+    return DrawRows(cr, place, static_cast<int>(shapeLeft), static_cast<int>(rowsTop),
+                    static_cast<int>(shapeRight - shapeLeft), static_cast<int>(rowsBottom - rowsTop), nullptr,
+                    draw);
+}
+
+bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
+    if (!m_surface)
+        return false;
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    double pathLeft = 0, pathTop = 0, pathRight = 0, pathBottom = 0;
+    cairo_path_extents(cr, &pathLeft, &pathTop, &pathRight, &pathBottom);
+    cairo_set_matrix(cr, &user);
+    // The picture's own columns: from its left side (where the target
+    // holds only part of it, the whole picture's), in tiles of kColumnTile.
+    const double pictureLeft = m_wholePicture ? m_wholePicture->left : 0;
+    const double pictureRight =
+        m_wholePicture ? m_wholePicture->right : cairo_image_surface_get_width(m_surface);
+    const double top = std::max(std::floor(clipTop), std::floor(pathTop - reach));
+    const double bottom = std::min(std::ceil(clipBottom), std::ceil(pathBottom + reach));
+    const double left = std::max({std::floor(clipLeft), std::floor(pathLeft - reach), pictureLeft});
+    const double right = std::min({std::ceil(clipRight), std::ceil(pathRight + reach), pictureRight});
+    if (bottom <= top || right <= left) {
+        cairo_new_path(cr);
+        return true;
+    }
+    const RowsPlace place{user, clipLeft, clipTop, clipRight, clipBottom};
+    const double from = pictureLeft + std::floor((left - pictureLeft) / kColumnTile) * kColumnTile;
+    const double to =
+        std::min(pictureLeft + std::ceil((right - pictureLeft) / kColumnTile) * kColumnTile, pictureRight);
+    // One surface under all the tiles; each drawn within its own box, as
+    // on a surface of its own.
+    const auto tiles = [&draw, from, to](cairo_t* rows) {
+        cairo_matrix_t moved;
+        cairo_get_matrix(rows, &moved);
+        for (double tile = 0; from + tile < to; tile += kColumnTile) {
+            cairo_save(rows);
+            cairo_identity_matrix(rows);
+            cairo_rectangle(rows, tile, 0, std::min(kColumnTile, to - from - tile), 1 << 20);
+            cairo_clip(rows);
+            cairo_set_matrix(rows, &moved);
+            draw(rows);
+            cairo_restore(rows);
+        }
+    };
+    if (!DrawRows(cr, place, static_cast<int>(from), static_cast<int>(top), static_cast<int>(to - from),
+                  static_cast<int>(bottom - top), nullptr, tiles)) {
+        return false;
+    }
+    cairo_new_path(cr);
+    return true;
+}
+
+bool Graphics::DrawRows(cairo_t* cr, const RowsPlace& place, int x, int y, int width, int height,
+                        const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* rows = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(rows);
         return false;
     }
+    t_cutShapeRowPixels += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     cairo_surface_flush(m_surface);
     // The target's pixels where the draw may land on them.
+    const double fromX = std::max<double>(place.clipLeft, x);
+    const double fromY = std::max<double>(place.clipTop, y);
+    const double toX = std::min<double>(place.clipRight, x + width);
+    const double toY = std::min<double>(place.clipBottom, y + height);
     cairo_t* held = cairo_create(rows);
     cairo_set_operator(held, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(held, m_surface, -x, -y);
-    cairo_rectangle(held, clipLeft - x, clipTop - y, clipRight - clipLeft, clipBottom - clipTop);
+    cairo_rectangle(held, fromX - x, fromY - y, toX - fromX, toY - fromY);
     cairo_fill(held);
     cairo_destroy(held);
     // The draw, moved by whole pixels.
     cairo_t* drawn = cairo_create(rows);
-    cairo_matrix_t moved = user;
-    moved.x0 -= x;
-    moved.y0 -= y;
-    cairo_set_matrix(drawn, &moved);
     cairo_set_antialias(drawn, cairo_get_antialias(cr));
     cairo_set_operator(drawn, cairo_get_operator(cr));
     cairo_set_tolerance(drawn, cairo_get_tolerance(cr));
+    if (outline != nullptr) {
+        // The outline in the target's device pixels, as cairo flattened it.
+        cairo_translate(drawn, -x, -y);
+        cairo_append_path(drawn, outline);
+    }
+    cairo_matrix_t moved = place.user;
+    moved.x0 -= x;
+    moved.y0 -= y;
+    cairo_set_matrix(drawn, &moved);
     draw(drawn);
     cairo_destroy(drawn);
     cairo_surface_flush(rows);
@@ -1153,14 +1272,17 @@ Status Graphics::DrawImagePart(Image* image, const RectF& destination, const Rec
         cairo_pattern_destroy(pattern);
     };
     bool drawn = false;
-    if (m_wholePicture && turned) {
-        // The picture's outline, the path the rows are measured by.
+    if (turned) {
+        // The picture's outline, the path the columns are measured by.
         cairo_save(cr);
         cairo_translate(cr, place.dx, place.dy);
         cairo_scale(cr, place.scaleX, place.scaleY);
         cairo_rectangle(cr, place.clipX, place.clipY, place.clipWidth, place.clipHeight);
         cairo_restore(cr);
-        drawn = DrawOverWholeRows(cr, 1, paint);
+        // Pixman samples a turned picture by another path (rounding
+        // otherwise) where a run's samples all fall inside it: drawn in
+        // the picture's own column tiles, whatever the target holds.
+        drawn = DrawInColumnTiles(cr, 1, paint);
         cairo_new_path(cr);
     }
     if (!drawn)
@@ -1481,4 +1603,8 @@ Status Graphics::GetLastStatus() const {
 
 std::uint64_t platform::gdiplus::DrawImageCallCount() {
     return t_drawImageCalls;
+}
+
+std::uint64_t platform::gdiplus::CutShapeRowPixelCount() {
+    return t_cutShapeRowPixels;
 }

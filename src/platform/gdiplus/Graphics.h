@@ -297,7 +297,36 @@ private:
     // clip, so it gives the pixels the whole picture holds there: cairo
     // steps the rows of an edge cut at the side otherwise. False when the
     // draw goes straight onto `cr` (its current path is then kept).
-    bool DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw);
+    // `fill`, given for a fill of the path whose source gives each pixel
+    // its colour wherever a run starts (a solid colour, a picture on the
+    // pixel grid), sets that source and fills the current path: the rows
+    // are then drawn in bands only as wide as what shows
+    // (ChooseShownRowBands), so the cost follows what shows.
+    bool DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw,
+                           const std::function<void(cairo_t*)>& fill = nullptr);
+    // A draw over a source that pixman steps along each run from where the
+    // run starts (a gradient, a turned picture): made apart from the target
+    // in the picture's own tiles of kColumnTile columns (counted from its
+    // left side, the whole picture's where the target holds a part), over
+    // the target's pixels, each laid back under the clip. Every run then
+    // starts where it starts in a picture of the whole, whatever the target
+    // holds or its clip cuts, and only the tiles that show are drawn. False
+    // when a tile found no memory; the draw then goes straight onto `cr`.
+    bool DrawInColumnTiles(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw);
+    static constexpr double kColumnTile = 256;
+    // Cr's user matrix and clip extents (device pixels) as a draw over rows
+    // found them.
+    struct RowsPlace {
+        cairo_matrix_t user;
+        double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    };
+    // Draws on rows [y, y + height) x [x, x + width) of device pixels apart
+    // from the target, over the target's pixels there, and lays them back
+    // under the clip: `outline` (device pixels) is set as the path first
+    // when given; `draw` runs under the user matrix moved by whole pixels.
+    // False when no surface could be made for the rows.
+    bool DrawRows(cairo_t* cr, const RowsPlace& place, int x, int y, int width, int height,
+                  const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw);
     // Where a draw lays the part of a picture it draws (in the source's
     // pixels and the world), and the clip rectangle of that within the
     // surface, in the scaled space.

@@ -987,10 +987,18 @@ void CControlBase::SelectShownFrame(int frame) {
     const CRect& shown = m_rcShownFrame;
     const int pictureLeft = frame * m_rcShownPicture.Width();
     const CRect frameClip(pictureLeft + shown.left, shown.top, pictureLeft + shown.right, shown.bottom);
+    // A frame cut to what shows: the whole frame's bounds (the memory DC's
+    // pixels start at the shown part's corner, kept or straight), so that
+    // an edge cut at the side is rasterised as in a picture of the whole
+    // frame.
+    const CRect& part = m_rcShownPicture;
+    const RECT whole{part.left - shown.left, part.top - shown.top, part.right - shown.left,
+                     part.bottom - shown.top};
     if (m_bStraight) {
         // The frames left out draw nowhere.
         AimStraight(POINT{m_rc.left - pictureLeft, m_rc.top},
                     frame == m_nStraightFrame ? frameClip : CRect(0, 0, 0, 0));
+        platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), shown != part ? &whole : nullptr);
         return;
     }
     ResetShownFrame();
@@ -999,13 +1007,10 @@ void CControlBase::SelectShownFrame(int frame) {
     if (m_nShownFrames > 1) {
         m_memDC.IntersectClipRect(frameClip.left, frameClip.top, frameClip.right, frameClip.bottom);
     }
-    // A frame cut to what shows: the whole frame's bounds, so that an edge
-    // cut at the side is rasterised as in a picture of the whole frame.
-    const CRect& part = m_rcShownPicture;
     if (shown != part) {
-        const RECT whole{frame * shown.Width() + part.left - shown.left, part.top - shown.top,
-                         frame * shown.Width() + part.right - shown.left, part.bottom - shown.top};
-        platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), &whole);
+        const RECT kept{frame * shown.Width() + whole.left, whole.top, frame * shown.Width() + whole.right,
+                        whole.bottom};
+        platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), &kept);
     }
 }
 
@@ -1016,6 +1021,7 @@ void CControlBase::ResetShownFrame() {
         const int k = m_nStraightFrame;
         AimStraight(POINT{m_rc.left + shown.left - k * shown.Width(), m_rc.top + shown.top},
                     CRect(k * shown.Width(), 0, (k + 1) * shown.Width(), shown.Height()));
+        platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), nullptr);
         return;
     }
     if (!m_hasMemDC) {

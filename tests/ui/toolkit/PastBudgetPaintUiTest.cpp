@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display/Surface.h"
+#include "platform/string/Encoding.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintAgreement.h"
 #include "ui/toolkit/DlgBase.h"
@@ -642,12 +644,45 @@ TEST_F(FirstPaintPastBudgetUiTest, AControlPastTheBudgetShowsTheKeptBytesAtItsFi
          LR"(<button pos="198,215,384,274" title="( - x" image="soft.png"/>)", 420, 320},
         {"a button's stretched image cut by the window's corner",
          LR"(<button pos="318,263,504,322" title="( - x" image="soft.png"/>)", 420, 320},
+        // Shapes the window cuts at its side: drawn straight, each is
+        // rasterised as the whole shape is, as its kept picture is.
+        {"a star the window cuts", LR"(<star pos="51,41,651,261" color="FF3060C0"/>)", 400, 300},
+        {"a framed circle the window cuts",
+         LR"(<circle pos="51,41,2052,261" color="FFE05050" crframe="FF600000"/>)", 400, 300},
+        {"a filled arrow cut at both sides",
+         LR"(<arrow pos="-650,41,351,261" size="big" filled="1" color="FF2050C0"/>)", 400, 300},
+        {"a triangle cut at both sides",
+         LR"(<triangle pos="-799,41,1202,261" type="left-top" color="FF2050C0"/>)", 400, 300},
     };
     for (const FirstPaintCase& row : rows) {
         SCOPED_TRACE(row.name);
         const platform::Surface kept = FirstPaint(row, std::nullopt);
         const platform::Surface straight = FirstPaint(row, 0);
         ExpectNoPixelDifference(straight, kept);
+    }
+}
+
+// Shapes 600 to 3,001 pixels wide at many places across the window's
+// sides, each drawn straight past the budget, show their kept bytes.
+TEST_F(FirstPaintPastBudgetUiTest, ShapesTheWindowCutsShowTheKeptBytesAtManyWidthsAndPlaces) {
+    const std::vector<std::wstring> shapes = {
+        LR"(<star pos="{x},41,{r},261" color="FF3060C0"/>)",
+        LR"(<circle pos="{x},41,{r},261" color="FFE05050" crframe="FF600000"/>)",
+        LR"(<arrow pos="{x},41,{r},261" size="big" filled="1" color="FF2050C0"/>)",
+        LR"(<triangle pos="{x},41,{r},261" type="left-top" color="FF2050C0"/>)",
+    };
+    const std::vector<std::pair<int, int>> spans = {{51, 600},     {-650, 1001}, {-799, 2001},  {17, 3001},
+                                                    {-1300, 1777}, {333, 2052},  {-2600, 3001}, {-5, 641},
+                                                    {-211, 900},   {120, 1499},  {-1001, 2400}, {-377, 2917}};
+    for (const std::wstring& shape : shapes) {
+        for (const auto& [left, width] : spans) {
+            std::wstring control = shape;
+            control.replace(control.find(L"{x}"), 3, std::to_wstring(left));
+            control.replace(control.find(L"{r}"), 3, std::to_wstring(left + width));
+            const FirstPaintCase row{"", control, 400, 300};
+            SCOPED_TRACE(platform::ToUtf8(control));
+            ExpectNoPixelDifference(FirstPaint(row, 0), FirstPaint(row, std::nullopt));
+        }
     }
 }
 
