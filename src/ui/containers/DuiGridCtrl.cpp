@@ -1032,30 +1032,53 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
         child->SetUpdate(FALSE);
     }
     if (m_bChildrenLoaded && child != m_pLoadingCellControl) {
-        const RECT given{left, top, right, bottom};
-        // Only the cells after the reporting one can lie over it: it is
-        // looked for from the end, where cells are added, and the rectangle
-        // is tested before the visibility, which walks the parents (every
-        // report walked all the grid's cells: n * n for a round of n).
-        const auto markFrom = [&](auto later, auto end) {
-            for (; later != end; ++later) {
-                CControlBase* other = *later;
-                RECT overlap{};
-                const RECT rect = other->GetRect();
-                if (other != child && ::IntersectRect(&overlap, &rect, &given) && other->IsControlVisible()) {
-                    other->SetUpdate(FALSE);
-                }
-            }
-        };
-        const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), child);
-        if (found != m_vecControl.rend()) {
-            markFrom(found.base(), m_vecControl.end());
-        } else if (const auto area = std::find(m_vecArea.begin(), m_vecArea.end(), child);
-                   area != m_vecArea.end()) {
-            // An area control: the areas drawn after it over it draw again.
-            markFrom(std::next(area), m_vecArea.end());
-        }
+        MarkDrawnOver(child, RECT{left, top, right, bottom});
     }
     // The grid draws its children through its own image: all of it again.
     return ReportChildArea(m_rc);
+}
+
+void CDuiGridCtrl::MarkDrawnOver(CControlBase* child, const RECT& given) {
+    // The grid draws its area controls, then its children, the bars last
+    // (ForEachChildInDrawingOrder): whatever comes after the reporting one
+    // over it renders again. The rectangle is tested before the visibility,
+    // which walks the parents.
+    const bool reporterLast = IsDrawnLast(child);
+    const auto mark = [&](CControlBase* other) {
+        RECT overlap{};
+        const RECT rect = other->GetRect();
+        if (other != child && ::IntersectRect(&overlap, &rect, &given) && other->IsControlVisible()) {
+            other->SetUpdate(FALSE);
+        }
+    };
+    const auto markFrom = [&](auto later, auto end) {
+        for (; later != end; ++later) {
+            if (!reporterLast || IsDrawnLast(*later)) {
+                mark(*later);
+            }
+        }
+    };
+    if (const auto area = std::find(m_vecArea.begin(), m_vecArea.end(), child); area != m_vecArea.end()) {
+        // Every child is drawn after the areas.
+        markFrom(std::next(area), m_vecArea.end());
+        markFrom(m_vecControl.begin(), m_vecControl.end());
+        return;
+    }
+    // Only the cells after the reporting one can lie over it, and the bars:
+    // it is looked for from the end, where cells are added (every report
+    // walked all the grid's cells: n * n for a round of n).
+    const auto found = std::find(m_vecControl.rbegin(), m_vecControl.rend(), child);
+    if (found == m_vecControl.rend()) {
+        return;
+    }
+    markFrom(found.base(), m_vecControl.end());
+    if (!reporterLast) {
+        // The grid's own bars come first in the list and are drawn last.
+        for (CControlBase* bar :
+             {static_cast<CControlBase*>(m_pVScroll), static_cast<CControlBase*>(m_pHScroll)}) {
+            if (bar != nullptr) {
+                mark(bar);
+            }
+        }
+    }
 }

@@ -276,6 +276,9 @@ protected:
     int PageFirstRow() const;
     int PageEndRow() const;
     int VisibleWidth() const;
+    // Marks for redraw the shown children drawn after `child` over `given`
+    // (window coordinates).
+    void MarkDrawnOver(CControlBase* child, const RECT& given);
 
     // ---- Painting (DuiGridCtrlPaint.cpp) ---------------------------------
     void ComputeOffsets();

@@ -90,6 +90,7 @@ public:
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The list scrolls its rows itself: children keep their own places.
     void SyncScrollOffset(int) override {}
+    CPoint GetContentShift() override { return CPoint(0, 0); }
 
     // ---- Content ----------------------------------------------------------
     int InsertItem(int index, const CString& id, const CString& title, const CString& content = CString(),

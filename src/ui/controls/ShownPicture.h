@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "platform/gdi/DeviceContext.h"
@@ -76,9 +75,19 @@ inline bool DrawsIntoSource(HDC destination, HDC source) {
     if (drawn == read) {
         return true;
     }
-    const BYTE* first = read->Bits();
-    const BYTE* end = first + static_cast<std::size_t>(read->RowBytes()) * static_cast<std::size_t>(read->Height());
-    return std::less_equal<const BYTE*>()(first, drawn->Bits()) && std::less<const BYTE*>()(drawn->Bits(), end);
+    // The destination starts on one of the source's own pixels: a view of a
+    // part of a larger picture has a stride wider than its rows, and the
+    // memory between its rows, or a stride past its last one, may be
+    // another picture's.
+    const auto first = reinterpret_cast<std::uintptr_t>(read->Bits());
+    const auto start = reinterpret_cast<std::uintptr_t>(drawn->Bits());
+    if (start < first || read->RowBytes() <= 0) {
+        return false;
+    }
+    const std::uintptr_t offset = start - first;
+    const auto rowBytes = static_cast<std::uintptr_t>(read->RowBytes());
+    return offset / rowBytes < static_cast<std::uintptr_t>(read->Height()) &&
+           offset % rowBytes < static_cast<std::uintptr_t>(read->Width()) * sizeof(std::uint32_t);
 }
 
 }  // namespace shownpicture

@@ -50,13 +50,16 @@ void CDuiDamage::Begin() {
 }
 
 BOOL CDuiDamage::Visit(CControlBase* control) {
+    return Visit(control, control->GetRect());
+}
+
+BOOL CDuiDamage::Visit(CControlBase* control, const RECT& place) {
     BOOL redraw = FALSE;
     if (!m_passed.empty()) {
-        const RECT rect = control->GetRect();
         // The rectangle first: asking whether a control shows walks its
         // parents.
-        if (UnderPassed(rect) && control->IsControlVisible()) {
-            m_area.UnionRect(&m_area, &rect);
+        if (UnderPassed(place) && control->IsControlVisible()) {
+            m_area.UnionRect(&m_area, &place);
             redraw = TRUE;
         }
     }

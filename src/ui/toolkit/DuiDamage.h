@@ -52,6 +52,9 @@ public:
     // control was found). End forgets the requests.
     void Begin();
     BOOL Visit(CControlBase* control);
+    // As Visit, with the control at `place` where the requests' rectangles
+    // lie (a scrolled panel's children lie in its content, shown elsewhere).
+    BOOL Visit(CControlBase* control, const RECT& place);
     bool BeginUnreached();
     CRect End();
 
@@ -60,8 +63,13 @@ public:
     // control Visit answers TRUE; answers the area of End.
     template <typename ForEachControl, typename Mark>
     CRect Walk(ForEachControl forEachControl, Mark mark) {
+        return Walk(forEachControl, mark, [](auto* control) { return control->GetRect(); });
+    }
+    // As Walk, with each control at place(control) (see Visit).
+    template <typename ForEachControl, typename Mark, typename Place>
+    CRect Walk(ForEachControl forEachControl, Mark mark, Place place) {
         const auto visit = [&](CControlBase* control) {
-            if (Visit(control)) {
+            if (Visit(control, place(control))) {
                 mark(control);
             }
         };

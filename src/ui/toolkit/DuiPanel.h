@@ -179,6 +179,18 @@ protected:
     // What the panel's parent repaints for a child's rectangle `area`: the
     // rectangle itself, or the whole panel while it draws scrolled.
     CRect ShownChildArea(const CRect& area);
+    // Whether the children are drawn through the scrolled content picture.
+    bool DrawsScrolled();
+    // How far up and left of their own rectangles the content's children
+    // show in the window: by the scroll while drawn scrolled.
+    virtual CPoint GetContentShift();
+    // One of the panel's two scroll bars, which lie in the window whether
+    // or not the content scrolls.
+    bool IsOwnBar(const CControlBase* child) const;
+    // Where a child's rectangle `area` (its own coordinates) shows in the
+    // window: drawn scrolled, the content's children move by the scroll;
+    // the area controls, the bars and the panel itself lie in the window.
+    CRect ShownPlace(CControlBase* child, const CRect& area);
     // Whether the panel lies inside the given one (false for null).
     bool IsWithin(const CDuiPanel* ancestor);
     // Drawing of the children into the off-screen content bitmap.

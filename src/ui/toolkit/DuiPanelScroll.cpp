@@ -231,11 +231,17 @@ void CDuiPanel::ServeRepaintRequests(CDC& dc, const CRect& rcUpdate) {
     // Walked in drawing order (the area controls first, the scroll bars
     // last), so that an area or a bar over a requester renders again; a
     // requester no longer among the children is served by the second walk.
+    // Drawn scrolled, the area controls and the bars lie in the window and
+    // the other children in the content: each is compared where it shows.
+    const CPoint scrolled = GetContentShift();
+    bool walkingAreas = false;
     m_damage.Walk(
-        [this](const auto& visit) {
+        [&](const auto& visit) {
+            walkingAreas = true;
             for (CControlBase* area : m_vecArea) {
                 visit(area);
             }
+            walkingAreas = false;
             ForEachChildInDrawingOrder(visit);
         },
         [&](CControlBase* child) {
@@ -255,7 +261,37 @@ void CDuiPanel::ServeRepaintRequests(CDC& dc, const CRect& rcUpdate) {
                 m_vecRedrawNext.push_back(child);
                 InvalidateRect(&rect, TRUE);
             }
+        },
+        [&](CControlBase* child) {
+            CRect place(child->GetRect());
+            if (!walkingAreas && !IsOwnBar(child)) {
+                place.OffsetRect(-scrolled.x, -scrolled.y);
+            }
+            return place;
         });
+}
+
+bool CDuiPanel::DrawsScrolled() {
+    return m_bContentOverflow || DraggingDialogOverPanel() != nullptr;
+}
+
+CPoint CDuiPanel::GetContentShift() {
+    return DrawsScrolled() ? CPoint(GetScrollOffsetX(), GetScrollOffsetY()) : CPoint(0, 0);
+}
+
+bool CDuiPanel::IsOwnBar(const CControlBase* child) const {
+    return child != nullptr && (child == m_pVScroll || child == m_pHScroll);
+}
+
+CRect CDuiPanel::ShownPlace(CControlBase* child, const CRect& area) {
+    CRect place = area;
+    if (child == this || IsOwnBar(child) ||
+        std::find(m_vecArea.begin(), m_vecArea.end(), child) != m_vecArea.end()) {
+        return place;
+    }
+    const CPoint shift = GetContentShift();
+    place.OffsetRect(-shift.x, -shift.y);
+    return place;
 }
 
 BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate) {
@@ -372,7 +408,7 @@ int CDuiPanel::OnControlUpdate(int left, int top, int right, int bottom, BOOL up
     // (a walk per request cost n * n for n children asking).
     if (m_bChildrenLoaded && !m_bMarkingAllChildren &&
         (g_duiPanelLoadingChild.panel != this || g_duiPanelLoadingChild.child != child)) {
-        m_damage.Add(child, given);
+        m_damage.Add(child, ShownPlace(child, given));
     }
     return ReportChildArea(ShownChildArea(given));
 }
@@ -381,7 +417,7 @@ CRect CDuiPanel::ShownChildArea(const CRect& area) {
     // Drawn scrolled, the whole visible part is drawn again from one content
     // picture whose background is what the paint shows there; unscrolled, a
     // child shows at its own rectangle.
-    if (m_bContentOverflow || DraggingDialogOverPanel() != nullptr) {
+    if (DrawsScrolled()) {
         return CRect(m_rc);
     }
     return area;
