@@ -59,7 +59,7 @@ void CChildDlgBase::OnPaint() {
         EndPaint(m_hWnd, &paint);
         return;
     }
-    const CRect update(paint.rcPaint);
+    const CRect update = PaintAreaFor(CRect(paint.rcPaint));
     CRect client;
     GetClientRect(&client);
     CDC* target = CDC::FromHandle(paintDc);

@@ -193,7 +193,8 @@ std::string DescribeCall(const PaintCall& call) {
     std::ostringstream line;
     line << "{Kind::" << PaintCallKindName(call.kind) << ", L\"" << PaintCallText(call.target) << "\"";
     const bool four = call.kind == Kind::SetRect || call.kind == Kind::Reparent || call.kind == Kind::Drag ||
-                      call.kind == Kind::PaintAttribute || call.kind == Kind::Setter;
+                      call.kind == Kind::PaintAttribute || call.kind == Kind::Setter ||
+                      (call.kind == Kind::Expose && !call.ExposesWhole());
     const bool three = call.kind == Kind::Wheel;
     const bool two = call.kind == Kind::Font || call.kind == Kind::Resize || call.kind == Kind::MouseMove ||
                      call.kind == Kind::Click || call.kind == Kind::DragBy || call.kind == Kind::OpenMenu;
@@ -378,9 +379,14 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             return;
         }
         case Kind::Expose:
-            // As the window system asks after uncovering the window: no
-            // control is told.
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            // As the window system asks after uncovering the window, or a
+            // part of it: no control is told.
+            if (call.ExposesWhole()) {
+                ::InvalidateRect(hwnd, nullptr, TRUE);
+            } else {
+                const RECT area{call.a, call.b, call.c, call.d};
+                ::InvalidateRect(hwnd, &area, TRUE);
+            }
             return;
         case Kind::PaintAttribute: {
             if (g_paintTimeAttribute.hwnd != hwnd) {
@@ -554,7 +560,7 @@ public:
             m_unasked = false;
             return false;
         }
-        m_unasked = call.AsksNoRepaint() || (m_unasked && call.kind != PaintCall::Kind::Expose);
+        m_unasked = call.AsksNoRepaint() || (m_unasked && !call.ExposesWhole());
         m_undoable = std::exchange(m_starting, std::nullopt);
         return m_unasked;
     }

@@ -18,6 +18,7 @@
 #include "core/color/Color.h"
 #include "platform/gdiplus/GdiplusTypes.h"
 #include "ui/toolkit/ControlBaseFont.h"
+#include "ui/toolkit/DuiSlides.h"
 
 class CDuiPanel;
 namespace Gdiplus {
@@ -101,6 +102,10 @@ public:
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
     BOOL OnControlKeyUp(UINT key, UINT repeat, UINT flags) override;
     BOOL OnControlTimer() override;
+    // While the pages slide, a page's request repaints the whole control:
+    // they show moved, the page sliding out hidden between the steps.
+    int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
+    bool DrawsHiddenChild(const CControlBase* child) const override;
     // Marking the content for redraw walks every panel's controls; once they
     // are all marked, marking them again before they are drawn stops here.
     void SetUpdate(BOOL update, COLORREF unused = 0) override;
@@ -335,7 +340,8 @@ protected:
     SIZE m_sizeHover{0, 0};
     std::unique_ptr<Gdiplus::Image> m_pImageTabBtn;
     SIZE m_sizeTabBtn{0, 0};
-    BOOL m_bRunTime = FALSE;  // the switch animation runs
+    BOOL m_bRunTime = FALSE;       // the switch animation runs
+    CDuiSlides::Note m_slideNote;  // held while it runs
     // The walk depth the control was made at: tabs inserted from code stand
     // one deeper, as the layout's own do.
     int m_nXmlDepth = 0;

@@ -30,6 +30,7 @@ void CDuiTabCtrl::ApplySelection(int index, BOOL forceFocus) {
         m_nCurXPos = 0;
         m_nCurYPos = 0;
         m_bRunTime = TRUE;
+        m_slideNote.Start(*this);
     }
 }
 
@@ -159,8 +160,33 @@ BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
     if (oldHover == m_nHoverItem && !buttonsChanged) {
         return FALSE;
     }
+    if (!m_bRunTime) {
+        m_slideNote.Stop();
+    }
     UpdateControl(FALSE);
     return TRUE;
+}
+
+bool CDuiTabCtrl::DrawsHiddenChild(const CControlBase* child) const {
+    if (!m_bRunTime || child == nullptr) {
+        return false;
+    }
+    for (const int index : {m_nOldItem, m_nDownItem}) {
+        if (ValidIndex(index) && m_vecItemInfo[static_cast<size_t>(index)].pControl == child) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CDuiTabCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) {
+    if (!DrawsHiddenChild(child)) {
+        return CControlBaseFont::OnControlUpdate(left, top, right, bottom, update, child);
+    }
+    if (update) {
+        child->SetUpdate(FALSE);
+    }
+    return ReportChildArea(m_rc);
 }
 
 BOOL CDuiTabCtrl::OnControlLButtonDown(UINT, CPoint point) {

@@ -523,8 +523,14 @@ int CControlBase::OnControlUpdate(int left, int top, int right, int bottom, BOOL
 
 int CControlBase::ReportChildArea(const RECT& area) {
     RECT shown{};
-    if (!m_bIsVisible || m_pParent == nullptr || !::IntersectRect(&shown, &area, &m_rc)) {
+    if (m_pParent == nullptr || !::IntersectRect(&shown, &area, &m_rc)) {
         return 0;
+    }
+    if (!m_bIsVisible) {
+        const auto* parent = dynamic_cast<const CControlBase*>(m_pParent);
+        if (parent == nullptr || !parent->DrawsHiddenChild(this)) {
+            return 0;
+        }
     }
     return m_pParent->OnControlUpdate(shown.left, shown.top, shown.right, shown.bottom, FALSE, this);
 }
@@ -706,6 +712,7 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     m_bPictureMade = true;
     if (m_hasMemDC && width == m_nDCWidth && height == m_nDCHeight) {
         m_keptMemDC.Touch();
+        ClearKeptPicture();
         return;
     }
     ReleaseMemDC();
@@ -730,6 +737,20 @@ void CControlBase::PrepareMemDC(CDC& dc, int width, int height) {
     }
     m_pOldBitmap = m_memDC.SelectObject(static_cast<CGdiObject*>(&m_bitmap));
     m_hasMemDC = true;
+}
+
+void CControlBase::ClearKeptPicture() {
+    // A straight draw's memory DC is the paint itself.
+    if (m_bStraight) {
+        return;
+    }
+    // Drawn again over what a new picture holds, in plain coordinates as a
+    // new memory DC starts: a translucent drawing over what the control
+    // left uncovered (a line's pen) would add up at every draw.
+    m_memDC.SetViewportOrg(0, 0);
+    m_memDC.SelectClipRgn(nullptr);
+    platform::gdi::SetWholePictureBounds(m_memDC.GetSafeHdc(), nullptr);
+    m_memDC.PatBlt(0, 0, m_nDCWidth, m_nDCHeight, BLACKNESS);
 }
 
 void CControlBase::ReleaseMemDC() {

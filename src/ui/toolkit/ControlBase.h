@@ -194,6 +194,9 @@ public:
     // covers it: it draws nothing beyond its rectangle, and drawing it does
     // nothing a later paint relies on (frames moved on, windows placed).
     virtual bool MayGoUndrawnUnderCover() const { return false; }
+    // True while the control draws the hidden child all the same (a tab
+    // control's page sliding out): the child's repaint requests go on.
+    virtual bool DrawsHiddenChild(const CControlBase* /*child*/) const { return false; }
     virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
     // Stores the memory-image flag on the control, all children and all area
     // controls: TRUE marks the memory image current, FALSE makes each redraw
@@ -607,6 +610,8 @@ private:
     // lies on the paint's bitmap and within its clip.
     bool ShowsWhole(CDC& dc, const CRect& part) const;
     void EndStraightDraw();
+    // A kept memory picture drawn again starts as a new one: opaque black.
+    void ClearKeptPicture();
     // What the control holds of its window's load bound, given back last.
     CDuiLoadCharge m_loadCharge;
 };

@@ -28,6 +28,7 @@
 #include "ui/toolkit/DuiDamage.h"
 #include "ui/toolkit/DuiObject.h"
 #include "ui/toolkit/DuiPaintIndex.h"
+#include "ui/toolkit/DuiSlides.h"
 #include "ui/toolkit/DuiTimer.h"
 #include "ui/toolkit/WndShadow.h"
 
@@ -158,6 +159,10 @@ public:
     // A top-level control changed its rectangle (from the control's own
     // placement): the paint index lists it again.
     void NoteControlPlaced(CControlBase* control) { m_paintIndex.MarkMoved(control); }
+    // The controls of the window that move a part of their picture now.
+    const std::shared_ptr<CDuiSlides>& GetSlides() const { return m_slides; }
+    // A paint's area `update`, grown by the whole of each of those it meets.
+    CRect PaintAreaFor(const CRect& update);
     virtual void InitBodyControls(const CRect& rcClient, DuiXmlNode body);
     virtual void OnClientSize(const CRect& /*rcClient*/) {}
     virtual LRESULT OnControlEventById(UINT id, UINT message, WPARAM wParam, LPARAM lParam);
@@ -410,6 +415,7 @@ protected:
     UINT m_nIDTemplate;
     BOOL m_bInit = FALSE;
     CDuiDamage m_damage;  // repaint requests since the last paint
+    std::shared_ptr<CDuiSlides> m_slides = std::make_shared<CDuiSlides>();
     // The four lists by rectangle: what a paint draws and serves.
     CDuiPaintIndex m_paintIndex{{&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl},
                                 [](CControlBase* control) { return control->IsClassName(L"line"); }};

@@ -50,7 +50,7 @@ void CDlgBase::OnPaint() {
         EndPaint(m_hWnd, &paint);
         return;
     }
-    CRect update(paint.rcPaint);
+    const CRect update = PaintAreaFor(CRect(paint.rcPaint));
     CRect client;
     GetClientRect(&client);
     CDC* target = CDC::FromHandle(paintDc);
@@ -90,6 +90,15 @@ void CDlgBase::OnPaint() {
                    SRCCOPY);
     memory.SelectObject(previous);
     EndPaint(m_hWnd, &paint);
+}
+
+CRect CDlgBase::PaintAreaFor(const CRect& update) {
+    if (m_slides->IsEmpty()) {
+        return update;
+    }
+    CRect client;
+    GetClientRect(&client);
+    return m_slides->GrowPaintArea(update, client);
 }
 
 BOOL CDlgBase::OnEraseBkgnd(HDC) {

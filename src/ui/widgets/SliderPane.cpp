@@ -67,6 +67,9 @@ SSliderItem* CSliderPane::GetItem(int index) const {
 void CSliderPane::BeginDrag(int index) {
     m_nDragIndex = index;
     m_bDragging = index >= 0 && index < GetItemCount();
+    if (m_bDragging) {
+        m_dragNote.Start(*this);
+    }
 }
 
 // ---- Attributes and loading ------------------------------------------------------------
@@ -340,6 +343,7 @@ void CSliderPane::OnItemClick(int x, int y) {
 BOOL CSliderPane::OnLButtonUp(UINT flags, CPoint point) {
     m_bDragging = FALSE;
     m_nDragIndex = -1;
+    m_dragNote.Stop();
     return CDuiPanel::OnLButtonUp(flags, point);
 }
 

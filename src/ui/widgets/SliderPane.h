@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ui/toolkit/DuiPanel.h"
+#include "ui/toolkit/DuiSlides.h"
 #include "ui/toolkit/DuiXmlDocument.h"
 #include "ui/toolkit/DuiXmlNode.h"
 
@@ -123,6 +124,8 @@ protected:
     CControlBase* m_pCurrentBk = nullptr;
     CControlBase* m_pCurrentHover = nullptr;
     BOOL m_bDragging = FALSE;
+    // Held while dragging: the dragged item shows what lies under its slot.
+    CDuiSlides::Note m_dragNote;
     int m_nDragIndex = -1;
     CPoint m_ptLastMouse{0, 0};
     std::mutex m_mutexDraw;

@@ -1,0 +1,187 @@
+// A control's kept frame and a sliding tab control's pictures against a
+// full repaint of the same state: a translucent line drawn again over its
+// own frame, a picture set on a page while it slides out, and a slide
+// painted a part at a time (by the window system, or by a control over it
+// asking for its place). After each call the window, painted only where the
+// calls asked, shows what a full repaint shows.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/Surface.h"
+#include "support/MadeUpImages.h"
+#include "support/PaintAgreement.h"
+#include "ui/toolkit/DlgBase.h"
+#include "ui/widgets/SliderPane.h"
+
+namespace {
+
+using testsupport::PaintCall;
+using Kind = PaintCall::Kind;
+
+class KeptFramePaintUiTest : public testsupport::PaintAgreementTest {
+protected:
+    void SetUp() override {
+        PaintAgreementTest::SetUp();
+        // A 64 x 48 picture whose left quarter is the transparent colour
+        // (alpha 0): it shows nothing there.
+        m_folder.Write("keyed.png", test::AsString(test::MakePng(64, 48, [](int x, int y) -> std::uint32_t {
+                           return x < 16 ? 0x00000000u : 0xFFC03030u + static_cast<std::uint32_t>(y);
+                       })));
+    }
+};
+
+// Three empty tabs, of which the third is clicked, sliding its page in from
+// the left one tick in: a paint of a part of the window where the page
+// comes in showed black there (its picture was copied from where the paint
+// drew nothing). The same tabs at the same place in the window inside a
+// panel at (200, 280).
+const std::wstring kThreeTabsIn =
+    LR"(<tabctrl name="t" pos="29,21,193,252" tab-height="20" item-width="58" animate="1">)"
+    LR"(<tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/></tabctrl>)";
+const std::wstring kThreeTabs =
+    LR"(<tabctrl name="t" pos="229,301,393,532" tab-height="20" item-width="58" animate="1">)"
+    LR"(<tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/></tabctrl>)";
+
+TEST_F(KeptFramePaintUiTest, EachStepShowsWhatAFullRepaintShows) {
+    const std::vector<testsupport::PaintCase> cases = {
+        // A line's frame is not cleared to a background: translucent, its
+        // pen added up at every draw (601818, then 902424, then A82A2A).
+        {"a translucent vertical line painted again",
+         LR"(<line name="l" pos="205,202,294,260" color="80C03030"/>)",
+         {{Kind::Expose, L""}, {Kind::Invalidate, L"l"}},
+         400,
+         300},
+        {"a translucent horizontal line painted again",
+         LR"(<line name="l" pos="205,202,294,260" color="80C03030" direction="horizontal"/>)",
+         {{Kind::Expose, L""}, {Kind::Invalidate, L"l"}},
+         400,
+         300},
+        {"a translucent thick line painted again",
+         LR"(<line name="l" pos="205,202,294,260" color="80C03030" line-width="3"/>)",
+         {{Kind::Expose, L""}, {Kind::Invalidate, L"l"}},
+         400,
+         300},
+        {"a translucent line moved",
+         LR"(<line name="l" pos="205,202,294,260" color="80C03030" direction="horizontal"/>)",
+         {{Kind::SetRect, L"l", 100, 50, 189, 108}, {Kind::SetRect, L"l", 205, 202, 294, 260}},
+         400,
+         300},
+        // An opaque pen shows the same however often it is drawn.
+        {"an opaque line painted again",
+         LR"(<line name="l" pos="205,202,294,260" color="FFC03030" line-width="3"/>)",
+         {{Kind::Expose, L""}, {Kind::Invalidate, L"l"}},
+         400,
+         300},
+        // A page sliding out is hidden between the slide's steps: a change
+        // on it asked for no repaint, and showed only once the slide ended.
+        {"a picture set on the page sliding out",
+         LR"(<tabctrl name="c17" pos="38,168,231,461" tab-height="20" item-width="53" animate="1">)"
+         LR"(<tab pos="0,21,-0,-0"><img name="c18" pos="42,46,170,142"/></tab><tab pos="0,21,-0,-0"/></tabctrl>)",
+         {{Kind::Click, L"", 117, 178}, {Kind::Attribute, L"c18", 0, 0, 0, 0, L"image=keyed.png"}},
+         464,
+         326},
+        {"a picture set on the page sliding in",
+         LR"(<tabctrl name="c17" pos="38,168,231,461" tab-height="20" item-width="53" animate="1">)"
+         LR"(<tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"><img name="c18" pos="42,46,170,142"/></tab></tabctrl>)",
+         {{Kind::Click, L"", 117, 178},
+          {Kind::Tick, L"", 180},
+          {Kind::Attribute, L"c18", 0, 0, 0, 0, L"image=keyed.png"}},
+         464,
+         326},
+        {"a slide painted in part by the window system",
+         kThreeTabs,
+         {{Kind::Click, L"", 360, 311}, {Kind::Tick, L"", 30}, {Kind::Expose, L"", 219, 292, 283, 340}},
+         508,
+         382},
+        {"a slide painted in part for an empty picture over it shown",
+         kThreeTabs + LR"(<img name="i" pos="219,292,283,340"/>)",
+         {{Kind::Click, L"", 360, 311}, {Kind::Tick, L"", 30}, {Kind::Show, L"i", 1}},
+         508,
+         382},
+        {"a slide painted in part for a soft picture set over it",
+         kThreeTabs + LR"(<img name="i" pos="219,292,283,340"/>)",
+         {{Kind::Click, L"", 360, 311},
+          {Kind::Tick, L"", 30},
+          {Kind::Attribute, L"i", 0, 0, 0, 0, L"image=soft.png"}},
+         508,
+         382},
+        // Inside a panel, plain or scrolled, the slide is drawn as the panel
+        // draws its children: a paint that meets it draws the whole panel.
+        {"a slide inside a panel painted in part by the window system",
+         LR"(<div name="d" pos="200,280,420,382">)" + kThreeTabsIn + LR"(</div>)",
+         {{Kind::Click, L"", 360, 311}, {Kind::Tick, L"", 30}, {Kind::Expose, L"", 219, 292, 283, 340}},
+         508,
+         382},
+        {"a slide inside a scrolled panel painted in part by the window system",
+         LR"(<div name="d" pos="200,280,420,382" virtual-height="400">)" + kThreeTabsIn + LR"(</div>)",
+         {{Kind::Click, L"", 360, 311}, {Kind::Tick, L"", 30}, {Kind::Expose, L"", 219, 292, 283, 340}},
+         508,
+         382},
+        // Vertical tabs, the second page's slide turned back at once: the
+        // first page comes in from below.
+        {"a vertical slide painted in part by the window system",
+         LR"(<tabctrl name="t" pos="100,40,300,280" tab-type="vertical" tab-width="40" item-height="30")"
+         LR"( animate="1"><tab pos="41,0,-0,-0"><rect name="r" pos="10,10,150,200" color="FF3060C0"/></tab>)"
+         LR"(<tab pos="41,0,-0,-0"/></tabctrl>)",
+         {{Kind::Click, L"", 120, 85},
+          {Kind::Click, L"", 120, 55},
+          {Kind::Tick, L"", 30},
+          {Kind::Expose, L"", 90, 230, 320, 300}},
+         400,
+         300},
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
+// A slider pane's dragged item is drawn over what lies under its slot and
+// shown where the pointer holds it: a paint of a part of the window where
+// it shows, away from its slot, showed black around the item's own drawing.
+TEST_F(KeptFramePaintUiTest, ADraggedItemPaintedInPartShowsWhatAFullRepaintShows) {
+    CDlgBase* dialog = OpenBody(
+        LR"(<slider_pane name="s" pos="20,20,220,300" scroll="1" virtual-height="480">)"
+        LR"(<div name="template" pos="0,0,-0,50"><rect name="r" pos="10,10,60,40" color="FF2060C0"/></div>)"
+        LR"(</slider_pane>)",
+        400, 320);
+    auto* pane = dynamic_cast<CSliderPane*>(dialog->GetControl(L"s"));
+    ASSERT_NE(pane, nullptr);
+    // Four items made and placed by their owner, one under the other.
+    pane->CreateItemFunc = [](CControlBase* panel) { return std::make_unique<SSliderItem>(panel); };
+    for (int i = 0; i < 4; ++i) {
+        CControlBase* panel = pane->AcquireItem();
+        ASSERT_NE(panel, nullptr);
+        CString pos;
+        pos.Format(L"0,%d,-0,%d", i * 60, i * 60 + 50);
+        panel->SetPosText(pos);
+        panel->OnPositionChange();
+    }
+    ASSERT_EQ(pane->GetItemCount(), 4);
+    pane->UpdateControl(TRUE);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    Display().RunUntilIdle();
+    // The last item dragged up one place: its slot is 160..210, and it
+    // shows at 35..85, around the pointer.
+    pane->BeginDrag(3);
+    POINT pointer{120, 60};
+    ::ClientToScreen(hwnd, &pointer);
+    Display().MoveMouse(pointer);
+    Display().RunUntilIdle();
+    const RECT part{20, 30, 220, 90};
+    ::InvalidateRect(hwnd, &part, TRUE);
+    Display().RunUntilIdle();
+    const platform::Surface shown = Display().Capture(hwnd);
+    dialog->ResetControlsUpdate();
+    Display().RunUntilIdle();
+    const testsupport::PixelDifference difference =
+        testsupport::CompareSurfaces(shown, Display().Capture(hwnd));
+    EXPECT_EQ(difference.count, 0) << "within (" << difference.bounds.left << ", " << difference.bounds.top
+                                   << ")-(" << difference.bounds.right << ", " << difference.bounds.bottom
+                                   << ")";
+    CloseDialog(dialog);
+}
+
+}  // namespace
