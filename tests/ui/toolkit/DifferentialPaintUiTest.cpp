@@ -9,6 +9,16 @@
 // with itself under a tiny budget. A failing seed is printed with its
 // layout and the shortest list of calls found that still shows a difference.
 //
+// The mix draws its controls from every tag the toolkit registers (but the
+// few LeftOutTags names, with the reason) with attributes from a common pool,
+// translucent colours among them, and places them in every container that
+// holds controls: grid cells, tree rows, lists, tab pages that slide (looked
+// at in steps of the slide's timer), scrolled panels scrolled between calls,
+// layouts' divisions, the shell's panels, and popup menus opened by a call
+// and compared as the dialog is. Shapes larger than the window on every side
+// are among them. Its calls include every setter of PaintSetters on the
+// kinds that have it and attributes of every name the toolkit reads.
+//
 // LUMORA_DIFF_PAINT_SEEDS=N runs seeds 1..N instead of the fixed set;
 // LUMORA_DIFF_PAINT_FIRST=K starts them at K (e.g. one seed: FIRST=K SEEDS=1).
 
