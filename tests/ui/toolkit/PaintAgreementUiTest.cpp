@@ -170,6 +170,17 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          Compared::kLastStep},
         // Its kept picture drawn again: the translucent background blended
         // over the last draw's showed darker each time.
+        // Taken out of the grid or the tree and deleted, the control stayed
+        // in its cell's or row's list: the next paint placed the deleted
+        // control.
+        {"a control a grid cell holds, deleted, and the grid painted",
+         LR"(<gridctrl name="g" pos="10,10,300,200" row-height="24"><column width="90"/>)"
+         LR"(<row><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></row></gridctrl>)",
+         {{Kind::Delete, L"b"}, {Kind::Invalidate, L"g"}, {Kind::Expose, L""}}},
+        {"a control a tree row holds, deleted, and the tree painted",
+         LR"(<treectrl name="t" pos="10,10,300,200" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></node></treectrl>)",
+         {{Kind::Delete, L"b"}, {Kind::Invalidate, L"t"}, {Kind::Expose, L""}}},
         {"a quote row with a translucent background drawn again",
          LR"(<flashorder_quotedetail_item name="q" pos="10,10,200,60" crback="40E03080" text="x"/>)",
          {{Kind::Invalidate, L"q"}, {Kind::Invalidate, L"q"}}},
