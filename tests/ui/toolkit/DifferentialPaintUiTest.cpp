@@ -968,12 +968,11 @@ int EnvironmentNumber(const char* name, int fallback) {
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-// The seeds every run checks (about a minute on two cores under the
-// sanitizers, which run the window suites in CI: half the seeds compare
-// only after their last call, and one in eight runs again under a tiny
-// budget, where every control draws straight at every paint); more by
-// LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 64;
+// The seeds every run checks (as long as the 64 seeds of the narrower mix took: a seed of the wider one costs
+// about 1.5 times as much; about a minute on two cores under the sanitizers, which run the window suites in
+// CI: half the seeds compare only after their last call, and one in eight runs again under a tiny budget,
+// where every control draws straight at every paint); more by LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 42;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {
 protected:
