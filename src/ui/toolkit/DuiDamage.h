@@ -69,7 +69,8 @@ public:
     template <typename ForEachControl, typename Mark, typename Place>
     CRect Walk(ForEachControl forEachControl, Mark mark, Place place) {
         const auto visit = [&](CControlBase* control) {
-            if (Visit(control, place(control))) {
+            // The place only once a request is passed: asking for it may cost.
+            if (Visit(control, m_passed.empty() ? RECT{} : RECT(place(control)))) {
                 mark(control);
             }
         };

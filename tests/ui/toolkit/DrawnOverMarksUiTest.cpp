@@ -102,4 +102,3 @@ TEST_F(DrawnOverMarksUiTest, AChangeMarksWhatIsDrawnOverIt) {
 }
 
 }  // namespace
-
