@@ -500,6 +500,13 @@ BOOL CControlBase::IsControlVisible() {
     return parent != nullptr ? parent->IsControlVisible() : TRUE;
 }
 
+HRESULT CControlBase::MarkAfterLoad(HRESULT result, BOOL loading) {
+    if (!loading) {
+        UpdateControl(TRUE);
+    }
+    return result;
+}
+
 int CControlBase::UpdateControl(BOOL update, BOOL force) {
     if (update) {
         SetUpdate(FALSE);  // re-render at the next paint

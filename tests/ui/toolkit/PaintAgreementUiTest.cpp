@@ -188,6 +188,56 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
     ExpectEveryCaseAgrees(cases);
 }
 
+// Setters a program calls to change what a control draws: each marks the
+// control for the next paint, as the attribute of the same name does, or the
+// control's kept picture went on showing the old look. The number picks the
+// picture (0 "btn.png", 1 "check.png", 2 "soft.png", 3 "skins\flag.png",
+// 4 none) or the colour (0 "FFC03030", 3 "FFE0C040").
+TEST_F(PaintAgreementUiTest, ASetterThatChangesTheLookShowsTheNewLook) {
+    const std::wstring progress =
+        LR"(<progress name="p" pos="53,217,246,335" value="82" max-value="100" img-back="skins\flag.png")"
+        LR"( img-fore="soft.png"/>)";
+    const std::wstring slider =
+        LR"(<slider name="s" pos="20,20,300,60" value="40" img-back="skins\flag.png" img-fore="soft.png")"
+        LR"( img-thumb="check.png" thumb-top="12" slider-height="6" head-len="2"/>)";
+    const std::vector<testsupport::PaintCase> cases = {
+        {"a progress bar given another fore image",
+         progress,
+         {{Kind::Setter, L"p", 0, 0, 0, 0, L"SetForeImage"}}},
+        {"a progress bar given another back image",
+         progress,
+         {{Kind::Setter, L"p", 0, 0, 0, 0, L"SetBackImage"}}},
+        {"a slider given another back image", slider, {{Kind::Setter, L"s", 0, 0, 0, 0, L"SetBackImage"}}},
+        {"a slider given another fore image", slider, {{Kind::Setter, L"s", 0, 0, 0, 0, L"SetForeImage"}}},
+        {"a slider given another thumb image", slider, {{Kind::Setter, L"s", 0, 0, 0, 0, L"SetThumbImage"}}},
+        {"a button given an icon",
+         LR"(<button name="b" pos="291,130,334,176" title="x"/>)",
+         {{Kind::Setter, L"b", 0, 0, 0, 0, L"SetButtonImage"}}},
+        {"a button partly outside the window given another icon",
+         LR"(<button name="b" pos="-174,-80,-10,-10" title="x" image="btn.png"/>)",
+         {{Kind::Setter, L"b", 2, 0, 0, 0, L"SetButtonImage"}}},
+        {"a rich edit given a small image",
+         LR"(<richedit name="r" pos="52,227,132,311" title="x"/>)",
+         {{Kind::Setter, L"r", 3, 0, 0, 0, L"SetSmallImage"}}},
+        {"a rich edit given a left image",
+         LR"(<richedit name="r" pos="52,227,132,311" title="x"/>)",
+         {{Kind::Setter, L"r", 3, 0, 0, 0, L"SetLeftImage"}}},
+        {"an edit given a left image",
+         LR"(<edit name="e" pos="40,40,240,80" title="x"/>)",
+         {{Kind::Setter, L"e", 2, 0, 0, 0, L"SetLeftImage"}}},
+        {"an edit given a right image",
+         LR"(<edit name="e" pos="40,40,240,80" title="x"/>)",
+         {{Kind::Setter, L"e", 2, 0, 0, 0, L"SetRightImage"}}},
+        {"a rectangle given a frame colour",
+         LR"(<rect name="r" pos="242,168,374,228" color="FFC03030"/>)",
+         {{Kind::Setter, L"r", 3, 0, 0, 0, L"SetFrameColor"}}},
+        {"a framed rectangle given another frame colour",
+         LR"(<rect name="r" pos="367,33,403,106" color="FF3060C0" crframe="FF202020"/>)",
+         {{Kind::Setter, L"r", 0, 0, 0, 0, L"SetFrameColor"}}},
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
 // Ten window-sized check boxes where the window keeps eight pictures of
 // its size: the two past the budget draw straight into each paint, and a
 // paint of the unchanged window makes no picture at all (a cache that let
