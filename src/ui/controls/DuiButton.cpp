@@ -154,6 +154,10 @@ BOOL CDuiButton::LoadButtonImageResource(UINT resourceId, const CString& resourc
 }
 
 HRESULT CDuiButton::SetButtonImage(const CString& value, BOOL loading) {
+    return MarkAfterLoad(LoadButtonImage(value, loading), loading);
+}
+
+HRESULT CDuiButton::LoadButtonImage(const CString& value, BOOL loading) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }

@@ -126,6 +126,8 @@ protected:
     BOOL m_bRunTime = FALSE;
 
 private:
+    // The icon loader behind SetButtonImage, without the repaint.
+    HRESULT LoadButtonImage(const CString& value, BOOL loading);
     // The part of the button the cache was rendered for, in its own
     // coordinates, and the frames it was rendered with.
     CRect m_rcCachedPart{0, 0, 0, 0};

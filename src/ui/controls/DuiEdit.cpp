@@ -183,11 +183,13 @@ HRESULT CDuiEdit::SetAttribute(const CString& name, const CString& value, BOOL l
 }
 
 HRESULT CDuiEdit::SetLeftImage(const CString& value, BOOL loading) {
-    return LoadEditImage(value, loading, m_pLeftImage, m_sizeLeftImage, m_nLeftImageCount, false);
+    return MarkAfterLoad(
+        LoadEditImage(value, loading, m_pLeftImage, m_sizeLeftImage, m_nLeftImageCount, false), loading);
 }
 
 HRESULT CDuiEdit::SetRightImage(const CString& value, BOOL loading) {
-    return LoadEditImage(value, loading, m_pRightImage, m_sizeRightImage, m_nRightImageCount, false);
+    return MarkAfterLoad(
+        LoadEditImage(value, loading, m_pRightImage, m_sizeRightImage, m_nRightImageCount, false), loading);
 }
 
 HRESULT CDuiEdit::SetSmallImage(const CString& value, BOOL loading) {
@@ -195,11 +197,8 @@ HRESULT CDuiEdit::SetSmallImage(const CString& value, BOOL loading) {
         LoadEditImage(value, loading, m_pSmallImage, m_sizeSmallImage, m_nSmallImageCount, true);
     if (hr >= 0) {
         m_bIsSmallImage = TRUE;
-        if (!loading) {
-            UpdateControl(TRUE);
-        }
     }
-    return hr;
+    return MarkAfterLoad(hr, loading);
 }
 
 void CDuiEdit::SetBackColor(Gdiplus::ARGB color) {

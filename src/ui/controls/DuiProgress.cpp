@@ -82,11 +82,11 @@ HRESULT CDuiProgress::SetAttribute(const CString& name, const CString& value, BO
 }
 
 HRESULT CDuiProgress::SetBackImage(const CString& value, BOOL loading) {
-    return m_back.Load(value, loading, m_nImageEcm);
+    return MarkAfterLoad(m_back.Load(value, loading, m_nImageEcm), loading);
 }
 
 HRESULT CDuiProgress::SetForeImage(const CString& value, BOOL loading) {
-    return m_fore.Load(value, loading, m_nImageEcm);
+    return MarkAfterLoad(m_fore.Load(value, loading, m_nImageEcm), loading);
 }
 
 BOOL CDuiProgress::OnControlTimer() {

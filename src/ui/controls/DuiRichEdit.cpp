@@ -185,8 +185,9 @@ HRESULT CDuiRichEdit::SetAttribute(const CString& name, const CString& value, BO
 }
 
 HRESULT CDuiRichEdit::SetLeftImage(const CString& value, BOOL loading) {
-    return LoadEditStripImage(value, loading, m_nImageEcm, false, m_pLeftImage, m_sizeLeftImage,
-                              m_nLeftImageCount);
+    return MarkAfterLoad(LoadEditStripImage(value, loading, m_nImageEcm, false, m_pLeftImage, m_sizeLeftImage,
+                                            m_nLeftImageCount),
+                         loading);
 }
 
 HRESULT CDuiRichEdit::SetSmallImage(const CString& value, BOOL loading) {
@@ -195,7 +196,7 @@ HRESULT CDuiRichEdit::SetSmallImage(const CString& value, BOOL loading) {
     if (hr >= 0) {
         m_bIsSmallImage = true;
     }
-    return hr;
+    return MarkAfterLoad(hr, loading);
 }
 
 COLORREF CDuiRichEdit::GetTextColorRef() {

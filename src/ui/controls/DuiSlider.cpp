@@ -75,15 +75,15 @@ HRESULT CDuiSlider::SetAttribute(const CString& name, const CString& value, BOOL
 }
 
 HRESULT CDuiSlider::SetBackImage(const CString& value, BOOL loading) {
-    return m_back.Load(value, loading, m_nImageEcm);
+    return MarkAfterLoad(m_back.Load(value, loading, m_nImageEcm), loading);
 }
 
 HRESULT CDuiSlider::SetForeImage(const CString& value, BOOL loading) {
-    return m_fore.Load(value, loading, m_nImageEcm);
+    return MarkAfterLoad(m_fore.Load(value, loading, m_nImageEcm), loading);
 }
 
 HRESULT CDuiSlider::SetThumbImage(const CString& value, BOOL loading) {
-    return m_thumb.Load(value, loading, m_nImageEcm, kThumbCells);
+    return MarkAfterLoad(m_thumb.Load(value, loading, m_nImageEcm, kThumbCells), loading);
 }
 
 // ---- Placing and value ---------------------------------------------------------------------------
@@ -202,8 +202,8 @@ void CDuiSlider::DrawControl(CDC& dc, CRect) {
     // drawn straight into the paint they showed other bytes than the
     // picture, so a slider of images draws a one-draw picture past the
     // budget.
-    const bool stretchesImages = m_back.Get() != nullptr || m_fore.Get() != nullptr ||
-                                 m_pImage != nullptr || m_thumb.Get() != nullptr;
+    const bool stretchesImages =
+        m_back.Get() != nullptr || m_fore.Get() != nullptr || m_pImage != nullptr || m_thumb.Get() != nullptr;
     if (shownRow >= 0 && shownRow < kRows && !stretchesImages) {
         DrawFrameStraightPastBudget(shownRow);
     }

@@ -111,7 +111,7 @@ HRESULT CRectangle::SetAttribute(const CString& name, const CString& value, BOOL
 HRESULT CRectangle::SetFrameColor(const CString& color, BOOL loading) {
     m_clrFrame = ParseColor(color, 0);
     m_bFrame = 1;
-    return loading ? 1 : 0;
+    return MarkAfterLoad(loading ? 1 : 0, loading);
 }
 
 // The first paint takes the fill from the string resource named by "defclr"

@@ -454,6 +454,10 @@ public:
     static void ResetControlCounter(int value = 1000);
 
 protected:
+    // The answer of a setter that changes what the control draws, after it
+    // marked the control for the next paint outside loading, whether the value
+    // took or not: the request the attribute path makes for the same name.
+    HRESULT MarkAfterLoad(HRESULT result, BOOL loading);
     // Where a picture of the control is drawn: the one decision behind
     // PrepareMemDC, PrepareShownFrames and the controls that keep pictures
     // of their own. Kept while the window's budget admits `pixels`; past it,
@@ -479,6 +483,7 @@ protected:
     // stale (its own, and those of the controls drawn over it), asking for
     // no paint.
     void MarkPlace();
+    bool PlacedWhereItWas(int left, int top, int right, int bottom) const;
     // Whether an attribute of the name, set at run time, may change what
     // the control draws.
     static bool ChangesLook(const CString& name);
