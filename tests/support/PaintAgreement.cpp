@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,9 +17,12 @@
 #include "platform/window/Window.h"
 #include "support/InlineLayout.h"
 #include "support/MadeUpImages.h"
+#include "support/PaintSetters.h"
+#include "support/PopupWindows.h"
 #include "support/ShownDialog.h"
 #include "ui/containers/DuiGridCtrl.h"
 #include "ui/containers/DuiListCtrl.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/containers/DuiTreeCtrl.h"
 #include "ui/controls/DuiCheckButton.h"
@@ -100,6 +104,12 @@ const char* PaintCallKindName(PaintCall::Kind kind) {
             return "DragBy";
         case Kind::PaintAttribute:
             return "PaintAttribute";
+        case Kind::Setter:
+            return "Setter";
+        case Kind::ClickOn:
+            return "ClickOn";
+        case Kind::OpenMenu:
+            return "OpenMenu";
     }
     return "?";
 }
@@ -146,6 +156,36 @@ bool TakeOutOfDialogLists(CDlgBase* dialog, CControlBase* control) {
     return parent != nullptr && parent->DetachControl(control);
 }
 
+// The named control of the dialog or of one of its open popups, and the
+// window it draws in.
+struct FoundControl {
+    CControlBase* control = nullptr;
+    HWND hwnd = nullptr;
+};
+FoundControl FindControl(CDlgBase* dialog, const std::wstring& name) {
+    if (CControlBase* control = dialog->GetControl(name.c_str())) {
+        return FoundControl{control, dialog->GetSafeHwnd()};
+    }
+    for (CDlgPopup* popup : PopupsWithWindows()) {
+        if (CControlBase* control = popup->GetControl(CString(name.c_str()))) {
+            return FoundControl{control, popup->GetSafeHwnd()};
+        }
+    }
+    return FoundControl{};
+}
+
+// Calls a setter of PaintSetters: "Name" or "Name|argument".
+void CallSetter(CControlBase* control, const PaintCall& call) {
+    const std::size_t bar = call.text.find(L'|');
+    const PaintSetter* setter = FindPaintSetter(call.text.substr(0, bar));
+    if (setter == nullptr) {
+        return;
+    }
+    PaintCall args = call;
+    args.text = bar == std::wstring::npos ? std::wstring() : call.text.substr(bar + 1);
+    setter->call(*control, args);
+}
+
 }  // namespace
 
 std::string DescribeCall(const PaintCall& call) {
@@ -153,14 +193,15 @@ std::string DescribeCall(const PaintCall& call) {
     std::ostringstream line;
     line << "{Kind::" << PaintCallKindName(call.kind) << ", L\"" << PaintCallText(call.target) << "\"";
     const bool four = call.kind == Kind::SetRect || call.kind == Kind::Reparent || call.kind == Kind::Drag ||
-                      call.kind == Kind::PaintAttribute ||
+                      call.kind == Kind::PaintAttribute || call.kind == Kind::Setter ||
                       (call.kind == Kind::Expose && !call.ExposesWhole());
     const bool three = call.kind == Kind::Wheel;
     const bool two = call.kind == Kind::Font || call.kind == Kind::Resize || call.kind == Kind::MouseMove ||
-                     call.kind == Kind::Click || call.kind == Kind::DragBy;
+                     call.kind == Kind::Click || call.kind == Kind::DragBy || call.kind == Kind::OpenMenu;
     const bool text = call.kind == Kind::SetPos || call.kind == Kind::Title || call.kind == Kind::AddRow ||
                       call.kind == Kind::Reparent || call.kind == Kind::Type ||
                       call.kind == Kind::Attribute || call.kind == Kind::PaintAttribute ||
+                      call.kind == Kind::Setter || call.kind == Kind::OpenMenu ||
                       (call.kind == Kind::Font && !call.text.empty());
     if (four || three || two || call.a != 0 || call.b != 0 || text) {
         line << ", " << call.a << ", " << call.b << ", " << call.c << ", " << call.d;
@@ -237,6 +278,9 @@ void PaintAgreementTest::TearDown() {
 
 CDlgBase* PaintAgreementTest::OpenBody(const std::wstring& body, int width, int height) {
     g_paintAgreementTreeNodes.clear();
+    if (std::getenv("LUMORA_DIFF_PAINT_TRACE") != nullptr) {
+        std::fprintf(stderr, "layout: %s\n", platform::ToUtf8(body).c_str());
+    }
     // The pointer where the last dialog's calls left it would hover over a
     // control of this one as it opens or changes size: every dialog starts
     // alike, so that runs of one sequence compare.
@@ -248,6 +292,10 @@ CDlgBase* PaintAgreementTest::OpenBody(const std::wstring& body, int width, int 
 }
 
 void PaintAgreementTest::CloseDialog(CDlgBase* dialog) {
+    for (CDlgPopup* popup : PopupsWithWindows()) {
+        popup->CloseWindow();
+    }
+    Display().RunUntilIdle();
     if (g_paintTimeAttribute.hwnd != nullptr && g_paintTimeAttribute.hwnd == dialog->GetSafeHwnd()) {
         ::SetWindowLongPtr(g_paintTimeAttribute.hwnd, GWLP_WNDPROC,
                            reinterpret_cast<LONG_PTR>(g_paintTimeAttribute.previous));
@@ -300,15 +348,34 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
         case Kind::Drag:
             DragMouse(screen(call.a, call.b), screen(call.c, call.d));
             return;
-        case Kind::DragBy: {
-            CControlBase* control = dialog->GetControl(call.target.c_str());
-            if (control == nullptr) {
+        case Kind::DragBy:
+        case Kind::ClickOn: {
+            const FoundControl found = FindControl(dialog, call.target);
+            if (found.control == nullptr) {
                 return;
             }
-            const RECT rect = control->GetRect();
-            const int x = static_cast<int>((std::int64_t{rect.left} + rect.right) / 2);
-            const int y = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
-            DragMouse(screen(x, y), screen(x + call.a, y + call.b));
+            const RECT rect = found.control->GetRect();
+            POINT middle{static_cast<int>((std::int64_t{rect.left} + rect.right) / 2),
+                         static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2)};
+            ::ClientToScreen(found.hwnd, &middle);
+            if (call.kind == Kind::ClickOn) {
+                Display().Click(middle);
+            } else {
+                DragMouse(middle, POINT{middle.x + call.a, middle.y + call.b});
+            }
+            return;
+        }
+        case Kind::OpenMenu: {
+            m_folder.Write("xml/mix_menu.xml", "<?xml version=\"1.0\"?>" + platform::ToUtf8(call.text));
+            auto* menu = new CDuiMenu(L"", 14, 0);
+            menu->SetAutoClose(FALSE);
+            const POINT at = screen(call.a, call.b);
+            if (!menu->LoadXmlFile(L"mix_menu.xml", CWnd::FromHandle(hwnd), at.x, at.y, MSG_POPUP_MENU)) {
+                delete menu;
+                return;
+            }
+            menu->ShowWindow(SW_SHOW);
+            menu->SetAutoClose(TRUE);
             return;
         }
         case Kind::Expose:
@@ -339,7 +406,7 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
         default:
             break;
     }
-    CControlBase* control = dialog->GetControl(call.target.c_str());
+    CControlBase* control = FindControl(dialog, call.target).control;
     if (control == nullptr) {
         return;
     }
@@ -449,12 +516,19 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
         case Kind::Focus:
             dialog->SetFocusControl(call.a != 0 ? control : nullptr);
             break;
+        case Kind::Setter:
+            CallSetter(control, call);
+            break;
         default:
             break;
     }
 }
 
 void PaintAgreementTest::ApplyAndPaint(CDlgBase* dialog, const PaintCall& call) {
+    if (std::getenv("LUMORA_DIFF_PAINT_TRACE") != nullptr) {
+        // For a person looking into a call that never comes back.
+        std::fprintf(stderr, "%s\n", DescribeCall(call).c_str());
+    }
     Apply(dialog, call);
     Display().RunUntilIdle();
     // An attribute no paint took is not set by a later one.
@@ -525,11 +599,24 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
         if (unasked || (compared == Compared::kLastStep && i + 1 < calls.size())) {
             continue;
         }
-        const platform::Surface shown = Display().Capture(hwnd);
+        PixelDifference difference;
+        platform::Surface shown = Display().Capture(hwnd);
         dialog->ResetControlsUpdate();
         Display().RunUntilIdle();
-        const platform::Surface whole = Display().Capture(hwnd);
-        const PixelDifference difference = CompareSurfaces(shown, whole);
+        platform::Surface whole = Display().Capture(hwnd);
+        difference = CompareSurfaces(shown, whole);
+        // Every open popup shows what a full repaint of it shows too.
+        for (CDlgPopup* popup : PopupsWithWindows()) {
+            if (difference.count > 0 || !::IsWindowVisible(popup->GetSafeHwnd())) {
+                break;
+            }
+            shown = Display().Capture(popup->GetSafeHwnd());
+            popup->ResetControlsUpdate();
+            Display().RunUntilIdle();
+            whole = Display().Capture(popup->GetSafeHwnd());
+            difference = CompareSurfaces(shown, whole);
+            difference.popup = difference.count > 0;
+        }
         if (difference.count > 0) {
             if (const char* folder = std::getenv("LUMORA_DIFF_PAINT_PNG"); folder != nullptr) {
                 // For a person looking into a failure: both pictures.
@@ -632,6 +719,9 @@ std::string PaintAgreementTest::Repro(const std::wstring& body, const std::vecto
              << (static_cast<int>(i) == outcome.step ? "  // differs here" : "") << "\n";
     }
     const RECT& box = outcome.difference.bounds;
+    if (outcome.difference.popup) {
+        text << "in an open popup: ";
+    }
     if (outcome.difference.sizes) {
         text << "the window and the full repaint differ in size\n";
     } else {

@@ -63,6 +63,12 @@ struct PaintCall {
         PaintAttribute,  // text: "name=value", set as Attribute from inside the next paint, before the
                          // controls draw; a, b, c, d: the window's rectangle invalidated for that paint
                          // (as the window system asks: no control told)
+        Setter,          // text: "Name" or "Name|argument", a public setter of the control's kind
+                         // (PaintSetters), called with a, b, c, d and the argument
+        ClickOn,         // a person's click at the middle of the control (window coordinates)
+        OpenMenu,        // text: a popup menu's XML (its controls among them), opened at client a, b;
+                         // its controls are targets of the calls after it, and every popup with a
+                         // window is compared as the dialog is
     };
     // A call after which the window need not show the change until
     // something paints the place (SetVisible, the "show" attribute): neither
@@ -97,6 +103,7 @@ struct PixelDifference {
     int count = 0;
     RECT bounds{};
     bool sizes = false;  // the pictures differ in size
+    bool popup = false;  // the pictures are of a popup of the dialog
 };
 PixelDifference CompareSurfaces(const platform::Surface& shown, const platform::Surface& whole);
 

@@ -601,12 +601,37 @@ int CDuiGridCtrl::InsertRowRecord(int index, const GridRowInfo& row) {
 
 void CDuiGridCtrl::DeleteRowControls(GridRowInfo& row) {
     for (GridItemInfo& item : row.items) {
-        for (CControlBase* control : item.controls) {
+        const std::vector<CControlBase*> controls = std::exchange(item.controls, {});
+        for (CControlBase* control : controls) {
             RemoveControl(control);
             --m_nCellControlCount;
         }
-        item.controls.clear();
     }
+}
+
+void CDuiGridCtrl::ForgetCellControl(CControlBase* control) {
+    if (m_nCellControlCount == 0) {
+        return;
+    }
+    // A cell that kept it would place and draw it at the next paint.
+    for (GridRowInfo& row : m_vecRowInfo) {
+        for (GridItemInfo& item : row.items) {
+            if (std::erase(item.controls, control) > 0) {
+                --m_nCellControlCount;
+                return;
+            }
+        }
+    }
+}
+
+int CDuiGridCtrl::RemoveControl(CControlBase* control) {
+    ForgetCellControl(control);
+    return CDuiPanel::RemoveControl(control);
+}
+
+bool CDuiGridCtrl::DetachControl(CControlBase* control) {
+    ForgetCellControl(control);
+    return CDuiPanel::DetachControl(control);
 }
 
 BOOL CDuiGridCtrl::DeleteRow(int row) {

@@ -134,6 +134,9 @@ public:
     LPCTSTR GetClassName() override { return L"gridctrl"; }
     LPCTSTR GetBaseClassName() override { return L"div"; }
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
+    // A child taken away leaves the cell that held it.
+    int RemoveControl(CControlBase* control) override;
+    bool DetachControl(CControlBase* control) override;
     void SetUpdate(BOOL update, COLORREF unused = 0) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     int Load(DuiXmlNode element) override;
@@ -272,6 +275,7 @@ protected:
     void LoadItemNode(int index, int column, DuiXmlNode item);
     void LoadItemControls(DuiXmlNode node, GridItemInfo& item);
     void DeleteRowControls(GridRowInfo& row);
+    void ForgetCellControl(CControlBase* control);
     int ResolvedColumnWidth(int column, int x) const;
     int PageFirstRow() const;
     int PageEndRow() const;

@@ -266,6 +266,29 @@ int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
     return 0;
 }
 
+void CDuiTreeCtrl::ForgetHostedControl(CControlBase* control) {
+    // A row that kept it would place and draw it at the next paint.
+    for (auto* nodes : {&m_vecNodes, &m_vecPending}) {
+        for (TreeNodeInfo& node : *nodes) {
+            for (TreeItemInfo& item : node.items) {
+                if (std::erase(item.vecControl, control) > 0) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+int CDuiTreeCtrl::RemoveControl(CControlBase* control) {
+    ForgetHostedControl(control);
+    return CDuiPanel::RemoveControl(control);
+}
+
+bool CDuiTreeCtrl::DetachControl(CControlBase* control) {
+    ForgetHostedControl(control);
+    return CDuiPanel::DetachControl(control);
+}
+
 void CDuiTreeCtrl::PlacedHostedControls() {
     if (!m_bLoadReported) {
         return;

@@ -99,6 +99,9 @@ public:
     // While the nodes load, the reports of the controls their items host are
     // gathered and the tree repaints once afterwards.
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
+    // A child taken away leaves the row that held it.
+    int RemoveControl(CControlBase* control) override;
+    bool DetachControl(CControlBase* control) override;
 
     // ---- Control part ----------------------------------------------------
     void DrawControl(CDC& dc, CRect rcUpdate) override;
@@ -306,6 +309,7 @@ private:
     void DrawNode(Gdiplus::Graphics& graphics, int index, int top, const Gdiplus::Font& titleFont,
                   const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format);
     void HideControlsOfUndrawnNodes();
+    void ForgetHostedControl(CControlBase* control);
     // Whether the layout's running bottoms stand for the rows: laid out
     // since the last change, with no row of a negative height.
     bool RowsSearchable() const;

@@ -381,7 +381,13 @@ void CDuiTreeCtrl::DrawNode(Gdiplus::Graphics& graphics, int index, int top, con
             for (CControlBase* control : item.vecControl) {
                 control->GetPosRectIn(place.left, place.top, place.right, place.bottom);
                 const CRect rect = control->GetRect();
-                control->SetControlVisible(rect.top >= m_rc.top && rect.bottom <= m_rc.bottom ? TRUE : FALSE);
+                const bool show = rect.top >= m_rc.top && rect.bottom <= m_rc.bottom;
+                // Shown or hidden only when that changes: each report asks
+                // for the tree again, and a paint that asked for the next
+                // one every time would never end.
+                if ((control->GetVisible() != FALSE) != show) {
+                    control->SetControlVisible(show ? TRUE : FALSE);
+                }
             }
         }
         // Next item start.

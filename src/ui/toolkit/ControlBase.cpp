@@ -318,7 +318,19 @@ void CControlBase::MarkPlace() {
     m_pParent->OnControlUpdate(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom, m_bIsVisible, this);
 }
 
+bool CControlBase::PlacedWhereItWas(int left, int top, int right, int bottom) const {
+    // Placed by its parent's drawing (a grid's or a tree's hosted controls,
+    // placed at each paint) at the place it has: asking for a repaint there
+    // would have every paint ask for the next, and nothing changed.
+    const auto* parent = dynamic_cast<const CControlBase*>(m_pParent);
+    return parent != nullptr && parent->m_bDrawingOwnPicture && m_rc.left == left && m_rc.top == top &&
+           m_rc.right == right && m_rc.bottom == bottom;
+}
+
 void CControlBase::SetRect(int left, int top, int right, int bottom) {
+    if (PlacedWhereItWas(left, top, right, bottom)) {
+        return;
+    }
     CRect area(m_rc.left, m_rc.top, m_rc.right, m_rc.bottom);
     CRect newRect(left, top, right, bottom);
     area.left = std::min(area.left, newRect.left);

@@ -479,6 +479,7 @@ protected:
     // stale (its own, and those of the controls drawn over it), asking for
     // no paint.
     void MarkPlace();
+    bool PlacedWhereItWas(int left, int top, int right, int bottom) const;
     // Whether an attribute of the name, set at run time, may change what
     // the control draws.
     static bool ChangesLook(const CString& name);

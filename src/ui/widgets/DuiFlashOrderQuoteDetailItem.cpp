@@ -109,6 +109,13 @@ void CDuiFlashOrderQuoteDetailItem::DrawControl(CDC& dc, CRect) {
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         const std::unique_ptr<Gdiplus::Font> font = MakeWidgetFont(m_strFont, m_nFontWidth, m_fontStyle);
         if (m_bBackgroundSet) {
+            // A picture kept from the last draw starts cleared, as a new one
+            // does: a translucent colour blended over the last draw's would
+            // darken at every draw.
+            graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+            Gdiplus::SolidBrush clear{Gdiplus::Color(0, 0, 0, 0)};
+            graphics.FillRectangle(&clear, 0, 0, width, height);
+            graphics.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
             Gdiplus::SolidBrush background{Gdiplus::Color(m_clrBackground.GetColor())};
             graphics.FillRectangle(&background, 0, 0, width, height);
         }

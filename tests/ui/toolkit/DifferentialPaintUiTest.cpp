@@ -9,6 +9,16 @@
 // with itself under a tiny budget. A failing seed is printed with its
 // layout and the shortest list of calls found that still shows a difference.
 //
+// The mix draws its controls from every tag the toolkit registers (but the
+// few LeftOutTags names, with the reason) with attributes from a common pool,
+// translucent colours among them, and places them in every container that
+// holds controls: grid cells, tree rows, lists, tab pages that slide (looked
+// at in steps of the slide's timer), scrolled panels scrolled between calls,
+// layouts' divisions, the shell's panels, and popup menus opened by a call
+// and compared as the dialog is. Shapes larger than the window on every side
+// are among them. Its calls include every setter of PaintSetters on the
+// kinds that have it and attributes of every name the toolkit reads.
+//
 // LUMORA_DIFF_PAINT_SEEDS=N runs seeds 1..N instead of the fixed set;
 // LUMORA_DIFF_PAINT_FIRST=K starts them at K (e.g. one seed: FIRST=K SEEDS=1).
 
@@ -19,13 +29,17 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/display/Surface.h"
 #include "platform/window/WinUser.h"
+#include "support/LayoutDictionary.h"
 #include "support/PaintAgreement.h"
+#include "support/PaintSetters.h"
 #include "ui/toolkit/DrawingBudget.h"
+#include "ui/toolkit/DuiControlFactory.h"
 
 namespace {
 
@@ -56,13 +70,52 @@ enum class Sort {
     SearchBox,
     OptCombo,
     RichEdit,
-    Big  // as large as the window: pictures past the window's kept budget
+    Big,     // as large as the window: pictures past the window's kept budget
+    Tagged,  // any registered tag, with attributes drawn from a common pool
+    Shape    // a shape wider and taller than the window
 };
 
 struct MadeControl {
     std::wstring name;
     Sort sort;
+    std::wstring tag;
 };
+
+// Tags left out of the mix: what they show does not come from the
+// toolkit's paint alone. Web views and the HTML view draw what a web engine
+// renders when it is ready; ActiveX, Flash and the media player host outside
+// components (absent here: they draw an empty state, yet wait on an engine's
+// start); a native window is a child window of its own, drawn by the window
+// system apart from the dialog's paint.
+const std::set<std::wstring>& LeftOutTags() {
+    static const std::set<std::wstring> tags = {L"webbrowser", L"htmlviewctrl", L"wkeview",  L"activex",
+                                                L"flash",      L"mediaplayer",  L"nativewnd"};
+    return tags;
+}
+
+// Every registered tag the mix draws from, in registration order.
+const std::vector<std::wstring>& MixedTags() {
+    static const std::vector<std::wstring> tags = [] {
+        std::vector<std::wstring> list;
+        for (const DuiControlTable table : {DuiControlTable::Builtin, DuiControlTable::Application}) {
+            for (const wchar_t* tag : DuiControlTags(table)) {
+                if (LeftOutTags().count(tag) == 0) {
+                    list.emplace_back(tag);
+                }
+            }
+        }
+        return list;
+    }();
+    return tags;
+}
+
+// Tags that hold the controls written inside them.
+bool HoldsControls(const std::wstring& tag) {
+    static const std::set<std::wstring> holders = {L"stack_panel",  L"slider_pane",     L"cycle_panel",
+                                                   L"object_spane", L"stackitem_panel", L"functabctrl",
+                                                   L"myview",       L"announcement"};
+    return holders.count(tag) != 0;
+}
 
 // A random layout body and the named controls it holds.
 class RandomLayout {
@@ -80,15 +133,47 @@ public:
             AddBigControls(pieces);
             m_hasBig = true;
         }
+        // Popup menus that hold controls, opened by a call.
+        for (int i = Chance(30) ? Pick(1, 2) : 0; i > 0; --i) {
+            std::wstring menu =
+                L"<menu width=\"" + Number(Pick(100, 220)) + L"\" height=\"" + Number(Pick(60, 200)) + L"\">";
+            m_wanted += 3;
+            for (int j = Pick(1, 3); j > 0; --j) {
+                menu += Control(160, 120, false);
+            }
+            menu += L"<menuitem title=\"" + Title() + L"\"/><item title=\"" + Title() + L"\"/></menu>";
+            m_menus.push_back(std::move(menu));
+        }
+        for (const std::wstring& piece : pieces) {
+            NoteTags(piece);
+        }
+        for (const std::wstring& menu : m_menus) {
+            NoteTags(menu);
+        }
         return pieces;
     }
     const std::vector<MadeControl>& Controls() const { return m_controls; }
+    // The popup menus' XML.
+    const std::vector<std::wstring>& Menus() const { return m_menus; }
     // Window-sized controls were added: run under a budget they pass.
     bool HasBig() const { return m_hasBig; }
 
 private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool Chance(int percent) { return Pick(0, 99) < percent; }
+
+    // Notes the tag of every named control of the XML ("<tag name=\"cN\"").
+    void NoteTags(const std::wstring& xml) {
+        for (std::size_t at = xml.find(L" name=\"c"); at != std::wstring::npos;
+             at = xml.find(L" name=\"c", at + 1)) {
+            const std::size_t open = xml.rfind(L'<', at);
+            const std::size_t index =
+                static_cast<std::size_t>(std::wcstol(xml.c_str() + at + 8, nullptr, 10));
+            if (open != std::wstring::npos && index < m_controls.size()) {
+                m_controls[index].tag = xml.substr(open + 1, at - open - 1);
+            }
+        }
+    }
 
     std::wstring Number(int value) { return std::to_wstring(value); }
 
@@ -123,7 +208,7 @@ private:
 
     std::wstring Name(Sort sort) {
         const std::wstring name = L"c" + Number(static_cast<int>(m_controls.size()));
-        m_controls.push_back(MadeControl{name, sort});
+        m_controls.push_back(MadeControl{name, sort, std::wstring()});
         return L"name=\"" + name + L"\" ";
     }
 
@@ -237,6 +322,125 @@ private:
         }
     }
 
+    // A translucent colour of the common pool.
+    std::wstring SeeThrough() {
+        static const wchar_t* const colours[] = {L"40E03080", L"10FFFFFF", L"A0000000", L"8030C0F0",
+                                                 L"C0F0A020"};
+        return colours[Pick(0, 4)];
+    }
+
+    // Attributes any control may take, a few of them at random: titles,
+    // colours (translucent among them), pictures, values.
+    std::wstring PooledAttributes(std::set<int> taken = {}) {
+        std::wstring text;
+        for (int i = Pick(0, 5); i > 0; --i) {
+            const int which = Pick(0, 11);
+            if (!taken.insert(which).second) {
+                continue;  // each attribute once
+            }
+            switch (which) {
+                case 0:
+                    text += L" title=\"" + Title() + L"\"";
+                    break;
+                case 1:
+                    text += L" crtext=\"" + SeeThrough() + L"\"";
+                    break;
+                case 2:
+                    text += L" color=\"" + (Chance(50) ? SeeThrough() : Colour()) + L"\"";
+                    break;
+                case 3:
+                    text += L" crback=\"" + SeeThrough() + L"\"";
+                    break;
+                case 4:
+                    text += L" crframe=\"" + Colour() + L"\"";
+                    break;
+                case 5:
+                    text += std::wstring(L" image=\"") + (Chance(50) ? L"soft.png" : L"btn.png") + L"\"";
+                    break;
+                case 6:
+                    text += L" value=\"" + Number(Pick(0, 100)) + L"\"";
+                    break;
+                case 7:
+                    text += L" check=\"" + Number(Pick(0, 1)) + L"\"";
+                    break;
+                case 8:
+                    text += L" crline=\"" + SeeThrough() + L"\"";
+                    break;
+                case 9:
+                    text += L" text=\"" + Title() + L"\"";
+                    break;
+                case 10:
+                    text += L" crhover=\"" + SeeThrough() + L"\"";
+                    break;
+                default:
+                    text += L" pen-width=\"" + Number(Pick(1, 9)) + L"\"";
+                    break;
+            }
+        }
+        return text;
+    }
+
+    // The kind of a tag that has its own maker above, if any.
+    static std::optional<Sort> SortOfTag(const std::wstring& tag) {
+        static const std::pair<const wchar_t*, Sort> sorts[] = {
+            {L"button", Sort::Button},    {L"text", Sort::Text},     {L"chkbtn", Sort::Check},
+            {L"radiobtn", Sort::Radio},   {L"img", Sort::Picture},   {L"rect", Sort::Rect},
+            {L"area", Sort::Area},        {L"circle", Sort::Circle}, {L"progress", Sort::Progress},
+            {L"selectbox", Sort::Select}, {L"edit", Sort::Edit},     {L"combobox", Sort::Combo},
+            {L"div", Sort::Panel},        {L"tabctrl", Sort::Tabs},  {L"listctrl", Sort::List},
+            {L"gridctrl", Sort::Grid},    {L"treectrl", Sort::Tree}};
+        for (const auto& [name, sort] : sorts) {
+            if (tag == name) {
+                return sort;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A control of any registered tag; where it holds controls, with some.
+    std::wstring TaggedControl(int width, int height, bool containers) {
+        const std::vector<std::wstring>& tags = MixedTags();
+        const std::wstring tag = tags[static_cast<std::size_t>(Pick(0, static_cast<int>(tags.size()) - 1))];
+        if (const std::optional<Sort> sort = SortOfTag(tag);
+            sort.has_value() && (containers || static_cast<int>(*sort) < 12)) {
+            return ControlOfSort(*sort, width, height);
+        }
+        std::wstring text = L"<" + tag + L" " + Name(Sort::Tagged) + Pos(width, height) + PooledAttributes();
+        std::wstring inside;
+        if (tag == L"layout" && containers) {
+            text += std::wstring(L" layout-type=\"") + (Chance(50) ? L"vertical" : L"horizontal") +
+                    L"\" split-width=\"4\"";
+            inside = L"<layout-div div-pos=\"%" + Number(Pick(20, 80)) + L"\">" + Control(100, 100, false) +
+                     L"</layout-div><layout-div>" + Control(100, 100, false) + L"</layout-div>";
+        } else if (HoldsControls(tag) && containers) {
+            for (int i = Pick(1, 3); i > 0 && static_cast<int>(m_controls.size()) < m_wanted; --i) {
+                inside += Control(120, 100, false);
+            }
+        }
+        return text + L">" + inside + L"</" + tag + L">";
+    }
+
+    // What a grid cell or a tree row holds: mostly nothing, else a control.
+    std::wstring CellControl() {
+        if (!Chance(30) || static_cast<int>(m_controls.size()) >= m_wanted) {
+            return std::wstring();
+        }
+        return Control(60, 20, false);
+    }
+
+    // A shape larger than the window on every side, often translucent.
+    std::wstring Shape() {
+        static const wchar_t* const shapes[] = {L"circle",    L"line", L"star", L"triangle",
+                                                L"pie_chart", L"rect", L"area", L"arrow"};
+        const std::wstring tag = shapes[Pick(0, 7)];
+        const std::wstring pos = L"pos=\"-" + Number(Pick(40, 600)) + L",-" + Number(Pick(40, 500)) + L"," +
+                                 Number(420 + Pick(40, 600)) + L"," + Number(320 + Pick(40, 500)) + L"\"";
+        return L"<" + tag + L" " + Name(Sort::Shape) + pos + L" color=\"" +
+               (Chance(70) ? SeeThrough() : Colour()) + L"\" crframe=\"" + SeeThrough() + L"\"" +
+               (Chance(50) ? L" crline=\"" + SeeThrough() + L"\"" : L"") + PooledAttributes({2, 4, 8}) +
+               L"/>";
+    }
+
     std::wstring Control(int width, int height, bool containers) {
         if (Chance(15)) {
             return ShellControl(Pos(width, height));
@@ -246,8 +450,17 @@ private:
             return L"<richedit " + Name(Sort::RichEdit) + Pos(width, height) + L" title=\"" + Title() +
                    L"\"" + (Chance(70) ? L" drag=\"1\"" : L"") + L"/>";
         }
+        if (Chance(30)) {
+            return TaggedControl(width, height, containers);
+        }
+        if (Chance(5)) {
+            return Shape();
+        }
         const int sorts = containers ? 17 : 12;
-        const Sort sort = static_cast<Sort>(Pick(0, sorts - 1));
+        return ControlOfSort(static_cast<Sort>(Pick(0, sorts - 1)), width, height);
+    }
+
+    std::wstring ControlOfSort(Sort sort, int width, int height) {
         const std::wstring pos = (sort == Sort::Edit || sort == Sort::Combo) && Chance(25)
                                      ? TinyPos(width, height)
                                      : Pos(width, height);
@@ -314,8 +527,12 @@ private:
                 return text + L"</div>";
             }
             case Sort::Tabs: {
-                std::wstring text = L"<tabctrl " + Name(sort) + pos + L" tab-height=\"20\" item-width=\"" +
-                                    Number(Pick(24, 60)) + L"\">";
+                // Half of them slide from page to page.
+                std::wstring text =
+                    L"<tabctrl " + Name(sort) + pos + L" tab-height=\"20\" item-width=\"" +
+                    Number(Pick(24, 60)) + L"\"" +
+                    (Chance(50) ? L" animate=\"1\" animate-count=\"" + Number(Pick(2, 8)) + L"\"" : L"") +
+                    L">";
                 for (int i = Pick(2, 4); i > 0; --i) {
                     text += L"<tab title=\"" + Title().substr(0, 3) + L"\" pos=\"0,20,-0,-0\">";
                     if (static_cast<int>(m_controls.size()) < m_wanted) {
@@ -331,14 +548,20 @@ private:
                 for (int i = Pick(0, 8); i > 0; --i) {
                     text += L"<row title=\"" + Title() + L"\"/>";
                 }
+                // Controls over the rows.
+                for (int i = Pick(0, 2); i > 0 && static_cast<int>(m_controls.size()) < m_wanted; --i) {
+                    text += Control(120, 100, false);
+                }
                 return text + L"</listctrl>";
             }
             case Sort::Grid: {
                 std::wstring text = L"<gridctrl " + Name(sort) + pos + L" row-height=\"" +
                                     Number(Pick(14, 24)) + L"\"><column width=\"60\"/><column width=\"70\"/>";
                 for (int i = Pick(0, 8); i > 0; --i) {
-                    text += L"<row><item title=\"" + Title() + L"\"/><item title=\"" + Number(Pick(1, 999)) +
-                            L"\"/></row>";
+                    // Some cells hold a control.
+                    text += L"<row><item title=\"" + Title() + L"\">" + CellControl() +
+                            L"</item><item title=\"" + Number(Pick(1, 999)) + L"\">" + CellControl() +
+                            L"</item></row>";
                 }
                 return text + L"</gridctrl>";
             }
@@ -346,7 +569,8 @@ private:
                 std::wstring text = L"<treectrl " + Name(sort) + pos + L" row-height=\"" +
                                     Number(Pick(14, 24)) + L"\"><column width=\"100\"/>";
                 for (int i = Pick(0, 4); i > 0; --i) {
-                    text += L"<node id=\"n" + Number(i) + L"\"><item title=\"" + Title() + L"\"/>";
+                    text += L"<node id=\"n" + Number(i) + L"\"><item title=\"" + Title() + L"\">" +
+                            CellControl() + L"</item>";
                     if (Chance(50)) {
                         text += L"<node id=\"m" + Number(i) + L"\"><item title=\"" + Title() + L"\"/></node>";
                     }
@@ -364,19 +588,26 @@ private:
     int m_wanted = 0;
     bool m_hasBig = false;
     std::vector<MadeControl> m_controls;
+    std::vector<std::wstring> m_menus;
 };
 
 // Random public calls on the controls of a layout.
 class RandomCalls {
 public:
-    RandomCalls(std::mt19937& random, const std::vector<MadeControl>& controls)
-        : m_random(random), m_controls(controls) {}
+    RandomCalls(std::mt19937& random, const std::vector<MadeControl>& controls,
+                const std::vector<std::wstring>& menus)
+        : m_random(random), m_controls(controls), m_menus(menus) {}
 
     std::vector<PaintCall> Make(int count) {
         std::vector<PaintCall> calls;
-        for (int i = 0; i < count; ++i) {
-            calls.push_back(Call());
+        while (static_cast<int>(calls.size()) < count) {
+            if (Pick(0, 9) == 0) {
+                Wider(calls);
+            } else {
+                calls.push_back(Call());
+            }
         }
+        calls.resize(static_cast<std::size_t>(count));
         return calls;
     }
 
@@ -401,6 +632,188 @@ private:
             return Any();
         }
         return *fitting[static_cast<std::size_t>(Pick(0, static_cast<int>(fitting.size()) - 1))];
+    }
+
+    // A control of one of the tags when the layout has one, else any.
+    const MadeControl& OneOfTags(std::initializer_list<const wchar_t*> tags) {
+        std::vector<const MadeControl*> fitting;
+        for (const MadeControl& control : m_controls) {
+            for (const wchar_t* tag : tags) {
+                if (control.tag == tag) {
+                    fitting.push_back(&control);
+                }
+            }
+        }
+        if (fitting.empty()) {
+            return Any();
+        }
+        return *fitting[static_cast<std::size_t>(Pick(0, static_cast<int>(fitting.size()) - 1))];
+    }
+
+    // A public setter of the target's kind.
+    PaintCall Setter() {
+        const MadeControl& target = Any();
+        std::vector<const testsupport::PaintSetter*> fitting;
+        for (const testsupport::PaintSetter& setter : testsupport::PaintSetters()) {
+            const bool any = setter.tags.empty();
+            if (any || std::any_of(setter.tags.begin(), setter.tags.end(),
+                                   [&target](const wchar_t* tag) { return target.tag == tag; })) {
+                // The kind's own setters four times as often as the common ones.
+                for (int weight = any ? 1 : 4; weight > 0; --weight) {
+                    fitting.push_back(&setter);
+                }
+            }
+        }
+        const testsupport::PaintSetter& setter =
+            *fitting[static_cast<std::size_t>(Pick(0, static_cast<int>(fitting.size()) - 1))];
+        PaintCall call{Kind::Setter, target.name, Pick(0, 400), Pick(0, 300), Pick(0, 99), Pick(0, 99)};
+        call.text = std::wstring(setter.name) + L"|" + (Pick(0, 1) ? L"第 3 列 long cell text" : L"x");
+        return call;
+    }
+
+    // An attribute the toolkit reads, on any control, at a value that fits
+    // its name.
+    PaintCall AnyAttribute() {
+        static const std::vector<std::wstring> names = [] {
+            // Those that run actions, open files, name windows or modules
+            // take the dialog elsewhere: not drawn from.
+            static const std::set<std::wstring> elsewhere = {L"action",
+                                                             L"run",
+                                                             L"url",
+                                                             L"href",
+                                                             L"link",
+                                                             L"link1",
+                                                             L"link2",
+                                                             L"linkaction",
+                                                             L"linkaction1",
+                                                             L"linkaction2",
+                                                             L"menu",
+                                                             L"pop_xml",
+                                                             L"tabxml",
+                                                             L"template-xml",
+                                                             L"xml",
+                                                             L"child_dlg",
+                                                             L"combine-dialog",
+                                                             L"clsid",
+                                                             L"modulename",
+                                                             L"file",
+                                                             L"handler",
+                                                             L"func",
+                                                             L"outlink",
+                                                             L"taskmsg",
+                                                             L"duimsg",
+                                                             L"notify_duimsg",
+                                                             L"appwin",
+                                                             L"name",
+                                                             L"id",
+                                                             L"id_response",
+                                                             L"shortcut",
+                                                             L"dropfile",
+                                                             L"topmost",
+                                                             L"translucent",
+                                                             L"wnd-drag",
+                                                             L"resize",
+                                                             L"dpix",
+                                                             L"dpiy",
+                                                             L"vars",
+                                                             L"template",
+                                                             L"show",
+                                                             L"pos",
+                                                             L"lang",
+                                                             L"version",
+                                                             L"os",
+                                                             L"delaycreate",
+                                                             L"param",
+                                                             L"custom_skin",
+                                                             L"skin",
+                                                             L"skin1",
+                                                             L"skin2",
+                                                             L"alertskin",
+                                                             L"normal_scroll_skin",
+                                                             L"data_space"};
+            std::vector<std::wstring> list;
+            for (const std::wstring& name : testsupport::ReadLayoutDictionary().attributes) {
+                if (elsewhere.count(name) == 0) {
+                    list.push_back(name);
+                }
+            }
+            return list;
+        }();
+        const std::wstring& name =
+            names[static_cast<std::size_t>(Pick(0, static_cast<int>(names.size()) - 1))];
+        static const wchar_t* const colours[] = {L"80C03030", L"FF30C060", L"402060A0", L"C0E0C040"};
+        static const wchar_t* const pictures[] = {L"btn.png", L"check.png", L"soft.png", L"skins\\flag.png"};
+        std::wstring value;
+        if (name.rfind(L"cr", 0) == 0 || name.find(L"color") != std::wstring::npos ||
+            name.find(L"clr") != std::wstring::npos) {
+            value = colours[Pick(0, 3)];
+        } else if (name.find(L"img") != std::wstring::npos || name.find(L"image") != std::wstring::npos ||
+                   name.find(L"gif") != std::wstring::npos) {
+            value = pictures[Pick(0, 3)];
+        } else if (name == L"title" || name == L"text" || name == L"content" || name == L"desc" ||
+                   name == L"default_txt" || name == L"tip") {
+            value = Pick(0, 1) ? L"換行的長標題 that wraps" : L"短";
+        } else {
+            static const wchar_t* const numbers[] = {L"0", L"1", L"2", L"5", L"12", L"40", L"%50", L"true"};
+            value = numbers[Pick(0, 7)];
+        }
+        PaintCall call{Kind::Attribute, Any().name};
+        call.text = name + L"=" + value;
+        return call;
+    }
+
+    // Calls of the wider mix, some of them several at once: setters of
+    // every kind, attributes of every name, tab slides checked in steps,
+    // scrolls, popups opened, clicks on controls, rectangles past the
+    // window on every side.
+    void Wider(std::vector<PaintCall>& calls) {
+        switch (Pick(0, 8)) {
+            case 0:
+            case 1:
+                calls.push_back(Setter());
+                break;
+            case 2:
+                calls.push_back(AnyAttribute());
+                break;
+            case 3: {
+                // A slide, looked at in a few steps of its timer.
+                const MadeControl& tabs = OneOfTags({L"tabctrl", L"functabctrl"});
+                calls.push_back({Kind::SelectTab, tabs.name, Pick(0, 3)});
+                for (int i = Pick(1, 4); i > 0; --i) {
+                    calls.push_back({Kind::Tick, L"", Pick(5, 40)});
+                }
+                break;
+            }
+            case 4: {
+                const MadeControl& panel = OneOfTags({L"div", L"gridctrl", L"treectrl", L"listctrl"});
+                PaintCall call{Kind::Setter, panel.name, Pick(0, 500)};
+                call.text = Pick(0, 1) ? L"SetScrollCurrentPos" : L"ScrollRows";
+                calls.push_back(call);
+                break;
+            }
+            case 5:
+                if (!m_menus.empty()) {
+                    PaintCall call{Kind::OpenMenu, L"", Pick(0, 380), Pick(0, 290)};
+                    call.text =
+                        m_menus[static_cast<std::size_t>(Pick(0, static_cast<int>(m_menus.size()) - 1))];
+                    calls.push_back(call);
+                    break;
+                }
+                [[fallthrough]];
+            case 6:
+                calls.push_back({Kind::ClickOn,
+                                 OneOfTags({L"combobox", L"optcombobox", L"mfcdatetime", L"datetimectrl",
+                                            L"tabctrl", L"functabctrl", L"chkbtn", L"treectrl", L"gridctrl"})
+                                     .name});
+                break;
+            case 7:
+                calls.push_back({Kind::SetRect, Any().name, -Pick(40, 500), -Pick(40, 400),
+                                 420 + Pick(40, 500), 320 + Pick(40, 400)});
+                break;
+            default:
+                calls.push_back({Kind::ClickOn, Any().name});
+                break;
+        }
     }
 
     PaintCall Call() {
@@ -547,6 +960,7 @@ private:
 
     std::mt19937& m_random;
     const std::vector<MadeControl>& m_controls;
+    const std::vector<std::wstring>& m_menus;
 };
 
 int EnvironmentNumber(const char* name, int fallback) {
@@ -554,12 +968,11 @@ int EnvironmentNumber(const char* name, int fallback) {
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-// The seeds every run checks (about a minute on two cores under the
-// sanitizers, which run the window suites in CI: half the seeds compare
-// only after their last call, and one in eight runs again under a tiny
-// budget, where every control draws straight at every paint); more by
-// LUMORA_DIFF_PAINT_SEEDS.
-constexpr unsigned kCheckedSeeds = 64;
+// The seeds every run checks (as long as the 64 seeds of the narrower mix took: a seed of the wider one costs
+// about 1.5 times as much; about a minute on two cores under the sanitizers, which run the window suites in
+// CI: half the seeds compare only after their last call, and one in eight runs again under a tiny budget,
+// where every control draws straight at every paint); more by LUMORA_DIFF_PAINT_SEEDS.
+constexpr unsigned kCheckedSeeds = 42;
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {
 protected:
@@ -615,7 +1028,7 @@ TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
         std::mt19937 random(seed);
         RandomLayout layout(random);
         const std::vector<std::wstring> pieces = layout.Make();
-        RandomCalls maker(random, layout.Controls());
+        RandomCalls maker(random, layout.Controls(), layout.Menus());
         const std::vector<PaintCall> calls = maker.Make(callsPerSeed);
         // Every other seed compares only after its last call: a comparison
         // repaints the whole window, which would wipe out what a series of

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/Message.h"
 #include "support/PaintAgreement.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DrawingBudget.h"
@@ -167,6 +168,22 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          800,
          600,
          Compared::kLastStep},
+        // Its kept picture drawn again: the translucent background blended
+        // over the last draw's showed darker each time.
+        // Taken out of the grid or the tree and deleted, the control stayed
+        // in its cell's or row's list: the next paint placed the deleted
+        // control.
+        {"a control a grid cell holds, deleted, and the grid painted",
+         LR"(<gridctrl name="g" pos="10,10,300,200" row-height="24"><column width="90"/>)"
+         LR"(<row><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></row></gridctrl>)",
+         {{Kind::Delete, L"b"}, {Kind::Invalidate, L"g"}, {Kind::Expose, L""}}},
+        {"a control a tree row holds, deleted, and the tree painted",
+         LR"(<treectrl name="t" pos="10,10,300,200" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></node></treectrl>)",
+         {{Kind::Delete, L"b"}, {Kind::Invalidate, L"t"}, {Kind::Expose, L""}}},
+        {"a quote row with a translucent background drawn again",
+         LR"(<flashorder_quotedetail_item name="q" pos="10,10,200,60" crback="40E03080" text="x"/>)",
+         {{Kind::Invalidate, L"q"}, {Kind::Invalidate, L"q"}}},
     };
     ExpectEveryCaseAgrees(cases);
 }
@@ -233,6 +250,59 @@ TEST_F(PaintAgreementUiTest, RoomIsFoundWithoutSteppingOverPicturesThatMayNotGo)
     EXPECT_LE(CDrawingBudget::GetRoomStepsForTesting(hwnd) - stepsBefore,
               CDrawingBudget::GetPicturesMade(hwnd) - madeBefore);
     CloseDialog(dialog);
+}
+
+// Messages the thread handles until it idles, at most `limit`.
+int MessagesUntilIdle(int limit) {
+    int handled = 0;
+    MSG msg;
+    while (handled < limit && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        platform::ProcessMessage(&msg);
+        ++handled;
+    }
+    return handled;
+}
+
+// Grids and trees place the controls their cells and rows hold at each paint
+// of their own. Placed where they were, shown as they were, the controls ask
+// for nothing: past the budget, where the container draws at every paint,
+// a placement that asked for a repaint made every paint ask for the next,
+// and the window never stopped painting.
+TEST_F(PaintAgreementUiTest, APaintPlacingTheControlsOfCellsAndRowsAsksForNoOtherPaint) {
+    const struct {
+        const char* name;
+        std::wstring body;
+    } cases[] = {
+        {"a grid cell holding a button",
+         LR"(<gridctrl name="g" pos="10,10,300,200" row-height="24"><column width="90"/><column width="70"/>)"
+         LR"(<row><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item><item title="1"/></row>)"
+         LR"(</gridctrl>)"},
+        {"a tree row holding a button",
+         LR"(<treectrl name="t" pos="10,10,300,200" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></node>)"
+         LR"(</treectrl>)"},
+        {"a grid cell holding a button, the grid under a translucent rectangle",
+         LR"(<gridctrl name="g" pos="10,10,300,200" row-height="24"><column width="90"/>)"
+         LR"(<row><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></row></gridctrl>)"
+         LR"(<rect name="r" pos="0,0,-0,-0" color="40E03080"/>)"},
+    };
+    constexpr int kBound = 400;  // a paint and what it sets off take a few dozen
+    for (const auto& row : cases) {
+        for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{16384}}) {
+            SCOPED_TRACE(std::string(row.name) + (limit == 0 ? ", nothing kept" : ", little kept"));
+            const CDrawingBudget::ScopedLimitForTesting budget(limit);
+            CDlgBase* dialog = OpenBody(row.body);
+            const HWND hwnd = dialog->GetSafeHwnd();
+            EXPECT_LT(MessagesUntilIdle(kBound), kBound);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            EXPECT_LT(MessagesUntilIdle(kBound), kBound);
+            const platform::Surface shown = Display().Capture(hwnd);
+            dialog->ResetControlsUpdate();
+            EXPECT_LT(MessagesUntilIdle(kBound), kBound);
+            EXPECT_EQ(testsupport::CompareSurfaces(shown, Display().Capture(hwnd)).count, 0);
+            CloseDialog(dialog);
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/PaintAgreement.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DrawingBudget.h"
+#include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/ScratchPicture.h"
 
 namespace {
@@ -682,6 +683,68 @@ TEST_F(FirstPaintPastBudgetUiTest, ShapesTheWindowCutsShowTheKeptBytesAtManyWidt
             const FirstPaintCase row{"", control, 400, 300};
             SCOPED_TRACE(platform::ToUtf8(control));
             ExpectNoPixelDifference(FirstPaint(row, 0), FirstPaint(row, std::nullopt));
+        }
+    }
+}
+
+// The assistant's wheel far wider than its window, turning: at each step of
+// its turn (the halo pulsing, the wheel turned) the window shows what a full
+// repaint shows, with room for its picture and with none, and both show the
+// same bytes.
+struct TurningWheelCase {
+    const char* name;
+    std::wstring wheel;
+    int clickX;
+    int clickY;
+};
+
+class TurningWheelPastBudgetUiTest : public testsupport::PaintAgreementTest {
+protected:
+    void SetUp() override {
+        PaintAgreementTest::SetUp();
+        DuiRegisterApplicationControls();
+    }
+    // The click that starts the turn, then ticks of its 10 ms timer (one,
+    // three at once, one).
+    static std::vector<testsupport::PaintCall> Turn(const TurningWheelCase& row) {
+        return {{Kind::Click, L"", row.clickX, row.clickY},
+                {Kind::Tick, L"", 10},
+                {Kind::Tick, L"", 30},
+                {Kind::Tick, L"", 10}};
+    }
+};
+
+TEST_F(TurningWheelPastBudgetUiTest, AWheelFarWiderThanItsWindowShowsEachStepOfItsTurnAsAFullRepaint) {
+    const std::vector<TurningWheelCase> rows = {
+        {"a wheel and halo 32,000 wide at the window's corner",
+         LR"(<ai-zodiac pos="0,0,32000,300" image="soft.png" halo-size="32000"/>)", 200, 200},
+        {"a wheel and halo 32,000 wide cut at both sides",
+         LR"(<ai-zodiac pos="-15900,10,16100,310" image="soft.png" halo-size="32000"/>)", 150, 200},
+        {"a wheel 1,900 wide, its halo 1,900",
+         LR"(<ai-zodiac pos="0,0,1900,300" image="soft.png" halo-size="1900"/>)", 200, 200},
+    };
+    for (const TurningWheelCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<testsupport::PaintCall> calls = Turn(row);
+        const testsupport::PaintOutcome kept = Run(row.wheel, calls);
+        EXPECT_EQ(kept.step, -1) << Repro(row.wheel, calls, kept);
+        std::vector<std::optional<platform::Surface>> straight;
+        {
+            const CDrawingBudget::ScopedLimitForTesting none(0);
+            const testsupport::PaintOutcome outcome = Run(row.wheel, calls);
+            EXPECT_EQ(outcome.step, -1) << Repro(row.wheel, calls, outcome);
+            straight = Shown(row.wheel, calls);
+        }
+        const std::vector<std::optional<platform::Surface>> roomy = Shown(row.wheel, calls);
+        ASSERT_EQ(straight.size(), roomy.size());
+        for (std::size_t step = 0; step < roomy.size(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            ASSERT_TRUE(roomy[step] && straight[step]);
+            ExpectNoPixelDifference(*roomy[step], *straight[step]);
+            if (step > 0) {
+                // The halo pulsed, the wheel turned.
+                EXPECT_GT(testsupport::CompareSurfaces(*roomy[step], *roomy[step - 1]).count, 0);
+            }
         }
     }
 }
