@@ -1058,6 +1058,13 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
     }
     if (m_bChildrenLoaded && child != m_pLoadingCellControl) {
         MarkDrawnOver(child, RECT{left, top, right, bottom});
+        if (!m_bDrawingOwnPicture && child != static_cast<CControlBase*>(m_pVScroll) &&
+            child != static_cast<CControlBase*>(m_pHScroll)) {
+            // Moved or shown by anyone but the grid's own paint, a cell
+            // control is placed back in its cell by that paint only: the
+            // picture is made again, which places it.
+            m_bUpdate = FALSE;
+        }
     }
     // The grid draws its children through its own image: all of it again.
     return ReportChildArea(m_rc);
