@@ -1058,8 +1058,7 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
     }
     if (m_bChildrenLoaded && child != m_pLoadingCellControl) {
         MarkDrawnOver(child, RECT{left, top, right, bottom});
-        if (!m_bDrawingOwnPicture && child != static_cast<CControlBase*>(m_pVScroll) &&
-            child != static_cast<CControlBase*>(m_pHScroll)) {
+        if (!m_bDrawingOwnPicture && LeftItsCellPlace(child)) {
             // Moved or shown by anyone but the grid's own paint, a cell
             // control is placed back in its cell by that paint only: the
             // picture is made again, which places it.
@@ -1068,6 +1067,17 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
     }
     // The grid draws its children through its own image: all of it again.
     return ReportChildArea(m_rc);
+}
+
+bool CDuiGridCtrl::LeftItsCellPlace(CControlBase* child) const {
+    const auto found = m_cellPlaces.find(child);
+    if (found == m_cellPlaces.end()) {
+        return false;  // not yet placed: the first paint of its row places it
+    }
+    const RECT rect = child->GetRect();
+    const RECT& place = found->second.rect;
+    return (child->GetVisible() != FALSE) != found->second.shown || rect.left != place.left ||
+           rect.top != place.top || rect.right != place.right || rect.bottom != place.bottom;
 }
 
 void CDuiGridCtrl::MarkDrawnOver(CControlBase* child, const RECT& given) {
