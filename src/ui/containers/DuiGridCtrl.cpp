@@ -610,6 +610,7 @@ void CDuiGridCtrl::DeleteRowControls(GridRowInfo& row) {
 }
 
 void CDuiGridCtrl::ForgetCellControl(CControlBase* control) {
+    m_cellPlaces.erase(control);
     if (m_nCellControlCount == 0) {
         return;
     }
