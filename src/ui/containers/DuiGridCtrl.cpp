@@ -610,6 +610,7 @@ void CDuiGridCtrl::DeleteRowControls(GridRowInfo& row) {
 }
 
 void CDuiGridCtrl::ForgetCellControl(CControlBase* control) {
+    m_cellPlaces.erase(control);
     if (m_nCellControlCount == 0) {
         return;
     }
@@ -1058,9 +1059,26 @@ int CDuiGridCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
     }
     if (m_bChildrenLoaded && child != m_pLoadingCellControl) {
         MarkDrawnOver(child, RECT{left, top, right, bottom});
+        if (!m_bDrawingOwnPicture && LeftItsCellPlace(child)) {
+            // Moved or shown by anyone but the grid's own paint, a cell
+            // control is placed back in its cell by that paint only: the
+            // picture is made again, which places it.
+            m_bUpdate = FALSE;
+        }
     }
     // The grid draws its children through its own image: all of it again.
     return ReportChildArea(m_rc);
+}
+
+bool CDuiGridCtrl::LeftItsCellPlace(CControlBase* child) const {
+    const auto found = m_cellPlaces.find(child);
+    if (found == m_cellPlaces.end()) {
+        return false;  // not yet placed: the first paint of its row places it
+    }
+    const RECT rect = child->GetRect();
+    const RECT& place = found->second.rect;
+    return (child->GetVisible() != FALSE) != found->second.shown || rect.left != place.left ||
+           rect.top != place.top || rect.right != place.right || rect.bottom != place.bottom;
 }
 
 void CDuiGridCtrl::MarkDrawnOver(CControlBase* child, const RECT& given) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/color/Color.h"
@@ -282,6 +283,8 @@ protected:
     int VisibleWidth() const;
     // Marks for redraw the shown children drawn after `child` over `given`
     // (window coordinates).
+    // Whether a cell control lies or shows elsewhere than the last paint put it.
+    bool LeftItsCellPlace(CControlBase* child) const;
     void MarkDrawnOver(CControlBase* child, const RECT& given);
 
     // ---- Painting (DuiGridCtrlPaint.cpp) ---------------------------------
@@ -418,6 +421,12 @@ protected:
     // since (SetUpdate, DrawSubControls).
     BOOL m_bChildrenMarked = FALSE;
     CControlBase* m_pLoadingCellControl = nullptr;  // a cell control loading, not yet a child
+    // Where the last paint put each cell control, and whether it showed it.
+    struct CellPlace {
+        RECT rect;
+        bool shown;
+    };
+    std::unordered_map<const CControlBase*, CellPlace> m_cellPlaces;
 
     // The columns and rows the walk over the grid's children kept for Load,
     // and the depth at which they stand.

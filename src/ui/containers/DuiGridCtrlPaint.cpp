@@ -778,6 +778,7 @@ void CDuiGridCtrl::DrawRows(Gdiplus::Graphics& graphics, int contentWidth) {
                 for (CControlBase* control : item.controls) {
                     control->SetRect(place.left, place.top, place.right, place.bottom);
                     control->SetVisible(show ? TRUE : FALSE);
+                    m_cellPlaces[control] = CellPlace{place, show};
                 }
             }
             // 11. Next x.
@@ -848,6 +849,7 @@ void CDuiGridCtrl::HideControlsOutsideView() {
         for (GridItemInfo& item : m_vecRowInfo[i].items) {
             for (CControlBase* control : item.controls) {
                 control->SetVisible(FALSE);
+                m_cellPlaces[control] = CellPlace{control->GetRect(), false};
             }
         }
     }

@@ -246,6 +246,12 @@ void CDuiTreeCtrl::LoadChildren(const CRect& rect, DuiXmlNode node) {
 int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL update,
                                   CControlBase* child) {
     if ((!m_bLoadingNodes && !m_bPlacingHosted) || child == nullptr) {
+        if (child != nullptr && m_bChildrenLoaded && !m_bDrawingOwnPicture && IsHostedControl(child)) {
+            // Moved or shown by anyone but the tree's own paint, a row's
+            // control is placed back in its row by that paint only: the
+            // picture is made again, which places it.
+            m_bUpdate = FALSE;
+        }
         return CDuiPanel::OnControlUpdate(left, top, right, bottom, update, child);
     }
     // A control loading into an item is not yet among the tree's children,
@@ -264,6 +270,11 @@ int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
         m_bLoadReported = true;
     }
     return 0;
+}
+
+bool CDuiTreeCtrl::IsHostedControl(const CControlBase* child) const {
+    return child != static_cast<const CControlBase*>(m_pVScroll) &&
+           child != static_cast<const CControlBase*>(m_pHScroll);
 }
 
 void CDuiTreeCtrl::ForgetHostedControl(CControlBase* control) {

@@ -310,6 +310,8 @@ private:
                   const Gdiplus::Font& textFont, const Gdiplus::StringFormat& format);
     void HideControlsOfUndrawnNodes();
     void ForgetHostedControl(CControlBase* control);
+    // Whether a row holds the child: every child but the scroll bars.
+    bool IsHostedControl(const CControlBase* child) const;
     // Whether the layout's running bottoms stand for the rows: laid out
     // since the last change, with no row of a negative height.
     bool RowsSearchable() const;

@@ -34,6 +34,27 @@ std::wstring GridAreaUnder(const std::wstring& over) {
 
 const std::wstring kCircle = LR"(<circle name="u" pos="21,31,121,131" color="FFC03030"/>)";
 
+// A two-column grid whose first cell holds `control`.
+std::wstring GridCellHolding(const std::wstring& control) {
+    return LR"(<gridctrl name="g" pos="359,174,499,235" row-height="18"><column width="60"/><column width="70"/>)"
+           LR"(<row><item title="x">)" +
+           control + LR"(</item><item title="328"></item></row></gridctrl>)";
+}
+
+// A tree whose first row holds `control`, a second row under it.
+std::wstring TreeRowHolding(const std::wstring& control) {
+    return LR"(<treectrl name="t" pos="307,77,352,174" row-height="22"><column width="100"/>)"
+           LR"(<node id="n1"><item title="A long label">)" +
+           control + LR"(</item><node id="m1"><item title="x"/></node></node></treectrl>)";
+}
+
+const std::wstring kCellCircle =
+    LR"(<circle name="c" pos="12,0,29,10" color="FF30A050" crframe="FFC03030"/>)";
+const std::wstring kRowButton = LR"(<round_button name="c" pos="35,11,58,23" btn-type="solid-blue"/>)";
+// Controls a person may drag.
+const std::wstring kCellRect =
+    LR"(<rect name="c" pos="12,0,29,10" color="C0A040E0" crframe="FF3060C0" drag="1"/>)";
+
 class DrawnOverMarksUiTest : public testsupport::PaintAgreementTest {
 protected:
     void SetUp() override {
@@ -97,6 +118,44 @@ TEST_F(DrawnOverMarksUiTest, AChangeMarksWhatIsDrawnOverIt) {
          {{Kind::SetRect, L"c20", 117, 156, 161, 309}, {Kind::ScrollTo, L"c15", 426}},
          439,
          303},
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
+// A grid or a tree places the controls its cells and rows hold at each
+// paint of its own picture: moved, shown or dragged by anyone else, a
+// control goes back to its place at the next paint, as a full repaint
+// places it.
+TEST_F(DrawnOverMarksUiTest, AHeldControlGoesBackToItsPlace) {
+    const std::vector<testsupport::PaintCase> cases = {
+        {"a circle a grid cell holds, moved",
+         GridCellHolding(kCellCircle),
+         {{Kind::SetRect, L"c", 21, 0, 77, 21}},
+         420,
+         320},
+        {"a circle a grid cell holds, hidden",
+         GridCellHolding(kCellCircle),
+         {{Kind::Show, L"c", 0}},
+         420,
+         320},
+        {"a rectangle a grid cell holds, dragged",
+         GridCellHolding(kCellRect),
+         {{Kind::DragBy, L"c", 25, -20}},
+         420,
+         320},
+        {"a button a tree row holds, moved",
+         TreeRowHolding(kRowButton),
+         {{Kind::SetRect, L"c", 34, 73, 79, 98}},
+         420,
+         320},
+        {"a button a tree row holds, hidden", TreeRowHolding(kRowButton), {{Kind::Show, L"c", 0}}, 420, 320},
+        {"a button a tree row holds, dragged",
+         LR"(<treectrl name="t" pos="89,259,217,346" row-height="23"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"><button name="c" pos="-30,-20,-10,-10" title="x" drag="1"/>)"
+         LR"(</item></node></treectrl>)",
+         {{Kind::DragBy, L"c", -9, 70}},
+         420,
+         320},
     };
     ExpectEveryCaseAgrees(cases);
 }
