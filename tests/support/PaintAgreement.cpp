@@ -39,6 +39,9 @@ namespace testsupport {
 
 namespace {
 
+// Messages one call of a test may take before its loop counts as busy forever.
+constexpr int kBusyLoop = 2000;
+
 std::string PaintCallText(const std::wstring& text) {
     return platform::ToUtf8(text);
 }
@@ -241,6 +244,9 @@ PixelDifference CompareSurfaces(const platform::Surface& shown, const platform::
 
 void PaintAgreementTest::SetUp() {
     HeadlessTest::SetUp();
+    // No call of these tests needs more: a loop still busy after them is
+    // repainting forever, and fails its step in seconds instead of hours.
+    Display().SetRunawayLimit(kBusyLoop);
     Display().SetScreen(1920, 1080);
     Display().SetWorkArea(RECT{0, 0, 1920, 1040});
     m_buttonSlot = std::make_unique<ToolkitButtonSlot>();
@@ -594,7 +600,13 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
     UnaskedChanges changes(dialog);
     for (std::size_t i = 0; i < calls.size() && outcome.step < 0; ++i) {
         changes.Before(calls[i]);
+        const int runaways = Display().Runaways();
         ApplyAndPaint(dialog, calls[i]);
+        if (Display().Runaways() != runaways) {
+            outcome.step = static_cast<int>(i);
+            outcome.busy = true;
+            break;
+        }
         const bool unasked = changes.After(calls[i]);
         if (unasked || (compared == Compared::kLastStep && i + 1 < calls.size())) {
             continue;
@@ -719,6 +731,11 @@ std::string PaintAgreementTest::Repro(const std::wstring& body, const std::vecto
              << (static_cast<int>(i) == outcome.step ? "  // differs here" : "") << "\n";
     }
     const RECT& box = outcome.difference.bounds;
+    if (outcome.busy) {
+        text << "the message loop was still busy after " << kBusyLoop
+             << " messages (a paint asking for another?)\n";
+        return text.str();
+    }
     if (outcome.difference.popup) {
         text << "in an open popup: ";
     }

@@ -111,6 +111,7 @@ PixelDifference CompareSurfaces(const platform::Surface& shown, const platform::
 struct PaintOutcome {
     int step = -1;
     PixelDifference difference;
+    bool busy = false;  // the step never let the message loop go idle
 };
 
 // Which steps are compared with a full repaint: a comparison repaints the

@@ -13,10 +13,6 @@
 namespace platform {
 namespace {
 
-// A loop that keeps finding work this often is stuck (a WM_PAINT handler
-// that never validates, a message posting itself forever).
-constexpr int kRunawayLimit = 1000000;
-
 int FirstButton(UINT type) {
     switch (type & MB_TYPEMASK) {
         case MB_OKCANCEL:
@@ -111,7 +107,8 @@ int HeadlessDisplay::RunUntilIdle() {
             break;
         }
         ProcessMessage(&msg);
-        if (++handled >= kRunawayLimit) {
+        if (++handled >= m_runawayLimit) {
+            ++m_runaways;
             std::fprintf(stderr, "headless display: message loop still busy after %d messages\n", handled);
             break;
         }

@@ -64,8 +64,12 @@ public:
     void AdvanceTime(std::uint64_t milliseconds);
     // Handles every message that is ready on this thread (through the
     // application's message filter, then translate and dispatch); returns how
-    // many. A WM_QUIT is put back and stops it.
+    // many. A WM_QUIT is put back and stops it. A loop that still finds
+    // work after the runaway limit (a WM_PAINT handler that never validates,
+    // a message posting itself forever) gives up and counts a runaway.
     int RunUntilIdle();
+    void SetRunawayLimit(int messages) { m_runawayLimit = messages; }
+    int Runaways() const { return m_runaways; }
 
     // ---- Input (screen coordinates), each followed by RunUntilIdle -----------
     void MoveMouse(POINT screen);
@@ -117,6 +121,8 @@ private:
     std::vector<DisplayMonitor> m_monitors;                           // guarded by m_lock
     ManualClock* m_clock = nullptr;                                   // guarded by m_lock
     bool m_autoAdvance = false;                                       // guarded by m_lock
+    int m_runawayLimit = 1000000;                                     // the owning thread's
+    int m_runaways = 0;                                               // the owning thread's
     DWORD m_autoAdvanceThread = 0;                                    // guarded by m_lock
     std::optional<std::wstring> m_clipboard;                          // guarded by m_lock
     std::optional<RECT> m_inputMethodCaret;                           // guarded by m_lock
