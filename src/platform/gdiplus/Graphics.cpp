@@ -680,23 +680,28 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
     return Ok;
 }
 
+Graphics::RowsPlace Graphics::PlaceInDevicePixels(cairo_t* cr, const std::function<void()>& measure) {
+    RowsPlace place;
+    cairo_get_matrix(cr, &place.user);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &place.clipLeft, &place.clipTop, &place.clipRight, &place.clipBottom);
+    measure();
+    cairo_set_matrix(cr, &place.user);
+    return place;
+}
+
 bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw,
                                  const std::function<void(cairo_t*)>& fill) {
     if (!m_wholePicture || !m_surface)
         return false;
-    cairo_matrix_t user;
-    cairo_get_matrix(cr, &user);
-    cairo_identity_matrix(cr);
-    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     // The outline in device coordinates, in straight segments.
-    const std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> flat(cairo_copy_path_flat(cr),
-                                                                            &cairo_path_destroy);
-    cairo_set_matrix(cr, &user);
-    clipLeft = std::floor(clipLeft);
-    clipTop = std::floor(clipTop);
-    clipRight = std::ceil(clipRight);
-    clipBottom = std::ceil(clipBottom);
+    std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> flat(nullptr, &cairo_path_destroy);
+    const RowsPlace found = PlaceInDevicePixels(cr, [&flat, cr] { flat.reset(cairo_copy_path_flat(cr)); });
+    const cairo_matrix_t& user = found.user;
+    const double clipLeft = std::floor(found.clipLeft);
+    const double clipTop = std::floor(found.clipTop);
+    const double clipRight = std::ceil(found.clipRight);
+    const double clipBottom = std::ceil(found.clipBottom);
     using platform::gdiplus::OutlineEdge;
     std::vector<OutlineEdge> segments;
     double pathTop = std::numeric_limits<double>::max();
@@ -813,14 +818,11 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
 bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
     if (!m_surface)
         return false;
-    cairo_matrix_t user;
-    cairo_get_matrix(cr, &user);
-    cairo_identity_matrix(cr);
-    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     double pathLeft = 0, pathTop = 0, pathRight = 0, pathBottom = 0;
-    cairo_path_extents(cr, &pathLeft, &pathTop, &pathRight, &pathBottom);
-    cairo_set_matrix(cr, &user);
+    const RowsPlace place = PlaceInDevicePixels(
+        cr, [&, cr] { cairo_path_extents(cr, &pathLeft, &pathTop, &pathRight, &pathBottom); });
+    const double clipLeft = place.clipLeft, clipTop = place.clipTop;
+    const double clipRight = place.clipRight, clipBottom = place.clipBottom;
     // The picture's own columns: from its left side (where the target
     // holds only part of it, the whole picture's), in tiles of kColumnTile.
     const double pictureLeft = m_wholePicture ? m_wholePicture->left : 0;
@@ -834,7 +836,6 @@ bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<
         cairo_new_path(cr);
         return true;
     }
-    const RowsPlace place{user, clipLeft, clipTop, clipRight, clipBottom};
     const double from = pictureLeft + std::floor((left - pictureLeft) / kColumnTile) * kColumnTile;
     const double to =
         std::min(pictureLeft + std::ceil((right - pictureLeft) / kColumnTile) * kColumnTile, pictureRight);

@@ -320,6 +320,9 @@ private:
         cairo_matrix_t user;
         double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     };
+    // Cr's user matrix and clip extents in device pixels; `measure` runs
+    // with the device's own matrix set, then the user's is put back.
+    static RowsPlace PlaceInDevicePixels(cairo_t* cr, const std::function<void()>& measure);
     // Draws on rows [y, y + height) x [x, x + width) of device pixels apart
     // from the target, over the target's pixels there, and lays them back
     // under the clip: `outline` (device pixels) is set as the path first
