@@ -159,8 +159,9 @@ public:
     BOOL OnControlRButtonDown(UINT flags, CPoint point) override;
     BOOL OnControlRButtonUp(UINT flags, CPoint point) override;
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The grid scrolls its rows itself: children keep their own places.
-    void SyncScrollOffset(int) override {}
+    // The grid scrolls its rows itself: children keep their own places,
+    // and the rows draw again where a bar moved to.
+    void SyncScrollOffset(int) override;
     void SetFont(const CString& face, int size, int style) override;
     HRESULT SetFontByName(const CString& fontName, BOOL loading) override;
 

@@ -88,8 +88,9 @@ public:
     BOOL OnControlScrollStep(UINT code, UINT direction, CPoint point) override;
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The list scrolls its rows itself: children keep their own places.
-    void SyncScrollOffset(int) override {}
+    // The list scrolls its rows itself: children keep their own places,
+    // and the rows draw again where a bar moved to.
+    void SyncScrollOffset(int) override;
     CPoint GetContentShift() override { return CPoint(0, 0); }
 
     // ---- Content ----------------------------------------------------------

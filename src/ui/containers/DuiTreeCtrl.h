@@ -115,8 +115,9 @@ public:
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT modifier) override;
     BOOL OnControlRButtonDown(UINT flags, CPoint point) override;
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The tree scrolls its nodes itself: children keep their own places.
-    void SyncScrollOffset(int) override {}
+    // The tree scrolls its nodes itself: children keep their own places,
+    // and the nodes draw again where a bar moved to.
+    void SyncScrollOffset(int) override;
     CPoint GetContentShift() override { return CPoint(0, 0); }
     // Children marked for redraw stay marked until they are drawn, so they
     // are not marked again before then: marking them for each column or

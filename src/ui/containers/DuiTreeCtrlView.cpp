@@ -715,6 +715,12 @@ void CDuiTreeCtrl::HideItemTip() {
 
 // ---- Events ----------------------------------------------------------------------------------
 
+void CDuiTreeCtrl::SyncScrollOffset(int) {
+    if (ScrollPositionsMoved()) {
+        UpdateControl(TRUE);
+    }
+}
+
 LRESULT CDuiTreeCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
     if ((id == kVerticalBarId || id == kHorizontalBarId) && message == MSG_SCROLL_CHANGE) {
         UpdateControl(TRUE);

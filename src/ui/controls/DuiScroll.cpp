@@ -258,6 +258,9 @@ bool CDuiScroll::ScrollRows(int count) {
     const bool changed = position != m_nCurrentPos;
     m_nCurrentPos = static_cast<int>(position);
     RefreshScrollBar(TRUE);
+    if (changed) {
+        UpdateControl(TRUE);  // the thumb stands elsewhere
+    }
     if (end != 0) {
         SendMessage(MSG_SCROLL_END, 0, end);
     }

@@ -187,6 +187,10 @@ protected:
     // One of the panel's two scroll bars, which lie in the window whether
     // or not the content scrolls.
     bool IsOwnBar(const CControlBase* child) const;
+    // Whether a bar stands elsewhere than at the last call; remembers where
+    // they stand now. A bar moved by a call of its own (rows scrolled, a
+    // position set) tells the panel only through SyncScrollOffset.
+    bool ScrollPositionsMoved();
     // Where a child's rectangle `area` (its own coordinates) shows in the
     // window: drawn scrolled, the content's children move by the scroll;
     // the area controls, the bars and the panel itself lie in the window.
@@ -226,6 +230,9 @@ protected:
     int m_nScrollWidth = 8;
     int m_nDrawnOffsetY = 0;
     int m_nDrawnOffsetX = 0;
+    // The bars' positions (horizontal, vertical) at the last
+    // ScrollPositionsMoved.
+    CPoint m_ptSyncedPositions{0, 0};
     // Children's repaint requests since the last drawing.
     CDuiDamage m_damage;
     // Children to render again at the next paint (see ServeRepaintRequests);

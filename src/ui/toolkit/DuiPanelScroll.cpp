@@ -181,6 +181,23 @@ void CDuiPanel::TransformPoint(CPoint& point) {
 
 void CDuiPanel::SyncScrollOffset(int) {
     SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
+    // Drawn scrolled, the content shows at the bars' positions: a bar moved
+    // without a thumb move (which reports its own) draws it again. Compared
+    // with the positions last seen here, not with the children's offset,
+    // which an enclosing panel writes too.
+    if (ScrollPositionsMoved() && DrawsScrolled()) {
+        UpdateControl(TRUE, FALSE);
+    }
+}
+
+bool CDuiPanel::ScrollPositionsMoved() {
+    const CPoint positions(m_pHScroll != nullptr ? m_pHScroll->GetScrollCurrentPos() : 0,
+                           m_pVScroll != nullptr ? m_pVScroll->GetScrollCurrentPos() : 0);
+    if (positions == m_ptSyncedPositions) {
+        return false;
+    }
+    m_ptSyncedPositions = positions;
+    return true;
 }
 
 void CDuiPanel::InvalidateIfScrolling() {

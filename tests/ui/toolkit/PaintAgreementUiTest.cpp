@@ -238,6 +238,57 @@ TEST_F(PaintAgreementUiTest, ASetterThatChangesTheLookShowsTheNewLook) {
     ExpectEveryCaseAgrees(cases);
 }
 
+// A program scrolls a bar's rows, as the wheel does but without the wheel
+// handler's own repaint: the container shows its content at the bar's new
+// position and the bar its thumb there. The number n scrolls n % 7 - 3 rows.
+TEST_F(PaintAgreementUiTest, RowsScrolledByAProgramShowWhereTheBarMovedTo) {
+    const std::wstring grid =
+        LR"(<gridctrl name="g" pos="251,127,447,199" row-height="18"><column width="60"/><column width="70"/>)"
+        LR"(<row><item title="A long label"/><item title="259"><img name="i" pos="47,9,64,20" image="soft.png"/>)"
+        LR"(</item></row><row><item title="x"/><item title="198"/></row><row><item title="x"/><item title="882"/>)"
+        LR"(</row><row><item title="x"/><item title="688"/></row><row><item title="x"/><item title="737"/></row>)"
+        LR"(<row><item title="x"/><item title="165"/></row></gridctrl>)";
+    const std::wstring tree =
+        LR"(<treectrl name="t" pos="151,249,263,325" row-height="19"><column width="100"/><node id="n3">)"
+        LR"(<item title="台積電 2330"><radiobtn name="r" pos="30,10,49,22" group="g0" title="x" image="check.png"/>)"
+        LR"(</item></node><node id="n2"><item title="外資連續買超"/><node id="m2"><item title="y"/></node></node>)"
+        LR"(<node id="n1"><item title="確定"/><node id="m1"><item title="自選股清單"/></node></node></treectrl>)";
+    const std::wstring panel =
+        LR"(<div name="d" pos="14,116,141,274" virtual-height="177" scroll="1">)"
+        LR"(<progress name="p" pos="89,219,132,346" value="36" max-value="100" show-text="true"/>)"
+        LR"(<circle name="c" pos="83,125,121,201" color="FF3060C0" crframe="FF3060C0"/></div>)";
+    const std::vector<testsupport::PaintCase> cases = {
+        {"a grid's rows scrolled down", grid, {{Kind::Setter, L"g", 4, 0, 0, 0, L"ScrollRows"}}},
+        {"a grid's rows scrolled down and back",
+         grid,
+         {{Kind::Setter, L"g", 6, 0, 0, 0, L"ScrollRows"}, {Kind::Setter, L"g", 0, 0, 0, 0, L"ScrollRows"}}},
+        {"a tree's rows scrolled down", tree, {{Kind::Setter, L"t", 4, 0, 0, 0, L"ScrollRows"}}},
+        {"a tree's rows scrolled under a translucent area it holds",
+         LR"(<treectrl name="t" pos="288,88,390,123" row-height="24"><column width="100"/><node id="n1">)"
+         LR"(<item title="自選股清單"><area name="a" pos="-33,-21,-10,-10" color="FFE0C040")"
+         LR"( begin-transparent="98" end-transparent="0"/></item><node id="m1"><item title="x"/></node></node></treectrl>)",
+         {{Kind::Setter, L"t", 4, 0, 0, 0, L"ScrollRows"}}},
+        {"a list's rows scrolled down",
+         LR"(<listctrl name="l" pos="40,40,240,100" row-height="20" crtitle="FFC03030" crsep="FFE0C040"><row title="row a"/>)"
+         LR"(<row title="row b"/><row title="row c"/><row title="row d"/><row title="row e"/></listctrl>)",
+         {{Kind::Setter, L"l", 4, 0, 0, 0, L"ScrollRows"}}},
+        {"a scrolled panel's rows scrolled over a grid it holds",
+         LR"(<div name="d" pos="80,124,261,147" virtual-height="470" scroll="1"><gridctrl name="g" pos="52,58,89,100")"
+         LR"( value="27" crhover="C0F0A020" crline="8030C0F0" color="FF3060C0"></gridctrl></div>)",
+         {{Kind::Setter, L"d", 5, 0, 0, 0, L"ScrollRows"}}},
+        {"a scrolled panel scrolled to the end, then its rows scrolled back",
+         panel,
+         {{Kind::ScrollTo, L"d", 202}, {Kind::Setter, L"d", 0, 0, 0, 0, L"ScrollRows"}}},
+        // Without wheel scrolling the content stays in place; the bar's
+        // thumb still moves.
+        {"the thumb of a panel's bar moved by rows",
+         LR"(<div name="d" pos="20,20,220,220" virtual-height="900" img-scroll="soft.png" scroll-width="16">)"
+         LR"(<text name="x" pos="10,10,100,30" title="a"/></div>)",
+         {{Kind::Setter, L"d", 6, 0, 0, 0, L"ScrollRows"}}},
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
 // Ten window-sized check boxes where the window keeps eight pictures of
 // its size: the two past the budget draw straight into each paint, and a
 // paint of the unchanged window makes no picture at all (a cache that let
