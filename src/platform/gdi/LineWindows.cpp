@@ -49,6 +49,9 @@ Window LayOut(const LineWindowsRequest& request, int base, int limit, const Line
     }
     if (request.prepare) {
         request.prepare(request.window, base, limit);
+    } else {
+        // None left from the window before (its prefix hidden).
+        pango_layout_set_attributes(request.window, nullptr);
     }
     const int shift = static_cast<int>(prefix.size());
     if (shift > 0 && pango_layout_get_attributes(request.window) != nullptr) {
