@@ -75,6 +75,8 @@ constexpr int kSliceStartTries = 4;
 // Texts whose long runs the views of a thread keep (each at most the
 // engine's limit of text).
 constexpr std::size_t kKeptRunTexts = 4;
+// The longest text whose levels and scripts are kept (three bytes a byte).
+constexpr std::size_t kKeptDirectionsBytes = std::size_t{1} << 20;
 // Bytes of the windows' keys and lines the views of a thread keep.
 constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
@@ -239,9 +241,7 @@ void TextInputView::EnsureLayout() {
     m_scripts.clear();
     m_directionContext.reset();
     if (m_partial && gdi::HoldsRightToLeft(m_utf8)) {
-        m_levels = gdi::EmbeddingLevels(m_utf8, 0, static_cast<int>(m_utf8.size()));
-        m_scripts = gdi::Scripts(m_utf8, 0, static_cast<int>(m_utf8.size()));
-        m_directions = gdi::ParagraphDirections(m_utf8, 0, static_cast<int>(m_utf8.size()));
+        ResolveDirections();
         m_directionContext.emplace(m_utf8, m_directions);
         m_partial = m_levels.size() == m_display.size() && m_scripts.size() == m_display.size();
     }
@@ -369,6 +369,37 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
     }
     kept.push_back(KeptRuns{m_utf8, runs});
     return runs;
+}
+
+void TextInputView::ResolveDirections() {
+    // The levels and scripts of the last texts are kept, so that views
+    // showing one text (a file many rich edits name) resolve them once.
+    struct KeptDirections {
+        std::string utf8;
+        std::vector<unsigned char> levels;
+        std::vector<unsigned char> scripts;
+        gdi::ParagraphDirections directions;
+    };
+    thread_local std::vector<KeptDirections> kept;
+    for (const KeptDirections& text : kept) {
+        if (text.utf8 == m_utf8) {
+            m_levels = text.levels;
+            m_scripts = text.scripts;
+            m_directions = text.directions;
+            return;
+        }
+    }
+    const int bytes = static_cast<int>(m_utf8.size());
+    m_levels = gdi::EmbeddingLevels(m_utf8, 0, bytes);
+    m_scripts = gdi::Scripts(m_utf8, 0, bytes);
+    m_directions = gdi::ParagraphDirections(m_utf8, 0, bytes);
+    if (m_utf8.size() > kKeptDirectionsBytes) {
+        return;
+    }
+    if (kept.size() >= kKeptRunTexts) {
+        kept.erase(kept.begin());
+    }
+    kept.push_back(KeptDirections{m_utf8, m_levels, m_scripts, m_directions});
 }
 
 PangoAttrList* TextInputView::LineWindowAttributes(int base, int limit) const {

@@ -178,6 +178,9 @@ private:
     void LayOutWhole(PangoAttrList* attributes);
     void FallBackToWhole();
     std::vector<Stretch> LongRuns() const;
+    // Each display character's level and script in the whole text, and
+    // its paragraphs' directions.
+    void ResolveDirections();
     PangoAttrList* LineWindowAttributes(int base, int limit) const;
     bool FindAllLines();
     // Lays out lines [first, end) near the view when the text is laid out
