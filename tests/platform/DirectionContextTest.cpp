@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <pango/pango.h>
 
 #include <string>
 #include <vector>
@@ -90,6 +91,12 @@ TEST(DirectionContextTest, APieceTakesTheLevelsOfTheWholeParagraph) {
          Utf8(L"\u0633\u0648\u0642 (ab\n") + "(xy " + Utf8(L"\u0628\u0645) 12\r\n, (") + filler +
              Utf8(L"\u0646\u0635) 7"),
          1},
+        {"a number continued through its marks and signs",
+         "abc " + Repeat("de ", 10) + Utf8(L"\u05e2\u05d1 12\u064b$ x 7%% y"), 1},
+        {"numbers before the paragraph's first letter",
+         Utf8(L"\u0664\u0665 12 <34> (5 ") + Repeat("de ", 10) + Utf8(L"6) \u05d0"), 1},
+        {"a bracket whose pair in script another kind closed",
+         "ab (" + Utf8(L"\u05d0") + " ] " + Repeat("cd ", 10) + Utf8(L") \u05d1 {x \u00ab ] y} z"), 1},
         {"arabic among latin words, digits, brackets and flags", Utf8(test::MixedDirections(3000)), 7},
     };
     for (const ContextCase& row : cases) {
@@ -103,10 +110,18 @@ TEST(DirectionContextTest, APieceTakesTheLevelsOfTheWholeParagraph) {
         // Pieces asked for in order, then one far back again.
         std::vector<int> starts;
         int character = 0;
+        // Lines begin where a character does, never inside one (a letter
+        // and its marks).
+        const auto characters = g_utf8_strlen(text.data(), size);
+        std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+        pango_get_log_attrs(text.data(), size, -1, nullptr, attributes.data(),
+                            static_cast<int>(characters) + 1);
         for (const char* place = text.data(); place < text.data() + size; place = g_utf8_next_char(place)) {
-            if (character++ % row.step == 0) {
+            if (attributes[static_cast<std::size_t>(character)].is_cursor_position &&
+                character % row.step == 0) {
                 starts.push_back(static_cast<int>(place - text.data()));
             }
+            ++character;
         }
         starts.push_back(starts[starts.size() / 3]);
         int failing = 0;

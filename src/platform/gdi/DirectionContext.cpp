@@ -63,6 +63,12 @@ bool ClosesAScriptPair(gunichar character) {
     return false;
 }
 
+bool HasAScript(gunichar character) {
+    const GUnicodeScript script = g_unichar_get_script(character);
+    return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
+           script != G_UNICODE_SCRIPT_UNKNOWN;
+}
+
 // Whether a character may open or close a pair of either kind (most may not).
 bool MayBeABracket(gunichar character) {
     const GUnicodeType type = g_unichar_type(character);
@@ -90,6 +96,23 @@ bool IsExplicit(FriBidiCharType type) {
         default:
             return false;
     }
+}
+
+// The kind of number bytes at `from` follow, through the marks and
+// currency signs after it (which read as it reads); else neutral.
+FriBidiCharType NumberBefore(const std::string& utf8, int paragraph, int from) {
+    const char* start = utf8.data() + paragraph;
+    for (const char* place = utf8.data() + from; place > start;) {
+        place = g_utf8_prev_char(place);
+        const FriBidiCharType type = fribidi_get_bidi_type(g_utf8_get_char(place));
+        if (type == FRIBIDI_TYPE_EN || type == FRIBIDI_TYPE_AN) {
+            return type;
+        }
+        if (type != FRIBIDI_TYPE_NSM && type != FRIBIDI_TYPE_BN && type != FRIBIDI_TYPE_ET) {
+            break;
+        }
+    }
+    return FRIBIDI_TYPE_ON;
 }
 
 }  // namespace
@@ -142,9 +165,7 @@ void DirectionContext::Advance(int to) {
 }
 
 void DirectionContext::Take(unsigned character, int at, int length) {
-    const GUnicodeScript script = g_unichar_get_script(character);
-    if (script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
-        script != G_UNICODE_SCRIPT_UNKNOWN) {
+    if (HasAScript(character)) {
         if (m_script == 0) {
             // Brackets opened before the paragraph's first script take it.
             for (Open& open : m_opens) {
@@ -257,18 +278,24 @@ void DirectionContext::Close(std::size_t open) {
     m_bracketsOpen.resize(open);
 }
 
-std::vector<bool> DirectionContext::ClosedAhead(int from, int limit) const {
+std::vector<DirectionContext::Ahead> DirectionContext::ClosedAhead(int from, int limit) const {
     // The pairing goes on over the bytes: an opener among them (-1) sits
     // above those before them until closed.
-    std::vector<bool> closed(m_opens.size(), false);
-    std::vector<std::pair<unsigned, long>> brackets;
-    std::vector<std::pair<unsigned, long>> scripts;
+    std::vector<Ahead> ahead(m_opens.size());
+    struct Pending {
+        unsigned id;  // the pair's id, or what closes it
+        long open;    // into m_opens, or -1
+        unsigned script;
+    };
+    std::vector<Pending> brackets;
+    std::vector<Pending> scripts;
     for (const std::size_t open : m_bracketsOpen) {
-        brackets.emplace_back(m_opens[open].bracket, static_cast<long>(open));
+        brackets.push_back(Pending{m_opens[open].bracket, static_cast<long>(open), 0});
     }
     for (const std::size_t open : m_scriptsOpen) {
-        scripts.emplace_back(m_opens[open].closer, static_cast<long>(open));
+        scripts.push_back(Pending{m_opens[open].closer, static_cast<long>(open), m_opens[open].script});
     }
+    unsigned run = m_script;
     bool overflow = m_overflow;
     const char* text = m_utf8.data();
     for (const char* place = text + from; place < text + limit; place = g_utf8_next_char(place)) {
@@ -276,57 +303,77 @@ std::vector<bool> DirectionContext::ClosedAhead(int from, int limit) const {
         if (EndsAParagraph(character)) {
             break;
         }
+        if (HasAScript(character)) {
+            for (Pending& open : scripts) {
+                open.script = open.script == 0 ? character : open.script;
+            }
+            run = character;
+        }
         if (!MayBeABracket(character)) {
             continue;
+        }
+        // What closes in script first: the bracket's script is that of
+        // what it closes there, else the run's.
+        long closedScript = -2;
+        unsigned script = run;
+        const gunichar closer = ScriptCloser(character);
+        if (closer != 0) {
+            if (scripts.size() < kMostScriptBrackets) {
+                scripts.push_back(Pending{closer, -1, run});
+            }
+        } else if (ClosesAScriptPair(character)) {
+            std::size_t open = scripts.size();
+            while (open > 0 && scripts[open - 1].id != character) {
+                --open;
+            }
+            if (open > 0) {
+                closedScript = scripts[open - 1].open;
+                script = scripts[open - 1].script != 0 ? scripts[open - 1].script : run;
+                run = script;
+                if (closedScript >= 0) {
+                    ahead[static_cast<std::size_t>(closedScript)].closed = true;
+                }
+            }
+            scripts.resize(open > 0 ? open - 1 : 0);
         }
         const FriBidiBracketType bracket = fribidi_get_bidi_type(character) == FRIBIDI_TYPE_ON
                                                ? fribidi_get_bracket(character)
                                                : FRIBIDI_NO_BRACKET;
-        const gunichar closer = ScriptCloser(character);
         if (bracket != FRIBIDI_NO_BRACKET && FRIBIDI_IS_BRACKET_OPEN(bracket) && !overflow) {
             overflow = brackets.size() >= kMostOpenBrackets;
             if (!overflow) {
-                brackets.emplace_back(FRIBIDI_BRACKET_ID(bracket), -1);
+                brackets.push_back(Pending{FRIBIDI_BRACKET_ID(bracket), -1, 0});
             }
         } else if (bracket != FRIBIDI_NO_BRACKET && !overflow) {
             for (std::size_t open = brackets.size(); open-- > 0;) {
-                if (brackets[open].first == FRIBIDI_BRACKET_ID(bracket)) {
-                    if (brackets[open].second >= 0) {
-                        closed[static_cast<std::size_t>(brackets[open].second)] = true;
+                if (brackets[open].id == FRIBIDI_BRACKET_ID(bracket)) {
+                    if (const long paired = brackets[open].open; paired >= 0) {
+                        // Laid before the bytes, the opener pairs in
+                        // script with this bracket too: it takes the
+                        // script this bracket takes in the whole text.
+                        Ahead& opener = ahead[static_cast<std::size_t>(paired)];
+                        opener.closed = true;
+                        opener.script = paired == closedScript ? 0 : script;
                     }
                     brackets.resize(open);
                     break;
                 }
             }
         }
-        if (closer != 0) {
-            if (scripts.size() < kMostScriptBrackets) {
-                scripts.emplace_back(closer, -1);
-            }
-        } else if (ClosesAScriptPair(character)) {
-            std::size_t open = scripts.size();
-            while (open > 0 && scripts[open - 1].first != character) {
-                --open;
-            }
-            if (open > 0 && scripts[open - 1].second >= 0) {
-                closed[static_cast<std::size_t>(scripts[open - 1].second)] = true;
-            }
-            scripts.resize(open > 0 ? open - 1 : 0);
-        }
     }
-    return closed;
+    return ahead;
 }
 
 void DirectionContext::AppendState(std::string& text, Strong last, Strong context) const {
-    // The last strong letter, for the numbers after it, then what the
-    // neutrals after it read where that differs (an Arabic number after
-    // a Latin letter, a bracket pair resolved against its last letter).
-    text += last == Strong::Left     ? kLeftMark
-            : last == Strong::Right  ? kRightMark
-            : last == Strong::Arabic ? kArabicMark
-                                     : "";
+    // The last strong letter, for the numbers after it (and after the
+    // marks laid before it), then what the neutrals after it read where
+    // that differs (an Arabic number after a Latin letter, a bracket pair
+    // resolved against its last letter). Before the paragraph's first
+    // letter, numbers read as the paragraph runs.
     const Strong sos = m_rightToLeft ? Strong::Right : Strong::Left;
-    const Strong read = last == Strong::None ? sos : last == Strong::Left ? Strong::Left : Strong::Right;
+    last = last == Strong::None ? sos : last;
+    text += last == Strong::Left ? kLeftMark : last == Strong::Right ? kRightMark : kArabicMark;
+    const Strong read = last == Strong::Left ? Strong::Left : Strong::Right;
     if (context == Strong::None || context == read) {
         return;
     }
@@ -377,16 +424,16 @@ std::string DirectionContext::Before(int from, int limit) {
         return std::string();
     }
     std::string text = m_rightToLeft ? kRightMark : kLeftMark;
-    const std::vector<bool> closed = ClosedAhead(from, limit);
+    const std::vector<Ahead> ahead = ClosedAhead(from, limit);
     int lefts = 0;
     int rights = 0;
     for (std::size_t open = 0; open < m_opens.size(); ++open) {
-        if (!closed[open]) {
+        if (!ahead[open].closed) {
             continue;
         }
         const Open& pair = m_opens[open];
         AppendSegment(text, pair.lefts - lefts, pair.rights - rights, pair.last, pair.context);
-        AppendScript(text, pair.script);
+        AppendScript(text, ahead[open].script != 0 ? ahead[open].script : pair.script);
         text.append(m_utf8, static_cast<std::size_t>(pair.at), static_cast<std::size_t>(pair.length));
         lefts = pair.lefts;
         rights = pair.rights;
@@ -395,8 +442,7 @@ std::string DirectionContext::Before(int from, int limit) {
     AppendScript(text, m_script);
     // A number the bytes continue (a separator and its digits) reads on
     // as one.
-    const FriBidiCharType before =
-        fribidi_get_bidi_type(g_utf8_get_char(g_utf8_prev_char(m_utf8.data() + from)));
+    const FriBidiCharType before = NumberBefore(m_utf8, m_paragraph, from);
     text += before == FRIBIDI_TYPE_EN ? "0" : before == FRIBIDI_TYPE_AN ? kArabicNumber : "";
     return text;
 }

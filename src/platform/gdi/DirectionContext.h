@@ -61,8 +61,14 @@ private:
     void Take(unsigned character, int at, int length);
     void TakeBracket(unsigned character, FriBidiBracketType bracket, int at, int length);
     void Close(std::size_t open);
-    // The openers of m_opens that a bracket in bytes [from, limit) closes.
-    std::vector<bool> ClosedAhead(int from, int limit) const;
+    // For each of m_opens, whether a bracket in bytes [from, limit) closes
+    // it, and the script that bracket takes where the opener's own would
+    // not give it (0).
+    struct Ahead {
+        bool closed = false;
+        unsigned script = 0;
+    };
+    std::vector<Ahead> ClosedAhead(int from, int limit) const;
     void AppendState(std::string& text, Strong last, Strong context) const;
     static void AppendScript(std::string& text, unsigned character);
     void AppendSegment(std::string& text, int lefts, int rights, Strong last, Strong context) const;
