@@ -507,6 +507,76 @@ TEST(TextInputViewUiTest, ACharacterTypedLaysOutWhatFollowsIt) {
     DeleteDC(dc);
 }
 
+// Mixed directions typed into far from where what decides the directions
+// there lies (a bracket opened hundreds of characters back, the last Arabic
+// letter before numbers, the paragraph's direction): the view lays out
+// what follows the character and what shows, not the whole text, and
+// answers and paints as the whole text laid out at once does.
+TEST(TextInputViewUiTest, MixedDirectionsTypedIntoLayOutWhatShowsAsTheWholeText) {
+    const std::wstring latin = Repeat(L"market words and more words ", 40);
+    const std::wstring arabic = Repeat(L"\u0633\u0648\u0642 \u062a\u062f\u0627\u0648\u0644 ", 80);
+    const struct {
+        const char* name;
+        std::wstring text;
+        bool styled;
+    } cases[] = {
+        {"arabic among latin words, digits, brackets and flags", test::MixedDirections(16000), false},
+        {"the same in two fonts", test::MixedDirections(16000), true},
+        {"brackets opened far back closed after arabic letters",
+         Repeat(L"(ab " + latin + L"\u0633\u0639\u0631) \u0664\u0665 42 ", 12), false},
+        {"numbers after arabic letters in a left-to-right paragraph",
+         Repeat(latin + L"\u0633\u0639\u0631 42 1+5 ", 12), false},
+        {"latin in brackets of a right-to-left paragraph", Repeat(arabic + L"(abc " + arabic + L"de) 42 ", 8),
+         true},
+    };
+    BoldRuns styles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int middle = static_cast<int>(c.text.size()) / 2;
+        LongTextCase row{c.name, c.text, 98, platform::TextInputView::Align::Left};
+        if (c.styled) {
+            row.bold = {{middle - 600, middle - 500}, {middle + 40, middle + 90}};
+        }
+        row.edit = [middle](platform::TextInputEngine& engine) {
+            engine.SetSelection(middle, middle);
+            engine.ReplaceSelection(L"\u0628");
+        };
+        // The count: a character typed, then the view painted at the caret.
+        platform::TextInputEngine engine(true);
+        engine.SetText(c.text);
+        platform::TextInputView view(engine);
+        for (const auto& [from, to] : row.bold) {
+            engine.Formats().Change(from, to, [](int) { return 1; });
+        }
+        if (c.styled) {
+            view.SetRunStyles(&styles);
+        }
+        view.SetMultiline(true, true);
+        view.SetClient(RECT{0, 0, 100, kViewHeight});
+        engine.SetSelection(middle, middle);
+        view.ScrollToCaret();
+        test::PixelCanvas canvas(100, kViewHeight);
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+        const std::uint64_t before = platform::TextInputCharactersLaidOut();
+        row.edit(engine);
+        view.Invalidate();
+        view.ScrollToCaret();
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+        EXPECT_LT(platform::TextInputCharactersLaidOut() - before, c.text.size() / 4);
+
+        const Answers near = AskTheView(row, styles, false);
+        const Answers whole = AskTheView(row, styles, true);
+        EXPECT_EQ(near.lines, whole.lines);
+        EXPECT_EQ(near.height, whole.height);
+        EXPECT_EQ(near.lineStarts, whole.lineStarts);
+        EXPECT_EQ(near.lineOfIndex, whole.lineOfIndex);
+        EXPECT_EQ(near.positions, whole.positions);
+        EXPECT_EQ(near.firstShown, whole.firstShown);
+        EXPECT_EQ(near.hits, whole.hits);
+        EXPECT_TRUE(near.pixels == whole.pixels);
+    }
+}
+
 // A plain multiline edit (no run styles) of many short lines, scrolled to
 // the caret on the one holding letters; the lines near it are empty.
 struct DrawnLineCase {

@@ -1,5 +1,7 @@
 #include "platform/gdi/LineWindows.h"
 
+#include "platform/gdi/DirectionContext.h"
+
 #include <fribidi.h>
 #include <pango/pango.h>
 
@@ -36,7 +38,8 @@ Window LinesOf(PangoLayout* window) {
 
 // The window of bytes [base, limit) laid out after `prefix`, and its lines;
 // the prefix counts in its first line.
-Window LayOut(const LineWindowsRequest& request, int base, int limit, const std::string& prefix) {
+Window LayOut(const LineWindowsRequest& request, int base, int limit, const LinePrefix& laid) {
+    const std::string& prefix = laid.text;
     if (prefix.empty()) {
         pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
     } else {
@@ -46,13 +49,22 @@ Window LayOut(const LineWindowsRequest& request, int base, int limit, const std:
     }
     if (request.prepare) {
         request.prepare(request.window, base, limit);
+    } else {
+        // None left from the window before (its prefix hidden).
+        pango_layout_set_attributes(request.window, nullptr);
     }
     const int shift = static_cast<int>(prefix.size());
     if (shift > 0 && pango_layout_get_attributes(request.window) != nullptr) {
         PangoAttrList* moved = pango_attr_list_copy(pango_layout_get_attributes(request.window));
         pango_attr_list_update(moved, 0, 0, shift);
+        HidePrefix(moved, laid.hidden);
         pango_layout_set_attributes(request.window, moved);
         pango_attr_list_unref(moved);
+    } else if (laid.hidden > 0) {
+        PangoAttrList* hidden = pango_attr_list_new();
+        HidePrefix(hidden, laid.hidden);
+        pango_layout_set_attributes(request.window, hidden);
+        pango_attr_list_unref(hidden);
     }
     Window lines = LinesOf(request.window);
     for (int& start : lines.starts) {
@@ -62,9 +74,9 @@ Window LayOut(const LineWindowsRequest& request, int base, int limit, const std:
 }
 
 // The window's lines, from the memo when it was laid out before.
-Window WindowLines(const LineWindowsRequest& request, const ParagraphDirections* directions, int base,
-                   int limit) {
-    const std::string prefix = PrefixBefore(*request.utf8, base, limit, directions);
+Window WindowLines(const LineWindowsRequest& request, const ParagraphDirections* directions,
+                   DirectionContext* context, int base, int limit) {
+    const LinePrefix prefix = PrefixBefore(*request.utf8, base, limit, directions, context);
     if (request.memo == nullptr) {
         return LayOut(request, base, limit, prefix);
     }
@@ -73,8 +85,9 @@ Window WindowLines(const LineWindowsRequest& request, const ParagraphDirections*
     const int length = limit - base;
     std::string key(reinterpret_cast<const char*>(&length), sizeof(length));
     key.append(request.utf8->data() + base, static_cast<std::size_t>(length));
-    key += prefix;
+    key += prefix.text;
     key += '\0';
+    key.append(reinterpret_cast<const char*>(&prefix.hidden), sizeof(prefix.hidden));
     if (request.describe) {
         request.describe(key, base, limit);
     }
@@ -214,20 +227,37 @@ bool ParagraphDirections::RightToLeftAt(int byte) const {
     return m_rightToLeft[static_cast<std::size_t>(after - m_starts.begin() - 1)];
 }
 
-std::string PrefixBefore(const std::string& utf8, int from, int limit,
-                         const ParagraphDirections* directions) {
-    std::string prefix;
+LinePrefix PrefixBefore(const std::string& utf8, int from, int limit, const ParagraphDirections* directions,
+                        DirectionContext* context) {
+    LinePrefix prefix;
     if (directions != nullptr && from > 0) {
-        const bool rightToLeft = directions->RightToLeftAt(from);
-        const PangoDirection own = FirstStrongDirection(utf8, from, limit);
-        if (own != (rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR)) {
-            prefix += rightToLeft ? "\u200F" : "\u200E";
+        if (context != nullptr) {
+            prefix.text = context->Before(from, limit);
+            prefix.hidden = static_cast<int>(prefix.text.size());
+        }
+        if (prefix.text.empty()) {
+            const bool rightToLeft = directions->RightToLeftAt(from);
+            const PangoDirection own = FirstStrongDirection(utf8, from, limit);
+            if (own != (rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR)) {
+                prefix.text += rightToLeft ? "\u200F" : "\u200E";
+            }
         }
     }
     if (NeedsJoiner(utf8, from)) {
-        prefix += "\u200D";
+        prefix.text += "\u200D";
     }
     return prefix;
+}
+
+void HidePrefix(PangoAttrList* attributes, int bytes) {
+    if (bytes <= 0) {
+        return;
+    }
+    const PangoRectangle none{0, 0, 0, 0};
+    PangoAttribute* hidden = pango_attr_shape_new(&none, &none);
+    hidden->start_index = 0;
+    hidden->end_index = static_cast<guint>(bytes);
+    pango_attr_list_insert(attributes, hidden);
 }
 
 bool BreaksByDictionary(const std::string& utf8, int from, int to) {
@@ -279,6 +309,40 @@ std::vector<unsigned char> EmbeddingLevels(const std::string& utf8, int from, in
     return levels;
 }
 
+std::vector<unsigned char> Scripts(const std::string& utf8, int from, int to) {
+    std::vector<unsigned char> scripts;
+    scripts.reserve(static_cast<std::size_t>(to - from));
+    const char* text = utf8.data();
+    for (int start = from; start < to;) {
+        int delimiter = 0;
+        int next = 0;
+        pango_find_paragraph_boundary(text + start, to - start, &delimiter, &next);
+        const int end = next > delimiter ? start + next : to;
+        if (delimiter > 0) {
+            PangoScriptIter* runs = pango_script_iter_new(text + start, delimiter);
+            do {
+                const char* runStart = nullptr;
+                const char* runEnd = nullptr;
+                PangoScript script = PANGO_SCRIPT_COMMON;
+                pango_script_iter_get_range(runs, &runStart, &runEnd, &script);
+                scripts.insert(scripts.end(),
+                               static_cast<std::size_t>(g_utf8_strlen(runStart, runEnd - runStart)),
+                               static_cast<unsigned char>(script));
+            } while (pango_script_iter_next(runs));
+            pango_script_iter_free(runs);
+        }
+        scripts.insert(
+            scripts.end(),
+            static_cast<std::size_t>(g_utf8_strlen(text + start + delimiter, end - start - delimiter)),
+            static_cast<unsigned char>(PANGO_SCRIPT_COMMON));
+        if (next <= 0 || end >= to) {
+            break;
+        }
+        start = end;
+    }
+    return scripts;
+}
+
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request) {
     const std::string& utf8 = *request.utf8;
     std::vector<int> starts;
@@ -294,9 +358,11 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
     };
     // Windows of right-to-left text read in their paragraph's direction.
     std::optional<ParagraphDirections> directions;
+    std::optional<DirectionContext> context;
     if (HoldsRightToLeft(utf8.substr(static_cast<std::size_t>(request.from),
                                      static_cast<std::size_t>(request.to - request.from)))) {
         directions.emplace(utf8, request.from, request.to);
+        context.emplace(utf8, *directions);
     }
     int previous = -1;  // the start of the line before `at`, once a window settled it
     int at = request.from;
@@ -304,7 +370,8 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
     while (at < request.to) {
         const int base = previous >= 0 ? previous : at;
         const int limit = ByteAfter(utf8, at, request.to, span);
-        const Window window = WindowLines(request, directions ? &*directions : nullptr, base, limit);
+        const Window window = WindowLines(request, directions ? &*directions : nullptr,
+                                          context ? &*context : nullptr, base, limit);
         const std::vector<int>& lines = window.starts;
         const int count = static_cast<int>(lines.size());
         // The line that starts at `at`: the second when the window begins a

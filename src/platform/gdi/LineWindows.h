@@ -17,6 +17,7 @@
 #include <vector>
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoAttrList PangoAttrList;
 
 namespace platform::gdi {
 
@@ -88,13 +89,27 @@ private:
     std::vector<bool> m_rightToLeft;
 };
 
+class DirectionContext;
+
 // What to lay before bytes of a text from `from` to `limit` when they are
 // laid out apart from what precedes them, so that they come out as in the
-// whole text: a mark of their paragraph's direction where their own first
-// strong letter reads otherwise (none asked when `directions` is null),
-// then a zero-width joiner where the letter there is joined to the one
-// before (Arabic and the like), so that it takes the form it has there.
-std::string PrefixBefore(const std::string& utf8, int from, int limit, const ParagraphDirections* directions);
+// whole text: within a paragraph, what decides their directions there (the
+// paragraph's direction, the letters and open brackets before them, from
+// `context`), laid out without width; at a paragraph's start, a mark of
+// its direction where its own first strong letter reads otherwise (none
+// asked when `directions` is null); then a zero-width joiner where the
+// letter there is joined to the one before (Arabic and the like), so that
+// it takes the form it has there.
+struct LinePrefix {
+    std::string text;
+    int hidden = 0;  // bytes at its start to lay out without width (HidePrefix)
+};
+LinePrefix PrefixBefore(const std::string& utf8, int from, int limit, const ParagraphDirections* directions,
+                        DirectionContext* context = nullptr);
+
+// Lays the first `bytes` of a layout's text out without width or height,
+// so that they decide directions but take no room on their line.
+void HidePrefix(PangoAttrList* attributes, int bytes);
 
 // Whether bytes [from, to) of a text hold words broken by dictionary (Thai,
 // Lao, Khmer, Burmese), which Pango breaks item by item.
@@ -106,6 +121,12 @@ bool BreaksByDictionary(const std::string& utf8, int from, int to);
 // of the first strong letter of all the bytes, else left to right; a
 // paragraph's delimiter at the paragraph's level.
 std::vector<unsigned char> EmbeddingLevels(const std::string& utf8, int from, int to);
+
+// The script Pango itemizes each character of bytes [from, to) of a text
+// in, as a layout of those bytes alone resolves them (a character of no
+// script of its own takes the one of the run it is in, a closing bracket
+// the one of its opening bracket), paragraph by paragraph.
+std::vector<unsigned char> Scripts(const std::string& utf8, int from, int to);
 
 // The byte offsets, in order, of the lines the stretch starts after its
 // first; nothing when two windows disagreed over a line they share.

@@ -75,6 +75,8 @@ constexpr int kSliceStartTries = 4;
 // Texts whose long runs the views of a thread keep (each at most the
 // engine's limit of text).
 constexpr std::size_t kKeptRunTexts = 4;
+// The longest text whose levels and scripts are kept (three bytes a byte).
+constexpr std::size_t kKeptDirectionsBytes = std::size_t{1} << 20;
 // Bytes of the windows' keys and lines the views of a thread keep.
 constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
@@ -236,10 +238,12 @@ void TextInputView::EnsureLayout() {
     m_longRuns = m_wrap ? LongRuns() : std::vector<Stretch>();
     m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost && FindAllLines();
     m_levels.clear();
+    m_scripts.clear();
+    m_directionContext.reset();
     if (m_partial && gdi::HoldsRightToLeft(m_utf8)) {
-        m_levels = gdi::EmbeddingLevels(m_utf8, 0, static_cast<int>(m_utf8.size()));
-        m_directions = gdi::ParagraphDirections(m_utf8, 0, static_cast<int>(m_utf8.size()));
-        m_partial = m_levels.size() == m_display.size();
+        ResolveDirections();
+        m_directionContext.emplace(m_utf8, m_directions);
+        m_partial = m_levels.size() == m_display.size() && m_scripts.size() == m_display.size();
     }
     if (m_partial) {
         if (attributes) {
@@ -365,6 +369,37 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
     }
     kept.push_back(KeptRuns{m_utf8, runs});
     return runs;
+}
+
+void TextInputView::ResolveDirections() {
+    // The levels and scripts of the last texts are kept, so that views
+    // showing one text (a file many rich edits name) resolve them once.
+    struct KeptDirections {
+        std::string utf8;
+        std::vector<unsigned char> levels;
+        std::vector<unsigned char> scripts;
+        gdi::ParagraphDirections directions;
+    };
+    thread_local std::vector<KeptDirections> kept;
+    for (const KeptDirections& text : kept) {
+        if (text.utf8 == m_utf8) {
+            m_levels = text.levels;
+            m_scripts = text.scripts;
+            m_directions = text.directions;
+            return;
+        }
+    }
+    const int bytes = static_cast<int>(m_utf8.size());
+    m_levels = gdi::EmbeddingLevels(m_utf8, 0, bytes);
+    m_scripts = gdi::Scripts(m_utf8, 0, bytes);
+    m_directions = gdi::ParagraphDirections(m_utf8, 0, bytes);
+    if (m_utf8.size() > kKeptDirectionsBytes) {
+        return;
+    }
+    if (kept.size() >= kKeptRunTexts) {
+        kept.erase(kept.begin());
+    }
+    kept.push_back(KeptDirections{m_utf8, m_levels, m_scripts, m_directions});
 }
 
 PangoAttrList* TextInputView::LineWindowAttributes(int base, int limit) const {
@@ -580,10 +615,10 @@ bool TextInputView::HoldLines(int first, int end) {
     pango_layout_set_width(slice.layout, InPangoUnits(TextWidth()));
     pango_layout_set_wrap(slice.layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(slice.layout, PangoAlignmentOf(m_align));
-    const std::string prefix = SlicePrefix(slice.base, limit);
-    slice.joiner = static_cast<int>(prefix.size());
-    const std::string text = prefix + m_utf8.substr(static_cast<std::size_t>(slice.base),
-                                                    static_cast<std::size_t>(limit - slice.base));
+    const gdi::LinePrefix prefix = SlicePrefix(slice.base, limit);
+    slice.joiner = static_cast<int>(prefix.text.size());
+    const std::string text = prefix.text + m_utf8.substr(static_cast<std::size_t>(slice.base),
+                                                         static_cast<std::size_t>(limit - slice.base));
     pango_layout_set_text(slice.layout, text.data(), static_cast<int>(text.size()));
     t_charactersLaidOut +=
         static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
@@ -613,6 +648,7 @@ bool TextInputView::HoldLines(int first, int end) {
         }
     }
     pango_attr_list_update(attributes, 0, 0, slice.joiner);
+    gdi::HidePrefix(attributes, prefix.hidden);
     pango_layout_set_attributes(slice.layout, attributes);
     pango_attr_list_unref(attributes);
 
@@ -682,26 +718,35 @@ int TextInputView::SliceStart(int wanted, int end, int limit) const {
         return drawnAlike(wanted);
     }
     // With right-to-left text the slice's characters must take the
-    // directions the whole text gives them (which hang on what comes
-    // before, the paragraph's first strong letter and bracket pairs), so
-    // that they are ordered and shaped alike: a slice starts earlier, a few
-    // times, until they do.
+    // directions and scripts the whole text gives them (which hang on what
+    // comes before: the paragraph's first strong letter, bracket pairs),
+    // so that they are ordered and shaped alike. What the slice lays
+    // before its text stands for all that; where it falls short, a slice
+    // starts earlier, a few times, until they do.
     const int held =
         end < static_cast<int>(m_lineStarts.size()) ? m_lineStarts[static_cast<std::size_t>(end)] : limit;
     for (int tries = 0, line = wanted; tries < kSliceStartTries; ++tries) {
         const int start = drawnAlike(line);
         const int base = m_lineStarts[static_cast<std::size_t>(start)];
         // As the slice lays them out: after what it lays before them.
-        const std::string prefix = SlicePrefix(base, limit);
+        const std::string prefix = SlicePrefix(base, limit).text;
         const std::string text =
             prefix + m_utf8.substr(static_cast<std::size_t>(base), static_cast<std::size_t>(limit - base));
         const std::vector<unsigned char> levels =
             gdi::EmbeddingLevels(text, 0, static_cast<int>(text.size()));
+        const std::vector<unsigned char> scripts = gdi::Scripts(text, 0, static_cast<int>(text.size()));
         const auto skipped = g_utf8_strlen(prefix.data(), static_cast<gssize>(prefix.size()));
-        const auto from = m_levels.begin() + DisplayIndexOfByte(base);
-        const auto count = DisplayIndexOfByte(held) - DisplayIndexOfByte(base);
+        const auto from = DisplayIndexOfByte(base);
+        const auto count = DisplayIndexOfByte(held) - from;
+        // Scripts from the slice's second line: its first is left to the
+        // slice before, and what begins it takes the script of what precedes.
+        const auto second =
+            DisplayIndexOfByte(m_lineStarts[static_cast<std::size_t>(std::min(start + 1, end))]) - from;
         if (static_cast<long>(levels.size()) - skipped >= count &&
-            std::equal(from, from + count, levels.begin() + skipped)) {
+            static_cast<long>(scripts.size()) - skipped >= count &&
+            std::equal(m_levels.begin() + from, m_levels.begin() + from + count, levels.begin() + skipped) &&
+            std::equal(m_scripts.begin() + from + second, m_scripts.begin() + from + count,
+                       scripts.begin() + skipped + second)) {
             return start;
         }
         if (start == 0) {
@@ -712,8 +757,9 @@ int TextInputView::SliceStart(int wanted, int end, int limit) const {
     return -1;
 }
 
-std::string TextInputView::SlicePrefix(int base, int limit) const {
-    return gdi::PrefixBefore(m_utf8, base, limit, m_levels.empty() ? nullptr : &m_directions);
+gdi::LinePrefix TextInputView::SlicePrefix(int base, int limit) const {
+    return gdi::PrefixBefore(m_utf8, base, limit, m_levels.empty() ? nullptr : &m_directions,
+                             m_directionContext ? &*m_directionContext : nullptr);
 }
 
 TextInputView::Held TextInputView::HeldFor(int line, int end) {

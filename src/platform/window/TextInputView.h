@@ -17,9 +17,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/DirectionContext.h"
 #include "platform/gdi/LineWindows.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/TextInputEngine.h"
@@ -153,9 +155,10 @@ private:
         int first = 0;  // the text's line that is its layout's first
         int end = 0;    // past the last line it holds as the text has it
         int base = 0;   // the byte of the display text its layout starts at
-        // Bytes laid before its text (a mark of its paragraph's direction,
-        // a joiner to the letter before): its first line then holds bytes
-        // the text does not, and is left to the slice before.
+        // Bytes laid before its text (what decides its directions in its
+        // paragraph, without width; a joiner to the letter before): its
+        // first line then holds bytes the text does not, and is left to the
+        // slice before.
         int joiner = 0;
         std::vector<int> lefts;  // x of each line it holds, in the layout
         std::uint64_t used = 0;  // when it last served
@@ -175,6 +178,9 @@ private:
     void LayOutWhole(PangoAttrList* attributes);
     void FallBackToWhole();
     std::vector<Stretch> LongRuns() const;
+    // Each display character's level and script in the whole text, and
+    // its paragraphs' directions.
+    void ResolveDirections();
     PangoAttrList* LineWindowAttributes(int base, int limit) const;
     bool FindAllLines();
     // Lays out lines [first, end) near the view when the text is laid out
@@ -185,9 +191,9 @@ private:
     // `limit` starts at, at or before `wanted`; -1 when none lays its
     // characters out in the directions the whole text gives them.
     int SliceStart(int wanted, int end, int limit) const;
-    // What a slice of bytes [base, limit) lays before them: the direction of
-    // their paragraph, a joiner to the letter before.
-    std::string SlicePrefix(int base, int limit) const;
+    // What a slice of bytes [base, limit) lays before them: what decides
+    // their directions in their paragraph, a joiner to the letter before.
+    gdi::LinePrefix SlicePrefix(int base, int limit) const;
     // The layout holding lines [line, end) (only `line` when `end` is 0).
     Held HeldFor(int line, int end = 0);
     void DropSlices();
@@ -231,7 +237,12 @@ private:
     // With right-to-left text: each display character's embedding level in
     // the whole text, which a slice's must match.
     std::vector<unsigned char> m_levels;
+    // And the script Pango itemizes it in, which shapes it.
+    std::vector<unsigned char> m_scripts;
     gdi::ParagraphDirections m_directions;
+    // What decides the directions before a slice, found by a pass over its
+    // paragraph that slices asked for in order share.
+    mutable std::optional<gdi::DirectionContext> m_directionContext;
     std::uint64_t m_sliceUses = 0;
     std::vector<int> m_byteOffsets;  // UTF-8 byte of each display index, and the end
     int m_compositionAt = 0;         // the text index the composition sits at
