@@ -348,6 +348,16 @@ TEST_F(PaintAgreementUiTest, APaintPlacingTheControlsOfCellsAndRowsAsksForNoOthe
          LR"(<treectrl name="t" pos="10,10,300,200" row-height="24"><column width="100"/>)"
          LR"(<node id="n1"><item title="x"><stack_panel name="s" pos="0,0,-0,-0"/></item></node>)"
          LR"(</treectrl>)"},
+        // A tab control told to hide hides its pages and keeps its own flag:
+        // the tree, going by the flag, hid it again at every paint.
+        {"a tree row past the tree's bottom holding a tab control",
+         LR"(<treectrl name="t" pos="10,10,300,60" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"/></node><node id="n2"><item title="y"/></node>)"
+         LR"(<node id="n3"><item title="z"><tabctrl name="c" pos="0,0,-0,-0"/></item></node></treectrl>)"},
+        {"a tree row past the tree's bottom holding a function tab control",
+         LR"(<treectrl name="t" pos="10,10,300,60" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"/></node><node id="n2"><item title="y"/></node>)"
+         LR"(<node id="n3"><item title="z"><functabctrl name="c" pos="0,0,-0,-0"/></item></node></treectrl>)"},
     };
     constexpr int kBound = 400;  // a paint and what it sets off take a few dozen
     for (const auto& row : cases) {
