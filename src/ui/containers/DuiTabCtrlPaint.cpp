@@ -808,20 +808,23 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     prepare(oldPicture, oldDest, oldSource);
     prepare(newPicture, newDest, newSource);
 
-    oldPanel->SetVisible(TRUE);
-    newPanel->SetVisible(FALSE);
+    // Each panel is drawn shown and the other hidden, by their flags alone:
+    // showing or hiding them runs their content's layouts, whose requests
+    // (passed on while the slide runs) would have every step's paint ask for
+    // another, for ever. The panels are left as the selection settled them.
+    const BOOL oldShown = oldPanel->GetVisible();
+    const BOOL newShown = newPanel->GetVisible();
+    oldPanel->SetVisibleForDrawing(TRUE);
+    newPanel->SetVisibleForDrawing(FALSE);
     oldPanel->Draw(oldPicture.dc, panelUpdate(oldPicture));
     place(oldPicture, oldDest, oldSource);
-    oldPanel->SetVisible(FALSE);
-    newPanel->SetVisible(TRUE);
+    oldPanel->SetVisibleForDrawing(FALSE);
+    newPanel->SetVisibleForDrawing(TRUE);
     newPanel->Draw(newPicture.dc, panelUpdate(newPicture));
     place(newPicture, newDest, newSource);
+    newPanel->SetVisibleForDrawing(newShown);
+    oldPanel->SetVisibleForDrawing(oldShown);
     oldPicture.dc.SelectObject(oldPicture.selected);
     newPicture.dc.SelectObject(newPicture.selected);
-    // The slide showed and hid the two panels itself, and leaves the old one
-    // hidden and the new one shown, as the selection settled them.
-    if (newPanel != m_pShownPanel) {
-        UnsettlePanels();
-    }
     return TRUE;
 }

@@ -249,8 +249,10 @@ int CDuiTreeCtrl::OnControlUpdate(int left, int top, int right, int bottom, BOOL
         if (child != nullptr && m_bChildrenLoaded && !m_bDrawingOwnPicture && IsHostedControl(child)) {
             // Moved or shown by anyone but the tree's own paint, a row's
             // control is placed back in its row by that paint only: the
-            // picture is made again, which places it.
+            // picture is made again, which places it, from the control's
+            // flag.
             m_bUpdate = FALSE;
+            m_mapHostedShown.erase(child);
         }
         return CDuiPanel::OnControlUpdate(left, top, right, bottom, update, child);
     }
@@ -291,11 +293,13 @@ void CDuiTreeCtrl::ForgetHostedControl(CControlBase* control) {
 }
 
 int CDuiTreeCtrl::RemoveControl(CControlBase* control) {
+    m_mapHostedShown.erase(control);
     ForgetHostedControl(control);
     return CDuiPanel::RemoveControl(control);
 }
 
 bool CDuiTreeCtrl::DetachControl(CControlBase* control) {
+    m_mapHostedShown.erase(control);
     ForgetHostedControl(control);
     return CDuiPanel::DetachControl(control);
 }
@@ -1176,11 +1180,19 @@ void CDuiTreeCtrl::HideNodeControls(TreeNodeInfo& node) {
     // nothing.
     for (TreeItemInfo& item : node.items) {
         for (CControlBase* control : item.vecControl) {
-            if (control->GetVisible()) {
-                control->SetControlVisible(FALSE);
-            }
+            ShowHosted(control, false);
         }
     }
+}
+
+void CDuiTreeCtrl::ShowHosted(CControlBase* control, bool show) {
+    const auto found = m_mapHostedShown.find(control);
+    const bool shown = found != m_mapHostedShown.end() ? found->second : control->GetVisible() != FALSE;
+    if (shown == show) {
+        return;
+    }
+    control->SetControlVisible(show ? TRUE : FALSE);
+    m_mapHostedShown[control] = show;
 }
 
 void CDuiTreeCtrl::SetUpdate(BOOL update, COLORREF unused) {

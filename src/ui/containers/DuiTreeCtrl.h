@@ -290,6 +290,12 @@ private:
     // it; without a report to the tree when the caller repaints the tree.
     void PlaceHScrollBar(BOOL report);
     void HideNodeControls(TreeNodeInfo& node);
+    // Shows or hides a hosted control as its row's place says, only when
+    // that changes: each change reports to the tree, and a paint that asked
+    // for the next one every time would never end. What the tree set last
+    // counts, as some controls keep their own flag whatever they are told
+    // (a tab control shows or hides its pages only).
+    void ShowHosted(CControlBase* control, bool show);
     // Lookups for reading, which leave the layout as it is.
     const TreeNodeInfo* NodeById(int nodeId) const;
     const TreeItemInfo* ItemById(int nodeId, int item) const;
@@ -414,6 +420,9 @@ private:
     // since (SetUpdate, DrawSubControls).
     BOOL m_bChildrenMarked = FALSE;
     BOOL m_bPlacingHosted = FALSE;  // while a paint places the hosted controls
+    // Whether the tree last showed each hosted control, until anyone else
+    // shows, hides or moves it (ShowHosted).
+    std::unordered_map<const CControlBase*, bool> m_mapHostedShown;
     std::unique_ptr<Gdiplus::Image> m_pImageSeperator;
     SIZE m_sizeSeperator{0, 0};
     std::unique_ptr<Gdiplus::Image> m_pImageCheckBox;

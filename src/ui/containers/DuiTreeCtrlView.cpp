@@ -381,13 +381,7 @@ void CDuiTreeCtrl::DrawNode(Gdiplus::Graphics& graphics, int index, int top, con
             for (CControlBase* control : item.vecControl) {
                 control->GetPosRectIn(place.left, place.top, place.right, place.bottom);
                 const CRect rect = control->GetRect();
-                const bool show = rect.top >= m_rc.top && rect.bottom <= m_rc.bottom;
-                // Shown or hidden only when that changes: each report asks
-                // for the tree again, and a paint that asked for the next
-                // one every time would never end.
-                if ((control->GetVisible() != FALSE) != show) {
-                    control->SetControlVisible(show ? TRUE : FALSE);
-                }
+                ShowHosted(control, rect.top >= m_rc.top && rect.bottom <= m_rc.bottom);
             }
         }
         // Next item start.

@@ -421,6 +421,11 @@ public:
 
     // Settings.
     BOOL GetVisible() const { return m_bIsVisible; }
+    // For a container drawing a child that its own state hides (the page a
+    // tab control slides out): the flag alone, for the drawing, without what
+    // showing or hiding runs (marks, native windows, layouts placing the
+    // content again), which from inside a paint would ask for the next.
+    void SetVisibleForDrawing(BOOL visible) { m_bIsVisible = visible; }
     BOOL GetDisable() const { return m_bIsDisable; }
     BOOL IsResponse() const { return m_bRresponse; }
     BOOL IsTabStop() const { return m_bTabStop; }

@@ -50,6 +50,9 @@ public:
     BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
     void SetControlRect(int left, int top, int right, int bottom) override;
     void OnPositionChange() override;
+    // OnPositionChange where the panel stands: its content's extent, its
+    // children placed from their own positions, its drawing offset.
+    void PlaceChildren();
     void SetVisible(BOOL visible) override;
     void SetWindowVisible(BOOL visible) override;
     void SetDisable(BOOL disabled) override;

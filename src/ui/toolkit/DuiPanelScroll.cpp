@@ -76,6 +76,10 @@ void CDuiPanel::UpdateScrollBars() {
 
 void CDuiPanel::OnPositionChange() {
     SetPosStr(m_strPos, FALSE);
+    PlaceChildren();
+}
+
+void CDuiPanel::PlaceChildren() {
     const int width = m_rc.right - m_rc.left;
     const int height = m_rc.bottom - m_rc.top;
     const int virtualWidth = m_nVirtualWidth;

@@ -77,25 +77,38 @@ HRESULT CDuiStackPanel::SetXmlFile(const CString& name, BOOL loading) {
 
 void CDuiStackPanel::LoadChildren(const CRect& rect, DuiXmlNode node) {
     CDuiPanel::LoadChildren(rect, node);
-    LayoutItems();
+    StackItems();
     CDuiPanel::OnPositionChange();
 }
 
 void CDuiStackPanel::OnPositionChange() {
     // The panel's own place first, so that lengths in percent follow it.
     SetPosStr(m_strPos, FALSE);
-    LayoutItems();
+    StackItems();
     CDuiPanel::OnPositionChange();
 }
 
 void CDuiStackPanel::SetWindowVisible(BOOL visible) {
     CDuiPanel::SetWindowVisible(visible);
-    LayoutItems();
-    CDuiPanel::OnPositionChange();
+    // Children stack only while they show: coming to show or going, the
+    // panel lays them out again where it stands (a container may have
+    // placed it anywhere). Shown again as it was (a grid shows its cell
+    // controls at every paint), nothing changed: placing the children
+    // again would ask a repaint from inside that paint.
+    if ((IsControlVisible() != FALSE) == m_bLaidOutShown) {
+        return;
+    }
+    StackItems();
+    PlaceChildren();
 }
 
 bool CDuiStackPanel::IsStackedChild(CControlBase* child) {
     return child != nullptr && !IsScrollBar(child) && child->IsControlVisible();
+}
+
+void CDuiStackPanel::StackItems() {
+    m_bLaidOutShown = IsControlVisible() != FALSE;
+    LayoutItems();
 }
 
 void CDuiStackPanel::LayoutItems() {

@@ -32,6 +32,8 @@ public:
     int GetContentLength() const { return m_nContentLength; }
 
 protected:
+    // LayoutItems, noting whether the panel showed then.
+    void StackItems();
     // Whether a child takes part in the stacking.
     bool IsStackedChild(CControlBase* child);
 
@@ -40,4 +42,5 @@ protected:
     int m_nContentLength = 0;
     bool m_bLastFill = false;
     bool m_bFitItemSize = false;
+    bool m_bLaidOutShown = false;  // whether the panel showed at the last layout
 };

@@ -47,6 +47,11 @@ const std::wstring kThreeTabs =
     LR"(<tabctrl name="t" pos="229,301,393,532" tab-height="20" item-width="58" animate="1">)"
     LR"(<tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/></tabctrl>)";
 
+// Two rectangles one above the other in a stacking panel.
+const std::wstring kStackedRects =
+    LR"(<rect name="a" height="20" color="FF3060C0"/>)"
+    LR"(<rect name="b" height="30" color="FFC03030"/>)";
+
 TEST_F(KeptFramePaintUiTest, EachStepShowsWhatAFullRepaintShows) {
     const std::vector<testsupport::PaintCase> cases = {
         // A line's frame is not cleared to a background: translucent, its
@@ -134,8 +139,72 @@ TEST_F(KeptFramePaintUiTest, EachStepShowsWhatAFullRepaintShows) {
           {Kind::Expose, L"", 90, 230, 320, 300}},
          400,
          300},
+        // A stacking panel shown or hidden places its content again. The
+        // slide showed and hid its two pages at every step's paint, so a
+        // stacking panel on either asked for a repaint from inside the paint
+        // (passed on while the slide runs): every paint asked for the next,
+        // and the slide never went idle.
+        {"a stacking panel on the page sliding out",
+         LR"(<tabctrl name="t" pos="100,100,260,220" tab-height="20" item-width="44" animate="1">)"
+         LR"(<tab pos="0,20,-0,-0"><stack_panel name="s" pos="10,10,90,90">)" +
+             kStackedRects + LR"(</stack_panel></tab><tab pos="0,20,-0,-0"/></tabctrl>)",
+         {{Kind::SelectTab, L"t", 1, 0, 0, 0}, {Kind::Tick, L"", 30}, {Kind::Expose, L"", 90, 90, 150, 150}}},
+        {"a stacking panel on the page sliding in",
+         LR"(<tabctrl name="t" pos="100,100,260,220" tab-height="20" item-width="44" animate="1">)"
+         LR"(<tab pos="0,20,-0,-0"/><tab pos="0,20,-0,-0"><stack_panel name="s" pos="10,10,90,90">)" +
+             kStackedRects + LR"(</stack_panel></tab></tabctrl>)",
+         {{Kind::SelectTab, L"t", 1, 0, 0, 0}, {Kind::Tick, L"", 30}, {Kind::Tick, L"", 30}}},
+        {"a stacked item panel on the page sliding in",
+         LR"(<tabctrl name="t" pos="100,100,260,220" tab-height="20" item-width="44" animate="1">)"
+         LR"(<tab pos="0,20,-0,-0"/><tab pos="0,20,-0,-0"><stackitem_panel name="s" pos="6,68,66,79"/></tab>)"
+         LR"(</tabctrl>)",
+         {{Kind::SelectTab, L"t", 1, 0, 0, 0}}},
+        // Found so: a tab pressed and the pointer dragged away, the empty
+        // stacking panel on the first page.
+        {"a tab dragged from, a stacking panel on the page sliding out",
+         LR"(<tabctrl name="c13" pos="91,157,253,259" tab-height="20" item-width="48" animate="1")"
+         LR"( animate-count="6"><tab title="x" pos="0,20,-0,-0"><stack_panel name="c14" pos="-40,-50,-10,-10")"
+         LR"( pen-width="2" crhover="10FFFFFF" image="soft.png"></stack_panel></tab><tab title="確定")"
+         LR"( pos="0,20,-0,-0"><arrow_button name="c15" pos="2,10,49,58" btn-type="UpArrow" title="台積電 2330"/>)"
+         LR"(</tab></tabctrl>)",
+         {{Kind::Drag, L"", 180, 162, 22, 86}}},
     };
     ExpectEveryCaseAgrees(cases);
+}
+
+// While the pages slide, each shows its content moved (the stacked one
+// too), and the slide leaves the pages as the selection settled them: the
+// page slid out hidden, the one slid in shown.
+TEST_F(KeptFramePaintUiTest, ASlideShowsBothPagesMovedAndLeavesThemAsSelected) {
+    // 160 wide, four steps of 40; the pages' content from y = 130.
+    CDlgBase* dialog = OpenBody(
+        LR"(<tabctrl name="t" pos="100,100,260,220" tab-height="20" item-width="44" animate="1")"
+        LR"( animate-count="4"><tab name="p0" pos="0,20,-0,-0"><stack_panel name="s" pos="10,10,90,90">)" +
+            kStackedRects +
+            LR"(</stack_panel></tab><tab name="p1" pos="0,20,-0,-0">)"
+            LR"(<rect name="r" pos="-50,10,-10,60" color="FF30A050"/></tab></tabctrl>)",
+        400, 300);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    const auto colourAt = [&](int x, int y) { return Display().Capture(hwnd).Pixel(x, y) | 0xFF000000u; };
+    ASSERT_EQ(colourAt(150, 140), 0xFF3060C0u);  // the stacked blue rectangle, 110..190
+    ApplyAndPaint(dialog, PaintCall{Kind::SelectTab, L"t", 1, 0, 0, 0});
+    ApplyAndPaint(dialog, PaintCall{Kind::Tick, L"", 30});
+    // One step in: the first page moved 40 to the right, the second coming
+    // in from the left, its green rectangle (210..250) at 90..130, cut by
+    // the control at 100.
+    EXPECT_EQ(colourAt(225, 140), 0xFF3060C0u);
+    EXPECT_EQ(colourAt(225, 165), 0xFFC03030u);
+    EXPECT_EQ(colourAt(110, 140), 0xFF30A050u);
+    EXPECT_FALSE(dialog->GetControl(L"p0")->GetVisible());
+    EXPECT_TRUE(dialog->GetControl(L"p1")->GetVisible());
+    for (int step = 0; step < 4; ++step) {
+        ApplyAndPaint(dialog, PaintCall{Kind::Tick, L"", 30});
+    }
+    EXPECT_EQ(colourAt(230, 140), 0xFF30A050u);
+    EXPECT_NE(colourAt(150, 140), 0xFF3060C0u);
+    EXPECT_FALSE(dialog->GetControl(L"p0")->GetVisible());
+    EXPECT_TRUE(dialog->GetControl(L"p1")->GetVisible());
+    CloseDialog(dialog);
 }
 
 // A slider pane's dragged item is drawn over what lies under its slot and

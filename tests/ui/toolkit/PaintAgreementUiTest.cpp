@@ -386,6 +386,29 @@ TEST_F(PaintAgreementUiTest, APaintPlacingTheControlsOfCellsAndRowsAsksForNoOthe
          LR"(<gridctrl name="g" pos="10,10,300,200" row-height="24"><column width="90"/>)"
          LR"(<row><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></row></gridctrl>)"
          LR"(<rect name="r" pos="0,0,-0,-0" color="40E03080"/>)"},
+        // A stacking panel shown again laid its children out again, and put
+        // itself back where its own position says, away from its cell.
+        {"a grid cell holding a stacking panel",
+         LR"(<gridctrl name="g" pos="10,10,300,200" row-height="24"><column width="90"/>)"
+         LR"(<row><item title="x"><stack_panel name="s" pos="42,4,62,14"><rect name="a" height="8")"
+         LR"( color="FF3060C0"/></stack_panel></item></row></gridctrl>)"},
+        {"a grid cell holding a stacked item panel",
+         LR"(<gridctrl name="g" pos="10,10,300,200" row-height="24"><column width="90"/>)"
+         LR"(<row><item title="x"><stackitem_panel name="s" pos="6,4,66,14"/></item></row></gridctrl>)"},
+        {"a tree row holding a stacking panel",
+         LR"(<treectrl name="t" pos="10,10,300,200" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"><stack_panel name="s" pos="0,0,-0,-0"/></item></node>)"
+         LR"(</treectrl>)"},
+        // A tab control told to hide hides its pages and keeps its own flag:
+        // the tree, going by the flag, hid it again at every paint.
+        {"a tree row past the tree's bottom holding a tab control",
+         LR"(<treectrl name="t" pos="10,10,300,60" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"/></node><node id="n2"><item title="y"/></node>)"
+         LR"(<node id="n3"><item title="z"><tabctrl name="c" pos="0,0,-0,-0"/></item></node></treectrl>)"},
+        {"a tree row past the tree's bottom holding a function tab control",
+         LR"(<treectrl name="t" pos="10,10,300,60" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"/></node><node id="n2"><item title="y"/></node>)"
+         LR"(<node id="n3"><item title="z"><functabctrl name="c" pos="0,0,-0,-0"/></item></node></treectrl>)"},
     };
     constexpr int kBound = 400;  // a paint and what it sets off take a few dozen
     for (const auto& row : cases) {
