@@ -148,18 +148,18 @@ HRESULT CDuiListCtrl::SetCheckImage(const CString& value, BOOL loading) {
     SIZE size{0, 0};
     m_sizeCheck = SIZE{0, 0};
     if (!LoadDuiImageValue(value, m_nImageEcm, m_pImageCheckBox, size)) {
-        return E_FAIL;
+        return MarkAfterLoad(E_FAIL, loading);
     }
     m_sizeCheck = SIZE{size.cx / 6, size.cy};
-    return loading;
+    return MarkAfterLoad(loading, loading);
 }
 
 HRESULT CDuiListCtrl::SetSepImage(const CString& value, BOOL loading) {
     m_sizeSeperator = SIZE{0, 0};
     if (!LoadDuiImageValue(value, m_nImageEcm, m_pImageSeperator, m_sizeSeperator)) {
-        return E_FAIL;
+        return MarkAfterLoad(E_FAIL, loading);
     }
-    return loading;
+    return MarkAfterLoad(loading, loading);
 }
 
 bool CDuiListCtrl::SetImageResource(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames,
@@ -177,11 +177,11 @@ bool CDuiListCtrl::SetImageResource(std::unique_ptr<Gdiplus::Image>& target, SIZ
 }
 
 bool CDuiListCtrl::SetCheckImageResource(UINT resourceId, const CString& resourceType) {
-    return SetImageResource(m_pImageCheckBox, m_sizeCheck, 6, resourceId, resourceType);
+    return MarkAfterLoad(SetImageResource(m_pImageCheckBox, m_sizeCheck, 6, resourceId, resourceType));
 }
 
 bool CDuiListCtrl::SetSepImageResource(UINT resourceId, const CString& resourceType) {
-    return SetImageResource(m_pImageSeperator, m_sizeSeperator, 1, resourceId, resourceType);
+    return MarkAfterLoad(SetImageResource(m_pImageSeperator, m_sizeSeperator, 1, resourceId, resourceType));
 }
 
 // ---- XML -------------------------------------------------------------------------------------

@@ -122,15 +122,16 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& name, const CString& value, BO
 
 HRESULT CDuiTreeCtrl::SetStripImage(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames,
                                     const CString& value, BOOL loading) {
-    // The rows waiting for their layout take the image they were added with.
-    PlacePendingNodes();
+    // The rows waiting for their layout take the image they were added with;
+    // the indentation and the check boxes follow the new one at the next.
+    MarkChangedFrom(0);
     SIZE whole{0, 0};
     size = SIZE{0, 0};
     if (!LoadDuiImageValue(value, m_nImageEcm, target, whole)) {
-        return E_FAIL;
+        return MarkAfterLoad(E_FAIL, loading);
     }
     size = SIZE{whole.cx / frames, whole.cy};
-    return loading;
+    return MarkAfterLoad(loading, loading);
 }
 
 bool CDuiTreeCtrl::SetStripResource(std::unique_ptr<Gdiplus::Image>& target, SIZE& size, int frames,
@@ -161,16 +162,16 @@ HRESULT CDuiTreeCtrl::SetToggleImage(const CString& value, BOOL loading) {
     return SetStripImage(m_pImageToggle, m_sizeToggle, 6, value, loading);
 }
 bool CDuiTreeCtrl::SetCheckImageResource(UINT resourceId, const CString& resourceType) {
-    return SetStripResource(m_pImageCheckBox, m_sizeCheck, 6, resourceId, resourceType);
+    return MarkAfterLoad(SetStripResource(m_pImageCheckBox, m_sizeCheck, 6, resourceId, resourceType));
 }
 bool CDuiTreeCtrl::SetCollapseImageResource(UINT resourceId, const CString& resourceType) {
-    return SetStripResource(m_pImageCollapse, m_sizeCollapse, 8, resourceId, resourceType);
+    return MarkAfterLoad(SetStripResource(m_pImageCollapse, m_sizeCollapse, 8, resourceId, resourceType));
 }
 bool CDuiTreeCtrl::SetSepImageResource(UINT resourceId, const CString& resourceType) {
-    return SetStripResource(m_pImageSeperator, m_sizeSeperator, 1, resourceId, resourceType);
+    return MarkAfterLoad(SetStripResource(m_pImageSeperator, m_sizeSeperator, 1, resourceId, resourceType));
 }
 bool CDuiTreeCtrl::SetToggleImageResource(UINT resourceId, const CString& resourceType) {
-    return SetStripResource(m_pImageToggle, m_sizeToggle, 6, resourceId, resourceType);
+    return MarkAfterLoad(SetStripResource(m_pImageToggle, m_sizeToggle, 6, resourceId, resourceType));
 }
 
 // ---- XML -------------------------------------------------------------------------------------

@@ -507,6 +507,11 @@ HRESULT CControlBase::MarkAfterLoad(HRESULT result, BOOL loading) {
     return result;
 }
 
+bool CControlBase::MarkAfterLoad(bool loaded) {
+    UpdateControl(TRUE);
+    return loaded;
+}
+
 int CControlBase::UpdateControl(BOOL update, BOOL force) {
     if (update) {
         SetUpdate(FALSE);  // re-render at the next paint

@@ -463,6 +463,9 @@ protected:
     // marked the control for the next paint outside loading, whether the value
     // took or not: the request the attribute path makes for the same name.
     HRESULT MarkAfterLoad(HRESULT result, BOOL loading);
+    // The same for a load an owner asks at run time (an image from the
+    // executable's resources), which answers whether it took.
+    bool MarkAfterLoad(bool loaded);
     // Where a picture of the control is drawn: the one decision behind
     // PrepareMemDC, PrepareShownFrames and the controls that keep pictures
     // of their own. Kept while the window's budget admits `pixels`; past it,

@@ -231,6 +231,10 @@ void CControlBaseFont::SetFontStyle(int style) {
 }
 
 HRESULT CControlBaseFont::SetFontByName(const CString& fontName, BOOL loading) {
+    return MarkAfterLoad(TakeFontByName(fontName, loading), loading);
+}
+
+HRESULT CControlBaseFont::TakeFontByName(const CString& fontName, BOOL loading) {
     if (fontName.IsEmpty()) {
         return E_FAIL;
     }
@@ -248,7 +252,7 @@ HRESULT CControlBaseFont::SetTitleMarkup(const CString& text, BOOL loading) {
     CString title = text;
     ParseDuiString(title);
     SetTitleText(title);
-    return loading ? 1 : 0;
+    return MarkAfterLoad(loading ? 1 : 0, loading);
 }
 
 SIZE CControlBaseFont::MeasureTitle() {

@@ -83,4 +83,8 @@ protected:
     CString m_strSkinName;
     bool m_bEllipsis = false;
     bool m_bAutoChangeLine = false;
+
+private:
+    // The font table's entry for the name, without the repaint.
+    HRESULT TakeFontByName(const CString& fontName, BOOL loading);
 };

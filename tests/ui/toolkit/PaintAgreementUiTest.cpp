@@ -12,6 +12,7 @@
 #include "support/PaintAgreement.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DrawingBudget.h"
+#include "ui/toolkit/DuiSystem.h"
 
 namespace {
 
@@ -200,6 +201,13 @@ TEST_F(PaintAgreementUiTest, ASetterThatChangesTheLookShowsTheNewLook) {
     const std::wstring slider =
         LR"(<slider name="s" pos="20,20,300,60" value="40" img-back="skins\flag.png" img-fore="soft.png")"
         LR"( img-thumb="check.png" thumb-top="12" slider-height="6" head-len="2"/>)";
+    const std::wstring list =
+        LR"(<listctrl name="l" pos="20,20,200,120" row-height="20">)"
+        LR"(<row title="a" check="1"/><row title="b" check="0"/><row title="c"/></listctrl>)";
+    const std::wstring tree =
+        LR"(<treectrl name="t" pos="20,20,200,140" row-height="20"><column width="120"/>)"
+        LR"(<node id="n1" check="1"><item title="a"/><node id="m1" check="0"><item title="b"/></node></node>)"
+        LR"(<node id="n2"><item collapse="1"/><node id="m2"><item title="c"/></node></node></treectrl>)";
     const std::vector<testsupport::PaintCase> cases = {
         {"a progress bar given another fore image",
          progress,
@@ -234,7 +242,39 @@ TEST_F(PaintAgreementUiTest, ASetterThatChangesTheLookShowsTheNewLook) {
         {"a framed rectangle given another frame colour",
          LR"(<rect name="r" pos="367,33,403,106" color="FF3060C0" crframe="FF202020"/>)",
          {{Kind::Setter, L"r", 0, 0, 0, 0, L"SetFrameColor"}}},
+        {"a check box in a font of its own given a shorter title through its markup setter",
+         LR"(<chkbtn name="k" pos="20,20,200,87" title="A long label that wraps over several lines of its box")"
+         LR"( image="check.png"/>)",
+         {{Kind::Font, L"k", 14, 3}, {Kind::Setter, L"k", 0, 0, 0, 0, L"SetTitleMarkup|x"}}},
+        {"a label given a font of the font table",
+         LR"(<text name="t" pos="20,20,300,80" title="台積電 2330"/>)",
+         {{Kind::Setter, L"t", 1, 0, 0, 0, L"SetFontByName"}}},
+        {"a list given a separator image", list, {{Kind::Setter, L"l", 3, 0, 0, 0, L"SetSepImage"}}},
+        {"a list with check boxes given a check strip",
+         list,
+         {{Kind::Setter, L"l", 1, 0, 0, 0, L"SetCheckImage"}}},
+        {"a tree given a toggle strip", tree, {{Kind::Setter, L"t", 3, 0, 0, 0, L"SetToggleImage"}}},
+        {"a tree given a separator image", tree, {{Kind::Setter, L"t", 3, 0, 0, 0, L"SetSepImage"}}},
+        {"a tree with check boxes given a check strip",
+         tree,
+         {{Kind::Setter, L"t", 1, 0, 0, 0, L"SetCheckImage"}}},
+        {"a tree with a toggle item given a collapse strip",
+         tree,
+         {{Kind::Setter, L"t", 1, 0, 0, 0, L"SetCollapseImage"}}},
+        // Images larger than the control stay within it.
+        {"a rich edit lower than the left image it is given",
+         LR"(<richedit name="r" pos="384,174,436,189" title="x"/>)",
+         {{Kind::Setter, L"r", 1, 0, 0, 0, L"SetLeftImage"}}},
+        {"a rich edit narrower than the small image it is given",
+         LR"(<richedit name="r" pos="31,113,47,211" title="x"/>)",
+         {{Kind::Setter, L"r", 1, 0, 0, 0, L"SetSmallImage"}}},
     };
+    // The font table's entries the font setter names.
+    m_folder.Write(
+        "xml/fonts.xml",
+        R"(<?xml version="1.0"?><root><res type="font" name="big" font="DejaVu Sans" size="22" bold="true"/>)"
+        R"(<res type="font" name="small" font="DejaVu Sans" size="9"/></root>)");
+    ASSERT_TRUE(DuiSystem::Instance()->LoadResourceXml(L"fonts.xml", L""));
     ExpectEveryCaseAgrees(cases);
 }
 
