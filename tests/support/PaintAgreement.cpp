@@ -520,7 +520,11 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             control->SetDisable(call.a != 0);
             break;
         case Kind::Focus:
-            dialog->SetFocusControl(call.a != 0 ? control : nullptr);
+            // The focus of the window the control is in (a popup's control
+            // is not the dialog's to hold).
+            if (IDuiDialog* owner = control->GetParentDialog(FALSE)) {
+                owner->SetFocusControl(call.a != 0 ? control : nullptr);
+            }
             break;
         case Kind::Setter:
             CallSetter(control, call);
@@ -615,6 +619,12 @@ PaintOutcome PaintAgreementTest::Run(const std::wstring& body, const std::vector
         platform::Surface shown = Display().Capture(hwnd);
         dialog->ResetControlsUpdate();
         Display().RunUntilIdle();
+        if (Display().Runaways() != runaways) {
+            // The full repaint itself never ends.
+            outcome.step = static_cast<int>(i);
+            outcome.busy = true;
+            break;
+        }
         platform::Surface whole = Display().Capture(hwnd);
         difference = CompareSurfaces(shown, whole);
         // Every open popup shows what a full repaint of it shows too.

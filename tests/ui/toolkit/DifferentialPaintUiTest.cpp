@@ -980,12 +980,20 @@ protected:
     // when the window shows other pixels under a tiny budget.
     bool ExpectSameUnderBudgets(unsigned seed, const std::wstring& body,
                                 const std::vector<PaintCall>& calls) {
+        const int runaways = Display().Runaways();
         const std::vector<std::optional<platform::Surface>> ample = Shown(body, calls);
         std::vector<std::optional<platform::Surface>> tiny;
         {
             // None kept, or a few small pictures that the rest push out.
             const CDrawingBudget::ScopedLimitForTesting limit(seed % 16 == 3 ? 0 : 16384);
             tiny = Shown(body, calls);
+        }
+        if (Display().Runaways() != runaways) {
+            ADD_FAILURE()
+                << "seed " << seed << " (LUMORA_DIFF_PAINT_FIRST=" << seed
+                << " LUMORA_DIFF_PAINT_SEEDS=1): a call under the default or a tiny budget never lets "
+                   "the message loop go idle";
+            return false;
         }
         for (std::size_t step = 0; step < calls.size(); ++step) {
             if (!ample[step].has_value() || !tiny[step].has_value()) {
