@@ -151,6 +151,20 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<edit name="e" pos="10,80,200,120" image="btn.png" title="text"/></div>)"
          LR"(<chkbtn name="k" pos="0,0,250,120" title="over"/>)",
          {{Kind::ScrollTo, L"d", 60}, {Kind::DisableOwn, L"e", 1}}},
+        // In a popup too: the menu's rows drawn over a control that shows a
+        // change of its own look render again over the new look.
+        {"an edit in a popup menu disabled under the menu's rows",
+         L"",
+         {{Kind::OpenMenu, L"", 245, 279, 0, 0,
+           LR"(<menu width="183" height="159"><edit name="e" pos="57,6,89,57" title="A long label" image="btn.png"/>)"
+           LR"(<menuitem title="x"/><item title="y"/></menu>)"},
+          {Kind::DisableOwn, L"e", 1}}},
+        {"a combo box in a popup menu disabled under the menu's rows",
+         L"",
+         {{Kind::OpenMenu, L"", 140, 230, 0, 0,
+           LR"(<menu width="173" height="61"><combobox name="c" pos="4,53,5,72" title="x" image="btn.png">)"
+           LR"(<item name="a" value="a"/></combobox><menuitem title="x"/><item title="y"/></menu>)"},
+          {Kind::DisableOwn, L"c", 1}}},
         // Window-sized pictures, more than the window kept, painted a part at
         // a time: a picture made in a paint of a part holds only what that
         // paint drew.
