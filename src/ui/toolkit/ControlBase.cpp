@@ -452,6 +452,9 @@ int CControlBase::GetPosRectIn(int left, int top, int right, int bottom) {
     if (m_strPos.IsEmpty()) {
         return 0;
     }
+    // Through the control's own SetRect: placed elsewhere than it was (its
+    // position set against another reference), it reports the move, and
+    // the place it now has is painted whole.
     DuiPosItem items[4];
     const int count = ParsePosText(m_strPos, items, 4);
     if (count == 2) {
@@ -459,12 +462,12 @@ int CControlBase::GetPosRectIn(int left, int top, int right, int bottom) {
         const int t = ResolvePosItem(items[1], top, bottom);
         const int width = GetPercentWidth();
         const int height = GetPercentHeight();
-        CDuiObject::SetRect(l, t, width != 0 ? l + width : l, height != 0 ? t + height : t);
+        SetRect(l, t, width != 0 ? l + width : l, height != 0 ? t + height : t);
         return 1;
     }
     if (count == 4) {
-        CDuiObject::SetRect(ResolvePosItem(items[0], left, right), ResolvePosItem(items[1], top, bottom),
-                            ResolvePosItem(items[2], left, right), ResolvePosItem(items[3], top, bottom));
+        SetRect(ResolvePosItem(items[0], left, right), ResolvePosItem(items[1], top, bottom),
+                ResolvePosItem(items[2], left, right), ResolvePosItem(items[3], top, bottom));
         return 1;
     }
     return 0;

@@ -165,6 +165,14 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
            LR"(<menu width="173" height="61"><combobox name="c" pos="4,53,5,72" title="x" image="btn.png">)"
            LR"(<item name="a" value="a"/></combobox><menuitem title="x"/><item title="y"/></menu>)"},
           {Kind::DisableOwn, L"c", 1}}},
+        // A tree places the controls its rows hold at its paint, in their
+        // row's place: a control given a position of its own asks for the
+        // place it will be drawn at, or that paint leaves a part undrawn.
+        {"a control a tree row holds given a position taller than its row",
+         LR"(<treectrl name="t" pos="38,43,154,190" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"><area name="a" pos="44,10,72,21" color="80FFFFFF"/></item></node>)"
+         LR"(</treectrl>)",
+         {{Kind::SetPos, L"a", 0, 0, 0, 0, L"27,28,123,60"}}},
         // Window-sized pictures, more than the window kept, painted a part at
         // a time: a picture made in a paint of a part holds only what that
         // paint drew.
