@@ -173,6 +173,12 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<node id="n1"><item title="x"><area name="a" pos="44,10,72,21" color="80FFFFFF"/></item></node>)"
          LR"(</treectrl>)",
          {{Kind::SetPos, L"a", 0, 0, 0, 0, L"27,28,123,60"}}},
+        {"a rich edit a tree row holds dragged by a person",
+         LR"(<treectrl name="t" pos="5,22,47,134" row-height="17"><column width="100"/><node id="n2"><item title="確定">)"
+         LR"(<richedit name="r" pos="-37,-22,-10,-10" title="外資連續買超 成交量放大 今日收盤上漲三檔"/></item>)"
+         LR"(<node id="m2"><item title="x"/></node></node><node id="n1"><item title="外資連續買超 成交量放大 今日收盤上漲三檔">)"
+         LR"(<a_date name="d" pos="23,9,53,21"></a_date></item><node id="m1"><item title="確定"/></node></node></treectrl>)",
+         {{Kind::Drag, L"", 7, 126, 352, 175}, {Kind::DragBy, L"r", -39, 25}}},
         // Window-sized pictures, more than the window kept, painted a part at
         // a time: a picture made in a paint of a part holds only what that
         // paint drew.
