@@ -567,8 +567,11 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
         return;
     }
     const RECT& rc = m_rc;
-    if (rc.left >= rcUpdate.right || rcUpdate.left >= rc.right || rc.top >= rcUpdate.bottom ||
-        rcUpdate.top >= rc.bottom) {
+    // An empty rectangle shows nothing: a paint of a part never finds the
+    // control, so a paint of the whole that happens to span its place must
+    // not draw it either (a framed control drew its frame's corners there).
+    if (rc.right <= rc.left || rc.bottom <= rc.top || rc.left >= rcUpdate.right ||
+        rcUpdate.left >= rc.right || rc.top >= rcUpdate.bottom || rcUpdate.top >= rc.bottom) {
         return;
     }
     DrawOwnPicture(dc, rcUpdate);

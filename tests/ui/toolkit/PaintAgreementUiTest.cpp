@@ -179,6 +179,20 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<node id="m2"><item title="x"/></node></node><node id="n1"><item title="外資連續買超 成交量放大 今日收盤上漲三檔">)"
          LR"(<a_date name="d" pos="23,9,53,21"></a_date></item><node id="m1"><item title="確定"/></node></node></treectrl>)",
          {{Kind::Drag, L"", 7, 126, 352, 175}, {Kind::DragBy, L"r", -39, 25}}},
+        // A stacking panel lays its child out zero wide: an empty rectangle
+        // shows nothing, in a paint of the whole as in a paint of a part.
+        {"a window grown, a framed rich edit laid out zero wide in a stacking panel",
+         LR"(<gridctrl name="c7" pos="232,281,355,435" row-height="21"><column width="60"/>)"
+         LR"(<column width="70"/><row><item title="外資連續買超 成交量放大 今日收盤上漲三檔"></item><item title="515">)"
+         LR"(</item></row><row><item title="確定">)"
+         LR"(<area name="c8" pos="15,5,29,17" color="80FFFFFF" begin-transparent="2" end-transparent="1"/>)"
+         LR"(</item><item title="588"></item></row><row><item title="確定"></item><item title="290">)"
+         LR"(<years name="c9" pos="12,2,30,14" end-year="2010" item-per-row="4" item-width="22" item-height="19"/>)"
+         LR"(</item></row><row><item title="x"></item><item title="691">)"
+         LR"(<text name="c10" pos="21,6,49,18" title="確定" crtext="FFE0C040"/></item></row></gridctrl>)"
+         LR"(<stackitem_panel name="c28" pos="119,205,303,292">)"
+         LR"(<richedit name="c29" pos="21,24,73,62" image="soft.png"/></stackitem_panel>)",
+         {{Kind::Resize, L"", 439, 380}}},
         // Window-sized pictures, more than the window kept, painted a part at
         // a time: a picture made in a paint of a part holds only what that
         // paint drew.
