@@ -15,6 +15,7 @@
 #include "ui/controls/EditFrames.h"
 #include "ui/controls/TxtWinHost.h"
 #include "ui/toolkit/DuiAttributeGrammar.h"
+#include "ui/toolkit/DuiClipScope.h"
 #include "ui/toolkit/DuiControlFactory.h"
 #include "ui/toolkit/DuiImageDraw.h"
 #include "ui/toolkit/DuiInputMethod.h"
@@ -574,6 +575,9 @@ BOOL CDuiRichEdit::OnControlTextInput(UINT message, WPARAM wParam, LPARAM lParam
 
 void CDuiRichEdit::DrawControl(CDC& dc, CRect rcUpdate) {
     const int height = m_rc.bottom - m_rc.top;
+    // A rich edit narrower or lower than its frame's corners or its images
+    // would draw them past its own edges, as an edit would.
+    const CDuiClipScope within(dc, m_rc);
     {
         Gdiplus::Graphics graphics(dc.GetSafeHdc());
         if (m_pImage != nullptr && m_sizeImage.cx > 0) {
