@@ -203,6 +203,22 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<stackitem_panel name="c28" pos="119,205,303,292">)"
          LR"(<richedit name="c29" pos="21,24,73,62" image="soft.png"/></stackitem_panel>)",
          {{Kind::Resize, L"", 439, 380}}},
+        // A rich edit narrower than its small image drew the image past its
+        // left edge, where a paint of its place alone left it.
+        {"a rich edit with a small image made narrower than the image",
+         LR"(<richedit name="r" pos="-80,-131,-10,-10" title="A long label that wraps over several lines of its box")"
+         LR"( drag="1"/>)",
+         {{Kind::Setter, L"r", 280, 287, 71, 95, L"SetSmallImage|第 3 列 long cell text"},
+          {Kind::SetRect, L"r", 51, 102, 61, 131}}},
+        // A control of a popup hidden without a repaint: the popup shows it
+        // until the window system has the popup painted again.
+        {"a control of a popup hidden without a repaint, then everything exposed",
+         L"",
+         {{Kind::OpenMenu, L"", 179, 242, 0, 0,
+           LR"(<menu width="153" height="164"><rect name="r" pos="-188,-70,617,712" color="10FFFFFF")"
+           LR"( crframe="A0000000"/><menuitem title="確定"/><item title="y"/></menu>)"},
+          {Kind::SetVisible, L"r"},
+          {Kind::Expose, L""}}},
         // Window-sized pictures, more than the window kept, painted a part at
         // a time: a picture made in a paint of a part holds only what that
         // paint drew.
