@@ -338,7 +338,8 @@ void CControlBase::SetRect(int left, int top, int right, int bottom) {
     area.right = std::max(area.right, newRect.right);
     area.bottom = std::max(area.bottom, newRect.bottom);
     SetControlRect(left, top, right, bottom);
-    if (m_bIsVisible && m_pParent != nullptr) {
+    const auto* placer = dynamic_cast<const CControlBase*>(m_pParent);
+    if ((m_bIsVisible || (placer != nullptr && placer->ShowsChildByPlacing(this))) && m_pParent != nullptr) {
         m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, TRUE, this);
     }
 }

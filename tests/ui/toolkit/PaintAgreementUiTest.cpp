@@ -219,6 +219,14 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
            LR"( crframe="A0000000"/><menuitem title="確定"/><item title="y"/></menu>)"},
           {Kind::SetVisible, L"r"},
           {Kind::Expose, L""}}},
+        // Hidden by the tree where it did not fit its row, a control given a
+        // position that fits stayed hidden until the tree painted for
+        // another reason.
+        {"a control a tree row hides given a position that fits the row",
+         LR"(<treectrl name="t" pos="34,185,66,204" row-height="15"><column width="100"/><node id="n1"><item title="確定">)"
+         LR"(<line name="l" pos="-282,-202,794,815" color="80FFFFFF" crframe="10FFFFFF" crline="40E03080"/>)"
+         LR"(</item></node></treectrl>)",
+         {{Kind::SetRect, L"t", 11, 286, 118, 316}, {Kind::SetPos, L"l", 0, 0, 0, 0, L"-90,-25,-5,-5"}}},
         // Window-sized pictures, more than the window kept, painted a part at
         // a time: a picture made in a paint of a part holds only what that
         // paint drew.
