@@ -388,7 +388,13 @@ void PaintAgreementTest::Apply(CDlgBase* dialog, const PaintCall& call) {
             // As the window system asks after uncovering the window, or a
             // part of it: no control is told.
             if (call.ExposesWhole()) {
+                // Every window compared after it: the open popups too, or a
+                // popup's control shown or hidden without a repaint would
+                // count against the popup.
                 ::InvalidateRect(hwnd, nullptr, TRUE);
+                for (CDlgPopup* popup : PopupsWithWindows()) {
+                    ::InvalidateRect(popup->GetSafeHwnd(), nullptr, TRUE);
+                }
             } else {
                 const RECT area{call.a, call.b, call.c, call.d};
                 ::InvalidateRect(hwnd, &area, TRUE);

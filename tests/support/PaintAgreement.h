@@ -55,8 +55,8 @@ struct PaintCall {
         Key,         // a: a virtual key pressed and released the same way (VK_BACK, VK_TAB)
         Drag,  // a, b: press point; c, d: release point; moved in three equal steps with the button down
         SetVisible,      // a: the control's own SetVisible(a), which asks for no repaint
-        Expose,          // the whole window (or, where c > a and d > b, the rectangle a, b, c, d)
-                         // invalidated by the window system, then painted
+        Expose,          // the whole window and every open popup (or, where c > a and d > b, the
+                         // window's rectangle a, b, c, d) invalidated by the window system, then painted
         Attribute,       // text: "name=value", the control's SetAttribute(name, value, FALSE)
         DragBy,          // a, b: how far; pressed at the middle of the control's rectangle (window
                          // coordinates for a top-level control), moved and released as Drag

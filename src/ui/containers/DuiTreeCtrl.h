@@ -98,6 +98,7 @@ public:
     void LoadChildren(const CRect& rect, DuiXmlNode node) override;
     // While the nodes load, the reports of the controls their items host are
     // gathered and the tree repaints once afterwards.
+    bool ShowsChildByPlacing(const CControlBase* child) const override { return IsHostedControl(child); }
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
     // A child taken away leaves the row that held it.
     int RemoveControl(CControlBase* control) override;

@@ -338,7 +338,8 @@ void CControlBase::SetRect(int left, int top, int right, int bottom) {
     area.right = std::max(area.right, newRect.right);
     area.bottom = std::max(area.bottom, newRect.bottom);
     SetControlRect(left, top, right, bottom);
-    if (m_bIsVisible && m_pParent != nullptr) {
+    const auto* placer = dynamic_cast<const CControlBase*>(m_pParent);
+    if ((m_bIsVisible || (placer != nullptr && placer->ShowsChildByPlacing(this))) && m_pParent != nullptr) {
         m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, TRUE, this);
     }
 }
@@ -452,6 +453,9 @@ int CControlBase::GetPosRectIn(int left, int top, int right, int bottom) {
     if (m_strPos.IsEmpty()) {
         return 0;
     }
+    // Through the control's own SetRect: placed elsewhere than it was (its
+    // position set against another reference), it reports the move, and
+    // the place it now has is painted whole.
     DuiPosItem items[4];
     const int count = ParsePosText(m_strPos, items, 4);
     if (count == 2) {
@@ -459,12 +463,12 @@ int CControlBase::GetPosRectIn(int left, int top, int right, int bottom) {
         const int t = ResolvePosItem(items[1], top, bottom);
         const int width = GetPercentWidth();
         const int height = GetPercentHeight();
-        CDuiObject::SetRect(l, t, width != 0 ? l + width : l, height != 0 ? t + height : t);
+        SetRect(l, t, width != 0 ? l + width : l, height != 0 ? t + height : t);
         return 1;
     }
     if (count == 4) {
-        CDuiObject::SetRect(ResolvePosItem(items[0], left, right), ResolvePosItem(items[1], top, bottom),
-                            ResolvePosItem(items[2], left, right), ResolvePosItem(items[3], top, bottom));
+        SetRect(ResolvePosItem(items[0], left, right), ResolvePosItem(items[1], top, bottom),
+                ResolvePosItem(items[2], left, right), ResolvePosItem(items[3], top, bottom));
         return 1;
     }
     return 0;
@@ -569,8 +573,11 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
         return;
     }
     const RECT& rc = m_rc;
-    if (rc.left >= rcUpdate.right || rcUpdate.left >= rc.right || rc.top >= rcUpdate.bottom ||
-        rcUpdate.top >= rc.bottom) {
+    // An empty rectangle shows nothing: a paint of a part never finds the
+    // control, so a paint of the whole that happens to span its place must
+    // not draw it either (a framed control drew its frame's corners there).
+    if (rc.right <= rc.left || rc.bottom <= rc.top || rc.left >= rcUpdate.right ||
+        rcUpdate.left >= rc.right || rc.top >= rcUpdate.bottom || rcUpdate.top >= rc.bottom) {
         return;
     }
     DrawOwnPicture(dc, rcUpdate);

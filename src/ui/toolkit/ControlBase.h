@@ -197,6 +197,10 @@ public:
     // True while the control draws the hidden child all the same (a tab
     // control's page sliding out): the child's repaint requests go on.
     virtual bool DrawsHiddenChild(const CControlBase* /*child*/) const { return false; }
+    // True when the control's own paint places the child and shows or hides
+    // it by where it lands (a tree's rows): a hidden child moved is reported
+    // all the same, or it stays hidden where it would now show.
+    virtual bool ShowsChildByPlacing(const CControlBase* /*child*/) const { return false; }
     virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
     // Stores the memory-image flag on the control, all children and all area
     // controls: TRUE marks the memory image current, FALSE makes each redraw

@@ -72,14 +72,25 @@ HWND CControlBase::GetHWND() {
 
 void CControlBase::InvalidateRect(const RECT* rect, BOOL erase) {
     for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
+        HWND window = nullptr;
         if (object->IsClassName(L"popup")) {
-            break;  // a popup draws itself whole
-        }
-        if (!object->IsClassName(L"dlg") && !object->IsClassName(L"rgn_dlg")) {
+            // A popup draws its whole client each time, but the controls
+            // drawn over this one keep their pictures unless told.
+            auto* popup = dynamic_cast<CDlgPopup*>(object);
+            if (popup == nullptr) {
+                break;
+            }
+            window = popup->GetSafeHwnd();
+        } else if (object->IsClassName(L"dlg") || object->IsClassName(L"rgn_dlg")) {
+            auto* dialog = dynamic_cast<IDuiDialog*>(object);
+            if (dialog == nullptr) {
+                break;
+            }
+            window = dialog->GetDialogHWND();
+        } else {
             continue;
         }
-        auto* dialog = dynamic_cast<IDuiDialog*>(object);
-        if (dialog == nullptr || (m_hWnd != nullptr && m_hWnd != dialog->GetDialogHWND())) {
+        if (m_hWnd != nullptr && m_hWnd != window) {
             break;  // drawn in a window of its own
         }
         // A repaint request like any other: the rectangle, in the control's
@@ -90,8 +101,8 @@ void CControlBase::InvalidateRect(const RECT* rect, BOOL erase) {
         // draws it at each paint.
         const RECT area = rect != nullptr ? *rect : RECT(m_rc);
         m_pParent->OnControlUpdate(area.left, area.top, area.right, area.bottom, FALSE, this);
-        if (rect == nullptr) {
-            ::InvalidateRect(dialog->GetDialogHWND(), nullptr, erase);  // the whole window, as asked
+        if (rect == nullptr && window != nullptr) {
+            ::InvalidateRect(window, nullptr, erase);  // the whole window, as asked
         }
         return;
     }

@@ -113,6 +113,16 @@ void CDuiStyledButton::DrawControl(CDC& dc, CRect rcUpdate) {
     CDuiButton::DrawControl(dc, rcUpdate);
 }
 
+BOOL CDuiStyledButton::SetImage(const CString&) {
+    // Deleting the strip from under its budget entry left the button
+    // without a picture until the window happened to let go of the entry.
+    return FALSE;
+}
+
+BOOL CDuiStyledButton::SetImageResource(UINT, const CString&) {
+    return FALSE;
+}
+
 void CDuiStyledButton::InvalidateStrip() {
     m_vecStripComponents.clear();
     m_vecStripComponents.reserve(m_vecComponents.size());

@@ -44,6 +44,10 @@ public:
     void SetControlRect(int left, int top, int right, int bottom) override;
     void RefreshSkin() override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // The strip is the button's picture: an image file takes no place of
+    // it (FALSE), and the strip stays as it is.
+    BOOL SetImage(const CString& file) override;
+    BOOL SetImageResource(UINT resourceId, const CString& resourceType) override;
 
     // The subclass's "btn-type" preset.
     virtual void ApplyBtnType() = 0;

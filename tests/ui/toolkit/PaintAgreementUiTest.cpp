@@ -33,7 +33,8 @@ class PaintAgreementUiTest : public testsupport::PaintAgreementTest {};
 TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
     const std::vector<testsupport::PaintCase> cases = {
         {"a picture moved under a label",
-         LR"(<img name="pic" pos="40,40,88,76" image="soft.png"/><text name="t" pos="20,20,200,160" title="over"/>)",
+         LR"(<img name="pic" pos="40,40,88,76" image="soft.png"/><text name="t")"
+         LR"( pos="20,20,200,160" title="over"/>)",
          {{Kind::SetRect, L"pic", 100, 100, 148, 136}}},
         // Setting the value a box has leaves its hover look: the look
         // changes, so the box is drawn again.
@@ -52,17 +53,22 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<chkbtn name="k" pos="0,0,260,120" title="over"/>)",
          {{Kind::Title, L"t", 0, 0, 0, 0, L"after, and longer"}}},
         {"a rectangle moved inside a scrolled panel under a grid",
-         LR"(<div name="c7" pos="119,127,306,180" virtual-height="582"><img name="c8" pos="25,11,57,43" image="soft.png"/>)"
+         LR"(<div name="c7" pos="119,127,306,180" virtual-height="582"><img name="c8")"
+         LR"( pos="25,11,57,43" image="soft.png"/>)"
          LR"(<rect name="c10" pos="96,74,152,210" color="FFC03030"/></div>)"
-         LR"(<gridctrl name="c12" pos="77,51,261,192" row-height="24"><column width="60"/><column width="70"/>)"
+         LR"(<gridctrl name="c12" pos="77,51,261,192" row-height="24"><column width="60"/><column)"
+         LR"( width="70"/>)"
          LR"(<row><item title="x"/><item title="347"/></row><row><item title="x"/><item title="313"/></row>)"
          LR"(<row><item title="x"/><item title="847"/></row><row><item title="x"/><item title="880"/></row>)"
-         LR"(<row><item title="x"/><item title="676"/></row><row><item title="x"/><item title="54"/></row></gridctrl>)",
+         LR"(<row><item title="x"/><item title="676"/></row><row><item title="x"/><item)"
+         LR"( title="54"/></row></gridctrl>)",
          {{Kind::SetPos, L"c10", 0, 0, 0, 0, L"17,28,140,67"}}},
         // Tabs wider together than their control are cut at its edge.
         {"a tab past its control's edge selected",
-         LR"(<tabctrl name="t" pos="58,126,257,163" tab-height="20" item-width="54"><tab title="a" pos="0,20,-0,-0"/>)"
-         LR"(<tab title="b" pos="0,20,-0,-0"/><tab title="c" pos="0,20,-0,-0"/><tab title="d" pos="0,20,-0,-0"/></tabctrl>)",
+         LR"(<tabctrl name="t" pos="58,126,257,163" tab-height="20" item-width="54"><tab)"
+         LR"( title="a" pos="0,20,-0,-0"/>)"
+         LR"(<tab title="b" pos="0,20,-0,-0"/><tab title="c" pos="0,20,-0,-0"/><tab title="d")"
+         LR"( pos="0,20,-0,-0"/></tabctrl>)",
          {{Kind::SelectTab, L"t", 3}}},
         // A click that gives the focus shows the focus frame.
         {"a button clicked",
@@ -92,7 +98,8 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
         // in a paint of a part, a bar's picture kept black beyond that part.
         {"a scrolled panel shown again, then a paint of a part over its bar",
          LR"(<div name="p" pos="0,0,200,200" scroll="1" virtual-height="600">)"
-         LR"(<text name="c" pos="10,10,100,30" title="a"/></div><text name="t1" pos="150,0,250,20" title="b"/>)",
+         LR"(<text name="c" pos="10,10,100,30" title="a"/></div><text name="t1")"
+         LR"( pos="150,0,250,20" title="b"/>)",
          {{Kind::SetVisible, L"p", 0},
           {Kind::SetVisible, L"p", 1},
           {Kind::Title, L"t1", 0, 0, 0, 0, L"x"},
@@ -152,18 +159,89 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<edit name="e" pos="10,80,200,120" image="btn.png" title="text"/></div>)"
          LR"(<chkbtn name="k" pos="0,0,250,120" title="over"/>)",
          {{Kind::ScrollTo, L"d", 60}, {Kind::DisableOwn, L"e", 1}}},
+        // In a popup too: the menu's rows drawn over a control that shows a
+        // change of its own look render again over the new look.
+        {"an edit in a popup menu disabled under the menu's rows",
+         L"",
+         {{Kind::OpenMenu, L"", 245, 279, 0, 0,
+           LR"(<menu width="183" height="159"><edit name="e" pos="57,6,89,57" title="A long label" image="btn.png"/>)"
+           LR"(<menuitem title="x"/><item title="y"/></menu>)"},
+          {Kind::DisableOwn, L"e", 1}}},
+        {"a combo box in a popup menu disabled under the menu's rows",
+         L"",
+         {{Kind::OpenMenu, L"", 140, 230, 0, 0,
+           LR"(<menu width="173" height="61"><combobox name="c" pos="4,53,5,72" title="x" image="btn.png">)"
+           LR"(<item name="a" value="a"/></combobox><menuitem title="x"/><item title="y"/></menu>)"},
+          {Kind::DisableOwn, L"c", 1}}},
+        // A tree places the controls its rows hold at its paint, in their
+        // row's place: a control given a position of its own asks for the
+        // place it will be drawn at, or that paint leaves a part undrawn.
+        {"a control a tree row holds given a position taller than its row",
+         LR"(<treectrl name="t" pos="38,43,154,190" row-height="24"><column width="100"/>)"
+         LR"(<node id="n1"><item title="x"><area name="a" pos="44,10,72,21" color="80FFFFFF"/></item></node>)"
+         LR"(</treectrl>)",
+         {{Kind::SetPos, L"a", 0, 0, 0, 0, L"27,28,123,60"}}},
+        {"a rich edit a tree row holds dragged by a person",
+         LR"(<treectrl name="t" pos="5,22,47,134" row-height="17"><column width="100"/><node)"
+         LR"( id="n2"><item title="確定">)"
+         LR"(<richedit name="r" pos="-37,-22,-10,-10" title="外資連續買超 成交量放大 今日收盤上漲三檔"/></item>)"
+         LR"(<node id="m2"><item title="x"/></node></node><node id="n1"><item title="外資連續買超 成交量放大 今日收盤上漲三檔">)"
+         LR"(<a_date name="d" pos="23,9,53,21"></a_date></item><node id="m1"><item)"
+         LR"( title="確定"/></node></node></treectrl>)",
+         {{Kind::Drag, L"", 7, 126, 352, 175}, {Kind::DragBy, L"r", -39, 25}}},
+        // A stacking panel lays its child out zero wide: an empty rectangle
+        // shows nothing, in a paint of the whole as in a paint of a part.
+        {"a window grown, a framed rich edit laid out zero wide in a stacking panel",
+         LR"(<gridctrl name="c7" pos="232,281,355,435" row-height="21"><column width="60"/>)"
+         LR"(<column width="70"/><row><item title="外資連續買超 成交量放大 今日收盤上漲三檔"></item><item title="515">)"
+         LR"(</item></row><row><item title="確定">)"
+         LR"(<area name="c8" pos="15,5,29,17" color="80FFFFFF" begin-transparent="2" end-transparent="1"/>)"
+         LR"(</item><item title="588"></item></row><row><item title="確定"></item><item title="290">)"
+         LR"(<years name="c9" pos="12,2,30,14" end-year="2010" item-per-row="4" item-width="22")"
+         LR"( item-height="19"/>)"
+         LR"(</item></row><row><item title="x"></item><item title="691">)"
+         LR"(<text name="c10" pos="21,6,49,18" title="確定" crtext="FFE0C040"/></item></row></gridctrl>)"
+         LR"(<stackitem_panel name="c28" pos="119,205,303,292">)"
+         LR"(<richedit name="c29" pos="21,24,73,62" image="soft.png"/></stackitem_panel>)",
+         {{Kind::Resize, L"", 439, 380}}},
+        // A rich edit narrower than its small image drew the image past its
+        // left edge, where a paint of its place alone left it.
+        {"a rich edit with a small image made narrower than the image",
+         LR"(<richedit name="r" pos="-80,-131,-10,-10" title="A long label that wraps over several lines of its box")"
+         LR"( drag="1"/>)",
+         {{Kind::Setter, L"r", 280, 287, 71, 95, L"SetSmallImage|第 3 列 long cell text"},
+          {Kind::SetRect, L"r", 51, 102, 61, 131}}},
+        // A control of a popup hidden without a repaint: the popup shows it
+        // until the window system has the popup painted again.
+        {"a control of a popup hidden without a repaint, then everything exposed",
+         L"",
+         {{Kind::OpenMenu, L"", 179, 242, 0, 0,
+           LR"(<menu width="153" height="164"><rect name="r" pos="-188,-70,617,712" color="10FFFFFF")"
+           LR"( crframe="A0000000"/><menuitem title="確定"/><item title="y"/></menu>)"},
+          {Kind::SetVisible, L"r"},
+          {Kind::Expose, L""}}},
+        // Hidden by the tree where it did not fit its row, a control given a
+        // position that fits stayed hidden until the tree painted for
+        // another reason.
+        {"a control a tree row hides given a position that fits the row",
+         LR"(<treectrl name="t" pos="34,185,66,204" row-height="15"><column width="100"/><node id="n1"><item title="確定">)"
+         LR"(<line name="l" pos="-282,-202,794,815" color="80FFFFFF" crframe="10FFFFFF" crline="40E03080"/>)"
+         LR"(</item></node></treectrl>)",
+         {{Kind::SetRect, L"t", 11, 286, 118, 316}, {Kind::SetPos, L"l", 0, 0, 0, 0, L"-90,-25,-5,-5"}}},
         // Window-sized pictures, more than the window kept, painted a part at
         // a time: a picture made in a paint of a part holds only what that
         // paint drew.
         {"a small check box repainted under window-sized check boxes",
-         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,300" title="bbb"/>)"
+         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,300")"
+         LR"( title="bbb"/>)"
          LR"(<chkbtn name="d" pos="50,500,150,530" title="dee"/>)",
          {{Kind::Show, L"b", 0}, {Kind::Invalidate, L"d"}},
          800,
          600,
          Compared::kLastStep},
         {"a label retitled under window-sized check boxes",
-         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,300" title="bbb"/>)"
+         LR"(<chkbtn name="a" pos="0,0,800,600" title="aaa"/><chkbtn name="b" pos="0,0,800,300")"
+         LR"( title="bbb"/>)"
          LR"(<text name="t" pos="50,500,350,530" title="tee"/>)",
          {{Kind::Show, L"b", 0}, {Kind::Title, L"t", 0, 0, 0, 0, L"retitled, longer"}},
          800,
@@ -180,11 +258,45 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          {{Kind::Delete, L"b"}, {Kind::Invalidate, L"g"}, {Kind::Expose, L""}}},
         {"a control a tree row holds, deleted, and the tree painted",
          LR"(<treectrl name="t" pos="10,10,300,200" row-height="24"><column width="100"/>)"
-         LR"(<node id="n1"><item title="x"><button name="b" pos="0,0,-0,-0" title="b"/></item></node></treectrl>)",
+         LR"(<node id="n1"><item title="x"><button name="b" pos="0,0,-0,-0")"
+         LR"( title="b"/></item></node></treectrl>)",
          {{Kind::Delete, L"b"}, {Kind::Invalidate, L"t"}, {Kind::Expose, L""}}},
         {"a quote row with a translucent background drawn again",
          LR"(<flashorder_quotedetail_item name="q" pos="10,10,200,60" crback="40E03080" text="x"/>)",
          {{Kind::Invalidate, L"q"}, {Kind::Invalidate, L"q"}}},
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
+// Where a small window keeps no more than eight client areas of pictures,
+// so that the window lets go of pictures between paints.
+TEST_F(PaintAgreementUiTest, EachStepUnderASmallBudgetShowsWhatAFullRepaintShows) {
+    const CDrawingBudget::ScopedNoLeastForTesting smallBudget;
+    const std::vector<testsupport::PaintCase> cases = {
+        // A styled button's picture is the strip drawn from its components:
+        // an image file given to it deleted the strip from under the
+        // budget's entry, and the button showed no lock until the window
+        // let go of that entry and the strip was drawn again.
+        {"a styled button given an image file, then a check box over it clicked",
+         LR"(<chkbtn name="c37" pos="0,0,-0,-0" title="x" image="check.png"/>)"
+         LR"(<slider name="c39" pos="0,0,-0,-0" img-back="skins\flag.png" img-fore="soft.png")"
+         LR"( img-thumb="check.png" thumb-top="12" slider-height="6" head-len="2"/>)"
+         LR"(<funcbtn name="c38" pos="0,0,-0,-0" title="外資連續買超 成交量放大 今日收盤上漲三檔" crline="FFFFB600"/>)"
+         LR"(<tabctrl name="c22" pos="93,234,176,373" tab-height="20" item-width="36">)"
+         LR"(<tab title="自選股" pos="0,20,-0,-0">)"
+         LR"(<lock_button name="c23" pos="46,61,105,105" value="80" crback="A0000000" title="x">)"
+         LR"(</lock_button></tab><tab title="x" pos="0,20,-0,-0">)"
+         LR"(<circle name="c24" pos="59,90,118,120" color="C0A040E0" crframe="FF30A050"/></tab>)"
+         LR"(<tab title="外資連" pos="0,20,-0,-0"><selectbox name="c25" pos="38,70,82,87" row="1" col="3">)"
+         LR"(<item color="3060C0"/><item color="F0F0F0"/><item color="FFFFFF"/></selectbox></tab>)"
+         LR"(<tab title="A l" pos="0,20,-0,-0">)"
+         LR"(<radiobtn name="c26" pos="56,20,100,51" group="g1" title="確定" image="check.png"/></tab>)"
+         LR"(</tabctrl>)"
+         LR"(<chkbtn name="c34" pos="0,0,-0,-0")"
+         LR"( title="A long label that wraps over several lines of its box" image="check.png"/>)",
+         {{Kind::Click, L"", 48, 8},
+          {Kind::Setter, L"c23", 384, 26, 39, 74, L"SetImage|第 3 列 long cell text"},
+          {Kind::Click, L"", 7, 27}}},
     };
     ExpectEveryCaseAgrees(cases);
 }
