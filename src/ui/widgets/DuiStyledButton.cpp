@@ -113,14 +113,25 @@ void CDuiStyledButton::DrawControl(CDC& dc, CRect rcUpdate) {
     CDuiButton::DrawControl(dc, rcUpdate);
 }
 
-BOOL CDuiStyledButton::SetImage(const CString&) {
-    // Deleting the strip from under its budget entry left the button
-    // without a picture until the window happened to let go of the entry.
-    return FALSE;
+BOOL CDuiStyledButton::SetImage(const CString& file) {
+    const BOOL taken = CDuiButton::SetImage(file);
+    LetGoOfStrip();
+    return taken;
 }
 
-BOOL CDuiStyledButton::SetImageResource(UINT, const CString&) {
-    return FALSE;
+BOOL CDuiStyledButton::SetImageResource(UINT resourceId, const CString& resourceType) {
+    const BOOL taken = CDuiButton::SetImageResource(resourceId, resourceType);
+    LetGoOfStrip();
+    return taken;
+}
+
+void CDuiStyledButton::LetGoOfStrip() {
+    // The picture given in the strip's place stays until the strip is made
+    // again (a new size or skin): the window letting go of the strip's
+    // budget entry must not take it, nor a draw make the strip over it.
+    m_keptStrip.Release();
+    m_stripScratch.Release();
+    m_bStripStale = false;
 }
 
 void CDuiStyledButton::InvalidateStrip() {

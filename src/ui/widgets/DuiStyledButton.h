@@ -44,8 +44,7 @@ public:
     void SetControlRect(int left, int top, int right, int bottom) override;
     void RefreshSkin() override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
-    // The strip is the button's picture: an image file takes no place of
-    // it (FALSE), and the strip stays as it is.
+    // An image given takes the strip's place until the strip is made again.
     BOOL SetImage(const CString& file) override;
     BOOL SetImageResource(UINT resourceId, const CString& resourceType) override;
 
@@ -107,6 +106,7 @@ private:
     // Lets go of the strip without marking the button changed: the frames
     // drawn from it stay right.
     void DropStrip();
+    void LetGoOfStrip();
 
     std::vector<std::unique_ptr<CStyledComponent>> m_vecComponents;  // drawing order
     std::map<CString, CStyledComponent*> m_mapComponents;
