@@ -41,7 +41,9 @@ BOOL CMainForceInvestPreferWinRate::IsClassName(LPCTSTR className) {
 }
 
 void CMainForceInvestPreferWinRate::SetRect(int left, int top, int right, int bottom) {
-    CDuiObject::SetRect(left, top, right, bottom);
+    // Placed as any control: the old and the new place are asked to repaint
+    // and the picture, which holds what lay behind the old place, is stale.
+    CControlBase::SetRect(left, top, right, bottom);
     if (m_nBaseWidth == 0) {
         m_nBaseWidth = right - left;
     } else {

@@ -33,7 +33,8 @@ public:
     BOOL IsClassName(LPCTSTR className) override;
     LPCTSTR GetClassName() override { return L"main_force_invest_prefer_win_rate"; }
     LPCTSTR GetBaseClassName() override { return L"controlfont"; }
-    // Stores the rectangle; the first width becomes the base of the scale.
+    // Places the chart as any control (both places repaint, the picture is
+    // drawn again); the first width becomes the base of the scale.
     void SetRect(int left, int top, int right, int bottom) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
 

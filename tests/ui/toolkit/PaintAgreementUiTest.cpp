@@ -36,6 +36,24 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
          LR"(<img name="pic" pos="40,40,88,76" image="soft.png"/><text name="t")"
          LR"( pos="20,20,200,160" title="over"/>)",
          {{Kind::SetRect, L"pic", 100, 100, 148, 136}}},
+        // The win-rate chart moved stored the bare rectangle: neither place
+        // was asked to repaint, and its picture kept what lay behind its old
+        // place.
+        {"a win-rate chart moved and shrunk",
+         LR"(<main_force_invest_prefer_win_rate name="w" pos="349,149,383,275"/>)",
+         {{Kind::SetRect, L"w", 262, 274, 331, 366}}},
+        {"a win-rate chart moved, its size kept",
+         LR"(<main_force_invest_prefer_win_rate name="w" pos="40,40,200,160"/>)",
+         {{Kind::SetRect, L"w", 120, 100, 280, 220}}},
+        {"a win-rate chart moved off its place",
+         LR"(<main_force_invest_prefer_win_rate name="w" pos="293,138,477,287"/>)",
+         {{Kind::SetRect, L"w", 295, 118, 372, 155}}},
+        {"a win-rate chart grown past the window",
+         LR"(<main_force_invest_prefer_win_rate name="w" pos="54,272,122,379" image="soft.png"/>)",
+         {{Kind::SetRect, L"w", -462, -157, 551, 473}}},
+        {"a win-rate chart placed by its position attribute",
+         LR"(<main_force_invest_prefer_win_rate name="w" pos="352,295,510,370" crback="A0000000"/>)",
+         {{Kind::SetPos, L"w", 0, 0, 0, 0, L"82,53,128,120"}}},
         // Setting the value a box has leaves its hover look: the look
         // changes, so the box is drawn again.
         {"a check box under the mouse set to the value it has",
