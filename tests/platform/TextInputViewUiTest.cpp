@@ -176,6 +176,22 @@ struct Answers {
     bool operator==(const Answers&) const = default;
 };
 
+// Each answer apart, so a failure says which differs; how many lines show
+// only where `shown` says so.
+void ExpectSameAnswers(const Answers& near, const Answers& whole, bool shown) {
+    EXPECT_EQ(near.lines, whole.lines);
+    EXPECT_EQ(near.height, whole.height);
+    EXPECT_EQ(near.lineStarts, whole.lineStarts);
+    EXPECT_EQ(near.lineOfIndex, whole.lineOfIndex);
+    EXPECT_EQ(near.positions, whole.positions);
+    EXPECT_EQ(near.firstShown, whole.firstShown);
+    if (shown) {
+        EXPECT_EQ(near.shown, whole.shown);
+    }
+    EXPECT_EQ(near.hits, whole.hits);
+    EXPECT_TRUE(near.pixels == whole.pixels);
+}
+
 Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
     std::optional<platform::WholeTextInputLayouts> wholeLayouts;
     if (whole) {
@@ -340,15 +356,7 @@ TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
         const Answers near = AskTheView(row, styles, false);
         const Answers whole = AskTheView(row, styles, true);
         ASSERT_GT(whole.lines, 3 * kViewHeight / 16);
-        EXPECT_EQ(near.lines, whole.lines);
-        EXPECT_EQ(near.height, whole.height);
-        EXPECT_EQ(near.lineStarts, whole.lineStarts);
-        EXPECT_EQ(near.lineOfIndex, whole.lineOfIndex);
-        EXPECT_EQ(near.positions, whole.positions);
-        EXPECT_EQ(near.firstShown, whole.firstShown);
-        EXPECT_EQ(near.shown, whole.shown);
-        EXPECT_EQ(near.hits, whole.hits);
-        EXPECT_TRUE(near.pixels == whole.pixels);
+        ExpectSameAnswers(near, whole, true);
     }
 }
 
@@ -566,14 +574,7 @@ TEST(TextInputViewUiTest, MixedDirectionsTypedIntoLayOutWhatShowsAsTheWholeText)
 
         const Answers near = AskTheView(row, styles, false);
         const Answers whole = AskTheView(row, styles, true);
-        EXPECT_EQ(near.lines, whole.lines);
-        EXPECT_EQ(near.height, whole.height);
-        EXPECT_EQ(near.lineStarts, whole.lineStarts);
-        EXPECT_EQ(near.lineOfIndex, whole.lineOfIndex);
-        EXPECT_EQ(near.positions, whole.positions);
-        EXPECT_EQ(near.firstShown, whole.firstShown);
-        EXPECT_EQ(near.hits, whole.hits);
-        EXPECT_TRUE(near.pixels == whole.pixels);
+        ExpectSameAnswers(near, whole, false);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/window/Input.h"
 #include "support/ColourProbes.h"
+#include "support/MadeUpImages.h"
 #include "support/PixelCanvas.h"
 #include "support/StyledWidgetsKit.h"
 #include "ui/toolkit/DrawingBudget.h"
@@ -380,6 +381,46 @@ TEST_F(StyledButtonUiTest, AComponentChangedFromCodeShowsOnlyOnceTheStripIsMadeA
         EXPECT_TRUE(NearColor(painted, c.showsChange ? kChanged : TokenColor(L"按鈕 Button/Blue/Default")))
             << std::hex << painted;
         taken.Release();
+    }
+}
+
+// An image given in place of the strip is the button's picture until the
+// strip is made again, whatever the window lets go of meanwhile.
+TEST_F(StyledButtonUiTest, AnImageGivenShowsUntilTheStripIsMadeAgain) {
+    constexpr std::uint32_t kGiven = 0xFFC03030u;
+    m_folder.Write("given.png", test::AsString(test::MakeSolidPng(400, 30, kGiven)));
+    CRect client(0, 0, 0, 0);
+    ::GetClientRect(m_hwnd, &client);
+    const std::int64_t shown = std::int64_t{client.Width()} * client.Height();
+    const std::int64_t limit = CDrawingBudget::GetLimit(shown);
+    struct Case {
+        const char* what;
+        std::function<void(CDuiStyledButton*)> then;
+        bool showsGiven;
+    };
+    const Case cases[] = {
+        {"nothing else", [](CDuiStyledButton*) {}, true},
+        {"the window letting go of all it keeps",
+         [&](CDuiStyledButton*) {
+             const CDrawingBudget::Grant all =
+                 CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+             EXPECT_TRUE(all.IsHeld());
+         },
+         true},
+        {"a new rectangle", [](CDuiStyledButton* button) { button->SetControlRect(10, 10, 111, 40); }, false},
+        {"a skin refresh", [](CDuiStyledButton* button) { button->RefreshSkin(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDuiStyledButton* button = Button(L"round_button", LR"(btn-type="solid-blue")");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(NearColor(Painted(button, 60, 25), TokenColor(L"按鈕 Button/Blue/Default")));
+        EXPECT_TRUE(button->SetImage(L"given.png"));
+        EXPECT_TRUE(NearColor(Painted(button, 60, 25), kGiven));
+        c.then(button);
+        const std::uint32_t painted = Painted(button, 60, 25);
+        EXPECT_TRUE(NearColor(painted, c.showsGiven ? kGiven : TokenColor(L"按鈕 Button/Blue/Default")))
+            << std::hex << painted;
     }
 }
 
