@@ -246,7 +246,7 @@ void PaintAgreementTest::SetUp() {
     HeadlessTest::SetUp();
     // No call of these tests needs more: a loop still busy after them is
     // repainting forever, and fails its step in seconds instead of hours.
-    Display().SetRunawayLimit(kBusyLoop);
+    m_runawayLimit = Display().SetRunawayLimit(kBusyLoop);
     Display().SetScreen(1920, 1080);
     Display().SetWorkArea(RECT{0, 0, 1920, 1040});
     m_buttonSlot = std::make_unique<ToolkitButtonSlot>();
@@ -279,6 +279,7 @@ void PaintAgreementTest::TearDown() {
     DuiSystem::ClearDialogsAndHandlers();
     DuiSystem::Release();
     m_buttonSlot.reset();
+    Display().SetRunawayLimit(m_runawayLimit);  // the display outlives the test
     HeadlessTest::TearDown();
 }
 

@@ -172,6 +172,7 @@ protected:
 
 private:
     std::unique_ptr<ToolkitButtonSlot> m_buttonSlot;
+    int m_runawayLimit = 0;  // the display's own, put back at the end
 };
 
 }  // namespace testsupport

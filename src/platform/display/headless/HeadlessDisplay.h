@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -68,7 +69,8 @@ public:
     // work after the runaway limit (a WM_PAINT handler that never validates,
     // a message posting itself forever) gives up and counts a runaway.
     int RunUntilIdle();
-    void SetRunawayLimit(int messages) { m_runawayLimit = messages; }
+    // Returns the limit it replaces.
+    int SetRunawayLimit(int messages) { return std::exchange(m_runawayLimit, messages); }
     int Runaways() const { return m_runaways; }
 
     // ---- Input (screen coordinates), each followed by RunUntilIdle -----------
