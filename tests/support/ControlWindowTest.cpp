@@ -108,4 +108,11 @@ std::vector<RecordedEvent> ControlWindowTest::EventsOf(UINT message, const wchar
     return list;
 }
 
+CDrawingBudget::Grant ControlWindowTest::TakeAllKept(HWND owner) const {
+    CRect client(0, 0, 0, 0);
+    ::GetClientRect(m_hwnd, &client);
+    const std::int64_t shown = std::int64_t{client.Width()} * client.Height();
+    return CDrawingBudget::Take(CDrawingBudget::ForWindow(owner), CDrawingBudget::GetLimit(shown), shown);
+}
+
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include "support/HeadlessTest.h"
 #include "support/PixelCanvas.h"
 #include "support/ToolkitProgramFolder.h"
+#include "ui/toolkit/DrawingBudget.h"
 
 namespace testsupport {
 
@@ -32,6 +33,10 @@ protected:
     // Paints the control (its cache and the shown frame) into the canvas,
     // whose origin is the dialog's.
     static void Paint(CControlBase* control, test::PixelCanvas& canvas);
+    // All that the window's kept pictures may take, from the budget of
+    // `owner` (null: where a control without a window is charged): holding
+    // it lets go of every picture kept there.
+    CDrawingBudget::Grant TakeAllKept(HWND owner) const;
     // The messages the handler received for a control name, in order.
     std::vector<UINT> MessagesOf(const std::wstring& name) const;
     // The events of that message the handler received, in order: those of

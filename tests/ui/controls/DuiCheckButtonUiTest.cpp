@@ -395,10 +395,6 @@ TEST_F(CheckButtonUiTest, ARoundSkinDrawnAgainShowsWhatItWasAppliedWith) {
                std::to_wstring(size) + L"\" title=\"" + title +
                L"\" custom_skin=\"round_rectangle_skin\"/></layout>";
     };
-    CRect client(0, 0, 0, 0);
-    ::GetClientRect(m_hwnd, &client);
-    const std::int64_t shown = std::int64_t{client.Width()} * client.Height();
-    const std::int64_t limit = CDrawingBudget::GetLimit(shown);
     struct Case {
         const char* what;
         std::function<void(CControlBaseFont*)> change;
@@ -432,13 +428,13 @@ TEST_F(CheckButtonUiTest, ARoundSkinDrawnAgainShowsWhatItWasAppliedWith) {
         // attribute was read: a control reads its attributes before it has
         // a window) and of the frame's picture.
         for (const HWND owner : {HWND{nullptr}, m_hwnd}) {
-            CDrawingBudget::Grant all = CDrawingBudget::Take(CDrawingBudget::ForWindow(owner), limit, shown);
+            CDrawingBudget::Grant all = TakeAllKept(owner);
             ASSERT_TRUE(all.IsHeld());
         }
         control->SetUpdate(FALSE);
         CDrawingBudget::Grant taken;
         if (c.noRoom) {
-            taken = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+            taken = TakeAllKept(m_hwnd);
             ASSERT_TRUE(taken.IsHeld());
         }
         test::PixelCanvas drawn(400, 300, kWhite);

@@ -327,13 +327,9 @@ TEST_F(StyledButtonUiTest, StripsOfWindowSizedButtonsStayWithinTheBudgetWithTheS
 // whether the button was shown before the change or not.
 TEST_F(StyledButtonUiTest, AComponentChangedFromCodeShowsOnlyOnceTheStripIsMadeAgain) {
     constexpr std::uint32_t kChanged = 0xFF00C000u;
-    CRect client(0, 0, 0, 0);
-    ::GetClientRect(m_hwnd, &client);
-    const std::int64_t shown = std::int64_t{client.Width()} * client.Height();
-    const std::int64_t limit = CDrawingBudget::GetLimit(shown);
     const auto letGo = [&](CDuiStyledButton*) {
         // Taking all the window may keep lets go of every strip it holds.
-        CDrawingBudget::Grant all = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+        CDrawingBudget::Grant all = TakeAllKept(m_hwnd);
         EXPECT_TRUE(all.IsHeld());
     };
     struct Case {
@@ -374,7 +370,7 @@ TEST_F(StyledButtonUiTest, AComponentChangedFromCodeShowsOnlyOnceTheStripIsMadeA
         c.then(button);
         CDrawingBudget::Grant taken;
         if (c.noRoom) {
-            taken = CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+            taken = TakeAllKept(m_hwnd);
             ASSERT_TRUE(taken.IsHeld());
         }
         const std::uint32_t painted = Painted(button, 60, 25);
@@ -389,10 +385,6 @@ TEST_F(StyledButtonUiTest, AComponentChangedFromCodeShowsOnlyOnceTheStripIsMadeA
 TEST_F(StyledButtonUiTest, AnImageGivenShowsUntilTheStripIsMadeAgain) {
     constexpr std::uint32_t kGiven = 0xFFC03030u;
     m_folder.Write("given.png", test::AsString(test::MakeSolidPng(400, 30, kGiven)));
-    CRect client(0, 0, 0, 0);
-    ::GetClientRect(m_hwnd, &client);
-    const std::int64_t shown = std::int64_t{client.Width()} * client.Height();
-    const std::int64_t limit = CDrawingBudget::GetLimit(shown);
     struct Case {
         const char* what;
         std::function<void(CDuiStyledButton*)> then;
@@ -402,8 +394,7 @@ TEST_F(StyledButtonUiTest, AnImageGivenShowsUntilTheStripIsMadeAgain) {
         {"nothing else", [](CDuiStyledButton*) {}, true},
         {"the window letting go of all it keeps",
          [&](CDuiStyledButton*) {
-             const CDrawingBudget::Grant all =
-                 CDrawingBudget::Take(CDrawingBudget::ForWindow(m_hwnd), limit, shown);
+             const CDrawingBudget::Grant all = TakeAllKept(m_hwnd);
              EXPECT_TRUE(all.IsHeld());
          },
          true},
