@@ -77,6 +77,35 @@ constexpr int kSliceStartTries = 4;
 constexpr std::size_t kKeptRunTexts = 4;
 // The longest text whose levels and scripts are kept (three bytes a byte).
 constexpr std::size_t kKeptDirectionsBytes = std::size_t{1} << 20;
+
+// What a pass over a whole text found, for the last texts the views of a
+// thread passed over: views showing one text (a file many rich edits name)
+// make the pass once.
+template <typename Found>
+class KeptPerText {
+public:
+    const Found* Find(const std::string& utf8) const {
+        for (const Entry& entry : m_entries) {
+            if (entry.utf8 == utf8) {
+                return &entry.found;
+            }
+        }
+        return nullptr;
+    }
+    void Keep(const std::string& utf8, Found found) {
+        if (m_entries.size() >= kKeptRunTexts) {
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.push_back(Entry{utf8, std::move(found)});
+    }
+
+private:
+    struct Entry {
+        std::string utf8;
+        Found found;
+    };
+    std::vector<Entry> m_entries;
+};
 // Bytes of the windows' keys and lines the views of a thread keep.
 constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
@@ -337,15 +366,9 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
     // (by dictionary for Thai and the like, which costs): the runs of the
     // last texts are kept, so that views showing one text (a file many
     // rich edits name) make that pass once.
-    struct KeptRuns {
-        std::string utf8;
-        std::vector<Stretch> runs;
-    };
-    thread_local std::vector<KeptRuns> kept;
-    for (const KeptRuns& text : kept) {
-        if (text.utf8 == m_utf8) {
-            return text.runs;
-        }
+    thread_local KeptPerText<std::vector<Stretch>> kept;
+    if (const std::vector<Stretch>* found = kept.Find(m_utf8)) {
+        return *found;
     }
     const int bytes = static_cast<int>(m_utf8.size());
     const int chars = static_cast<int>(g_utf8_strlen(m_utf8.data(), bytes));
@@ -364,30 +387,24 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
             startByte = byte;
         }
     }
-    if (kept.size() >= kKeptRunTexts) {
-        kept.erase(kept.begin());
-    }
-    kept.push_back(KeptRuns{m_utf8, runs});
+    kept.Keep(m_utf8, runs);
     return runs;
 }
 
 void TextInputView::ResolveDirections() {
     // The levels and scripts of the last texts are kept, so that views
     // showing one text (a file many rich edits name) resolve them once.
-    struct KeptDirections {
-        std::string utf8;
+    struct Directions {
         std::vector<unsigned char> levels;
         std::vector<unsigned char> scripts;
         gdi::ParagraphDirections directions;
     };
-    thread_local std::vector<KeptDirections> kept;
-    for (const KeptDirections& text : kept) {
-        if (text.utf8 == m_utf8) {
-            m_levels = text.levels;
-            m_scripts = text.scripts;
-            m_directions = text.directions;
-            return;
-        }
+    thread_local KeptPerText<Directions> kept;
+    if (const Directions* found = kept.Find(m_utf8)) {
+        m_levels = found->levels;
+        m_scripts = found->scripts;
+        m_directions = found->directions;
+        return;
     }
     const int bytes = static_cast<int>(m_utf8.size());
     m_levels = gdi::EmbeddingLevels(m_utf8, 0, bytes);
@@ -396,10 +413,7 @@ void TextInputView::ResolveDirections() {
     if (m_utf8.size() > kKeptDirectionsBytes) {
         return;
     }
-    if (kept.size() >= kKeptRunTexts) {
-        kept.erase(kept.begin());
-    }
-    kept.push_back(KeptDirections{m_utf8, m_levels, m_scripts, m_directions});
+    kept.Keep(m_utf8, Directions{m_levels, m_scripts, m_directions});
 }
 
 PangoAttrList* TextInputView::LineWindowAttributes(int base, int limit) const {
