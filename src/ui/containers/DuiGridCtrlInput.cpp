@@ -711,12 +711,6 @@ void CDuiGridCtrl::OpenPagePicker() {
 
 // ---- Events ------------------------------------------------------------------------------------
 
-void CDuiGridCtrl::SyncScrollOffset(int) {
-    if (ScrollPositionsMoved()) {
-        UpdateControl(TRUE);
-    }
-}
-
 LRESULT CDuiGridCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
     if ((id == kVerticalBarId || id == kHorizontalBarId) && message == MSG_SCROLL_CHANGE) {
         UpdateControl(TRUE);

@@ -866,12 +866,6 @@ void CDuiListCtrl::HideRowTip() {
 
 // ---- Events ----------------------------------------------------------------------------------
 
-void CDuiListCtrl::SyncScrollOffset(int) {
-    if (ScrollPositionsMoved()) {
-        UpdateControl(TRUE);
-    }
-}
-
 LRESULT CDuiListCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
     if (id == kVerticalBarId && message == MSG_SCROLL_CHANGE) {
         UpdateControl(TRUE);

@@ -709,12 +709,6 @@ void CDuiTreeCtrl::HideItemTip() {
 
 // ---- Events ----------------------------------------------------------------------------------
 
-void CDuiTreeCtrl::SyncScrollOffset(int) {
-    if (ScrollPositionsMoved()) {
-        UpdateControl(TRUE);
-    }
-}
-
 LRESULT CDuiTreeCtrl::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
     if ((id == kVerticalBarId || id == kHorizontalBarId) && message == MSG_SCROLL_CHANGE) {
         UpdateControl(TRUE);

@@ -194,6 +194,13 @@ protected:
     // they stand now. A bar moved by a call of its own (rows scrolled, a
     // position set) tells the panel only through SyncScrollOffset.
     bool ScrollPositionsMoved();
+    // For a container that scrolls its rows itself (children keep their own
+    // places): the rows draw again where a bar moved to.
+    void SyncRowsScrolled() {
+        if (ScrollPositionsMoved()) {
+            UpdateControl(TRUE);
+        }
+    }
     // Where a child's rectangle `area` (its own coordinates) shows in the
     // window: drawn scrolled, the content's children move by the scroll;
     // the area controls, the bars and the panel itself lie in the window.

@@ -190,7 +190,7 @@ void CDuiPanel::SyncScrollOffset(int) {
     // with the positions last seen here, not with the children's offset,
     // which an enclosing panel writes too.
     if (ScrollPositionsMoved() && DrawsScrolled()) {
-        UpdateControl(TRUE, FALSE);
+        UpdateControl(TRUE);
     }
 }
 
