@@ -270,6 +270,13 @@ void PaintAgreementTest::SetUp() {
                        return (alpha << 24) | (static_cast<std::uint32_t>(y * 7) << 16) | 0x40C0u;
                    })));
     m_folder.Write("skins/flag.png", test::AsString(test::MakeSolidPng(16, 16, 0xFF3060C0u)));
+    // A scroll bar's cells: 4 columns (track, thumb, hover, dragged) by 3
+    // rows (top cap, middle, bottom cap).
+    m_folder.Write("skins/scroll_v.png",
+                   test::AsString(test::MakePng(32, 24, [](int x, int) -> std::uint32_t {
+                       const std::uint32_t cells[4] = {0xFFD8D8D8u, 0xFF606060u, 0xFF808080u, 0xFF404040u};
+                       return cells[x / 8];
+                   })));
     new DuiSystem(nullptr, nullptr, 1028, L"", 1116, 102, L"");
     DuiRegisterApplicationControls();  // the shell's own tags too: styled buttons, calendars, search boxes
     g_paintAgreementTreeNodes.clear();

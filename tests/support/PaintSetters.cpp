@@ -7,8 +7,10 @@
 #include "ui/containers/DuiGridCtrl.h"
 #include "ui/containers/DuiLayout.h"
 #include "ui/containers/DuiListCtrl.h"
+#include "ui/containers/DuiMenu.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/containers/DuiTreeCtrl.h"
+#include "ui/containers/PopupList.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/controls/DuiCheckButton.h"
 #include "ui/controls/DuiEdit.h"
@@ -32,6 +34,7 @@
 #include "ui/widgets/DuiSearchBox_LineBreak.h"
 #include "ui/widgets/DuiStackItemPanel.h"
 #include "ui/widgets/DuiStkMini.h"
+#include "ui/widgets/SliderCyclePanel.h"
 
 namespace testsupport {
 
@@ -71,10 +74,139 @@ void AsThenUpdate(CControlBase& control, Set set) {
     }
 }
 
-// A panel's vertical bar (a grid, a tree, a scrolled div), else null.
-CDuiScroll* VerticalBar(CControlBase& control) {
-    auto* panel = dynamic_cast<CDuiPanel*>(&control);
-    return panel != nullptr ? panel->GetVScrollBar() : nullptr;
+// The bar that scrolls the control, else null: a panel's (a grid's, a
+// tree's, a list's, a slider or cycle panel's) vertical bar or, when
+// `horizontal`, its horizontal one; a label's or a scroll edit's bar; the
+// open drop-down list's bar of a combo box; for a control in a popup menu,
+// the menu's bar.
+CDuiScroll* OwnedBar(CControlBase& control, bool horizontal) {
+    if (auto* panel = dynamic_cast<CDuiPanel*>(&control)) {
+        return horizontal ? static_cast<CDuiScroll*>(panel->GetHScrollBar())
+                          : static_cast<CDuiScroll*>(panel->GetVScrollBar());
+    }
+    if (auto* text = dynamic_cast<CDuiText*>(&control)) {
+        return text->GetScrollBar();
+    }
+    if (auto* edit = dynamic_cast<CDuiScrollEdit*>(&control)) {
+        return edit->GetScrollBar();
+    }
+    if (auto* combo = dynamic_cast<CDuiComboBox*>(&control); combo != nullptr && combo->GetPopupList()) {
+        return combo->GetPopupList()->GetScrollBar();
+    }
+    if (auto* menu = dynamic_cast<CDuiMenu*>(control.GetParent())) {
+        return menu->GetScrollBar();
+    }
+    return nullptr;
+}
+
+// The bar of the call's target, the horizontal one for an odd b.
+CDuiScroll* CalledBar(CControlBase& control, const PaintCall& args) {
+    return OwnedBar(control, args.b % 2 != 0);
+}
+
+// The call's argument as a number, else `fallback`.
+int NumberArgument(const PaintCall& args, int fallback) {
+    if (args.text.empty()) {
+        return fallback;
+    }
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(args.text.c_str(), &end, 10);
+    return end != nullptr && *end == L'\0' ? static_cast<int>(value) : fallback;
+}
+
+// A person's move of the bar, through the bar's own mouse handling: its
+// thumb dragged by a % 120 - 60 pixels (c % 3 == 0), an arrow clicked (1;
+// the second for an odd a) or its track pressed before or after the thumb
+// (2; after for an odd a).
+void MoveBarByHand(CDuiScroll& bar, const PaintCall& args) {
+    const CRect thumb = bar.GetThumbRect();
+    const CRect rect(bar.GetRect());
+    const CPoint middle = thumb.CenterPoint();
+    const bool horizontal = bar.IsHorizontal() != FALSE;
+    switch (args.c % 3) {
+        case 0: {
+            const int by = args.a % 120 - 60;
+            bar.OnControlLButtonDown(0, middle);
+            const CPoint to = horizontal ? CPoint(middle.x + by, middle.y) : CPoint(middle.x, middle.y + by);
+            bar.OnControlMouseMove(MK_LBUTTON, to);
+            bar.OnControlLButtonUp(0, to);
+            break;
+        }
+        case 1:
+            if (CDuiButton* arrow = args.a % 2 != 0 ? bar.GetArrowDown() : bar.GetArrowUp()) {
+                const CPoint at = CRect(arrow->GetRect()).CenterPoint();
+                arrow->OnLButtonDown(0, at);
+                arrow->OnLButtonUp(0, at);
+            }
+            break;
+        default: {
+            const CPoint at = args.a % 2 != 0
+                                  ? (horizontal ? CPoint((thumb.right + rect.right) / 2, middle.y)
+                                                : CPoint(middle.x, (thumb.bottom + rect.bottom) / 2))
+                                  : (horizontal ? CPoint((rect.left + thumb.left) / 2, middle.y)
+                                                : CPoint(middle.x, (rect.top + thumb.top) / 2));
+            bar.OnControlLButtonDown(0, at);
+            bar.OnControlLButtonUp(0, at);
+            break;
+        }
+    }
+}
+
+// The bars of every control that owns one, moved by a program and by a
+// person; and the entries of a cycle panel, which its owner gives.
+void AddBarSetters(std::vector<PaintSetter>& setters) {
+    using A = const PaintCall&;
+    const std::vector<const wchar_t*> owners = {
+        L"div",         L"gridctrl",     L"treectrl",        L"listctrl",
+        L"text",        L"scrolledit",   L"slider_pane",     L"cycle_panel",
+        L"stack_panel", L"object_spane", L"stackitem_panel", L"combobox",
+        L"menuitem"};
+    setters.push_back({L"SetScrollCurrentPos", owners, [](CControlBase& c, A a) {
+                           if (CDuiScroll* bar = CalledBar(c, a)) {
+                               bar->SetScrollCurrentPos(std::clamp(NumberArgument(a, a.a), 0,
+                                                                   std::max(0, bar->GetScrollMaxRange())));
+                           }
+                       }});
+    setters.push_back({L"MoveScrollThumb", owners, [](CControlBase& c, A a) {
+                           if (CDuiScroll* bar = CalledBar(c, a)) {
+                               bar->MoveScrollThumb(a.a % 120 - 60);
+                           }
+                       }});
+    // Rows: the argument when it is a number.
+    setters.push_back({L"ScrollRows", owners, [](CControlBase& c, A a) {
+                           if (CDuiScroll* bar = CalledBar(c, a)) {
+                               bar->ScrollRows(NumberArgument(a, a.a % 7 - 3));
+                           }
+                       }});
+    setters.push_back({L"MoveBarByHand", owners, [](CControlBase& c, A a) {
+                           if (CDuiScroll* bar = CalledBar(c, a)) {
+                               MoveBarByHand(*bar, a);
+                           }
+                       }});
+    // a % 200 entries, each slot's labels titled by its entry.
+    setters.push_back(
+        {L"SetCycleData", {L"cycle_panel"}, [](CControlBase& c, A a) {
+             As<CSliderCyclePanel>(c, [&](CSliderCyclePanel& panel) {
+                 const int count = a.a % 200;
+                 panel.m_vecData.clear();
+                 for (int i = 0; i < count; ++i) {
+                     panel.m_vecData.push_back(std::make_shared<int>(i));
+                 }
+                 panel.m_nDataCount = count;
+                 panel.CreateSlotFunc = [](CControlBase*) { return new SCycleSlot; };
+                 panel.ItemUpdateFunc = [](int index, SCycleSlot* slot, const CSliderCyclePanel::CycleData&) {
+                     for (CControlBase* child : slot->pPanel->GetControls()) {
+                         if (auto* text = dynamic_cast<CDuiText*>(child)) {
+                             text->SetTitle(CString((L"entry " + std::to_wstring(index)).c_str()));
+                         }
+                     }
+                 };
+                 panel.SetAttribute(L"virtual-height",
+                                    std::to_wstring(std::int64_t{count} * panel.GetPitch()).c_str(), FALSE);
+                 panel.OnPositionChange();
+                 panel.UpdateControl(TRUE);
+             });
+         }});
 }
 
 std::vector<PaintSetter> MakeSetters() {
@@ -223,29 +355,6 @@ std::vector<PaintSetter> MakeSetters() {
          {L"pie_chart"},
          [](CControlBase& c, A a) {
              AsThenUpdate<CDuiPieChart>(c, [&](CDuiPieChart& p) { p.SetSelectIndex(a.a % 5 - 1); });
-         }},
-        // Scroll bars of panels, grids and trees: scrolled between calls.
-        {L"SetScrollCurrentPos",
-         {L"div", L"gridctrl", L"treectrl", L"listctrl"},
-         [](CControlBase& c, A a) {
-             if (CDuiScroll* bar = VerticalBar(c)) {
-                 bar->SetScrollCurrentPos(std::clamp(a.a, 0, std::max(0, bar->GetScrollMaxRange())));
-                 c.UpdateControl(TRUE);
-             }
-         }},
-        {L"MoveScrollThumb",
-         {L"div", L"gridctrl", L"treectrl", L"listctrl"},
-         [](CControlBase& c, A a) {
-             if (CDuiScroll* bar = VerticalBar(c)) {
-                 bar->MoveScrollThumb(a.a % 120 - 60);
-             }
-         }},
-        {L"ScrollRows",
-         {L"div", L"gridctrl", L"treectrl", L"listctrl"},
-         [](CControlBase& c, A a) {
-             if (CDuiScroll* bar = VerticalBar(c)) {
-                 bar->ScrollRows(a.a % 7 - 3);
-             }
          }},
         // Containers.
         {L"SetComboValue",
@@ -412,7 +521,11 @@ std::vector<PaintSetter> MakeSetters() {
 }  // namespace
 
 const std::vector<PaintSetter>& PaintSetters() {
-    static const std::vector<PaintSetter> setters = MakeSetters();
+    static const std::vector<PaintSetter> setters = [] {
+        std::vector<PaintSetter> made = MakeSetters();
+        AddBarSetters(made);
+        return made;
+    }();
     return setters;
 }
 

@@ -161,7 +161,8 @@ public:
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The grid scrolls its rows itself: children keep their own places,
     // and the rows draw again where a bar moved to.
-    void SyncScrollOffset(int) override { SyncRowsScrolled(); }
+    void SyncScrollOffset(int) override {}
+    void OnScrollBarMoved(CControlBase*) override { UpdateControl(TRUE); }
     void SetFont(const CString& face, int size, int style) override;
     HRESULT SetFontByName(const CString& fontName, BOOL loading) override;
 

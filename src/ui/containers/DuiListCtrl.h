@@ -90,7 +90,8 @@ public:
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The list scrolls its rows itself: children keep their own places,
     // and the rows draw again where a bar moved to.
-    void SyncScrollOffset(int) override { SyncRowsScrolled(); }
+    void SyncScrollOffset(int) override {}
+    void OnScrollBarMoved(CControlBase*) override { UpdateControl(TRUE); }
     CPoint GetContentShift() override { return CPoint(0, 0); }
 
     // ---- Content ----------------------------------------------------------

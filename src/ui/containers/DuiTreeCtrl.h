@@ -118,7 +118,8 @@ public:
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The tree scrolls its nodes itself: children keep their own places,
     // and the nodes draw again where a bar moved to.
-    void SyncScrollOffset(int) override { SyncRowsScrolled(); }
+    void SyncScrollOffset(int) override {}
+    void OnScrollBarMoved(CControlBase*) override { UpdateControl(TRUE); }
     CPoint GetContentShift() override { return CPoint(0, 0); }
     // Children marked for redraw stay marked until they are drawn, so they
     // are not marked again before then: marking them for each column or

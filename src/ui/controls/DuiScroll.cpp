@@ -184,7 +184,25 @@ int CDuiScroll::RefreshScrollBar(BOOL notify) {
         m_bActive = active;
         ShowArrows(active);
     }
+    if (notify) {
+        TellOwnerIfMoved();
+    }
     return m_nCurrentPos;
+}
+
+void CDuiScroll::TellOwnerIfMoved() {
+    // Compared here, with what this bar last told, whatever route moved it:
+    // an owner comparing with what it saw last misses the moves it is not
+    // told of, and offsets that an enclosing panel writes too would make
+    // the marks chase each other.
+    if (m_nCurrentPos == m_nToldPosition) {
+        return;
+    }
+    m_nToldPosition = m_nCurrentPos;
+    UpdateControl(TRUE);  // the thumb stands elsewhere
+    if (m_pParent != nullptr) {
+        m_pParent->OnScrollBarMoved(this);
+    }
 }
 
 int CDuiScroll::MoveScrollThumb(int pixels) {
@@ -214,6 +232,7 @@ int CDuiScroll::MoveScrollThumb(int pixels) {
     }
     m_nCurrentPos = static_cast<int>(static_cast<long long>(m_nMaxRange) * (ThumbStart() - lowest) / travel);
     UpdateControl(TRUE);
+    TellOwnerIfMoved();
     SendMessage(MSG_SCROLL_CHANGE, static_cast<WPARAM>(m_nCurrentPos), 0);
     return pixels;
 }
@@ -258,9 +277,6 @@ bool CDuiScroll::ScrollRows(int count) {
     const bool changed = position != m_nCurrentPos;
     m_nCurrentPos = static_cast<int>(position);
     RefreshScrollBar(TRUE);
-    if (changed) {
-        UpdateControl(TRUE);  // the thumb stands elsewhere
-    }
     if (end != 0) {
         SendMessage(MSG_SCROLL_END, 0, end);
     }

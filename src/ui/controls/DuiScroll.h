@@ -6,7 +6,9 @@
 // containers own them as children. A bar reports a thumb move to its parent
 // as MSG_SCROLL_CHANGE, an end reached as MSG_SCROLL_END, and pushes its
 // position into the parent (SyncScrollOffset) whenever it refreshes with
-// notification. UI thread only.
+// notification. Whatever moved it, a bar that moved draws its thumb again
+// and tells its owner once (OnScrollBarMoved), which shows its content
+// where the bar stands. UI thread only.
 
 #include "ui/controls/DuiButton.h"
 #include "ui/toolkit/ControlBaseFont.h"
@@ -100,6 +102,9 @@ protected:
     BOOL PressBar(CPoint point);
     BOOL MoveOverBar(CPoint point);
     BOOL ReleaseBar(CPoint point);
+    // When the position is not the one the owner was last told of: the
+    // thumb draws again and the owner is told (OnScrollBarMoved).
+    void TellOwnerIfMoved();
     // Renders the track (while hovered) and the thumb into the cache.
     void DrawBar(CDC& dc);
     // One track or thumb piece from a column (vertical) or row (horizontal)
@@ -120,4 +125,5 @@ protected:
     CDuiButton* m_pArrowUp = nullptr;    // child, owned through the child list
     CDuiButton* m_pArrowDown = nullptr;  // child, owned through the child list
     int m_nDragCoordinate = -1;          // along the bar, while the thumb is dragged
+    int m_nToldPosition = 0;             // the position the owner was last told of
 };

@@ -184,33 +184,40 @@ BOOL CDuiScrollEdit::OnControlScroll(BOOL, UINT code, CPoint, UINT) {
 }
 
 LRESULT CDuiScrollEdit::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == MSG_SCROLL_CHANGE && id == kEditScrollBarId) {
-        // 1.
-        if (!HasLiveEdit()) {
-            return 1;
-        }
-        const int position = static_cast<int>(wParam);
-        const int hidden = HiddenLines();
-        // 2: the pixels of one line on the bar; nothing scrolls while no line is hidden.
-        const int step =
-            hidden > 0 ? ClampPosCoordinate(std::int64_t{LineCount()} * m_nLineHeight / hidden) : 0;
-        if (step > 0) {
-            const int first = m_pEdit->GetFirstVisibleLine();
-            if (position >= 0 && position < step) {
-                m_pEdit->LineScroll(-first);
-            } else if (position > m_nScrollRange - step && position <= m_nScrollRange) {
-                m_pEdit->LineScroll(LineCount() - m_nLimitHeight / m_nLineHeight - first);
-            } else if (m_pScrollBar->GetPressPosition() != -1) {
-                const int lines = std::abs(m_pScrollBar->GetPressPosition() - position) / step;
-                if (lines > 0) {
-                    m_pEdit->LineScroll(position > m_pScrollBar->GetPressPosition() ? lines : -lines);
-                    m_pScrollBar->SetPressPosition(position);
-                }
-            }
-        }
-        MoveBarTo(position);
+    if (message == MSG_SCROLL_CHANGE && id == kEditScrollBarId && !HasLiveEdit()) {
+        return 1;
     }
+    // The lines followed the bar when it told its move (OnScrollBarMoved).
     return CDuiEdit::OnControlEvent(id, message, wParam, lParam);
+}
+
+void CDuiScrollEdit::OnScrollBarMoved(CControlBase* bar) {
+    if (bar != m_pScrollBar || !HasLiveEdit()) {
+        CDuiEdit::OnScrollBarMoved(bar);
+        return;
+    }
+    const int position = m_pScrollBar->GetScrollCurrentPos();
+    const int hidden = HiddenLines();
+    // The pixels of one line on the bar; nothing scrolls while no line is hidden.
+    const int step = hidden > 0 ? ClampPosCoordinate(std::int64_t{LineCount()} * m_nLineHeight / hidden) : 0;
+    if (step > 0) {
+        const int first = m_pEdit->GetFirstVisibleLine();
+        if (position >= 0 && position < step) {
+            m_pEdit->LineScroll(-first);
+        } else if (position > m_nScrollRange - step && position <= m_nScrollRange) {
+            m_pEdit->LineScroll(LineCount() - m_nLimitHeight / m_nLineHeight - first);
+        } else if (m_pScrollBar->GetPressPosition() != -1) {
+            const int lines = std::abs(m_pScrollBar->GetPressPosition() - position) / step;
+            if (lines > 0) {
+                m_pEdit->LineScroll(position > m_pScrollBar->GetPressPosition() ? lines : -lines);
+                m_pScrollBar->SetPressPosition(position);
+            }
+        } else if (position > 0 && position <= m_nScrollRange) {
+            // Moved by a program or the wheel: the line the bar stands at.
+            m_pEdit->LineScroll(std::min(position / step, hidden) - first);
+        }
+    }
+    MoveBarTo(position);
 }
 
 void CDuiScrollEdit::ShowEditWnd() {

@@ -29,6 +29,8 @@ public:
     BOOL OnControlScroll(BOOL vertical, UINT code, CPoint point, UINT steps) override;
     BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The bar moved, by whatever route: the native edit's lines follow it.
+    void OnScrollBarMoved(CControlBase* bar) override;
     void ShowEditWnd() override;
     void HideEditWnd() override;
     void OnEditTextChanged() override;

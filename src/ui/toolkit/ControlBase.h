@@ -260,6 +260,8 @@ public:
     virtual BOOL OnControlTimer() { return FALSE; }
     virtual BOOL OnMouseHover(UINT flags, CPoint point);
     virtual void SyncScrollOffset(int) {}
+    // A control's look follows the bars it owns: it draws again.
+    void OnScrollBarMoved(CControlBase*) override { UpdateControl(TRUE); }
     virtual BOOL IsDropTarget() { return FALSE; }
     virtual BOOL LoadSplitPage(const CString&, const CString&) { return FALSE; }
     virtual void OnDragStart();

@@ -66,6 +66,9 @@ public:
     virtual int Load(DuiXmlNode element, BOOL loadChildren);
     LRESULT OnMessage(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* control) override;
+    // A popup's bar scrolls the whole popup (a menu's rows, a list's
+    // entries): everything draws again where it stands.
+    void OnScrollBarMoved(CControlBase*) override { ResetControlsUpdate(); }
 
     // ---- Operations the popups add ---------------------------------------------------
     virtual void InitUI(CRect rcClient);

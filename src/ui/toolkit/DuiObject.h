@@ -34,6 +34,12 @@ public:
     virtual LRESULT OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam);
     // A child asks for a repaint of a rectangle; nothing here.
     virtual int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child);
+    // A scroll bar among the children moved, by whatever route (its thumb
+    // dragged, an arrow clicked, its track pressed, the wheel, its rows
+    // scrolled or its position set by a program): the owner shows its
+    // content where the bar now stands. Told once per move, by the bar;
+    // nothing here.
+    virtual void OnScrollBarMoved(CControlBase*) {}
     // "id" and "name" (result 1); any other name E_FAIL, so the caller tries
     // its own names.
     virtual HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading);

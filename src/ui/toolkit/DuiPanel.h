@@ -75,6 +75,9 @@ public:
     BOOL OnControlKeyDown(UINT, UINT, UINT) override { return FALSE; }
     BOOL OnMouseHover(UINT flags, CPoint point) override;
     void SyncScrollOffset(int) override;
+    // The children's offsets follow the bar; drawn scrolled, the content
+    // draws again where the bar stands.
+    void OnScrollBarMoved(CControlBase* bar) override;
     BOOL IsDropTarget() override { return m_bDropTarget; }
     // Replaces the panel's content with the split page of a dropped function
     // button; FALSE leaves the panel as it was.
@@ -190,17 +193,6 @@ protected:
     // One of the panel's two scroll bars, which lie in the window whether
     // or not the content scrolls.
     bool IsOwnBar(const CControlBase* child) const;
-    // Whether a bar stands elsewhere than at the last call; remembers where
-    // they stand now. A bar moved by a call of its own (rows scrolled, a
-    // position set) tells the panel only through SyncScrollOffset.
-    bool ScrollPositionsMoved();
-    // For a container that scrolls its rows itself (children keep their own
-    // places): the rows draw again where a bar moved to.
-    void SyncRowsScrolled() {
-        if (ScrollPositionsMoved()) {
-            UpdateControl(TRUE);
-        }
-    }
     // Where a child's rectangle `area` (its own coordinates) shows in the
     // window: drawn scrolled, the content's children move by the scroll;
     // the area controls, the bars and the panel itself lie in the window.
@@ -240,9 +232,6 @@ protected:
     int m_nScrollWidth = 8;
     int m_nDrawnOffsetY = 0;
     int m_nDrawnOffsetX = 0;
-    // The bars' positions (horizontal, vertical) at the last
-    // ScrollPositionsMoved.
-    CPoint m_ptSyncedPositions{0, 0};
     // Children's repaint requests since the last drawing.
     CDuiDamage m_damage;
     // Children to render again at the next paint (see ServeRepaintRequests);

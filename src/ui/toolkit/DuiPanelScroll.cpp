@@ -185,23 +185,15 @@ void CDuiPanel::TransformPoint(CPoint& point) {
 
 void CDuiPanel::SyncScrollOffset(int) {
     SetOffset(CPoint(GetScrollOffsetX(), GetScrollOffsetY()));
-    // Drawn scrolled, the content shows at the bars' positions: a bar moved
-    // without a thumb move (which reports its own) draws it again. Compared
-    // with the positions last seen here, not with the children's offset,
-    // which an enclosing panel writes too.
-    if (ScrollPositionsMoved() && DrawsScrolled()) {
-        UpdateControl(TRUE);
-    }
 }
 
-bool CDuiPanel::ScrollPositionsMoved() {
-    const CPoint positions(m_pHScroll != nullptr ? m_pHScroll->GetScrollCurrentPos() : 0,
-                           m_pVScroll != nullptr ? m_pVScroll->GetScrollCurrentPos() : 0);
-    if (positions == m_ptSyncedPositions) {
-        return false;
+void CDuiPanel::OnScrollBarMoved(CControlBase*) {
+    // A thumb move does not refresh the bar with notification: the offsets
+    // are pushed here for every move.
+    SyncScrollOffset(0);
+    if (DrawsScrolled()) {
+        UpdateControl(TRUE);
     }
-    m_ptSyncedPositions = positions;
-    return true;
 }
 
 void CDuiPanel::InvalidateIfScrolling() {

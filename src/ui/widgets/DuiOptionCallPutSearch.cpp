@@ -86,6 +86,13 @@ void CDuiOptionCallPutSearch::BuildBadgeImages() {
     }
 }
 
+void CDuiOptionCallPutSearch::OnScrollBarMoved(CControlBase* bar) {
+    // Always drawn through its content picture, overflowing or not.
+    CDuiPanel::OnScrollBarMoved(bar);
+    UpdateControl(TRUE);
+    InvalidateRect(&m_rc);
+}
+
 LRESULT CDuiOptionCallPutSearch::OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MSG_SCROLL_CHANGE) {
         InvalidateRect(&m_rc);

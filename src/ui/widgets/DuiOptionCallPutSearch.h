@@ -39,6 +39,8 @@ public:
     LPCTSTR GetClassName() override { return L"option_search_panel"; }
     LPCTSTR GetBaseClassName() override { return L"div"; }
     LRESULT OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A bar moved, by whatever route: the columns draw again where it stands.
+    void OnScrollBarMoved(CControlBase* bar) override;
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;

@@ -51,6 +51,12 @@ public:
     LPCTSTR GetBaseClassName() override { return L"div"; }
     HRESULT SetAttribute(const CString& name, const CString& value, BOOL loading) override;
     BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
+    // Drawn at the bars' offsets whether or not the content overflows: a
+    // bar that moved draws the content again.
+    void OnScrollBarMoved(CControlBase* bar) override {
+        CDuiPanel::OnScrollBarMoved(bar);
+        UpdateControl(TRUE);
+    }
     void SetControlRect(int left, int top, int right, int bottom) override;
     BOOL OnControlScroll(BOOL vertical, UINT direction, CPoint point, UINT steps) override;
     void LoadChildren(const CRect& rect, DuiXmlNode node) override;

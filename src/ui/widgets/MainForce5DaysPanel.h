@@ -17,6 +17,8 @@ public:
     LPCTSTR GetClassName() override { return L"main_force_5_days_panel"; }
     LPCTSTR GetBaseClassName() override { return L"slider_pane"; }
     LRESULT OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The title strip's bar follows the horizontal bar, however it moved.
+    void OnScrollBarMoved(CControlBase* bar) override;
 
     // The title strip that follows the panel; not owned, and it must not
     // outlive the strip.

@@ -16,4 +16,10 @@ public:
     LPCTSTR GetClassName() override { return L"main_force_5_days_title"; }
     LPCTSTR GetBaseClassName() override { return L"div"; }
     BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
+    // Drawn at the bars' offsets whether or not the content overflows: a
+    // bar that moved draws the content again.
+    void OnScrollBarMoved(CControlBase* bar) override {
+        CDuiPanel::OnScrollBarMoved(bar);
+        UpdateControl(TRUE);
+    }
 };

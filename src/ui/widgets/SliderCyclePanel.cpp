@@ -72,8 +72,7 @@ HRESULT CSliderCyclePanel::SetAttribute(const CString& name, const CString& valu
 
 LRESULT CSliderCyclePanel::OnMessage(UINT childId, UINT message, WPARAM wParam, LPARAM lParam) {
     if (childId == kVerticalBarId && message == MSG_SCROLL_CHANGE) {
-        OnScrolled();
-        return TRUE;
+        return TRUE;  // the bar told the move already (OnScrollBarMoved)
     }
     if (childId == kVerticalBarId && message == MSG_SCROLL_END) {
         SendMessage(MSG_SCROLL_END, 0, lParam);
@@ -326,6 +325,14 @@ void CSliderCyclePanel::OnScrolled() {
     }
 }
 
+void CSliderCyclePanel::OnScrollBarMoved(CControlBase* bar) {
+    if (bar == m_pVScroll) {
+        OnScrolled();
+        return;
+    }
+    CDuiPanel::OnScrollBarMoved(bar);
+}
+
 void CSliderCyclePanel::SetControlRect(int left, int top, int right, int bottom) {
     CControlBase::SetControlRect(left, top, right, bottom);
     EnsureSlotCount();
@@ -487,13 +494,16 @@ BOOL CSliderCyclePanel::OnLButtonUp(UINT flags, CPoint point) {
 
 BOOL CSliderCyclePanel::OnTimer() {
     if (m_bDragging && m_pVScroll != nullptr) {
+        bool moved = false;
         if (m_ptLastMouse.y < m_rc.top) {
-            m_pVScroll->ScrollRows(-1);
+            moved = m_pVScroll->ScrollRows(-1);
         } else if (m_ptLastMouse.y > m_rc.bottom) {
-            m_pVScroll->ScrollRows(1);
+            moved = m_pVScroll->ScrollRows(1);
         }
         m_pVScroll->UpdateControl(TRUE);
-        OnScrolled();
+        if (!moved) {
+            OnScrolled();  // a moved bar had the slots follow it
+        }
     }
     if (m_bRepaintPending) {
         m_bRepaintPending = false;
@@ -515,10 +525,8 @@ BOOL CSliderCyclePanel::OnControlScroll(BOOL, UINT direction, CPoint, UINT) {
     if (m_nWheelScroll == 0 || m_nVirtualHeight < height || m_pVScroll == nullptr) {
         return FALSE;
     }
-    if (m_pVScroll->ScrollRows(direction == 1 ? 1 : -1)) {
-        m_pVScroll->UpdateControl(TRUE);
-        OnScrolled();
-    }
+    // A bar that moves has the slots follow it (OnScrollBarMoved).
+    m_pVScroll->ScrollRows(direction == 1 ? 1 : -1);
     return TRUE;
 }
 

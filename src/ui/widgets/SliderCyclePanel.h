@@ -74,6 +74,8 @@ public:
     BOOL OnControlScroll(BOOL vertical, UINT direction, CPoint point, UINT steps) override;
     // No offsets are pushed to the children.
     void SyncScrollOffset(int) override {}
+    // The vertical bar moved, by whatever route: the slots follow it.
+    void OnScrollBarMoved(CControlBase* bar) override;
     // The slots are drawn at their own rectangles, placed for the scroll.
     CPoint GetContentShift() override { return CPoint(0, 0); }
     void LoadChildren(const CRect& rect, DuiXmlNode node) override;

@@ -17,7 +17,9 @@
 // layouts' divisions, the shell's panels, and popup menus opened by a call
 // and compared as the dialog is. Shapes larger than the window on every side
 // are among them. Its calls include every setter of PaintSetters on the
-// kinds that have it and attributes of every name the toolkit reads.
+// kinds that have it and attributes of every name the toolkit reads, and
+// either bar of every control that owns one moved by a person (thumb, arrow,
+// track) and then by a program (rows scrolled, a position set).
 //
 // LUMORA_DIFF_PAINT_SEEDS=N runs seeds 1..N instead of the fixed set;
 // LUMORA_DIFF_PAINT_FIRST=K starts them at K (e.g. one seed: FIRST=K SEEDS=1).
@@ -135,8 +137,8 @@ public:
         }
         // Popup menus that hold controls, opened by a call.
         for (int i = Chance(30) ? Pick(1, 2) : 0; i > 0; --i) {
-            std::wstring menu =
-                L"<menu width=\"" + Number(Pick(100, 220)) + L"\" height=\"" + Number(Pick(60, 200)) + L"\">";
+            std::wstring menu = L"<menu width=\"" + Number(Pick(100, 220)) + L"\" height=\"" +
+                                Number(Pick(60, 200)) + L"\"" + ScrollingMenu() + L">";
             m_wanted += 3;
             for (int j = Pick(1, 3); j > 0; --j) {
                 menu += Control(160, 120, false);
@@ -210,6 +212,16 @@ private:
         const std::wstring name = L"c" + Number(static_cast<int>(m_controls.size()));
         m_controls.push_back(MadeControl{name, sort, std::wstring()});
         return L"name=\"" + name + L"\" ";
+    }
+
+    // A label's own bar, shown when its text is taller than the label.
+    std::wstring ScrollingLabel() { return Chance(20) ? L" img-scroll=\"skins\\scroll_v.png\"" : L""; }
+
+    // A menu's rows scroll past a height limit.
+    std::wstring ScrollingMenu() {
+        return Chance(40) ? L" item-height=\"20\" max-height=\"" + Number(Pick(40, 100)) +
+                                L"\" img-scroll=\"skins\\scroll_v.png\""
+                          : L"";
     }
 
     // Some controls a person can drag about.
@@ -471,7 +483,7 @@ private:
             case Sort::Text:
                 return L"<text " + Name(sort) + pos + L" title=\"" + Title() + L"\" crtext=\"" + Colour() +
                        L"\"" + (Chance(50) ? L" single-line=\"0\"" : L"") +
-                       (Chance(25) ? L" crback=\"" + Colour() + L"\"" : L"") + L"/>";
+                       (Chance(25) ? L" crback=\"" + Colour() + L"\"" : L"") + ScrollingLabel() + L"/>";
             case Sort::Check:
                 return L"<chkbtn " + Name(sort) + pos + L" title=\"" + Title() + L"\"" +
                        (Chance(60) ? L" image=\"check.png\"" : L"") +
@@ -762,6 +774,27 @@ private:
         return call;
     }
 
+    // A bar of a control that owns one (either bar of a panel), moved by a
+    // person (its thumb dragged, an arrow clicked, its track pressed) and
+    // then by a program (its rows scrolled, its position set), or by the
+    // program alone. Now and then the control is any control: a control in
+    // a popup menu moves the menu's bar.
+    void BarMoves(std::vector<PaintCall>& calls) {
+        const MadeControl& owner =
+            Pick(0, 4) == 0 ? Any()
+                            : OneOfTags({L"div", L"gridctrl", L"treectrl", L"listctrl", L"text",
+                                         L"scrolledit", L"slider_pane", L"cycle_panel", L"stack_panel",
+                                         L"object_spane", L"stackitem_panel", L"combobox"});
+        const int horizontal = Pick(0, 3) == 0 ? 1 : 0;
+        if (Pick(0, 3) != 0) {
+            calls.push_back(
+                {Kind::Setter, owner.name, Pick(0, 400), horizontal, Pick(0, 2), 0, L"MoveBarByHand"});
+        }
+        PaintCall program{Kind::Setter, owner.name, Pick(0, 600), horizontal};
+        program.text = Pick(0, 1) ? L"ScrollRows|" + std::to_wstring(Pick(-12, 12)) : L"SetScrollCurrentPos";
+        calls.push_back(program);
+    }
+
     // Calls of the wider mix, some of them several at once: setters of
     // every kind, attributes of every name, tab slides checked in steps,
     // scrolls, popups opened, clicks on controls, rectangles past the
@@ -784,13 +817,9 @@ private:
                 }
                 break;
             }
-            case 4: {
-                const MadeControl& panel = OneOfTags({L"div", L"gridctrl", L"treectrl", L"listctrl"});
-                PaintCall call{Kind::Setter, panel.name, Pick(0, 500)};
-                call.text = Pick(0, 1) ? L"SetScrollCurrentPos" : L"ScrollRows";
-                calls.push_back(call);
+            case 4:
+                BarMoves(calls);
                 break;
-            }
             case 5:
                 if (!m_menus.empty()) {
                     PaintCall call{Kind::OpenMenu, L"", Pick(0, 380), Pick(0, 290)};

@@ -459,6 +459,120 @@ TEST_F(PaintAgreementUiTest, RowsScrolledByAProgramShowWhereTheBarMovedTo) {
     ExpectEveryCaseAgrees(cases);
 }
 
+// Numbered pieces: "row 1", "row 2"... in place of %N% (from 1).
+std::wstring Numbered(const std::wstring& piece, int count) {
+    std::wstring joined;
+    for (int i = 1; i <= count; ++i) {
+        std::wstring one = piece;
+        for (std::size_t at = one.find(L"%N%"); at != std::wstring::npos; at = one.find(L"%N%")) {
+            one.replace(at, 3, std::to_wstring(i));
+        }
+        joined += one;
+    }
+    return joined;
+}
+
+// A bar shows where its owner's content is, whichever way it moved: a
+// person's drag of its thumb, a click on an arrow or a press on its track,
+// the wheel, its rows scrolled or its position set by a program. Each owner
+// follows the bar's one report of a move.
+TEST_F(PaintAgreementUiTest, ABarShowsWhereItsOwnersContentIsWhicheverWayItMoved) {
+    const std::wstring list =
+        LR"(<listctrl name="g" pos="10,10,210,130" row-height="20" fontname="DejaVu Sans" fontwidth="12">)" +
+        Numbered(LR"(<row title="row %N%" content="c %N%"/>)", 30) + L"</listctrl>";
+    const std::wstring grid =
+        LR"(<gridctrl name="g" pos="10,10,210,130" row-height="20"><column width="80"/><column width="90"/>)" +
+        Numbered(LR"(<row><item title="row %N%"/><item title="c %N%"/></row>)", 30) + L"</gridctrl>";
+    const std::wstring tree =
+        LR"(<treectrl name="g" pos="10,10,210,130" row-height="20"><column width="150"/>)" +
+        Numbered(LR"(<node id="n%N%"><item title="node %N%"/></node>)", 30) + L"</treectrl>";
+    const std::wstring panel =
+        LR"(<div name="g" pos="10,10,210,130" virtual-height="600" scroll="1" img-scroll="skins\scroll_v.png">)" +
+        Numbered(LR"(<text pos="4,%N%0,180,%N%8" title="line %N%" crtext="FFE0E0E0"/>)", 9) + L"</div>";
+    const std::wstring label =
+        LR"(<text name="c7" pos="57,17,285,77" img-scroll="skins\scroll_v.png" title="alpha מחיר&#10; order&#10;)"
+        LR"( עולם alpha (שלום) הזמנה כמות כמות שלום order שלום שלום" fontname="DejaVu Sans"/>)";
+    const std::wstring cycle =
+        LR"(<cycle_panel name="c" pos="20,20,240,220" scroll="1" img-scroll="skins\scroll_v.png" item-size="37">)"
+        LR"(<template><text pos="4,2,140,-2"/></template></cycle_panel>)";
+    const std::wstring menu =
+        LR"(<menu width="150" item-height="20" max-height="120" img-scroll="skins\scroll_v.png">)" +
+        Numbered(LR"(<menuitem name="m%N%" title="row %N%"/>)", 30) + L"</menu>";
+    const PaintCall dragDown{Kind::Drag, L"", 205, 20, 205, 120};
+    const PaintCall arrowClick{Kind::Click, L"", 205, 125};
+    const PaintCall trackPress{Kind::Click, L"", 205, 100};
+    const PaintCall toTop{Kind::Setter, L"g", 0, 0, 0, 0, L"ScrollRows|-1000"};
+    const PaintCall setTop{Kind::Setter, L"g", 0, 0, 0, 0, L"SetScrollCurrentPos|0"};
+    const std::vector<testsupport::PaintCase> cases = {
+        {"a list's thumb dragged, then its rows scrolled to the top", list, {dragDown, toTop}, 400, 300},
+        {"a list's track pressed three times, then its rows scrolled to the top",
+         list,
+         {arrowClick, arrowClick, arrowClick, toTop},
+         400,
+         300},
+        {"a list's track pressed, then its position set to the top", list, {trackPress, setTop}, 400, 300},
+        {"a list's thumb dragged, then the wheel",
+         list,
+         {dragDown, {Kind::Wheel, L"", 100, 60, 120}},
+         400,
+         300},
+        {"a grid's thumb dragged, then its rows scrolled to the top", grid, {dragDown, toTop}, 400, 300},
+        {"a grid's track pressed, then its position set to the top", grid, {trackPress, setTop}, 400, 300},
+        {"a tree's thumb dragged, then its rows scrolled to the top", tree, {dragDown, toTop}, 400, 300},
+        {"a tree's track pressed, then its position set to the top", tree, {trackPress, setTop}, 400, 300},
+        {"a scrolled panel's thumb dragged, then its rows scrolled to the top",
+         panel,
+         {dragDown, toTop},
+         400,
+         300},
+        {"a scrolled panel's track pressed, then the wheel",
+         panel,
+         {trackPress, {Kind::Wheel, L"", 100, 60, 120}},
+         400,
+         300},
+        {"a label's rows scrolled", label, {{Kind::Setter, L"c7", 0, 0, 0, 0, L"ScrollRows|3"}}, 403, 356},
+        {"a label's position set",
+         label,
+         {{Kind::Setter, L"c7", 0, 0, 0, 0, L"SetScrollCurrentPos|40"}},
+         403,
+         356},
+        {"a label turned by the wheel", label, {{Kind::Wheel, L"", 150, 40, -120}}, 403, 356},
+        {"a cycle panel's rows scrolled down and back",
+         cycle,
+         {{Kind::Setter, L"c", 100, 0, 0, 0, L"SetCycleData"},
+          {Kind::Setter, L"c", 0, 0, 0, 0, L"ScrollRows|10"},
+          {Kind::Setter, L"c", 0, 0, 0, 0, L"ScrollRows|-4"}},
+         400,
+         300},
+        {"a cycle panel turned by the wheel, then its position set",
+         cycle,
+         {{Kind::Setter, L"c", 100, 0, 0, 0, L"SetCycleData"},
+          {Kind::Wheel, L"", 100, 100, -120},
+          {Kind::Setter, L"c", 0, 0, 0, 0, L"SetScrollCurrentPos|900"}},
+         400,
+         300},
+        {"a menu's rows scrolled",
+         L"",
+         {{Kind::OpenMenu, L"", 20, 20, 0, 0, menu}, {Kind::Setter, L"m1", 0, 0, 0, 0, L"ScrollRows|1"}},
+         400,
+         300},
+        {"a drop-down list's rows scrolled",
+         LR"(<combobox name="cb" pos="20,20,160,44" list-height="100" img-scroll="skins\scroll_v.png">)" +
+             Numbered(LR"(<item name="entry %N%" value="%N%"/>)", 30) + L"</combobox>",
+         {{Kind::ClickOn, L"cb"}, {Kind::Setter, L"cb", 0, 0, 0, 0, L"ScrollRows|2"}},
+         400,
+         300},
+        {"a menu's position set, then the wheel",
+         L"",
+         {{Kind::OpenMenu, L"", 20, 20, 0, 0, menu},
+          {Kind::Setter, L"m1", 0, 0, 0, 0, L"SetScrollCurrentPos|200"},
+          {Kind::Wheel, L"", 60, 60, -120}},
+         400,
+         300},
+    };
+    ExpectEveryCaseAgrees(cases);
+}
+
 // Ten window-sized check boxes where the window keeps eight pictures of
 // its size: the two past the budget draw straight into each paint, and a
 // paint of the unchanged window makes no picture at all (a cache that let
