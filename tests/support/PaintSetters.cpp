@@ -53,6 +53,11 @@ CString Text(const PaintCall& args) {
     return CString(args.text.c_str());
 }
 
+// The call's text when it names a picture, else the picture of its number.
+CString PictureOrText(const PaintCall& args) {
+    return args.text.empty() ? Picture(args.a) : Text(args);
+}
+
 // Runs `set` when the control is a T.
 template <typename T, typename Set>
 void As(CControlBase& control, Set set) {
@@ -75,6 +80,14 @@ void AsThenUpdate(CControlBase& control, Set set) {
 CDuiScroll* VerticalBar(CControlBase& control) {
     auto* panel = dynamic_cast<CDuiPanel*>(&control);
     return panel != nullptr ? panel->GetVScrollBar() : nullptr;
+}
+
+// The same, or a label's own bar.
+CDuiScroll* AnyVerticalBar(CControlBase& control) {
+    if (auto* text = dynamic_cast<CDuiText*>(&control)) {
+        return text->GetScrollBar();
+    }
+    return VerticalBar(control);
 }
 
 std::vector<PaintSetter> MakeSetters() {
@@ -140,7 +153,7 @@ std::vector<PaintSetter> MakeSetters() {
         {L"SetBackColor",
          {L"edit", L"fhl_edit", L"scrolledit"},
          [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiEdit>(c, [&](CDuiEdit& e) {
+             As<CDuiEdit>(c, [&](CDuiEdit& e) {
                  e.SetBackColor(static_cast<Gdiplus::ARGB>(wcstoul(Colour(a.a).GetString(), nullptr, 16)));
              });
          }},
@@ -197,7 +210,21 @@ std::vector<PaintSetter> MakeSetters() {
         {L"SetScrollImage",
          {L"text"},
          [](CControlBase& c, A a) {
-             As<CDuiText>(c, [&](CDuiText& t) { t.SetScrollImage(Picture(a.a), FALSE); });
+             As<CDuiText>(c, [&](CDuiText& t) { t.SetScrollImage(PictureOrText(a), FALSE); });
+         }},
+        {L"SetArrowUpImage",
+         {L"text", L"div", L"gridctrl", L"treectrl", L"listctrl"},
+         [](CControlBase& c, A a) {
+             if (CDuiScroll* bar = AnyVerticalBar(c)) {
+                 bar->SetArrowUpImage(Picture(a.a), FALSE);
+             }
+         }},
+        {L"SetArrowDownImage",
+         {L"text", L"div", L"gridctrl", L"treectrl", L"listctrl"},
+         [](CControlBase& c, A a) {
+             if (CDuiScroll* bar = AnyVerticalBar(c)) {
+                 bar->SetArrowDownImage(Picture(a.a), FALSE);
+             }
          }},
         {L"SetFrameColor",
          {L"rect"},
@@ -211,18 +238,14 @@ std::vector<PaintSetter> MakeSetters() {
          }},
         {L"SetHoverColor",
          {L"arrow"},
-         [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetHoverColor(Colour(a.a)); });
-         }},
+         [](CControlBase& c, A a) { As<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetHoverColor(Colour(a.a)); }); }},
         {L"SetDownColor",
          {L"arrow"},
-         [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetDownColor(Colour(a.a)); });
-         }},
+         [](CControlBase& c, A a) { As<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetDownColor(Colour(a.a)); }); }},
         {L"SetSelectIndex",
          {L"pie_chart"},
          [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiPieChart>(c, [&](CDuiPieChart& p) { p.SetSelectIndex(a.a % 5 - 1); });
+             As<CDuiPieChart>(c, [&](CDuiPieChart& p) { p.SetSelectIndex(a.a % 5 - 1); });
          }},
         // Scroll bars of panels, grids and trees: scrolled between calls.
         {L"SetScrollCurrentPos",
@@ -327,6 +350,11 @@ std::vector<PaintSetter> MakeSetters() {
                      g.SetColumnWidth(a.a % g.GetColumnCount(), 10 + a.b % 120, -1);
                  }
              });
+         }},
+        {L"SetCurrentRow",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) { g.SetCurrentRow(a.a % 6 - 1); });
          }},
         {L"SetCurrentPage",
          {L"gridctrl"},
