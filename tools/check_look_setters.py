@@ -350,7 +350,7 @@ class Checker:
         self.model = model
         self.controls = {c for c in model.bases if self.derives(c, BASE_CONTROL)}
         self.facts = {key: Facts(model, fn, key[0] not in self.controls) for key, fn in model.members.items()}
-        self.cache = {}
+        self.look_setters = {}  # every public function that changes the look, and the classes
 
     def derives(self, cls, base, seen=None):
         if cls == base:
@@ -457,6 +457,8 @@ class Checker:
                         continue
                     writes, marks = self.writes_and_marks(cls, key)
                     shown = sorted(writes & reads)
+                    if shown:
+                        self.look_setters.setdefault("::".join(key), set()).add(cls)
                     if shown and not marks:
                         entry = found.setdefault("::".join(key), {"where": self.model.members[key].where,
                                                                   "members": set(), "drawn_by": set()})
@@ -493,8 +495,15 @@ def main(argv=None):
     parser.add_argument("--root", type=Path, default=here.parent)
     parser.add_argument("--allow", type=Path, default=here / "look_setters_allowed.txt")
     parser.add_argument("--list", action="store_true", help="name every finding, the allowed ones too")
+    parser.add_argument("--look-setters", action="store_true",
+                        help="name every public function that changes what a control draws, marking or not")
     args = parser.parse_args(argv)
-    found = Checker(load(args.root)).findings()
+    checker = Checker(load(args.root))
+    found = checker.findings()
+    if args.look_setters:
+        for name in sorted(checker.look_setters):
+            print(name, " ".join(sorted(checker.look_setters[name])))
+        return 0
     allowed = read_allowed(args.allow) if args.allow.exists() else {}
     failed = False
     for name in sorted(found):

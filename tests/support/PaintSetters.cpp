@@ -429,6 +429,67 @@ std::vector<PaintSetter> MakeSetters() {
          [](CControlBase& c, A a) {
              As<CDuiStackItemPanel>(c, [&](CDuiStackItemPanel& s) { s.MoveItems(a.a % 2 != 0); });
          }},
+        // Set by their own names too: the image loads (a resource the test's
+        // program has none of, so their failure path), the fitting and the
+        // grid's and the tree's own placing.
+        {L"SetImageResource",
+         {},
+         [](CControlBase& c, A a) {
+             As<Font>(c, [&](Font& f) { f.SetImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"FitSizeToTitle", {}, [](CControlBase& c, A) { As<Font>(c, [](Font& f) { f.FitSizeToTitle(); }); }},
+        {L"SetCheckImageResource",
+         {L"listctrl", L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiListCtrl>(c, [&](CDuiListCtrl& l) { l.SetCheckImageResource(9000 + a.a % 3, L"PNG"); });
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.SetCheckImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetSepImageResource",
+         {L"listctrl", L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiListCtrl>(c, [&](CDuiListCtrl& l) { l.SetSepImageResource(9000 + a.a % 3, L"PNG"); });
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.SetSepImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetCollapseImageResource",
+         {L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTreeCtrl>(c,
+                              [&](CDuiTreeCtrl& t) { t.SetCollapseImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetToggleImageResource",
+         {L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.SetToggleImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetItemImageResource",
+         {L"selectbox"},
+         [](CControlBase& c, A a) {
+             As<CSelectBox>(c,
+                            [&](CSelectBox& s) { s.SetItemImageResource(9000 + a.a % 3, a.b % 6, L"PNG"); });
+         }},
+        {L"SortColumn",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) {
+                 if (g.GetColumnCount() > 0) {
+                     g.SortColumn(a.a % g.GetColumnCount(), a.b % 2);
+                 }
+             });
+         }},
+        {L"ResizeColumn",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) {
+                 if (g.GetColumnCount() > 0) {
+                     g.ResizeColumn(a.a % g.GetColumnCount(), g.GetRect().left + a.b % 300);
+                 }
+             });
+         }},
+        {L"EnsureNodeVisible",
+         {L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.EnsureNodeVisible(a.a % 8); });
+         }},
         {L"AddItemType",
          {L"stkmini"},
          [](CControlBase& c, A a) {
