@@ -24,8 +24,14 @@ that a caller shows, a setter only called before the control is laid out)
 is listed in tools/look_setters_allowed.txt, each name with its reason; a
 name there that the rule no longer finds is noted, to be taken off.
 
+With --mix FILE..., the test sources of the differential paint test, it
+also checks that every public setter that changes what a control draws is
+called there by its own name, or is listed with its reason in
+tools/look_setters_not_in_mix.txt.
+
 Run from anywhere: check_look_setters.py [--root DIR] [--allow FILE]
-[--list]. Exits 1 and names each function when one is found.
+[--mix FILE...] [--list] [--look-setters]. Exits 1 and names each function
+when one is found.
 """
 import argparse
 import re
@@ -489,12 +495,40 @@ def read_allowed(path):
     return allowed
 
 
+# The names of what a program calls to change a control; the handlers of
+# input and the toolkit's own steps are reached by the mix's other calls.
+SETTER_NAME = re.compile(r"^(Set|Insert|Delete|Add|Sort|Resize|Fit|Ensure|Select|Scroll|Move|Load)\w*$")
+
+
+def check_mix(checker, allowed, args):
+    """Every public setter that changes what a control draws is called by
+    its own name in the differential test's mix, or stated not to be."""
+    called = set()
+    for path in args.mix:
+        text = path.read_text(encoding="utf-8")
+        called |= set(re.findall(r"\b(\w+)\s*\(", text)) | set(re.findall(r'L"(\w+)"', text))
+    kept_out = read_allowed(args.not_in_mix) if args.not_in_mix.exists() else {}
+    failed = False
+    for key in sorted(checker.look_setters):
+        name = key.split("::")[1]
+        if not SETTER_NAME.match(name) or key in allowed or name in called or key in kept_out or name in kept_out:
+            continue
+        print(f"{key} changes what {', '.join(sorted(checker.look_setters[key]))} draws and no call of the "
+              f"differential mix names it")
+        failed = True
+    return failed
+
+
 def main(argv=None):
     here = Path(__file__).resolve().parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--root", type=Path, default=here.parent)
     parser.add_argument("--allow", type=Path, default=here / "look_setters_allowed.txt")
     parser.add_argument("--list", action="store_true", help="name every finding, the allowed ones too")
+    parser.add_argument("--mix", type=Path, nargs="*", default=[],
+                        help="test sources whose calls must name every public setter that changes the look "
+                             "(those of --not-in-mix aside)")
+    parser.add_argument("--not-in-mix", type=Path, default=here / "look_setters_not_in_mix.txt")
     parser.add_argument("--look-setters", action="store_true",
                         help="name every public function that changes what a control draws, marking or not")
     args = parser.parse_args(argv)
@@ -518,6 +552,8 @@ def main(argv=None):
         # Not a failure: a change elsewhere that makes it mark should not
         # stop the build; the note says what to tidy.
         print(f"{args.allow.name}: note: {name} is allowed but no longer found: take it off the list")
+    if args.mix:
+        failed = check_mix(checker, allowed, args) or failed
     print(f"{len(found)} found, {len(allowed)} allowed", file=sys.stderr)
     return 1 if failed else 0
 

@@ -9,6 +9,7 @@
 #include "ui/containers/DuiListCtrl.h"
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/containers/DuiTreeCtrl.h"
+#include "ui/controls/DuiAnimateImage.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/controls/DuiCheckButton.h"
 #include "ui/controls/DuiEdit.h"
@@ -489,6 +490,36 @@ std::vector<PaintSetter> MakeSetters() {
          {L"treectrl"},
          [](CControlBase& c, A a) {
              As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.EnsureNodeVisible(a.a % 8); });
+         }},
+        {L"LoadImageText",
+         {},
+         [](CControlBase& c, A a) { As<Font>(c, [&](Font& f) { f.LoadImageText(PictureOrText(a)); }); }},
+        {L"SetGifImage",
+         {L"animateimg"},
+         [](CControlBase& c, A a) {
+             As<CDuiAnimateImage>(c, [&](CDuiAnimateImage& g) { g.SetGifImage(PictureOrText(a), FALSE); });
+         }},
+        {L"InsertImageItem",
+         {L"tabctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTabCtrl>(c, [&](CDuiTabCtrl& t) {
+                 t.InsertImageItem(a.a % 3 - 1, 0, L"added", Text(a), L"", Picture(a.b), nullptr, 1, 0, 0);
+             });
+         }},
+        {L"DeleteItemByName",
+         {L"tabctrl"},
+         [](CControlBase& c, A) {
+             As<CDuiTabCtrl>(c, [](CDuiTabCtrl& t) { t.DeleteItemByName(L"added"); });
+         }},
+        // Sorted rows are laid out and shown by the caller (SortColumn).
+        {L"SortRowsText",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             AsThenUpdate<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) {
+                 if (g.GetColumnCount() > 0) {
+                     g.SortRowsText(a.a % g.GetColumnCount(), a.b % 2);
+                 }
+             });
          }},
         {L"AddItemType",
          {L"stkmini"},
