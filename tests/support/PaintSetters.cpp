@@ -29,6 +29,7 @@
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/widgets/DuiArrow.h"
 #include "ui/widgets/DuiCalendarADate.h"
+#include "ui/widgets/DuiOptionCallPutSearch.h"
 #include "ui/widgets/DuiPieChart.h"
 #include "ui/widgets/DuiSearchBox_LineBreak.h"
 #include "ui/widgets/DuiStackItemPanel.h"
@@ -520,6 +521,11 @@ std::vector<PaintSetter> MakeSetters() {
                      g.SortRowsText(a.a % g.GetColumnCount(), a.b % 2);
                  }
              });
+         }},
+        {L"SetLineCount",
+         {L"option_search_panel"},
+         [](CControlBase& c, A a) {
+             As<CDuiOptionCallPutSearch>(c, [&](CDuiOptionCallPutSearch& o) { o.SetLineCount(a.a % 6); });
          }},
         {L"AddItemType",
          {L"stkmini"},
