@@ -27,7 +27,7 @@ function(lumora_test_limit label suite out)
     set(seconds 800)  # its fixed seeds painted step by step: a ui shard's bound
   elseif(label MATCHES "^(net|e2e|x11)$")
     set(seconds 180)
-  elseif(label STREQUAL "sim")
+  elseif(label MATCHES "^(sim|lint)$")
     set(seconds 60)
   elseif(label STREQUAL "fuzz")
     set(seconds 150)

@@ -11,6 +11,7 @@
 #include "ui/containers/DuiTabCtrl.h"
 #include "ui/containers/DuiTreeCtrl.h"
 #include "ui/containers/PopupList.h"
+#include "ui/controls/DuiAnimateImage.h"
 #include "ui/controls/DuiButton.h"
 #include "ui/controls/DuiCheckButton.h"
 #include "ui/controls/DuiEdit.h"
@@ -30,6 +31,7 @@
 #include "ui/toolkit/DuiPanel.h"
 #include "ui/widgets/DuiArrow.h"
 #include "ui/widgets/DuiCalendarADate.h"
+#include "ui/widgets/DuiOptionCallPutSearch.h"
 #include "ui/widgets/DuiPieChart.h"
 #include "ui/widgets/DuiSearchBox_LineBreak.h"
 #include "ui/widgets/DuiStackItemPanel.h"
@@ -54,6 +56,11 @@ CString Colour(int index) {
 
 CString Text(const PaintCall& args) {
     return CString(args.text.c_str());
+}
+
+// The call's text when it names a picture, else the picture of its number.
+CString PictureOrText(const PaintCall& args) {
+    return args.text.empty() ? Picture(args.a) : Text(args);
 }
 
 // Runs `set` when the control is a T.
@@ -209,6 +216,14 @@ void AddBarSetters(std::vector<PaintSetter>& setters) {
          }});
 }
 
+// The same, or a label's own bar.
+CDuiScroll* AnyVerticalBar(CControlBase& control) {
+    if (auto* text = dynamic_cast<CDuiText*>(&control)) {
+        return text->GetScrollBar();
+    }
+    return VerticalBar(control);
+}
+
 std::vector<PaintSetter> MakeSetters() {
     using A = const PaintCall&;
     using Font = CControlBaseFont;
@@ -272,7 +287,7 @@ std::vector<PaintSetter> MakeSetters() {
         {L"SetBackColor",
          {L"edit", L"fhl_edit", L"scrolledit"},
          [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiEdit>(c, [&](CDuiEdit& e) {
+             As<CDuiEdit>(c, [&](CDuiEdit& e) {
                  e.SetBackColor(static_cast<Gdiplus::ARGB>(wcstoul(Colour(a.a).GetString(), nullptr, 16)));
              });
          }},
@@ -329,7 +344,21 @@ std::vector<PaintSetter> MakeSetters() {
         {L"SetScrollImage",
          {L"text"},
          [](CControlBase& c, A a) {
-             As<CDuiText>(c, [&](CDuiText& t) { t.SetScrollImage(Picture(a.a), FALSE); });
+             As<CDuiText>(c, [&](CDuiText& t) { t.SetScrollImage(PictureOrText(a), FALSE); });
+         }},
+        {L"SetArrowUpImage",
+         {L"text", L"div", L"gridctrl", L"treectrl", L"listctrl"},
+         [](CControlBase& c, A a) {
+             if (CDuiScroll* bar = AnyVerticalBar(c)) {
+                 bar->SetArrowUpImage(Picture(a.a), FALSE);
+             }
+         }},
+        {L"SetArrowDownImage",
+         {L"text", L"div", L"gridctrl", L"treectrl", L"listctrl"},
+         [](CControlBase& c, A a) {
+             if (CDuiScroll* bar = AnyVerticalBar(c)) {
+                 bar->SetArrowDownImage(Picture(a.a), FALSE);
+             }
          }},
         {L"SetFrameColor",
          {L"rect"},
@@ -343,18 +372,14 @@ std::vector<PaintSetter> MakeSetters() {
          }},
         {L"SetHoverColor",
          {L"arrow"},
-         [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetHoverColor(Colour(a.a)); });
-         }},
+         [](CControlBase& c, A a) { As<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetHoverColor(Colour(a.a)); }); }},
         {L"SetDownColor",
          {L"arrow"},
-         [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetDownColor(Colour(a.a)); });
-         }},
+         [](CControlBase& c, A a) { As<CDuiArrow>(c, [&](CDuiArrow& r) { r.SetDownColor(Colour(a.a)); }); }},
         {L"SetSelectIndex",
          {L"pie_chart"},
          [](CControlBase& c, A a) {
-             AsThenUpdate<CDuiPieChart>(c, [&](CDuiPieChart& p) { p.SetSelectIndex(a.a % 5 - 1); });
+             As<CDuiPieChart>(c, [&](CDuiPieChart& p) { p.SetSelectIndex(a.a % 5 - 1); });
          }},
         // Containers.
         {L"SetComboValue",
@@ -437,6 +462,11 @@ std::vector<PaintSetter> MakeSetters() {
                  }
              });
          }},
+        {L"SetCurrentRow",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) { g.SetCurrentRow(a.a % 6 - 1); });
+         }},
         {L"SetCurrentPage",
          {L"gridctrl"},
          [](CControlBase& c, A a) {
@@ -509,6 +539,102 @@ std::vector<PaintSetter> MakeSetters() {
          {L"stackitem_panel"},
          [](CControlBase& c, A a) {
              As<CDuiStackItemPanel>(c, [&](CDuiStackItemPanel& s) { s.MoveItems(a.a % 2 != 0); });
+         }},
+        // Set by their own names too: the image loads (a resource the test's
+        // program has none of, so their failure path), the fitting and the
+        // grid's and the tree's own placing.
+        {L"SetImageResource",
+         {},
+         [](CControlBase& c, A a) {
+             As<Font>(c, [&](Font& f) { f.SetImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"FitSizeToTitle", {}, [](CControlBase& c, A) { As<Font>(c, [](Font& f) { f.FitSizeToTitle(); }); }},
+        {L"SetCheckImageResource",
+         {L"listctrl", L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiListCtrl>(c, [&](CDuiListCtrl& l) { l.SetCheckImageResource(9000 + a.a % 3, L"PNG"); });
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.SetCheckImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetSepImageResource",
+         {L"listctrl", L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiListCtrl>(c, [&](CDuiListCtrl& l) { l.SetSepImageResource(9000 + a.a % 3, L"PNG"); });
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.SetSepImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetCollapseImageResource",
+         {L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTreeCtrl>(c,
+                              [&](CDuiTreeCtrl& t) { t.SetCollapseImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetToggleImageResource",
+         {L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.SetToggleImageResource(9000 + a.a % 3, L"PNG"); });
+         }},
+        {L"SetItemImageResource",
+         {L"selectbox"},
+         [](CControlBase& c, A a) {
+             As<CSelectBox>(c,
+                            [&](CSelectBox& s) { s.SetItemImageResource(9000 + a.a % 3, a.b % 6, L"PNG"); });
+         }},
+        {L"SortColumn",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) {
+                 if (g.GetColumnCount() > 0) {
+                     g.SortColumn(a.a % g.GetColumnCount(), a.b % 2);
+                 }
+             });
+         }},
+        {L"ResizeColumn",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) {
+                 if (g.GetColumnCount() > 0) {
+                     g.ResizeColumn(a.a % g.GetColumnCount(), g.GetRect().left + a.b % 300);
+                 }
+             });
+         }},
+        {L"EnsureNodeVisible",
+         {L"treectrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTreeCtrl>(c, [&](CDuiTreeCtrl& t) { t.EnsureNodeVisible(a.a % 8); });
+         }},
+        {L"LoadImageText",
+         {},
+         [](CControlBase& c, A a) { As<Font>(c, [&](Font& f) { f.LoadImageText(PictureOrText(a)); }); }},
+        {L"SetGifImage",
+         {L"animateimg"},
+         [](CControlBase& c, A a) {
+             As<CDuiAnimateImage>(c, [&](CDuiAnimateImage& g) { g.SetGifImage(PictureOrText(a), FALSE); });
+         }},
+        {L"InsertImageItem",
+         {L"tabctrl"},
+         [](CControlBase& c, A a) {
+             As<CDuiTabCtrl>(c, [&](CDuiTabCtrl& t) {
+                 t.InsertImageItem(a.a % 3 - 1, 0, L"added", Text(a), L"", Picture(a.b), nullptr, 1, 0, 0);
+             });
+         }},
+        {L"DeleteItemByName",
+         {L"tabctrl"},
+         [](CControlBase& c, A) {
+             As<CDuiTabCtrl>(c, [](CDuiTabCtrl& t) { t.DeleteItemByName(L"added"); });
+         }},
+        // Sorted rows are laid out and shown by the caller (SortColumn).
+        {L"SortRowsText",
+         {L"gridctrl"},
+         [](CControlBase& c, A a) {
+             AsThenUpdate<CDuiGridCtrl>(c, [&](CDuiGridCtrl& g) {
+                 if (g.GetColumnCount() > 0) {
+                     g.SortRowsText(a.a % g.GetColumnCount(), a.b % 2);
+                 }
+             });
+         }},
+        {L"SetLineCount",
+         {L"option_search_panel"},
+         [](CControlBase& c, A a) {
+             As<CDuiOptionCallPutSearch>(c, [&](CDuiOptionCallPutSearch& o) { o.SetLineCount(a.a % 6); });
          }},
         {L"AddItemType",
          {L"stkmini"},

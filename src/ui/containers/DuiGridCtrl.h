@@ -211,7 +211,10 @@ public:
     int GetRowCount() const { return static_cast<int>(m_vecRowInfo.size()); }
     const GridColumnInfo* GetColumnInfo(int column) const;
     int GetCurrentRow() const { return m_nDownRow; }
-    void SetCurrentRow(int row) { m_nDownRow = row; }
+    void SetCurrentRow(int row) {
+        m_nDownRow = row;
+        UpdateControl(TRUE);
+    }
     int GetHoverRow() const { return m_nHoverRow; }
     int GetSortColumn() const { return m_nSortColumn; }
     int GetSortOrder() const { return m_nSortOrder; }

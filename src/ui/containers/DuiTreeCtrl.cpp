@@ -995,6 +995,8 @@ BOOL CDuiTreeCtrl::PrepareItem(int nodeId, int item, BOOL titleFont, TreeNodeInf
     const TreeColumnInfo& column = m_vecColumns[item];
     node->items[item].rcItem =
         CRect(column.rcHeader.left, node->rcRow.top, column.rcHeader.right, node->rcRow.bottom);
+    // Every item setter comes here first: the row shows the item set.
+    UpdateControl(TRUE);
     return TRUE;
 }
 

@@ -205,6 +205,7 @@ void CDuiEdit::SetBackColor(Gdiplus::ARGB color) {
     const bool wasSet = m_bBackColor;
     m_clrBack = CColor(static_cast<DWORD>(color));
     m_bBackColor = true;
+    UpdateControl(TRUE);
     if (!m_pEdit || !::IsWindow(m_pEdit->GetSafeHwnd())) {
         return;
     }

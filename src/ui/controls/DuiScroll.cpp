@@ -292,6 +292,10 @@ HRESULT CDuiScroll::SetArrowDownImage(const CString& value, BOOL loading) {
 }
 
 HRESULT CDuiScroll::SetArrowImage(CControlBaseFont* arrow, const CString& value, BOOL loading) {
+    return MarkAfterLoad(TakeArrowImage(arrow, value, loading), loading);
+}
+
+HRESULT CDuiScroll::TakeArrowImage(CControlBaseFont* arrow, const CString& value, BOOL loading) {
     if (arrow == nullptr || value.IsEmpty()) {
         return E_FAIL;
     }

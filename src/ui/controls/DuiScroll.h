@@ -92,6 +92,8 @@ protected:
     void CreateArrows(UINT firstId, UINT secondId);
     CDuiButton* MakeArrow(UINT id);
     HRESULT SetArrowImage(CControlBaseFont* arrow, const CString& value, BOOL loading);
+    // SetArrowImage's work: the arrow's image and the arrows' length.
+    HRESULT TakeArrowImage(CControlBaseFont* arrow, const CString& value, BOOL loading);
     void ShowArrows(BOOL visible);
     void PlaceArrows();
     // The cell size of the bar image (kept as the frame size).

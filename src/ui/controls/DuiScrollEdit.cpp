@@ -85,6 +85,7 @@ int CDuiScrollEdit::HiddenLines() const {
 void CDuiScrollEdit::SetContentHeight(int height) {
     m_nScrollRange = std::max(0, height);
     m_pScrollBar->SetScrollMaxRange(m_nScrollRange > m_nLimitHeight ? m_nScrollRange : 0);
+    UpdateControl(TRUE);  // the bar shows or goes with the range
 }
 
 BOOL CDuiScrollEdit::DrawSubControls(CDC& dc, CRect rcUpdate) {

@@ -141,6 +141,10 @@ HRESULT CDuiText::SetAttribute(const CString& name, const CString& value, BOOL l
 }
 
 HRESULT CDuiText::SetScrollImage(const CString& value, BOOL loading) {
+    return MarkAfterLoad(TakeScrollImage(value, loading), loading);
+}
+
+HRESULT CDuiText::TakeScrollImage(const CString& value, BOOL loading) {
     if (value.IsEmpty()) {
         return E_FAIL;
     }

@@ -108,6 +108,8 @@ private:
     };
 
     HRESULT SetFlaggedColor(CColor& color, BOOL& flag, const CString& value, BOOL loading);
+    // SetScrollImage's work: the bar's image, and on success scrolling on.
+    HRESULT TakeScrollImage(const CString& value, BOOL loading);
     // The text height for the paint: shows the scroll bar when the text is
     // taller than the control and gives it the height as its range.
     int MeasureForPaint();

@@ -81,11 +81,13 @@ HRESULT CDuiArrow::SetAttribute(const CString& name, const CString& value, BOOL 
 void CDuiArrow::SetHoverColor(const CString& value) {
     m_clrHover = ParseColor(value, 0);
     m_bHoverColorSet = TRUE;
+    UpdateControl(TRUE);
 }
 
 void CDuiArrow::SetDownColor(const CString& value) {
     m_clrDown = ParseColor(value, 0);
     m_bDownColorSet = TRUE;
+    UpdateControl(TRUE);
 }
 
 DWORD CDuiArrow::FrameColor(int frame) {

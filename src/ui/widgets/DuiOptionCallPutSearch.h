@@ -51,7 +51,10 @@ public:
 
     // ---- What the owner supplies ----------------------------------------------
     std::vector<OptionBadge>& Badges() { return m_vecBadges; }
-    void SetLineCount(int count) { m_nLineCount = count; }
+    void SetLineCount(int count) {
+        m_nLineCount = count;
+        UpdateControl(TRUE);
+    }
     void SetWheelStep(int step) { m_nWheelStep = step; }
     // The vertical scroll position, kept by the owner.
     void SetStoredOffsetY(int offset) { m_nDrawnOffsetY = offset; }

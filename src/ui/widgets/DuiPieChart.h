@@ -45,7 +45,10 @@ public:
     // ---- What the owner supplies ----------------------------------------------
     // The input slices; LayoutSlices must run after they change.
     std::vector<PieSliceInfo>& Slices() { return m_vecSliceInfo; }
-    void SetSelectIndex(int index) { m_nSelectIndex = index; }
+    void SetSelectIndex(int index) {
+        m_nSelectIndex = index;
+        UpdateControl(TRUE);
+    }
     int GetSelectIndex() const { return m_nSelectIndex; }
     // Lays the input slices out round the circle.
     void LayoutSlices();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/window/Message.h"
+#include "support/MadeUpImages.h"
 #include "support/PaintAgreement.h"
 #include "ui/toolkit/DlgBase.h"
 #include "ui/toolkit/DrawingBudget.h"
@@ -405,6 +406,43 @@ TEST_F(PaintAgreementUiTest, ASetterThatChangesTheLookShowsTheNewLook) {
         R"(<?xml version="1.0"?><root><res type="font" name="big" font="DejaVu Sans" size="22" bold="true"/>)"
         R"(<res type="font" name="small" font="DejaVu Sans" size="9"/></root>)");
     ASSERT_TRUE(DuiSystem::Instance()->LoadResourceXml(L"fonts.xml", L""));
+    ExpectEveryCaseAgrees(cases);
+}
+
+// The same for the setters that the look-setter check over the sources
+// found asking no repaint (tools/check_look_setters.py).
+TEST_F(PaintAgreementUiTest, ASetterTheSourceCheckFoundShowsTheNewLook) {
+    const std::wstring wrapping = LR"(<text name="c14" pos="70,10,246,165" title="確定" crtext="FFC03030"/>)";
+    const std::wstring grid =
+        LR"(<gridctrl name="g" pos="20,20,220,140" row-height="20" crrowcurrent="FFC03030"><column width="60"/>)"
+        LR"(<column width="70"/><row><item title="a"/><item title="1"/></row><row><item title="b"/>)"
+        LR"(<item title="2"/></row><row><item title="c"/><item title="3"/></row></gridctrl>)";
+    const std::vector<testsupport::PaintCase> cases = {
+        // A wrapping title makes the label scroll once it has a bar.
+        {"a wrapping label given a scroll bar image",
+         wrapping,
+         {{Kind::Font, L"c14", 14, 1},
+          {Kind::Title, L"c14", 0, 0, 0, 0, L"換行的長標題 that wraps across the label"},
+          {Kind::Setter, L"c14", 0, 0, 0, 0, L"SetScrollImage|skins\\scroll_v.png"}},
+         400,
+         300},
+        {"a label with a scroll bar given arrow images",
+         LR"(<text name="t" pos="20,20,120,60" img-scroll="skins\scroll_v.png" title="a b c d e f g h i j k l m n o p")"
+         LR"( fontname="DejaVu Sans"/>)",
+         {{Kind::Setter, L"t", 2, 0, 0, 0, L"SetArrowUpImage"},
+          {Kind::Setter, L"t", 2, 0, 0, 0, L"SetArrowDownImage"}}},
+        {"an arrow under the pointer given a hover colour",
+         LR"(<arrow name="a" pos="20,20,120,80" color="FF3060C0"/>)",
+         {{Kind::MouseMove, L"", 60, 50}, {Kind::Setter, L"a", 0, 0, 0, 0, L"SetHoverColor"}}},
+        {"an edit given a back colour",
+         LR"(<edit name="e" pos="40,40,240,80" title="x"/>)",
+         {{Kind::Setter, L"e", 0, 0, 0, 0, L"SetBackColor"}}},
+        {"a grid given a current row", grid, {{Kind::Setter, L"g", 2, 0, 0, 0, L"SetCurrentRow"}}},
+    };
+    m_folder.Write("skins/scroll_v.png",
+                   test::AsString(test::MakePng(8, 40, [](int x, int y) -> std::uint32_t {
+                       return (x == 0 || y % 10 == 0) ? 0xFF202020u : 0xFF80A0C0u;
+                   })));
     ExpectEveryCaseAgrees(cases);
 }
 
