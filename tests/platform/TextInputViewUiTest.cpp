@@ -445,6 +445,71 @@ TEST(TextInputViewUiTest, ALongTextOfAnyScriptLaysOutAboutWhatShows) {
     DeleteDC(dc);
 }
 
+// Views of one long text that goes to a whole layout (Thai whose stretches
+// laid out alone break otherwise than the whole text does) share that
+// layout where their font, width and look agree: each view after the
+// first lays out only what it shows, and every view, set alike or not,
+// typed into or not, answers and paints as the text laid out whole by a
+// view alone on a thread of its own.
+TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    const std::wstring many = test::ThaiSyllablesWithAStray(32768);
+    for (int view = 0; view < 4; ++view) {
+        platform::TextInputEngine engine(true);
+        engine.SetText(many);
+        platform::TextInputView shown(engine);
+        shown.SetMultiline(true, true);
+        shown.SetClient(RECT{0, 0, 91, 92});
+        const std::uint64_t before = platform::TextInputCharactersLaidOut();
+        shown.ScrollToCaret();
+        shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+        shown.ScrollLines(shown.LineCount() / 2);
+        shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+        const std::uint64_t laid = platform::TextInputCharactersLaidOut() - before;
+        if (view == 0) {
+            EXPECT_GE(laid, many.size()) << "the text no longer goes to a whole layout";
+        } else {
+            EXPECT_LT(laid, 4096u) << "view " << view;
+        }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+
+    using Align = platform::TextInputView::Align;
+    const std::wstring text = test::ThaiSyllablesWithAStray(3000);
+    const auto typed = [](platform::TextInputEngine& engine) {
+        engine.SetSelection(1500, 1500);
+        engine.ReplaceSelection(L"\u0e2a\u0e27\u0e31\u0e2a");
+    };
+    const std::vector<LongTextCase> cases = {
+        {"the text", text, 98},
+        {"the text again", text, 98},
+        {"narrower", text, 89},
+        {"centred", text, 98, Align::Center},
+        {"right-aligned", text, 98, Align::Right},
+        {"in two fonts", text, 98, Align::Left, {{1000, 1200}}},
+        {"typed into", text, 98, Align::Left, {}, typed},
+        {"in two fonts, typed into", text, 98, Align::Left, {{1000, 1200}}, typed},
+        {"the text once more", text, 98},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Answers alone;
+        std::thread worker([&] {
+            BoldRuns own;
+            alone = AskTheView(row, own, true);
+        });
+        worker.join();
+        const Answers shared = AskTheView(row, styles, false);
+        ASSERT_GT(alone.lines, 3 * kViewHeight / 16);
+        ExpectSameAnswers(shared, alone, true);
+    }
+}
+
 // The lines a view of a long text finds on a thread of its own, which then
 // ends with the windows and long runs it kept (and its text context) going
 // with it, are the lines a view on this thread finds; the next view on a

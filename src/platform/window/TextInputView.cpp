@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -106,6 +107,9 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+// The longest text whose whole layout the views of a thread keep for one
+// another (a layout holds far more than its text).
+constexpr std::size_t kKeptWholeTextBytes = std::size_t{256} << 10;
 // Bytes of the windows' keys and lines the views of a thread keep.
 constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
@@ -131,6 +135,85 @@ bool HasLongStretch(const std::wstring& text) {
         }
     }
     return false;
+}
+
+// What shapes every window of a layout: its font, width and wrapping.
+std::string ShapingOf(PangoLayout* layout) {
+    char* font = pango_font_description_to_string(pango_layout_get_font_description(layout));
+    std::string shaping = font;
+    g_free(font);
+    shaping += '/' + std::to_string(pango_layout_get_width(layout)) + '/' +
+               std::to_string(static_cast<int>(pango_layout_get_wrap(layout)));
+    return shaping;
+}
+
+// Adds to a key what each attribute of a list sets, and where; null sets nothing.
+void AppendAttributes(std::string& key, PangoAttrList* attributes) {
+    if (!attributes) {
+        return;
+    }
+    GSList* list = pango_attr_list_get_attributes(attributes);
+    for (GSList* item = list; item != nullptr; item = item->next) {
+        const auto* attribute = static_cast<const PangoAttribute*>(item->data);
+        const int range[3] = {static_cast<int>(attribute->klass->type),
+                              static_cast<int>(attribute->start_index),
+                              static_cast<int>(attribute->end_index)};
+        key.append(reinterpret_cast<const char*>(range), sizeof(range));
+        if (attribute->klass->type == PANGO_ATTR_FONT_DESC) {
+            // By what the font is, so that what is kept across layouts
+            // never takes another font made where one was.
+            char* font =
+                pango_font_description_to_string(reinterpret_cast<const PangoAttrFontDesc*>(attribute)->desc);
+            key += font;
+            key += '\0';
+            g_free(font);
+        }
+    }
+    g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+}
+
+// A whole layout one view made, which others showing the same text alike
+// share: they only read it.
+class KeptLayout {
+public:
+    explicit KeptLayout(PangoLayout* layout) : m_layout(static_cast<PangoLayout*>(g_object_ref(layout))) {}
+    KeptLayout(KeptLayout&& other) noexcept : m_layout(std::exchange(other.m_layout, nullptr)) {}
+    KeptLayout& operator=(KeptLayout&& other) noexcept {
+        std::swap(m_layout, other.m_layout);
+        return *this;
+    }
+    KeptLayout(const KeptLayout&) = delete;
+    KeptLayout& operator=(const KeptLayout&) = delete;
+    ~KeptLayout() {
+        if (m_layout) {
+            g_object_unref(m_layout);
+        }
+    }
+    PangoLayout* Layout() const { return m_layout; }
+
+private:
+    PangoLayout* m_layout;
+};
+
+// The whole layouts of the last long texts the views of a thread laid out
+// whole, by all that shapes them: views showing one text (a file many rich
+// edits name) lay it out once between them, whatever decides that it is
+// laid out whole.
+KeptPerText<KeptLayout>& KeptWholeLayouts() {
+    thread_local KeptPerText<KeptLayout> kept;
+    return kept;
+}
+
+// What shapes a whole layout set up with all but its text and attributes:
+// those, its font, width, wrapping, paragraphs and alignment, and its text.
+std::string WholeLayoutKey(PangoLayout* layout, PangoAttrList* attributes, const std::string& utf8) {
+    std::string key = ShapingOf(layout);
+    key += '/' + std::to_string(static_cast<int>(pango_layout_get_single_paragraph_mode(layout))) + '/' +
+           std::to_string(static_cast<int>(pango_layout_get_alignment(layout))) + '/';
+    AppendAttributes(key, attributes);
+    key += '\0';
+    key += utf8;
+    return key;
 }
 
 }  // namespace
@@ -249,6 +332,7 @@ void TextInputView::EnsureLayout() {
     }
     m_byteOffsets[m_display.size()] = static_cast<int>(m_utf8.size());
 
+    ReleaseSharedLayout();
     if (!m_layout) {
         m_layout = pango_layout_new(gdi::ThreadTextContext());
     }
@@ -291,8 +375,14 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
     m_partial = false;
     m_lineStarts.clear();
     m_pangoTops.clear();
-    t_charactersLaidOut += m_display.size();
-    pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
+    if (m_sharedLayout) {
+        // Another view's layout is read, never set up again: start one afresh.
+        PangoFontDescription* font = pango_font_description_copy(pango_layout_get_font_description(m_layout));
+        ReleaseSharedLayout();
+        m_layout = pango_layout_new(gdi::ThreadTextContext());
+        pango_layout_set_font_description(m_layout, font);
+        pango_font_description_free(font);
+    }
     pango_layout_set_single_paragraph_mode(m_layout, m_multiline ? FALSE : TRUE);
     if (m_wrap) {
         pango_layout_set_width(m_layout, InPangoUnits(TextWidth()));
@@ -303,13 +393,40 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
     if (m_wrap) {
         BreakLongRuns(attributes);
     }
-    pango_layout_set_attributes(m_layout, attributes);
-    if (attributes) {
-        pango_attr_list_unref(attributes);
-    }
     pango_layout_set_alignment(m_layout, PangoAlignmentOf(m_align));
+    // A long text laid out whole in the same font, width and look as
+    // another view of it laid it out shares that view's layout.
+    const bool keep = m_display.size() > kWholeTextMost && m_utf8.size() <= kKeptWholeTextBytes;
+    const std::string key = keep ? WholeLayoutKey(m_layout, attributes, m_utf8) : std::string();
+    if (const KeptLayout* kept = keep ? KeptWholeLayouts().Find(key) : nullptr) {
+        g_object_unref(m_layout);
+        m_layout = static_cast<PangoLayout*>(g_object_ref(kept->Layout()));
+        m_sharedLayout = true;
+        if (attributes) {
+            pango_attr_list_unref(attributes);
+        }
+    } else {
+        t_charactersLaidOut += m_display.size();
+        pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
+        pango_layout_set_attributes(m_layout, attributes);
+        if (attributes) {
+            pango_attr_list_unref(attributes);
+        }
+        if (keep) {
+            KeptWholeLayouts().Keep(key, KeptLayout(m_layout));
+            m_sharedLayout = true;
+        }
+    }
     MeasureLines();
     m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
+}
+
+void TextInputView::ReleaseSharedLayout() {
+    if (m_sharedLayout) {
+        g_object_unref(m_layout);
+        m_layout = nullptr;
+        m_sharedLayout = false;
+    }
 }
 
 void TextInputView::FallBackToWhole() {
@@ -458,16 +575,6 @@ gdi::LineWindowsMemo& KeptWindows() {
     return kept;
 }
 
-// What shapes every window of a layout: its font, width and wrapping.
-std::string ShapingOf(PangoLayout* layout) {
-    char* font = pango_font_description_to_string(pango_layout_get_font_description(layout));
-    std::string shaping = font;
-    g_free(font);
-    shaping += '/' + std::to_string(pango_layout_get_width(layout)) + '/' +
-               std::to_string(static_cast<int>(pango_layout_get_wrap(layout)));
-    return shaping;
-}
-
 gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, int span,
                                        const std::function<PangoAttrList*(int, int)>& attributes) {
     gdi::LineWindowsRequest request;
@@ -480,24 +587,7 @@ gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& u
         key.append(reinterpret_cast<const char*>(&length), sizeof(length));
         key += shaping;
         PangoAttrList* own = attributes(base, limit);
-        GSList* list = pango_attr_list_get_attributes(own);
-        for (GSList* item = list; item != nullptr; item = item->next) {
-            const auto* attribute = static_cast<const PangoAttribute*>(item->data);
-            const int range[3] = {static_cast<int>(attribute->klass->type),
-                                  static_cast<int>(attribute->start_index),
-                                  static_cast<int>(attribute->end_index)};
-            key.append(reinterpret_cast<const char*>(range), sizeof(range));
-            if (attribute->klass->type == PANGO_ATTR_FONT_DESC) {
-                // By what the font is, so that windows kept across layouts
-                // never take another font made where one was.
-                char* font = pango_font_description_to_string(
-                    reinterpret_cast<const PangoAttrFontDesc*>(attribute)->desc);
-                key += font;
-                key += '\0';
-                g_free(font);
-            }
-        }
-        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        AppendAttributes(key, own);
         pango_attr_list_unref(own);
     };
     request.prepare = [attributes, &utf8](PangoLayout* laidOut, int base, int limit) {

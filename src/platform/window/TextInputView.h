@@ -176,6 +176,8 @@ private:
 
     void EnsureLayout();
     void LayOutWhole(PangoAttrList* attributes);
+    // Lets go of a layout shared with other views (see m_sharedLayout).
+    void ReleaseSharedLayout();
     void FallBackToWhole();
     std::vector<Stretch> LongRuns() const;
     // Each display character's level and script in the whole text, and
@@ -223,6 +225,9 @@ private:
 
     bool m_stale = true;
     PangoLayout* m_layout = nullptr;
+    // m_layout is a long text's whole layout kept for every view of the
+    // thread showing it alike: read only, never set up again.
+    bool m_sharedLayout = false;
     std::wstring m_display;  // what is laid out
     std::string m_utf8;      // the same in UTF-8
     std::vector<FontRun> m_fontRuns;
