@@ -445,33 +445,44 @@ TEST(TextInputViewUiTest, ALongTextOfAnyScriptLaysOutAboutWhatShows) {
     DeleteDC(dc);
 }
 
-// Views of one long text that goes to a whole layout (Thai whose stretches
-// laid out alone break otherwise than the whole text does) share that
-// layout where their font, width and look agree: each view after the
-// first lays out only what it shows, and every view, set alike or not,
-// typed into or not, answers and paints as the text laid out whole by a
-// view alone on a thread of its own.
+// Views of one long text that goes to a whole layout (one line that does
+// not wrap; wrapped text while the views lay every text out whole) share
+// that layout where their font, width and look agree: each view after the
+// first lays out nothing of it. Every view, set alike or not, typed into or
+// not, answers and paints as the text laid out whole by a view alone on a
+// thread of its own.
 TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
+    const struct {
+        const char* name;
+        std::wstring text;
+        bool wrapped;
+    } shared[] = {
+        {"one line of words", test::LatinWords(32768), false},
+        {"wrapped thai", test::ThaiSyllablesWithAStray(32768), true},
+    };
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
     HGDIOBJ previous = SelectObject(dc, picture);
-    const std::wstring many = test::ThaiSyllablesWithAStray(32768);
-    for (int view = 0; view < 4; ++view) {
-        platform::TextInputEngine engine(true);
-        engine.SetText(many);
-        platform::TextInputView shown(engine);
-        shown.SetMultiline(true, true);
-        shown.SetClient(RECT{0, 0, 91, 92});
-        const std::uint64_t before = platform::TextInputCharactersLaidOut();
-        shown.ScrollToCaret();
-        shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
-        shown.ScrollLines(shown.LineCount() / 2);
-        shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
-        const std::uint64_t laid = platform::TextInputCharactersLaidOut() - before;
-        if (view == 0) {
-            EXPECT_GE(laid, many.size()) << "the text no longer goes to a whole layout";
-        } else {
-            EXPECT_LT(laid, 4096u) << "view " << view;
+    for (const auto& c : shared) {
+        SCOPED_TRACE(c.name);
+        const platform::WholeTextInputLayouts whole;
+        for (int view = 0; view < 4; ++view) {
+            platform::TextInputEngine engine(true);
+            engine.SetText(c.text);
+            platform::TextInputView shown(engine);
+            shown.SetMultiline(c.wrapped, c.wrapped);
+            shown.SetClient(RECT{0, 0, 91, 92});
+            const std::uint64_t before = platform::TextInputCharactersLaidOut();
+            shown.ScrollToCaret();
+            shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+            shown.ScrollLines(shown.LineCount() / 2);
+            shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+            const std::uint64_t laid = platform::TextInputCharactersLaidOut() - before;
+            if (view == 0) {
+                EXPECT_GE(laid, c.text.size());
+            } else {
+                EXPECT_LT(laid, 4096u) << "view " << view;
+            }
         }
     }
     SelectObject(dc, previous);
@@ -479,10 +490,10 @@ TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
     DeleteDC(dc);
 
     using Align = platform::TextInputView::Align;
-    const std::wstring text = test::ThaiSyllablesWithAStray(3000);
+    const std::wstring text = test::MixedDirections(3000);
     const auto typed = [](platform::TextInputEngine& engine) {
         engine.SetSelection(1500, 1500);
-        engine.ReplaceSelection(L"\u0e2a\u0e27\u0e31\u0e2a");
+        engine.ReplaceSelection(L"\u0628 x");
     };
     const std::vector<LongTextCase> cases = {
         {"the text", text, 98},
@@ -504,9 +515,66 @@ TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
             alone = AskTheView(row, own, true);
         });
         worker.join();
-        const Answers shared = AskTheView(row, styles, false);
+        const Answers shown = AskTheView(row, styles, true);
         ASSERT_GT(alone.lines, 3 * kViewHeight / 16);
-        ExpectSameAnswers(shared, alone, true);
+        ExpectSameAnswers(shown, alone, true);
+    }
+}
+
+// Thai whose syllables a dictionary does not all know: a run of them may be
+// longer than a line, wrapped at a character, and what is left of it after
+// such a line reads otherwise laid out alone. Its lines are still found a
+// window at a time and laid out near the view: typed into, it lays out
+// what follows the character and what shows, not the whole text, and it
+// answers and paints as the whole text laid out at once at every alignment.
+TEST(TextInputViewUiTest, ThaiWrappedInsideWordsIsLaidOutNearTheView) {
+    using Align = platform::TextInputView::Align;
+    const std::wstring text = test::ThaiSyllablesWithAStray(16000);
+    const int middle = static_cast<int>(text.size()) / 2;
+    const auto typed = [middle](platform::TextInputEngine& engine) {
+        engine.SetSelection(middle, middle);
+        engine.ReplaceSelection(L"\u0e2a\u0e27\u0e31\u0e2a");
+    };
+    {
+        platform::TextInputEngine engine(true);
+        engine.SetText(text);
+        platform::TextInputView view(engine);
+        view.SetMultiline(true, true);
+        view.SetClient(RECT{0, 0, 100, kViewHeight});
+        engine.SetSelection(middle, middle);
+        view.ScrollToCaret();
+        test::PixelCanvas canvas(100, kViewHeight);
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+        const std::uint64_t before = platform::TextInputCharactersLaidOut();
+        typed(engine);
+        view.Invalidate();
+        view.ScrollToCaret();
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+        EXPECT_LT(platform::TextInputCharactersLaidOut() - before, text.size() / 4);
+    }
+    const std::wstring shorter = test::ThaiSyllablesWithAStray(3000);
+    const std::vector<LongTextCase> cases = {
+        {"left", shorter, 98},
+        {"centred", shorter, 98, Align::Center},
+        {"right-aligned, narrow", shorter, 60, Align::Right},
+        {"in two fonts", shorter, 98, Align::Left, {{700, 900}}},
+        {"typed into",
+         shorter,
+         98,
+         Align::Left,
+         {},
+         [](platform::TextInputEngine& engine) {
+             engine.SetSelection(1500, 1500);
+             engine.ReplaceSelection(L"\u0e2a\u0e27\u0e31\u0e2a");
+         }},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Answers near = AskTheView(row, styles, false);
+        const Answers whole = AskTheView(row, styles, true);
+        ASSERT_GT(whole.lines, 3 * kViewHeight / 16);
+        ExpectSameAnswers(near, whole, true);
     }
 }
 

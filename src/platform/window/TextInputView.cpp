@@ -690,7 +690,7 @@ bool TextInputView::FindAllLines() {
     return true;
 }
 
-bool TextInputView::HoldLines(int first, int end) {
+bool TextInputView::HoldLines(int first, int end, int tries) {
     if (!m_partial) {
         return true;
     }
@@ -705,7 +705,15 @@ bool TextInputView::HoldLines(int first, int end) {
     }
     Slice slice;
     slice.end = std::min(count, end + kSliceMargin);
-    const int past = std::min(count, slice.end + kSliceContext);
+    // Lines laid out past the last one held: two, and at least what may
+    // decide how a dictionary reads the words before.
+    int past = std::min(count, slice.end + kSliceContext);
+    while (past < count &&
+           g_utf8_strlen(m_utf8.data() + m_lineStarts[static_cast<std::size_t>(slice.end)],
+                         m_lineStarts[static_cast<std::size_t>(past)] -
+                             m_lineStarts[static_cast<std::size_t>(slice.end)]) < gdi::kDictionaryReach) {
+        ++past;
+    }
     const int limit =
         past < count ? m_lineStarts[static_cast<std::size_t>(past)] : static_cast<int>(m_utf8.size());
     slice.first = SliceStart(std::max(0, first - kSliceMargin), slice.end, limit);
@@ -786,6 +794,13 @@ bool TextInputView::HoldLines(int first, int end) {
     pango_layout_iter_free(iter);
     if (!agrees) {
         g_object_unref(slice.layout);
+        // A slice that began at a line that began inside a word (one longer
+        // than a line, wrapped at a character) may break what is left of
+        // the word otherwise (by dictionary, for Thai and the like): it
+        // begins further back, a few times, before the text is laid out whole.
+        if (slice.first > 0 && tries + 1 < kSliceStartTries) {
+            return HoldLines(std::max(0, slice.first - kSliceMargin * (1 << tries)), end, tries + 1);
+        }
         FallBackToWhole();
         return false;
     }

@@ -188,7 +188,8 @@ private:
     // Lays out lines [first, end) near the view when the text is laid out
     // in slices; false when that found the slices disagree with the text's
     // lines and laid the text out whole instead (the caller asks again).
-    bool HoldLines(int first, int end);
+    // `tries`: slices that began later and disagreed.
+    bool HoldLines(int first, int end, int tries = 0);
     // The line a slice holding lines up to `end` and laid out up to byte
     // `limit` starts at, at or before `wanted`; -1 when none lays its
     // characters out in the directions the whole text gives them.
