@@ -578,6 +578,72 @@ TEST(TextInputViewUiTest, ThaiWrappedInsideWordsIsLaidOutNearTheView) {
     }
 }
 
+// A text typed into finds where its lines may break by passing over the
+// change only: what it answers and paints is what the same text shows in
+// a view alone on a thread of its own, which passes over all of it, where
+// the change joins two runs without a break into one, cuts one in two, or
+// changes how a dictionary reads the words around it.
+TEST(TextInputViewUiTest, ATextTypedIntoBreaksAsTheSameTextAlone) {
+    const std::wstring words = Repeat(L"some words ", 40);
+    std::wstring thaiWithARun = test::ThaiSyllablesWithAStray(3000);
+    thaiWithARun.insert(1000, std::wstring(400, L'A'));
+    const auto typing = [](int at, int replaced, std::wstring typed) {
+        return [at, replaced, typed](platform::TextInputEngine& engine) {
+            engine.SetSelection(at, at + replaced);
+            engine.ReplaceSelection(typed);
+        };
+    };
+    const std::vector<LongTextCase> cases = {
+        {"thai, a syllable typed",
+         test::ThaiSyllablesWithAStray(3000),
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(1500, 0, L"\u0e2a\u0e27\u0e31\u0e2a")},
+        {"thai, a syllable taken",
+         test::ThaiSyllablesWithAStray(3000),
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(1500, 4, L"")},
+        {"two runs joined",
+         std::wstring(300, L'A') + L" " + std::wstring(300, L'A') + words,
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(300, 1, L"A")},
+        {"a run cut in two",
+         std::wstring(601, L'A') + words,
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(300, 1, L" ")},
+        {"a run among thai, typed at its end",
+         thaiWithARun,
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(1399, 0, L"\u0e01")},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform::TextInputEngine edited(true);
+        edited.SetText(row.text);
+        row.edit(edited);
+        const LongTextCase fresh{row.name, edited.Text(), row.width, row.align};
+        Answers alone;
+        std::thread worker([&] {
+            BoldRuns own;
+            alone = AskTheView(fresh, own, false);
+        });
+        worker.join();
+        const Answers typed = AskTheView(row, styles, false);
+        ASSERT_GT(alone.lines, 3 * kViewHeight / 16);
+        ExpectSameAnswers(typed, alone, true);
+    }
+}
+
 // The lines a view of a long text finds on a thread of its own, which then
 // ends with the windows and long runs it kept (and its text context) going
 // with it, are the lines a view on this thread finds; the next view on a

@@ -216,6 +216,105 @@ std::string WholeLayoutKey(PangoLayout* layout, PangoAttrList* attributes, const
     return key;
 }
 
+// Whether a line may break before each character of a text, and at its
+// end, as a pass over all of it finds.
+std::vector<unsigned char> LineBreaksOfAll(const std::string& utf8, int from, int to,
+                                           PangoLanguage* language) {
+    const int chars = static_cast<int>(g_utf8_strlen(utf8.data() + from, to - from));
+    std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(chars) + 1);
+    pango_get_log_attrs(utf8.data() + from, to - from, -1, language, attributes.data(), chars + 1);
+    std::vector<unsigned char> breaks(attributes.size());
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        breaks[i] = attributes[i].is_line_break || attributes[i].is_mandatory_break ? 1 : 0;
+    }
+    return breaks;
+}
+
+// A pass over a changed piece of a text lays out this many characters on
+// each side of the change three times over: next to the change they may
+// break otherwise than before; the piece's own ends read otherwise than
+// the text does; between the two they must break as before.
+constexpr int kBreakMargin = gdi::kDictionaryReach;
+
+// LineBreaksOfAll, for a text that may be the last one asked with a piece
+// changed (a character typed): a dictionary reads a word by what is near
+// it, so only the changed piece is passed over again, with a margin on
+// each side, which must read as before where the text did not change.
+std::vector<unsigned char> LineBreaksOf(const std::string& utf8, PangoLanguage* language) {
+    struct Last {
+        std::string utf8;
+        PangoLanguage* language = nullptr;
+        std::vector<unsigned char> breaks;
+    };
+    thread_local Last last;
+    const auto whole = [&] {
+        last.utf8 = utf8;
+        last.language = language;
+        last.breaks = LineBreaksOfAll(utf8, 0, static_cast<int>(utf8.size()), language);
+        return last.breaks;
+    };
+    if (last.utf8.empty() || utf8.empty() || language != last.language) {
+        return whole();
+    }
+    // The bytes alike at the start and at the end, each cut at a character.
+    const std::string& before = last.utf8;
+    const std::size_t most = std::min(before.size(), utf8.size());
+    std::size_t same =
+        std::mismatch(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(most), before.begin()).first -
+        utf8.begin();
+    while (same > 0 && (static_cast<unsigned char>(utf8[same]) & 0xC0) == 0x80) {
+        --same;
+    }
+    std::size_t tail = 0;
+    while (tail < most - same && utf8[utf8.size() - 1 - tail] == before[before.size() - 1 - tail]) {
+        ++tail;
+    }
+    while (tail > 0 && (static_cast<unsigned char>(utf8[utf8.size() - tail]) & 0xC0) == 0x80) {
+        --tail;
+    }
+    // In characters: the text's first `head` alike, then `changed` new
+    // (`gone` before), then the rest alike.
+    const int head = static_cast<int>(g_utf8_strlen(utf8.data(), static_cast<gssize>(same)));
+    const int changed =
+        static_cast<int>(g_utf8_strlen(utf8.data() + same, static_cast<gssize>(utf8.size() - tail - same)));
+    const int chars =
+        head + changed +
+        static_cast<int>(g_utf8_strlen(utf8.data() + utf8.size() - tail, static_cast<gssize>(tail)));
+    const int gone = static_cast<int>(last.breaks.size()) - 1 - (chars - changed);
+    const int from = std::max(0, head - 3 * kBreakMargin);
+    const int to = std::min(chars, head + changed + 3 * kBreakMargin);
+    if (to - from > chars / 2) {
+        return whole();
+    }
+    const char* start = g_utf8_offset_to_pointer(utf8.data() + same, from - head);
+    const char* end = g_utf8_offset_to_pointer(utf8.data() + same, to - head);
+    const std::vector<unsigned char> piece = LineBreaksOfAll(utf8, static_cast<int>(start - utf8.data()),
+                                                             static_cast<int>(end - utf8.data()), language);
+    // The piece's breaks are the text's from a margin past its ends (or
+    // from its ends where they are the text's); a margin away from the
+    // change, those must be as before.
+    const int trustedFrom = from == 0 ? 0 : from + kBreakMargin;
+    const int trustedTo = to == chars ? chars : to - kBreakMargin;
+    const int shift = changed - gone;
+    for (int i = trustedFrom; i <= trustedTo; ++i) {
+        const bool untouched = i < head - kBreakMargin || i > head + changed + kBreakMargin;
+        if (untouched && piece[static_cast<std::size_t>(i - from)] !=
+                             last.breaks[static_cast<std::size_t>(i < head ? i : i - shift)]) {
+            return whole();
+        }
+    }
+    std::vector<unsigned char> breaks(static_cast<std::size_t>(chars) + 1);
+    for (int i = 0; i <= chars; ++i) {
+        breaks[static_cast<std::size_t>(i)] =
+            i >= trustedFrom && i <= trustedTo ? piece[static_cast<std::size_t>(i - from)]
+            : i < trustedFrom                  ? last.breaks[static_cast<std::size_t>(i)]
+                                               : last.breaks[static_cast<std::size_t>(i - shift)];
+    }
+    last.utf8 = utf8;
+    last.breaks = breaks;
+    return breaks;
+}
+
 }  // namespace
 
 std::uint64_t TextInputLayoutsMade() {
@@ -488,15 +587,12 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
         return *found;
     }
     const int bytes = static_cast<int>(m_utf8.size());
-    const int chars = static_cast<int>(g_utf8_strlen(m_utf8.data(), bytes));
-    std::vector<PangoLogAttr> breaks(static_cast<std::size_t>(chars) + 1);
-    pango_get_log_attrs(m_utf8.data(), bytes, -1,
-                        pango_context_get_language(pango_layout_get_context(m_layout)), breaks.data(),
-                        chars + 1);
+    const std::vector<unsigned char> breaks =
+        LineBreaksOf(m_utf8, pango_context_get_language(pango_layout_get_context(m_layout)));
+    const int chars = static_cast<int>(breaks.size()) - 1;
     for (int start = 0, startByte = 0, i = 1, byte = 0; i <= chars; ++i) {
         byte = static_cast<int>(g_utf8_next_char(m_utf8.data() + byte) - m_utf8.data());
-        if (i == chars || breaks[static_cast<std::size_t>(i)].is_line_break ||
-            breaks[static_cast<std::size_t>(i)].is_mandatory_break) {
+        if (i == chars || breaks[static_cast<std::size_t>(i)] != 0) {
             if (i - start > kLongRun) {
                 runs.push_back(Stretch{startByte, std::min(byte, bytes)});
             }
