@@ -14,6 +14,20 @@
 // "unbroken_many": 16 / 64 such rich edits each naming one file of 32,768
 // "A" (64 KB); the windows of the run laid out to find its lines are
 // counted too (run_windows_n, run_windows_4n).
+//
+// "thai_any_syllables": n = 64 (4n = 256) rich edits naming one a.txt of
+// 32,768 Thai letters, syllables drawn at random from a list holding one
+// that is no word of its own, without spaces: the load, first paint and
+// repaint (n_ms, 4n_ms) and how far the peak resident memory rose
+// (peak_n_mb, peak_4n_mb).
+// "long_cluster": one rich edit of a file of "a" then n - 1 (4n - 1)
+// combining acute accents, one grapheme cluster, n = 8,192 (4n = 32,768):
+// its load and first paint (n_ms, 4n_ms); then, its limit raised, 20 such
+// accents typed in the cluster's middle, each followed by a paint: the
+// mean of a character (type_n_ms, type_4n_ms).
+// BM_RichEditTyping/<script>: one rich edit, its limit raised, of a file of
+// n = 32,768 (4n = 131,072) letters: 20 characters typed in its middle,
+// each followed by a paint; the mean of a character (n_ms, 4n_ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/support/ScriptSamples.h"
 #include "BenchToolkit.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/gdi/WinGdi.h"
@@ -29,6 +44,7 @@
 #include "platform/window/RichEditControl.h"
 #include "platform/window/TextInputView.h"
 #include "platform/window/Window.h"
+#include "ui/controls/DuiRichEdit.h"
 
 namespace {
 
@@ -235,6 +251,171 @@ BENCHMARK(BM_UnbrokenMany)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// xml/<name>: UTF-16LE with a byte-order mark.
+std::wstring WriteUtf16Text(const std::string& name, const std::wstring& text) {
+    std::string bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + 2 * text.size());
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    std::ofstream(benchtoolkit::Ui().Folder() / "xml" / name, std::ios::binary) << bytes;
+    return L"xml/" + platform::FromUtf8(name);
+}
+
+// Loads `controls` rich edits of the file, paints the dialog twice: the
+// thread's CPU time, and the rise of the peak resident memory in MB.
+benchtoolkit::RunCost ManyRichEdits(const std::wstring& file, int controls) {
+    std::wstring body;
+    for (int i = 0; i < controls; ++i) {
+        body += L"<richedit pos=\"0,0,100,100\" file=\"" + file + L"\"/>";
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double residentBefore = benchtoolkit::ResidentKb("VmRSS:");
+    const double start = benchtoolkit::ThreadSeconds();
+    CDlgBase* dialog = benchtoolkit::OpenDialog(body, 400, 300);
+    if (dialog == nullptr) {
+        return {};
+    }
+    benchtoolkit::RunCost cost;
+    {
+        benchtoolkit::Canvas canvas(800, 600);
+        canvas.Paint(dialog);
+        canvas.Paint(dialog);
+    }
+    cost.seconds = benchtoolkit::ThreadSeconds() - start;
+    cost.measured = (benchtoolkit::ResidentKb("VmHWM:") - residentBefore) / 1024.0;
+    benchtoolkit::CloseDialog(dialog);
+    return cost;
+}
+
+void BM_ThaiAnySyllables(benchmark::State& state) {
+    static const std::wstring file = WriteUtf16Text("thai_a.txt", test::ThaiSyllablesWithAStray(32768));
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, 64, 1, [](int controls) { return ManyRichEdits(file, controls); }, "peak_n_mb", "peak_4n_mb");
+}
+BENCHMARK(BM_ThaiAnySyllables)
+    ->Name("BM_RichEditFile/thai_any_syllables")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One rich edit `<richedit pos="0,0,100,100" {attributes} file="{file}"/>`
+// with the caret at `caret`: 20 characters typed, each followed by a paint
+// of the dialog; the mean thread CPU time of a character.
+double TypeIntoRichEdit(const std::wstring& file, int caret, wchar_t typed) {
+    CDlgBase* dialog = benchtoolkit::OpenDialog(
+        L"<richedit name=\"r\" pos=\"0,0,100,100\" maxchar=\"1000000\" file=\"" + file + L"\"/>", 400, 300);
+    if (dialog == nullptr) {
+        return -1.0;
+    }
+    auto* edit = dynamic_cast<CDuiRichEdit*>(dialog->GetControl(L"r"));
+    if (edit == nullptr) {
+        benchtoolkit::CloseDialog(dialog);
+        return -1.0;
+    }
+    constexpr int kTyped = 20;
+    double seconds = 0.0;
+    {
+        benchtoolkit::Canvas canvas(800, 600);
+        LRESULT result = 0;
+        CHARRANGE at{caret, caret};
+        edit->SendTextMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at), &result);
+        canvas.Paint(dialog);
+        const double start = benchtoolkit::ThreadSeconds();
+        for (int i = 0; i < kTyped; ++i) {
+            edit->SendTextMessage(WM_CHAR, typed, 0, &result);
+            canvas.Paint(dialog);
+        }
+        seconds = (benchtoolkit::ThreadSeconds() - start) / kTyped;
+    }
+    benchtoolkit::CloseDialog(dialog);
+    return seconds;
+}
+
+void BM_LongCluster(benchmark::State& state) {
+    benchtoolkit::RunAtNAnd4NMeasuring(
+        state, 8192, 1,
+        [](int letters) {
+            const std::wstring file = WriteUtf16Text("cluster" + std::to_string(letters) + ".txt",
+                                                     L"a" + std::wstring(letters - 1, L'\u0301'));
+            const Stages stages = LoadShowRepaint(L"<richedit pos=\"0,0,100,100\" file=\"" + file + L"\"/>");
+            benchtoolkit::RunCost cost;
+            if (stages.load < 0.0) {
+                return cost;
+            }
+            cost.seconds = stages.load + stages.show;
+            cost.measured = TypeIntoRichEdit(file, letters / 2, L'\u0301') * 1000.0;
+            return cost;
+        },
+        "type_n_ms", "type_4n_ms");
+}
+BENCHMARK(BM_LongCluster)
+    ->Name("BM_RichEditFile/long_cluster")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Myanmar syllables: a consonant, then a vowel sign or an asat.
+std::wstring MyanmarSyllables(std::size_t letters) {
+    test::ScriptSampleSeed seed(11);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += static_cast<wchar_t>(0x1000 + seed.Next(0x21));
+        const std::uint32_t sign = seed.Next(9);
+        text += static_cast<wchar_t>(sign == 8 ? 0x103A : 0x102B + sign);
+    }
+    text.resize(letters);
+    return text;
+}
+
+// Latin letters among opening brackets that no bracket closes.
+std::wstring UnpairedBrackets(std::size_t letters) {
+    static const std::wstring kPieces = L"([{abcxyz";
+    test::ScriptSampleSeed seed(13);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += kPieces[seed.Next(static_cast<std::uint32_t>(kPieces.size()))];
+    }
+    return text;
+}
+
+std::wstring Percents(std::size_t letters) {
+    return std::wstring(letters, L'%');
+}
+
+struct TypedScript {
+    const char* name;
+    std::wstring (*text)(std::size_t);
+    wchar_t typed;
+};
+
+const TypedScript kTypedScripts[] = {
+    {"thai", test::ThaiSyllablesWithAStray, L'\u0e01'},
+    {"myanmar", MyanmarSyllables, L'\u1000'},
+    {"unpaired_brackets", UnpairedBrackets, L'('},
+    {"percents", Percents, L'%'},
+    {"arabic", test::ArabicRun, L'\u0628'},
+    {"latin_words", test::LatinWords, L'x'},
+};
+
+void BM_RichEditTyping(benchmark::State& state, const TypedScript& script) {
+    benchtoolkit::RunAtNAnd4N(state, 32768, 1, [&script](int letters) {
+        const std::wstring file = WriteUtf16Text(std::string("typed_") + script.name + ".txt",
+                                                 script.text(static_cast<std::size_t>(letters)));
+        return TypeIntoRichEdit(file, letters / 2, script.typed);
+    });
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const TypedScript& script : kTypedScripts) {
+        benchtoolkit::RegisterOnce(std::string("BM_RichEditTyping/") + script.name,
+                                   [&script](benchmark::State& state) { BM_RichEditTyping(state, script); });
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -445,6 +445,205 @@ TEST(TextInputViewUiTest, ALongTextOfAnyScriptLaysOutAboutWhatShows) {
     DeleteDC(dc);
 }
 
+// Views of one long text that goes to a whole layout (one line that does
+// not wrap; wrapped text while the views lay every text out whole) share
+// that layout where their font, width and look agree: each view after the
+// first lays out nothing of it. Every view, set alike or not, typed into or
+// not, answers and paints as the text laid out whole by a view alone on a
+// thread of its own.
+TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
+    const struct {
+        const char* name;
+        std::wstring text;
+        bool wrapped;
+    } shared[] = {
+        {"one line of words", test::LatinWords(32768), false},
+        {"wrapped thai", test::ThaiSyllablesWithAStray(32768), true},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    for (const auto& c : shared) {
+        SCOPED_TRACE(c.name);
+        const platform::WholeTextInputLayouts whole;
+        for (int view = 0; view < 4; ++view) {
+            platform::TextInputEngine engine(true);
+            engine.SetText(c.text);
+            platform::TextInputView shown(engine);
+            shown.SetMultiline(c.wrapped, c.wrapped);
+            shown.SetClient(RECT{0, 0, 91, 92});
+            const std::uint64_t before = platform::TextInputCharactersLaidOut();
+            shown.ScrollToCaret();
+            shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+            shown.ScrollLines(shown.LineCount() / 2);
+            shown.Paint(dc, platform::TextInputView::Colors{}, true, true);
+            const std::uint64_t laid = platform::TextInputCharactersLaidOut() - before;
+            if (view == 0) {
+                EXPECT_GE(laid, c.text.size());
+            } else {
+                EXPECT_LT(laid, 4096u) << "view " << view;
+            }
+        }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+
+    using Align = platform::TextInputView::Align;
+    const std::wstring text = test::MixedDirections(3000);
+    const auto typed = [](platform::TextInputEngine& engine) {
+        engine.SetSelection(1500, 1500);
+        engine.ReplaceSelection(L"\u0628 x");
+    };
+    const std::vector<LongTextCase> cases = {
+        {"the text", text, 98},
+        {"the text again", text, 98},
+        {"narrower", text, 89},
+        {"centred", text, 98, Align::Center},
+        {"right-aligned", text, 98, Align::Right},
+        {"in two fonts", text, 98, Align::Left, {{1000, 1200}}},
+        {"typed into", text, 98, Align::Left, {}, typed},
+        {"in two fonts, typed into", text, 98, Align::Left, {{1000, 1200}}, typed},
+        {"the text once more", text, 98},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Answers alone;
+        std::thread worker([&] {
+            BoldRuns own;
+            alone = AskTheView(row, own, true);
+        });
+        worker.join();
+        const Answers shown = AskTheView(row, styles, true);
+        ASSERT_GT(alone.lines, 3 * kViewHeight / 16);
+        ExpectSameAnswers(shown, alone, true);
+    }
+}
+
+// Thai whose syllables a dictionary does not all know: a run of them may be
+// longer than a line, wrapped at a character, and what is left of it after
+// such a line reads otherwise laid out alone. Its lines are still found a
+// window at a time and laid out near the view: typed into, it lays out
+// what follows the character and what shows, not the whole text, and it
+// answers and paints as the whole text laid out at once at every alignment.
+TEST(TextInputViewUiTest, ThaiWrappedInsideWordsIsLaidOutNearTheView) {
+    using Align = platform::TextInputView::Align;
+    const std::wstring text = test::ThaiSyllablesWithAStray(16000);
+    const int middle = static_cast<int>(text.size()) / 2;
+    const auto typed = [middle](platform::TextInputEngine& engine) {
+        engine.SetSelection(middle, middle);
+        engine.ReplaceSelection(L"\u0e2a\u0e27\u0e31\u0e2a");
+    };
+    {
+        platform::TextInputEngine engine(true);
+        engine.SetText(text);
+        platform::TextInputView view(engine);
+        view.SetMultiline(true, true);
+        view.SetClient(RECT{0, 0, 100, kViewHeight});
+        engine.SetSelection(middle, middle);
+        view.ScrollToCaret();
+        test::PixelCanvas canvas(100, kViewHeight);
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+        const std::uint64_t before = platform::TextInputCharactersLaidOut();
+        typed(engine);
+        view.Invalidate();
+        view.ScrollToCaret();
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+        EXPECT_LT(platform::TextInputCharactersLaidOut() - before, text.size() / 4);
+    }
+    const std::wstring shorter = test::ThaiSyllablesWithAStray(3000);
+    const std::vector<LongTextCase> cases = {
+        {"left", shorter, 98},
+        {"centred", shorter, 98, Align::Center},
+        {"right-aligned, narrow", shorter, 60, Align::Right},
+        {"in two fonts", shorter, 98, Align::Left, {{700, 900}}},
+        {"typed into",
+         shorter,
+         98,
+         Align::Left,
+         {},
+         [](platform::TextInputEngine& engine) {
+             engine.SetSelection(1500, 1500);
+             engine.ReplaceSelection(L"\u0e2a\u0e27\u0e31\u0e2a");
+         }},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Answers near = AskTheView(row, styles, false);
+        const Answers whole = AskTheView(row, styles, true);
+        ASSERT_GT(whole.lines, 3 * kViewHeight / 16);
+        ExpectSameAnswers(near, whole, true);
+    }
+}
+
+// A text typed into finds where its lines may break by passing over the
+// change only: what it answers and paints is what the same text shows in
+// a view alone on a thread of its own, which passes over all of it, where
+// the change joins two runs without a break into one, cuts one in two, or
+// changes how a dictionary reads the words around it.
+TEST(TextInputViewUiTest, ATextTypedIntoBreaksAsTheSameTextAlone) {
+    const std::wstring words = Repeat(L"some words ", 40);
+    std::wstring thaiWithARun = test::ThaiSyllablesWithAStray(3000);
+    thaiWithARun.insert(1000, std::wstring(400, L'A'));
+    const auto typing = [](int at, int replaced, std::wstring typed) {
+        return [at, replaced, typed](platform::TextInputEngine& engine) {
+            engine.SetSelection(at, at + replaced);
+            engine.ReplaceSelection(typed);
+        };
+    };
+    const std::vector<LongTextCase> cases = {
+        {"thai, a syllable typed",
+         test::ThaiSyllablesWithAStray(3000),
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(1500, 0, L"\u0e2a\u0e27\u0e31\u0e2a")},
+        {"thai, a syllable taken",
+         test::ThaiSyllablesWithAStray(3000),
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(1500, 4, L"")},
+        {"two runs joined",
+         std::wstring(300, L'A') + L" " + std::wstring(300, L'A') + words,
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(300, 1, L"A")},
+        {"a run cut in two",
+         std::wstring(601, L'A') + words,
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(300, 1, L" ")},
+        {"a run among thai, typed at its end",
+         thaiWithARun,
+         98,
+         platform::TextInputView::Align::Left,
+         {},
+         typing(1399, 0, L"\u0e01")},
+    };
+    BoldRuns styles;
+    for (const LongTextCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform::TextInputEngine edited(true);
+        edited.SetText(row.text);
+        row.edit(edited);
+        const LongTextCase fresh{row.name, edited.Text(), row.width, row.align};
+        Answers alone;
+        std::thread worker([&] {
+            BoldRuns own;
+            alone = AskTheView(fresh, own, false);
+        });
+        worker.join();
+        const Answers typed = AskTheView(row, styles, false);
+        ASSERT_GT(alone.lines, 3 * kViewHeight / 16);
+        ExpectSameAnswers(typed, alone, true);
+    }
+}
+
 // The lines a view of a long text finds on a thread of its own, which then
 // ends with the windows and long runs it kept (and its text context) going
 // with it, are the lines a view on this thread finds; the next view on a

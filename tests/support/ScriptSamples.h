@@ -37,6 +37,36 @@ inline std::wstring ThaiSyllables(std::size_t letters) {
     return text;
 }
 
+// Thai syllables drawn at random from a list that holds one (the first)
+// which is no word of its own: where such a syllable falls decides the
+// words Pango's dictionary finds around it, so that a stretch of the text
+// laid out alone may break otherwise than the whole text does.
+inline std::wstring ThaiSyllablesWithAStray(std::size_t letters) {
+    static const wchar_t* const kSyllables[] = {L"\u0e2a\u0e27\u0e31\u0e2a",
+                                                L"\u0e14\u0e35",
+                                                L"\u0e04\u0e23\u0e31\u0e1a",
+                                                L"\u0e20\u0e32\u0e29\u0e32",
+                                                L"\u0e44\u0e17\u0e22",
+                                                L"\u0e1b\u0e23\u0e30",
+                                                L"\u0e40\u0e17\u0e28",
+                                                L"\u0e01\u0e23\u0e38\u0e07",
+                                                L"\u0e40\u0e17\u0e1e",
+                                                L"\u0e21\u0e2b\u0e32",
+                                                L"\u0e19\u0e04\u0e23",
+                                                L"\u0e01\u0e32\u0e23",
+                                                L"\u0e17\u0e33",
+                                                L"\u0e07\u0e32\u0e19",
+                                                L"\u0e15\u0e25\u0e32\u0e14",
+                                                L"\u0e2b\u0e38\u0e49\u0e19"};
+    ScriptSampleSeed seed(5);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += kSyllables[seed.Next(std::size(kSyllables))];
+    }
+    text.resize(letters);
+    return text;
+}
+
 inline std::wstring ArabicRun(std::size_t letters) {
     static const std::wstring kLetters = L"ابتثجحخدذرزسشصضطظعغفقكلمنهوي";
     ScriptSampleSeed seed(7);

@@ -6,6 +6,8 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace platform::gdi {
 namespace {
@@ -20,7 +22,21 @@ int ByteAfter(const std::string& utf8, int at, int to, int count) {
     return static_cast<int>(std::min(place, end) - utf8.data());
 }
 
+// The byte `count` characters before `at`, at least `from`.
+int ByteBefore(const std::string& utf8, int at, int from, int count) {
+    const char* place = utf8.data() + at;
+    const char* start = utf8.data() + from;
+    for (int i = 0; i < count && place > start; ++i) {
+        place = g_utf8_prev_char(place);
+    }
+    return static_cast<int>(std::max(place, start) - utf8.data());
+}
+
 using Window = LineWindowsMemo::Window;
+
+// Lines back from where two windows disagree that a window may begin, at
+// most, to lay out the lines before as the windows before did.
+constexpr int kMostLinesBack = 16;
 
 // The byte offsets of the window's lines, from its text's start, and their extents.
 Window LinesOf(PangoLayout* window) {
@@ -364,22 +380,46 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
         directions.emplace(utf8, request.from, request.to);
         context.emplace(utf8, *directions);
     }
-    int previous = -1;  // the start of the line before `at`, once a window settled it
+    // The start of the stretch's line `index`, once a window settled it.
+    auto settledStart = [&request, &starts](int index) {
+        return index == 0 ? request.from : starts[static_cast<std::size_t>(index) - 1];
+    };
     int at = request.from;
     int span = std::max(16, request.span);
     while (at < request.to) {
-        const int base = previous >= 0 ? previous : at;
         const int limit = ByteAfter(utf8, at, request.to, span);
-        const Window window = WindowLines(request, directions ? &*directions : nullptr,
-                                          context ? &*context : nullptr, base, limit);
+        // A window begins a line before `at`, which it must lay out as the
+        // window before did. A line that began inside a word (one longer
+        // than a line, wrapped at a character) may not: laid out from
+        // there, what is left of the word may read as other words (by
+        // dictionary, for Thai and the like). The window then begins
+        // further back, at lines settled before, and must lay out every one
+        // of them alike up to `at`.
+        const int known = static_cast<int>(starts.size());  // `at` is line `known`
+        int base = at;
+        int first = 0;  // the window's line that starts at `at`
+        std::optional<Window> laid;
+        for (int back = known > 0 ? 1 : 0;; back *= 2) {
+            const int index = std::max(0, known - back);
+            base = settledStart(index);
+            first = known - index;
+            Window window = WindowLines(request, directions ? &*directions : nullptr,
+                                        context ? &*context : nullptr, base, limit);
+            bool agrees = static_cast<int>(window.starts.size()) > first;
+            for (int line = 1; agrees && line <= first; ++line) {
+                agrees = base + window.starts[static_cast<std::size_t>(line)] == settledStart(index + line);
+            }
+            if (agrees) {
+                laid = std::move(window);
+                break;
+            }
+            if (index == 0 || back >= kMostLinesBack) {
+                return std::nullopt;
+            }
+        }
+        const Window& window = *laid;
         const std::vector<int>& lines = window.starts;
         const int count = static_cast<int>(lines.size());
-        // The line that starts at `at`: the second when the window begins a
-        // line earlier, which it must lay out as the last window did.
-        const int first = previous >= 0 ? 1 : 0;
-        if (first == 1 && (count < 2 || base + lines[1] != at)) {
-            return std::nullopt;
-        }
         if (limit == request.to) {
             for (int line = first + 1; line < count; ++line) {
                 starts.push_back(base + lines[static_cast<std::size_t>(line)]);
@@ -387,8 +427,14 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
             extend(window, first, count);
             return starts;
         }
-        // Lines [0, settled) are the stretch's own.
-        const int settled = count - 2;
+        // Lines [0, settled) are the stretch's own: all but the last two,
+        // and those that end well before the window does (what follows a
+        // word decides how a dictionary reads it).
+        int settled = count - 2;
+        const int reached = ByteBefore(utf8, limit, base, kDictionaryReach);
+        while (settled > first && base + lines[static_cast<std::size_t>(settled)] > reached) {
+            --settled;
+        }
         if (settled <= first) {
             span *= 2;
             continue;
@@ -397,7 +443,6 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
             starts.push_back(base + lines[static_cast<std::size_t>(line)]);
         }
         extend(window, first, settled);
-        previous = base + lines[static_cast<std::size_t>(settled - 1)];
         at = base + lines[static_cast<std::size_t>(settled)];
     }
     return starts;

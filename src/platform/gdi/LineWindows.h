@@ -6,7 +6,10 @@
 // lines cost. A window's lines are the stretch's own but for its last two,
 // which its end may have shaped; the next window starts one line before the
 // first of those, so that its first line is laid out as it follows its
-// predecessor and must come out as that line came out.
+// predecessor and must come out as that line came out. Where it does not
+// (a line that began inside a word wrapped at a character, whose rest a
+// dictionary reads otherwise alone), the window starts a few settled lines
+// further back and must lay every one of them out as they came out.
 
 #include <cstddef>
 #include <functional>
@@ -38,6 +41,11 @@ struct LineWindowsMemo {
     };
     std::unordered_map<std::string, Window> lines;
 };
+
+// Characters after a place that may decide where a dictionary breaks the
+// words before it (Thai and the like): a piece of text cut that far past
+// a line lays that line out as the whole text does.
+inline constexpr int kDictionaryReach = 32;
 
 // A line's logical ascent and height, in Pango units, as its layout gives them.
 struct LineWindowsExtent {
@@ -129,7 +137,8 @@ std::vector<unsigned char> EmbeddingLevels(const std::string& utf8, int from, in
 std::vector<unsigned char> Scripts(const std::string& utf8, int from, int to);
 
 // The byte offsets, in order, of the lines the stretch starts after its
-// first; nothing when two windows disagreed over a line they share.
+// first; nothing when no window beginning up to 16 settled lines back
+// lays the lines out as the windows before did.
 // `prepare` is called once for each window laid out, none for a window
 // found in the memo.
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request);

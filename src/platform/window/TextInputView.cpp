@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -106,6 +107,9 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+// The longest text whose whole layout the views of a thread keep for one
+// another (a layout holds far more than its text).
+constexpr std::size_t kKeptWholeTextBytes = std::size_t{256} << 10;
 // Bytes of the windows' keys and lines the views of a thread keep.
 constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
@@ -131,6 +135,184 @@ bool HasLongStretch(const std::wstring& text) {
         }
     }
     return false;
+}
+
+// What shapes every window of a layout: its font, width and wrapping.
+std::string ShapingOf(PangoLayout* layout) {
+    char* font = pango_font_description_to_string(pango_layout_get_font_description(layout));
+    std::string shaping = font;
+    g_free(font);
+    shaping += '/' + std::to_string(pango_layout_get_width(layout)) + '/' +
+               std::to_string(static_cast<int>(pango_layout_get_wrap(layout)));
+    return shaping;
+}
+
+// Adds to a key what each attribute of a list sets, and where; null sets nothing.
+void AppendAttributes(std::string& key, PangoAttrList* attributes) {
+    if (!attributes) {
+        return;
+    }
+    GSList* list = pango_attr_list_get_attributes(attributes);
+    for (GSList* item = list; item != nullptr; item = item->next) {
+        const auto* attribute = static_cast<const PangoAttribute*>(item->data);
+        const int range[3] = {static_cast<int>(attribute->klass->type),
+                              static_cast<int>(attribute->start_index),
+                              static_cast<int>(attribute->end_index)};
+        key.append(reinterpret_cast<const char*>(range), sizeof(range));
+        if (attribute->klass->type == PANGO_ATTR_FONT_DESC) {
+            // By what the font is, so that what is kept across layouts
+            // never takes another font made where one was.
+            char* font =
+                pango_font_description_to_string(reinterpret_cast<const PangoAttrFontDesc*>(attribute)->desc);
+            key += font;
+            key += '\0';
+            g_free(font);
+        }
+    }
+    g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+}
+
+// A whole layout one view made, which others showing the same text alike
+// share: they only read it.
+class KeptLayout {
+public:
+    explicit KeptLayout(PangoLayout* layout) : m_layout(static_cast<PangoLayout*>(g_object_ref(layout))) {}
+    KeptLayout(KeptLayout&& other) noexcept : m_layout(std::exchange(other.m_layout, nullptr)) {}
+    KeptLayout& operator=(KeptLayout&& other) noexcept {
+        std::swap(m_layout, other.m_layout);
+        return *this;
+    }
+    KeptLayout(const KeptLayout&) = delete;
+    KeptLayout& operator=(const KeptLayout&) = delete;
+    ~KeptLayout() {
+        if (m_layout) {
+            g_object_unref(m_layout);
+        }
+    }
+    PangoLayout* Layout() const { return m_layout; }
+
+private:
+    PangoLayout* m_layout;
+};
+
+// The whole layouts of the last long texts the views of a thread laid out
+// whole, by all that shapes them: views showing one text (a file many rich
+// edits name) lay it out once between them, whatever decides that it is
+// laid out whole.
+KeptPerText<KeptLayout>& KeptWholeLayouts() {
+    thread_local KeptPerText<KeptLayout> kept;
+    return kept;
+}
+
+// What shapes a whole layout set up with all but its text and attributes:
+// those, its font, width, wrapping, paragraphs and alignment, and its text.
+std::string WholeLayoutKey(PangoLayout* layout, PangoAttrList* attributes, const std::string& utf8) {
+    std::string key = ShapingOf(layout);
+    key += '/' + std::to_string(static_cast<int>(pango_layout_get_single_paragraph_mode(layout))) + '/' +
+           std::to_string(static_cast<int>(pango_layout_get_alignment(layout))) + '/';
+    AppendAttributes(key, attributes);
+    key += '\0';
+    key += utf8;
+    return key;
+}
+
+// Whether a line may break before each character of a text, and at its
+// end, as a pass over all of it finds.
+std::vector<unsigned char> LineBreaksOfAll(const std::string& utf8, int from, int to,
+                                           PangoLanguage* language) {
+    const int chars = static_cast<int>(g_utf8_strlen(utf8.data() + from, to - from));
+    std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(chars) + 1);
+    pango_get_log_attrs(utf8.data() + from, to - from, -1, language, attributes.data(), chars + 1);
+    std::vector<unsigned char> breaks(attributes.size());
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        breaks[i] = attributes[i].is_line_break || attributes[i].is_mandatory_break ? 1 : 0;
+    }
+    return breaks;
+}
+
+// A pass over a changed piece of a text lays out this many characters on
+// each side of the change three times over: next to the change they may
+// break otherwise than before; the piece's own ends read otherwise than
+// the text does; between the two they must break as before.
+constexpr int kBreakMargin = gdi::kDictionaryReach;
+
+// LineBreaksOfAll, for a text that may be the last one asked with a piece
+// changed (a character typed): a dictionary reads a word by what is near
+// it, so only the changed piece is passed over again, with a margin on
+// each side, which must read as before where the text did not change.
+std::vector<unsigned char> LineBreaksOf(const std::string& utf8, PangoLanguage* language) {
+    struct Last {
+        std::string utf8;
+        PangoLanguage* language = nullptr;
+        std::vector<unsigned char> breaks;
+    };
+    thread_local Last last;
+    const auto whole = [&] {
+        last.utf8 = utf8;
+        last.language = language;
+        last.breaks = LineBreaksOfAll(utf8, 0, static_cast<int>(utf8.size()), language);
+        return last.breaks;
+    };
+    if (last.utf8.empty() || utf8.empty() || language != last.language) {
+        return whole();
+    }
+    // The bytes alike at the start and at the end, each cut at a character.
+    const std::string& before = last.utf8;
+    const std::size_t most = std::min(before.size(), utf8.size());
+    std::size_t same =
+        std::mismatch(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(most), before.begin()).first -
+        utf8.begin();
+    while (same > 0 && (static_cast<unsigned char>(utf8[same]) & 0xC0) == 0x80) {
+        --same;
+    }
+    std::size_t tail = 0;
+    while (tail < most - same && utf8[utf8.size() - 1 - tail] == before[before.size() - 1 - tail]) {
+        ++tail;
+    }
+    while (tail > 0 && (static_cast<unsigned char>(utf8[utf8.size() - tail]) & 0xC0) == 0x80) {
+        --tail;
+    }
+    // In characters: the text's first `head` alike, then `changed` new
+    // (`gone` before), then the rest alike.
+    const int head = static_cast<int>(g_utf8_strlen(utf8.data(), static_cast<gssize>(same)));
+    const int changed =
+        static_cast<int>(g_utf8_strlen(utf8.data() + same, static_cast<gssize>(utf8.size() - tail - same)));
+    const int chars =
+        head + changed +
+        static_cast<int>(g_utf8_strlen(utf8.data() + utf8.size() - tail, static_cast<gssize>(tail)));
+    const int gone = static_cast<int>(last.breaks.size()) - 1 - (chars - changed);
+    const int from = std::max(0, head - 3 * kBreakMargin);
+    const int to = std::min(chars, head + changed + 3 * kBreakMargin);
+    if (to - from > chars / 2) {
+        return whole();
+    }
+    const char* start = g_utf8_offset_to_pointer(utf8.data() + same, from - head);
+    const char* end = g_utf8_offset_to_pointer(utf8.data() + same, to - head);
+    const std::vector<unsigned char> piece = LineBreaksOfAll(utf8, static_cast<int>(start - utf8.data()),
+                                                             static_cast<int>(end - utf8.data()), language);
+    // The piece's breaks are the text's from a margin past its ends (or
+    // from its ends where they are the text's); a margin away from the
+    // change, those must be as before.
+    const int trustedFrom = from == 0 ? 0 : from + kBreakMargin;
+    const int trustedTo = to == chars ? chars : to - kBreakMargin;
+    const int shift = changed - gone;
+    for (int i = trustedFrom; i <= trustedTo; ++i) {
+        const bool untouched = i < head - kBreakMargin || i > head + changed + kBreakMargin;
+        if (untouched && piece[static_cast<std::size_t>(i - from)] !=
+                             last.breaks[static_cast<std::size_t>(i < head ? i : i - shift)]) {
+            return whole();
+        }
+    }
+    std::vector<unsigned char> breaks(static_cast<std::size_t>(chars) + 1);
+    for (int i = 0; i <= chars; ++i) {
+        breaks[static_cast<std::size_t>(i)] =
+            i >= trustedFrom && i <= trustedTo ? piece[static_cast<std::size_t>(i - from)]
+            : i < trustedFrom                  ? last.breaks[static_cast<std::size_t>(i)]
+                                               : last.breaks[static_cast<std::size_t>(i - shift)];
+    }
+    last.utf8 = utf8;
+    last.breaks = breaks;
+    return breaks;
 }
 
 }  // namespace
@@ -249,6 +431,7 @@ void TextInputView::EnsureLayout() {
     }
     m_byteOffsets[m_display.size()] = static_cast<int>(m_utf8.size());
 
+    ReleaseSharedLayout();
     if (!m_layout) {
         m_layout = pango_layout_new(gdi::ThreadTextContext());
     }
@@ -291,8 +474,14 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
     m_partial = false;
     m_lineStarts.clear();
     m_pangoTops.clear();
-    t_charactersLaidOut += m_display.size();
-    pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
+    if (m_sharedLayout) {
+        // Another view's layout is read, never set up again: start one afresh.
+        PangoFontDescription* font = pango_font_description_copy(pango_layout_get_font_description(m_layout));
+        ReleaseSharedLayout();
+        m_layout = pango_layout_new(gdi::ThreadTextContext());
+        pango_layout_set_font_description(m_layout, font);
+        pango_font_description_free(font);
+    }
     pango_layout_set_single_paragraph_mode(m_layout, m_multiline ? FALSE : TRUE);
     if (m_wrap) {
         pango_layout_set_width(m_layout, InPangoUnits(TextWidth()));
@@ -303,13 +492,40 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
     if (m_wrap) {
         BreakLongRuns(attributes);
     }
-    pango_layout_set_attributes(m_layout, attributes);
-    if (attributes) {
-        pango_attr_list_unref(attributes);
-    }
     pango_layout_set_alignment(m_layout, PangoAlignmentOf(m_align));
+    // A long text laid out whole in the same font, width and look as
+    // another view of it laid it out shares that view's layout.
+    const bool keep = m_display.size() > kWholeTextMost && m_utf8.size() <= kKeptWholeTextBytes;
+    const std::string key = keep ? WholeLayoutKey(m_layout, attributes, m_utf8) : std::string();
+    if (const KeptLayout* kept = keep ? KeptWholeLayouts().Find(key) : nullptr) {
+        g_object_unref(m_layout);
+        m_layout = static_cast<PangoLayout*>(g_object_ref(kept->Layout()));
+        m_sharedLayout = true;
+        if (attributes) {
+            pango_attr_list_unref(attributes);
+        }
+    } else {
+        t_charactersLaidOut += m_display.size();
+        pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
+        pango_layout_set_attributes(m_layout, attributes);
+        if (attributes) {
+            pango_attr_list_unref(attributes);
+        }
+        if (keep) {
+            KeptWholeLayouts().Keep(key, KeptLayout(m_layout));
+            m_sharedLayout = true;
+        }
+    }
     MeasureLines();
     m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
+}
+
+void TextInputView::ReleaseSharedLayout() {
+    if (m_sharedLayout) {
+        g_object_unref(m_layout);
+        m_layout = nullptr;
+        m_sharedLayout = false;
+    }
 }
 
 void TextInputView::FallBackToWhole() {
@@ -371,15 +587,12 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
         return *found;
     }
     const int bytes = static_cast<int>(m_utf8.size());
-    const int chars = static_cast<int>(g_utf8_strlen(m_utf8.data(), bytes));
-    std::vector<PangoLogAttr> breaks(static_cast<std::size_t>(chars) + 1);
-    pango_get_log_attrs(m_utf8.data(), bytes, -1,
-                        pango_context_get_language(pango_layout_get_context(m_layout)), breaks.data(),
-                        chars + 1);
+    const std::vector<unsigned char> breaks =
+        LineBreaksOf(m_utf8, pango_context_get_language(pango_layout_get_context(m_layout)));
+    const int chars = static_cast<int>(breaks.size()) - 1;
     for (int start = 0, startByte = 0, i = 1, byte = 0; i <= chars; ++i) {
         byte = static_cast<int>(g_utf8_next_char(m_utf8.data() + byte) - m_utf8.data());
-        if (i == chars || breaks[static_cast<std::size_t>(i)].is_line_break ||
-            breaks[static_cast<std::size_t>(i)].is_mandatory_break) {
+        if (i == chars || breaks[static_cast<std::size_t>(i)] != 0) {
             if (i - start > kLongRun) {
                 runs.push_back(Stretch{startByte, std::min(byte, bytes)});
             }
@@ -458,16 +671,6 @@ gdi::LineWindowsMemo& KeptWindows() {
     return kept;
 }
 
-// What shapes every window of a layout: its font, width and wrapping.
-std::string ShapingOf(PangoLayout* layout) {
-    char* font = pango_font_description_to_string(pango_layout_get_font_description(layout));
-    std::string shaping = font;
-    g_free(font);
-    shaping += '/' + std::to_string(pango_layout_get_width(layout)) + '/' +
-               std::to_string(static_cast<int>(pango_layout_get_wrap(layout)));
-    return shaping;
-}
-
 gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, int span,
                                        const std::function<PangoAttrList*(int, int)>& attributes) {
     gdi::LineWindowsRequest request;
@@ -480,24 +683,7 @@ gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& u
         key.append(reinterpret_cast<const char*>(&length), sizeof(length));
         key += shaping;
         PangoAttrList* own = attributes(base, limit);
-        GSList* list = pango_attr_list_get_attributes(own);
-        for (GSList* item = list; item != nullptr; item = item->next) {
-            const auto* attribute = static_cast<const PangoAttribute*>(item->data);
-            const int range[3] = {static_cast<int>(attribute->klass->type),
-                                  static_cast<int>(attribute->start_index),
-                                  static_cast<int>(attribute->end_index)};
-            key.append(reinterpret_cast<const char*>(range), sizeof(range));
-            if (attribute->klass->type == PANGO_ATTR_FONT_DESC) {
-                // By what the font is, so that windows kept across layouts
-                // never take another font made where one was.
-                char* font = pango_font_description_to_string(
-                    reinterpret_cast<const PangoAttrFontDesc*>(attribute)->desc);
-                key += font;
-                key += '\0';
-                g_free(font);
-            }
-        }
-        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        AppendAttributes(key, own);
         pango_attr_list_unref(own);
     };
     request.prepare = [attributes, &utf8](PangoLayout* laidOut, int base, int limit) {
@@ -600,7 +786,7 @@ bool TextInputView::FindAllLines() {
     return true;
 }
 
-bool TextInputView::HoldLines(int first, int end) {
+bool TextInputView::HoldLines(int first, int end, int tries) {
     if (!m_partial) {
         return true;
     }
@@ -615,7 +801,15 @@ bool TextInputView::HoldLines(int first, int end) {
     }
     Slice slice;
     slice.end = std::min(count, end + kSliceMargin);
-    const int past = std::min(count, slice.end + kSliceContext);
+    // Lines laid out past the last one held: two, and at least what may
+    // decide how a dictionary reads the words before.
+    int past = std::min(count, slice.end + kSliceContext);
+    while (past < count &&
+           g_utf8_strlen(m_utf8.data() + m_lineStarts[static_cast<std::size_t>(slice.end)],
+                         m_lineStarts[static_cast<std::size_t>(past)] -
+                             m_lineStarts[static_cast<std::size_t>(slice.end)]) < gdi::kDictionaryReach) {
+        ++past;
+    }
     const int limit =
         past < count ? m_lineStarts[static_cast<std::size_t>(past)] : static_cast<int>(m_utf8.size());
     slice.first = SliceStart(std::max(0, first - kSliceMargin), slice.end, limit);
@@ -696,6 +890,13 @@ bool TextInputView::HoldLines(int first, int end) {
     pango_layout_iter_free(iter);
     if (!agrees) {
         g_object_unref(slice.layout);
+        // A slice that began at a line that began inside a word (one longer
+        // than a line, wrapped at a character) may break what is left of
+        // the word otherwise (by dictionary, for Thai and the like): it
+        // begins further back, a few times, before the text is laid out whole.
+        if (slice.first > 0 && tries + 1 < kSliceStartTries) {
+            return HoldLines(std::max(0, slice.first - kSliceMargin * (1 << tries)), end, tries + 1);
+        }
         FallBackToWhole();
         return false;
     }

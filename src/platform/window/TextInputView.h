@@ -176,6 +176,8 @@ private:
 
     void EnsureLayout();
     void LayOutWhole(PangoAttrList* attributes);
+    // Lets go of a layout shared with other views (see m_sharedLayout).
+    void ReleaseSharedLayout();
     void FallBackToWhole();
     std::vector<Stretch> LongRuns() const;
     // Each display character's level and script in the whole text, and
@@ -186,7 +188,8 @@ private:
     // Lays out lines [first, end) near the view when the text is laid out
     // in slices; false when that found the slices disagree with the text's
     // lines and laid the text out whole instead (the caller asks again).
-    bool HoldLines(int first, int end);
+    // `tries`: slices that began later and disagreed.
+    bool HoldLines(int first, int end, int tries = 0);
     // The line a slice holding lines up to `end` and laid out up to byte
     // `limit` starts at, at or before `wanted`; -1 when none lays its
     // characters out in the directions the whole text gives them.
@@ -223,6 +226,9 @@ private:
 
     bool m_stale = true;
     PangoLayout* m_layout = nullptr;
+    // m_layout is a long text's whole layout kept for every view of the
+    // thread showing it alike: read only, never set up again.
+    bool m_sharedLayout = false;
     std::wstring m_display;  // what is laid out
     std::string m_utf8;      // the same in UTF-8
     std::vector<FontRun> m_fontRuns;
