@@ -2,7 +2,11 @@
 // The public setters of each kind of control that change what it shows,
 // callable by name on any control: a setter whose class the control is not
 // of does nothing. A setter that only stores a value is followed by the
-// control's repaint request, as the code calling it does.
+// control's repaint request, as the code calling it does. A public setter
+// that changes what a control draws and is named neither here nor by the
+// other calls of PaintAgreement fails the check over the sources
+// (tools/check_look_setters.py --mix), unless it is listed there with the
+// reason it is not called by name.
 
 #include <string>
 #include <vector>
