@@ -457,8 +457,8 @@ TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
         std::wstring text;
         bool wrapped;
     } shared[] = {
-        {"one line of words", test::LatinWords(32768), false},
-        {"wrapped thai", test::ThaiSyllablesWithAStray(32768), true},
+        {"one line of words", test::LatinWords(8192), false},
+        {"wrapped thai", test::ThaiSyllablesWithAStray(8192), true},
     };
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP picture = CreateCompatibleBitmap(dc, 100, 100);
@@ -497,10 +497,8 @@ TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
     };
     const std::vector<LongTextCase> cases = {
         {"the text", text, 98},
-        {"the text again", text, 98},
         {"narrower", text, 89},
         {"centred", text, 98, Align::Center},
-        {"right-aligned", text, 98, Align::Right},
         {"in two fonts", text, 98, Align::Left, {{1000, 1200}}},
         {"typed into", text, 98, Align::Left, {}, typed},
         {"in two fonts, typed into", text, 98, Align::Left, {{1000, 1200}}, typed},

@@ -110,6 +110,9 @@ private:
 // The longest text whose whole layout the views of a thread keep for one
 // another (a layout holds far more than its text).
 constexpr std::size_t kKeptWholeTextBytes = std::size_t{256} << 10;
+// The longest text whose breaks the views of a thread keep, so that an
+// edit passes over what it changed only.
+constexpr std::size_t kKeptBreaksBytes = std::size_t{4} << 20;
 // Bytes of the windows' keys and lines the views of a thread keep.
 constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
@@ -247,6 +250,10 @@ std::vector<unsigned char> LineBreaksOf(const std::string& utf8, PangoLanguage* 
         std::vector<unsigned char> breaks;
     };
     thread_local Last last;
+    if (utf8.size() > kKeptBreaksBytes) {
+        last = Last{};
+        return LineBreaksOfAll(utf8, 0, static_cast<int>(utf8.size()), language);
+    }
     const auto whole = [&] {
         last.utf8 = utf8;
         last.language = language;
