@@ -752,10 +752,16 @@ int TextInputView::SliceStart(int wanted, int end, int limit) const {
         const auto skipped = g_utf8_strlen(prefix.data(), static_cast<gssize>(prefix.size()));
         const auto from = DisplayIndexOfByte(base);
         const auto count = DisplayIndexOfByte(held) - from;
-        // Scripts from the slice's second line: its first is left to the
-        // slice before, and what begins it takes the script of what precedes.
+        // Scripts from the slice's second line when something is laid
+        // before its text: its first is then left to the slice before, and
+        // what begins it takes the script of what precedes. With nothing
+        // laid before (the text's start, or what follows explicit
+        // embeddings, for which nothing laid before can stand), the slice
+        // holds its first line and that line's scripts must agree too.
         const auto second =
-            DisplayIndexOfByte(m_lineStarts[static_cast<std::size_t>(std::min(start + 1, end))]) - from;
+            prefix.empty()
+                ? 0
+                : DisplayIndexOfByte(m_lineStarts[static_cast<std::size_t>(std::min(start + 1, end))]) - from;
         if (static_cast<long>(levels.size()) - skipped >= count &&
             static_cast<long>(scripts.size()) - skipped >= count &&
             std::equal(m_levels.begin() + from, m_levels.begin() + from + count, levels.begin() + skipped) &&
