@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
@@ -548,6 +549,53 @@ TEST(TextInputViewUiTest, ViewsOnThreadsThatEndFindTheSameLines) {
         EXPECT_GT(here, 100);
         EXPECT_EQ(onThreads[0], here);
         EXPECT_EQ(onThreads[1], here);
+    }
+}
+
+// What the text views keep between layouts (the passes over the last
+// texts, the windows laid out) counts toward what the process holds in
+// all, stays within its bounds however long the text (no whole copy of a
+// text past a megabyte, nothing past what the process may hold), and goes
+// when the thread that kept it ends.
+TEST(TextInputViewUiTest, WhatTextViewsKeepCountsTowardWhatTheProcessHolds) {
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::size_t least;  // what the keeps hold at least, in bytes
+        std::size_t most;
+        std::size_t room;  // what the process may hold beside what it holds; 0: its bound
+    } cases[] = {
+        {"a run without a space", std::wstring(65536, L'A'), 65536, 16 * kMegabyte, 0},
+        {"arabic words", test::ArabicWords(65536), 2 * 65536, 16 * kMegabyte, 0},
+        {"a line of more than a megabyte", std::wstring(1200000, L'A'), 1, kMegabyte, 0},
+        {"a run with little room", std::wstring(65536, L'A'), 0, 4096, 4096},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::size_t before = 0;
+        std::size_t kept = 0;
+        std::thread worker([&] {
+            std::optional<platform::ScopedHeldMemoryBound> bound;
+            before = platform::HeldMemoryBytes();
+            if (row.room > 0) {
+                bound.emplace(before + row.room);
+            }
+            platform::TextInputEngine engine(true);
+            engine.SetLimit(platform::TextInputEngine::kLargestLimit);
+            engine.SetText(row.text);
+            {
+                platform::TextInputView view(engine);
+                view.SetMultiline(true, true);
+                view.SetClient(RECT{0, 0, 100, 100});
+                EXPECT_GT(view.LineCount(), 100);
+            }
+            kept = platform::HeldMemoryBytes() - before;
+        });
+        worker.join();
+        EXPECT_GE(kept, row.least);
+        EXPECT_LE(kept, row.most);
+        EXPECT_EQ(platform::HeldMemoryBytes(), before);
     }
 }
 
