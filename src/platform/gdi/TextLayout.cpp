@@ -423,6 +423,52 @@ std::vector<unsigned char> BreaksOf(const std::string& utf8, int from, int to, P
     return breaks;
 }
 
+// Characters of a stretch Pango's rules leave unbroken that its
+// dictionary is asked about before a pass over the whole paragraph.
+constexpr int kDictionarySample = 1024;
+
+// Whether Pango may leave more than kLongUnbroken characters of bytes
+// [from, to) of a text without a place to break: its rules alone leave
+// such a stretch (letters broken by dictionary, say), and its dictionary
+// finds no place to break in the first characters of one. A dictionary's
+// pass costs (it is most of what Pango's whole layout of Thai costs): it
+// is asked of those first characters only.
+bool MayLeaveUnbroken(const std::string& utf8, int from, int to, PangoLanguage* language) {
+    const int characters = static_cast<int>(g_utf8_strlen(utf8.data() + from, to - from));
+    std::vector<PangoLogAttr> rules(static_cast<std::size_t>(characters) + 1);
+    pango_default_break(utf8.data() + from, to - from, nullptr, rules.data(), characters + 1);
+    const char* place = utf8.data() + from;
+    const char* start = place;
+    int startCharacter = 0;
+    for (int i = 0; i <= characters; ++i) {
+        if (i == characters || (i > 0 && rules[static_cast<std::size_t>(i)].is_line_break)) {
+            if (i - startCharacter > kLongUnbroken) {
+                const char* sampleEnd = start;
+                for (int taken = 0; taken < kDictionarySample && sampleEnd < place; ++taken) {
+                    sampleEnd = g_utf8_next_char(sampleEnd);
+                }
+                const int sampleBytes = static_cast<int>(sampleEnd - start);
+                const int sampled = static_cast<int>(g_utf8_strlen(start, sampleBytes));
+                std::vector<PangoLogAttr> sample(static_cast<std::size_t>(sampled) + 1);
+                pango_get_log_attrs(start, sampleBytes, -1, language, sample.data(), sampled + 1);
+                bool broken = false;
+                for (int j = 1; j < sampled && !broken; ++j) {
+                    broken = sample[static_cast<std::size_t>(j)].is_line_break;
+                }
+                if (!broken) {
+                    return true;
+                }
+            }
+            start = place;
+            startCharacter = i;
+        }
+        if (i < characters) {
+            place = g_utf8_next_char(place);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PangoContext* ThreadTextContext() {
@@ -828,12 +874,16 @@ std::vector<int> TextLayout::PlanCuts() const {
         // dictionary for, letters its dictionary does not know), wrapping
         // grows with the square of the stretch: those stretches alone are
         // cut at their lines, and the layout must then break the paragraph
-        // where the paragraph's own pass does (Settle checks).
+        // where the paragraph's own pass does (Settle checks). The pass is
+        // made only where Pango may leave such a stretch.
         BrokenParagraph broken;
         if (BreaksByDictionary(m_utf8, paragraph.from, paragraph.to)) {
+            PangoLanguage* language = pango_context_get_language(ThreadTextContext());
+            if (!MayLeaveUnbroken(m_utf8, paragraph.from, paragraph.to, language)) {
+                continue;
+            }
             broken.firstCharacter = paragraphCharacter;
-            broken.breaks = BreaksOf(m_utf8, paragraph.from, paragraph.to,
-                                     pango_context_get_language(ThreadTextContext()));
+            broken.breaks = BreaksOf(m_utf8, paragraph.from, paragraph.to, language);
             stretches = UnbrokenStretches(paragraph, broken.breaks);
             if (stretches.empty()) {
                 continue;
