@@ -600,6 +600,7 @@ TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
         {"lao syllables without a space", test::LaoSyllables(2400), true},
         {"myanmar syllables without a space", test::MyanmarSyllables(2400), true},
         {"thai consonants its dictionary does not break", thaiLetters, false},
+        {"a long khmer run after thai words", thaiWords.substr(0, 300) + test::KhmerSyllables(2100), true},
         {"khmer, lao and myanmar runs among thai and latin words",
          thaiWords.substr(0, 300) + test::KhmerSyllables(900) + L" ab cd " + test::LaoSyllables(700) +
              thaiWords.substr(300, 300) + L" " + test::MyanmarSyllables(800) + L" ef",

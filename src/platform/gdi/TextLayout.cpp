@@ -423,39 +423,63 @@ std::vector<unsigned char> BreaksOf(const std::string& utf8, int from, int to, P
     return breaks;
 }
 
-// Characters of a stretch Pango's rules leave unbroken that its
-// dictionary is asked about before a pass over the whole paragraph.
+// Characters of a run of one script that Pango's dictionary is asked about
+// to learn whether it has one for the script.
 constexpr int kDictionarySample = 1024;
 
 // Whether Pango may leave more than kLongUnbroken characters of bytes
 // [from, to) of a text without a place to break: its rules alone leave
-// such a stretch (letters broken by dictionary, say), and its dictionary
-// finds no place to break in the first characters of one. A dictionary's
-// pass costs (it is most of what Pango's whole layout of Thai costs): it
-// is asked of those first characters only.
+// such a stretch (letters of scripts broken by dictionary), and in it more
+// than that many follow one another in scripts Pango has no dictionary
+// for. A dictionary's pass costs (it is most of what Pango's whole layout
+// of Thai costs): whether Pango has one for a script is learnt from the
+// first characters of the first long run of that script.
 bool MayLeaveUnbroken(const std::string& utf8, int from, int to, PangoLanguage* language) {
     const int characters = static_cast<int>(g_utf8_strlen(utf8.data() + from, to - from));
     std::vector<PangoLogAttr> rules(static_cast<std::size_t>(characters) + 1);
     pango_default_break(utf8.data() + from, to - from, nullptr, rules.data(), characters + 1);
+    std::map<int, bool> dictionaries;  // by script
+    // Whether Pango's dictionary breaks a run of `count` characters of one script from `run`.
+    auto brokenByDictionary = [&](const char* run, int count, int script) {
+        if (count <= kLongUnbroken) {
+            return false;
+        }
+        if (const auto known = dictionaries.find(script); known != dictionaries.end()) {
+            return known->second;
+        }
+        const int sampled = std::min(count, kDictionarySample);
+        const int bytes = static_cast<int>(g_utf8_offset_to_pointer(run, sampled) - run);
+        std::vector<PangoLogAttr> sample(static_cast<std::size_t>(sampled) + 1);
+        pango_get_log_attrs(run, bytes, -1, language, sample.data(), sampled + 1);
+        bool broken = false;
+        for (int i = 1; i < sampled && !broken; ++i) {
+            broken = sample[static_cast<std::size_t>(i)].is_line_break;
+        }
+        dictionaries.emplace(script, broken);
+        return broken;
+    };
     const char* place = utf8.data() + from;
     const char* start = place;
     int startCharacter = 0;
     for (int i = 0; i <= characters; ++i) {
         if (i == characters || (i > 0 && rules[static_cast<std::size_t>(i)].is_line_break)) {
             if (i - startCharacter > kLongUnbroken) {
-                const char* sampleEnd = start;
-                for (int taken = 0; taken < kDictionarySample && sampleEnd < place; ++taken) {
-                    sampleEnd = g_utf8_next_char(sampleEnd);
-                }
-                const int sampleBytes = static_cast<int>(sampleEnd - start);
-                const int sampled = static_cast<int>(g_utf8_strlen(start, sampleBytes));
-                std::vector<PangoLogAttr> sample(static_cast<std::size_t>(sampled) + 1);
-                pango_get_log_attrs(start, sampleBytes, -1, language, sample.data(), sampled + 1);
-                bool broken = false;
-                for (int j = 1; j < sampled && !broken; ++j) {
-                    broken = sample[static_cast<std::size_t>(j)].is_line_break;
-                }
-                if (!broken) {
+                // The stretch's runs of one script, and how many characters
+                // in a row are of scripts without a dictionary.
+                int undictionaried = 0;
+                PangoScriptIter* runs = pango_script_iter_new(start, static_cast<int>(place - start));
+                do {
+                    const char* runStart = nullptr;
+                    const char* runEnd = nullptr;
+                    PangoScript script = PANGO_SCRIPT_COMMON;
+                    pango_script_iter_get_range(runs, &runStart, &runEnd, &script);
+                    const int count = static_cast<int>(g_utf8_strlen(runStart, runEnd - runStart));
+                    undictionaried = brokenByDictionary(runStart, count, static_cast<int>(script))
+                                         ? 0
+                                         : undictionaried + count;
+                } while (undictionaried <= kLongUnbroken && pango_script_iter_next(runs));
+                pango_script_iter_free(runs);
+                if (undictionaried > kLongUnbroken) {
                     return true;
                 }
             }
