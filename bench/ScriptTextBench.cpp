@@ -17,6 +17,14 @@
 //   mixed         Arabic among Latin words, both kinds of digits and brackets
 //   latin_words   Latin words
 //   cjk           Chinese characters
+//   khmer         Khmer syllables without a space (a consonant, then 7
+//                 times in 10 a vowel sign), where Pango finds no break
+//   khmer_middle  the same, valign="middle"
+//   khmer_bottom  the same, valign="bottom"
+//   lao           Lao syllables without a space (a consonant and a vowel)
+//   myanmar       Myanmar syllables without a space (a consonant, then a
+//                 vowel sign or an asat)
+//   myanmar_scroll the same, normal_scroll_skin="1"
 // BM_ScriptTyping/<script>: a character typed in the middle of a wrapped
 // 100 x 100 edit view of n = 8,000 (4n = 32,000) letters, and the view
 // painted again: the fastest of three, in the thread's CPU time.
@@ -29,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -59,6 +68,12 @@ const Script kScripts[] = {
     {"mixed", test::MixedDirections, L""},
     {"latin_words", test::LatinWords, L""},
     {"cjk", test::CjkCharacters, L""},
+    {"khmer", test::KhmerSyllables, L""},
+    {"khmer_middle", test::KhmerSyllables, L" valign=\"middle\""},
+    {"khmer_bottom", test::KhmerSyllables, L" valign=\"bottom\""},
+    {"lao", test::LaoSyllables, L""},
+    {"myanmar", test::MyanmarSyllables, L""},
+    {"myanmar_scroll", test::MyanmarSyllables, L" normal_scroll_skin=\"1\""},
 };
 
 bool OnlyN(int size, int n) {
@@ -75,7 +90,28 @@ std::wstring Escaped(const std::wstring& text) {
     return escaped;
 }
 
+// The skins normal_scroll_skin="1" names, in the program's resource index.
+void RegisterScrollSkins() {
+    static const bool registered = [] {
+        benchtoolkit::BandsPng("scroll_v_normal.png", 10, 36, {{0.6, 0.65, 0.75}});
+        benchtoolkit::BandsPng("scroll_arrow.png", 10, 40, {{0.5, 0.5, 0.5}});
+        const std::filesystem::path index = benchtoolkit::Ui().Folder() / "xml" / "skins.xml";
+        std::ofstream(index)
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+               "<res type=\"img\" name=\"IDB_SCROLL_V_NORMAL\" file=\"scroll_v_normal.png\"/>"
+               "<res type=\"img\" name=\"IDB_SCROLL_ARROW_UP\" file=\"scroll_arrow.png\"/>"
+               "<res type=\"img\" name=\"IDB_SCROLL_ARROW_DOWN\" file=\"scroll_arrow.png\"/>"
+               "</root>";
+        return DuiSystem::Instance()->LoadResourceXml(CString(platform::FromUtf8(index.string()).c_str()),
+                                                      L"") != FALSE;
+    }();
+    (void)registered;
+}
+
 RunCost LabelFirstPaint(const Script& script, int letters) {
+    if (std::wstring(script.attributes).find(L"normal_scroll_skin") != std::wstring::npos) {
+        RegisterScrollSkins();
+    }
     const std::wstring title = Escaped(script.text(static_cast<std::size_t>(letters)));
     std::ofstream("/proc/self/clear_refs") << "5";
     const double residentBefore = benchtoolkit::ResidentKb("VmRSS:");

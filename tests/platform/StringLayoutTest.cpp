@@ -577,7 +577,16 @@ TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
     // Every script at every alignment: right-to-left text is cut at its
     // lines too (Arabic letters joined across a line as in the whole
     // paragraph), so wrapping looks over each character a few times at
-    // most; Thai, broken by dictionary item by item, is laid out whole.
+    // most; Thai, broken by dictionary item by item, is laid out whole
+    // where the dictionary breaks it, and so is the rest of a paragraph
+    // around a stretch it does not break; Khmer, Lao and Myanmar without a
+    // space, which Pango cannot break but between clusters, are cut at
+    // their lines wherever they stand.
+    const std::wstring thaiWords = test::ThaiSyllables(1200);
+    std::wstring thaiLetters;
+    for (std::uint32_t i = 0; i < 2400; ++i) {
+        thaiLetters += static_cast<wchar_t>(0x0E01 + next(0x2E));
+    }
     const struct {
         const char* name;
         std::wstring text;
@@ -587,6 +596,15 @@ TEST(StringLayoutTest, ALongParagraphWrapsAsItsWholeLayoutWrapsIt) {
         {"one run of arabic letters", test::ArabicRun(2400), true},
         {"arabic words", test::ArabicWords(2400), true},
         {"arabic among latin words, digits and brackets", test::MixedDirections(2400), true},
+        {"khmer syllables without a space", test::KhmerSyllables(2400), true},
+        {"lao syllables without a space", test::LaoSyllables(2400), true},
+        {"myanmar syllables without a space", test::MyanmarSyllables(2400), true},
+        {"thai consonants its dictionary does not break", thaiLetters, false},
+        {"a long khmer run after thai words", thaiWords.substr(0, 300) + test::KhmerSyllables(2100), true},
+        {"khmer, lao and myanmar runs among thai and latin words",
+         thaiWords.substr(0, 300) + test::KhmerSyllables(900) + L" ab cd " + test::LaoSyllables(700) +
+             thaiWords.substr(300, 300) + L" " + test::MyanmarSyllables(800) + L" ef",
+         true},
     };
     for (const auto& script : scripts) {
         for (const StringAlignment align : alignments) {

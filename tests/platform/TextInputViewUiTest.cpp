@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
@@ -360,6 +361,75 @@ TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
     }
 }
 
+// What a view of a long text paints scrolled three quarters down and then
+// up a line at a time: the first line of each slice laid out near the view
+// comes to its top.
+std::vector<std::uint32_t> PaintScrollingUp(const std::wstring& text, int width, bool whole) {
+    std::optional<platform::WholeTextInputLayouts> wholeLayouts;
+    if (whole) {
+        wholeLayouts.emplace();
+    }
+    platform::TextInputEngine engine(true);
+    engine.SetText(text);
+    platform::TextInputView view(engine);
+    const HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+    view.SetFont(font);
+    // With run styles (a rich edit's), the lines in view are drawn from
+    // the slice holding each.
+    BoldRuns styles;
+    view.SetRunStyles(&styles);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, width + 2, kViewHeight});
+    view.ScrollLines(view.LineCount() * 3 / 4);
+    // Selected from the middle of a line on: the selection's rectangles
+    // are taken line by line where each line is laid out.
+    engine.SetSelection(5, engine.Length());
+    test::PixelCanvas canvas(width + 2, kViewHeight);
+    const RECT all{0, 0, width + 2, kViewHeight};
+    std::vector<std::uint32_t> pixels;
+    for (int step = 0; step < 24; ++step) {
+        FillRect(canvas.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, false);
+        pixels.insert(pixels.end(), canvas.Bits(),
+                      canvas.Bits() + static_cast<std::size_t>(width + 2) * kViewHeight);
+        view.ScrollLines(-1);
+    }
+    DeleteObject(font);
+    return pixels;
+}
+
+// A slice of a long text after explicit embeddings or isolates, where
+// nothing laid before it can stand for what precedes it, holds its first
+// line itself: what begins that line (a quote or a hyphen after an Arabic
+// word) must take there the script it takes in the whole text (the Arabic
+// of what precedes, not the Latin of the word it opens, which would kern
+// it with that word), or the slice starts elsewhere.
+TEST(TextInputViewUiTest, ASliceAfterExplicitEmbeddingsShapesItsFirstLineAsTheWholeText) {
+    const std::wstring quoted = L"\u0639\u0631\u0628\u064A \u201CAVAW\u201D ";
+    const std::wstring hyphened = L"\u0639\u0631\u0628\u064A -TYTY ";
+    const struct {
+        const char* name;
+        std::wstring text;
+        int width;
+    } cases[] = {
+        {"quotes after an embedding", L"a\u202B\u05D0\u202C " + Repeat(quoted, 160), 90},
+        {"quotes after an isolate", L"a\u2067\u05D0\u2069 " + Repeat(quoted, 160), 118},
+        {"hyphens after an override", L"a\u202E\u05D0\u202C " + Repeat(hyphened, 160), 66},
+        {"hyphens after an override, wider", L"a\u202E\u05D0\u202C " + Repeat(hyphened, 160), 130},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", " << row.width << " px");
+        const std::vector<std::uint32_t> near = PaintScrollingUp(row.text, row.width, false);
+        const std::vector<std::uint32_t> whole = PaintScrollingUp(row.text, row.width, true);
+        ASSERT_EQ(near.size(), whole.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < near.size(); ++i) {
+            differing += near[i] != whole[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // The shape: 32,768 letters without a break in a rich edit's 100 px,
 // about 2,900 lines of which six show. Its load and first paint lay out the
 // windows that differ and the lines near the view, not the whole text.
@@ -676,6 +746,53 @@ TEST(TextInputViewUiTest, ViewsOnThreadsThatEndFindTheSameLines) {
         EXPECT_GT(here, 100);
         EXPECT_EQ(onThreads[0], here);
         EXPECT_EQ(onThreads[1], here);
+    }
+}
+
+// What the text views keep between layouts (the passes over the last
+// texts, the windows laid out) counts toward what the process holds in
+// all, stays within its bounds however long the text (no whole copy of a
+// text past a megabyte, nothing past what the process may hold), and goes
+// when the thread that kept it ends.
+TEST(TextInputViewUiTest, WhatTextViewsKeepCountsTowardWhatTheProcessHolds) {
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::size_t least;  // what the keeps hold at least, in bytes
+        std::size_t most;
+        std::size_t room;  // what the process may hold beside what it holds; 0: its bound
+    } cases[] = {
+        {"a run without a space", std::wstring(65536, L'A'), 65536, 16 * kMegabyte, 0},
+        {"arabic words", test::ArabicWords(65536), 2 * 65536, 16 * kMegabyte, 0},
+        {"a line of more than a megabyte", std::wstring(1200000, L'A'), 1, kMegabyte, 0},
+        {"a run with little room", std::wstring(65536, L'A'), 0, 4096, 4096},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::size_t before = 0;
+        std::size_t kept = 0;
+        std::thread worker([&] {
+            std::optional<platform::ScopedHeldMemoryBound> bound;
+            before = platform::HeldMemoryBytes();
+            if (row.room > 0) {
+                bound.emplace(before + row.room);
+            }
+            platform::TextInputEngine engine(true);
+            engine.SetLimit(platform::TextInputEngine::kLargestLimit);
+            engine.SetText(row.text);
+            {
+                platform::TextInputView view(engine);
+                view.SetMultiline(true, true);
+                view.SetClient(RECT{0, 0, 100, 100});
+                EXPECT_GT(view.LineCount(), 100);
+            }
+            kept = platform::HeldMemoryBytes() - before;
+        });
+        worker.join();
+        EXPECT_GE(kept, row.least);
+        EXPECT_LE(kept, row.most);
+        EXPECT_EQ(platform::HeldMemoryBytes(), before);
     }
 }
 

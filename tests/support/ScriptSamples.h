@@ -1,10 +1,11 @@
 #pragma once
 // Made-up texts of a given length in scripts that wrap and order unlike
 // Latin: Thai syllables without a space (broken by dictionary), one run of
-// Arabic letters without a break, Arabic words, and Arabic mixed with Latin
-// words, digits of both kinds and brackets. Deterministic, and not
-// repeating themselves (so that no window of them is laid out once for
-// many).
+// Arabic letters without a break, Arabic words, Arabic mixed with Latin
+// words, digits of both kinds and brackets, and syllables of Khmer, Lao and
+// Myanmar without a space (where Pango finds no place to break at all).
+// Deterministic, and not repeating themselves (so that no window of them
+// is laid out once for many).
 
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,47 @@ inline std::wstring MixedDirections(std::size_t letters) {
     while (text.size() < letters) {
         text += kWords[seed.Next(std::size(kWords))];
         text += L' ';
+    }
+    text.resize(letters);
+    return text;
+}
+
+// A consonant, then seven times in ten a vowel sign.
+inline std::wstring KhmerSyllables(std::size_t letters) {
+    ScriptSampleSeed seed(13);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += static_cast<wchar_t>(0x1780 + seed.Next(0x17A2 - 0x1780 + 1));
+        if (seed.Next(10) < 7) {
+            text += static_cast<wchar_t>(0x17B6 + seed.Next(0x17C5 - 0x17B6 + 1));
+        }
+    }
+    text.resize(letters);
+    return text;
+}
+
+// A consonant and a vowel.
+inline std::wstring LaoSyllables(std::size_t letters) {
+    static const std::wstring kConsonants = L"ກຂຄງຈຊຍດຕຖທນບປຜຝພຟມຢຣລວສຫອຮ";
+    static const std::wstring kVowels = L"ະັາິີຶືຸູ";
+    ScriptSampleSeed seed(17);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += kConsonants[seed.Next(static_cast<std::uint32_t>(kConsonants.size()))];
+        text += kVowels[seed.Next(static_cast<std::uint32_t>(kVowels.size()))];
+    }
+    text.resize(letters);
+    return text;
+}
+
+// A consonant, then a vowel sign or an asat.
+inline std::wstring MyanmarSyllables(std::size_t letters) {
+    ScriptSampleSeed seed(19);
+    std::wstring text;
+    while (text.size() < letters) {
+        text += static_cast<wchar_t>(0x1000 + seed.Next(0x1020 - 0x1000 + 1));
+        const std::uint32_t sign = seed.Next(0x1032 - 0x102B + 2);
+        text += static_cast<wchar_t>(sign <= 0x1032 - 0x102B ? 0x102B + sign : 0x103A);
     }
     text.resize(letters);
     return text;

@@ -2,15 +2,16 @@
 // The one bound of what the process holds for what its windows load and
 // draw, whatever loads nest in which: the decoded pixels of pictures and
 // their copies as drawn, parsed layout files (the shared tables' and what a
-// load holds until it ends), parsed ini files, and the scratch memory of
-// drawing. Each of those is a share of the bound: it keeps its own bound
-// within it, charges what it keeps, and keeps something new only while the
-// bound has room for it beside what every share holds; short of room it
-// lets go of its own least recently used (never what may not go), and past
-// that uses what it made once and lets it go, as past its own bound. What
-// a share must hold whatever the room (a result its user holds anyway) is
-// charged all the same, so the sum never hides it. Any thread: the sums are
-// atomic, and no share reaches into another.
+// load holds until it ends), parsed ini files, the scratch memory of
+// drawing, and what the text views keep between layouts. Each of those is
+// a share of the bound: it keeps its own bound within it, charges what it
+// keeps, and keeps something new only while the bound has room for it
+// beside what every share holds; short of room it lets go of its own least
+// recently used (never what may not go), and past that uses what it made
+// once and lets it go, as past its own bound. What a share must hold
+// whatever the room (a result its user holds anyway) is charged all the
+// same, so the sum never hides it. Any thread: the sums are atomic, and no
+// share reaches into another.
 
 #include <atomic>
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "platform/gdi/LineWindows.h"
 
+#include "platform/base/HeldMemory.h"
 #include "platform/gdi/DirectionContext.h"
 
 #include <fribidi.h>
@@ -112,12 +113,19 @@ Window WindowLines(const LineWindowsRequest& request, const ParagraphDirections*
         return found->second;
     }
     Window lines = LayOut(request, base, limit, prefix);
-    const std::size_t bytes = key.size() + 3 * sizeof(int) * lines.starts.size();
+    const std::size_t bytes =
+        key.size() + 3 * sizeof(int) * lines.starts.size() + sizeof(std::string) + sizeof(Window);
     LineWindowsMemo& memo = *request.memo;
     if (memo.mostBytes > 0 ? memo.keptBytes + bytes > memo.mostBytes
                            : kept.size() >= LineWindowsMemo::kMostWindows) {
         kept.clear();
+        if (memo.share != nullptr) {
+            memo.share->Give(memo.keptBytes);
+        }
         memo.keptBytes = 0;
+    }
+    if (memo.share != nullptr && !memo.share->Take(bytes)) {
+        return lines;
     }
     memo.keptBytes += bytes;
     kept.emplace(std::move(key), lines);
@@ -233,6 +241,10 @@ ParagraphDirections::ParagraphDirections(const std::string& utf8, int from, int 
         }
         start += next;
     }
+}
+
+std::size_t ParagraphDirections::Bytes() const {
+    return m_starts.capacity() * sizeof(int) + m_rightToLeft.capacity() / 8;
 }
 
 bool ParagraphDirections::RightToLeftAt(int byte) const {

@@ -22,6 +22,10 @@
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoAttrList PangoAttrList;
 
+namespace platform {
+class HeldMemoryShare;
+}
+
 namespace platform::gdi {
 
 // The lines of windows laid out before, by what shapes them: a window's
@@ -29,11 +33,14 @@ namespace platform::gdi {
 // that repeats itself lays each different window out once. Kept for one
 // font, width and wrapping unless `describe` names them; past kMostWindows
 // windows (or, when set, `mostBytes` bytes of keys and lines) the kept
-// ones go.
+// ones go. When `share` is set, what is kept is charged to it (a window
+// finding no room there is not kept), and its owner gives `keptBytes` back
+// when it goes.
 struct LineWindowsMemo {
     static constexpr std::size_t kMostWindows = 256;
     std::size_t mostBytes = 0;
     std::size_t keptBytes = 0;
+    HeldMemoryShare* share = nullptr;
     struct Window {
         std::vector<int> starts;
         std::vector<int> ascents;
@@ -91,6 +98,8 @@ public:
     ParagraphDirections() = default;
     ParagraphDirections(const std::string& utf8, int from, int to);
     bool RightToLeftAt(int byte) const;
+    // What it holds, in bytes.
+    std::size_t Bytes() const;
 
 private:
     std::vector<int> m_starts;

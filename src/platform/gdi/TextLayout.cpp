@@ -26,6 +26,11 @@ thread_local int t_wholeParagraphs = 0;
 // A paragraph of more characters than this that wraps is cut at its lines
 // (Pango alone wraps a shorter one in little time).
 constexpr std::size_t kLongParagraph = 1024;
+// Pango wraps a word longer than its line by looking, at every line it
+// makes, over all that is left of the word: a stretch of more characters
+// than this with no place to break between them is cut at its lines
+// wherever it stands.
+constexpr int kLongUnbroken = 256;
 // Lines a first window holds.
 constexpr double kLinesInAWindow = 12;
 
@@ -399,6 +404,95 @@ SegmentEnds EndsOfPath(cairo_t* cr) {
     return ends;
 }
 
+// Where a line may break before each character of bytes [from, to) of a
+// text, and where a word too long for its line may be split, as one pass
+// of Pango over those bytes finds them (by dictionary where the script has
+// one).
+constexpr unsigned char kLineBreakBefore = 1;
+constexpr unsigned char kCharacterBreakBefore = 2;
+
+std::vector<unsigned char> BreaksOf(const std::string& utf8, int from, int to, PangoLanguage* language) {
+    const int characters = static_cast<int>(g_utf8_strlen(utf8.data() + from, to - from));
+    std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+    pango_get_log_attrs(utf8.data() + from, to - from, -1, language, attributes.data(), characters + 1);
+    std::vector<unsigned char> breaks(static_cast<std::size_t>(characters));
+    for (std::size_t i = 0; i < breaks.size(); ++i) {
+        breaks[i] = static_cast<unsigned char>((attributes[i].is_line_break ? kLineBreakBefore : 0) |
+                                               (attributes[i].is_char_break ? kCharacterBreakBefore : 0));
+    }
+    return breaks;
+}
+
+// Characters of a run of one script that Pango's dictionary is asked about
+// to learn whether it has one for the script.
+constexpr int kDictionarySample = 1024;
+
+// Whether Pango may leave more than kLongUnbroken characters of bytes
+// [from, to) of a text without a place to break: its rules alone leave
+// such a stretch (letters of scripts broken by dictionary), and in it more
+// than that many follow one another in scripts Pango has no dictionary
+// for. A dictionary's pass costs (it is most of what Pango's whole layout
+// of Thai costs): whether Pango has one for a script is learnt from the
+// first characters of the first long run of that script.
+bool MayLeaveUnbroken(const std::string& utf8, int from, int to, PangoLanguage* language) {
+    const int characters = static_cast<int>(g_utf8_strlen(utf8.data() + from, to - from));
+    std::vector<PangoLogAttr> rules(static_cast<std::size_t>(characters) + 1);
+    pango_default_break(utf8.data() + from, to - from, nullptr, rules.data(), characters + 1);
+    std::map<int, bool> dictionaries;  // by script
+    // Whether Pango's dictionary breaks a run of `count` characters of one script from `run`.
+    auto brokenByDictionary = [&](const char* run, int count, int script) {
+        if (count <= kLongUnbroken) {
+            return false;
+        }
+        if (const auto known = dictionaries.find(script); known != dictionaries.end()) {
+            return known->second;
+        }
+        const int sampled = std::min(count, kDictionarySample);
+        const int bytes = static_cast<int>(g_utf8_offset_to_pointer(run, sampled) - run);
+        std::vector<PangoLogAttr> sample(static_cast<std::size_t>(sampled) + 1);
+        pango_get_log_attrs(run, bytes, -1, language, sample.data(), sampled + 1);
+        bool broken = false;
+        for (int i = 1; i < sampled && !broken; ++i) {
+            broken = sample[static_cast<std::size_t>(i)].is_line_break;
+        }
+        dictionaries.emplace(script, broken);
+        return broken;
+    };
+    const char* place = utf8.data() + from;
+    const char* start = place;
+    int startCharacter = 0;
+    for (int i = 0; i <= characters; ++i) {
+        if (i == characters || (i > 0 && rules[static_cast<std::size_t>(i)].is_line_break)) {
+            if (i - startCharacter > kLongUnbroken) {
+                // The stretch's runs of one script, and how many characters
+                // in a row are of scripts without a dictionary.
+                int undictionaried = 0;
+                PangoScriptIter* runs = pango_script_iter_new(start, static_cast<int>(place - start));
+                do {
+                    const char* runStart = nullptr;
+                    const char* runEnd = nullptr;
+                    PangoScript script = PANGO_SCRIPT_COMMON;
+                    pango_script_iter_get_range(runs, &runStart, &runEnd, &script);
+                    const int count = static_cast<int>(g_utf8_strlen(runStart, runEnd - runStart));
+                    undictionaried = brokenByDictionary(runStart, count, static_cast<int>(script))
+                                         ? 0
+                                         : undictionaried + count;
+                } while (undictionaried <= kLongUnbroken && pango_script_iter_next(runs));
+                pango_script_iter_free(runs);
+                if (undictionaried > kLongUnbroken) {
+                    return true;
+                }
+            }
+            start = place;
+            startCharacter = i;
+        }
+        if (i < characters) {
+            place = g_utf8_next_char(place);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PangoContext* ThreadTextContext() {
@@ -560,14 +654,17 @@ void TextLayout::ApplyAttributes() const {
         attribute->end_index = static_cast<guint>(m_mnemonicByte + m_mnemonicLength);
         pango_attr_list_insert(list, attribute);
     }
-    // Each piece a long paragraph is cut into is an item of its own: every
+    // Each piece a long stretch is cut into is an item of its own: every
     // other piece is marked (with the default value, which changes no font),
-    // and an attribute's edge ends an item.
-    for (const Stretch& paragraph : m_cutParagraphs) {
-        for (std::size_t cut = paragraph.firstCut; cut < paragraph.endCut; cut += 2) {
+    // and an attribute's edge ends an item. The stretch's first and last
+    // lines stay in the items of what precedes and follows it, as in the
+    // whole paragraph: an item's edge at the stretch's end would take away
+    // a break a dictionary finds across it.
+    for (const Stretch& stretch : m_cutParagraphs) {
+        for (std::size_t cut = stretch.firstCut; cut + 1 < stretch.endCut; cut += 2) {
             PangoAttribute* mark = pango_attr_fallback_new(TRUE);
             mark->start_index = static_cast<guint>(m_cuts[cut]);
-            mark->end_index = static_cast<guint>(cut + 1 < paragraph.endCut ? m_cuts[cut + 1] : paragraph.to);
+            mark->end_index = static_cast<guint>(m_cuts[cut + 1]);
             pango_attr_list_insert(list, mark);
         }
     }
@@ -744,9 +841,10 @@ void TextLayout::Settle() const {
     if (!WrapsFreely()) {
         return;
     }
-    if (!m_cuts.empty() && !LinesFollowCuts()) {
+    if (!m_cuts.empty() && (!LinesFollowCuts() || !BreaksFollowParagraphs())) {
         m_cuts.clear();
         m_cutParagraphs.clear();
+        m_brokenParagraphs.clear();
         ApplyAttributes();
     }
     CountLookahead();
@@ -754,6 +852,7 @@ void TextLayout::Settle() const {
 
 std::vector<int> TextLayout::PlanCuts() const {
     m_cutParagraphs.clear();
+    m_brokenParagraphs.clear();
     m_paragraphs.clear();
     std::vector<int> cuts;
     if (!WrapsFreely()) {
@@ -781,38 +880,46 @@ std::vector<int> TextLayout::PlanCuts() const {
     LineWindowsMemo seen;
     const double perLine = m_width / m_averageCharWidth;
     const int span = static_cast<int>(std::clamp(kLinesInAWindow * perLine, 64.0, 4096.0));
+    int paragraphCharacter = 0;  // the character the paragraph starts at
+    int paragraphByte = 0;
     for (const Stretch& paragraph : m_paragraphs) {
+        paragraphCharacter +=
+            static_cast<int>(g_utf8_strlen(m_utf8.data() + paragraphByte, paragraph.from - paragraphByte));
+        paragraphByte = paragraph.from;
+        if (static_cast<std::size_t>(g_utf8_strlen(m_utf8.data() + paragraph.from,
+                                                   paragraph.to - paragraph.from)) <= kLongParagraph) {
+            continue;
+        }
+        std::vector<Stretch> stretches{paragraph};
         // Pango breaks words by dictionary item by item, so a paragraph of
         // them cut into items would break otherwise: it is laid out whole
-        // (which Pango does in time linear in it).
-        if (static_cast<std::size_t>(g_utf8_strlen(m_utf8.data() + paragraph.from,
-                                                   paragraph.to - paragraph.from)) <= kLongParagraph ||
-            BreaksByDictionary(m_utf8, paragraph.from, paragraph.to)) {
-            continue;
+        // where Pango finds places to break it (which it then does in time
+        // linear in it). Where it finds none for long (a script it has no
+        // dictionary for, letters its dictionary does not know), wrapping
+        // grows with the square of the stretch: those stretches alone are
+        // cut at their lines, and the layout must then break the paragraph
+        // where the paragraph's own pass does (Settle checks). The pass is
+        // made only where Pango may leave such a stretch.
+        BrokenParagraph broken;
+        if (BreaksByDictionary(m_utf8, paragraph.from, paragraph.to)) {
+            PangoLanguage* language = pango_context_get_language(ThreadTextContext());
+            if (!MayLeaveUnbroken(m_utf8, paragraph.from, paragraph.to, language)) {
+                continue;
+            }
+            broken.firstCharacter = paragraphCharacter;
+            broken.breaks = BreaksOf(m_utf8, paragraph.from, paragraph.to, language);
+            stretches = UnbrokenStretches(paragraph, broken.breaks);
+            if (stretches.empty()) {
+                continue;
+            }
         }
-        if (window == nullptr) {
-            window = pango_layout_new(ThreadTextContext());
-            pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
-            pango_layout_set_width(window, pango_layout_get_width(m_layout));
-            pango_layout_set_wrap(window, pango_layout_get_wrap(m_layout));
+        const std::size_t cutBefore = m_cutParagraphs.size();
+        for (const Stretch& stretch : stretches) {
+            CutAtLines(stretch, window, seen, span, cuts);
         }
-        LineWindowsRequest request;
-        request.window = window;
-        request.utf8 = &m_utf8;
-        request.from = paragraph.from;
-        request.to = paragraph.to;
-        request.span = span;
-        request.memo = &seen;
-        const std::optional<std::vector<int>> starts = LineStartsInWindows(request);
-        // Where two windows disagree the paragraph is laid out whole.
-        if (!starts || starts->empty()) {
-            continue;
+        if (!broken.breaks.empty() && m_cutParagraphs.size() > cutBefore) {
+            m_brokenParagraphs.push_back(std::move(broken));
         }
-        Stretch cut = paragraph;
-        cut.firstCut = cuts.size();
-        cuts.insert(cuts.end(), starts->begin(), starts->end());
-        cut.endCut = cuts.size();
-        m_cutParagraphs.push_back(cut);
     }
     if (window != nullptr) {
         g_object_unref(window);
@@ -820,20 +927,95 @@ std::vector<int> TextLayout::PlanCuts() const {
     return cuts;
 }
 
+std::vector<TextLayout::Stretch> TextLayout::UnbrokenStretches(
+    const Stretch& paragraph, const std::vector<unsigned char>& breaks) const {
+    std::vector<Stretch> stretches;
+    const char* place = m_utf8.data() + paragraph.from;
+    int start = paragraph.from;
+    int startCharacter = 0;
+    const int characters = static_cast<int>(breaks.size());
+    for (int i = 0; i <= characters; ++i) {
+        if (i == characters || (i > 0 && (breaks[static_cast<std::size_t>(i)] & kLineBreakBefore) != 0)) {
+            const int at = static_cast<int>(place - m_utf8.data());
+            if (i - startCharacter > kLongUnbroken) {
+                stretches.push_back(Stretch{start, at});
+            }
+            start = at;
+            startCharacter = i;
+        }
+        if (i < characters) {
+            place = g_utf8_next_char(place);
+        }
+    }
+    return stretches;
+}
+
+void TextLayout::CutAtLines(const Stretch& stretch, PangoLayout*& window, LineWindowsMemo& seen, int span,
+                            std::vector<int>& cuts) const {
+    if (window == nullptr) {
+        window = pango_layout_new(ThreadTextContext());
+        pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
+        pango_layout_set_width(window, pango_layout_get_width(m_layout));
+        pango_layout_set_wrap(window, pango_layout_get_wrap(m_layout));
+    }
+    LineWindowsRequest request;
+    request.window = window;
+    request.utf8 = &m_utf8;
+    request.from = stretch.from;
+    request.to = stretch.to;
+    request.span = span;
+    request.memo = &seen;
+    const std::optional<std::vector<int>> starts = LineStartsInWindows(request);
+    // Where two windows disagree the stretch is laid out whole.
+    if (!starts || starts->empty()) {
+        return;
+    }
+    Stretch cut = stretch;
+    cut.firstCut = cuts.size();
+    cuts.insert(cuts.end(), starts->begin(), starts->end());
+    cut.endCut = cuts.size();
+    m_cutParagraphs.push_back(cut);
+}
+
+bool TextLayout::BreaksFollowParagraphs() const {
+    if (m_brokenParagraphs.empty()) {
+        return true;
+    }
+    int count = 0;
+    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(m_layout, &count);
+    for (const BrokenParagraph& paragraph : m_brokenParagraphs) {
+        // From its second character: a paragraph's start breaks as the text's start does not.
+        for (std::size_t i = 1; i < paragraph.breaks.size(); ++i) {
+            const int at = paragraph.firstCharacter + static_cast<int>(i);
+            if (at >= count) {
+                return false;
+            }
+            const unsigned char laid =
+                static_cast<unsigned char>((attributes[at].is_line_break ? kLineBreakBefore : 0) |
+                                           (attributes[at].is_char_break ? kCharacterBreakBefore : 0));
+            if (laid != paragraph.breaks[i]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool TextLayout::LinesFollowCuts() const {
-    // The line starts inside the cut paragraphs, after each one's first line.
+    // The line starts inside the cut stretches, after each one's first line.
     std::vector<int> starts;
     starts.reserve(m_cuts.size());
     auto paragraph = m_cutParagraphs.begin();
     for (GSList* item = pango_layout_get_lines_readonly(m_layout); item != nullptr; item = item->next) {
         const int start = static_cast<const PangoLayoutLine*>(item->data)->start_index;
-        while (paragraph != m_cutParagraphs.end() && paragraph->to < start) {
+        // A cut stretch may end where the next line begins.
+        while (paragraph != m_cutParagraphs.end() && paragraph->to <= start) {
             ++paragraph;
         }
         if (paragraph == m_cutParagraphs.end()) {
             break;
         }
-        if (start > paragraph->from && start <= paragraph->to) {
+        if (start > paragraph->from) {
             starts.push_back(start);
         }
     }

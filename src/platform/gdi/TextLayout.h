@@ -16,6 +16,8 @@ typedef struct _PangoLayout PangoLayout;
 
 namespace platform::gdi {
 
+struct LineWindowsMemo;
+
 struct FontSpec {
     std::string families;   // Pango family list (see ResolveFontFamily)
     double pixelSize = 12;  // em size in pixels
@@ -123,7 +125,20 @@ private:
     // text is laid out whole, as Pango alone lays it out.
     void Settle() const;
     std::vector<int> PlanCuts() const;
+    struct Stretch;
+    struct BrokenParagraph;
+    // A stretch's lines found a window at a time, appended to `cuts`; the
+    // stretch noted as cut when they were found.
+    void CutAtLines(const Stretch& stretch, PangoLayout*& window, LineWindowsMemo& seen, int span,
+                    std::vector<int>& cuts) const;
+    // The stretches of a paragraph of more than a few hundred characters
+    // with no place to break a line between them, by its breaks.
+    std::vector<Stretch> UnbrokenStretches(const Stretch& paragraph,
+                                           const std::vector<unsigned char>& breaks) const;
     bool LinesFollowCuts() const;
+    // Whether the laid-out text breaks each paragraph holding words broken
+    // by dictionary where the paragraph's own pass breaks it.
+    bool BreaksFollowParagraphs() const;
     void CountLookahead() const;
     // Whether the lines wrap at a width, with nothing fitted to a height.
     bool WrapsFreely() const;
@@ -142,7 +157,9 @@ private:
     bool m_singleParagraph = false;
     mutable bool m_settled = false;
     // Byte offsets of the lines the long paragraphs break into after their
-    // first (each a new item), and the paragraphs so cut.
+    // first (each a new item), and the stretches so cut: whole paragraphs,
+    // or the long unbroken stretches of those holding words broken by
+    // dictionary.
     mutable std::vector<int> m_cuts;
     struct Stretch {
         int from = 0;  // bytes
@@ -151,6 +168,14 @@ private:
         std::size_t endCut = 0;
     };
     mutable std::vector<Stretch> m_cutParagraphs;
+    // A paragraph holding words broken by dictionary with stretches cut:
+    // the character it starts at, and where its own pass breaks it (a
+    // byte of flags for each of its characters).
+    struct BrokenParagraph {
+        int firstCharacter = 0;
+        std::vector<unsigned char> breaks;
+    };
+    mutable std::vector<BrokenParagraph> m_brokenParagraphs;
     // Every paragraph, up to its delimiter, when the text wraps.
     mutable std::vector<Stretch> m_paragraphs;
 };

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/HeldMemory.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/LineWindows.h"
@@ -73,18 +74,37 @@ constexpr int kSliceContext = 2;
 // Earlier lines a slice of right-to-left text tries to start at, each
 // further back, before the text is laid out whole.
 constexpr int kSliceStartTries = 4;
-// Texts whose long runs the views of a thread keep (each at most the
-// engine's limit of text).
+// Texts whose long runs, and whose levels and scripts, the views of a
+// thread keep.
 constexpr std::size_t kKeptRunTexts = 4;
-// The longest text whose levels and scripts are kept (three bytes a byte).
-constexpr std::size_t kKeptDirectionsBytes = std::size_t{1} << 20;
+// The longest text whose pass is kept (a copy of it is the key); views of
+// a longer one each make their own pass.
+constexpr std::size_t kKeptTextBytes = std::size_t{1} << 20;
+
+// What the text views of every thread keep between layouts (the passes
+// over the last texts, the windows laid out), in what the process holds in
+// all: each thread's keeps go when the thread ends.
+HeldMemoryShare& KeptTextShare() {
+    static HeldMemoryShare share;
+    return share;
+}
 
 // What a pass over a whole text found, for the last texts the views of a
 // thread passed over: views showing one text (a file many rich edits name)
-// make the pass once.
+// make the pass once. Each is kept while it has room in what the process
+// holds, `bytes` (what it holds besides the text) told by its maker.
 template <typename Found>
 class KeptPerText {
 public:
+    KeptPerText() = default;
+    ~KeptPerText() {
+        for (const Entry& entry : m_entries) {
+            KeptTextShare().Give(entry.bytes);
+        }
+    }
+    KeptPerText(const KeptPerText&) = delete;
+    KeptPerText& operator=(const KeptPerText&) = delete;
+
     const Found* Find(const std::string& utf8) const {
         for (const Entry& entry : m_entries) {
             if (entry.utf8 == utf8) {
@@ -93,17 +113,26 @@ public:
         }
         return nullptr;
     }
-    void Keep(const std::string& utf8, Found found) {
+    void Keep(const std::string& utf8, Found found, std::size_t bytes) {
+        if (utf8.size() > kKeptTextBytes) {
+            return;
+        }
         if (m_entries.size() >= kKeptRunTexts) {
+            KeptTextShare().Give(m_entries.front().bytes);
             m_entries.erase(m_entries.begin());
         }
-        m_entries.push_back(Entry{utf8, std::move(found)});
+        bytes += utf8.size() + sizeof(Entry);
+        if (!KeptTextShare().Take(bytes)) {
+            return;
+        }
+        m_entries.push_back(Entry{utf8, std::move(found), bytes});
     }
 
 private:
     struct Entry {
         std::string utf8;
         Found found;
+        std::size_t bytes = 0;  // charged to what the process holds
     };
     std::vector<Entry> m_entries;
 };
@@ -607,7 +636,7 @@ std::vector<TextInputView::Stretch> TextInputView::LongRuns() const {
             startByte = byte;
         }
     }
-    kept.Keep(m_utf8, runs);
+    kept.Keep(m_utf8, runs, runs.size() * sizeof(Stretch));
     return runs;
 }
 
@@ -630,10 +659,8 @@ void TextInputView::ResolveDirections() {
     m_levels = gdi::EmbeddingLevels(m_utf8, 0, bytes);
     m_scripts = gdi::Scripts(m_utf8, 0, bytes);
     m_directions = gdi::ParagraphDirections(m_utf8, 0, bytes);
-    if (m_utf8.size() > kKeptDirectionsBytes) {
-        return;
-    }
-    kept.Keep(m_utf8, Directions{m_levels, m_scripts, m_directions});
+    kept.Keep(m_utf8, Directions{m_levels, m_scripts, m_directions},
+              m_levels.size() + m_scripts.size() + m_directions.Bytes());
 }
 
 PangoAttrList* TextInputView::LineWindowAttributes(int base, int limit) const {
@@ -670,12 +697,20 @@ namespace {
 // views showing one text (a file many rich edits name) lay each window out
 // once between them.
 gdi::LineWindowsMemo& KeptWindows() {
-    thread_local gdi::LineWindowsMemo kept = [] {
+    // What it keeps is charged to what the process holds, and given back
+    // when the thread ends.
+    struct Kept {
         gdi::LineWindowsMemo memo;
-        memo.mostBytes = kKeptWindowBytes;
-        return memo;
-    }();
-    return kept;
+        Kept() {
+            memo.mostBytes = kKeptWindowBytes;
+            memo.share = &KeptTextShare();
+        }
+        ~Kept() { KeptTextShare().Give(memo.keptBytes); }
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+    };
+    thread_local Kept kept;
+    return kept.memo;
 }
 
 gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& utf8, int span,
@@ -960,10 +995,16 @@ int TextInputView::SliceStart(int wanted, int end, int limit) const {
         const auto skipped = g_utf8_strlen(prefix.data(), static_cast<gssize>(prefix.size()));
         const auto from = DisplayIndexOfByte(base);
         const auto count = DisplayIndexOfByte(held) - from;
-        // Scripts from the slice's second line: its first is left to the
-        // slice before, and what begins it takes the script of what precedes.
+        // Scripts from the slice's second line when something is laid
+        // before its text: its first is then left to the slice before, and
+        // what begins it takes the script of what precedes. With nothing
+        // laid before (the text's start, or what follows explicit
+        // embeddings, for which nothing laid before can stand), the slice
+        // holds its first line and that line's scripts must agree too.
         const auto second =
-            DisplayIndexOfByte(m_lineStarts[static_cast<std::size_t>(std::min(start + 1, end))]) - from;
+            prefix.empty()
+                ? 0
+                : DisplayIndexOfByte(m_lineStarts[static_cast<std::size_t>(std::min(start + 1, end))]) - from;
         if (static_cast<long>(levels.size()) - skipped >= count &&
             static_cast<long>(scripts.size()) - skipped >= count &&
             std::equal(m_levels.begin() + from, m_levels.begin() + from + count, levels.begin() + skipped) &&
