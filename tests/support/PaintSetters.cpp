@@ -216,14 +216,6 @@ void AddBarSetters(std::vector<PaintSetter>& setters) {
          }});
 }
 
-// The same, or a label's own bar.
-CDuiScroll* AnyVerticalBar(CControlBase& control) {
-    if (auto* text = dynamic_cast<CDuiText*>(&control)) {
-        return text->GetScrollBar();
-    }
-    return VerticalBar(control);
-}
-
 std::vector<PaintSetter> MakeSetters() {
     using A = const PaintCall&;
     using Font = CControlBaseFont;
@@ -349,14 +341,14 @@ std::vector<PaintSetter> MakeSetters() {
         {L"SetArrowUpImage",
          {L"text", L"div", L"gridctrl", L"treectrl", L"listctrl"},
          [](CControlBase& c, A a) {
-             if (CDuiScroll* bar = AnyVerticalBar(c)) {
+             if (CDuiScroll* bar = OwnedBar(c, false)) {
                  bar->SetArrowUpImage(Picture(a.a), FALSE);
              }
          }},
         {L"SetArrowDownImage",
          {L"text", L"div", L"gridctrl", L"treectrl", L"listctrl"},
          [](CControlBase& c, A a) {
-             if (CDuiScroll* bar = AnyVerticalBar(c)) {
+             if (CDuiScroll* bar = OwnedBar(c, false)) {
                  bar->SetArrowDownImage(Picture(a.a), FALSE);
              }
          }},

@@ -139,6 +139,9 @@ private:
 // The longest text whose whole layout the views of a thread keep for one
 // another (a layout holds far more than its text).
 constexpr std::size_t kKeptWholeTextBytes = std::size_t{256} << 10;
+// About what a whole layout holds for each character of its text (its
+// glyphs, their positions and clusters, its lines), as charged for a kept one.
+constexpr std::size_t kWholeLayoutBytesPerCharacter = 48;
 // The longest text whose breaks the views of a thread keep, so that an
 // edit passes over what it changed only.
 constexpr std::size_t kKeptBreaksBytes = std::size_t{4} << 20;
@@ -273,21 +276,42 @@ constexpr int kBreakMargin = gdi::kDictionaryReach;
 // it, so only the changed piece is passed over again, with a margin on
 // each side, which must read as before where the text did not change.
 std::vector<unsigned char> LineBreaksOf(const std::string& utf8, PangoLanguage* language) {
+    // Charged to what the process holds, as the other keeps of the views
+    // are, and given back when the thread ends.
     struct Last {
         std::string utf8;
         PangoLanguage* language = nullptr;
         std::vector<unsigned char> breaks;
+        std::size_t bytes = 0;
+        Last() = default;
+        Last(const Last&) = delete;
+        Last& operator=(const Last&) = delete;
+        ~Last() { Forget(); }
+        void Forget() {
+            KeptTextShare().Give(std::exchange(bytes, 0));
+            utf8.clear();
+            breaks.clear();
+        }
+        void Keep(const std::string& text, PangoLanguage* textLanguage, const std::vector<unsigned char>& found) {
+            Forget();
+            if (!KeptTextShare().Take(text.size() + found.size())) {
+                return;
+            }
+            bytes = text.size() + found.size();
+            utf8 = text;
+            language = textLanguage;
+            breaks = found;
+        }
     };
     thread_local Last last;
     if (utf8.size() > kKeptBreaksBytes) {
-        last = Last{};
+        last.Forget();
         return LineBreaksOfAll(utf8, 0, static_cast<int>(utf8.size()), language);
     }
     const auto whole = [&] {
-        last.utf8 = utf8;
-        last.language = language;
-        last.breaks = LineBreaksOfAll(utf8, 0, static_cast<int>(utf8.size()), language);
-        return last.breaks;
+        std::vector<unsigned char> breaks = LineBreaksOfAll(utf8, 0, static_cast<int>(utf8.size()), language);
+        last.Keep(utf8, language, breaks);
+        return breaks;
     };
     if (last.utf8.empty() || utf8.empty() || language != last.language) {
         return whole();
@@ -346,8 +370,7 @@ std::vector<unsigned char> LineBreaksOf(const std::string& utf8, PangoLanguage* 
             : i < trustedFrom                  ? last.breaks[static_cast<std::size_t>(i)]
                                                : last.breaks[static_cast<std::size_t>(i - shift)];
     }
-    last.utf8 = utf8;
-    last.breaks = breaks;
+    last.Keep(utf8, language, breaks);
     return breaks;
 }
 
@@ -548,7 +571,7 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
             pango_attr_list_unref(attributes);
         }
         if (keep) {
-            KeptWholeLayouts().Keep(key, KeptLayout(m_layout));
+            KeptWholeLayouts().Keep(key, KeptLayout(m_layout), m_display.size() * kWholeLayoutBytesPerCharacter);
             m_sharedLayout = true;
         }
     }
