@@ -232,8 +232,9 @@ int CDuiScroll::MoveScrollThumb(int pixels) {
     }
     m_nCurrentPos = static_cast<int>(static_cast<long long>(m_nMaxRange) * (ThumbStart() - lowest) / travel);
     UpdateControl(TRUE);
-    TellOwnerIfMoved();
     SendMessage(MSG_SCROLL_CHANGE, static_cast<WPARAM>(m_nCurrentPos), 0);
+    // After the report: an owner that followed it is told nothing new.
+    TellOwnerIfMoved();
     return pixels;
 }
 

@@ -185,10 +185,12 @@ BOOL CDuiScrollEdit::OnControlScroll(BOOL, UINT code, CPoint, UINT) {
 }
 
 LRESULT CDuiScrollEdit::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == MSG_SCROLL_CHANGE && id == kEditScrollBarId && !HasLiveEdit()) {
-        return 1;
+    if (message == MSG_SCROLL_CHANGE && id == kEditScrollBarId) {
+        if (!HasLiveEdit()) {
+            return 1;
+        }
+        FollowBar(static_cast<int>(wParam));
     }
-    // The lines followed the bar when it told its move (OnScrollBarMoved).
     return CDuiEdit::OnControlEvent(id, message, wParam, lParam);
 }
 
@@ -197,7 +199,10 @@ void CDuiScrollEdit::OnScrollBarMoved(CControlBase* bar) {
         CDuiEdit::OnScrollBarMoved(bar);
         return;
     }
-    const int position = m_pScrollBar->GetScrollCurrentPos();
+    FollowBar(m_pScrollBar->GetScrollCurrentPos());
+}
+
+void CDuiScrollEdit::FollowBar(int position) {
     const int hidden = HiddenLines();
     // The pixels of one line on the bar; nothing scrolls while no line is hidden.
     const int step = hidden > 0 ? ClampPosCoordinate(std::int64_t{LineCount()} * m_nLineHeight / hidden) : 0;

@@ -56,6 +56,9 @@ private:
     // of placing the control).
     void SyncScrollBar();
     void MoveBarTo(int position);
+    // The native edit's lines follow the bar at the position, then the bar
+    // stands there; followed twice, the second changes nothing.
+    void FollowBar(int position);
 
     CDuiScrollVertical* m_pScrollBar = nullptr;  // a child: owned through the children list
     int m_nScrollRange = 0;

@@ -20,6 +20,11 @@ BOOL CMainForce5DaysPanel::IsClassName(LPCTSTR className) {
 }
 
 LRESULT CMainForce5DaysPanel::OnControlEvent(UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == MSG_SCROLL_CHANGE && m_pTitle != nullptr && m_pHScroll != nullptr &&
+        m_pTitle->GetHScrollBar() != nullptr) {
+        m_pTitle->GetHScrollBar()->SetScrollCurrentPos(m_pHScroll->GetScrollCurrentPos());
+        m_pTitle->UpdateControl();
+    }
     return CSliderPane::OnControlEvent(id, message, wParam, lParam);
 }
 
