@@ -802,9 +802,13 @@ bool CControlBase::BeginStraightDraw(CDC& dc, const CRect& shown) {
     }
     ReleaseMemDC();
     // The paint's own pixels, seen from the corner of the picture the draw
-    // stands for: the drawing lands where the picture would have been
-    // copied, and samples images and edges from the same origin as the
-    // picture does, so both hold the same bytes (ChoosePicturePlace).
+    // stands for and no further than its size: the drawing lands where the
+    // picture would have been copied, samples images and edges from the
+    // same origin as the picture does, and ends where the picture ends, so
+    // both hold the same bytes (ChoosePicturePlace). A clip at the
+    // picture's edge would not do: glyphs that reach past it leave a faint
+    // row beyond (a title's lowest fringe under a control lower than its
+    // font).
     std::shared_ptr<platform::gdi::GdiBitmap> target = platform::gdi::DcBitmap(dc.GetSafeHdc());
     POINT paintOrigin{0, 0};
     GetViewportOrgEx(dc.GetSafeHdc(), &paintOrigin);
@@ -813,9 +817,9 @@ bool CControlBase::BeginStraightDraw(CDC& dc, const CRect& shown) {
         return false;
     }
     target->Flush();
-    const HBITMAP straight = platform::gdi::CreateSurfaceBitmap(
-        reinterpret_cast<BYTE*>(target->Row(corner.y) + corner.x), target->Width() - corner.x,
-        target->Height() - corner.y, target->RowBytes());
+    const HBITMAP straight =
+        platform::gdi::CreateSurfaceBitmap(reinterpret_cast<BYTE*>(target->Row(corner.y) + corner.x),
+                                           shown.Width(), shown.Height(), target->RowBytes());
     if (straight == nullptr || !m_memDC.CreateCompatibleDC(&dc)) {
         if (straight != nullptr) {
             DeleteObject(straight);

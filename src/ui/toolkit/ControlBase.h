@@ -570,8 +570,10 @@ protected:
     bool m_hasPaintClip = false;
     // A straight draw draws into the paint's pixels through a bitmap that
     // starts at the picture's own corner (m_ptStraightCorner, in the paint
-    // bitmap's pixels), so the rasteriser samples from where it samples in
-    // the picture the draw stands for.
+    // bitmap's pixels) and is as large as the picture, so the rasteriser
+    // samples from where it samples in the picture the draw stands for and
+    // the bitmap's edges cut what reaches past the picture as the picture's
+    // own edges do.
     CBitmap m_straightBitmap;
     std::shared_ptr<platform::gdi::GdiBitmap> m_straightTarget;
     POINT m_ptStraightCorner{0, 0};

@@ -64,6 +64,38 @@ std::pair<std::int64_t, std::int64_t> VisibleStrips(HDC destination, int start, 
     return {std::clamp<std::int64_t>(low - start, 0, n), std::clamp<std::int64_t>(high - start, 0, n)};
 }
 
+// The part [from, to) of a strip's span (from `sourceAt` on in the source)
+// that the source's pixels hold, `sourceAt` moved with it: AlphaBlend
+// refuses a strip whose source reaches past its bitmap whole, so a control
+// the window cuts would blend no background at all. False when nothing is
+// held.
+bool CutToSourceSpan(std::int64_t& from, std::int64_t& to, std::int64_t& sourceAt, std::int64_t heldFrom,
+                     std::int64_t heldTo) {
+    const std::int64_t offset = sourceAt - from;
+    const std::int64_t low = std::max(from, heldFrom - offset);
+    const std::int64_t high = std::min(to, heldTo - offset);
+    if (high <= low) {
+        return false;
+    }
+    sourceAt = low + offset;
+    from = low;
+    to = high;
+    return true;
+}
+
+// The source's pixels in its logical coordinates (no bounds when it draws
+// into no bitmap: AlphaBlend refuses every strip then anyway).
+RECT SourceHeld(HDC source) {
+    BITMAP target{};
+    const HGDIOBJ bitmap = GetCurrentObject(source, OBJ_BITMAP);
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(target), &target) != sizeof(target)) {
+        return RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    }
+    POINT origin{0, 0};
+    GetViewportOrgEx(source, &origin);
+    return RECT{-origin.x, -origin.y, target.bmWidth - origin.x, target.bmHeight - origin.y};
+}
+
 BLENDFUNCTION ConstantAlpha(int alpha) {
     BLENDFUNCTION blend;
     blend.BlendOp = AC_SRC_OVER;
@@ -117,32 +149,65 @@ void DrawImageNineGridEx(Gdiplus::Graphics& graphics, Gdiplus::Image* image, con
 int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent) {
     const std::int64_t n = std::int64_t{rect.right} - rect.left;
-    const int height = ClampedSpan(rect.top, rect.bottom);
     const GradientRange range = AlphaRange(startPercent, endPercent);
     const bool fading = startPercent < endPercent;
-    const auto [first, end] = VisibleStrips(destination, rect.left, n, false);
+    const int last = n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
+    // Each column blends the rows the source holds, and only the columns it
+    // holds are blended; the alphas still run over the whole rectangle.
+    const RECT held = SourceHeld(source);
+    std::int64_t top = rect.top;
+    std::int64_t bottom = rect.bottom;
+    std::int64_t sourceY = sourceOrigin.y;
+    std::int64_t columnsFrom = 0;
+    std::int64_t columnsTo = n;
+    std::int64_t sourceX = sourceOrigin.x;
+    if (!CutToSourceSpan(top, bottom, sourceY, held.top, held.bottom) ||
+        !CutToSourceSpan(columnsFrom, columnsTo, sourceX, held.left, held.right)) {
+        return last;
+    }
+    const int height = ClampedSpan(static_cast<int>(top), static_cast<int>(bottom));
+    auto [first, end] = VisibleStrips(destination, rect.left, n, false);
+    first = std::max(first, columnsFrom);
+    end = std::min(end, columnsTo);
     for (std::int64_t i = first; i < end; ++i) {
         const int x = static_cast<int>(rect.left + i);
-        AlphaBlend(destination, x, rect.top, 1, height, source, static_cast<int>(sourceOrigin.x + i),
-                   sourceOrigin.y, 1, height, ConstantAlpha(StripAlpha(range, i, n, fading)));
+        AlphaBlend(destination, x, static_cast<int>(top), 1, height, source,
+                   static_cast<int>(sourceOrigin.x + i), static_cast<int>(sourceY), 1, height,
+                   ConstantAlpha(StripAlpha(range, i, n, fading)));
     }
-    return n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
+    return last;
 }
 
 int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent) {
     const std::int64_t n = std::int64_t{rect.bottom} - rect.top;
-    const int width = ClampedSpan(rect.left, rect.right);
     const GradientRange range = AlphaRange(startPercent, endPercent);
     const bool fading = startPercent < endPercent;
-    const auto [first, end] = VisibleStrips(destination, rect.top, n, true);
+    const int last = n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
+    // Each row blends the columns the source holds, and only the rows it
+    // holds are blended; the alphas still run over the whole rectangle.
+    const RECT held = SourceHeld(source);
+    std::int64_t left = rect.left;
+    std::int64_t right = rect.right;
+    std::int64_t sourceX = sourceOrigin.x;
+    std::int64_t rowsFrom = 0;
+    std::int64_t rowsTo = n;
+    std::int64_t sourceY = sourceOrigin.y;
+    if (!CutToSourceSpan(left, right, sourceX, held.left, held.right) ||
+        !CutToSourceSpan(rowsFrom, rowsTo, sourceY, held.top, held.bottom)) {
+        return last;
+    }
+    const int width = ClampedSpan(static_cast<int>(left), static_cast<int>(right));
+    auto [first, end] = VisibleStrips(destination, rect.top, n, true);
+    first = std::max(first, rowsFrom);
+    end = std::min(end, rowsTo);
     for (std::int64_t i = first; i < end; ++i) {
         const int y = static_cast<int>(rect.top + i);
-        AlphaBlend(destination, rect.left, y, width, 1, source, sourceOrigin.x,
+        AlphaBlend(destination, static_cast<int>(left), y, width, 1, source, static_cast<int>(sourceX),
                    static_cast<int>(sourceOrigin.y + i), width, 1,
                    ConstantAlpha(StripAlpha(range, i, n, fading)));
     }
-    return n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
+    return last;
 }
 
 namespace {

@@ -32,8 +32,11 @@ void DrawImageNineGridEx(Gdiplus::Graphics& graphics, Gdiplus::Image* image, con
 // transparencies: the constant alpha runs from 255 x (100 - start) / 100 at
 // the first column or row towards 255 x (100 - end) / 100. Only the columns
 // or rows inside the destination's clip box are blended, so the cost follows
-// what can be seen, not the rectangle. Returns the alpha of the rectangle's
-// last column or row, 255 when it is empty. A CDC converts to its HDC.
+// what can be seen, not the rectangle. Each strip blends the part of it
+// that the source's pixels hold (a control the window cuts reads the window
+// under it only there); the alphas run over the whole rectangle. Returns the
+// alpha of the rectangle's last column or row, 255 when it is empty. A CDC
+// converts to its HDC.
 int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent);
 int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,

@@ -5,9 +5,11 @@
 // after each call (every other seed: after the last) the window, painted
 // only where the calls asked, is compared with a full repaint of the same
 // state. Some layouts hold window-sized controls of every kind past the
-// window's kept-picture budget; one seed in eight also compares the window
-// with itself under a tiny budget. A failing seed is printed with its
-// layout and the shortest list of calls found that still shows a difference.
+// window's kept-picture budget; one seed in eight, and every seed with a
+// scrolled label the window cuts (wheeled, then a part over it exposed),
+// also compares the window with itself under a smaller budget, from none
+// to eight client areas. A failing seed is printed with its layout and the
+// shortest list of calls found that still shows a difference.
 //
 // The mix draws its controls from every tag the toolkit registers (but the
 // few LeftOutTags names, with the reason) with attributes from a common pool,
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -38,6 +41,7 @@
 #include "platform/display/Surface.h"
 #include "platform/window/WinUser.h"
 #include "support/LayoutDictionary.h"
+#include "support/MadeUpImages.h"
 #include "support/PaintAgreement.h"
 #include "support/PaintSetters.h"
 #include "ui/toolkit/DrawingBudget.h"
@@ -119,6 +123,57 @@ bool HoldsControls(const std::wstring& tag) {
     return holders.count(tag) != 0;
 }
 
+// Titles and typed text in the scripts the shell shows beside CJK and
+// Latin: right-to-left (Hebrew, Arabic with Arabic-Indic digits, mixed with
+// Latin and digits) and Thai, broken by a dictionary.
+const std::vector<std::wstring>& ScriptTitles() {
+    static const std::vector<std::wstring> titles = {
+        L"מחיר שלום עולם הזמנה כמות", L"alpha מחיר (שלום) 12.5 order", L"السعر ١٢٫٥ الكمية ٣٠٠",
+        L"سهم ٢٣٣٠ price ١٢٫٥ السوق", L"ราคาปิด ปริมาณการซื้อขาย ตลาดหุ้น",  L"ราคา 12.5 บาท 成交"};
+    return titles;
+}
+
+// A label with a scroll bar that the window cuts on its right or at its
+// bottom: the wheel scrolls it, then a part of the window over it is
+// painted again (as the window system uncovers it); past the budget that
+// paint draws the label afresh where a kept picture is only copied.
+struct CutLabel {
+    RECT rect;  // in the window
+};
+
+std::wstring CutLabelTitle(std::mt19937& random) {
+    static const wchar_t* const parts[] = {L"a 成交 ) ( 12.5 price volume the quote",
+                                           L"&#10; the alpha beta x order", L" מחיר שלום (עולם) 12.5",
+                                           L" السعر ١٢٫٥ الكمية", L" ราคาปิด ปริมาณ ตลาดหุ้น"};
+    std::wstring title;
+    for (int i = std::uniform_int_distribution<int>(6, 12)(random); i > 0; --i) {
+        title += parts[std::uniform_int_distribution<int>(0, 4)(random)];
+    }
+    return title;
+}
+
+// The calls that wheel each cut label and then expose a part of the window
+// over it, at random places among the others.
+void AddCutLabelCalls(std::mt19937& random, const std::vector<CutLabel>& labels,
+                      std::vector<PaintCall>& calls) {
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (const CutLabel& label : labels) {
+        const int right = std::min<int>(label.rect.right, 420);
+        const int bottom = std::min<int>(label.rect.bottom, 320);
+        const int x = pick(static_cast<int>(label.rect.left), right - 1);
+        const int y = pick(static_cast<int>(label.rect.top), bottom - 1);
+        const int at = pick(0, static_cast<int>(calls.size()));
+        const int exposeLeft = pick(std::max(0, static_cast<int>(label.rect.left) - 20), right - 4);
+        const int exposeTop = pick(std::max(0, static_cast<int>(label.rect.top) - 20), bottom - 4);
+        const PaintCall wheel{Kind::Wheel, L"", x, y, pick(0, 1) ? -120 * pick(1, 4) : 120};
+        const PaintCall expose{Kind::Expose,           L"", exposeLeft, exposeTop, exposeLeft + pick(4, 80),
+                               exposeTop + pick(4, 90)};
+        calls.insert(calls.begin() + at, {wheel, expose});
+    }
+}
+
 // A random layout body and the named controls it holds.
 class RandomLayout {
 public:
@@ -134,6 +189,9 @@ public:
         if (Chance(15)) {
             AddBigControls(pieces);
             m_hasBig = true;
+        }
+        if (Chance(12)) {
+            AddCutLabel(pieces);
         }
         // Popup menus that hold controls, opened by a call.
         for (int i = Chance(30) ? Pick(1, 2) : 0; i > 0; --i) {
@@ -159,6 +217,7 @@ public:
     const std::vector<std::wstring>& Menus() const { return m_menus; }
     // Window-sized controls were added: run under a budget they pass.
     bool HasBig() const { return m_hasBig; }
+    const std::vector<CutLabel>& CutLabels() const { return m_cutLabels; }
 
 private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
@@ -205,7 +264,24 @@ private:
                                                 L"A long label that wraps over several lines of its box",
                                                 L"x",
                                                 L"自選股清單 報價 下單 帳務"};
-        return titles[Pick(0, 5)];
+        const int which = Pick(0, 5 + static_cast<int>(ScriptTitles().size()));
+        return which <= 5 ? titles[which] : ScriptTitles()[static_cast<std::size_t>(which - 6)];
+    }
+
+    // Now and then a label the window cuts, scrolled (CutLabels).
+    void AddCutLabel(std::vector<std::wstring>& pieces) {
+        const bool atRight = Chance(60);
+        const int x = atRight ? Pick(300, 400) : Pick(0, 250);
+        const int y = atRight ? Pick(0, 220) : Pick(240, 300);
+        const RECT rect{x, y, x + Pick(atRight ? 150 : 60, 300), y + Pick(atRight ? 50 : 90, 140)};
+        static const wchar_t* const fonts[] = {L"DejaVu Sans", L"DejaVu Serif", L"Noto Sans CJK TC"};
+        const std::wstring name = Name(Sort::Text);
+        m_cutLabels.push_back(CutLabel{rect});
+        pieces.push_back(L"<text " + name + L"pos=\"" + Number(rect.left) + L"," + Number(rect.top) + L"," +
+                         Number(rect.right) + L"," + Number(rect.bottom) +
+                         L"\" img-scroll=\"skins\\scroll_v.png\" title=\"" + CutLabelTitle(m_random) +
+                         L"\" fontname=\"" + fonts[Pick(0, 2)] + L"\"" +
+                         (Chance(40) ? L" crtext=\"" + Colour() + L"\"" : L"") + L"/>");
     }
 
     std::wstring Name(Sort sort) {
@@ -599,6 +675,7 @@ private:
     std::mt19937& m_random;
     int m_wanted = 0;
     bool m_hasBig = false;
+    std::vector<CutLabel> m_cutLabels;
     std::vector<MadeControl> m_controls;
     std::vector<std::wstring> m_menus;
 };
@@ -870,6 +947,10 @@ private:
                                             Sort::Combo, Sort::Styled, Sort::SearchBox})
                                          .name};
                 call.text = Pick(0, 1) ? L"換行的長標題 that wraps across the label" : L"短";
+                if (Pick(0, 2) == 0) {
+                    call.text = ScriptTitles()[static_cast<std::size_t>(
+                        Pick(0, static_cast<int>(ScriptTitles().size()) - 1))];
+                }
                 break;
             case 5:
                 call = {Kind::Font,
@@ -957,9 +1038,10 @@ private:
             case 26:
             case 27: {
                 // Typed after whatever click or focus change came before.
-                static const wchar_t* const kTyped[] = {L"abc", L"台積電", L"12.5"};
+                static const wchar_t* const kTyped[] = {L"abc",     L"台積電", L"12.5",
+                                                        L"שלום 12", L"١٢٫٥",   L"ราคา"};
                 call = {Kind::Type, L""};
-                call.text = kTyped[Pick(0, 2)];
+                call.text = kTyped[Pick(0, 5)];
                 break;
             }
             case 28: {
@@ -999,12 +1081,33 @@ int EnvironmentNumber(const char* name, int fallback) {
 
 // The seeds every run checks (as long as the 64 seeds of the narrower mix took: a seed of the wider one costs
 // about 1.5 times as much; about a minute on two cores under the sanitizers, which run the window suites in
-// CI: half the seeds compare only after their last call, and one in eight runs again under a tiny budget,
-// where every control draws straight at every paint); more by LUMORA_DIFF_PAINT_SEEDS.
+// CI: half the seeds compare only after their last call, and one in eight, and each with a cut label, runs
+// again under a smaller budget, where controls draw straight at every paint); more by
+// LUMORA_DIFF_PAINT_SEEDS.
 constexpr unsigned kCheckedSeeds = 42;
+
+// The budget a seed compares under besides the default one: none kept, a
+// few small pictures that the rest push out, or room for some of the
+// window's pictures but not all (up to eight client areas).
+std::int64_t TinyLimit(unsigned seed) {
+    static const std::int64_t limits[] = {0, 16384, 2048, 60000, 420 * 320, 3 * 420 * 320, 8 * 420 * 320};
+    return limits[(seed / 8) % (sizeof(limits) / sizeof(limits[0]))];
+}
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {
 protected:
+    void SetUp() override {
+        PaintAgreementTest::SetUp();
+        WriteCutLabelBar();
+    }
+    // The cut labels' bar image: 4 columns (track, thumb, hover, dragged) by
+    // 3 rows.
+    void WriteCutLabelBar() {
+        m_folder.Write("skins/scroll_v.png", test::AsString(test::MakePng(32, 24, [](int x, int) {
+                           return x < 8 ? 0xFFD8D8D8u : 0xFF606060u;
+                       })));
+    }
+
     // False (and a failure with the calls up to the first step that differs)
     // when the window shows other pixels under a tiny budget.
     bool ExpectSameUnderBudgets(unsigned seed, const std::wstring& body,
@@ -1013,8 +1116,7 @@ protected:
         const std::vector<std::optional<platform::Surface>> ample = Shown(body, calls);
         std::vector<std::optional<platform::Surface>> tiny;
         {
-            // None kept, or a few small pictures that the rest push out.
-            const CDrawingBudget::ScopedLimitForTesting limit(seed % 16 == 3 ? 0 : 16384);
+            const CDrawingBudget::ScopedLimitForTesting limit(TinyLimit(seed));
             tiny = Shown(body, calls);
         }
         if (Display().Runaways() != runaways) {
@@ -1066,15 +1168,17 @@ TEST_F(DifferentialPaintUiTest, EveryStepShowsWhatAFullRepaintShows) {
         RandomLayout layout(random);
         const std::vector<std::wstring> pieces = layout.Make();
         RandomCalls maker(random, layout.Controls(), layout.Menus());
-        const std::vector<PaintCall> calls = maker.Make(callsPerSeed);
+        std::vector<PaintCall> calls = maker.Make(callsPerSeed);
+        AddCutLabelCalls(random, layout.CutLabels(), calls);
         // Every other seed compares only after its last call: a comparison
         // repaints the whole window, which would wipe out what a series of
         // partial paints builds up.
         const Compared compared = seed % 2 == 0 ? Compared::kLastStep : Compared::kEachStep;
-        if (seed % 8 == 3) {
-            // One seed in eight: the window under a tiny budget (every
-            // control, or nearly, drawn straight into the paint) shows after
-            // each call what it shows under the default one.
+        if (seed % 8 == 3 || !layout.CutLabels().empty()) {
+            // One seed in eight, and each with a cut label: the window under
+            // a smaller budget (at none, every control drawn straight into
+            // the paint) shows after each call what it shows under the
+            // default one.
             failing += ExpectSameUnderBudgets(seed, Join(pieces), calls) ? 0 : 1;
         }
         std::optional<CDrawingBudget::ScopedNoLeastForTesting> smallBudget;

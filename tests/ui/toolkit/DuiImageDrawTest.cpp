@@ -192,6 +192,46 @@ TEST(DuiImageDrawTest, GradientsBlendOnlyTheStripsTheTargetCanShow) {
     }
 }
 
+// A strip whose source reaches past the source's pixels (a control the
+// window cuts, blending the window under it) blends the part the source
+// holds, at the strip's own alpha; the rest of the strip stays as it was.
+TEST(DuiImageDrawTest, AGradientReachingPastItsSourceBlendsWhatTheSourceHolds) {
+    struct Case {
+        const char* name;
+        bool horizontal;
+        RECT rect;
+        POINT from;
+        RECT blended;  // in the target
+    };
+    const Case cases[] = {
+        {"V past the source's right", false, RECT{0, 0, 30, 10}, POINT{10, 2}, RECT{0, 0, 10, 10}},
+        {"V before the source's left", false, RECT{0, 0, 30, 10}, POINT{-12, 2}, RECT{12, 0, 30, 10}},
+        {"V past both sides", false, RECT{0, 0, 30, 4}, POINT{-5, 0}, RECT{5, 0, 25, 4}},
+        {"V rows past the bottom", false, RECT{0, 0, 10, 30}, POINT{0, 8}, RECT{0, 0, 10, 12}},
+        {"H past the source's bottom", true, RECT{0, 0, 10, 30}, POINT{2, 10}, RECT{0, 0, 10, 10}},
+        {"H before the source's top", true, RECT{0, 0, 10, 30}, POINT{2, -12}, RECT{0, 12, 10, 30}},
+        {"H columns past the right", true, RECT{0, 0, 30, 10}, POINT{8, 0}, RECT{0, 0, 12, 10}},
+    };
+    for (const Case& c : cases) {
+        PixelCanvas source(20, 20, kWhite);
+        PixelCanvas target(30, 30, 0);
+        if (c.horizontal) {
+            AlphaGradientH(target.Dc(), source.Dc(), c.rect, c.from, 0, 50);
+        } else {
+            AlphaGradientV(target.Dc(), source.Dc(), c.rect, c.from, 0, 50);
+        }
+        const int area = (c.blended.right - c.blended.left) * (c.blended.bottom - c.blended.top);
+        EXPECT_EQ(target.CountNot(c.blended, 0), area) << c.name;
+        EXPECT_EQ(target.CountNot(RECT{0, 0, 30, 30}, 0), area) << c.name;
+        // The strips keep the alphas of the whole rectangle.
+        const int n = c.horizontal ? c.rect.right - c.rect.left : c.rect.bottom - c.rect.top;
+        const int strip = c.horizontal ? c.blended.left - c.rect.left : c.blended.top - c.rect.top;
+        EXPECT_EQ(target.Alpha(c.blended.left, c.blended.top),
+                  static_cast<int>(255 - strip * ((255.0 - 127) / n)))
+            << c.name;
+    }
+}
+
 TEST(DuiImageDrawTest, GradientCopiesFromTheSourceOrigin) {
     PixelCanvas source(20, 20, 0xFF000000u);
     source.Set(7, 4, 0xFFFF0000u);

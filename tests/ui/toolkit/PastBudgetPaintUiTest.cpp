@@ -654,6 +654,24 @@ TEST_F(FirstPaintPastBudgetUiTest, AControlPastTheBudgetShowsTheKeptBytesAtItsFi
          LR"(<arrow pos="-650,41,351,261" size="big" filled="1" color="FF2050C0"/>)", 400, 300},
         {"a triangle cut at both sides",
          LR"(<triangle pos="-799,41,1202,261" type="left-top" color="FF2050C0"/>)", 400, 300},
+        // A title's lowest fringe reaches below a control lower than its
+        // font: the kept picture ends at the control's bottom, and so does
+        // a straight draw.
+        {"a radio button lower than its title",
+         LR"(<radiobtn pos="284,311,330,321" group="g2" title="台積電" fontname="DejaVu Sans" fontwidth="10")"
+         LR"( crtext="FFE0E0E0"/>)",
+         376, 417},
+        {"a button lower than its title",
+         LR"(<button pos="284,311,330,321" title="台積電" fontname="DejaVu Sans" fontwidth="10")"
+         LR"( crtext="FFE0E0E0"/>)",
+         376, 417},
+        {"a check box lower than its title",
+         LR"(<chkbtn pos="284,311,330,321" title="台積電" fontname="DejaVu Sans" fontwidth="10")"
+         LR"( crtext="FFE0E0E0"/>)",
+         376, 417},
+        {"a button lower than its title of marks and CJK",
+         LR"(<button pos="65,7,218,17" title="2330 成交 ạ̈b" fontname="DejaVu Sans" fontwidth="10"/>)", 380,
+         339},
     };
     for (const FirstPaintCase& row : rows) {
         SCOPED_TRACE(row.name);
@@ -745,6 +763,107 @@ TEST_F(TurningWheelPastBudgetUiTest, AWheelFarWiderThanItsWindowShowsEachStepOfI
                 // The halo pulsed, the wheel turned.
                 EXPECT_GT(testsupport::CompareSurfaces(*roomy[step], *roomy[step - 1]).count, 0);
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A paint of a part of the window draws afresh, past the budget, what a
+// kept picture only copies: a label the window cuts on its right, scrolled
+// by the wheel, then a part of it painted again (the window system
+// uncovering it, or a control over it changing), or a button lower than
+// its title moved. Under no budget the window shows after every step what
+// it shows with room for every picture.
+struct PartialPaintCase {
+    const char* name;
+    std::wstring body;
+    std::vector<testsupport::PaintCall> calls;
+    int width = 516;
+    int height = 346;
+};
+
+class PartialPaintPastBudgetUiTest : public testsupport::PaintAgreementTest {
+protected:
+    void SetUp() override {
+        PaintAgreementTest::SetUp();
+        // A bar image: 4 columns (track, thumb, hover, dragged) by 3 rows.
+        m_folder.Write("skins/scroll_v.png", test::AsString(test::MakePng(32, 24, [](int x, int) {
+                           return x < 8 ? 0xFFD8D8D8u : 0xFF606060u;
+                       })));
+    }
+};
+
+std::wstring CutLabel(const std::wstring& title, const std::wstring& attributes) {
+    return LR"(<text name="c3" pos="358,56,546,161" img-scroll="skins\scroll_v.png" title=")" + title +
+           L"\" " + attributes + L"/>";
+}
+
+TEST_F(PartialPaintPastBudgetUiTest, APaintOfAPartShowsTheKeptBytes) {
+    const std::wstring mixed =
+        L"a 成交 ) ( a 12.5 the the 12.5 price 成交 成交 x 12.5 price volume volume the quote the&#10; the "
+        L"alpha beta x a 12.5 ) volume the 成交 a ( ( order order price )";
+    const std::wstring thai =
+        L"ราคา 成交 ปริมาณ 12.5 การซื้อขาย ตลาดหุ้น ราคา 成交&#10; ราคาปิด ปริมาณ ตลาด "
+        L"หุ้น ราคา ปริมาณ การซื้อขาย ตลาด 12.5";
+    const std::wstring arabic =
+        L"السعر ١٢٫٥ الكمية ٣٠٠ السوق السعر الكمية&#10; الأسهم ١٢٫٥ السوق السعر "
+        L"الكمية ٢٣٣٠ الأسهم السعر ١٢٫٥ السوق الكمية ٣٠٠ السعر الأسهم السوق ١٢٫٥ "
+        L"الكمية السعر";
+    const std::wstring latin =
+        L"price volume quote order the alpha beta 12.5 price volume&#10; quote order "
+        L"the alpha beta price volume quote order 12.5 price volume quote order the "
+        L"alpha beta price 12.5 volume";
+    const std::wstring longThai = thai + L" " + thai;
+    const std::wstring longArabic = arabic + L" " + arabic;
+    const std::wstring light = L"crtext=\"FFE0E0E0\" fontwidth=\"13\"";
+    const PaintCall wheel{Kind::Wheel, L"", 452, 108, -360};
+    const PaintCall wheelAbove{Kind::Wheel, L"", 400, 75, -360};
+    const std::vector<PartialPaintCase> rows = {
+        {"a part exposed",
+         CutLabel(mixed, L"fontname=\"DejaVu Sans\""),
+         {wheel, {Kind::Expose, L"", 349, 63, 392, 137}}},
+        {"a part exposed, in CJK and Thai",
+         CutLabel(thai, L"fontname=\"Noto Sans CJK TC\""),
+         {wheel, {Kind::Expose, L"", 349, 63, 392, 137}}},
+        {"an edit over it focused, in Arabic",
+         CutLabel(longArabic, L"fontname=\"DejaVu Serif\" " + light) +
+             LR"(<edit name="e" pos="380,110,470,134" title="12.5"/>)",
+         {wheelAbove, {Kind::Focus, L"e", 1}}},
+        {"a line over it turned horizontal, in Thai",
+         CutLabel(longThai, L"fontname=\"DejaVu Sans\" " + light) +
+             LR"(<line name="l" pos="366,64,420,80" color="FFE0C040"/>)",
+         {wheel,
+          {Kind::Attribute, L"l", 0, 0, 0, 0, L"direction=horizontal"},
+          {Kind::SetRect, L"l", 366, 64, 420, 66}}},
+        {"a line in a list over it moved, in Latin",
+         CutLabel(latin, L"fontname=\"DejaVu Serif\" " + light) +
+             LR"(<listctrl name="g" pos="440,100,510,150" row-height="20"><row title="x"/>)"
+             LR"(<line name="l" pos="10,10,60,14" color="FFE0C040"/></listctrl>)",
+         {wheelAbove, {Kind::SetRect, L"l", 450, 120, 500, 124}}},
+        // A bold title lower than its button, the button moved.
+        {"a button moved lower than its bold title",
+         LR"(<button name="b" pos="109,237,162,389" title="確定" image="btn.png"/>)",
+         {{Kind::Font, L"b", 13, 1}, {Kind::SetRect, L"b", 282, 206, 327, 220}},
+         420,
+         320},
+    };
+    for (const PartialPaintCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::optional<platform::Surface>> roomy =
+            Shown(row.body, row.calls, row.width, row.height);
+        std::vector<std::optional<platform::Surface>> straight;
+        {
+            const CDrawingBudget::ScopedLimitForTesting none(0);
+            straight = Shown(row.body, row.calls, row.width, row.height);
+        }
+        ASSERT_EQ(straight.size(), roomy.size());
+        for (std::size_t step = 0; step < roomy.size(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            ASSERT_TRUE(roomy[step] && straight[step]);
+            ExpectNoPixelDifference(*roomy[step], *straight[step]);
         }
     }
 }
