@@ -546,18 +546,23 @@ std::optional<PictureFormat> StillFormat(const std::uint8_t* data, std::size_t s
 }
 
 // An icon's outline: what the headers of the entry tried first tell, when
-// they let it be decoded (whether its pixels are opaque is learnt once they
-// are).
+// they let it be decoded and tell what the decoding gives (whether its
+// pixels are opaque is learnt once they are). A bitmap entry whose headers
+// pass decodes; a PNG entry's pixels may prove damaged only when decoded,
+// and the decoding then goes on to the next entry, so its headers tell
+// only when no entry follows it.
 std::optional<StillOutline> IconOutline(const std::uint8_t* data, std::size_t size) {
     const std::vector<IconEntry> entries = IconEntries(data, size);
     if (entries.empty())
         return std::nullopt;
     const std::uint8_t* image = data + entries.front().offset;
     const std::size_t length = entries.front().length;
+    const bool png = StartsWith(image, length, "\x89PNG", 4);
+    if (png && entries.size() > 1)
+        return std::nullopt;
     StillOutline outline;
     outline.format = PictureFormat::Icon;
-    const bool told = StartsWith(image, length, "\x89PNG", 4)
-                          ? StillSize(image, length, outline.width, outline.height)
+    const bool told = png ? StillSize(image, length, outline.width, outline.height)
                           : IconBitmapSize(image, length, outline.width, outline.height);
     if (!told)
         return std::nullopt;
