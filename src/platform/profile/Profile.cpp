@@ -236,24 +236,69 @@ std::shared_ptr<const CIniDocument> FindParsed(const std::string& path,
     return nullptr;
 }
 
-// The version our own write left for the path, when the bytes just read
-// (begun at readAt) are still what it wrote; settled from now on when that
-// read began after the version settled.
-std::shared_ptr<const CIniDocument> FindByDigest(const std::string& path,
-                                                 const platform::FileIdentity& identity,
-                                                 const std::string& codePage, std::string_view bytes,
-                                                 std::int64_t readAt) {
+// The digest of the file at the path as one read of it (begun at readAt)
+// finds it, and the identity of the file it read; false when it cannot be
+// read. Read a block at a time, so that vouching for a version holds no
+// copy of the file.
+bool DigestOfFile(const std::string& path, platform::FileIdentity& identity, std::uint64_t& digest) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 ||
+        platform::JudgeStattedFile(info, MaxProfileBytes(), identity) != platform::FileReadResult::Read)
+        return false;
+    ContentDigest content;
+    char block[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), block, sizeof(block));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        content.Add(std::string_view(block, static_cast<std::size_t>(got)));
+    }
+    digest = content.Value();
+    return true;
+}
+
+// A version not yet settled that a read or our own write left for the path,
+// when the file seen there still has its identity and a read of it finds
+// its digest; settled from now on when that read began after the version
+// settled.
+std::shared_ptr<const CIniDocument> FindVouched(const std::string& path, const platform::FileIdentity& seen,
+                                                const std::string& codePage) {
     ParsedProfiles& parsed = Parsed();
+    std::shared_ptr<CIniDocument> document;
+    std::uint64_t expected = 0;
+    {
+        const std::lock_guard hold(parsed.lock);
+        for (const ParsedProfile& entry : parsed.recent) {
+            if (entry.path != path)
+                continue;
+            if (parsed.bypassed || entry.settled || !(entry.identity == seen) || entry.codePage != codePage)
+                return nullptr;
+            document = entry.document;
+            expected = entry.digest;
+            break;
+        }
+    }
+    if (!document)
+        return nullptr;
+    const std::int64_t readAt = platform::FileStampClockNs();
+    platform::FileIdentity identity;
+    std::uint64_t digest = 0;
+    if (!DigestOfFile(path, identity, digest) || !(identity == seen) || digest != expected)
+        return nullptr;
     const std::lock_guard hold(parsed.lock);
     for (auto at = parsed.recent.begin(); at != parsed.recent.end(); ++at) {
         if (at->path != path)
             continue;
-        if (parsed.bypassed || at->settled || !(at->identity == identity) || at->codePage != codePage ||
-            at->digest != DigestOf(bytes))
+        if (at->document != document)
             return nullptr;
         at->settled = platform::IsSettledVersion(identity, readAt);
         parsed.recent.splice(parsed.recent.begin(), parsed.recent, at);
-        return at->document;
+        return document;
     }
     return nullptr;
 }
@@ -323,14 +368,14 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
     if (platform::StatBoundedFile(path, MaxProfileBytes(), seen) == platform::FileReadResult::Read) {
         if (auto kept = FindParsed(path, seen, codePage))
             return kept;
+        if (auto vouched = FindVouched(path, seen, codePage))
+            return vouched;
     }
     const std::int64_t readAt = platform::FileStampClockNs();
     std::string bytes;
     platform::FileIdentity identity;
     switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read: {
-            if (auto written = FindByDigest(path, identity, codePage, bytes, readAt))
-                return written;
             // A version not yet settled is kept vouched for by its digest,
             // as a version written is.
             const bool settled = platform::IsSettledVersion(identity, readAt);
