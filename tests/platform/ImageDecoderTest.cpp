@@ -153,9 +153,9 @@ TEST(ImageDecoderTest, AnIconsOutlineIsTheSizeItsDecodingGives) {
     bitmap[14] = 24;
     test::Bytes outside = test::MakeIco({{4, test::MakeSolidPng(4, 4, 0xFF102030u)}});
     outside[18] = 0xFF;  // the entry's offset, past the data
-    // An icon is outlined only where the headers of the entry tried first
-    // tell what its decoding gives: a PNG entry with others after it may
-    // prove damaged only when decoded, and the decoding then goes on.
+    // An icon is outlined only where the entry tried first is seen to give
+    // what its decoding gives: a PNG entry with others after it may prove
+    // damaged past its headers, and the decoding then goes on.
     const struct {
         const char* name;
         test::Bytes icon;
@@ -169,7 +169,7 @@ TEST(ImageDecoderTest, AnIconsOutlineIsTheSizeItsDecodingGives) {
         {"the larger PNG last",
          test::MakeIco(
              {{2, test::MakeSolidPng(2, 2, 0xFF102030u)}, {8, test::MakeSolidPng(8, 8, 0xFF304050u)}}),
-         false, true, 8, 8},
+         true, true, 8, 8},
         {"a bitmap", test::MakeIco({{3, bitmap}}), true, true, 3, 2},
         {"a bitmap first, a PNG after",
          test::MakeIco({{3, bitmap}, {2, test::MakeSolidPng(2, 2, 0xFF102030u)}}), true, true, 3, 2},
