@@ -99,6 +99,9 @@
 //                          tiny_pictures_own_size
 //   hd_pictures_interleaved  the same with the three sizes of each picture
 //                          one after another
+//   hd_pictures_fresh_by_size, hd_pictures_fresh_interleaved  the same two
+//                          over pictures written just before each load
+//                          (not yet settled), under names of their own
 //   load_bound             a 400 x 300 dialog shown at 800 x 600: n = 16
 //                          <funcbtn div> reading a User_Instructions.Ini of
 //                          n MB, n / 2 <div xml> naming their own 4 MB
@@ -1244,6 +1247,21 @@ void HdPicturesOrdered(benchmark::State& state, bool interleaved) {
                         [interleaved](int size) { return HdPicturesOrderedBody(stem, size, interleaved); });
 }
 
+// The HD shape over pictures written just before the load (not yet
+// settled), with a stem of their own each run.
+void HdPicturesFresh(benchmark::State& state, bool interleaved) {
+    const int n = 64;
+    static int run = 0;
+    RunSplittingDecodes(state, n, [interleaved](int size) {
+        const std::string stem = "hdf" + std::to_string(run++) + "_";
+        for (int i = 0; i < size; ++i) {
+            const std::string path = (Ui().Folder() / (stem + std::to_string(i) + ".png")).string();
+            std::ofstream(path, std::ios::binary) << GreyPng(2048, 2048, static_cast<std::uint8_t>(40 + i % 200));
+        }
+        return HdPicturesOrderedBody(platform::FromUtf8((Ui().Folder() / stem).string()), size, interleaved);
+    });
+}
+
 // xml/d<i>.xml for i below count: a <text> and 2^20 empty elements, 4 MB.
 void WriteDenseLayouts(int count) {
     static int written = 0;
@@ -1363,6 +1381,8 @@ int main(int argc, char** argv) {
            [](benchmark::State& s) { TinyPicturesOwnSize(s, OwnSize::kPositionAndSize); }},
           {"hd_pictures_by_size", [](benchmark::State& s) { HdPicturesOrdered(s, false); }},
           {"hd_pictures_interleaved", [](benchmark::State& s) { HdPicturesOrdered(s, true); }},
+          {"hd_pictures_fresh_by_size", [](benchmark::State& s) { HdPicturesFresh(s, false); }},
+          {"hd_pictures_fresh_interleaved", [](benchmark::State& s) { HdPicturesFresh(s, true); }},
           {"load_bound", LoadBound}}) {
         benchtoolkit::RegisterOnce(std::string("BM_Files/") + name, run);
     }

@@ -14,6 +14,12 @@
 //                        ini of n = 1.25 M such lines (16 MB; 4n: 62 MB), all
 //                        20 timed together; failed_writes_n / _4n: the
 //                        writes that answered FALSE
+//   new_key_read_back    one new key "dnew=1" written into [Toolbar] of an ini
+//                        of n = 1.25 M such lines (16 MB; 4n: 62 MB), then
+//                        read back through the profile read: both timed
+//   new_keys_20_read_back  20 new keys "newNN=1" written into the same
+//                        file, each read back after its write: all timed
+//                        together
 //   small_writes         n = 100 writes (4n: 400) of a value into an ini of a
 //                        few lines, each a new value of one of 8 keys
 // The file is written anew before each run, outside the time. n_ms and 4n_ms
@@ -146,6 +152,31 @@ WriteCost NewKeys(int lines) {
     return cost;
 }
 
+// One new key written, or 20 one after another, each read back after its
+// write through the profile read.
+WriteCost NewKeysReadBack(int lines, int keys) {
+    const std::string path = (Ui().Folder() / "keys.ini").string();
+    WriteKeyLines(path, lines);
+    const std::wstring file = platform::FromUtf8(path);
+    WriteCost cost;
+    const double wall = WallSeconds();
+    const double cpu = ThreadSeconds();
+    int failed = 0;
+    bool readBack = true;
+    for (int i = 0; i < keys; ++i) {
+        const std::wstring key = keys == 1 ? std::wstring(L"dnew") : L"new" + std::to_wstring(10 + i);
+        failed += WritePrivateProfileStringW(L"Toolbar", key.c_str(), L"1", file.c_str()) ? 0 : 1;
+        readBack = ReadValue(key, file) == L"1" && readBack;
+    }
+    cost.cpu = ThreadSeconds() - cpu;
+    cost.wall = WallSeconds() - wall;
+    cost.failed = failed;
+    std::error_code error;
+    cost.measured = static_cast<double>(std::filesystem::file_size(path, error));
+    cost.readable = readBack && ReadValue(LastKey(lines), file) == L"1" ? 1.0 : 0.0;
+    return cost;
+}
+
 // `writes` values into a file of a few lines.
 WriteCost SmallWrites(int writes) {
     const std::string path = (Ui().Folder() / "small.ini").string();
@@ -227,6 +258,12 @@ int main(int argc, char** argv) {
     });
     benchtoolkit::RegisterOnce("BM_SettingsWrite/new_keys_20", [](benchmark::State& state) {
         RunWriteShape(state, kLinesAtN, "bytes", NewKeys);
+    });
+    benchtoolkit::RegisterOnce("BM_SettingsWrite/new_key_read_back", [](benchmark::State& state) {
+        RunWriteShape(state, kLinesAtN, "bytes", [](int lines) { return NewKeysReadBack(lines, 1); });
+    });
+    benchtoolkit::RegisterOnce("BM_SettingsWrite/new_keys_20_read_back", [](benchmark::State& state) {
+        RunWriteShape(state, kLinesAtN, "bytes", [](int lines) { return NewKeysReadBack(lines, 20); });
     });
     benchtoolkit::RegisterOnce("BM_SettingsWrite/small_writes", [](benchmark::State& state) {
         RunWriteShape(state, 100, "bytes", SmallWrites);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -492,6 +493,59 @@ TEST(DecodedPictureTest, APicturePastTheBudgetIsDecodedOnceForItsLoadAndFirstDra
         // Drawn again: the pixels this thread read last, or the failure.
         graphics.DrawImage(picture.get(), 0, 0, 8, 8);
         EXPECT_EQ(platform::gdiplus::PictureDecodeCount() - before, row.decodes) << row.name;
+    }
+}
+
+// An icon shows the entry its decoding gives, and answers its size,
+// whether its pixels find room at the load or not: an entry whose pixels
+// prove damaged past sound headers gives way to the next entry either way.
+TEST(DecodedPictureTest, AnIconShowsTheSameEntryPastTheBudgetAsWithinIt) {
+    test::Bytes damaged = test::MakeSolidPng(32, 32, 0xFF0000FFu);
+    for (std::size_t at = 8; at + 8 < damaged.size(); ++at) {
+        if (std::memcmp(damaged.data() + at, "IDAT", 4) == 0) {
+            damaged[at + 4] = 0xFF;  // the compressed stream's header
+            damaged[at + 5] = 0xFF;
+            break;
+        }
+    }
+    const test::Bytes red = test::MakeSolidPng(16, 16, 0xFFFF0000u);
+    const test::Bytes green = test::MakeSolidPng(32, 32, 0xFF00FF00u);
+    struct Case {
+        const char* name;
+        test::Bytes icon;
+        UINT width;
+        std::uint32_t shown;  // the colour drawn at (2, 2)
+    };
+    const Case cases[] = {
+        {"first entry damaged, a sound one after", test::MakeIco({{32, damaged}, {16, red}}), 16,
+         0xFFFF0000u},
+        {"first entry sound", test::MakeIco({{32, green}, {16, red}}), 32, 0xFF00FF00u},
+        {"first entry damaged, nothing after", test::MakeIco({{32, damaged}}), 32, 0xFF000000u},
+    };
+    for (const Case& row : cases) {
+        // The default budget, then none.
+        for (const bool pastTheBudget : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (pastTheBudget ? ", past the budget" : ", within it"));
+            std::optional<ScopedDecodedPixelBudget> budget;
+            if (pastTheBudget) {
+                budget.emplace(0);
+            }
+            std::unique_ptr<Gdiplus::Bitmap> picture = BitmapOf(row.icon);
+            Gdiplus::Bitmap canvas(8, 8);
+            {
+                Gdiplus::Graphics graphics(&canvas);
+                Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000u));
+                graphics.FillRectangle(&black, 0, 0, 8, 8);
+            }
+            if (picture->GetLastStatus() == Gdiplus::Ok) {
+                EXPECT_EQ(picture->GetWidth(), row.width);
+                Gdiplus::Graphics graphics(&canvas);
+                graphics.DrawImage(picture.get(), 0, 0, 4, 4);
+            }
+            Gdiplus::Color color;
+            canvas.GetPixel(2, 2, &color);
+            EXPECT_EQ(color.GetValue(), row.shown);
+        }
     }
 }
 

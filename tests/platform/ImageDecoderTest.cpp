@@ -153,37 +153,45 @@ TEST(ImageDecoderTest, AnIconsOutlineIsTheSizeItsDecodingGives) {
     bitmap[14] = 24;
     test::Bytes outside = test::MakeIco({{4, test::MakeSolidPng(4, 4, 0xFF102030u)}});
     outside[18] = 0xFF;  // the entry's offset, past the data
+    // An icon is outlined only where the entry tried first is seen to give
+    // what its decoding gives: a PNG entry with others after it may prove
+    // damaged past its headers, and the decoding then goes on.
     const struct {
         const char* name;
         test::Bytes icon;
-        bool told;
+        bool outlined;
+        bool decodes;
         int width;
         int height;
     } cases[] = {
-        {"one PNG", test::MakeIco({{5, test::MakePng(5, 3, [](int, int) { return 0x80102030u; })}}), true, 5,
-         3},
+        {"one PNG", test::MakeIco({{5, test::MakePng(5, 3, [](int, int) { return 0x80102030u; })}}), true,
+         true, 5, 3},
         {"the larger PNG last",
          test::MakeIco(
              {{2, test::MakeSolidPng(2, 2, 0xFF102030u)}, {8, test::MakeSolidPng(8, 8, 0xFF304050u)}}),
-         true, 8, 8},
-        {"a bitmap", test::MakeIco({{3, bitmap}}), true, 3, 2},
-        {"an entry outside", outside, false, 0, 0},
+         true, true, 8, 8},
+        {"a bitmap", test::MakeIco({{3, bitmap}}), true, true, 3, 2},
+        {"a bitmap first, a PNG after",
+         test::MakeIco({{3, bitmap}, {2, test::MakeSolidPng(2, 2, 0xFF102030u)}}), true, true, 3, 2},
+        {"an entry outside", outside, false, false, 0, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const auto outline = platform::gdiplus::ReadStillOutline(row.icon.data(), row.icon.size());
         const auto decoded = DecodePicture(row.icon.data(), row.icon.size());
-        ASSERT_EQ(outline.has_value(), row.told);
-        ASSERT_EQ(decoded.has_value(), row.told);
-        if (!row.told) {
+        ASSERT_EQ(outline.has_value(), row.outlined);
+        ASSERT_EQ(decoded.has_value(), row.decodes);
+        if (!row.decodes) {
             continue;
         }
-        EXPECT_EQ(outline->format, platform::gdiplus::PictureFormat::Icon);
-        EXPECT_EQ(outline->width, row.width);
-        EXPECT_EQ(outline->height, row.height);
         ASSERT_EQ(decoded->frames.size(), 1u);
         EXPECT_EQ(decoded->frames[0].width, row.width);
         EXPECT_EQ(decoded->frames[0].height, row.height);
+        if (row.outlined) {
+            EXPECT_EQ(outline->format, platform::gdiplus::PictureFormat::Icon);
+            EXPECT_EQ(outline->width, row.width);
+            EXPECT_EQ(outline->height, row.height);
+        }
     }
 }
 

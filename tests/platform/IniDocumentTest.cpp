@@ -79,9 +79,11 @@ TEST(IniDocumentTest, EditsKeepReadsAsAFreshParseGives) {
     };
     const wchar_t* const sections[] = {L"Toolbar", L"Other", L"Fresh", L"None"};
     const wchar_t* const keys[] = {L"d0", L"d1", L"d2", L"d3", L"d5", L"d7", L"new", L"late", L"k"};
-    for (std::size_t run = 0; run < runs.size(); ++run) {
-        CIniDocument document = CIniDocument::Parse(ToolbarIni(8));
-        for (const Edit& edit : runs[run]) {
+    // A section of a few keys, and one long enough to be sorted by its
+    // hashes' halves.
+    for (std::size_t run = 0; run < 2 * runs.size(); ++run) {
+        CIniDocument document = CIniDocument::Parse(ToolbarIni(run < runs.size() ? 8 : 5000));
+        for (const Edit& edit : runs[run % runs.size()]) {
             switch (edit.kind) {
                 case Edit::Set:
                     document.SetValue(edit.section, edit.key, edit.value);

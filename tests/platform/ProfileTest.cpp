@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "platform/base/LastError.h"
 #include "platform/file/BoundedFile.h"
+#include "platform/profile/IniDocument.h"
 #include "platform/profile/Profile.h"
 #include "platform/string/Encoding.h"
 #include "support/ChildProcess.h"
@@ -452,6 +455,79 @@ TEST_F(ProfileTest, ManyReadsOfOneFileReadItOnce) {
     // So does our own write, and a read after it.
     EXPECT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"d7", L"9", file));
     EXPECT_EQ(ReadString(L"Toolbar", L"d7", L"", file), L"9");
+}
+
+// A read after our own write parses nothing: the write left what it wrote
+// for it. A change by anyone else after that write is read afresh, however
+// little it leaves to tell it by: the same size, the same modification
+// time, the same place, at once or once the version settled.
+TEST_F(ProfileTest, AReadAfterOurWriteParsesNothingAndOthersChangesReadAfresh) {
+    enum class Outside { None, InPlaceSameSizeAndTime, InPlaceSameSizeAfterSettling, RenamedSameSize };
+    struct Case {
+        const char* name;
+        bool readFirst;  // the file was read (and parsed) before the write
+        Outside outside;
+    };
+    const Case cases[] = {
+        {"read, written, read back", true, Outside::None},
+        {"written unread, read, written, read back", false, Outside::None},
+        {"in place, same size and times", true, Outside::InPlaceSameSizeAndTime},
+        {"in place, same size, settled first", true, Outside::InPlaceSameSizeAfterSettling},
+        {"renamed over, same size", true, Outside::RenamedSameSize},
+    };
+    constexpr int kLines = 4096;
+    std::string text = "[Toolbar]\n";
+    for (int i = 0; i < kLines; ++i)
+        text += "key" + std::to_string(1000000 + i) + "=1\n";
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "written" + std::to_string(round++) + ".ini";
+        m_folder.WriteFile(name, text);
+        const std::string path = m_folder.Native(name);
+        const CString file = m_folder.Win(platform::FromUtf8(name).c_str());
+        if (c.readFirst) {
+            EXPECT_EQ(ReadString(L"Toolbar", L"key1000007", L"", file), L"1");
+        } else {
+            ASSERT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"first", L"1", file));
+            EXPECT_EQ(ReadString(L"Toolbar", L"first", L"", file), L"1");
+        }
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"dnew", L"1", file));
+        const std::uint64_t classified = platform::CIniDocument::GetLinesClassifiedForTesting();
+        EXPECT_EQ(ReadString(L"Toolbar", L"dnew", L"", file), L"1");
+        EXPECT_EQ(ReadString(L"Toolbar", L"key1000007", L"", file), L"1");
+        // A few lines a read, not the file's.
+        EXPECT_LT(platform::CIniDocument::GetLinesClassifiedForTesting() - classified, 16u);
+        if (c.outside == Outside::None)
+            continue;
+        // Someone else writes "dnew=2" where "dnew=1" was: the same size.
+        std::string changed;
+        {
+            std::ifstream in(path, std::ios::binary);
+            changed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::size_t at = changed.find("dnew=1");
+        ASSERT_NE(at, std::string::npos);
+        changed[at + 5] = '2';
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        if (c.outside == Outside::InPlaceSameSizeAfterSettling) {
+            ASSERT_TRUE(testsupport::WaitUntilStamped(path));
+        }
+        if (c.outside == Outside::RenamedSameSize) {
+            m_folder.WriteFile(name + ".new", changed);
+            ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+        } else {
+            RewriteInPlace(path, changed);
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        EXPECT_EQ(ReadString(L"Toolbar", L"dnew", L"", file), L"2");
+        // And our next write edits what it found there.
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"dnext", L"3", file));
+        EXPECT_EQ(ReadString(L"Toolbar", L"dnew", L"", file), L"2");
+        EXPECT_EQ(ReadString(L"Toolbar", L"dnext", L"", file), L"3");
+    }
 }
 
 // What one read gives: the whole buffer, the count and the last error.

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/ImageDecoder.h"
 
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -545,19 +546,80 @@ std::optional<PictureFormat> StillFormat(const std::uint8_t* data, std::size_t s
     return std::nullopt;
 }
 
+// Whether a PNG's image data inflates whole to at least the bytes its rows
+// hold, each row's filter one the decoder knows: then its decoding gives
+// the picture its headers tell, where damaged data would make the decoding
+// of an icon go on to its next entry. Only for a PNG without a palette
+// (PlainPngSize) that is not interlaced; the inflated bytes are looked at
+// a block at a time and kept nowhere.
+bool PngDataInflatesWhole(const std::uint8_t* data, std::size_t size) {
+    const std::optional<std::pair<int, int>> plain = PlainPngSize(data, size);
+    if (!plain || data[28] != 0)
+        return false;
+    const std::uint64_t components = (data[25] & 2 ? 3 : 1) + (data[25] & 4 ? 1 : 0);
+    const std::uint64_t stride = (static_cast<std::uint64_t>(plain->first) * components * data[24] + 7) / 8;
+    const std::uint64_t expected = static_cast<std::uint64_t>(plain->second) * (1 + stride);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    unsigned char block[16384];
+    std::uint64_t total = 0;
+    std::uint64_t nextRow = 0;  // where the next row's filter byte falls
+    int status = Z_OK;
+    bool sound = true;
+    std::size_t position = 8;
+    while (sound && status != Z_STREAM_END && position + 12 <= size) {
+        const std::uint32_t length = BigEndian32(data + position);
+        if (length > size - position - 12)
+            break;
+        const bool image = std::memcmp(data + position + 4, "IDAT", 4) == 0;
+        if (std::memcmp(data + position + 4, "IEND", 4) == 0)
+            break;
+        if (image) {
+            stream.next_in = const_cast<std::uint8_t*>(data + position + 8);
+            stream.avail_in = length;
+            for (;;) {
+                stream.next_out = block;
+                stream.avail_out = sizeof(block);
+                status = inflate(&stream, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                    sound = false;
+                    break;
+                }
+                const std::uint64_t produced = sizeof(block) - stream.avail_out;
+                for (; nextRow < expected && nextRow < total + produced; nextRow += 1 + stride) {
+                    sound = sound && block[nextRow - total] <= 4;
+                }
+                total += produced;
+                if (status == Z_STREAM_END || status == Z_BUF_ERROR ||
+                    (stream.avail_in == 0 && stream.avail_out != 0))
+                    break;
+            }
+        }
+        position += 12 + std::size_t{length};
+    }
+    inflateEnd(&stream);
+    return sound && status == Z_STREAM_END && total >= expected;
+}
+
 // An icon's outline: what the headers of the entry tried first tell, when
-// they let it be decoded (whether its pixels are opaque is learnt once they
-// are).
+// they let it be decoded and tell what the decoding gives (whether its
+// pixels are opaque is learnt once they are). A bitmap entry whose headers
+// pass decodes; a PNG entry's data may prove damaged only past its
+// headers, and the decoding then goes on to the next entry, so with an
+// entry after it its data must be seen to inflate whole.
 std::optional<StillOutline> IconOutline(const std::uint8_t* data, std::size_t size) {
     const std::vector<IconEntry> entries = IconEntries(data, size);
     if (entries.empty())
         return std::nullopt;
     const std::uint8_t* image = data + entries.front().offset;
     const std::size_t length = entries.front().length;
+    const bool png = StartsWith(image, length, "\x89PNG", 4);
+    if (png && entries.size() > 1 && !PngDataInflatesWhole(image, length))
+        return std::nullopt;
     StillOutline outline;
     outline.format = PictureFormat::Icon;
-    const bool told = StartsWith(image, length, "\x89PNG", 4)
-                          ? StillSize(image, length, outline.width, outline.height)
+    const bool told = png ? StillSize(image, length, outline.width, outline.height)
                           : IconBitmapSize(image, length, outline.width, outline.height);
     if (!told)
         return std::nullopt;

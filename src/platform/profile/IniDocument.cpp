@@ -25,6 +25,49 @@ std::uint32_t FoldedHash(std::wstring_view name) {
     return hash;
 }
 
+// The same hash over ASCII bytes, folded as FoldCase folds them.
+std::uint32_t FoldedHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        const char folded = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        hash ^= static_cast<std::uint32_t>(static_cast<unsigned char>(folded));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// Sorts a run of names by hash, keeping the order of equal hashes (runs are
+// filled in the file's order, so this is their order by hash and index);
+// a long run by its hash's two halves in turn, so that a section of
+// millions of keys costs two passes over it rather than a comparison sort.
+template <typename NameHash>
+void SortByHash(NameHash* first, NameHash* last, std::vector<NameHash>& scratch) {
+    const auto count = static_cast<std::size_t>(last - first);
+    if (count < 4096) {
+        std::sort(first, last);
+        return;
+    }
+    scratch.resize(count);
+    std::vector<std::size_t> places(std::size_t{1} << 16);
+    NameHash* from = first;
+    NameHash* to = scratch.data();
+    for (const unsigned shift : {0u, 16u}) {
+        std::fill(places.begin(), places.end(), 0);
+        for (std::size_t i = 0; i < count; ++i)
+            ++places[(from[i].hash >> shift) & 0xFFFFu];
+        std::size_t place = 0;
+        for (std::size_t& bucket : places) {
+            const std::size_t size = bucket;
+            bucket = place;
+            place += size;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            to[places[(from[i].hash >> shift) & 0xFFFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    // Two passes leave the run where it started.
+}
+
 }  // namespace
 
 CIniDocument CIniDocument::Parse(std::string bytes) {
@@ -134,28 +177,82 @@ void CIniDocument::BuildIndex() {
     m_keys.clear();
     std::wstring text;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        DecodeLine(i, text);
-        const LineInfo info = Classify(text);
+        // A line whose bytes read as themselves is read from its bytes.
+        const Line& raw = m_lines[i];
+        Kind kind;
+        std::uint32_t hash = 0;
+        if (raw.size != kEdited && m_encoding == Encoding::Ansi && m_asciiReadsAsItself &&
+            IsAsciiBytes(std::string_view(m_bytes).substr(raw.begin, raw.size))) {
+            ++t_linesClassified;
+            const IniLineParts<char> info =
+                SplitIniLine(std::string_view(m_bytes).substr(raw.begin, raw.size));
+            kind = info.kind;
+            if (kind == Kind::Section || kind == Kind::Entry)
+                hash = FoldedHash(info.name);
+        } else {
+            DecodeLine(i, text);
+            const LineInfo info = Classify(text);
+            kind = info.kind;
+            if (kind == Kind::Section || kind == Kind::Entry)
+                hash = FoldedHash(info.name);
+        }
         const auto line = static_cast<std::uint32_t>(i);
-        if (info.kind == Kind::Section) {
+        if (kind == Kind::Section) {
             if (!m_sections.empty())
                 m_sections.back().end = line;
             const auto keys = static_cast<std::uint32_t>(m_keys.size());
-            m_sectionNames.push_back(
-                NameHash{FoldedHash(info.name), static_cast<std::uint32_t>(m_sections.size())});
+            m_sectionNames.push_back(NameHash{hash, static_cast<std::uint32_t>(m_sections.size())});
             m_sections.push_back(SectionIndex{line, static_cast<std::uint32_t>(m_lines.size()), keys, keys});
-        } else if (info.kind == Kind::Entry && !m_sections.empty()) {
+        } else if (kind == Kind::Entry && !m_sections.empty()) {
             // One block for every line that may still be an entry, rather
             // than one doubled as it fills.
             if (m_keys.capacity() == 0)
                 m_keys.reserve(m_lines.size() - i);
-            m_keys.push_back(NameHash{FoldedHash(info.name), line});
+            m_keys.push_back(NameHash{hash, line});
             m_sections.back().endKey = static_cast<std::uint32_t>(m_keys.size());
         }
     }
-    std::sort(m_sectionNames.begin(), m_sectionNames.end());
+    std::vector<NameHash> scratch;
+    SortByHash(m_sectionNames.data(), m_sectionNames.data() + m_sectionNames.size(), scratch);
     for (const SectionIndex& section : m_sections)
-        std::sort(m_keys.begin() + section.firstKey, m_keys.begin() + section.endKey);
+        SortByHash(m_keys.data() + section.firstKey, m_keys.data() + section.endKey, scratch);
+}
+
+void CIniDocument::IndexInsertedEntry(std::size_t sectionIndex, std::size_t line, std::wstring_view key) {
+    // Every line from the new one on moved down by one.
+    const auto at = static_cast<std::uint32_t>(line);
+    for (NameHash& entry : m_keys) {
+        if (entry.index >= at)
+            ++entry.index;
+    }
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        SectionIndex& section = m_sections[i];
+        if (section.header >= at)
+            ++section.header;
+        if (section.end >= at && i >= sectionIndex)
+            ++section.end;
+        if (i > sectionIndex) {
+            ++section.firstKey;
+            ++section.endKey;
+        }
+    }
+    // The new name in its section's run, among equal hashes by its line.
+    SectionIndex& section = m_sections[sectionIndex];
+    const NameHash added{FoldedHash(key), at};
+    const auto first = m_keys.begin() + section.firstKey;
+    const auto last = m_keys.begin() + section.endKey;
+    m_keys.insert(std::lower_bound(first, last, added), added);
+    ++section.endKey;
+}
+
+void CIniDocument::IndexAppendedSection(std::wstring_view section, std::wstring_view key) {
+    // The header and its one entry are the last two lines.
+    const auto header = static_cast<std::uint32_t>(m_lines.size() - 2);
+    const auto keys = static_cast<std::uint32_t>(m_keys.size());
+    const NameHash name{FoldedHash(section), static_cast<std::uint32_t>(m_sections.size())};
+    m_sectionNames.insert(std::lower_bound(m_sectionNames.begin(), m_sectionNames.end(), name), name);
+    m_sections.push_back(SectionIndex{header, header + 2, keys, keys + 1});
+    m_keys.push_back(NameHash{FoldedHash(key), header + 1});
 }
 
 const CIniDocument::SectionIndex* CIniDocument::FindSection(std::wstring_view section) const {
@@ -272,7 +369,7 @@ bool CIniDocument::SetValue(std::wstring_view section, std::wstring_view key, st
     if (found == nullptr) {
         InsertLine(m_lines.size(), L"[" + std::wstring(section) + L"]");
         InsertLine(m_lines.size(), std::wstring(key) + L"=" + std::wstring(value));
-        BuildIndex();
+        IndexAppendedSection(section, key);
         return true;
     }
     const std::size_t entry = FindEntry(*found, key);
@@ -298,7 +395,7 @@ bool CIniDocument::SetValue(std::wstring_view section, std::wstring_view key, st
     for (std::uint32_t at = found->firstKey; at < found->endKey; ++at)
         insertAt = std::max<std::size_t>(insertAt, m_keys[at].index + 1);
     InsertLine(insertAt, std::wstring(key) + L"=" + std::wstring(value));
-    BuildIndex();
+    IndexInsertedEntry(static_cast<std::size_t>(found - m_sections.data()), insertAt, key);
     return true;
 }
 

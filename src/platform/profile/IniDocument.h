@@ -96,8 +96,13 @@ private:
     void DecodeLine(std::size_t index, std::wstring& text) const;
     std::wstring LineText(std::size_t index) const;
     // Reads the kind of every line once, so that a read costs its key and
-    // not its section; again after every edit that moves lines.
+    // not its section; again after a deletion. An added entry or section is
+    // indexed where it goes, at the cost of moving what follows it.
     void BuildIndex();
+    // The entry just inserted at the line, in the section of that index.
+    void IndexInsertedEntry(std::size_t sectionIndex, std::size_t line, std::wstring_view key);
+    // The section and its one entry just added as the last two lines.
+    void IndexAppendedSection(std::wstring_view section, std::wstring_view key);
     // The first section of the name; null when there is none.
     const SectionIndex* FindSection(std::wstring_view section) const;
     // The first entry of the key in the section; npos when there is none.

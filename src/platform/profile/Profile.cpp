@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -73,9 +74,9 @@ private:
 
 enum class ReadResult { Read, Missing, Failed };
 
-// st receives the file's mode for a later rewrite.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st) {
-    platform::FileIdentity identity;
+// st receives the file's mode for a later rewrite, identity the version read.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st,
+                         platform::FileIdentity& identity) {
     switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read:
             st = {};
@@ -96,18 +97,85 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct sta
 // Parsed files, kept by the version of the file they came from, so that
 // many reads of one file (a setting per control of a layout) read and parse
 // it once. A version is known by the file's identity (device, inode, size
-// and nanosecond times) and the ANSI code page it was decoded in; it is kept
-// only once its last change is older than the clock that stamps files, so
-// that any later change, even of the same size within the same second,
-// stamps the file anew. Our own writes replace the file under a new inode
-// and drop its entry besides.
+// and nanosecond times) and the ANSI code page it was decoded in, once its
+// last change is older than the clock that stamps files (settled), so that
+// any later change, even of the same size within the same second, stamps
+// the file anew. Before that, another writer may still change it within the
+// same stamps, so the version is vouched for by a digest of its bytes as
+// well: a read finding its identity reads the file and compares the digest
+// (no parse), until a read that began after the version settled finds it
+// whole, from when on its identity alone tells it.
+//
+// Our own write leaves its next read current: it edits the parsed text of
+// the version it replaced, when that was kept, as it edited the file, and
+// keeps the result for the version it wrote, with the digest of what it
+// wrote.
 struct ParsedProfile {
     std::string path;
     platform::FileIdentity identity;
     std::string codePage;
-    std::shared_ptr<const CIniDocument> document;
-    std::size_t heldBytes = 0;  // ChargeOf (document), taken once
+    std::shared_ptr<CIniDocument> document;  // only read, except by the write that takes it
+    std::size_t heldBytes = 0;               // ChargeOf (document), taken once
+    bool settled = true;                     // known by its identity alone
+    std::uint64_t digest = 0;                // of the file's bytes, while not settled
 };
+
+// A digest of bytes given in any number of pieces: the same for the same
+// bytes however they are cut. Not a guard against anyone choosing bytes;
+// it tells whether a file is still what this process wrote.
+class ContentDigest {
+public:
+    void Add(std::string_view bytes) {
+        const std::size_t head = std::min(bytes.size(), Pending());
+        for (const char c : bytes.substr(0, head))
+            Take(c);
+        bytes.remove_prefix(head);
+        while (bytes.size() >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data(), 8);
+            Mix(word);
+            bytes.remove_prefix(8);
+        }
+        for (const char c : bytes)
+            Take(c);
+    }
+    std::uint64_t Value() const {
+        std::uint64_t value = m_state ^ (m_length * 0x9E3779B97F4A7C15u);
+        if (m_length % 8 != 0)
+            value = (value ^ m_partial) * kMultiplier;
+        return value ^ (value >> 31);
+    }
+
+private:
+    static constexpr std::uint64_t kMultiplier = 0xFF51AFD7ED558CCDu;
+    // Bytes still wanted to fill the partial word.
+    std::size_t Pending() const { return m_length % 8 == 0 ? 0 : 8 - m_length % 8; }
+    void Take(char c) {
+        m_partial |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (m_length % 8));
+        ++m_length;
+        if (m_length % 8 == 0) {
+            m_length -= 8;
+            const std::uint64_t word = m_partial;
+            m_partial = 0;
+            Mix(word);
+        }
+    }
+    void Mix(std::uint64_t word) {
+        m_state = (m_state ^ word) * kMultiplier;
+        m_state ^= m_state >> 29;
+        m_length += 8;
+    }
+
+    std::uint64_t m_state = 0x2545F4914F6CDD1Du;
+    std::uint64_t m_partial = 0;
+    std::uint64_t m_length = 0;
+};
+
+std::uint64_t DigestOf(std::string_view bytes) {
+    ContentDigest digest;
+    digest.Add(bytes);
+    return digest.Value();
+}
 
 // What keeping a parsed file costs the table: every byte the document holds.
 std::size_t ChargeOf(const CIniDocument& document) {
@@ -151,6 +219,7 @@ ParsedProfiles& Parsed() {
     return parsed;
 }
 
+// A settled version kept for the path.
 std::shared_ptr<const CIniDocument> FindParsed(const std::string& path,
                                                const platform::FileIdentity& identity,
                                                const std::string& codePage) {
@@ -159,12 +228,100 @@ std::shared_ptr<const CIniDocument> FindParsed(const std::string& path,
     for (auto at = parsed.recent.begin(); at != parsed.recent.end(); ++at) {
         if (at->path != path)
             continue;
-        if (parsed.bypassed || !(at->identity == identity) || at->codePage != codePage)
+        if (parsed.bypassed || !at->settled || !(at->identity == identity) || at->codePage != codePage)
             return nullptr;
         parsed.recent.splice(parsed.recent.begin(), parsed.recent, at);
         return at->document;
     }
     return nullptr;
+}
+
+// The digest of the file at the path as one read of it (begun at readAt)
+// finds it, and the identity of the file it read; false when it cannot be
+// read. Read a block at a time, so that vouching for a version holds no
+// copy of the file.
+bool DigestOfFile(const std::string& path, platform::FileIdentity& identity, std::uint64_t& digest) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 ||
+        platform::JudgeStattedFile(info, MaxProfileBytes(), identity) != platform::FileReadResult::Read)
+        return false;
+    ContentDigest content;
+    char block[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), block, sizeof(block));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        content.Add(std::string_view(block, static_cast<std::size_t>(got)));
+    }
+    digest = content.Value();
+    return true;
+}
+
+// A version not yet settled that a read or our own write left for the path,
+// when the file seen there still has its identity and a read of it finds
+// its digest; settled from now on when that read began after the version
+// settled.
+std::shared_ptr<const CIniDocument> FindVouched(const std::string& path, const platform::FileIdentity& seen,
+                                                const std::string& codePage) {
+    ParsedProfiles& parsed = Parsed();
+    std::shared_ptr<CIniDocument> document;
+    std::uint64_t expected = 0;
+    {
+        const std::lock_guard hold(parsed.lock);
+        for (const ParsedProfile& entry : parsed.recent) {
+            if (entry.path != path)
+                continue;
+            if (parsed.bypassed || entry.settled || !(entry.identity == seen) || entry.codePage != codePage)
+                return nullptr;
+            document = entry.document;
+            expected = entry.digest;
+            break;
+        }
+    }
+    if (!document)
+        return nullptr;
+    const std::int64_t readAt = platform::FileStampClockNs();
+    platform::FileIdentity identity;
+    std::uint64_t digest = 0;
+    if (!DigestOfFile(path, identity, digest) || !(identity == seen) || digest != expected)
+        return nullptr;
+    const std::lock_guard hold(parsed.lock);
+    for (auto at = parsed.recent.begin(); at != parsed.recent.end(); ++at) {
+        if (at->path != path)
+            continue;
+        if (at->document != document)
+            return nullptr;
+        at->settled = platform::IsSettledVersion(identity, readAt);
+        parsed.recent.splice(parsed.recent.begin(), parsed.recent, at);
+        return document;
+    }
+    return nullptr;
+}
+
+// Takes out the parsed text kept for the path when it is that of the
+// version a write read (its identity and bytes), for the write to edit;
+// null when none is. Whatever was kept for the path goes either way.
+std::shared_ptr<CIniDocument> TakeParsed(const std::string& path, const platform::FileIdentity& identity,
+                                         const std::string& codePage, std::string_view bytes) {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    std::shared_ptr<CIniDocument> taken;
+    for (auto at = parsed.recent.begin(); at != parsed.recent.end(); ++at) {
+        if (at->path != path)
+            continue;
+        if (!parsed.bypassed && at->identity == identity && at->codePage == codePage &&
+            (at->settled || at->digest == DigestOf(bytes)))
+            taken = std::move(at->document);
+        parsed.recent.erase(at);
+        break;
+    }
+    Recharge(parsed);
+    return taken;
 }
 
 void ForgetParsed(const std::string& path) {
@@ -211,15 +368,20 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
     if (platform::StatBoundedFile(path, MaxProfileBytes(), seen) == platform::FileReadResult::Read) {
         if (auto kept = FindParsed(path, seen, codePage))
             return kept;
+        if (auto vouched = FindVouched(path, seen, codePage))
+            return vouched;
     }
     const std::int64_t readAt = platform::FileStampClockNs();
     std::string bytes;
     platform::FileIdentity identity;
     switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read: {
-            auto document = std::make_shared<const CIniDocument>(CIniDocument::Parse(std::move(bytes)));
-            if (platform::IsSettledVersion(identity, readAt))
-                KeepParsed(ParsedProfile{path, identity, codePage, document, 0});
+            // A version not yet settled is kept vouched for by its digest,
+            // as a version written is.
+            const bool settled = platform::IsSettledVersion(identity, readAt);
+            const std::uint64_t digest = settled ? 0 : DigestOf(bytes);
+            auto document = std::make_shared<CIniDocument>(CIniDocument::Parse(std::move(bytes)));
+            KeepParsed(ParsedProfile{path, identity, codePage, document, 0, settled, digest});
             return document;
         }
         case platform::FileReadResult::Missing:
@@ -249,8 +411,57 @@ void RefuseGrowthPastBound(const std::string& path, std::size_t size) {
     }
 }
 
+// One edit, as the write makes it in the file's text and in the text a
+// read parsed: a NULL key deletes the section, a NULL value the key.
+struct ProfileEdit {
+    LPCWSTR section = nullptr;
+    LPCWSTR key = nullptr;
+    LPCWSTR value = nullptr;
+
+    template <typename Text>
+    bool ApplyTo(Text& text) const {
+        if (!key)
+            return text.DeleteSection(section);
+        if (!value)
+            return text.DeleteKey(section, key);
+        return text.SetValue(section, key, value);
+    }
+};
+
+// After a write replaced the file: the parsed text of the version it read,
+// when kept, edited as the file was and kept for the version written
+// (vouched for by the digest of its bytes); else nothing is kept.
+void KeepWrittenVersion(const std::string& path, const ProfileEdit& edit, ReadResult read,
+                        const platform::FileIdentity& readIdentity, std::string_view readBytes,
+                        const std::vector<std::string_view>& pieces) {
+    const std::string codePage = platform::GetAnsiCodePage();
+    std::shared_ptr<CIniDocument> document;
+    if (read == ReadResult::Read) {
+        document = TakeParsed(path, readIdentity, codePage, readBytes);
+    } else {
+        ForgetParsed(path);
+        document = std::make_shared<CIniDocument>();
+    }
+    if (!document)
+        return;
+    // A reader may still hold it: then the edit goes to a copy.
+    if (document.use_count() > 1)
+        document = std::make_shared<CIniDocument>(*document);
+    // The text changed as the file did; an edit the parsed text saw
+    // otherwise keeps nothing.
+    if (!edit.ApplyTo(*document))
+        return;
+    platform::FileIdentity written;
+    if (platform::StatBoundedFile(path, MaxProfileBytes(), written) != platform::FileReadResult::Read)
+        return;
+    ContentDigest digest;
+    for (const std::string_view piece : pieces)
+        digest.Add(piece);
+    KeepParsed(ParsedProfile{path, written, codePage, std::move(document), 0, false, digest.Value()});
+}
+
 // One write: the file read, edited and replaced while both locks are held.
-BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniTextEdit&)>& edit) {
+BOOL ModifyProfile(LPCWSTR fileName, const ProfileEdit& edit) {
     std::lock_guard processLock(g_writeLock);
     const std::string firstPath = platform::ResolvePath(fileName);
     if (firstPath.empty() || firstPath.back() == '/') {
@@ -277,13 +488,14 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniTextEdit&)>& e
 
     std::string bytes;
     struct stat st {};
-    const ReadResult read = ReadWholeFile(path, bytes, st);
+    platform::FileIdentity readIdentity;
+    const ReadResult read = ReadWholeFile(path, bytes, st, readIdentity);
     if (read == ReadResult::Failed) {
         platform::SetLastErrorForPath(errno, path);
         return FALSE;
     }
     CIniTextEdit text(bytes);
-    if (!edit(text))
+    if (!edit.ApplyTo(text))
         return TRUE;
     const std::vector<std::string_view> pieces = text.GetPieces();
     const platform::FileReplaceResult replaced = platform::ReplaceFileContents(
@@ -293,10 +505,11 @@ BOOL ModifyProfile(LPCWSTR fileName, const std::function<bool(CIniTextEdit&)>& e
         RefuseGrowthPastBound(path, platform::SizeOfPieces(pieces));
         return FALSE;
     }
-    // The new file has an inode of its own, which no kept version matches;
-    // the old version is dropped besides, so that its text is not held.
     const int replaceError = errno;
-    ForgetParsed(readersPath);
+    if (replaced == platform::FileReplaceResult::Replaced)
+        KeepWrittenVersion(readersPath, edit, read, readIdentity, bytes, pieces);
+    else
+        ForgetParsed(readersPath);
     errno = replaceError;
     if (replaced != platform::FileReplaceResult::Replaced) {
         platform::SetLastErrorForPath(errno, path);
@@ -442,13 +655,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return ModifyProfile(fileName, [&](CIniTextEdit& text) {
-        if (!key)
-            return text.DeleteSection(section);
-        if (!value)
-            return text.DeleteKey(section, key);
-        return text.SetValue(section, key, value);
-    });
+    return ModifyProfile(fileName, ProfileEdit{section, key, value});
 }
 
 void SetProfileRefusalLog(void (*log)(LPCWSTR text)) {

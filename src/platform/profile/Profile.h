@@ -20,11 +20,15 @@
 //
 // A file is read and parsed once per version: a read finds the version it
 // parsed last while the file keeps its identity (inode, size and times),
-// provided that version was settled when it was read (platform::
-// IsSettledVersion: stamped more than twice its file system's stamp step
-// before the read, so that no later change can keep its times); a write,
-// here or outside, is seen by the next read, as long as the file's stamps
-// come from this machine's clock.
+// once that version is settled (platform::IsSettledVersion: stamped more
+// than twice its file system's stamp step before a read, so that no later
+// change can keep its times); before then, a read finding the same identity
+// reads the file and compares it with a digest of the version's bytes, and
+// parses it afresh only when they differ. A write leaves its own next read
+// current: it edits the parsed text of the version it replaced as it edits
+// the file, and keeps that for the version it wrote, vouched for by the
+// digest of what it wrote. A write, here or outside, is seen by the next
+// read, as long as the file's stamps come from this machine's clock.
 
 #include <cstddef>
 

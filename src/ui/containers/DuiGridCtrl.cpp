@@ -693,6 +693,9 @@ void CDuiGridCtrl::DeleteAllRows() {
             --m_nCellControlCount;
         }
     }
+    // No cell holds a control now: where the paint put them is forgotten,
+    // so that a control made later at one's address is not taken for it.
+    m_cellPlaces.clear();
     m_nDownRow = -1;
     m_nHoverRow = -1;
     m_nCurPage = 1;

@@ -646,6 +646,25 @@ void CDuiTabCtrl::EraseItem(int index) {
     }
 }
 
+void CDuiTabCtrl::ForgetTabPanel(CControlBase* control) {
+    ForgetPanel(control);
+    for (TabItemInfo& item : m_vecItemInfo) {
+        if (item.pControl == control) {
+            item.pControl = nullptr;
+        }
+    }
+}
+
+int CDuiTabCtrl::RemoveControl(CControlBase* control) {
+    ForgetTabPanel(control);
+    return CControlBaseFont::RemoveControl(control);
+}
+
+bool CDuiTabCtrl::DetachControl(CControlBase* control) {
+    ForgetTabPanel(control);
+    return CControlBaseFont::DetachControl(control);
+}
+
 void CDuiTabCtrl::DeleteItemByName(const CString& name) {
     const int index = FindItemByName(name);
     if (index >= 0) {

@@ -25,7 +25,7 @@ namespace Gdiplus {
 class Font;
 class Graphics;
 class StringFormat;
-}
+}  // namespace Gdiplus
 
 enum TabType { TAB_TYPE_HORIZONTAL = 0, TAB_TYPE_VERTICAL = 1 };
 enum TabImageMode { TAB_IMAGE_NORMAL = 0, TAB_IMAGE_EXTRUDE = 1, TAB_IMAGE_MID = 2 };
@@ -54,8 +54,8 @@ struct TabItemInfo {
     int bVisible = 1;
     std::unique_ptr<Gdiplus::Image> pImage;
     std::unique_ptr<TabCustomImage> pCustomImage;  // a custom-shaped tab's frames
-    CString strImageFile;  // kept so that RefreshSkin can load the image again
-    int nFrameWidth = 0;   // image width divided by the frame count
+    CString strImageFile;                          // kept so that RefreshSkin can load the image again
+    int nFrameWidth = 0;                           // image width divided by the frame count
     int nImageHeight = 0;
     int nImageCount = 3;
     int nImageIndex = -1;  // frame of the control's own image ("img-index")
@@ -113,6 +113,11 @@ public:
     void SaveState(rapidjson::Value& value, rapidjson::Document::AllocatorType& allocator) override;
     void LoadState(const rapidjson::Value& value) override;
     void RefreshSkin() override;
+    // A tab's panel taken out by its address leaves its tab (which shows no
+    // panel from then on) and every list of panels to hide, so that nothing
+    // made later at its address is taken for it.
+    int RemoveControl(CControlBase* control) override;
+    bool DetachControl(CControlBase* control) override;
 
     // ---- Added operations -------------------------------------------------
     virtual void DeleteItemByName(const CString& name);
@@ -200,6 +205,8 @@ protected:
     void UnsettlePanels();
     // The panel goes with its tab: it is no longer one that may show.
     void ForgetPanel(CControlBase* panel);
+    // ForgetPanel, and no tab names it.
+    void ForgetTabPanel(CControlBase* control);
     // Fits the current item width (horizontal) or height (vertical) to the
     // strip; true when it changed.
     bool FitItemSize();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -939,6 +940,48 @@ TEST_F(DuiGridCtrlUiTest, RowsAddedMarkTheCellControlsOncePerDraw) {
     EXPECT_EQ(grid->GetControl(L"cell0"), nullptr);
     EXPECT_EQ(grid->GetControl(L"cell2"), nullptr);
     EXPECT_EQ(grid->GetControls().size(), 2u);
+}
+
+// Cell controls deleted with all rows leave nothing of themselves behind:
+// a control made later at the address of one (the heap gives a freed block
+// of a size back first) is no cell control, and the program moving it asks
+// no new picture of the grid.
+TEST_F(DuiGridCtrlUiTest, ControlsMadeWhereDeletedCellsWereAreNotTakenForThem) {
+    std::wstring rows = L"<column width=\"200\"/>";
+    for (int i = 0; i < 8; ++i) {
+        rows += L"<row><item title=\"c\"><rect name=\"cell" + std::to_wstring(i) +
+                L"\" pos=\"0,0,10,10\"/></item></row>";
+    }
+    auto* grid = LoadGrid(L"row-height=\"20\"", rows);
+    ASSERT_NE(grid, nullptr);
+    Paint(grid, m_canvas);
+    std::vector<const void*> freed;
+    for (int i = 0; i < 8; ++i) {
+        freed.push_back(grid->GetControl((L"cell" + std::to_wstring(i)).c_str()));
+    }
+    grid->DeleteAllRows();
+    Paint(grid, m_canvas);
+    // Rectangles made until one takes a freed block.
+    std::vector<CControlBase*> made;
+    CControlBase* reused = nullptr;
+    for (int i = 0; i < 64 && reused == nullptr; ++i) {
+        CControlBase* control = DuiSystem::CreateControlByName(L"rect", nullptr, grid);
+        ASSERT_NE(control, nullptr);
+        grid->AddControl(control);
+        control->SetRect(300, 200, 310, 210);
+        made.push_back(control);
+        if (std::find(freed.begin(), freed.end(), control) != freed.end()) {
+            reused = control;
+        }
+    }
+    if (reused == nullptr) {
+        // A heap that keeps freed blocks apart (the address sanitizer's).
+        GTEST_SKIP() << "no freed block given back";
+    }
+    Paint(grid, m_canvas);
+    ASSERT_TRUE(grid->GetUpdate());
+    reused->SetRect(320, 200, 330, 210);
+    EXPECT_TRUE(grid->GetUpdate());
 }
 
 }  // namespace

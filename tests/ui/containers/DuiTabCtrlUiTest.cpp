@@ -874,4 +874,44 @@ TEST_F(DuiTabCtrlUiTest, AStripFrameFarPastTheImageDrawsNothing) {
     EXPECT_EQ(Opaque(picture.Pixel(125, 10)), 0xFFFFFFFFu);
 }
 
+// A tab's panel taken out by its address leaves nothing of itself behind: a
+// panel made later at its address (the heap gives a freed block of a size
+// back first) is not hidden as the tabs change, shown or not.
+TEST_F(DuiTabCtrlUiTest, APanelMadeWhereARemovedTabPanelWasIsNotTakenForIt) {
+    struct Case {
+        const char* name;
+        int removed;  // the tab whose panel goes
+    };
+    const Case cases[] = {{"a hidden panel", 1}, {"the shown panel", 0}};
+    CDuiTabCtrl* tabs = OpenTabs();
+    ASSERT_NE(tabs, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tabs->SelectItem(0);
+        CControlBase* panel = tabs->GetItem(c.removed).pControl;
+        ASSERT_NE(panel, nullptr);
+        const void* freed = panel;
+        tabs->RemoveControl(panel);
+        EXPECT_EQ(tabs->GetItem(c.removed).pControl, nullptr);
+        CControlBase* reused = nullptr;
+        for (int i = 0; i < 64 && reused == nullptr; ++i) {
+            CControlBase* control = DuiSystem::CreateControlByName(L"div", nullptr, tabs);
+            ASSERT_NE(control, nullptr);
+            tabs->AddControl(control);
+            control->SetVisible(TRUE);
+            if (control == freed) {
+                reused = control;
+            }
+        }
+        // A heap that keeps freed blocks apart (the address sanitizer's)
+        // gives none back: the tabs then must not touch the freed panel.
+        for (const int select : {1, 2, 0, 1}) {
+            tabs->SelectItem(select);
+            if (reused != nullptr) {
+                EXPECT_TRUE(reused->GetVisible()) << select;
+            }
+        }
+    }
+}
+
 }  // namespace
