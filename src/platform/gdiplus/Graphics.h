@@ -315,13 +315,12 @@ private:
     // colour), a fill, and a stroke of straight segments with sharp joins
     // and ends, are drawn over the target's pixels in bands only as wide as
     // what shows, each between sides none of the draw's edges crosses there
-    // (ChooseShownRowBands); any other such stroke is made as a coverage
-    // mask of one byte a pixel across the rows that show, touched only
-    // where it draws, and laid with its colour. Over any other source the
-    // rows are drawn as wide as the draw reaches across them within the
-    // whole picture. A draw wholly beside what shows draws nothing. False
-    // when the draw goes straight onto `cr` (its current path is then
-    // kept).
+    // (ChooseShownRowBands); any other such stroke, and any draw over
+    // another source, on the rows that show as wide as it reaches across
+    // them within the whole picture (a stroke a few rows at a time), of
+    // which only the pixels that show are copied apart and laid back. A
+    // draw wholly beside what shows draws nothing. False when the draw goes
+    // straight onto `cr` (its current path is then kept).
     bool DrawShownRows(cairo_t* cr, const CutDraw& cut);
     // A draw over a source that pixman steps along each run from where the
     // run starts (a gradient, a turned picture): made apart from the target
