@@ -4,6 +4,12 @@
 //                crframe="FF3060C0"/> (n = 8, 4n = 32): the first show (open,
 //                show and first paint: n_ms, 4n_ms) and a resize to
 //                1,900 x 1,060 with its paint (resize_n_ms, resize_4n_ms)
+//   hd_circles64 the same at n = 64, 4n = 256
+//   hd_stars     n <star pos="0,0,32000,32000" color="FFC03050"/> (n = 64,
+//                4n = 256): the first show and a resize, as above
+//   hd_arrows    n <arrow pos="0,0,32000,1040" color="FF3060C0"
+//                direction="right" filled="1"/> (n = 64, 4n = 256): the first
+//                show and a resize, as above
 //   hd_panel_wheel  a <div pos="100,100,1100,900" scroll="1"
 //                virtual-height="4000"> of n circles <circle pos="0,{i%32*100},
 //                32000,{i%32*100+1000}" color="FF30A050" crframe="FF3060C0"/>
@@ -75,6 +81,23 @@ RunCost HdCircles(int n) {
     std::wstring body;
     for (int i = 0; i < n; ++i) {
         body += Circle(0, 0, 32000, 1040);
+    }
+    return ShowAndResize(body);
+}
+
+RunCost HdStars(int n) {
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<star pos=\"0,0,32000,32000\" color=\"FFC03050\"/>";
+    }
+    return ShowAndResize(body);
+}
+
+RunCost HdArrows(int n) {
+    Ui().RegisterApplicationControls();
+    std::wstring body;
+    for (int i = 0; i < n; ++i) {
+        body += L"<arrow pos=\"0,0,32000,1040\" color=\"FF3060C0\" direction=\"right\" filled=\"1\"/>";
     }
     return ShowAndResize(body);
 }
@@ -162,6 +185,9 @@ void RegisterSteps(const char* name, int n, double (*run)(int)) {
 
 int main(int argc, char** argv) {
     RegisterShowAndResize("hd_circles", 8, HdCircles);
+    RegisterShowAndResize("hd_circles64", 64, HdCircles);
+    RegisterShowAndResize("hd_stars", 64, HdStars);
+    RegisterShowAndResize("hd_arrows", 64, HdArrows);
     RegisterSteps("hd_panel_wheel", 64, HdPanelWheel);
     RegisterSteps("hd_zodiac", 1, HdZodiac);
     RegisterShowAndResize("hd_circle_width", 8000, HdCircleWidth);

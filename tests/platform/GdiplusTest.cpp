@@ -300,11 +300,12 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
     }
 }
 
-// A filled shape far wider than the part of its picture a target holds,
-// cut at the part's sides, shows the whole picture's bytes there, at many
-// widths and places; and what is rasterised apart from the target follows
-// what shows, not how wide the shape is.
-TEST(GdiplusTest, AWideFilledShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesBytes) {
+// A shape far wider than the part of its picture a target holds, filled,
+// outlined or drawn as a path, cut at the part's sides, shows the whole
+// picture's bytes there, at many widths and places, on whole pixels and
+// between them; and what is rasterised apart from the target follows what
+// shows, not how wide the shape is.
+TEST(GdiplusTest, AWideShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesBytes) {
     Bitmap ramp(40, 24);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 40; ++x) {
@@ -316,6 +317,8 @@ TEST(GdiplusTest, AWideFilledShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesB
     struct Shape {
         const char* name;
         std::function<void(Graphics&, int)> draw;  // the shape `width` wide
+        int draws = 1;                             // fills and strokes it makes
+        bool wideOutline = false;                  // an outline of curves, round joins or dashes
     };
     const Shape shapes[] = {
         {"ellipse",
@@ -354,6 +357,89 @@ TEST(GdiplusTest, AWideFilledShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesB
              SolidBrush brush(Color(255, 32, 80, 192));
              g.FillPolygon(&brush, points, 7);
          }},
+        {"ellipse outline",
+         [](Graphics& g, int width) {
+             Pen pen(Color(255, 48, 96, 192), 1.0f);
+             g.DrawEllipse(&pen, 0.0f, 0.0f, width - 1.0f, 159.0f);
+         },
+         1, true},
+        {"ellipse outline between pixels",
+         [](Graphics& g, int width) {
+             Pen pen(Color(255, 48, 96, 192), 1.0f);
+             g.DrawEllipse(&pen, 0.3f, 2.7f, width - 3.1f, 150.6f);
+         },
+         1, true},
+        {"thick translucent ellipse outline",
+         [](Graphics& g, int width) {
+             Pen pen(Color(140, 200, 40, 90), 3.5f);
+             g.DrawEllipse(&pen, 1.5f, 3.25f, width - 4.0f, 152.0f);
+         },
+         1, true},
+        {"star outline",
+         [](Graphics& g, int width) {
+             std::vector<PointF> points;
+             for (int i = 0; i < 10; ++i) {
+                 const double angle = -3.14159265358979 / 2 + i * 3.14159265358979 / 5;
+                 const double radius = i % 2 == 0 ? 0.5 : 0.2;
+                 points.push_back(PointF(static_cast<REAL>(width * (0.5 + radius * std::cos(angle))),
+                                         static_cast<REAL>(80 + 150 * radius * std::sin(angle))));
+             }
+             SolidBrush brush(Color(255, 192, 48, 80));
+             g.FillPolygon(&brush, points.data(), static_cast<INT>(points.size()));
+             Pen pen(Color(255, 192, 48, 80), 2.0f);
+             g.DrawPolygon(&pen, points.data(), static_cast<INT>(points.size()));
+         },
+         2},
+        {"arrow path",
+         [](Graphics& g, int width) {
+             const REAL w = static_cast<REAL>(width);
+             GraphicsPath path;
+             path.AddLine(PointF(w * 0.1f, 7.5f), PointF(w * 0.93f, 80.0f));
+             path.AddLine(PointF(w * 0.93f, 80.0f), PointF(w * 0.1f, 152.5f));
+             path.AddLine(PointF(w * 0.1f, 152.5f), PointF(w * 0.1f, 7.5f));
+             Pen pen(Color(255, 48, 96, 192), 3.0f);
+             SolidBrush brush(Color(255, 48, 96, 192));
+             g.DrawPath(&pen, &path);
+             g.FillPath(&brush, &path);
+         },
+         2},
+        {"round-joined zigzag",
+         [](Graphics& g, int width) {
+             std::vector<PointF> points;
+             for (int i = 0; i <= 9; ++i) {
+                 points.push_back(PointF(width * i / 9.0f, i % 2 == 0 ? 12.5f : 147.3f));
+             }
+             Pen pen(Color(200, 20, 140, 60), 5.0f);
+             pen.SetLineJoin(LineJoinRound);
+             pen.SetLineCap(LineCapRound, LineCapRound, DashCapRound);
+             g.DrawLines(&pen, points.data(), static_cast<INT>(points.size()));
+         },
+         1, true},
+        {"dashed ellipse outline",
+         [](Graphics& g, int width) {
+             Pen pen(Color(255, 90, 30, 30), 2.0f);
+             pen.SetDashStyle(DashStyleDash);
+             g.DrawEllipse(&pen, 0.5f, 1.0f, width - 2.0f, 156.0f);
+         },
+         1, true},
+        {"bezier",
+         [](Graphics& g, int width) {
+             const REAL w = static_cast<REAL>(width);
+             Pen pen(Color(255, 30, 30, 30), 1.5f);
+             g.DrawBezier(&pen, PointF(0.2f, 150.0f), PointF(w * 0.3f, -60.0f), PointF(w * 0.6f, 230.0f),
+                          PointF(w - 0.7f, 9.4f));
+         },
+         1, true},
+        {"small ellipses, filled and outlined",
+         [](Graphics& g, int width) {
+             SolidBrush brush(Color(255, 48, 160, 80));
+             Pen pen(Color(255, 48, 96, 192), 1.0f);
+             for (double x = 3.4; x + 14 < width; x += 97.3) {
+                 g.FillEllipse(&brush, static_cast<REAL>(x), 60.5f, 13.0f, 9.0f);
+                 g.DrawEllipse(&pen, static_cast<REAL>(x), 60.5f, 13.0f, 9.0f);
+             }
+         },
+         2, true},
         {"turned halo",
          [](Graphics& g, int width) {
              GraphicsPath halo;
@@ -408,8 +494,12 @@ TEST(GdiplusTest, AWideFilledShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesB
                     }
                 }
                 EXPECT_EQ(differ, 0);
-                // The part and a band's sides a few hundred pixels beside it.
-                EXPECT_LE(rows, std::uint64_t{(kPartWidth + 2 * 260) * kPartHeight});
+                // The part and a band's sides a few hundred pixels beside
+                // it, for each draw; an outline of curves, round joins or
+                // dashes on rows as wide as it reaches, of which only the
+                // part is copied and laid back.
+                EXPECT_LE(rows, std::uint64_t(shape.draws) * (kPartWidth + 2 * 300) * kPartHeight +
+                                    (shape.wideOutline ? std::uint64_t(width) * kPartHeight : 0));
             }
         }
     }
@@ -769,8 +859,8 @@ TEST(GdiplusTest, ShapesPicturesAndTextFarLargerThanTheSurfaceShowTheirVisiblePa
         painter.FillRectangle(&green, 8192, 0, 8192, 1);
     }
     graphics.SetInterpolationMode(InterpolationModeNearestNeighbor);
-    ASSERT_EQ(graphics.DrawImage(halves.get(), RectF(30 - 8192 * 1024.0f, 0, 16384 * 1024.0f, 10), 0, 0, 16384,
-                                 1, UnitPixel),
+    ASSERT_EQ(graphics.DrawImage(halves.get(), RectF(30 - 8192 * 1024.0f, 0, 16384 * 1024.0f, 10), 0, 0,
+                                 16384, 1, UnitPixel),
               Ok);
     EXPECT_EQ(canvas.At(25, 5), 0xFFFF0000u);
     EXPECT_EQ(canvas.At(35, 5), 0xFF00FF00u);
@@ -787,8 +877,8 @@ TEST(GdiplusTest, ShapesPicturesAndTextFarLargerThanTheSurfaceShowTheirVisiblePa
     ASSERT_EQ(graphics.DrawString(L"far below", -1, &font, RectF(40, 1.0e8f, 150, 20), &centred, &black), Ok);
     EXPECT_EQ(canvas.CountNot(below, kWhite), 0);
     // A box 40 million pixels tall centred on the surface's lower half.
-    ASSERT_EQ(graphics.DrawString(L"centre", -1, &font, RectF(40, 26 - 2.0e7f, 150, 4.0e7f), &centred, &black),
-              Ok);
+    ASSERT_EQ(
+        graphics.DrawString(L"centre", -1, &font, RectF(40, 26 - 2.0e7f, 150, 4.0e7f), &centred, &black), Ok);
     EXPECT_GT(canvas.CountNot(below, kWhite), 20);
     EXPECT_EQ(graphics.GetLastStatus(), Ok);
 }

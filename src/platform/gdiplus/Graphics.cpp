@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ std::wstring_view TextOf(const WCHAR* text, INT length) {
         return {};
     return length < 0 ? std::wstring_view(text) : std::wstring_view(text, static_cast<std::size_t>(length));
 }
+
+// Rows a cut stroke as wide as it reaches is drawn on at a time.
+constexpr double kWideRows = 64;
 
 bool Antialiased(SmoothingMode mode) {
     return mode == SmoothingModeAntiAlias || mode == SmoothingModeAntiAlias8x8 ||
@@ -611,13 +615,15 @@ Status Graphics::Stroke(const Pen* pen, const GraphicsPath& path) {
         const double scale = std::max(std::hypot(user.xx, user.yx), std::hypot(user.xy, user.yy));
         const double joins =
             cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER ? cairo_get_miter_limit(cr) : 1.0;
-        const double reach = cairo_get_line_width(cr) * scale / 2 * std::max(joins, 1.5) + 1;
-        const auto draw = [&path, pen](cairo_t* rows) {
+        CutDraw cut;
+        cut.reach = cairo_get_line_width(cr) * scale / 2 * std::max(joins, 1.5) + 1;
+        cut.stroke = true;
+        cut.draw = [&path, pen](cairo_t* rows) {
             path.AppendTo(rows);
             pen->Apply(rows);
             cairo_stroke(rows);
         };
-        if (DrawOverWholeRows(cr, reach, draw)) {
+        if (DrawShownRows(cr, cut)) {
             End();
             return Ok;
         }
@@ -638,7 +644,6 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
         path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
     cairo_set_fill_rule(cr, rule);
     brush->Apply(cr);
-    const bool solid = brush->GetType() == BrushTypeSolidColor;
     const bool stepped =
         brush->GetType() == BrushTypePathGradient || brush->GetType() == BrushTypeLinearGradient;
     if (stepped && Antialiased(m_state.smoothing)) {
@@ -655,21 +660,18 @@ Status Graphics::Fill(const Brush* brush, const GraphicsPath& path) {
         }
     }
     if (m_wholePicture && Antialiased(m_state.smoothing)) {
-        const auto fill = [brush, rule](cairo_t* rows) {
+        CutDraw cut;
+        cut.fillOutline = [brush, rule](cairo_t* rows) {
             cairo_set_fill_rule(rows, rule);
             brush->Apply(rows);
             platform::gdi::PlaceSourceOnPixelGrid(rows);
             cairo_fill(rows);
         };
-        const auto draw = [&path, &fill](cairo_t* rows) {
+        cut.draw = [&path, &cut](cairo_t* rows) {
             path.AppendTo(rows);
-            fill(rows);
+            cut.fillOutline(rows);
         };
-        // Only a solid colour gives a pixel the same bytes wherever its
-        // run starts: pixman samples a picture by another path (rounding
-        // otherwise) where a run's samples all fall inside it. Those rows
-        // are drawn as wide as the shape.
-        if (DrawOverWholeRows(cr, 1, draw, solid ? std::function<void(cairo_t*)>(fill) : nullptr)) {
+        if (DrawShownRows(cr, cut)) {
             End();
             return Ok;
         }
@@ -690,13 +692,18 @@ Graphics::RowsPlace Graphics::PlaceInDevicePixels(cairo_t* cr, const std::functi
     return place;
 }
 
-bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw,
-                                 const std::function<void(cairo_t*)>& fill) {
+bool Graphics::DrawShownRows(cairo_t* cr, const CutDraw& cut) {
     if (!m_wholePicture || !m_surface)
         return false;
+    const double reach = cut.reach;
     // The outline in device coordinates, in straight segments.
     std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> flat(nullptr, &cairo_path_destroy);
-    const RowsPlace found = PlaceInDevicePixels(cr, [&flat, cr] { flat.reset(cairo_copy_path_flat(cr)); });
+    std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> curved(nullptr, &cairo_path_destroy);
+    const RowsPlace found = PlaceInDevicePixels(cr, [&flat, &curved, &cut, cr] {
+        flat.reset(cairo_copy_path_flat(cr));
+        if (cut.stroke)
+            curved.reset(cairo_copy_path(cr));
+    });
     const cairo_matrix_t& user = found.user;
     const double clipLeft = std::floor(found.clipLeft);
     const double clipTop = std::floor(found.clipTop);
@@ -769,50 +776,120 @@ bool Graphics::DrawOverWholeRows(cairo_t* cr, double reach, const std::function<
     // gives other levels where a run is cut). So the rows are drawn as wide
     // as the draw reaches across them, at most to the whole picture's own
     // sides (where the whole picture is cut the same way).
-    double reachLeft = clipLeft;
-    double reachRight = clipRight;
+    double drawLeft = std::numeric_limits<double>::max();
+    double drawRight = std::numeric_limits<double>::lowest();
     for (const auto& [from, to] : spans) {
-        reachLeft = std::min(reachLeft, std::floor(from));
-        reachRight = std::max(reachRight, std::ceil(to));
+        drawLeft = std::min(drawLeft, std::floor(from));
+        drawRight = std::max(drawRight, std::ceil(to));
     }
+    // Wholly beside what shows: nothing of it lands there.
+    if (drawRight <= clipLeft || drawLeft >= clipRight) {
+        cairo_new_path(cr);
+        return true;
+    }
+    const double reachLeft = std::min(drawLeft, clipLeft);
+    const double reachRight = std::max(drawRight, clipRight);
     const double shapeLeft = std::max(reachLeft, wholeLeft);
     const double shapeRight = std::min(reachRight, wholeRight);
     // Not cut across at the side.
     if (shapeLeft >= clipLeft && shapeRight <= clipRight)
         return false;
     const RowsPlace place{user, clipLeft, clipTop, clipRight, clipBottom};
-    if (fill) {
-        // A fill of straight edges, over a source that gives each pixel its
-        // own colour wherever a run starts: drawn in bands only as wide as
-        // what shows, each between sides no edge crosses there.
-        const std::vector<platform::gdiplus::RowBand> bands = platform::gdiplus::ChooseShownRowBands(
-            segments, static_cast<int>(rowsTop), static_cast<int>(rowsBottom), static_cast<int>(clipLeft),
-            static_cast<int>(clipRight), static_cast<int>(shapeLeft), static_cast<int>(shapeRight));
-        for (const platform::gdiplus::RowBand& band : bands) {
-            if (!DrawRows(cr, place, band.left, band.top, band.right - band.left, band.bottom - band.top,
-                          flat.get(), fill)) {
-                // No memory for the band: drawn straight there, as a draw
-                // the side does not cut is.
-                cairo_save(cr);
-                cairo_identity_matrix(cr);
-                cairo_new_path(cr);
-                cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
-                cairo_clip(cr);
-                cairo_append_path(cr, flat.get());
-                cairo_set_matrix(cr, &user);
-                fill(cr);
-                cairo_restore(cr);
-            }
-        }
-        cairo_new_path(cr);
-        return true;
+    // Only a solid colour gives a pixel the same bytes wherever its run
+    // starts: pixman samples a picture by another path (rounding otherwise)
+    // where a run's samples all fall inside it. Over any other source the
+    // rows are drawn as wide as the shape.
+    if (cairo_pattern_get_type(cairo_get_source(cr)) != CAIRO_PATTERN_TYPE_SOLID) {
+        // Wider than a surface.
+        if (shapeRight - shapeLeft > 32767)
+            return false;
+        return DrawRows(cr, place, static_cast<int>(shapeLeft), static_cast<int>(rowsTop),
+                        static_cast<int>(shapeRight - shapeLeft), static_cast<int>(rowsBottom - rowsTop),
+                        nullptr, cut.draw);
     }
-    // Wider than a surface.
-    if (shapeRight - shapeLeft > 32767)
-        return false;
-    return DrawRows(cr, place, static_cast<int>(shapeLeft), static_cast<int>(rowsTop),
-                    static_cast<int>(shapeRight - shapeLeft), static_cast<int>(rowsBottom - rowsTop), nullptr,
-                    draw);
+    // Cairo, stroking into a box the stroke overhangs, draws what lies
+    // wholly beside the box more simply: a curve as its chord, a round join
+    // or cap without its fan, a dash not at all. That stands for the same
+    // side there, yet its edges start and end on other rows than the whole
+    // picture's, and the rows it spans come out a level off in places (a
+    // band of an ellipse's outline, at its first row or beside the
+    // ellipse's upright ends). So such a stroke is drawn on rows as wide as
+    // it reaches across them, kWideRows at a time: only the pixels that
+    // show are copied apart and laid back, and the stroke touches only
+    // what it draws. A stroke of straight segments with sharp joins and
+    // ends keeps every edge beside a box as it is: it is drawn in bands as
+    // a fill is.
+    if (cut.stroke) {
+        bool simple = cairo_get_dash_count(cr) == 0 && cairo_get_line_join(cr) != CAIRO_LINE_JOIN_ROUND &&
+                      cairo_get_line_cap(cr) != CAIRO_LINE_CAP_ROUND && curved &&
+                      curved->status == CAIRO_STATUS_SUCCESS;
+        for (int i = 0; simple && i < curved->num_data; i += curved->data[i].header.length)
+            simple = curved->data[i].header.type != CAIRO_PATH_CURVE_TO;
+        if (!simple) {
+            if (shapeRight - shapeLeft > 32767)
+                return false;
+            for (double top = rowsTop; top < rowsBottom; top += kWideRows) {
+                const int bandTop = static_cast<int>(top);
+                const int rows = static_cast<int>(std::min(top + kWideRows, rowsBottom) - top);
+                const int left = static_cast<int>(shapeLeft);
+                const int width = static_cast<int>(shapeRight - shapeLeft);
+                if (!DrawRows(cr, place, left, bandTop, width, rows, nullptr, cut.draw)) {
+                    // No memory for the rows: drawn straight there.
+                    cairo_save(cr);
+                    cairo_identity_matrix(cr);
+                    cairo_new_path(cr);
+                    cairo_rectangle(cr, left, bandTop, width, rows);
+                    cairo_clip(cr);
+                    cairo_set_matrix(cr, &user);
+                    cut.draw(cr);
+                    cairo_restore(cr);
+                }
+            }
+            cairo_new_path(cr);
+            return true;
+        }
+    }
+    // Drawn in bands only as wide as what shows, each between sides no
+    // edge of the draw crosses there. A fill is drawn from its outline as
+    // flattened here (cairo draws a curve wholly beside a band as its
+    // chord); a stroke of straight segments from its own path.
+    const bool fromOutline = !cut.stroke && cut.fillOutline;
+    const std::function<void(cairo_t*)>& draw = fromOutline ? cut.fillOutline : cut.draw;
+    if (cut.stroke) {
+        // A stroke's edges: within half the pen of each segment, within its
+        // joins' and ends' reach of each segment's ends.
+        const double scale = std::max(std::hypot(user.xx, user.yx), std::hypot(user.xy, user.yy));
+        const double halfPen = cairo_get_line_width(cr) * scale / 2 + 1;
+        std::vector<OutlineEdge> ends;
+        for (OutlineEdge& segment : segments) {
+            segment.reach = halfPen;
+            ends.push_back({segment.x1, segment.y1, segment.x1, segment.y1, reach});
+            ends.push_back({segment.x2, segment.y2, segment.x2, segment.y2, reach});
+        }
+        segments.insert(segments.end(), ends.begin(), ends.end());
+    }
+    const std::vector<platform::gdiplus::RowBand> bands = platform::gdiplus::ChooseShownRowBands(
+        segments, static_cast<int>(rowsTop), static_cast<int>(rowsBottom), static_cast<int>(clipLeft),
+        static_cast<int>(clipRight), static_cast<int>(shapeLeft), static_cast<int>(shapeRight));
+    for (const platform::gdiplus::RowBand& band : bands) {
+        if (!DrawRows(cr, place, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                      fromOutline ? flat.get() : nullptr, draw)) {
+            // No memory for the band: drawn straight there, as a draw the
+            // side does not cut is.
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
+            cairo_clip(cr);
+            if (fromOutline)
+                cairo_append_path(cr, flat.get());
+            cairo_set_matrix(cr, &user);
+            draw(cr);
+            cairo_restore(cr);
+        }
+    }
+    cairo_new_path(cr);
+    return true;
 }
 
 bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw) {
@@ -864,7 +941,18 @@ bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<
 
 bool Graphics::DrawRows(cairo_t* cr, const RowsPlace& place, int x, int y, int width, int height,
                         const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* rows = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // Memory left as the allocator gives it: only the pixels the clip lets
+    // through are copied in and laid back, and what the draw does to the
+    // others is never read.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0 || height <= 0)
+        return false;
+    std::unique_ptr<unsigned char[]> memory(new (
+        std::nothrow) unsigned char[static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)]);
+    if (!memory)
+        return false;
+    cairo_surface_t* rows =
+        cairo_image_surface_create_for_data(memory.get(), CAIRO_FORMAT_ARGB32, width, height, stride);
     if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(rows);
         return false;

@@ -289,21 +289,39 @@ private:
     Status CombineClip(const Region& deviceRegion, CombineMode mode);
     Status Stroke(const Pen* pen, const GraphicsPath& path);
     Status Fill(const Brush* brush, const GraphicsPath& path);
+    // An anti-aliased draw of a path (a fill or a stroke) as a picture cut
+    // at the side draws it.
+    struct CutDraw {
+        // Device pixels past the path the draw may change: 1 for a fill,
+        // half the pen with its joins and caps (and 1) for a stroke.
+        double reach = 1;
+        // Whether the draw strokes the path: its own edges then lie within
+        // half the pen of the path's segments, and within `reach` of their
+        // ends.
+        bool stroke = false;
+        // The draw: appends the path in user space, sets the source and
+        // fills or strokes it.
+        std::function<void(cairo_t*)> draw;
+        // For a fill: sets the source and fills the path already set (the
+        // outline flattened in device pixels), as a band draws it.
+        std::function<void(cairo_t*)> fillOutline;
+    };
     // On a DC that holds part of a larger picture: an anti-aliased draw of
-    // cr's current path (reaching `reach` device pixels past it) that the
-    // clip or the surface cuts across at the side, in the rows that show,
-    // is made on those rows as wide as the draw reaches across them within
-    // the whole picture, over the target's pixels, and laid back under the
-    // clip, so it gives the pixels the whole picture holds there: cairo
-    // steps the rows of an edge cut at the side otherwise. False when the
-    // draw goes straight onto `cr` (its current path is then kept).
-    // `fill`, given for a fill of the path whose source gives each pixel
-    // its colour wherever a run starts (a solid colour, a picture on the
-    // pixel grid), sets that source and fills the current path: the rows
-    // are then drawn in bands only as wide as what shows
-    // (ChooseShownRowBands), so the cost follows what shows.
-    bool DrawOverWholeRows(cairo_t* cr, double reach, const std::function<void(cairo_t*)>& draw,
-                           const std::function<void(cairo_t*)>& fill = nullptr);
+    // cr's current path that the clip or the surface cuts across at the
+    // side is made, in the rows that show, apart from the target and laid
+    // under the clip, so it gives the pixels the whole picture holds there:
+    // cairo steps the rows of an edge cut at the side otherwise. Where the
+    // source gives each pixel its bytes wherever a run starts (a solid
+    // colour), a fill, and a stroke of straight segments with sharp joins
+    // and ends, are drawn over the target's pixels in bands only as wide as
+    // what shows, each between sides none of the draw's edges crosses there
+    // (ChooseShownRowBands); any other such stroke, and any draw over
+    // another source, on the rows that show as wide as it reaches across
+    // them within the whole picture (a stroke a few rows at a time), of
+    // which only the pixels that show are copied apart and laid back. A
+    // draw wholly beside what shows draws nothing. False when the draw goes
+    // straight onto `cr` (its current path is then kept).
+    bool DrawShownRows(cairo_t* cr, const CutDraw& cut);
     // A draw over a source that pixman steps along each run from where the
     // run starts (a gradient, a turned picture): made apart from the target
     // in the picture's own tiles of kColumnTile columns (counted from its

@@ -19,28 +19,35 @@ struct Blocked {
 };
 
 // The columns the edges block over rows [top, bottom), a row and a pixel
-// around each edge included, merged and in order.
+// around each edge and its reach beyond it included, merged and in order.
 std::vector<Blocked> BlockedColumns(const std::vector<OutlineEdge>& edges, int top, int bottom) {
-    const double low = top - 1.0;
-    const double high = bottom + 1.0;
     std::vector<Blocked> blocked;
     for (const OutlineEdge& edge : edges) {
-        // A level edge is dropped: it crosses no row.
+        const double reach = edge.reach;
+        const double low = top - 1.0 - reach;
+        const double high = bottom + 1.0 + reach;
+        double a = edge.x1;
+        double b = edge.x2;
         if (edge.y1 == edge.y2) {
-            continue;
+            // A level edge of a fill crosses no row; a stroke's reaches
+            // across the rows around it.
+            if (reach <= 0 || edge.y1 < low || edge.y1 > high) {
+                continue;
+            }
+        } else {
+            const double from = std::max(std::min(edge.y1, edge.y2), low);
+            const double to = std::min(std::max(edge.y1, edge.y2), high);
+            if (to < from) {
+                continue;
+            }
+            const auto xAt = [&edge](double y) {
+                return edge.x1 + (edge.x2 - edge.x1) * (y - edge.y1) / (edge.y2 - edge.y1);
+            };
+            a = xAt(from);
+            b = xAt(to);
         }
-        const double from = std::max(std::min(edge.y1, edge.y2), low);
-        const double to = std::min(std::max(edge.y1, edge.y2), high);
-        if (to < from) {
-            continue;
-        }
-        const auto xAt = [&edge](double y) {
-            return edge.x1 + (edge.x2 - edge.x1) * (y - edge.y1) / (edge.y2 - edge.y1);
-        };
-        const double a = xAt(from);
-        const double b = xAt(to);
-        const double left = std::floor(std::min(a, b)) - 1.0;
-        const double right = std::ceil(std::max(a, b)) + 1.0;
+        const double left = std::floor(std::min(a, b) - reach) - 1.0;
+        const double right = std::ceil(std::max(a, b) + reach) + 1.0;
         blocked.push_back({static_cast<int>(std::max(left, -1e9)), static_cast<int>(std::min(right, 1e9))});
     }
     std::sort(blocked.begin(), blocked.end(),

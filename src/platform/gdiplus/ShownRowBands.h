@@ -1,6 +1,7 @@
 #pragma once
-// Where a filled outline that a picture's side cuts can be rasterised only
-// as wide as what shows, in the very bytes of the whole picture.
+// Where an outline that a picture's side cuts, filled or stroked, can be
+// rasterised only as wide as what shows, in the very bytes of the whole
+// picture.
 //
 // Cairo clips an outline to the box it draws into: an edge wholly beside
 // the box becomes the box's side over the same rows, and one crossing the
@@ -10,15 +11,20 @@
 // is rasterised by samples rather than by areas. So each band of rows is
 // drawn in a box whose sides no edge crosses within those rows: a box
 // beside what shows, or the whole picture's own side, where the whole
-// picture is cut the same way.
+// picture is cut the same way. A stroke's own edges lie within half its pen
+// of the outline's segments, and within its joins' and ends' reach of their
+// ends: each edge carries how far around it is to be kept clear, a level
+// one included.
 
 #include <vector>
 
 namespace platform::gdiplus {
 
-// An edge of the outline, in device pixels.
+// An edge of the outline, in device pixels, and how far from it the draw's
+// own edges may lie (0 for a fill's edge).
 struct OutlineEdge {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double reach = 0;
 };
 
 // Rows [top, bottom) drawn in columns [left, right).
