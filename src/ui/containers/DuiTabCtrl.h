@@ -25,7 +25,7 @@ namespace Gdiplus {
 class Font;
 class Graphics;
 class StringFormat;
-}
+}  // namespace Gdiplus
 
 enum TabType { TAB_TYPE_HORIZONTAL = 0, TAB_TYPE_VERTICAL = 1 };
 enum TabImageMode { TAB_IMAGE_NORMAL = 0, TAB_IMAGE_EXTRUDE = 1, TAB_IMAGE_MID = 2 };
@@ -54,8 +54,8 @@ struct TabItemInfo {
     int bVisible = 1;
     std::unique_ptr<Gdiplus::Image> pImage;
     std::unique_ptr<TabCustomImage> pCustomImage;  // a custom-shaped tab's frames
-    CString strImageFile;  // kept so that RefreshSkin can load the image again
-    int nFrameWidth = 0;   // image width divided by the frame count
+    CString strImageFile;                          // kept so that RefreshSkin can load the image again
+    int nFrameWidth = 0;                           // image width divided by the frame count
     int nImageHeight = 0;
     int nImageCount = 3;
     int nImageIndex = -1;  // frame of the control's own image ("img-index")
@@ -106,6 +106,8 @@ public:
     // they show moved, the page sliding out hidden between the steps.
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
     bool DrawsHiddenChild(const CControlBase* child) const override;
+    // While the pages slide, each shows what lies beneath the control moved.
+    bool ShowsBeneathMoved() const override { return m_bRunTime != FALSE; }
     // Marking the content for redraw walks every panel's controls; once they
     // are all marked, marking them again before they are drawn stops here.
     void SetUpdate(BOOL update, COLORREF unused = 0) override;
@@ -341,7 +343,7 @@ protected:
     std::unique_ptr<Gdiplus::Image> m_pImageTabBtn;
     SIZE m_sizeTabBtn{0, 0};
     BOOL m_bRunTime = FALSE;       // the switch animation runs
-    CDuiSlides::Note m_slideNote;  // held while it runs
+    CDuiSlides::Note m_slideNote;  // held while it runs, and no longer
     // The walk depth the control was made at: tabs inserted from code stand
     // one deeper, as the layout's own do.
     int m_nXmlDepth = 0;
