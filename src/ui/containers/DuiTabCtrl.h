@@ -106,6 +106,8 @@ public:
     // they show moved, the page sliding out hidden between the steps.
     int OnControlUpdate(int left, int top, int right, int bottom, BOOL update, CControlBase* child) override;
     bool DrawsHiddenChild(const CControlBase* child) const override;
+    // While the pages slide, each shows what lies beneath the control moved.
+    bool ShowsBeneathMoved() const override { return m_bRunTime != FALSE; }
     // Marking the content for redraw walks every panel's controls; once they
     // are all marked, marking them again before they are drawn stops here.
     void SetUpdate(BOOL update, COLORREF unused = 0) override;
@@ -348,7 +350,7 @@ protected:
     std::unique_ptr<Gdiplus::Image> m_pImageTabBtn;
     SIZE m_sizeTabBtn{0, 0};
     BOOL m_bRunTime = FALSE;       // the switch animation runs
-    CDuiSlides::Note m_slideNote;  // held while it runs
+    CDuiSlides::Note m_slideNote;  // held while it runs, and no longer
     // The walk depth the control was made at: tabs inserted from code stand
     // one deeper, as the layout's own do.
     int m_nXmlDepth = 0;

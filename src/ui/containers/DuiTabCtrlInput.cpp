@@ -160,9 +160,6 @@ BOOL CDuiTabCtrl::OnControlMouseMove(UINT, CPoint point) {
     if (oldHover == m_nHoverItem && !buttonsChanged) {
         return FALSE;
     }
-    if (!m_bRunTime) {
-        m_slideNote.Stop();
-    }
     UpdateControl(FALSE);
     return TRUE;
 }
@@ -257,6 +254,10 @@ BOOL CDuiTabCtrl::OnControlTimer() {
         if (offset >= extent) {
             m_bRunTime = FALSE;
         }
+    }
+    if (!m_bRunTime) {
+        // Its paints read no more than they show.
+        m_slideNote.Stop();
     }
     UpdateControl(FALSE);
     return TRUE;

@@ -716,8 +716,14 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
     CRect newDest;
     CPoint oldSource;
     CPoint newSource;
+    // No further than the control is wide (or high): a control made smaller
+    // while it slides shows the new page whole, and takes no picture from
+    // beyond its own place, which a paint of it alone leaves unpainted.
+    const auto travelled = [](int offset, int extent) {
+        return std::clamp(offset, -std::max(0, extent), std::max(0, extent));
+    };
     if (Horizontal()) {
-        const int o = m_nCurXPos;
+        const int o = travelled(m_nCurXPos, width);
         const int top = oldRect.top;
         const int newTop = newRect.top;
         if (o < 1) {
@@ -732,7 +738,7 @@ BOOL CDuiTabCtrl::DrawSubControls(CDC& dc, CRect rcUpdate) {
             newSource = CPoint(right - o, newTop);
         }
     } else {
-        const int o = m_nCurYPos;
+        const int o = travelled(m_nCurYPos, height);
         const int left = oldRect.left;
         const int newLeft = newRect.left;
         if (o < 1) {

@@ -201,6 +201,14 @@ public:
     // it by where it lands (a tree's rows): a hidden child moved is reported
     // all the same, or it stays hidden where it would now show.
     virtual bool ShowsChildByPlacing(const CControlBase* /*child*/) const { return false; }
+    // True while the control, or a control it holds, shows what lies beneath
+    // it moved away from where it lies (a tab control's pages sliding, a
+    // dragged item following the pointer): a change beneath any part of it
+    // may change its look over the whole of it, and the controls drawn over
+    // it there are as stale as it is.
+    bool MovesWhatLiesBeneath();
+    // The same for the control's own drawing alone.
+    virtual bool ShowsBeneathMoved() const { return false; }
     virtual BOOL HitTestRightImage(CPoint) { return FALSE; }
     // Stores the memory-image flag on the control, all children and all area
     // controls: TRUE marks the memory image current, FALSE makes each redraw

@@ -48,6 +48,15 @@ IDuiDialog* CControlBase::GetParentDialog(BOOL passPopups) {
     return nullptr;
 }
 
+bool CControlBase::MovesWhatLiesBeneath() {
+    if (ShowsBeneathMoved()) {
+        return true;
+    }
+    // A control inside it that moves notes itself with the dialog.
+    auto* dialog = dynamic_cast<CDlgBase*>(GetParentDialog(FALSE));
+    return dialog != nullptr && dialog->GetSlides()->Holds(this);
+}
+
 IDuiHostWnd* CControlBase::GetHostWnd() {
     for (CDuiObject* object = m_pParent; object != nullptr; object = object->GetParent()) {
         if (object->IsClassName(L"div")) {

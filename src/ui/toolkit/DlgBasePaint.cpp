@@ -240,15 +240,40 @@ void CDlgBase::ServeRepaintRequests() {
             }
         }
     };
+    // A control that shows what lies beneath it moved, asking or drawn
+    // again, shows the change elsewhere in its place: the controls over any
+    // of it are drawn again too (once for each such control).
+    std::vector<std::uint32_t> moving;
+    std::uint64_t build = 0;
+    const auto markOverMoving = [&](std::uint32_t place) {
+        if (m_paintIndex.GetBuildCount() != build) {
+            return;  // the places are the old lists': the pass runs again
+        }
+        CControlBase* control = m_paintIndex.At(place);
+        if (std::find(moving.begin(), moving.end(), place) == moving.end() &&
+            control->MovesWhatLiesBeneath()) {
+            moving.push_back(place);
+            markOver(control->GetRect(), place);
+        }
+    };
     // Twice at most: a query that finds a list changed unseen builds the
     // index again, and the places taken before it are the old lists'.
     for (int pass = 0; pass < 2; ++pass) {
         m_paintIndex.Prepare(client);
-        const std::uint64_t build = m_paintIndex.GetBuildCount();
+        build = m_paintIndex.GetBuildCount();
         marked.clear();
+        moving.clear();
         markOver(unplaced, -1);
         for (const auto& [requester, rect] : requests) {
-            markOver(rect, m_paintIndex.PlaceOf(requester));  // -1 when not placed
+            const std::int64_t place = m_paintIndex.PlaceOf(requester);  // -1 when not placed
+            markOver(rect, place);
+            if (place >= 0) {
+                markOverMoving(static_cast<std::uint32_t>(place));
+            }
+        }
+        // Those it marks may be such controls too.
+        for (std::size_t i = 0; i < marked.size(); ++i) {
+            markOverMoving(marked[i]);
         }
         if (m_paintIndex.GetBuildCount() == build) {
             break;

@@ -63,10 +63,18 @@ BOOL CDuiDamage::Visit(CControlBase* control, const RECT& place) {
             redraw = TRUE;
         }
     }
+    bool requested = false;
     if (const auto found = m_requests.find(control); found != m_requests.end() && !found->second.reached) {
         found->second.reached = true;
         ++m_reached;
         Pass(found->second.rect);
+        requested = true;
+    }
+    // Drawn again, a control that shows what lies beneath it moved shows
+    // the change elsewhere in its place: the controls over any of it are
+    // drawn again too.
+    if ((redraw || requested) && control->MovesWhatLiesBeneath()) {
+        Pass(place);
     }
     return redraw;
 }

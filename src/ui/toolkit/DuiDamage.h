@@ -49,7 +49,9 @@ public:
     // lies over the rectangle of a request made by a control drawn before it,
     // or, in the second walk, of a request whose requester the first walk did
     // not reach; its rectangle joins the area that End answers (empty when no
-    // control was found). End forgets the requests.
+    // control was found). A control that shows what lies beneath it moved
+    // (CControlBase::MovesWhatLiesBeneath), found so or asking itself, asks
+    // over its whole place as well. End forgets the requests.
     void Begin();
     BOOL Visit(CControlBase* control);
     // As Visit, with the control at `place` where the requests' rectangles
@@ -69,8 +71,10 @@ public:
     template <typename ForEachControl, typename Mark, typename Place>
     CRect Walk(ForEachControl forEachControl, Mark mark, Place place) {
         const auto visit = [&](CControlBase* control) {
-            // The place only once a request is passed: asking for it may cost.
-            if (Visit(control, m_passed.empty() ? RECT{} : RECT(place(control)))) {
+            // The place only once a request is passed, or for a requester
+            // (see Visit): asking for it may cost.
+            const bool placed = !m_passed.empty() || m_requests.count(control) != 0;
+            if (Visit(control, placed ? RECT(place(control)) : RECT{})) {
                 mark(control);
             }
         };

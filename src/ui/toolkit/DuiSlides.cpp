@@ -41,6 +41,17 @@ void CDuiSlides::Remove(CControlBase* control) {
     }
 }
 
+bool CDuiSlides::Holds(const CControlBase* control) const {
+    for (CControlBase* noted : m_controls) {
+        for (CDuiObject* object = noted; object != nullptr; object = object->GetParent()) {
+            if (object == control) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 CRect CDuiSlides::PlaceInWindow(CControlBase* control) {
     CControlBase* top = control;
     while (auto* parent = dynamic_cast<CControlBase*>(top->GetParent())) {

@@ -42,6 +42,8 @@ public:
     // more.
     CRect GrowPaintArea(const CRect& update, const CRect& client) const;
     bool IsEmpty() const { return m_controls.empty(); }
+    // Whether a noted control is `control` or lies inside it.
+    bool Holds(const CControlBase* control) const;
 
 private:
     void Add(CControlBase* control);

@@ -81,6 +81,9 @@ public:
     // Starts a drag of the item at the index; the next left release ends it.
     void BeginDrag(int index);
     BOOL IsDragging() const { return m_bDragging; }
+    // While dragging, the dragged item shows what lies under its slot where
+    // the pointer holds it.
+    bool ShowsBeneathMoved() const override { return m_bDragging != FALSE; }
     int GetDragIndex() const { return m_nDragIndex; }
     // The owner's records in display order (entries may be null).
     int GetItemCount() const { return static_cast<int>(m_vecItem.size()); }

@@ -885,15 +885,9 @@ private:
             case 2:
                 calls.push_back(AnyAttribute());
                 break;
-            case 3: {
-                // A slide, looked at in a few steps of its timer.
-                const MadeControl& tabs = OneOfTags({L"tabctrl", L"functabctrl"});
-                calls.push_back({Kind::SelectTab, tabs.name, Pick(0, 3)});
-                for (int i = Pick(1, 4); i > 0; --i) {
-                    calls.push_back({Kind::Tick, L"", Pick(5, 40)});
-                }
+            case 3:
+                Slide(calls);
                 break;
-            }
             case 4:
                 BarMoves(calls);
                 break;
@@ -919,6 +913,53 @@ private:
             default:
                 calls.push_back({Kind::ClickOn, Any().name});
                 break;
+        }
+    }
+
+    // A slide, looked at in a few steps of its timer; between the steps,
+    // now and then, what lies beneath or over the tab control changed, or
+    // the control moved or resized (smaller than the slide has travelled
+    // among them).
+    void Slide(std::vector<PaintCall>& calls) {
+        const MadeControl& tabs = OneOfTags({L"tabctrl", L"functabctrl"});
+        calls.push_back({Kind::SelectTab, tabs.name, Pick(0, 3)});
+        for (int i = Pick(1, 4); i > 0; --i) {
+            calls.push_back({Kind::Tick, L"", Pick(5, 40)});
+            if (Pick(0, 2) == 0) {
+                calls.push_back(MidSlide(tabs));
+            }
+        }
+    }
+
+    PaintCall MidSlide(const MadeControl& tabs) {
+        const int x = Pick(0, 380);
+        const int y = Pick(0, 290);
+        switch (Pick(0, 6)) {
+            case 0:
+                return {Kind::SetRect, Any().name, x, y, x + Pick(8, 240), y + Pick(8, 160)};
+            case 1: {
+                static const wchar_t* const kLooks[] = {L"color=80C03030", L"color=FF30A050",
+                                                        L"crback=C02060A0", L"crtext=FFE0C040"};
+                PaintCall call{Kind::Attribute, Any().name};
+                call.text = kLooks[Pick(0, 3)];
+                return call;
+            }
+            case 2:
+                return {Kind::Show, Any().name, Pick(0, 1)};
+            case 3: {
+                PaintCall call{Kind::Setter, OneOfTags({L"div", L"gridctrl", L"treectrl", L"listctrl"}).name,
+                               Pick(0, 500)};
+                call.text = Pick(0, 1) ? L"SetScrollCurrentPos" : L"ScrollRows";
+                return call;
+            }
+            case 4:
+                // Moved, or resized, as a whole.
+                return {Kind::SetRect, tabs.name, x, y, x + Pick(40, 260), y + Pick(30, 200)};
+            case 5:
+                // Smaller than its tab, or than the slide has travelled.
+                return {Kind::SetRect, tabs.name, x, y, x + Pick(1, 40), y + Pick(1, 40)};
+            default:
+                return {Kind::Wheel, L"", x, y, Pick(0, 1) ? 120 : -120};
         }
     }
 

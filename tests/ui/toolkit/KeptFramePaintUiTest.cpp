@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "platform/display/Surface.h"
 #include "support/MadeUpImages.h"
 #include "support/PaintAgreement.h"
+#include "ui/containers/DuiTabCtrl.h"
+#include "ui/controls/DuiScrollHorizontal.h"
 #include "ui/toolkit/DlgBase.h"
+#include "ui/toolkit/DuiPanel.h"
 #include "ui/widgets/SliderPane.h"
 
 namespace {
@@ -205,6 +211,220 @@ TEST_F(KeptFramePaintUiTest, ASlideShowsBothPagesMovedAndLeavesThemAsSelected) {
     EXPECT_FALSE(dialog->GetControl(L"p0")->GetVisible());
     EXPECT_TRUE(dialog->GetControl(L"p1")->GetVisible());
     CloseDialog(dialog);
+}
+
+// A rectangle beneath a tab control sliding to its second page, and over
+// the control where the slide shows it moved, an area in a slider pane or
+// a translucent circle: changed after a few steps of the slide, the slide
+// shows the change moved, under what lies over the control elsewhere. The
+// area and the circle kept pictures of what the slide showed there before
+// (36 pixels, 80 and 160 levels, for the rectangle moved).
+TEST_F(KeptFramePaintUiTest, AChangeBeneathASlideShowsUnderWhatLiesOverIt) {
+    const std::wstring beneath = LR"(<rect name="c0" pos="199,385,423,393" color="FFC03030"/>)";
+    const std::wstring tabs =
+        LR"(<tabctrl name="c11" pos="79,355,262,721" tab-height="20" item-width="57" animate="1">)"
+        LR"(<tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/></tabctrl>)";
+    const struct {
+        const char* name;
+        std::wstring xml;
+    } overs[] = {
+        {"an area in a slider pane",
+         LR"(<slider_pane name="c4" pos="13,225,143,555" virtual-height="1320" scroll="1")"
+         LR"( img-scroll="skins\scroll_v.png"><area name="c6" pos="51,105,84,262"/></slider_pane>)"},
+        {"a translucent circle", LR"(<circle name="c4" pos="13,225,143,555" color="80E0E0E0"/>)"},
+    };
+    const struct {
+        const char* name;
+        PaintCall call;
+    } changes[] = {
+        {"moved", {Kind::SetRect, L"c0", 197, 386, 439, 394}},
+        {"recoloured", {Kind::Attribute, L"c0", 0, 0, 0, 0, L"color=FF30A050"}},
+        {"hidden", {Kind::Show, L"c0", 0}},
+        {"grown", {Kind::SetRect, L"c0", 150, 380, 440, 396}},
+    };
+    std::vector<std::string> names;
+    names.reserve(std::size(overs) * std::size(changes) * 3);
+    std::vector<testsupport::PaintCase> cases;
+    for (const auto& over : overs) {
+        for (const auto& change : changes) {
+            for (const int ms : {30, 60, 100}) {
+                names.push_back(std::string(over.name) + ", the rectangle " + change.name + " after " +
+                                std::to_string(ms) + " ms");
+                cases.push_back({names.back().c_str(),
+                                 beneath + tabs + over.xml,
+                                 {{Kind::Click, L"", 160, 365}, {Kind::Tick, L"", ms}, change.call},
+                                 375,
+                                 396});
+            }
+        }
+    }
+    ExpectEveryCaseAgrees(cases);
+}
+
+// A tab control made smaller than its slide has travelled (its pages stay
+// where they were): the slide took the new page's picture from beyond the
+// control's left edge, which a paint of the control alone leaves black
+// (36 pixels; 216 with three steps a slide; 60 in a vertical strip).
+TEST_F(KeptFramePaintUiTest, ASlideMadeSmallerThanItsTravelShowsWhatAFullRepaintShows) {
+    ExpectEveryCaseAgrees({
+        {"two empty pages",
+         LR"(<tabctrl name="c4" pos="132,123,296,221" tab-height="20" animate="1">)"
+         LR"(<tab pos="0,20,-0,-0"/><tab pos="0,20,-0,-0"/></tabctrl>)",
+         {{Kind::SelectTab, L"c4", 1}, {Kind::Tick, L"", 36}, {Kind::SetRect, L"c4", 38, 130, 52, 161}}},
+        {"three steps a slide",
+         LR"(<tabctrl name="c4" pos="132,123,296,221" tab-height="20" item-width="42" animate="1")"
+         LR"( animate-count="3"><tab pos="0,20,-0,-0"/><tab pos="0,20,-0,-0">)"
+         LR"(<radiobtn name="c8" pos="70,20,82,33" title="x"/></tab></tabctrl>)",
+         {{Kind::SelectTab, L"c4", 1}, {Kind::Tick, L"", 36}, {Kind::SetRect, L"c4", 38, 130, 52, 161}}},
+        {"a vertical strip",
+         LR"(<tabctrl name="c4" pos="100,40,300,280" tab-type="vertical" tab-width="40" item-height="30")"
+         LR"( animate="1"><tab pos="41,0,-0,-0"/><tab pos="41,0,-0,-0"/></tabctrl>)",
+         {{Kind::SelectTab, L"c4", 1}, {Kind::Tick, L"", 36}, {Kind::SetRect, L"c4", 100, 10, 200, 25}}},
+    });
+}
+
+// What lies beneath a control that shows it moved (a tab control sliding,
+// a slider pane's dragged item) changed by a program's call: a paint shows
+// what a full repaint shows. A label over a slide kept the fill where the
+// slide now shows a scrolled panel's rectangle (406 pixels); a circle over
+// a dragged item, what lay under the item's slot before (1,200 pixels).
+TEST_F(KeptFramePaintUiTest, WhatAMovedPictureShowsBeneathIsCurrentUnderWhatLiesOverIt) {
+    const struct {
+        const char* name;
+        std::wstring body;
+        int width;
+        int height;
+        std::function<void(CDlgBase&)> before;
+        std::function<void(CDlgBase&)> change;
+    } cases[] = {
+        {"a panel scrolled across beneath a slide",
+         LR"(<div name="c5" pos="155,83,363,321" virtual-height="714" virtual-width="624" scroll="1")"
+         LR"( img-scroll="skins\scroll_v.png"><rect name="c9" pos="591,27,870,299" color="C030A050"/></div>)"
+         LR"(<tabctrl name="c13" pos="287,149,546,314" tab-height="20" item-width="53" animate="1")"
+         LR"( animate-count="3"><tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/><tab pos="0,21,-0,-0"/>)"
+         LR"(</tabctrl><text name="c3" pos="427,113,564,199" img-scroll="skins\scroll_v.png"/>)",
+         470, 308,
+         [this](CDlgBase& dialog) {
+             ApplyAndPaint(&dialog, {Kind::Click, L"", 419, 159});
+             ApplyAndPaint(&dialog, {Kind::Tick, L"", 30});
+         },
+         [](CDlgBase& dialog) {
+             auto* panel = dynamic_cast<CDuiPanel*>(dialog.GetControl(L"c5"));
+             ASSERT_NE(panel, nullptr);
+             ASSERT_NE(panel->GetHScrollBar(), nullptr);
+             panel->GetHScrollBar()->SetScrollCurrentPos(837);
+             panel->UpdateControl(TRUE);
+         }},
+        {"a rectangle recoloured beneath a dragged item's slot",
+         LR"(<rect name="b" pos="40,185,200,205" color="FFC03030"/>)"
+         LR"(<slider_pane name="s" pos="20,20,220,300" scroll="1" virtual-height="480">)"
+         LR"(<div name="template" pos="0,0,-0,50"/></slider_pane>)"
+         LR"(<circle name="o" pos="30,30,210,90" color="80E0E0E0"/>)",
+         400, 320,
+         [this](CDlgBase& dialog) {
+             auto* pane = dynamic_cast<CSliderPane*>(dialog.GetControl(L"s"));
+             ASSERT_NE(pane, nullptr);
+             pane->CreateItemFunc = [](CControlBase* panel) { return std::make_unique<SSliderItem>(panel); };
+             for (int i = 0; i < 4; ++i) {
+                 CControlBase* panel = pane->AcquireItem();
+                 ASSERT_NE(panel, nullptr);
+                 CString pos;
+                 pos.Format(L"0,%d,-0,%d", i * 60, i * 60 + 50);
+                 panel->SetPosText(pos);
+                 panel->OnPositionChange();
+             }
+             pane->UpdateControl(TRUE);
+             Display().RunUntilIdle();
+             // The last item dragged up: its slot is 180..230, and it
+             // shows at 35..85, around the pointer.
+             pane->BeginDrag(3);
+             POINT pointer{120, 60};
+             ::ClientToScreen(dialog.GetSafeHwnd(), &pointer);
+             Display().MoveMouse(pointer);
+             Display().RunUntilIdle();
+         },
+         [this](CDlgBase& dialog) {
+             Apply(&dialog, {Kind::Attribute, L"b", 0, 0, 0, 0, L"color=FF30A050"});
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CDlgBase* dialog = OpenBody(row.body, row.width, row.height);
+        const HWND hwnd = dialog->GetSafeHwnd();
+        row.before(*dialog);
+        row.change(*dialog);
+        Display().RunUntilIdle();
+        const platform::Surface shown = Display().Capture(hwnd);
+        dialog->ResetControlsUpdate();
+        Display().RunUntilIdle();
+        const testsupport::PixelDifference difference =
+            testsupport::CompareSurfaces(shown, Display().Capture(hwnd));
+        EXPECT_EQ(difference.count, 0)
+            << "within (" << difference.bounds.left << ", " << difference.bounds.top << ")-("
+            << difference.bounds.right << ", " << difference.bounds.bottom << ")";
+        CloseDialog(dialog);
+    }
+}
+
+// Counts the draws that reach its place.
+class DrawCounter : public CControlBase {
+public:
+    using CControlBase::CControlBase;
+    void Draw(CDC& dc, CRect rcUpdate) override {
+        CRect met;
+        if (met.IntersectRect(&rcUpdate, CRect(GetRect()))) {
+            ++draws;
+        }
+        CControlBase::Draw(dc, rcUpdate);
+    }
+    int draws = 0;
+};
+
+// Once a slide has ended, a paint of a part of the tab control draws that
+// part alone, however the slide began: one begun by a program, by a click
+// left where it was or by restored state kept the control noted until the
+// pointer hovered another tab, and every paint that met it drew all of it.
+TEST_F(KeptFramePaintUiTest, ASlideDrawsMoreThanAPaintAsksOnlyWhileItRuns) {
+    const struct {
+        const char* name;
+        std::function<void(CDlgBase&, CDuiTabCtrl&)> begin;
+    } cases[] = {
+        {"selected by a program", [](CDlgBase&, CDuiTabCtrl& tabs) { tabs.SelectItem(1); }},
+        {"clicked, the pointer left on the tab",
+         [this](CDlgBase& dialog, CDuiTabCtrl&) {
+             Apply(&dialog, {Kind::Click, L"", 166, 110});
+         }},
+        {"restored from saved state",
+         [](CDlgBase&, CDuiTabCtrl& tabs) {
+             rapidjson::Document state;
+             state.Parse(R"({"t": {"select": 1}})");
+             tabs.LoadState(state);
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CDlgBase* dialog = OpenBody(
+            LR"(<tabctrl name="t" pos="100,100,260,220" tab-height="20" item-width="44" animate="1">)"
+            LR"(<tab pos="0,20,-0,-0"/><tab name="p1" pos="0,20,-0,-0"/></tabctrl>)");
+        auto* tabs = dynamic_cast<CDuiTabCtrl*>(dialog->GetControl(L"t"));
+        ASSERT_NE(tabs, nullptr);
+        CControlBase* page = dialog->GetControl(L"p1");
+        ASSERT_NE(page, nullptr);
+        auto* counter = new DrawCounter(dialog->GetSafeHwnd(), page);
+        page->AddControl(counter);
+        counter->SetRect(200, 170, 250, 210);
+        row.begin(*dialog, *tabs);
+        Display().RunUntilIdle();
+        ASSERT_TRUE(tabs->IsAnimating());
+        for (int step = 0; step < 20 && tabs->IsAnimating(); ++step) {
+            ApplyAndPaint(dialog, {Kind::Tick, L"", 30});
+        }
+        ASSERT_FALSE(tabs->IsAnimating());
+        counter->draws = 0;
+        ApplyAndPaint(dialog, {Kind::Expose, L"", 105, 125, 125, 145});
+        EXPECT_EQ(counter->draws, 0);
+        CloseDialog(dialog);
+    }
 }
 
 // A slider pane's dragged item is drawn over what lies under its slot and
