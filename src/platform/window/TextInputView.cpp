@@ -142,9 +142,6 @@ constexpr std::size_t kKeptWholeTextBytes = std::size_t{256} << 10;
 // About what a whole layout holds for each character of its text (its
 // glyphs, their positions and clusters, its lines), as charged for a kept one.
 constexpr std::size_t kWholeLayoutBytesPerCharacter = 48;
-// The longest text whose breaks the views of a thread keep, so that an
-// edit passes over what it changed only.
-constexpr std::size_t kKeptBreaksBytes = std::size_t{4} << 20;
 // Bytes of the windows' keys and lines the views of a thread keep.
 constexpr std::size_t kKeptWindowBytes = std::size_t{8} << 20;
 // Slices kept: the view's, the caret's and one more.
@@ -304,7 +301,7 @@ std::vector<unsigned char> LineBreaksOf(const std::string& utf8, PangoLanguage* 
         }
     };
     thread_local Last last;
-    if (utf8.size() > kKeptBreaksBytes) {
+    if (utf8.size() > kKeptTextBytes) {
         last.Forget();
         return LineBreaksOfAll(utf8, 0, static_cast<int>(utf8.size()), language);
     }

@@ -1137,18 +1137,6 @@ std::int64_t TinyLimit(unsigned seed) {
 
 class DifferentialPaintUiTest : public testsupport::PaintAgreementTest {
 protected:
-    void SetUp() override {
-        PaintAgreementTest::SetUp();
-        WriteCutLabelBar();
-    }
-    // The cut labels' bar image: 4 columns (track, thumb, hover, dragged) by
-    // 3 rows.
-    void WriteCutLabelBar() {
-        m_folder.Write("skins/scroll_v.png", test::AsString(test::MakePng(32, 24, [](int x, int) {
-                           return x < 8 ? 0xFFD8D8D8u : 0xFF606060u;
-                       })));
-    }
-
     // False (and a failure with the calls up to the first step that differs)
     // when the window shows other pixels under a tiny budget.
     bool ExpectSameUnderBudgets(unsigned seed, const std::wstring& body,
