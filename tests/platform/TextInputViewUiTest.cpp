@@ -267,6 +267,18 @@ Answers AskTheView(const LongTextCase& row, BoldRuns& styles, bool whole) {
     return answers;
 }
 
+// What a view of the text answers on a thread of its own, with nothing the
+// views of this thread keep.
+Answers AskAViewAlone(const LongTextCase& row, bool whole) {
+    Answers alone;
+    std::thread worker([&] {
+        BoldRuns own;
+        alone = AskTheView(row, own, whole);
+    });
+    worker.join();
+    return alone;
+}
+
 TEST(TextInputViewUiTest, ALongTextAnswersAndPaintsAsWhenLaidOutWhole) {
     const std::wstring prose =
         Repeat(L"Lorem ipsum dolor sit amet, AVAW ffi.\r\n\r\nSed do eiusmod tempor. ", 40);
@@ -577,12 +589,7 @@ TEST(TextInputViewUiTest, ViewsOfOneTextLaidOutWholeShareItsLayout) {
     BoldRuns styles;
     for (const LongTextCase& row : cases) {
         SCOPED_TRACE(row.name);
-        Answers alone;
-        std::thread worker([&] {
-            BoldRuns own;
-            alone = AskTheView(row, own, true);
-        });
-        worker.join();
+        const Answers alone = AskAViewAlone(row, true);
         const Answers shown = AskTheView(row, styles, true);
         ASSERT_GT(alone.lines, 3 * kViewHeight / 16);
         ExpectSameAnswers(shown, alone, true);
@@ -700,12 +707,7 @@ TEST(TextInputViewUiTest, ATextTypedIntoBreaksAsTheSameTextAlone) {
         edited.SetText(row.text);
         row.edit(edited);
         const LongTextCase fresh{row.name, edited.Text(), row.width, row.align};
-        Answers alone;
-        std::thread worker([&] {
-            BoldRuns own;
-            alone = AskTheView(fresh, own, false);
-        });
-        worker.join();
+        const Answers alone = AskAViewAlone(fresh, false);
         const Answers typed = AskTheView(row, styles, false);
         ASSERT_GT(alone.lines, 3 * kViewHeight / 16);
         ExpectSameAnswers(typed, alone, true);

@@ -146,68 +146,63 @@ void DrawImageNineGridEx(Gdiplus::Graphics& graphics, Gdiplus::Image* image, con
              sourceMiddleWidth, sourceMiddleHeight);
 }
 
-int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
-                   int endPercent) {
-    const std::int64_t n = std::int64_t{rect.right} - rect.left;
+namespace {
+
+// One blend a strip across the rectangle, columns one after another (rows
+// when `rows`), each at its own alpha. Each strip blends what the source
+// holds across it, and only the strips the source holds are blended; the
+// alphas still run over the whole rectangle.
+int AlphaGradient(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
+                  int endPercent, bool rows) {
+    const int stripsStart = rows ? rect.top : rect.left;
+    const std::int64_t n = std::int64_t{rows ? rect.bottom : rect.right} - stripsStart;
     const GradientRange range = AlphaRange(startPercent, endPercent);
     const bool fading = startPercent < endPercent;
     const int last = n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
-    // Each column blends the rows the source holds, and only the columns it
-    // holds are blended; the alphas still run over the whole rectangle.
     const RECT held = SourceHeld(source);
-    std::int64_t top = rect.top;
-    std::int64_t bottom = rect.bottom;
-    std::int64_t sourceY = sourceOrigin.y;
-    std::int64_t columnsFrom = 0;
-    std::int64_t columnsTo = n;
-    std::int64_t sourceX = sourceOrigin.x;
-    if (!CutToSourceSpan(top, bottom, sourceY, held.top, held.bottom) ||
-        !CutToSourceSpan(columnsFrom, columnsTo, sourceX, held.left, held.right)) {
+    std::int64_t acrossFrom = rows ? rect.left : rect.top;
+    std::int64_t acrossTo = rows ? rect.right : rect.bottom;
+    std::int64_t sourceAcross = rows ? sourceOrigin.x : sourceOrigin.y;
+    const std::int64_t sourceAlong = rows ? sourceOrigin.y : sourceOrigin.x;
+    std::int64_t stripsFrom = 0;
+    std::int64_t stripsTo = n;
+    std::int64_t sourceStrip = sourceAlong;
+    if (!CutToSourceSpan(acrossFrom, acrossTo, sourceAcross, rows ? held.left : held.top,
+                         rows ? held.right : held.bottom) ||
+        !CutToSourceSpan(stripsFrom, stripsTo, sourceStrip, rows ? held.top : held.left,
+                         rows ? held.bottom : held.right)) {
         return last;
     }
-    const int height = ClampedSpan(static_cast<int>(top), static_cast<int>(bottom));
-    auto [first, end] = VisibleStrips(destination, rect.left, n, false);
-    first = std::max(first, columnsFrom);
-    end = std::min(end, columnsTo);
+    const int across = static_cast<int>(acrossFrom);
+    const int span = ClampedSpan(across, static_cast<int>(acrossTo));
+    auto [first, end] = VisibleStrips(destination, stripsStart, n, rows);
+    first = std::max(first, stripsFrom);
+    end = std::min(end, stripsTo);
     for (std::int64_t i = first; i < end; ++i) {
-        const int x = static_cast<int>(rect.left + i);
-        AlphaBlend(destination, x, static_cast<int>(top), 1, height, source,
-                   static_cast<int>(sourceOrigin.x + i), static_cast<int>(sourceY), 1, height,
-                   ConstantAlpha(StripAlpha(range, i, n, fading)));
+        const int strip = static_cast<int>(stripsStart + i);
+        const int sourceAt = static_cast<int>(sourceAlong + i);
+        const BLENDFUNCTION alpha = ConstantAlpha(StripAlpha(range, i, n, fading));
+        if (rows) {
+            AlphaBlend(destination, across, strip, span, 1, source, static_cast<int>(sourceAcross), sourceAt,
+                       span, 1, alpha);
+        } else {
+            AlphaBlend(destination, strip, across, 1, span, source, sourceAt, static_cast<int>(sourceAcross), 1,
+                       span, alpha);
+        }
     }
     return last;
 }
 
+}  // namespace
+
+int AlphaGradientH(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
+                   int endPercent) {
+    return AlphaGradient(destination, source, rect, sourceOrigin, startPercent, endPercent, false);
+}
+
 int AlphaGradientV(HDC destination, HDC source, const RECT& rect, POINT sourceOrigin, int startPercent,
                    int endPercent) {
-    const std::int64_t n = std::int64_t{rect.bottom} - rect.top;
-    const GradientRange range = AlphaRange(startPercent, endPercent);
-    const bool fading = startPercent < endPercent;
-    const int last = n > 0 ? StripAlpha(range, n - 1, n, fading) : 255;
-    // Each row blends the columns the source holds, and only the rows it
-    // holds are blended; the alphas still run over the whole rectangle.
-    const RECT held = SourceHeld(source);
-    std::int64_t left = rect.left;
-    std::int64_t right = rect.right;
-    std::int64_t sourceX = sourceOrigin.x;
-    std::int64_t rowsFrom = 0;
-    std::int64_t rowsTo = n;
-    std::int64_t sourceY = sourceOrigin.y;
-    if (!CutToSourceSpan(left, right, sourceX, held.left, held.right) ||
-        !CutToSourceSpan(rowsFrom, rowsTo, sourceY, held.top, held.bottom)) {
-        return last;
-    }
-    const int width = ClampedSpan(static_cast<int>(left), static_cast<int>(right));
-    auto [first, end] = VisibleStrips(destination, rect.top, n, true);
-    first = std::max(first, rowsFrom);
-    end = std::min(end, rowsTo);
-    for (std::int64_t i = first; i < end; ++i) {
-        const int y = static_cast<int>(rect.top + i);
-        AlphaBlend(destination, static_cast<int>(left), y, width, 1, source, static_cast<int>(sourceX),
-                   static_cast<int>(sourceOrigin.y + i), width, 1,
-                   ConstantAlpha(StripAlpha(range, i, n, fading)));
-    }
-    return last;
+    return AlphaGradient(destination, source, rect, sourceOrigin, startPercent, endPercent, true);
 }
 
 namespace {
