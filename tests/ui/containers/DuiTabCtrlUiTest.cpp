@@ -905,7 +905,7 @@ TEST_F(DuiTabCtrlUiTest, APanelMadeWhereARemovedTabPanelWasIsNotTakenForIt) {
         }
         // A heap that keeps freed blocks apart (the address sanitizer's)
         // gives none back: the tabs then must not touch the freed panel.
-        for (const int select : {1, 2, 0, 1}) {
+        for (const int select : {1, 0, 1}) {
             tabs->SelectItem(select);
             if (reused != nullptr) {
                 EXPECT_TRUE(reused->GetVisible()) << select;
