@@ -300,6 +300,22 @@ TEST(GdiplusTest, APartOfAPictureHoldsTheWholePicturesPixels) {
     }
 }
 
+namespace {
+
+// A five-pointed star as wide as the picture, 150 high around y = 80.
+std::vector<PointF> CutStarPoints(int width) {
+    std::vector<PointF> points;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -3.14159265358979 / 2 + i * 3.14159265358979 / 5;
+        const double radius = i % 2 == 0 ? 0.5 : 0.2;
+        points.push_back(PointF(static_cast<REAL>(width * (0.5 + radius * std::cos(angle))),
+                                static_cast<REAL>(80 + 150 * radius * std::sin(angle))));
+    }
+    return points;
+}
+
+}  // namespace
+
 // A shape far wider than the part of its picture a target holds, filled,
 // outlined or drawn as a path, cut at the part's sides, shows the whole
 // picture's bytes there, at many widths and places, on whole pixels and
@@ -333,13 +349,7 @@ TEST(GdiplusTest, AWideShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesBytes) 
          }},
         {"star",
          [](Graphics& g, int width) {
-             std::vector<PointF> points;
-             for (int i = 0; i < 10; ++i) {
-                 const double angle = -3.14159265358979 / 2 + i * 3.14159265358979 / 5;
-                 const double radius = i % 2 == 0 ? 0.5 : 0.2;
-                 points.push_back(PointF(static_cast<REAL>(width * (0.5 + radius * std::cos(angle))),
-                                         static_cast<REAL>(80 + 150 * radius * std::sin(angle))));
-             }
+             const std::vector<PointF> points = CutStarPoints(width);
              SolidBrush brush(Color(255, 48, 96, 192));
              g.FillPolygon(&brush, points.data(), static_cast<INT>(points.size()));
          }},
@@ -377,13 +387,7 @@ TEST(GdiplusTest, AWideShapeCutAtItsSidesCostsWhatShowsInTheWholePicturesBytes) 
          1, true},
         {"star outline",
          [](Graphics& g, int width) {
-             std::vector<PointF> points;
-             for (int i = 0; i < 10; ++i) {
-                 const double angle = -3.14159265358979 / 2 + i * 3.14159265358979 / 5;
-                 const double radius = i % 2 == 0 ? 0.5 : 0.2;
-                 points.push_back(PointF(static_cast<REAL>(width * (0.5 + radius * std::cos(angle))),
-                                         static_cast<REAL>(80 + 150 * radius * std::sin(angle))));
-             }
+             const std::vector<PointF> points = CutStarPoints(width);
              SolidBrush brush(Color(255, 192, 48, 80));
              g.FillPolygon(&brush, points.data(), static_cast<INT>(points.size()));
              Pen pen(Color(255, 192, 48, 80), 2.0f);
