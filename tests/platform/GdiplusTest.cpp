@@ -842,6 +842,62 @@ TEST(GdiplusTest, DrawStringPutsCjkTextInsideItsRectangle) {
     EXPECT_GT(canvas.Count(RECT{20, 10, 220, 50}, [](std::uint32_t p) { return Channel(p, 8) < 100; }), 150);
 }
 
+// Cairo let a run of glyphs cut by a rectangular clip ink the row above it:
+// the tops of Thai letters over an edit lower than its font. Text the DC's
+// clip cuts ends at the clip and holds there the bytes of a picture of the
+// clip's own size, however the text falls on the pixel grid.
+TEST(GdiplusTest, TextTheClipCutsEndsAtTheClipWithTheBytesOfAPictureOfItsSize) {
+    struct Row {
+        const wchar_t* text;
+        const wchar_t* family;
+        INT style;
+    };
+    const Row rows[] = {
+        {L"ราคาปิด ปริมาณการซื้อขาย ตลาดหุ้น", L"DejaVu Sans", FontStyleItalic},
+        {L"ราคาปิด ปริมาณการซื้อขาย ตลาดหุ้น", L"DejaVu Sans", FontStyleRegular},
+        {L"2330 成交 ạ̈b Å ปิ่น", L"DejaVu Sans", FontStyleBold},
+        {L"加權指數 漲跌", L"微軟正黑體", FontStyleRegular},
+    };
+    constexpr std::uint32_t kBack = 0xFF203040u;
+    const RECT clip{5, 21, 54, 29};
+    for (const Row& row : rows) {
+        for (int step = 0; step < 28; ++step) {
+            SCOPED_TRACE(testing::Message() << "row " << (&row - rows) << ", step " << step);
+            const RectF layout(11, 10 + 0.37f * static_cast<float>(step), 300, 30);
+            auto draw = [&](HDC dc) {
+                Graphics graphics(dc);
+                graphics.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
+                FontFamily family(row.family);
+                Font font(&family, 18, row.style, UnitPixel);
+                SolidBrush black(Color(255, 0, 0, 0));
+                StringFormat format;
+                format.SetFormatFlags(StringFormatFlagsNoWrap);
+                ASSERT_EQ(graphics.DrawString(row.text, -1, &font, layout, &format, &black), Ok);
+            };
+            PixelCanvas cut(120, 40, kBack);
+            IntersectClipRect(cut.Dc(), clip.left, clip.top, clip.right, clip.bottom);
+            draw(cut.Dc());
+            PixelCanvas picture(clip.right - clip.left, clip.bottom - clip.top, kBack);
+            SetViewportOrgEx(picture.Dc(), -clip.left, -clip.top, nullptr);
+            draw(picture.Dc());
+            int outside = 0;
+            int differ = 0;
+            for (int y = 0; y < cut.Height(); ++y) {
+                for (int x = 0; x < cut.Width(); ++x) {
+                    const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    if (!inside) {
+                        outside += cut.At(x, y) != kBack ? 1 : 0;
+                    } else {
+                        differ += cut.At(x, y) != picture.At(x - clip.left, y - clip.top) ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
 // Rectangles, stretched pictures and text boxes millions of pixels across
 // (a row as tall as a hostile layout makes it) show the part that falls on
 // the surface, as they would at any size.

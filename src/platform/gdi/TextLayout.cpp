@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gdi/GlyphClip.h"
 #include "platform/gdi/LineWindows.h"
 #include "platform/string/Encoding.h"
 
@@ -699,7 +700,13 @@ int TextLayout::LineCount() const {
 void TextLayout::Show(cairo_t* cr, double x, double y) const {
     Settle();
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, m_layout);
+    ShowWithinClip(
+        cr,
+        [&] {
+            const TextRect ink = InkRect();
+            return InkBox{x + ink.x, y + ink.y, ink.width, ink.height};
+        },
+        [&](cairo_t* on) { pango_cairo_show_layout(on, m_layout); });
     t_linesDrawn += static_cast<std::uint64_t>(LineCount());
 }
 

@@ -16,6 +16,7 @@
 #include "platform/base/HeldMemory.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFont.h"
+#include "platform/gdi/GlyphClip.h"
 #include "platform/gdi/LineWindows.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
@@ -289,7 +290,8 @@ std::vector<unsigned char> LineBreaksOf(const std::string& utf8, PangoLanguage* 
             utf8.clear();
             breaks.clear();
         }
-        void Keep(const std::string& text, PangoLanguage* textLanguage, const std::vector<unsigned char>& found) {
+        void Keep(const std::string& text, PangoLanguage* textLanguage,
+                  const std::vector<unsigned char>& found) {
             Forget();
             if (!KeptTextShare().Take(text.size() + found.size())) {
                 return;
@@ -568,7 +570,8 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
             pango_attr_list_unref(attributes);
         }
         if (keep) {
-            KeptWholeLayouts().Keep(key, KeptLayout(m_layout), m_display.size() * kWholeLayoutBytesPerCharacter);
+            KeptWholeLayouts().Keep(key, KeptLayout(m_layout),
+                                    m_display.size() * kWholeLayoutBytesPerCharacter);
             m_sharedLayout = true;
         }
     }
@@ -1413,7 +1416,17 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
                     ? static_cast<double>(m_pangoTops[static_cast<std::size_t>(held.first)]) / PANGO_SCALE
                     : 0.0;
             cairo_move_to(cr, origin.x, origin.y + top);
-            pango_cairo_show_layout(cr, held.layout);
+            gdi::ShowWithinClip(
+                cr,
+                [&] {
+                    PangoRectangle ink;
+                    pango_layout_get_extents(held.layout, &ink, nullptr);
+                    return gdi::InkBox{origin.x + static_cast<double>(ink.x) / PANGO_SCALE,
+                                       origin.y + top + static_cast<double>(ink.y) / PANGO_SCALE,
+                                       static_cast<double>(ink.width) / PANGO_SCALE,
+                                       static_cast<double>(ink.height) / PANGO_SCALE};
+                },
+                [&](cairo_t* on) { pango_cairo_show_layout(on, held.layout); });
             return;
         }
         const int end = std::min(shownEnd, static_cast<int>(m_lineBaselines.size()));
@@ -1433,7 +1446,17 @@ void TextInputView::Paint(HDC dc, const Colors& colors, bool showSelection, bool
             const double baseline = origin.y + m_lineBaselines[at];
             auto show = [&] {
                 cairo_move_to(cr, x, baseline);
-                pango_cairo_show_layout_line(cr, layoutLine);
+                gdi::ShowWithinClip(
+                    cr,
+                    [&] {
+                        PangoRectangle ink;
+                        pango_layout_line_get_extents(layoutLine, &ink, nullptr);
+                        return gdi::InkBox{x + static_cast<double>(ink.x) / PANGO_SCALE,
+                                           baseline + static_cast<double>(ink.y) / PANGO_SCALE,
+                                           static_cast<double>(ink.width) / PANGO_SCALE,
+                                           static_cast<double>(ink.height) / PANGO_SCALE};
+                    },
+                    [&](cairo_t* on) { pango_cairo_show_layout_line(on, layoutLine); });
             };
             if (oneColour || m_decorations.empty()) {
                 show();

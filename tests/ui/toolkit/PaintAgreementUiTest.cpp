@@ -283,6 +283,12 @@ TEST_F(PaintAgreementUiTest, EachStepShowsWhatAFullRepaintShows) {
         {"a quote row with a translucent background drawn again",
          LR"(<flashorder_quotedetail_item name="q" pos="10,10,200,60" crback="40E03080" text="x"/>)",
          {{Kind::Invalidate, L"q"}, {Kind::Invalidate, L"q"}}},
+        {"a combo box lower than its font given a larger font",
+         LR"(<combobox name="c7" pos="5,281,54,289" title="ราคาปิด ปริมาณการซื้อขาย ตลาดหุ้น" image="btn.png">)"
+         LR"(<item name="a" value="a"/><item name="b" value="b"/></combobox>)",
+         {{Kind::Font, L"c7", 18, 2, 0, 0}},
+         420,
+         320},
     };
     ExpectEveryCaseAgrees(cases);
 }
