@@ -40,8 +40,8 @@ std::uint32_t FoldedHash(std::string_view name) {
 // filled in the file's order, so this is their order by hash and index);
 // a long run by its hash's two halves in turn, so that a section of
 // millions of keys costs two passes over it rather than a comparison sort.
-template <typename NameHash>
-void SortByHash(NameHash* first, NameHash* last, std::vector<NameHash>& scratch) {
+template <typename NameHash, typename Scratch>
+void SortByHash(NameHash* first, NameHash* last, Scratch& scratch) {
     const auto count = static_cast<std::size_t>(last - first);
     if (count < 4096) {
         std::sort(first, last);
@@ -71,6 +71,10 @@ void SortByHash(NameHash* first, NameHash* last, std::vector<NameHash>& scratch)
 }  // namespace
 
 CIniDocument CIniDocument::Parse(std::string bytes) {
+    return Parse(LargeByteString(bytes));
+}
+
+CIniDocument CIniDocument::Parse(LargeByteString bytes) {
     CIniDocument document;
     if (bytes.size() >= kEdited)
         return document;
@@ -122,7 +126,7 @@ std::string CIniDocument::Serialize() const {
 
 std::string CIniDocument::EncodeLine(const Line& line) const {
     if (line.size != kEdited)
-        return m_bytes.substr(line.begin, line.size);
+        return std::string(std::string_view(m_bytes).substr(line.begin, line.size));
     const std::wstring& text = m_editedLines[line.begin];
     return m_encoding == Encoding::Utf16Le ? ToUtf16LeBytes(text) : ToAnsi(text);
 }
@@ -212,7 +216,7 @@ void CIniDocument::BuildIndex() {
             m_sections.back().endKey = static_cast<std::uint32_t>(m_keys.size());
         }
     }
-    std::vector<NameHash> scratch;
+    Blocks<NameHash> scratch;
     SortByHash(m_sectionNames.data(), m_sectionNames.data() + m_sectionNames.size(), scratch);
     for (const SectionIndex& section : m_sections)
         SortByHash(m_keys.data() + section.firstKey, m_keys.data() + section.endKey, scratch);

@@ -75,7 +75,7 @@ private:
 enum class ReadResult { Read, Missing, Failed };
 
 // st receives the file's mode for a later rewrite, identity the version read.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st,
+ReadResult ReadWholeFile(const std::string& path, platform::LargeByteString& bytes, struct stat& st,
                          platform::FileIdentity& identity) {
     switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read:
@@ -324,6 +324,12 @@ std::shared_ptr<CIniDocument> TakeParsed(const std::string& path, const platform
     return taken;
 }
 
+bool ParsedBypassed() {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    return parsed.bypassed;
+}
+
 void ForgetParsed(const std::string& path) {
     ParsedProfiles& parsed = Parsed();
     const std::lock_guard hold(parsed.lock);
@@ -372,7 +378,7 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
             return vouched;
     }
     const std::int64_t readAt = platform::FileStampClockNs();
-    std::string bytes;
+    platform::LargeByteString bytes;
     platform::FileIdentity identity;
     switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read: {
@@ -428,16 +434,24 @@ struct ProfileEdit {
     }
 };
 
-// After a write replaced the file: the parsed text of the version it read,
-// when kept, edited as the file was and kept for the version written
-// (vouched for by the digest of its bytes); else nothing is kept.
+// After a write replaced the file: the parsed text of the version it read
+// (the one kept for it, else parsed from the bytes the write read, which it
+// takes), edited as the file was and kept for the version written, vouched
+// for by the digest of its bytes; so the read after our write parses
+// nothing, whether or not the file had been read before.
 void KeepWrittenVersion(const std::string& path, const ProfileEdit& edit, ReadResult read,
-                        const platform::FileIdentity& readIdentity, std::string_view readBytes,
+                        const platform::FileIdentity& readIdentity, platform::LargeByteString&& readBytes,
                         const std::vector<std::string_view>& pieces) {
+    // The pieces view the bytes read: their digest before the bytes go.
+    ContentDigest digest;
+    for (const std::string_view piece : pieces)
+        digest.Add(piece);
     const std::string codePage = platform::GetAnsiCodePage();
     std::shared_ptr<CIniDocument> document;
     if (read == ReadResult::Read) {
         document = TakeParsed(path, readIdentity, codePage, readBytes);
+        if (!document && !ParsedBypassed())
+            document = std::make_shared<CIniDocument>(CIniDocument::Parse(std::move(readBytes)));
     } else {
         ForgetParsed(path);
         document = std::make_shared<CIniDocument>();
@@ -454,9 +468,6 @@ void KeepWrittenVersion(const std::string& path, const ProfileEdit& edit, ReadRe
     platform::FileIdentity written;
     if (platform::StatBoundedFile(path, MaxProfileBytes(), written) != platform::FileReadResult::Read)
         return;
-    ContentDigest digest;
-    for (const std::string_view piece : pieces)
-        digest.Add(piece);
     KeepParsed(ParsedProfile{path, written, codePage, std::move(document), 0, false, digest.Value()});
 }
 
@@ -486,7 +497,7 @@ BOOL ModifyProfile(LPCWSTR fileName, const ProfileEdit& edit) {
         }
     }
 
-    std::string bytes;
+    platform::LargeByteString bytes;
     struct stat st {};
     platform::FileIdentity readIdentity;
     const ReadResult read = ReadWholeFile(path, bytes, st, readIdentity);
@@ -507,7 +518,7 @@ BOOL ModifyProfile(LPCWSTR fileName, const ProfileEdit& edit) {
     }
     const int replaceError = errno;
     if (replaced == platform::FileReplaceResult::Replaced)
-        KeepWrittenVersion(readersPath, edit, read, readIdentity, bytes, pieces);
+        KeepWrittenVersion(readersPath, edit, read, readIdentity, std::move(bytes), pieces);
     else
         ForgetParsed(readersPath);
     errno = replaceError;
