@@ -2,10 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
 namespace {
+
+std::atomic<std::size_t> g_mappedBytes{0};
 
 std::size_t MappedBytes(std::size_t bytes) {
     return (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
@@ -31,11 +34,17 @@ void* MapLargeBlock(std::size_t bytes) {
     void* block = reinterpret_cast<void*>(aligned);
     // Advice only: without huge pages the block is ordinary memory.
     ::madvise(block, size, MADV_HUGEPAGE);
+    g_mappedBytes.fetch_add(size, std::memory_order_relaxed);
     return block;
 }
 
 void UnmapLargeBlock(void* block, std::size_t bytes) noexcept {
     ::munmap(block, MappedBytes(bytes));
+    g_mappedBytes.fetch_sub(MappedBytes(bytes), std::memory_order_relaxed);
+}
+
+std::size_t LargeBlockBytes() {
+    return g_mappedBytes.load(std::memory_order_relaxed);
 }
 
 }  // namespace platform

@@ -21,6 +21,9 @@ inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 void* MapLargeBlock(std::size_t bytes);
 // Gives back a block MapLargeBlock gave for the same `bytes`.
 void UnmapLargeBlock(void* block, std::size_t bytes) noexcept;
+// What the blocks mapped now take, any thread's (the heap's own figures
+// leave them out).
+std::size_t LargeBlockBytes();
 
 template <typename T>
 class LargeBlockAllocator {
