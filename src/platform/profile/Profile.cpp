@@ -107,9 +107,9 @@ ReadResult ReadWholeFile(const std::string& path, platform::LargeByteString& byt
 // whole, from when on its identity alone tells it.
 //
 // Our own write leaves its next read current: it edits the parsed text of
-// the version it replaced, when that was kept, as it edited the file, and
-// keeps the result for the version it wrote, with the digest of what it
-// wrote.
+// the version it replaced (the one kept, else the text it read, parsed) as
+// it edited the file, and keeps the result for the version it wrote, with
+// the digest of what it wrote.
 struct ParsedProfile {
     std::string path;
     platform::FileIdentity identity;
