@@ -25,8 +25,9 @@ public:
     enum class Encoding { Ansi, Utf16Le };
 
     CIniDocument() = default;
-    // Takes the file's bytes and keeps them. A text past 4 GiB (far past any
-    // file the profile calls read) is not parsed: the document stays empty.
+    // Takes the file's bytes and keeps them (a string's are copied into
+    // large blocks). A text past 4 GiB (far past any file the profile calls
+    // read) is not parsed: the document stays empty.
     static CIniDocument Parse(LargeByteString bytes);
     static CIniDocument Parse(std::string bytes);
     // The file's bytes: untouched lines as read, the others encoded in the
