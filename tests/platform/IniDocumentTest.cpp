@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/LargeBlock.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/string/Encoding.h"
 
@@ -114,7 +115,7 @@ TEST(IniDocumentTest, EditsKeepReadsAsAFreshParseGives) {
 
 std::size_t HeapInUse() {
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + platform::LargeBlockBytes();
 }
 
 // A file of many short lines, as a toolbar's badges make it: the heap a

@@ -457,23 +457,29 @@ TEST_F(ProfileTest, ManyReadsOfOneFileReadItOnce) {
     EXPECT_EQ(ReadString(L"Toolbar", L"d7", L"", file), L"9");
 }
 
-// A read after our own write parses nothing: the write left what it wrote
-// for it. A change by anyone else after that write is read afresh, however
-// little it leaves to tell it by: the same size, the same modification
-// time, the same place, at once or once the version settled.
+// A read after our own write parses nothing, whether or not the file was
+// read before the write: the write left what it wrote for it, and reads the
+// file once. A change by anyone else after that write is read afresh,
+// however little it leaves to tell it by: the same size, the same
+// modification time, the same place, at once or once the version settled.
 TEST_F(ProfileTest, AReadAfterOurWriteParsesNothingAndOthersChangesReadAfresh) {
+    enum class Before { Read, WrittenAndRead, Nothing };
     enum class Outside { None, InPlaceSameSizeAndTime, InPlaceSameSizeAfterSettling, RenamedSameSize };
     struct Case {
         const char* name;
-        bool readFirst;  // the file was read (and parsed) before the write
+        Before before;  // what the program did with the file before the write
         Outside outside;
     };
     const Case cases[] = {
-        {"read, written, read back", true, Outside::None},
-        {"written unread, read, written, read back", false, Outside::None},
-        {"in place, same size and times", true, Outside::InPlaceSameSizeAndTime},
-        {"in place, same size, settled first", true, Outside::InPlaceSameSizeAfterSettling},
-        {"renamed over, same size", true, Outside::RenamedSameSize},
+        {"read, written, read back", Before::Read, Outside::None},
+        {"written unread, read, written, read back", Before::WrittenAndRead, Outside::None},
+        {"written unread, read back", Before::Nothing, Outside::None},
+        {"in place, same size and times", Before::Read, Outside::InPlaceSameSizeAndTime},
+        {"in place, same size, settled first", Before::Read, Outside::InPlaceSameSizeAfterSettling},
+        {"renamed over, same size", Before::Read, Outside::RenamedSameSize},
+        {"written unread, then in place, same size and times", Before::Nothing,
+         Outside::InPlaceSameSizeAndTime},
+        {"written unread, then renamed over, same size", Before::Nothing, Outside::RenamedSameSize},
     };
     constexpr int kLines = 4096;
     std::string text = "[Toolbar]\n";
@@ -486,18 +492,23 @@ TEST_F(ProfileTest, AReadAfterOurWriteParsesNothingAndOthersChangesReadAfresh) {
         m_folder.WriteFile(name, text);
         const std::string path = m_folder.Native(name);
         const CString file = m_folder.Win(platform::FromUtf8(name).c_str());
-        if (c.readFirst) {
+        if (c.before == Before::Read) {
             EXPECT_EQ(ReadString(L"Toolbar", L"key1000007", L"", file), L"1");
-        } else {
+        } else if (c.before == Before::WrittenAndRead) {
             ASSERT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"first", L"1", file));
             EXPECT_EQ(ReadString(L"Toolbar", L"first", L"", file), L"1");
         }
+        // The write reads the file whole once; the reads after it, none.
+        const std::uint64_t readBefore = platform::BoundedFileBytesRead();
         ASSERT_TRUE(WritePrivateProfileStringW(L"Toolbar", L"dnew", L"1", file));
         const std::uint64_t classified = platform::CIniDocument::GetLinesClassifiedForTesting();
+        const std::uint64_t readByWrite = platform::BoundedFileBytesRead() - readBefore;
         EXPECT_EQ(ReadString(L"Toolbar", L"dnew", L"", file), L"1");
         EXPECT_EQ(ReadString(L"Toolbar", L"key1000007", L"", file), L"1");
         // A few lines a read, not the file's.
         EXPECT_LT(platform::CIniDocument::GetLinesClassifiedForTesting() - classified, 16u);
+        EXPECT_EQ(platform::BoundedFileBytesRead() - readBefore, readByWrite);
+        EXPECT_LT(readByWrite, 2 * text.size());
         if (c.outside == Outside::None)
             continue;
         // Someone else writes "dnew=2" where "dnew=1" was: the same size.

@@ -148,6 +148,11 @@ FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, st
     return ReadInto(path, maxBytes, bytes, identity);
 }
 
+FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, LargeByteString& bytes,
+                               FileIdentity* identity) {
+    return ReadInto(path, maxBytes, bytes, identity);
+}
+
 FileReadResult ReadBoundedFile(const CString& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
                                FileIdentity* identity) {
     return ReadInto(ResolvePath(path), maxBytes, bytes, identity);

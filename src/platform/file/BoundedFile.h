@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/LargeBlock.h"
 #include "platform/string/String.h"
 
 namespace platform {
@@ -66,6 +67,8 @@ bool IsSettledVersion(const FileIdentity& identity, std::int64_t readAt);
 FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes, FileIdentity* identity = nullptr);
 FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                               FileIdentity* identity = nullptr);
+FileReadResult ReadBoundedFile(const std::string& path, std::size_t maxBytes, LargeByteString& bytes,
                                FileIdentity* identity = nullptr);
 // The same for a Windows path (resolved as every file call does).
 FileReadResult ReadBoundedFile(const CString& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,

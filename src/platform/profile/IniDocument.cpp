@@ -1,6 +1,7 @@
 #include "platform/profile/IniDocument.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/file/Path.h"
 #include "platform/string/Encoding.h"
@@ -38,39 +39,51 @@ std::uint32_t FoldedHash(std::string_view name) {
 
 // Sorts a run of names by hash, keeping the order of equal hashes (runs are
 // filled in the file's order, so this is their order by hash and index);
-// a long run by its hash's two halves in turn, so that a section of
-// millions of keys costs two passes over it rather than a comparison sort.
-template <typename NameHash>
-void SortByHash(NameHash* first, NameHash* last, std::vector<NameHash>& scratch) {
+// a long run by its hash's four bytes in turn, counted in one pass, so that
+// a section of millions of keys costs five passes over it, each writing to
+// no more places at once than the caches hold, rather than a comparison
+// sort.
+template <typename NameHash, typename Scratch>
+void SortByHash(NameHash* first, NameHash* last, Scratch& scratch) {
     const auto count = static_cast<std::size_t>(last - first);
     if (count < 4096) {
         std::sort(first, last);
         return;
     }
     scratch.resize(count);
-    std::vector<std::size_t> places(std::size_t{1} << 16);
-    NameHash* from = first;
-    NameHash* to = scratch.data();
-    for (const unsigned shift : {0u, 16u}) {
-        std::fill(places.begin(), places.end(), 0);
-        for (std::size_t i = 0; i < count; ++i)
-            ++places[(from[i].hash >> shift) & 0xFFFFu];
+    constexpr unsigned kDigits = 4;
+    std::array<std::array<std::size_t, 256>, kDigits> places{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t hash = first[i].hash;
+        for (unsigned digit = 0; digit < kDigits; ++digit)
+            ++places[digit][(hash >> (8 * digit)) & 0xFFu];
+    }
+    for (auto& digitPlaces : places) {
         std::size_t place = 0;
-        for (std::size_t& bucket : places) {
+        for (std::size_t& bucket : digitPlaces) {
             const std::size_t size = bucket;
             bucket = place;
             place += size;
         }
+    }
+    NameHash* from = first;
+    NameHash* to = scratch.data();
+    for (unsigned digit = 0; digit < kDigits; ++digit) {
+        auto& digitPlaces = places[digit];
         for (std::size_t i = 0; i < count; ++i)
-            to[places[(from[i].hash >> shift) & 0xFFFFu]++] = from[i];
+            to[digitPlaces[(from[i].hash >> (8 * digit)) & 0xFFu]++] = from[i];
         std::swap(from, to);
     }
-    // Two passes leave the run where it started.
+    // An even count of passes leaves the run where it started.
 }
 
 }  // namespace
 
 CIniDocument CIniDocument::Parse(std::string bytes) {
+    return Parse(LargeByteString(bytes));
+}
+
+CIniDocument CIniDocument::Parse(LargeByteString bytes) {
     CIniDocument document;
     if (bytes.size() >= kEdited)
         return document;
@@ -122,7 +135,7 @@ std::string CIniDocument::Serialize() const {
 
 std::string CIniDocument::EncodeLine(const Line& line) const {
     if (line.size != kEdited)
-        return m_bytes.substr(line.begin, line.size);
+        return std::string(std::string_view(m_bytes).substr(line.begin, line.size));
     const std::wstring& text = m_editedLines[line.begin];
     return m_encoding == Encoding::Utf16Le ? ToUtf16LeBytes(text) : ToAnsi(text);
 }
@@ -176,13 +189,16 @@ void CIniDocument::BuildIndex() {
     m_sectionNames.clear();
     m_keys.clear();
     std::wstring text;
+    // A line whose bytes read as themselves is read from its bytes; in a
+    // file all ASCII, every line read is.
+    const bool bytesReadAsText = m_encoding == Encoding::Ansi && m_asciiReadsAsItself;
+    const bool allAscii = bytesReadAsText && IsAsciiBytes(m_bytes);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        // A line whose bytes read as themselves is read from its bytes.
         const Line& raw = m_lines[i];
         Kind kind;
         std::uint32_t hash = 0;
-        if (raw.size != kEdited && m_encoding == Encoding::Ansi && m_asciiReadsAsItself &&
-            IsAsciiBytes(std::string_view(m_bytes).substr(raw.begin, raw.size))) {
+        if (raw.size != kEdited && bytesReadAsText &&
+            (allAscii || IsAsciiBytes(std::string_view(m_bytes).substr(raw.begin, raw.size)))) {
             ++t_linesClassified;
             const IniLineParts<char> info =
                 SplitIniLine(std::string_view(m_bytes).substr(raw.begin, raw.size));
@@ -212,7 +228,7 @@ void CIniDocument::BuildIndex() {
             m_sections.back().endKey = static_cast<std::uint32_t>(m_keys.size());
         }
     }
-    std::vector<NameHash> scratch;
+    Blocks<NameHash> scratch;
     SortByHash(m_sectionNames.data(), m_sectionNames.data() + m_sectionNames.size(), scratch);
     for (const SectionIndex& section : m_sections)
         SortByHash(m_keys.data() + section.firstKey, m_keys.data() + section.endKey, scratch);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/LargeBlock.h"
 #include "platform/profile/IniLine.h"
 
 namespace platform {
@@ -24,8 +25,10 @@ public:
     enum class Encoding { Ansi, Utf16Le };
 
     CIniDocument() = default;
-    // Takes the file's bytes and keeps them. A text past 4 GiB (far past any
-    // file the profile calls read) is not parsed: the document stays empty.
+    // Takes the file's bytes and keeps them (a string's are copied into
+    // large blocks). A text past 4 GiB (far past any file the profile calls
+    // read) is not parsed: the document stays empty.
+    static CIniDocument Parse(LargeByteString bytes);
     static CIniDocument Parse(std::string bytes);
     // The file's bytes: untouched lines as read, the others encoded in the
     // document's encoding; every line ends in CRLF.
@@ -115,12 +118,17 @@ private:
     // code page the shell is run in); otherwise each line goes through the
     // code page's decoder.
     bool m_asciiReadsAsItself = true;
-    std::string m_bytes;  // the file as read
-    std::vector<Line> m_lines;
+    // A large file's bytes and the indexes of its lines are filled whole as
+    // it is parsed: large blocks (LargeBlock.h).
+    template <typename T>
+    using Blocks = std::vector<T, LargeBlockAllocator<T>>;
+
+    LargeByteString m_bytes;  // the file as read
+    Blocks<Line> m_lines;
     std::vector<std::wstring> m_editedLines;
     std::vector<SectionIndex> m_sections;  // every section, in the file's order
     std::vector<NameHash> m_sectionNames;  // to the index in m_sections
-    std::vector<NameHash> m_keys;          // to the line; a sorted run per section
+    Blocks<NameHash> m_keys;               // to the line; a sorted run per section
 };
 
 }  // namespace platform

@@ -28,6 +28,7 @@ CIniTextEdit::CIniTextEdit(std::string_view bytes) : m_bytes(bytes) {
     m_unit = m_utf16 ? 2 : 1;
     m_first = m_utf16 ? 2 : 0;
     m_asciiReadsAsItself = m_utf16 || AnsiReadsAsciiAsItself();
+    m_bytesReadAsText = !m_utf16 && m_asciiReadsAsItself && IsAsciiBytes(bytes);
     // New lines end as the file's first line does.
     const std::size_t feed = FindLineFeed(m_first);
     const bool crlf =
@@ -63,7 +64,7 @@ void CIniTextEdit::ReadLine(std::size_t begin, Line& line) {
         (!m_utf16 || m_bytes[line.textEnd - 1] == '\0'))
         line.textEnd -= m_unit;
     const std::string_view raw = m_bytes.substr(begin, line.textEnd - begin);
-    line.bytesAsText = !m_utf16 && m_asciiReadsAsItself && IsAsciiBytes(raw);
+    line.bytesAsText = m_bytesReadAsText || (!m_utf16 && m_asciiReadsAsItself && IsAsciiBytes(raw));
     if (line.bytesAsText) {
         line.byteParts = SplitIniLine(raw);
         return;

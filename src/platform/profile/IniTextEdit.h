@@ -97,6 +97,7 @@ private:
     std::size_t m_first = 0;  // the first line's first byte: past FF FE
     bool m_utf16 = false;
     bool m_asciiReadsAsItself = true;
+    bool m_bytesReadAsText = false;  // every line of the file is read from its bytes
     std::string m_lineEnd;
     std::wstring m_decoded;         // the text of the line read last, when decoded
     std::vector<Change> m_changes;  // in the file's order

@@ -75,7 +75,7 @@ private:
 enum class ReadResult { Read, Missing, Failed };
 
 // st receives the file's mode for a later rewrite, identity the version read.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st,
+ReadResult ReadWholeFile(const std::string& path, platform::LargeByteString& bytes, struct stat& st,
                          platform::FileIdentity& identity) {
     switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read:
@@ -107,9 +107,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, struct sta
 // whole, from when on its identity alone tells it.
 //
 // Our own write leaves its next read current: it edits the parsed text of
-// the version it replaced, when that was kept, as it edited the file, and
-// keeps the result for the version it wrote, with the digest of what it
-// wrote.
+// the version it replaced (the one kept, else the text it read, parsed) as
+// it edited the file, and keeps the result for the version it wrote, with
+// the digest of what it wrote.
 struct ParsedProfile {
     std::string path;
     platform::FileIdentity identity;
@@ -122,53 +122,67 @@ struct ParsedProfile {
 
 // A digest of bytes given in any number of pieces: the same for the same
 // bytes however they are cut. Not a guard against anyone choosing bytes;
-// it tells whether a file is still what this process wrote.
+// it tells whether a file is still what this process wrote. Four words at a
+// time, each into a state of its own, so that the multiplications of the
+// four overlap: a large file is vouched for at about the speed it is read.
 class ContentDigest {
 public:
     void Add(std::string_view bytes) {
-        const std::size_t head = std::min(bytes.size(), Pending());
-        for (const char c : bytes.substr(0, head))
-            Take(c);
-        bytes.remove_prefix(head);
-        while (bytes.size() >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes.data(), 8);
-            Mix(word);
-            bytes.remove_prefix(8);
+        if (m_pendingSize > 0) {
+            const std::size_t head = std::min(bytes.size(), kBlock - m_pendingSize);
+            std::memcpy(m_pending + m_pendingSize, bytes.data(), head);
+            m_pendingSize += head;
+            bytes.remove_prefix(head);
+            if (m_pendingSize < kBlock)
+                return;
+            MixBlock(m_pending);
+            m_pendingSize = 0;
         }
-        for (const char c : bytes)
-            Take(c);
+        while (bytes.size() >= kBlock) {
+            MixBlock(bytes.data());
+            bytes.remove_prefix(kBlock);
+        }
+        std::memcpy(m_pending, bytes.data(), bytes.size());
+        m_pendingSize = bytes.size();
     }
     std::uint64_t Value() const {
-        std::uint64_t value = m_state ^ (m_length * 0x9E3779B97F4A7C15u);
-        if (m_length % 8 != 0)
-            value = (value ^ m_partial) * kMultiplier;
+        std::uint64_t value =
+            0x2545F4914F6CDD1Du ^ ((m_blocks * kBlock + m_pendingSize) * 0x9E3779B97F4A7C15u);
+        for (const std::uint64_t lane : m_lanes)
+            value = Scramble(value ^ lane);
+        // The bytes short of a block, a word at a time, the last padded.
+        char tail[kBlock] = {};
+        std::memcpy(tail, m_pending, m_pendingSize);
+        for (std::size_t at = 0; at < m_pendingSize; at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, tail + at, 8);
+            value = Scramble(value ^ word);
+        }
         return value ^ (value >> 31);
     }
 
 private:
+    static constexpr std::size_t kBlock = 32;
     static constexpr std::uint64_t kMultiplier = 0xFF51AFD7ED558CCDu;
-    // Bytes still wanted to fill the partial word.
-    std::size_t Pending() const { return m_length % 8 == 0 ? 0 : 8 - m_length % 8; }
-    void Take(char c) {
-        m_partial |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (m_length % 8));
-        ++m_length;
-        if (m_length % 8 == 0) {
-            m_length -= 8;
-            const std::uint64_t word = m_partial;
-            m_partial = 0;
-            Mix(word);
-        }
+
+    static std::uint64_t Scramble(std::uint64_t state) {
+        state *= kMultiplier;
+        return state ^ (state >> 29);
     }
-    void Mix(std::uint64_t word) {
-        m_state = (m_state ^ word) * kMultiplier;
-        m_state ^= m_state >> 29;
-        m_length += 8;
+    void MixBlock(const char* block) {
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, block + 8 * lane, 8);
+            m_lanes[lane] = Scramble(m_lanes[lane] ^ word);
+        }
+        ++m_blocks;
     }
 
-    std::uint64_t m_state = 0x2545F4914F6CDD1Du;
-    std::uint64_t m_partial = 0;
-    std::uint64_t m_length = 0;
+    std::uint64_t m_lanes[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
+                                0x082EFA98EC4E6C89u};
+    std::uint64_t m_blocks = 0;
+    char m_pending[kBlock] = {};
+    std::size_t m_pendingSize = 0;
 };
 
 std::uint64_t DigestOf(std::string_view bytes) {
@@ -324,6 +338,12 @@ std::shared_ptr<CIniDocument> TakeParsed(const std::string& path, const platform
     return taken;
 }
 
+bool ParsedBypassed() {
+    ParsedProfiles& parsed = Parsed();
+    const std::lock_guard hold(parsed.lock);
+    return parsed.bypassed;
+}
+
 void ForgetParsed(const std::string& path) {
     ParsedProfiles& parsed = Parsed();
     const std::lock_guard hold(parsed.lock);
@@ -372,7 +392,7 @@ std::shared_ptr<const CIniDocument> LoadForReading(LPCWSTR fileName) {
             return vouched;
     }
     const std::int64_t readAt = platform::FileStampClockNs();
-    std::string bytes;
+    platform::LargeByteString bytes;
     platform::FileIdentity identity;
     switch (platform::ReadBoundedFile(path, MaxProfileBytes(), bytes, &identity)) {
         case platform::FileReadResult::Read: {
@@ -428,16 +448,24 @@ struct ProfileEdit {
     }
 };
 
-// After a write replaced the file: the parsed text of the version it read,
-// when kept, edited as the file was and kept for the version written
-// (vouched for by the digest of its bytes); else nothing is kept.
+// After a write replaced the file: the parsed text of the version it read
+// (the one kept for it, else parsed from the bytes the write read, which it
+// takes), edited as the file was and kept for the version written, vouched
+// for by the digest of its bytes; so the read after our write parses
+// nothing, whether or not the file had been read before.
 void KeepWrittenVersion(const std::string& path, const ProfileEdit& edit, ReadResult read,
-                        const platform::FileIdentity& readIdentity, std::string_view readBytes,
+                        const platform::FileIdentity& readIdentity, platform::LargeByteString&& readBytes,
                         const std::vector<std::string_view>& pieces) {
+    // The pieces view the bytes read: their digest before the bytes go.
+    ContentDigest digest;
+    for (const std::string_view piece : pieces)
+        digest.Add(piece);
     const std::string codePage = platform::GetAnsiCodePage();
     std::shared_ptr<CIniDocument> document;
     if (read == ReadResult::Read) {
         document = TakeParsed(path, readIdentity, codePage, readBytes);
+        if (!document && !ParsedBypassed())
+            document = std::make_shared<CIniDocument>(CIniDocument::Parse(std::move(readBytes)));
     } else {
         ForgetParsed(path);
         document = std::make_shared<CIniDocument>();
@@ -454,9 +482,6 @@ void KeepWrittenVersion(const std::string& path, const ProfileEdit& edit, ReadRe
     platform::FileIdentity written;
     if (platform::StatBoundedFile(path, MaxProfileBytes(), written) != platform::FileReadResult::Read)
         return;
-    ContentDigest digest;
-    for (const std::string_view piece : pieces)
-        digest.Add(piece);
     KeepParsed(ParsedProfile{path, written, codePage, std::move(document), 0, false, digest.Value()});
 }
 
@@ -486,7 +511,7 @@ BOOL ModifyProfile(LPCWSTR fileName, const ProfileEdit& edit) {
         }
     }
 
-    std::string bytes;
+    platform::LargeByteString bytes;
     struct stat st {};
     platform::FileIdentity readIdentity;
     const ReadResult read = ReadWholeFile(path, bytes, st, readIdentity);
@@ -507,7 +532,7 @@ BOOL ModifyProfile(LPCWSTR fileName, const ProfileEdit& edit) {
     }
     const int replaceError = errno;
     if (replaced == platform::FileReplaceResult::Replaced)
-        KeepWrittenVersion(readersPath, edit, read, readIdentity, bytes, pieces);
+        KeepWrittenVersion(readersPath, edit, read, readIdentity, std::move(bytes), pieces);
     else
         ForgetParsed(readersPath);
     errno = replaceError;

@@ -26,8 +26,8 @@
 // reads the file and compares it with a digest of the version's bytes, and
 // parses it afresh only when they differ. A write leaves its own next read
 // current: it edits the parsed text of the version it replaced as it edits
-// the file, and keeps that for the version it wrote, vouched for by the
-// digest of what it wrote. A write, here or outside, is seen by the next
+// the file (parsing the text it read when none was kept), and keeps that
+// for the version it wrote, vouched for by the digest of what it wrote. A write, here or outside, is seen by the next
 // read, as long as the file's stamps come from this machine's clock.
 
 #include <cstddef>
