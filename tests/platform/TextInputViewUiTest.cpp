@@ -1036,27 +1036,35 @@ TEST(TextInputViewUiTest, ATypedCharacterLaysOutWhatItChanged) {
                     engine.SetSelection(place, place + (typing ? 0 : 1));
                     engine.ReplaceSelection(typing ? std::wstring(1, script.typed) : std::wstring());
                 };
-                // The count: the view painted at the place, the character
-                // typed or taken there, the view painted at the caret.
-                platform::TextInputEngine engine(true);
-                engine.SetText(text);
-                platform::TextInputView view(engine);
-                for (const auto& [from, to] : row.bold) {
-                    engine.Formats().Change(from, to, [](int) { return 1; });
-                }
-                view.SetRunStyles(row.bold.empty() ? nullptr : &styles);
-                view.SetMultiline(true, true);
-                view.SetClient(RECT{0, 0, 100, kViewHeight});
-                engine.SetSelection(place, place);
-                view.ScrollToCaret();
-                test::PixelCanvas canvas(100, kViewHeight);
-                view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
-                const std::uint64_t before = platform::TextInputCharactersLaidOut();
-                row.edit(engine);
-                view.Invalidate();
-                view.ScrollToCaret();
-                view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
-                EXPECT_LT(platform::TextInputCharactersLaidOut() - before, 1200u);
+                // The count, on a thread of its own (nothing kept from the
+                // views before): the view painted at the place, the
+                // character typed or taken there, the view painted at the
+                // caret.
+                std::uint64_t laid = 0;
+                std::thread worker([&] {
+                    BoldRuns own;
+                    platform::TextInputEngine engine(true);
+                    engine.SetText(text);
+                    platform::TextInputView view(engine);
+                    for (const auto& [from, to] : row.bold) {
+                        engine.Formats().Change(from, to, [](int) { return 1; });
+                    }
+                    view.SetRunStyles(row.bold.empty() ? nullptr : &own);
+                    view.SetMultiline(true, true);
+                    view.SetClient(RECT{0, 0, 100, kViewHeight});
+                    engine.SetSelection(place, place);
+                    view.ScrollToCaret();
+                    test::PixelCanvas canvas(100, kViewHeight);
+                    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+                    const std::uint64_t before = platform::TextInputCharactersLaidOut();
+                    row.edit(engine);
+                    view.Invalidate();
+                    view.ScrollToCaret();
+                    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+                    laid = platform::TextInputCharactersLaidOut() - before;
+                });
+                worker.join();
+                EXPECT_LT(laid, 1200u);
 
                 const Answers near = AskTheView(row, styles, false);
                 const Answers whole = AskTheView(row, styles, true);
