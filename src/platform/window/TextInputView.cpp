@@ -869,6 +869,11 @@ bool MayPair(gunichar character) {
            g_unichar_get_mirror_char(character, &mirrored);
 }
 
+// Whether a character may close a pair opened before it.
+bool MayClose(gunichar character) {
+    return MayPair(character) && g_unichar_type(character) != G_UNICODE_OPEN_PUNCTUATION;
+}
+
 // Whether some character of bytes [from, to) of a text is such.
 bool AnyCharacterOf(const std::string& utf8, int from, int to, bool (*such)(gunichar)) {
     for (const char* place = utf8.data() + from; place < utf8.data() + to; place = g_utf8_next_char(place)) {
@@ -956,20 +961,68 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
             return a.font == b.font && a.hash == b.hash;
         };
         const auto stretchesAlike = [](const Stretch&, const Stretch&) { return true; };
+        // After the change: a line serves, and all after it, where it and
+        // the line before start where they did, after the change and what
+        // a dictionary reads by it, where the same runs of fonts and long
+        // runs follow, the same joiner lies before it, its characters take
+        // the scripts they took (after a letter of a script after the
+        // change, or the change holding none), its brackets pair as they
+        // did (the change holding none, or a paragraph beginning after
+        // it), and its directions are what they were (a paragraph
+        // beginning after the change with a letter of its own direction).
+        const std::vector<int>& lines = before->starts;
+        const int tailFrom = ByteCharactersAfter(m_utf8, changedTo, gdi::kDictionaryReach);
+        const int wasTo = static_cast<int>(was.size()) - tail;
+        const bool pieceScripts = AnyCharacterOf(m_utf8, same, changedTo, OfAScriptOfItsOwn) ||
+                                  AnyCharacterOf(was, same, wasTo, OfAScriptOfItsOwn);
+        // Brackets the change opened, closed or took pair otherwise only
+        // where one closes after it in its paragraph.
+        bool piecePairs =
+            AnyCharacterOf(m_utf8, same, changedTo, MayPair) || AnyCharacterOf(was, same, wasTo, MayPair);
+        if (piecePairs) {
+            int delimiter = 0;
+            int next = 0;
+            pango_find_paragraph_boundary(m_utf8.data() + changedTo, size - changedTo, &delimiter, &next);
+            piecePairs = AnyCharacterOf(m_utf8, changedTo, changedTo + delimiter, MayClose);
+        }
+        const bool directions = rightToLeft || before->rightToLeft;
+        // What a pass from the change on found, up to `scanned`.
+        struct Scan {
+            int scanned = 0;
+            int ownScript = -1;         // the first letter of a script of its own
+            int paragraph = -1;         // where the last paragraph that began began
+            bool ownDirection = false;  // whether that one has a letter of a direction
+        } scan;
+        scan.scanned = changedTo;
+        // Where paragraphs decide, none beginning after the change: nothing
+        // after it serves.
+        const bool paragraphs = piecePairs || directions;
+        bool never = false;
+        if (paragraphs) {
+            const char* place = m_utf8.data() + changedTo;
+            const char* end = m_utf8.data() + size;
+            while (place < end && *place != '\n' && *place != '\r' &&
+                   !(end - place >= 3 && std::string_view(place, 3) == "\u2029")) {
+                ++place;
+            }
+            never = place == end;
+            if (!pieceScripts) {
+                scan.scanned = static_cast<int>(place - m_utf8.data());
+            }
+        }
         // Before the change: the lines a window ending where it begins
         // settles (all but the last two, and those ending well before
         // it), found in the same runs of fonts and of long runs. Where
         // directions matter, not into the paragraph of the change, whose
         // brackets may pair across it.
         int reach = ByteCharactersBefore(m_utf8, same, gdi::kDictionaryReach);
-        if (rightToLeft || before->rightToLeft) {
+        if (directions && !never) {
             while (reach > 0 &&
                    !EndsTextParagraph(g_utf8_get_char(g_utf8_prev_char(m_utf8.data() + reach)))) {
                 reach = static_cast<int>(g_utf8_prev_char(m_utf8.data() + reach) - m_utf8.data());
             }
         }
-        const std::vector<int>& lines = before->starts;
-        if (RunsAlikeWithin(m_longRuns, before->longRuns, 0, same, 0, stretchesAlike) &&
+        if (!never && RunsAlikeWithin(m_longRuns, before->longRuns, 0, same, 0, stretchesAlike) &&
             RunsAlikeWithin(m_fontRuns, before->fontRuns, 0, same, 0, fontsAlike)) {
             int last =
                 static_cast<int>(std::lower_bound(lines.begin(), lines.end(), same) - lines.begin()) - 2;
@@ -982,32 +1035,8 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
             }
         }
         request.settled = &settled;
-        // After the change: a line serves, and all after it, where it and
-        // the line before start where they did, after the change and what
-        // a dictionary reads by it, where the same runs of fonts and long
-        // runs follow, the same joiner lies before it, its characters take
-        // the scripts they took (after a letter of a script after the
-        // change, or the change holding none), its brackets pair as they
-        // did (the change holding none, or a paragraph beginning after
-        // it), and its directions are what they were (a paragraph
-        // beginning after the change with a letter of its own direction).
-        const int tailFrom = ByteCharactersAfter(m_utf8, changedTo, gdi::kDictionaryReach);
-        const int wasTo = static_cast<int>(was.size()) - tail;
-        const bool pieceScripts = AnyCharacterOf(m_utf8, same, changedTo, OfAScriptOfItsOwn) ||
-                                  AnyCharacterOf(was, same, wasTo, OfAScriptOfItsOwn);
-        const bool piecePairs =
-            AnyCharacterOf(m_utf8, same, changedTo, MayPair) || AnyCharacterOf(was, same, wasTo, MayPair);
-        const bool directions = rightToLeft || before->rightToLeft;
-        // What a pass from the change on found, up to `scanned`.
-        struct Scan {
-            int scanned = 0;
-            int ownScript = -1;         // the first letter of a script of its own
-            int paragraph = -1;         // where the last paragraph that began began
-            bool ownDirection = false;  // whether that one has a letter of a direction
-        } scan;
-        scan.scanned = changedTo;
         request.holds = [&, fontsAlike, stretchesAlike](int line, int at) {
-            if (line < changedTo || at < tailFrom) {
+            if (never || line < changedTo || at < tailFrom) {
                 return false;
             }
             const auto found = std::lower_bound(lines.begin(), lines.end(), at - shift);
@@ -1015,7 +1044,8 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
                 *(found - 1) != line - shift) {
                 return false;
             }
-            for (const char* place = m_utf8.data() + scan.scanned; place < m_utf8.data() + line;
+            for (const char* place = m_utf8.data() + scan.scanned;
+                 place < m_utf8.data() + line && (paragraphs || (pieceScripts && scan.ownScript < 0));
                  place = g_utf8_next_char(place)) {
                 const gunichar character = g_utf8_get_char(place);
                 if (scan.ownScript < 0 && OfAScriptOfItsOwn(character)) {
