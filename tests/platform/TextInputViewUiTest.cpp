@@ -996,7 +996,8 @@ TEST(TextInputViewUiTest, APlainEditsCaretSelectionAndHitsAreOnTheDrawnLine) {
 }  // namespace
 
 // A character typed or taken at the start, in the middle or at the end of a
-// long text of any script, after one typed there before, lays out again
+// long text of any script (or of brackets, some closed after it), after
+// one typed there before, lays out again
 // only what it changed: the lines from its own until they start again
 // where they did (the rest shifted), and what shows; the lines and what the
 // view answers and paints are those of the whole text laid out at once.
@@ -1009,6 +1010,14 @@ TEST(TextInputViewUiTest, ATypedCharacterLaysOutWhatItChanged) {
     for (std::size_t at = 300; at + 2 < arabicParagraphs.size(); at += 300) {
         arabicParagraphs.replace(at, 2, L"\r\n");
     }
+    // Latin among opening brackets, which close only in the second half.
+    std::wstring brackets;
+    test::ScriptSampleSeed seed(23);
+    for (const std::wstring pieces : {L"([{abcxyz", L"([{abcxyz)]}"}) {
+        while (brackets.size() < (pieces.size() == 9 ? 2000u : 4000u)) {
+            brackets += pieces[seed.Next(static_cast<std::uint32_t>(pieces.size()))];
+        }
+    }
     const struct {
         const char* name;
         std::wstring text;
@@ -1020,6 +1029,7 @@ TEST(TextInputViewUiTest, ATypedCharacterLaysOutWhatItChanged) {
         {"thai syllables", test::ThaiSyllablesWithAStray(4000), L'\u0e01', {}},
         {"myanmar syllables", test::MyanmarSyllables(4000), L'\u1000', {}},
         {"arabic words in paragraphs", arabicParagraphs, L'\u0628', {}},
+        {"brackets", brackets, L'(', {}},
     };
     BoldRuns styles;
     for (const auto& script : scripts) {
