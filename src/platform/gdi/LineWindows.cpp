@@ -387,8 +387,10 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
     // Windows of right-to-left text read in their paragraph's direction.
     std::optional<ParagraphDirections> directions;
     std::optional<DirectionContext> context;
-    if (HoldsRightToLeft(utf8.substr(static_cast<std::size_t>(request.from),
-                                     static_cast<std::size_t>(request.to - request.from)))) {
+    if (request.rightToLeft
+            ? *request.rightToLeft
+            : HoldsRightToLeft(utf8.substr(static_cast<std::size_t>(request.from),
+                                           static_cast<std::size_t>(request.to - request.from)))) {
         directions.emplace(utf8, request.from, request.to);
         context.emplace(utf8, *directions);
     }

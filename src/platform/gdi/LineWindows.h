@@ -92,6 +92,9 @@ struct LineWindowsRequest {
     // are known (they follow a change as they did before it), which ends
     // the search there, that start the last one answered.
     std::function<bool(int before, int at)> holds;
+    // Whether the stretch holds right-to-left letters (HoldsRightToLeft),
+    // when the caller knows; else it is found.
+    std::optional<bool> rightToLeft;
 };
 
 // Whether a text holds right-to-left letters, Arabic numbers or directional

@@ -926,6 +926,7 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
     request.from = 0;
     request.to = static_cast<int>(m_utf8.size());
     request.extents = &extents;
+    request.rightToLeft = rightToLeft;
     std::string shaping = ShapingOf(window);
     // Where the text before was changed in one piece, its lines serve
     // before the change and from where the lines after it start where they
