@@ -477,7 +477,16 @@ void TextInputView::EnsureLayout() {
         before.emplace();
         before->utf8 = std::move(m_utf8);
         before->starts = std::move(m_lineStarts);
-        before->extents = std::move(m_lineExtents);
+        // Each line's height as found, and its ascent as far as it placed
+        // the line (in whole pixels, with run styles).
+        before->extents.reserve(m_lineStarts.size());
+        for (std::size_t line = 0; line + 1 < m_pangoTops.size(); ++line) {
+            const int ascent =
+                line < m_lineBaselines.size() ? (m_lineBaselines[line] - m_lineTops[line]) * PANGO_SCALE : 0;
+            before->extents.push_back(
+                gdi::LineWindowsExtent{ascent, static_cast<int>(m_pangoTops[line + 1] - m_pangoTops[line])});
+        }
+        before->styled = !m_lineBaselines.empty();
         before->longRuns = std::move(m_longRuns);
         before->fontRuns = std::move(m_fontRuns);
         before->shaping = std::move(m_lineShaping);
@@ -545,7 +554,6 @@ void TextInputView::EnsureLayout() {
 void TextInputView::LayOutWhole(PangoAttrList* attributes) {
     m_partial = false;
     m_lineStarts.clear();
-    m_lineExtents.clear();
     m_lineShaping.clear();
     m_pangoTops.clear();
     if (m_sharedLayout) {
@@ -936,7 +944,8 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
     int keptBefore = 0;  // lines of the text before that serve at the start
     int heldFrom = -1;   // the line of the text before from which its lines serve to the end
     int shift = 0;
-    if (before && before->shaping == shaping && before->extents.size() == before->starts.size()) {
+    if (before && before->shaping == shaping && before->styled == (m_styles != nullptr) &&
+        before->extents.size() == before->starts.size()) {
         const std::string& was = before->utf8;
         const int size = static_cast<int>(m_utf8.size());
         const int most = static_cast<int>(std::min(was.size(), m_utf8.size()));
@@ -1105,14 +1114,13 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
         m_lineStarts.clear();
         return false;
     }
-    m_lineExtents = std::move(all);
     m_lineShaping = std::move(shaping);
     m_lineTops.assign(1, 0);
     m_lineBaselines.clear();
     m_lineLefts.clear();
     m_pangoTops.assign(1, 0);
     int top = 0;
-    for (const gdi::LineWindowsExtent& extent : m_lineExtents) {
+    for (const gdi::LineWindowsExtent& extent : all) {
         m_pangoTops.push_back(m_pangoTops.back() + extent.height);
         if (!m_styles) {
             // One font: each line where the layout stacks it, its top rounded.

@@ -195,6 +195,7 @@ private:
         std::string utf8;
         std::vector<int> starts;
         std::vector<gdi::LineWindowsExtent> extents;
+        bool styled = false;  // whether the lines were placed with run styles (their ascents known)
         std::vector<Stretch> longRuns;
         std::vector<FontRun> fontRuns;
         std::string shaping;  // the font, width and wrapping the lines were found in
@@ -257,7 +258,6 @@ private:
     // lines near the view and the caret are laid out in slices.
     bool m_partial = false;
     std::vector<int> m_lineStarts;
-    std::vector<gdi::LineWindowsExtent> m_lineExtents;
     std::string m_lineShaping;              // what shapes the windows they were found in
     std::vector<std::int64_t> m_pangoTops;  // in Pango units, without run styles
     std::vector<Slice> m_slices;
