@@ -994,3 +994,92 @@ TEST(TextInputViewUiTest, APlainEditsCaretSelectionAndHitsAreOnTheDrawnLine) {
 }
 
 }  // namespace
+
+// A character typed or taken at the start, in the middle or at the end of a
+// long text of any script (or of brackets, some closed after it), after
+// one typed there before, lays out again
+// only what it changed: the lines from its own until they start again
+// where they did (the rest shifted), and what shows; the lines and what the
+// view answers and paints are those of the whole text laid out at once.
+// Myanmar wraps a cluster at a time (no place to break, no dictionary):
+// where its clusters are all as wide, its lines after a change start where
+// they did only where the line changed has room for it, as the second of
+// two lone consonants typed finds.
+TEST(TextInputViewUiTest, ATypedCharacterLaysOutWhatItChanged) {
+    std::wstring arabicParagraphs = test::ArabicWords(4000);
+    for (std::size_t at = 300; at + 2 < arabicParagraphs.size(); at += 300) {
+        arabicParagraphs.replace(at, 2, L"\r\n");
+    }
+    // Latin among opening brackets, which close only in the second half.
+    std::wstring brackets;
+    test::ScriptSampleSeed seed(23);
+    for (const std::wstring pieces : {L"([{abcxyz", L"([{abcxyz)]}"}) {
+        while (brackets.size() < (pieces.size() == 9 ? 2000u : 4000u)) {
+            brackets += pieces[seed.Next(static_cast<std::uint32_t>(pieces.size()))];
+        }
+    }
+    const struct {
+        const char* name;
+        std::wstring text;
+        wchar_t typed;
+        std::vector<std::pair<int, int>> bold;
+    } scripts[] = {
+        {"latin words", test::LatinWords(4000), L'x', {}},
+        {"latin words in two fonts", test::LatinWords(4000), L'x', {{30, 40}, {1990, 2030}, {3000, 3100}}},
+        {"thai syllables", test::ThaiSyllablesWithAStray(4000), L'\u0e01', {}},
+        {"myanmar syllables", test::MyanmarSyllables(4000), L'\u1000', {}},
+        {"arabic words in paragraphs", arabicParagraphs, L'\u0628', {}},
+        {"brackets", brackets, L'(', {}},
+    };
+    BoldRuns styles;
+    for (const auto& script : scripts) {
+        const int length = static_cast<int>(script.text.size());
+        for (const int place : {0, length / 2, length - 4}) {
+            for (const bool typing : {true, false}) {
+                SCOPED_TRACE(::testing::Message()
+                             << script.name << ", at " << place << (typing ? ", typed" : ", taken"));
+                // Typed once before (twice before one is taken).
+                std::wstring text = script.text;
+                text.insert(static_cast<std::size_t>(place), typing ? 1 : 2, script.typed);
+                LongTextCase row{script.name, text, 98, platform::TextInputView::Align::Left, script.bold};
+                row.edit = [place, typing, &script](platform::TextInputEngine& engine) {
+                    engine.SetSelection(place, place + (typing ? 0 : 1));
+                    engine.ReplaceSelection(typing ? std::wstring(1, script.typed) : std::wstring());
+                };
+                // The count, on a thread of its own (nothing kept from the
+                // views before): the view painted at the place, the
+                // character typed or taken there, the view painted at the
+                // caret.
+                std::uint64_t laid = 0;
+                std::thread worker([&] {
+                    BoldRuns own;
+                    platform::TextInputEngine engine(true);
+                    engine.SetText(text);
+                    platform::TextInputView view(engine);
+                    for (const auto& [from, to] : row.bold) {
+                        engine.Formats().Change(from, to, [](int) { return 1; });
+                    }
+                    view.SetRunStyles(row.bold.empty() ? nullptr : &own);
+                    view.SetMultiline(true, true);
+                    view.SetClient(RECT{0, 0, 100, kViewHeight});
+                    engine.SetSelection(place, place);
+                    view.ScrollToCaret();
+                    test::PixelCanvas canvas(100, kViewHeight);
+                    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+                    const std::uint64_t before = platform::TextInputCharactersLaidOut();
+                    row.edit(engine);
+                    view.Invalidate();
+                    view.ScrollToCaret();
+                    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+                    laid = platform::TextInputCharactersLaidOut() - before;
+                });
+                worker.join();
+                EXPECT_LT(laid, 1200u);
+
+                const Answers near = AskTheView(row, styles, false);
+                const Answers whole = AskTheView(row, styles, true);
+                ExpectSameAnswers(near, whole, true);
+            }
+        }
+    }
+}

@@ -373,7 +373,7 @@ std::vector<unsigned char> Scripts(const std::string& utf8, int from, int to) {
 
 std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& request) {
     const std::string& utf8 = *request.utf8;
-    std::vector<int> starts;
+    std::vector<int> starts = request.settled ? *request.settled : std::vector<int>();
     if (request.extents) {
         request.extents->clear();
     }
@@ -387,8 +387,10 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
     // Windows of right-to-left text read in their paragraph's direction.
     std::optional<ParagraphDirections> directions;
     std::optional<DirectionContext> context;
-    if (HoldsRightToLeft(utf8.substr(static_cast<std::size_t>(request.from),
-                                     static_cast<std::size_t>(request.to - request.from)))) {
+    if (request.rightToLeft
+            ? *request.rightToLeft
+            : HoldsRightToLeft(utf8.substr(static_cast<std::size_t>(request.from),
+                                           static_cast<std::size_t>(request.to - request.from)))) {
         directions.emplace(utf8, request.from, request.to);
         context.emplace(utf8, *directions);
     }
@@ -396,8 +398,23 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
     auto settledStart = [&request, &starts](int index) {
         return index == 0 ? request.from : starts[static_cast<std::size_t>(index) - 1];
     };
-    int at = request.from;
+    int at = starts.empty() ? request.from : starts.back();
     int span = std::max(16, request.span);
+    // Settles the window's lines (first, last] and the extents of those
+    // before; true when the lines from one of them on are known, the last
+    // start then that one.
+    auto settle = [&request, &starts, &extend](const Window& window, int base, int first, int last) {
+        for (int line = first + 1; line <= last; ++line) {
+            const int start = base + window.starts[static_cast<std::size_t>(line)];
+            const int before = base + window.starts[static_cast<std::size_t>(line) - 1];
+            starts.push_back(start);
+            if (request.holds && request.holds(before, start)) {
+                extend(window, first, line);
+                return true;
+            }
+        }
+        return false;
+    };
     while (at < request.to) {
         const int limit = ByteAfter(utf8, at, request.to, span);
         // A window begins a line before `at`, which it must lay out as the
@@ -433,10 +450,9 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
         const std::vector<int>& lines = window.starts;
         const int count = static_cast<int>(lines.size());
         if (limit == request.to) {
-            for (int line = first + 1; line < count; ++line) {
-                starts.push_back(base + lines[static_cast<std::size_t>(line)]);
+            if (!settle(window, base, first, count - 1)) {
+                extend(window, first, count);
             }
-            extend(window, first, count);
             return starts;
         }
         // Lines [0, settled) are the stretch's own: all but the last two,
@@ -451,8 +467,8 @@ std::optional<std::vector<int>> LineStartsInWindows(const LineWindowsRequest& re
             span *= 2;
             continue;
         }
-        for (int line = first + 1; line <= settled; ++line) {
-            starts.push_back(base + lines[static_cast<std::size_t>(line)]);
+        if (settle(window, base, first, settled)) {
+            return starts;
         }
         extend(window, first, settled);
         at = base + lines[static_cast<std::size_t>(settled)];

@@ -79,9 +79,22 @@ struct LineWindowsRequest {
     // Adds to a window's key in the memo what `prepare` would set in the
     // window of bytes [base, limit), as far as it shapes the lines.
     std::function<void(std::string& key, int base, int limit)> describe;
-    // When set, filled with the extent of every line of the stretch, its
-    // first included.
+    // When set, filled with the extent of every line from the one the
+    // search begins at (the stretch's first, or the last of `settled`) up
+    // to where it ends.
     std::vector<LineWindowsExtent>* extents = nullptr;
+    // The starts of the stretch's lines after its first that are already
+    // known (those before a change of the text, as found before it), in
+    // order: the search goes on from the last of them.
+    const std::vector<int>* settled = nullptr;
+    // Asked, in order, of each line start the windows settle past those,
+    // with the start of the line before: true when the lines from there on
+    // are known (they follow a change as they did before it), which ends
+    // the search there, that start the last one answered.
+    std::function<bool(int before, int at)> holds;
+    // Whether the stretch holds right-to-left letters (HoldsRightToLeft),
+    // when the caller knows; else it is found.
+    std::optional<bool> rightToLeft;
 };
 
 // Whether a text holds right-to-left letters, Arabic numbers or directional

@@ -471,6 +471,28 @@ void TextInputView::EnsureLayout() {
     m_stale = false;
     ++t_inputLayoutsMade;
     DropSlices();
+    // The lines found for the text before, which serve the text now where
+    // they still hold.
+    std::optional<FoundLines> before;
+    if (m_partial && !m_lineStarts.empty()) {
+        before.emplace();
+        before->utf8 = std::move(m_utf8);
+        before->starts = std::move(m_lineStarts);
+        // Each line's height as found, and its ascent as far as it placed
+        // the line (in whole pixels, with run styles).
+        before->extents.reserve(m_lineStarts.size());
+        for (std::size_t line = 0; line + 1 < m_pangoTops.size(); ++line) {
+            const int ascent =
+                line < m_lineBaselines.size() ? (m_lineBaselines[line] - m_lineTops[line]) * PANGO_SCALE : 0;
+            before->extents.push_back(
+                gdi::LineWindowsExtent{ascent, static_cast<int>(m_pangoTops[line + 1] - m_pangoTops[line])});
+        }
+        before->styled = !m_lineBaselines.empty();
+        before->longRuns = std::move(m_longRuns);
+        before->fontRuns = std::move(m_fontRuns);
+        before->shaping = std::move(m_lineShaping);
+        before->rightToLeft = !m_levels.empty();
+    }
     const std::wstring& text = m_engine.Text();
     m_compositionAt = m_engine.Caret();
     // A masked field shows no composition: nothing of what is typed there is shown.
@@ -506,11 +528,13 @@ void TextInputView::EnsureLayout() {
     m_fontRuns.clear();
     PangoAttrList* attributes = m_styles ? ApplyRunStyles(m_fontRuns) : nullptr;
     m_longRuns = m_wrap ? LongRuns() : std::vector<Stretch>();
-    m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost && FindAllLines();
+    m_partial = m_wrap && t_wholeTexts == 0 && m_display.size() > kWholeTextMost;
+    const bool rightToLeft = m_partial && gdi::HoldsRightToLeft(m_utf8);
+    m_partial = m_partial && FindAllLines(before ? &*before : nullptr, rightToLeft);
     m_levels.clear();
     m_scripts.clear();
     m_directionContext.reset();
-    if (m_partial && gdi::HoldsRightToLeft(m_utf8)) {
+    if (m_partial && rightToLeft) {
         ResolveDirections();
         m_directionContext.emplace(m_utf8, m_directions);
         m_partial = m_levels.size() == m_display.size() && m_scripts.size() == m_display.size();
@@ -531,6 +555,7 @@ void TextInputView::EnsureLayout() {
 void TextInputView::LayOutWhole(PangoAttrList* attributes) {
     m_partial = false;
     m_lineStarts.clear();
+    m_lineShaping.clear();
     m_pangoTops.clear();
     if (m_sharedLayout) {
         // Another view's layout is read, never set up again: start one afresh.
@@ -612,7 +637,8 @@ PangoAttrList* TextInputView::ApplyRunStyles(std::vector<FontRun>& fontRuns) {
                 attribute->start_index = static_cast<guint>(ByteOf(from));
                 attribute->end_index = static_cast<guint>(ByteOf(to));
                 pango_attr_list_insert(fonts, attribute);
-                fontRuns.push_back(FontRun{ByteOf(from), ByteOf(to), font->Font().Description()});
+                fontRuns.push_back(FontRun{ByteOf(from), ByteOf(to), font->Font().Description(),
+                                           pango_font_description_hash(font->Font().Description())});
             }
         }
         if (style.colored || style.underline) {
@@ -809,7 +835,92 @@ void TextInputView::BreakLongRuns(PangoAttrList*& attributes) {
     g_object_unref(window);
 }
 
-bool TextInputView::FindAllLines() {
+namespace {
+
+// The byte `count` characters after `at` of a text, at most its end.
+int ByteCharactersAfter(const std::string& utf8, int at, int count) {
+    const char* place = utf8.data() + at;
+    const char* end = utf8.data() + utf8.size();
+    for (int i = 0; i < count && place < end; ++i) {
+        place = g_utf8_next_char(place);
+    }
+    return static_cast<int>(std::min(place, end) - utf8.data());
+}
+
+// The byte `count` characters before `at` of a text, at least its start.
+int ByteCharactersBefore(const std::string& utf8, int at, int count) {
+    const char* place = utf8.data() + at;
+    for (int i = 0; i < count && place > utf8.data(); ++i) {
+        place = g_utf8_prev_char(place);
+    }
+    return static_cast<int>(std::max(place, utf8.data()) - utf8.data());
+}
+
+bool EndsTextParagraph(gunichar character) {
+    return character == '\n' || character == '\r' || character == 0x2029;
+}
+
+// Whether a character has a script of its own, which the characters of
+// none that follow it take.
+bool OfAScriptOfItsOwn(gunichar character) {
+    const GUnicodeScript script = g_unichar_get_script(character);
+    return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
+           script != G_UNICODE_SCRIPT_UNKNOWN;
+}
+
+// Whether a character may pair with another (a bracket, a quote), which
+// then takes the script of what it opened after.
+bool MayPair(gunichar character) {
+    const GUnicodeType type = g_unichar_type(character);
+    gunichar mirrored = 0;
+    return type == G_UNICODE_OPEN_PUNCTUATION || type == G_UNICODE_CLOSE_PUNCTUATION ||
+           type == G_UNICODE_INITIAL_PUNCTUATION || type == G_UNICODE_FINAL_PUNCTUATION ||
+           g_unichar_get_mirror_char(character, &mirrored);
+}
+
+// Whether a character may close a pair opened before it.
+bool MayClose(gunichar character) {
+    return MayPair(character) && g_unichar_type(character) != G_UNICODE_OPEN_PUNCTUATION;
+}
+
+// Whether some character of bytes [from, to) of a text is such.
+bool AnyCharacterOf(const std::string& utf8, int from, int to, bool (*such)(gunichar)) {
+    for (const char* place = utf8.data() + from; place < utf8.data() + to; place = g_utf8_next_char(place)) {
+        if (such(g_utf8_get_char(place))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the runs of `now` cut to bytes [from, to) are those of `before`
+// cut to [from - shift, to - shift), moved by `shift`, and `alike` says
+// each pair is alike. Runs are in order and apart.
+template <typename Run, typename Alike>
+bool RunsAlikeWithin(const std::vector<Run>& now, const std::vector<Run>& before, int from, int to, int shift,
+                     Alike alike) {
+    const auto firstOf = [](const std::vector<Run>& runs, int at) {
+        return std::partition_point(runs.begin(), runs.end(), [at](const Run& run) { return run.to <= at; });
+    };
+    for (auto a = firstOf(now, from), b = firstOf(before, from - shift);; ++a, ++b) {
+        const bool moreNow = a != now.end() && a->from < to;
+        const bool moreBefore = b != before.end() && b->from < to - shift;
+        if (moreNow != moreBefore) {
+            return false;
+        }
+        if (!moreNow) {
+            return true;
+        }
+        if (std::max(a->from, from) != std::max(b->from + shift, from) ||
+            std::min(a->to, to) != std::min(b->to + shift, to) || !alike(*a, *b)) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
     PangoLayout* window = pango_layout_new(pango_layout_get_context(m_layout));
     pango_layout_set_font_description(window, pango_layout_get_font_description(m_layout));
     pango_layout_set_width(window, InPangoUnits(TextWidth()));
@@ -824,19 +935,193 @@ bool TextInputView::FindAllLines() {
     request.from = 0;
     request.to = static_cast<int>(m_utf8.size());
     request.extents = &extents;
+    request.rightToLeft = rightToLeft;
+    std::string shaping = ShapingOf(window);
+    // Where the text before was changed in one piece, its lines serve
+    // before the change and from where the lines after it start where they
+    // did (shifted by what the change added): only the lines between are
+    // looked for.
+    std::vector<int> settled;
+    int keptBefore = 0;  // lines of the text before that serve at the start
+    int heldFrom = -1;   // the line of the text before from which its lines serve to the end
+    int shift = 0;
+    if (before && before->shaping == shaping && before->styled == (m_styles != nullptr) &&
+        before->extents.size() == before->starts.size()) {
+        const std::string& was = before->utf8;
+        const int size = static_cast<int>(m_utf8.size());
+        const int most = static_cast<int>(std::min(was.size(), m_utf8.size()));
+        // The bytes alike at the start and at the end, each cut at a character.
+        int same = static_cast<int>(std::mismatch(m_utf8.begin(), m_utf8.begin() + most, was.begin()).first -
+                                    m_utf8.begin());
+        while (same > 0 && same < size &&
+               (static_cast<unsigned char>(m_utf8[static_cast<std::size_t>(same)]) & 0xC0) == 0x80) {
+            --same;
+        }
+        int tail = 0;
+        while (tail < most - same && m_utf8[static_cast<std::size_t>(size - 1 - tail)] ==
+                                         was[was.size() - 1 - static_cast<std::size_t>(tail)]) {
+            ++tail;
+        }
+        while (tail > 0 &&
+               (static_cast<unsigned char>(m_utf8[static_cast<std::size_t>(size - tail)]) & 0xC0) == 0x80) {
+            --tail;
+        }
+        shift = size - static_cast<int>(was.size());
+        const int changedTo = size - tail;  // the changed piece is bytes [same, changedTo)
+        const auto fontsAlike = [](const FontRun& a, const FontRun& b) {
+            return a.font == b.font && a.hash == b.hash;
+        };
+        const auto stretchesAlike = [](const Stretch&, const Stretch&) { return true; };
+        // After the change: a line serves, and all after it, where it and
+        // the line before start where they did, after the change and what
+        // a dictionary reads by it, where the same runs of fonts and long
+        // runs follow, the same joiner lies before it, its characters take
+        // the scripts they took (after a letter of a script after the
+        // change, or the change holding none), its brackets pair as they
+        // did (the change holding none, or a paragraph beginning after
+        // it), and its directions are what they were (a paragraph
+        // beginning after the change with a letter of its own direction).
+        const std::vector<int>& lines = before->starts;
+        const int tailFrom = ByteCharactersAfter(m_utf8, changedTo, gdi::kDictionaryReach);
+        const int wasTo = static_cast<int>(was.size()) - tail;
+        const bool pieceScripts = AnyCharacterOf(m_utf8, same, changedTo, OfAScriptOfItsOwn) ||
+                                  AnyCharacterOf(was, same, wasTo, OfAScriptOfItsOwn);
+        // Brackets the change opened, closed or took pair otherwise only
+        // where one closes after it in its paragraph.
+        bool piecePairs =
+            AnyCharacterOf(m_utf8, same, changedTo, MayPair) || AnyCharacterOf(was, same, wasTo, MayPair);
+        if (piecePairs) {
+            int delimiter = 0;
+            int next = 0;
+            pango_find_paragraph_boundary(m_utf8.data() + changedTo, size - changedTo, &delimiter, &next);
+            piecePairs = AnyCharacterOf(m_utf8, changedTo, changedTo + delimiter, MayClose);
+        }
+        const bool directions = rightToLeft || before->rightToLeft;
+        // What a pass from the change on found, up to `scanned`.
+        struct Scan {
+            int scanned = 0;
+            int ownScript = -1;         // the first letter of a script of its own
+            int paragraph = -1;         // where the last paragraph that began began
+            bool ownDirection = false;  // whether that one has a letter of a direction
+        } scan;
+        scan.scanned = changedTo;
+        // Where paragraphs decide, none beginning after the change: nothing
+        // after it serves.
+        const bool paragraphs = piecePairs || directions;
+        bool never = false;
+        if (paragraphs) {
+            const char* place = m_utf8.data() + changedTo;
+            const char* end = m_utf8.data() + size;
+            while (place < end && *place != '\n' && *place != '\r' &&
+                   !(end - place >= 3 && std::string_view(place, 3) == "\u2029")) {
+                ++place;
+            }
+            never = place == end;
+            if (!pieceScripts) {
+                scan.scanned = static_cast<int>(place - m_utf8.data());
+            }
+        }
+        // Before the change: the lines a window ending where it begins
+        // settles (all but the last two, and those ending well before
+        // it), found in the same runs of fonts and of long runs. Where
+        // directions matter, not into the paragraph of the change, whose
+        // brackets may pair across it.
+        int reach = ByteCharactersBefore(m_utf8, same, gdi::kDictionaryReach);
+        if (directions && !never) {
+            while (reach > 0 &&
+                   !EndsTextParagraph(g_utf8_get_char(g_utf8_prev_char(m_utf8.data() + reach)))) {
+                reach = static_cast<int>(g_utf8_prev_char(m_utf8.data() + reach) - m_utf8.data());
+            }
+        }
+        if (!never && RunsAlikeWithin(m_longRuns, before->longRuns, 0, same, 0, stretchesAlike) &&
+            RunsAlikeWithin(m_fontRuns, before->fontRuns, 0, same, 0, fontsAlike)) {
+            int last =
+                static_cast<int>(std::lower_bound(lines.begin(), lines.end(), same) - lines.begin()) - 2;
+            while (last >= 1 && lines[static_cast<std::size_t>(last)] > reach) {
+                --last;
+            }
+            if (last >= 1) {
+                settled.assign(lines.begin() + 1, lines.begin() + last + 1);
+                keptBefore = last;
+            }
+        }
+        request.settled = &settled;
+        request.holds = [&, fontsAlike, stretchesAlike](int line, int at) {
+            if (never || line < changedTo || at < tailFrom) {
+                return false;
+            }
+            const auto found = std::lower_bound(lines.begin(), lines.end(), at - shift);
+            if (found == lines.end() || *found != at - shift || found == lines.begin() ||
+                *(found - 1) != line - shift) {
+                return false;
+            }
+            for (const char* place = m_utf8.data() + scan.scanned;
+                 place < m_utf8.data() + line && (paragraphs || (pieceScripts && scan.ownScript < 0));
+                 place = g_utf8_next_char(place)) {
+                const gunichar character = g_utf8_get_char(place);
+                if (scan.ownScript < 0 && OfAScriptOfItsOwn(character)) {
+                    scan.ownScript = static_cast<int>(place - m_utf8.data());
+                }
+                if (EndsTextParagraph(character)) {
+                    scan.paragraph = static_cast<int>(g_utf8_next_char(place) - m_utf8.data());
+                    scan.ownDirection = false;
+                    if (directions) {
+                        int delimiter = 0;
+                        int next = 0;
+                        pango_find_paragraph_boundary(m_utf8.data() + scan.paragraph, size - scan.paragraph,
+                                                      &delimiter, &next);
+                        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                        scan.ownDirection = pango_find_base_dir(m_utf8.data() + scan.paragraph, delimiter) !=
+                                            PANGO_DIRECTION_NEUTRAL;
+                        G_GNUC_END_IGNORE_DEPRECATIONS
+                    }
+                }
+                scan.scanned = static_cast<int>(g_utf8_next_char(place) - m_utf8.data());
+            }
+            const bool paragraphAfter = scan.paragraph >= 0;
+            if ((pieceScripts && (scan.ownScript < 0 || scan.ownScript >= line)) ||
+                (piecePairs && !paragraphAfter) || (directions && !(paragraphAfter && scan.ownDirection))) {
+                return false;
+            }
+            if (gdi::PrefixBefore(m_utf8, at, size, nullptr).text !=
+                    gdi::PrefixBefore(was, at - shift, static_cast<int>(was.size()), nullptr).text ||
+                !RunsAlikeWithin(m_longRuns, before->longRuns, line, size, shift, stretchesAlike) ||
+                !RunsAlikeWithin(m_fontRuns, before->fontRuns, line, size, shift, fontsAlike)) {
+                return false;
+            }
+            heldFrom = static_cast<int>(found - lines.begin());
+            return true;
+        };
+    }
     const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
     g_object_unref(window);
-    if (!starts || extents.size() != starts->size() + 1) {
+    if (!starts) {
         return false;
     }
+    std::vector<gdi::LineWindowsExtent> all;
+    if (keptBefore > 0) {
+        all.assign(before->extents.begin(), before->extents.begin() + keptBefore);
+    }
+    all.insert(all.end(), extents.begin(), extents.end());
     m_lineStarts.assign(1, 0);
     m_lineStarts.insert(m_lineStarts.end(), starts->begin(), starts->end());
+    if (heldFrom >= 0) {
+        for (auto line = before->starts.begin() + heldFrom + 1; line != before->starts.end(); ++line) {
+            m_lineStarts.push_back(*line + shift);
+        }
+        all.insert(all.end(), before->extents.begin() + heldFrom, before->extents.end());
+    }
+    if (all.size() != m_lineStarts.size()) {
+        m_lineStarts.clear();
+        return false;
+    }
+    m_lineShaping = std::move(shaping);
     m_lineTops.assign(1, 0);
     m_lineBaselines.clear();
     m_lineLefts.clear();
     m_pangoTops.assign(1, 0);
     int top = 0;
-    for (const gdi::LineWindowsExtent& extent : extents) {
+    for (const gdi::LineWindowsExtent& extent : all) {
         m_pangoTops.push_back(m_pangoTops.back() + extent.height);
         if (!m_styles) {
             // One font: each line where the layout stacks it, its top rounded.

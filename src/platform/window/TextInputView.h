@@ -142,6 +142,9 @@ private:
         int from = 0;  // bytes of the display text
         int to = 0;
         const PangoFontDescription* font = nullptr;  // owned by the run's font object
+        // What the font is, so that a run compares with one of a layout
+        // made before, whose font object may have gone since.
+        unsigned hash = 0;
     };
     // Bytes [from, to) of the display text.
     struct Stretch {
@@ -184,7 +187,24 @@ private:
     // its paragraphs' directions.
     void ResolveDirections();
     PangoAttrList* LineWindowAttributes(int base, int limit) const;
-    bool FindAllLines();
+    // What a search for a long wrapped text's lines found, which serves the
+    // text's next search where a change of one piece of it left them as
+    // they were: before the change, and from where the lines after it
+    // start where they did.
+    struct FoundLines {
+        std::string utf8;
+        std::vector<int> starts;
+        std::vector<gdi::LineWindowsExtent> extents;
+        bool styled = false;  // whether the lines were placed with run styles (their ascents known)
+        std::vector<Stretch> longRuns;
+        std::vector<FontRun> fontRuns;
+        std::string shaping;  // the font, width and wrapping the lines were found in
+        bool rightToLeft = false;
+    };
+    // Finds the lines of a long wrapped text; what was found before, when
+    // given, serves where it still holds. `rightToLeft`: whether the text
+    // holds right-to-left letters.
+    bool FindAllLines(const FoundLines* before, bool rightToLeft);
     // Lays out lines [first, end) near the view when the text is laid out
     // in slices; false when that found the slices disagree with the text's
     // lines and laid the text out whole instead (the caller asks again).
@@ -238,6 +258,7 @@ private:
     // lines near the view and the caret are laid out in slices.
     bool m_partial = false;
     std::vector<int> m_lineStarts;
+    std::string m_lineShaping;              // what shapes the windows they were found in
     std::vector<std::int64_t> m_pangoTops;  // in Pango units, without run styles
     std::vector<Slice> m_slices;
     // With right-to-left text: each display character's embedding level in
