@@ -17,6 +17,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/LineWindows.h"
+#include "platform/gdi/LongClusters.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/string/Encoding.h"
@@ -243,6 +244,7 @@ std::string WholeLayoutKey(PangoLayout* layout, PangoAttrList* attributes, const
     key += '/' + std::to_string(static_cast<int>(pango_layout_get_single_paragraph_mode(layout))) + '/' +
            std::to_string(static_cast<int>(pango_layout_get_alignment(layout))) + '/';
     AppendAttributes(key, attributes);
+    key += gdi::ShapingClustersWhole() ? 'w' : 's';
     key += '\0';
     key += utf8;
     return key;
@@ -518,8 +520,8 @@ void TextInputView::EnsureLayout() {
             pango_attr_list_unref(attributes);
         }
         // The slices hold the text's lines; the view's own layout keeps none.
-        pango_layout_set_text(m_layout, "", 0);
-        pango_layout_set_attributes(m_layout, nullptr);
+        gdi::SetLayoutText(m_layout, "", 0);
+        gdi::SetLayoutAttributes(m_layout, nullptr);
         m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
         return;
     }
@@ -562,8 +564,8 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
         }
     } else {
         t_charactersLaidOut += m_display.size();
-        pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
-        pango_layout_set_attributes(m_layout, attributes);
+        gdi::SetLayoutText(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
+        gdi::SetLayoutAttributes(m_layout, attributes);
         if (attributes) {
             pango_attr_list_unref(attributes);
         }
@@ -752,7 +754,7 @@ gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& u
         ++t_runWindowsLaidOut;
         t_charactersLaidOut += static_cast<std::uint64_t>(g_utf8_strlen(utf8.data() + base, limit - base));
         PangoAttrList* own = attributes(base, limit);
-        pango_layout_set_attributes(laidOut, own);
+        gdi::SetLayoutAttributes(laidOut, own);
         pango_attr_list_unref(own);
     };
     return request;
@@ -889,7 +891,7 @@ bool TextInputView::HoldLines(int first, int end, int tries) {
     slice.joiner = static_cast<int>(prefix.text.size());
     const std::string text = prefix.text + m_utf8.substr(static_cast<std::size_t>(slice.base),
                                                          static_cast<std::size_t>(limit - slice.base));
-    pango_layout_set_text(slice.layout, text.data(), static_cast<int>(text.size()));
+    gdi::SetLayoutText(slice.layout, text.data(), static_cast<int>(text.size()));
     t_charactersLaidOut +=
         static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
     PangoAttrList* attributes = LineWindowAttributes(slice.base, limit);
@@ -919,7 +921,7 @@ bool TextInputView::HoldLines(int first, int end, int tries) {
     }
     pango_attr_list_update(attributes, 0, 0, slice.joiner);
     gdi::HidePrefix(attributes, prefix.hidden);
-    pango_layout_set_attributes(slice.layout, attributes);
+    gdi::SetLayoutAttributes(slice.layout, attributes);
     pango_attr_list_unref(attributes);
 
     // The slice's lines must be the text's: each held line starts, and the
