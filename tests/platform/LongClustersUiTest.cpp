@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,81 @@ TEST_F(LongClustersUiTest, ALongClusterShowsAsItsWholeLayoutAndShapesABoundedPar
         } else {
             EXPECT_LE(shaped, row.shaped);
         }
+    }
+}
+
+// A text layout drawn alone (as a label's or a list's text is), plain,
+// with a line along it or ellipsized, shapes 512 marks of its cluster and
+// draws the whole cluster's pixels; letters that touch after the cluster on
+// its line may differ by one level in a pixel where they touch (cairo draws
+// a run whose glyphs overlap through one coverage mask, and the cluster's
+// marks no longer share their run).
+std::vector<unsigned char> DrawnLayout(const platform::gdi::TextFont& font, const std::wstring& text,
+                                       platform::gdi::TextEllipsis ellipsis) {
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 40;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.3);
+    {
+        platform::gdi::TextLayout layout(font, text);
+        layout.SetWrap(false);
+        if (ellipsis != platform::gdi::TextEllipsis::None) {
+            layout.SetWidth(60.5);
+            layout.SetEllipsis(ellipsis);
+        }
+        layout.Show(cr, 3.25, 6.5);
+    }
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> bytes(data, data + cairo_image_surface_get_stride(surface) * kHeight);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+TEST(LongClusterLayoutsUiTest, ALayoutShapesPartOfItsClusterAndDrawsItsWholePixels) {
+    using platform::gdi::TextEllipsis;
+    constexpr int kMarks = 1500;
+    const std::wstring cluster = Cluster(L'a', kMarks);
+    const struct {
+        const char* name;
+        std::wstring text;
+        bool underline;
+        bool strikeout;
+        TextEllipsis ellipsis;
+        int levels;  // the most a byte may differ
+    } rows[] = {
+        {"plain", L"xy " + cluster + L" 2330 gy", false, false, TextEllipsis::None, 0},
+        {"underlined", L"xy " + cluster + L" 2330 gy", true, false, TextEllipsis::None, 0},
+        {"struck out", L"xy " + cluster + L" 2330 gy", false, true, TextEllipsis::None, 0},
+        {"ellipsized at its end", L"xy " + cluster + L" 2330 gy", false, false, TextEllipsis::End, 0},
+        {"ellipsized in its middle", L"xy " + cluster + L" 2330 gy", false, false, TextEllipsis::Middle, 0},
+        {"touching letters after it", L"xy " + cluster + L" tail of the line", false, false,
+         TextEllipsis::None, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::gdi::FontSpec spec;
+        spec.families = "Noto Sans CJK TC";
+        spec.pixelSize = 12.5;
+        spec.underline = row.underline;
+        spec.strikeout = row.strikeout;
+        const platform::gdi::TextFont font(spec);
+        platform::gdi::ResetLongestClusterShaped();
+        const std::vector<unsigned char> drawn = DrawnLayout(font, row.text, row.ellipsis);
+        EXPECT_EQ(platform::gdi::LongestClusterShaped(), platform::gdi::kShownMarks);
+        std::vector<unsigned char> whole;
+        {
+            const platform::gdi::WholeClusters clustersWhole;
+            whole = DrawnLayout(font, row.text, row.ellipsis);
+        }
+        int most = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            most = std::max(most, std::abs(static_cast<int>(drawn[i]) - static_cast<int>(whole[i])));
+        }
+        EXPECT_LE(most, row.levels);
     }
 }
 
