@@ -28,7 +28,8 @@ struct MarkRun {
 };
 
 // The runs of a layout's text, kept with the layout for the attributes
-// set after it.
+// set after it (found again when its text is set, or when the text Pango
+// holds is no longer the one they were found in).
 struct LayoutRuns {
     const char* text = nullptr;  // Pango's copy they were found in
     std::size_t bytes = 0;
@@ -167,6 +168,9 @@ const std::vector<MarkRun>& RunsOf(PangoLayout* layout) {
 
 void SetLayoutText(PangoLayout* layout, const char* utf8, int bytes) {
     pango_layout_set_text(layout, utf8, bytes);
+    // The runs found in the text before go (Pango's new copy may stand
+    // where the old one stood, at its length).
+    g_object_set_qdata(G_OBJECT(layout), RunsQuark(), nullptr);
     // Marks hidden in the text before would hide others now: the held
     // attributes stay without them until attributes are set for this text.
     PangoAttrList* held = pango_layout_get_attributes(layout);
