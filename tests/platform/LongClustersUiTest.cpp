@@ -14,8 +14,10 @@
 #include "platform/display/Surface.h"
 #include "platform/gdi/LongClusters.h"
 #include "platform/gdi/TextLayout.h"
+#include "platform/window/TextInputEngine.h"
 #include "platform/window/TextInputView.h"
 #include "support/PaintAgreement.h"
+#include "support/PixelCanvas.h"
 #include "ui/toolkit/DlgBase.h"
 
 namespace {
@@ -187,6 +189,62 @@ TEST(LongClusterLayoutsUiTest, ALayoutShapesPartOfItsClusterAndDrawsItsWholePixe
             most = std::max(most, std::abs(static_cast<int>(drawn[i]) - static_cast<int>(whole[i])));
         }
         EXPECT_LE(most, row.levels);
+    }
+}
+
+// Where a text view of a long cluster places the caret and paints a
+// selection: an index inside the cluster, among the marks Pango shapes or
+// those that take no room, stands where it stands in the whole cluster.
+struct CaretAnswers {
+    std::vector<int> positions;
+    std::vector<std::vector<std::uint32_t>> selections;
+};
+
+CaretAnswers AskAViewOfACluster(const std::wstring& text, const std::vector<int>& indices,
+                                const std::vector<std::pair<int, int>>& selections) {
+    constexpr int kWidth = 220;
+    constexpr int kHeight = 60;
+    platform::TextInputEngine engine(true);
+    engine.SetText(text);
+    platform::TextInputView view(engine);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, kWidth, kHeight});
+    CaretAnswers answers;
+    for (const int index : indices) {
+        const POINT at = view.PositionOf(index);
+        answers.positions.push_back(at.x);
+        answers.positions.push_back(at.y);
+    }
+    for (const auto& [from, to] : selections) {
+        engine.SetSelection(from, to);
+        test::PixelCanvas canvas(kWidth, kHeight);
+        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+        answers.selections.emplace_back(canvas.Bits(), canvas.Bits() + kWidth * kHeight);
+    }
+    return answers;
+}
+
+TEST(LongClusterLayoutsUiTest, ACaretOrASelectionInsideALongClusterStandsWhereTheWholeClusterPutsIt) {
+    constexpr int kMarks = 1500;
+    // "xy ", the letter at 3, its marks from 4, those past 512 from 516.
+    const std::wstring text = L"xy " + Cluster(L'a', kMarks) + L" 2330 gy";
+    const int after = 4 + kMarks;
+    const std::vector<int> indices = {3, 4, 200, 515, 516, 517, 900, after - 1, after, after + 1};
+    const std::vector<std::pair<int, int>> selections = {
+        {1, 700}, {600, 1000}, {700, after + 2}, {515, 517}, {516, after}, {3, after}, {0, 4}};
+    platform::gdi::ResetLongestClusterShaped();
+    const CaretAnswers shortened = AskAViewOfACluster(text, indices, selections);
+    EXPECT_EQ(platform::gdi::LongestClusterShaped(), platform::gdi::kShownMarks);
+    CaretAnswers whole;
+    {
+        const platform::gdi::WholeClusters clustersWhole;
+        whole = AskAViewOfACluster(text, indices, selections);
+    }
+    EXPECT_EQ(shortened.positions, whole.positions);
+    ASSERT_EQ(shortened.selections.size(), whole.selections.size());
+    for (std::size_t i = 0; i < whole.selections.size(); ++i) {
+        EXPECT_TRUE(shortened.selections[i] == whole.selections[i])
+            << "selection " << selections[i].first << " to " << selections[i].second;
     }
 }
 

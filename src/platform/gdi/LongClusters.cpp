@@ -25,6 +25,7 @@ struct MarkRun {
     int firstHidden = 0;  // after kShownMarks of its marks
     int end = 0;
     int marks = 0;
+    bool hidden = false;  // its marks past kShownMarks take no room
 };
 
 // The runs of a layout's text, kept with the layout for the attributes
@@ -150,7 +151,7 @@ bool MarksLieAtOnePlace(PangoLayout* layout, PangoAttrList* attributes, const Ma
     return atOnePlace;
 }
 
-const std::vector<MarkRun>& RunsOf(PangoLayout* layout) {
+std::vector<MarkRun>& RunsOf(PangoLayout* layout) {
     const char* text = pango_layout_get_text(layout);
     const std::size_t bytes = std::strlen(text);
     auto* kept = static_cast<LayoutRuns*>(g_object_get_qdata(G_OBJECT(layout), RunsQuark()));
@@ -185,7 +186,7 @@ void SetLayoutText(PangoLayout* layout, const char* utf8, int bytes) {
 
 void SetLayoutAttributes(PangoLayout* layout, PangoAttrList* attributes) {
     PangoAttrList* own = WithoutOurs(attributes);
-    const std::vector<MarkRun>& runs = RunsOf(layout);
+    std::vector<MarkRun>& runs = RunsOf(layout);
     if (runs.empty()) {
         pango_layout_set_attributes(layout, own);
         if (own != nullptr) {
@@ -194,8 +195,9 @@ void SetLayoutAttributes(PangoLayout* layout, PangoAttrList* attributes) {
         return;
     }
     PangoAttrList* merged = nullptr;
-    for (const MarkRun& run : runs) {
+    for (MarkRun& run : runs) {
         const bool hide = t_wholeClusters == 0 && MarksLieAtOnePlace(layout, own, run);
+        run.hidden = hide;
         t_longestClusterShaped = std::max(t_longestClusterShaped, hide ? kShownMarks : run.marks);
         if (!hide) {
             continue;
@@ -217,6 +219,19 @@ void SetLayoutAttributes(PangoLayout* layout, PangoAttrList* attributes) {
     if (own != nullptr) {
         pango_attr_list_unref(own);
     }
+}
+
+int CaretIndex(PangoLayout* layout, int index) {
+    const auto* kept = static_cast<LayoutRuns*>(g_object_get_qdata(G_OBJECT(layout), RunsQuark()));
+    if (kept == nullptr || kept->text != pango_layout_get_text(layout)) {
+        return index;
+    }
+    for (const MarkRun& run : kept->runs) {
+        if (run.hidden && index >= run.firstHidden && index < run.end) {
+            return run.base;
+        }
+    }
+    return index;
 }
 
 int LongestClusterShaped() {

@@ -6,8 +6,8 @@
 // the marks past kShownMarks are given no room and no ink: a glyph drawn
 // again at one place leaves every pixel as it was once it has been drawn
 // there 255 times, so the picture is the whole cluster's, and the text,
-// its lines and its characters are unchanged (a caret placed between two
-// of the marks that take no room stands at the cluster's end). A font that
+// its lines and its characters are unchanged (a caret among the marks that
+// take no room is asked for at the cluster's start: CaretIndex). A font that
 // stacks the marks (each above the one before) has its clusters laid out
 // whole.
 
@@ -28,6 +28,15 @@ void SetLayoutText(PangoLayout* layout, const char* utf8, int bytes);
 // Sets the layout's attributes (none for nullptr) over the text it holds.
 // The caller keeps its reference to `attributes`, which is left unchanged.
 void SetLayoutAttributes(PangoLayout* layout, PangoAttrList* attributes);
+
+// Where the caret at `index` of the layout's text stands as in the whole
+// cluster: Pango places a caret inside a cluster at the cluster's start, but
+// one among marks that take no room at their own place, the cluster's end.
+// An index among them is answered with the cluster's start; any other as it
+// is. (A range's edges need nothing: Pango takes a range from inside a
+// cluster from the cluster's end, and the marks that take no room stand
+// there.)
+int CaretIndex(PangoLayout* layout, int index);
 
 // The most marks of one cluster handed to Pango to shape in a text set on
 // this thread, since the thread began or the last reset.

@@ -1233,7 +1233,8 @@ POINT TextInputView::PositionOf(int index) {
     const Held held = HeldFor(LineOfByte(byte));
     int line = 0;
     int x = 0;
-    pango_layout_index_to_line_x(held.layout, byte - held.base, FALSE, &line, &x);
+    pango_layout_index_to_line_x(held.layout, gdi::CaretIndex(held.layout, byte - held.base), FALSE, &line,
+                                 &x);
     line = std::clamp(held.first + line, 0, static_cast<int>(m_lineTops.size()) - 2);
     const POINT origin = LayoutOrigin();
     // Lines are placed by the layout's alignment.
@@ -1289,7 +1290,7 @@ bool TextInputView::ScrollToCaret() {
         int x = 0;
         int display =
             ToDisplay(m_engine.Caret()) + (m_passwordChar ? 0 : static_cast<int>(m_composition.size()));
-        pango_layout_index_to_line_x(m_layout, ByteOf(display), FALSE, &line, &x);
+        pango_layout_index_to_line_x(m_layout, gdi::CaretIndex(m_layout, ByteOf(display)), FALSE, &line, &x);
         x /= PANGO_SCALE;
         const int width = TextWidth();
         if (logical.width < width) {
