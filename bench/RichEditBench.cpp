@@ -25,6 +25,10 @@
 // its load and first paint (n_ms, 4n_ms); then, its limit raised, 20 such
 // accents typed in the cluster's middle, each followed by a paint: the
 // mean of a character (type_n_ms, type_4n_ms).
+// "long_cluster_label" (beside it): a <text name="t" pos="0,0,200,20"> of
+// the same n (4n) characters in its title, and "long_cluster_middle_label"
+// the same with valign="middle" and pos="0,0,200,200": the load and first
+// paint; the thread's CPU time (n_ms, 4n_ms).
 // BM_RichEditTyping/<script>: one rich edit, its limit raised, of a file of
 // n = 32,768 (4n = 131,072) letters: 20 characters typed in its middle,
 // each followed by a paint; the mean of a character (n_ms, 4n_ms).
@@ -352,6 +356,25 @@ void BM_LongCluster(benchmark::State& state) {
 }
 BENCHMARK(BM_LongCluster)
     ->Name("BM_RichEditFile/long_cluster")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LongClusterLabel(benchmark::State& state, const wchar_t* attributes) {
+    benchtoolkit::RunAtNAnd4N(state, 8192, 1, [attributes](int letters) {
+        const std::wstring title = L"a" + std::wstring(static_cast<std::size_t>(letters - 1), L'\u0301');
+        const Stages stages =
+            LoadShowRepaint(L"<text name=\"t\" " + std::wstring(attributes) + L" title=\"" + title + L"\"/>");
+        return stages.load < 0.0 ? -1.0 : stages.load + stages.show;
+    });
+}
+BENCHMARK_CAPTURE(BM_LongClusterLabel, top, L"pos=\"0,0,200,20\"")
+    ->Name("BM_RichEditFile/long_cluster_label")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongClusterLabel, middle, L"pos=\"0,0,200,200\" valign=\"middle\"")
+    ->Name("BM_RichEditFile/long_cluster_middle_label")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "platform/base/HeldMemory.h"
 #include "platform/gdi/DirectionContext.h"
+#include "platform/gdi/LongClusters.h"
 
 #include <fribidi.h>
 #include <pango/pango.h>
@@ -58,29 +59,29 @@ Window LinesOf(PangoLayout* window) {
 Window LayOut(const LineWindowsRequest& request, int base, int limit, const LinePrefix& laid) {
     const std::string& prefix = laid.text;
     if (prefix.empty()) {
-        pango_layout_set_text(request.window, request.utf8->data() + base, limit - base);
+        SetLayoutText(request.window, request.utf8->data() + base, limit - base);
     } else {
         std::string text = prefix;
         text.append(request.utf8->data() + base, static_cast<std::size_t>(limit - base));
-        pango_layout_set_text(request.window, text.data(), static_cast<int>(text.size()));
+        SetLayoutText(request.window, text.data(), static_cast<int>(text.size()));
     }
     if (request.prepare) {
         request.prepare(request.window, base, limit);
     } else {
         // None left from the window before (its prefix hidden).
-        pango_layout_set_attributes(request.window, nullptr);
+        SetLayoutAttributes(request.window, nullptr);
     }
     const int shift = static_cast<int>(prefix.size());
     if (shift > 0 && pango_layout_get_attributes(request.window) != nullptr) {
         PangoAttrList* moved = pango_attr_list_copy(pango_layout_get_attributes(request.window));
         pango_attr_list_update(moved, 0, 0, shift);
         HidePrefix(moved, laid.hidden);
-        pango_layout_set_attributes(request.window, moved);
+        SetLayoutAttributes(request.window, moved);
         pango_attr_list_unref(moved);
     } else if (laid.hidden > 0) {
         PangoAttrList* hidden = pango_attr_list_new();
         HidePrefix(hidden, laid.hidden);
-        pango_layout_set_attributes(request.window, hidden);
+        SetLayoutAttributes(request.window, hidden);
         pango_attr_list_unref(hidden);
     }
     Window lines = LinesOf(request.window);

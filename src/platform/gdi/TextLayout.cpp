@@ -13,6 +13,7 @@
 
 #include "platform/gdi/GlyphClip.h"
 #include "platform/gdi/LineWindows.h"
+#include "platform/gdi/LongClusters.h"
 #include "platform/string/Encoding.h"
 
 namespace platform::gdi {
@@ -560,7 +561,7 @@ TextLayout::TextLayout(const TextFont& font, std::wstring_view text)
       m_underline(font.Spec().underline),
       m_strikeout(font.Spec().strikeout) {
     pango_layout_set_font_description(m_layout, font.Description());
-    pango_layout_set_text(m_layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
+    SetLayoutText(m_layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
     pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
     if (text.size() > kLongParagraph) {
         m_averageCharWidth = font.Metrics().averageCharWidth;
@@ -669,7 +670,7 @@ void TextLayout::ApplyAttributes() const {
             pango_attr_list_insert(list, mark);
         }
     }
-    pango_layout_set_attributes(m_layout, list);
+    SetLayoutAttributes(m_layout, list);
     pango_attr_list_unref(list);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/GlyphClip.h"
 #include "platform/gdi/LineWindows.h"
+#include "platform/gdi/LongClusters.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/string/Encoding.h"
@@ -244,6 +245,7 @@ std::string WholeLayoutKey(PangoLayout* layout, PangoAttrList* attributes, const
     key += '/' + std::to_string(static_cast<int>(pango_layout_get_single_paragraph_mode(layout))) + '/' +
            std::to_string(static_cast<int>(pango_layout_get_alignment(layout))) + '/';
     AppendAttributes(key, attributes);
+    key += gdi::ShapingClustersWhole() ? 'w' : 's';
     key += '\0';
     key += utf8;
     return key;
@@ -544,8 +546,8 @@ void TextInputView::EnsureLayout() {
             pango_attr_list_unref(attributes);
         }
         // The slices hold the text's lines; the view's own layout keeps none.
-        pango_layout_set_text(m_layout, "", 0);
-        pango_layout_set_attributes(m_layout, nullptr);
+        gdi::SetLayoutText(m_layout, "", 0);
+        gdi::SetLayoutAttributes(m_layout, nullptr);
         m_firstLine = std::clamp(m_firstLine, 0, std::max(0, LineCount() - 1));
         return;
     }
@@ -589,8 +591,8 @@ void TextInputView::LayOutWhole(PangoAttrList* attributes) {
         }
     } else {
         t_charactersLaidOut += m_display.size();
-        pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
-        pango_layout_set_attributes(m_layout, attributes);
+        gdi::SetLayoutText(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
+        gdi::SetLayoutAttributes(m_layout, attributes);
         if (attributes) {
             pango_attr_list_unref(attributes);
         }
@@ -781,7 +783,7 @@ gdi::LineWindowsRequest WindowsRequest(PangoLayout* window, const std::string& u
         ++t_runWindowsLaidOut;
         t_charactersLaidOut += static_cast<std::uint64_t>(g_utf8_strlen(utf8.data() + base, limit - base));
         PangoAttrList* own = attributes(base, limit);
-        pango_layout_set_attributes(laidOut, own);
+        gdi::SetLayoutAttributes(laidOut, own);
         pango_attr_list_unref(own);
     };
     return request;
@@ -1177,7 +1179,7 @@ bool TextInputView::HoldLines(int first, int end, int tries) {
     slice.joiner = static_cast<int>(prefix.text.size());
     const std::string text = prefix.text + m_utf8.substr(static_cast<std::size_t>(slice.base),
                                                          static_cast<std::size_t>(limit - slice.base));
-    pango_layout_set_text(slice.layout, text.data(), static_cast<int>(text.size()));
+    gdi::SetLayoutText(slice.layout, text.data(), static_cast<int>(text.size()));
     t_charactersLaidOut +=
         static_cast<std::uint64_t>(g_utf8_strlen(m_utf8.data() + slice.base, limit - slice.base));
     PangoAttrList* attributes = LineWindowAttributes(slice.base, limit);
@@ -1207,7 +1209,7 @@ bool TextInputView::HoldLines(int first, int end, int tries) {
     }
     pango_attr_list_update(attributes, 0, 0, slice.joiner);
     gdi::HidePrefix(attributes, prefix.hidden);
-    pango_layout_set_attributes(slice.layout, attributes);
+    gdi::SetLayoutAttributes(slice.layout, attributes);
     pango_attr_list_unref(attributes);
 
     // The slice's lines must be the text's: each held line starts, and the
@@ -1519,7 +1521,8 @@ POINT TextInputView::PositionOf(int index) {
     const Held held = HeldFor(LineOfByte(byte));
     int line = 0;
     int x = 0;
-    pango_layout_index_to_line_x(held.layout, byte - held.base, FALSE, &line, &x);
+    pango_layout_index_to_line_x(held.layout, gdi::CaretIndex(held.layout, byte - held.base), FALSE, &line,
+                                 &x);
     line = std::clamp(held.first + line, 0, static_cast<int>(m_lineTops.size()) - 2);
     const POINT origin = LayoutOrigin();
     // Lines are placed by the layout's alignment.
@@ -1575,7 +1578,7 @@ bool TextInputView::ScrollToCaret() {
         int x = 0;
         int display =
             ToDisplay(m_engine.Caret()) + (m_passwordChar ? 0 : static_cast<int>(m_composition.size()));
-        pango_layout_index_to_line_x(m_layout, ByteOf(display), FALSE, &line, &x);
+        pango_layout_index_to_line_x(m_layout, gdi::CaretIndex(m_layout, ByteOf(display)), FALSE, &line, &x);
         x /= PANGO_SCALE;
         const int width = TextWidth();
         if (logical.width < width) {

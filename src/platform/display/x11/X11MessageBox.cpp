@@ -13,6 +13,7 @@
 #include "platform/display/Surface.h"
 #include "platform/display/x11/X11Image.h"
 #include "platform/display/x11/X11ModalPump.h"
+#include "platform/gdi/LongClusters.h"
 #include "platform/string/Encoding.h"
 
 // Xlib last: its macros (None, Status, Bool, ...) would spoil the headers above.
@@ -85,7 +86,8 @@ struct TextLayout {
         pango_layout_set_width(layout, wrapWidth * PANGO_SCALE);
         pango_layout_set_height(layout, maxHeight * PANGO_SCALE);
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+        gdi::SetLayoutText(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+        gdi::SetLayoutAttributes(layout, nullptr);
     }
     ~TextLayout() {
         g_object_unref(layout);
