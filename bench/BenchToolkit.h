@@ -26,7 +26,6 @@
 
 #include "core/system/AppFolder.h"
 #include "platform/base/Clock.h"
-#include "platform/base/LargeBlock.h"
 #include "platform/display/Display.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/file/BoundedFile.h"
@@ -73,12 +72,10 @@ inline double ThreadSeconds() {
     return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
 }
 
-// Bytes of the heap in use, mapped blocks included (large pictures live there,
-// a large settings file and its index in blocks of their own).
+// Bytes of the heap in use, mapped blocks included (large pictures live there).
 inline double HeapBytes() {
     const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd) +
-           static_cast<double>(platform::LargeBlockBytes());
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
 }
 
 // `<heapprobe>`: notes the heap in use each time it is drawn, so that put

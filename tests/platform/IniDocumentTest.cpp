@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/LargeBlock.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/string/Encoding.h"
 
@@ -115,7 +114,7 @@ TEST(IniDocumentTest, EditsKeepReadsAsAFreshParseGives) {
 
 std::size_t HeapInUse() {
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd + platform::LargeBlockBytes();
+    return info.uordblks + info.hblkhd;
 }
 
 // A file of many short lines, as a toolbar's badges make it: the heap a

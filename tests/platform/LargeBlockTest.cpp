@@ -1,7 +1,8 @@
-// Large blocks hold what is written into them, are counted while they live
-// and given back whole; small ones come from the heap.
+// Large blocks hold what is written into them, lie on a 2 MB boundary and
+// are counted by the heap while they live; small ones are plain heap blocks.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -11,35 +12,30 @@
 
 namespace {
 
-TEST(LargeBlockTest, BlocksHoldTheirBytesAndAreCountedWhileTheyLive) {
+std::size_t HeapHolds() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST(LargeBlockTest, BlocksHoldTheirBytesAndTheHeapCountsThem) {
     constexpr std::size_t kMb = std::size_t{1} << 20;
-    struct Case {
-        std::size_t bytes;
-        std::size_t counted;  // what LargeBlockBytes grows by while it lives
-    };
-    const Case cases[] = {
-        {1024, 0},
-        {2 * kMb - 1, 0},
-        {2 * kMb, 2 * kMb},
-        {5 * kMb + 3, 6 * kMb},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        const std::size_t before = platform::LargeBlockBytes();
+    const std::size_t sizes[] = {1024, 2 * kMb - 1, 2 * kMb, 5 * kMb + 3, 17 * kMb};
+    for (const std::size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        const std::size_t before = HeapHolds();
         {
-            std::vector<std::uint8_t, platform::LargeBlockAllocator<std::uint8_t>> block(c.bytes);
+            std::vector<std::uint8_t, platform::LargeBlockAllocator<std::uint8_t>> block(bytes);
             for (std::size_t i = 0; i < block.size(); ++i)
                 block[i] = static_cast<std::uint8_t>(i * 7);
             bool same = true;
             for (std::size_t i = 0; i < block.size(); ++i)
                 same = same && block[i] == static_cast<std::uint8_t>(i * 7);
             EXPECT_TRUE(same);
-            EXPECT_EQ(platform::LargeBlockBytes() - before, c.counted);
-            if (c.counted != 0) {
+            if (bytes >= platform::kLargeBlockBytes) {
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % platform::kLargeBlockBytes, 0u);
+                EXPECT_GE(HeapHolds(), before + bytes);
             }
         }
-        EXPECT_EQ(platform::LargeBlockBytes(), before);
     }
     // A string of them grows as any string does.
     platform::LargeByteString text(3 * kMb, 'a');

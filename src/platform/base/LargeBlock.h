@@ -1,11 +1,14 @@
 #pragma once
 // Memory for the few large blocks the program fills at once and whole (a
-// settings file read whole, the index of its lines): a block of 2 MB or
-// more is mapped on its own, on a 2 MB boundary, and offered huge pages, so
-// that filling it costs a fault per 2 MB rather than one per 4 KB page
-// (where pages are faulted in through a hypervisor, that was most of what
-// reading a large file into fresh memory cost). Smaller blocks come from the
-// heap as usual. Without huge pages the block is ordinary memory.
+// settings file read whole, the index of its lines, a picture the size of a
+// window): a block of 2 MB or more lies on whole 2 MB pages and asks the
+// system for large pages over them, so that filling it costs a fault per
+// 2 MB rather than one per 4 KB page (where pages are faulted in through a
+// hypervisor, that was most of what reading a large file, or a first show of
+// a full-screen window, cost). The blocks come from the C heap all the same,
+// so what the heap holds counts them; smaller blocks are plain heap blocks.
+// Without large pages from the system the block is ordinary memory. Not
+// cleared. Any thread.
 
 #include <cstddef>
 #include <memory>
@@ -16,14 +19,11 @@ namespace platform {
 
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 
-// A block of at least `bytes` (at least kLargeBlockBytes) on a 2 MB
-// boundary; throws std::bad_alloc when none can be mapped.
-void* MapLargeBlock(std::size_t bytes);
-// Gives back a block MapLargeBlock gave for the same `bytes`.
-void UnmapLargeBlock(void* block, std::size_t bytes) noexcept;
-// What the blocks mapped now take, any thread's (the heap's own figures
-// leave them out).
-std::size_t LargeBlockBytes();
+// A block of `bytes` (at least kLargeBlockBytes) on a 2 MB boundary, or
+// null when there is no memory.
+void* AllocateLargeBlock(std::size_t bytes) noexcept;
+// Gives back a block AllocateLargeBlock gave.
+void FreeLargeBlock(void* block) noexcept;
 
 template <typename T>
 class LargeBlockAllocator {
@@ -40,7 +40,10 @@ public:
         const std::size_t bytes = count * sizeof(T);
         if (bytes < kLargeBlockBytes)
             return std::allocator<T>().allocate(count);
-        return static_cast<T*>(MapLargeBlock(bytes));
+        void* block = AllocateLargeBlock(bytes);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
     }
     void deallocate(T* block, std::size_t count) noexcept {
         const std::size_t bytes = count * sizeof(T);
@@ -48,7 +51,7 @@ public:
             std::allocator<T>().deallocate(block, count);
             return;
         }
-        UnmapLargeBlock(block, bytes);
+        FreeLargeBlock(block);
     }
 
     template <typename U>
