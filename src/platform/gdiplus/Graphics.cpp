@@ -14,6 +14,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiBitmap.h"
+#include "platform/gdi/ImageSurface.h"
 #include "platform/gdi/PixelGrid.h"
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/ShownRowBands.h"
@@ -174,7 +175,7 @@ std::optional<double> AlphaOnly(const ColorMatrix& matrix) {
 // straight (r, g, b, a) values.
 cairo_surface_t* TransformColours(cairo_surface_t* source, int x, int y, int width, int height,
                                   const ColorMatrix& matrix) {
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* copy = platform::gdi::CreateImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(copy);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, source, -x, -y);
@@ -1417,7 +1418,8 @@ DrawnArea AreaAround(double left, double top, double right, double bottom, doubl
 // the very pixels a draw of the frame would lay over those target pixels.
 std::shared_ptr<const DrawnCopy> DrawCopy(cairo_surface_t* pixels, const DrawnPlacement& placement,
                                           const DrawnArea& area) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
+    cairo_surface_t* surface =
+        platform::gdi::CreateImageSurface(CAIRO_FORMAT_ARGB32, area.width, area.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
