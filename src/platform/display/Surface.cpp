@@ -3,11 +3,37 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
 
 namespace platform {
 
 Surface::Surface(int width, int height) {
     Resize(width, height);
+}
+
+Surface::Surface(const Surface& other) {
+    *this = other;
+}
+
+Surface& Surface::operator=(const Surface& other) {
+    if (this == &other) {
+        return *this;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(other.m_width) *
+                              static_cast<std::size_t>(other.m_height) * sizeof(std::uint32_t);
+    PixelMemory pixels(bytes);
+    if (bytes != 0 && !pixels) {
+        throw std::bad_alloc();
+    }
+    if (bytes != 0) {
+        std::memcpy(pixels.Data(), other.m_pixels.Data(), bytes);
+    }
+    m_pixels = std::move(pixels);
+    m_width = other.m_width;
+    m_height = other.m_height;
+    return *this;
 }
 
 void Surface::Resize(int width, int height) {
@@ -19,12 +45,18 @@ void Surface::Resize(int width, int height) {
     if (width == m_width && height == m_height) {
         return;
     }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    PixelMemory pixels(count * sizeof(std::uint32_t));
+    if (count != 0 && !pixels) {
+        throw std::bad_alloc();
+    }
+    auto* to = reinterpret_cast<std::uint32_t*>(pixels.Data());
+    std::fill_n(to, count, 0u);
     const int keepWidth = std::min(width, m_width);
     const int keepHeight = std::min(height, m_height);
     for (int y = 0; y < keepHeight; ++y) {
-        std::copy_n(m_pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_width, keepWidth,
-                    pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        std::copy_n(Pixels() + static_cast<std::ptrdiff_t>(y) * m_width, keepWidth,
+                    to + static_cast<std::ptrdiff_t>(y) * width);
     }
     m_pixels = std::move(pixels);
     m_width = width;
@@ -35,14 +67,14 @@ std::uint32_t Surface::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return 0;
     }
-    return m_pixels[static_cast<std::size_t>(y) * m_width + x];
+    return Pixels()[static_cast<std::size_t>(y) * m_width + x];
 }
 
 void Surface::SetPixel(int x, int y, std::uint32_t argb) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return;
     }
-    m_pixels[static_cast<std::size_t>(y) * m_width + x] = argb;
+    Pixels()[static_cast<std::size_t>(y) * m_width + x] = argb;
 }
 
 void Surface::Fill(const RECT& rect, std::uint32_t argb) {
@@ -51,8 +83,8 @@ void Surface::Fill(const RECT& rect, std::uint32_t argb) {
     const int right = std::min<int>(rect.right, m_width);
     const int bottom = std::min<int>(rect.bottom, m_height);
     for (int y = top; y < bottom; ++y) {
-        std::fill_n(m_pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_width + left,
-                    std::max(right - left, 0), argb);
+        std::fill_n(Pixels() + static_cast<std::ptrdiff_t>(y) * m_width + left, std::max(right - left, 0),
+                    argb);
     }
 }
 
@@ -77,7 +109,7 @@ void Surface::Blend(const Surface& source, int x, int y, const RECT& clip, int a
                       scale((src >> 8) & 0xFF) << 8 | scale(src & 0xFF);
             }
             const std::uint32_t srcAlpha = src >> 24;
-            std::uint32_t& dst = m_pixels[static_cast<std::size_t>(row) * m_width + col];
+            std::uint32_t& dst = Pixels()[static_cast<std::size_t>(row) * m_width + col];
             if (srcAlpha == 255) {
                 dst = src;
                 continue;

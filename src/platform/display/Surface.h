@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "platform/base/PixelMemory.h"
 #include "platform/base/WinDef.h"
 
 namespace platform {
@@ -17,13 +17,17 @@ class Surface {
 public:
     Surface() = default;
     Surface(int width, int height);
+    Surface(const Surface& other);
+    Surface& operator=(const Surface& other);
+    Surface(Surface&& other) noexcept = default;
+    Surface& operator=(Surface&& other) noexcept = default;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     int Stride() const { return m_width * 4; }
     bool IsEmpty() const { return m_width <= 0 || m_height <= 0; }
-    std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(m_pixels.data()); }
-    const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(m_pixels.data()); }
+    std::uint8_t* Data() { return m_pixels.Data(); }
+    const std::uint8_t* Data() const { return m_pixels.Data(); }
 
     // Changes the size; the overlapping top-left part keeps its pixels and
     // new pixels are transparent black. A window larger than the pixel
@@ -51,9 +55,11 @@ public:
     bool WritePng(const std::string& path) const;
 
 private:
+    std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(m_pixels.Data()); }
+
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint32_t> m_pixels;
+    PixelMemory m_pixels;
 };
 
 // Premultiplied pixel from straight components.

@@ -29,10 +29,10 @@ std::shared_ptr<GdiBitmap> GdiBitmap::Create(int width, int height, RowOrder ord
         return nullptr;
     std::shared_ptr<GdiBitmap> bitmap(new GdiBitmap(width, height, order, dibSection));
     std::size_t bytes = static_cast<std::size_t>(bitmap->m_rowBytes) * static_cast<std::size_t>(height);
-    bitmap->m_owned.reset(new (std::nothrow) BYTE[bytes]);
+    bitmap->m_owned = platform::PixelMemory(bytes);
     if (!bitmap->m_owned)
         return nullptr;
-    bitmap->m_bits = bitmap->m_owned.get();
+    bitmap->m_bits = bitmap->m_owned.Data();
     if (fill == 0) {
         std::memset(bitmap->m_bits, 0, bytes);
     } else {

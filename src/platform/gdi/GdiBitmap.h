@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/PixelMemory.h"
 #include "platform/base/WinDef.h"
 #include "platform/gdi/HandleObject.h"
 
@@ -62,7 +63,7 @@ private:
     int m_rowBytes;
     RowOrder m_order;
     bool m_dibSection;
-    std::unique_ptr<BYTE[]> m_owned;
+    platform::PixelMemory m_owned;
     BYTE* m_bits = nullptr;
     cairo_surface_t* m_surface = nullptr;
     std::shared_ptr<GdiBitmap> m_viewed;  // the bitmap whose pixels a view shares

@@ -12,6 +12,7 @@
 #include "platform/gdi/Color.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawCounts.h"
+#include "platform/gdi/ImageSurface.h"
 #include "platform/gdi/PixelGrid.h"
 #include "platform/gdi/WinGdi.h"
 
@@ -52,8 +53,8 @@ bool PrepareSource(const GdiBitmap& source, const GdiBitmap& target, int x, int 
                    bool sourceAlpha, SourcePixels* out) {
     cairo_surface_t* surface = source.Surface();
     if (&source == &target) {
-        out->surface =
-            cairo_image_surface_create(sourceAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+        out->surface = platform::gdi::CreateImageSurface(
+            sourceAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
         cairo_t* cr = cairo_create(out->surface);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, surface, -x, -y);

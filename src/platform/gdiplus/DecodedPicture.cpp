@@ -12,11 +12,12 @@
 #include <utility>
 
 #include "platform/base/HeldMemory.h"
+#include "platform/gdi/ImageSurface.h"
 
 namespace platform::gdiplus {
 
 cairo_surface_t* SurfaceFromPixels(int width, int height, const std::uint32_t* pixels) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = platform::gdi::CreateImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

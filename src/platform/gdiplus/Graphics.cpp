@@ -14,6 +14,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawCounts.h"
 #include "platform/gdi/GdiBitmap.h"
+#include "platform/gdi/ImageSurface.h"
 #include "platform/gdi/PixelGrid.h"
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/ShownRowBands.h"
@@ -174,7 +175,7 @@ std::optional<double> AlphaOnly(const ColorMatrix& matrix) {
 // straight (r, g, b, a) values.
 cairo_surface_t* TransformColours(cairo_surface_t* source, int x, int y, int width, int height,
                                   const ColorMatrix& matrix) {
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* copy = platform::gdi::CreateImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(copy);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, source, -x, -y);
@@ -828,12 +829,13 @@ bool Graphics::DrawShownRows(cairo_t* cr, const CutDraw& cut) {
         if (!simple) {
             if (shapeRight - shapeLeft > 32767)
                 return false;
+            RowsMemory memory;
             for (double top = rowsTop; top < rowsBottom; top += kWideRows) {
                 const int bandTop = static_cast<int>(top);
                 const int rows = static_cast<int>(std::min(top + kWideRows, rowsBottom) - top);
                 const int left = static_cast<int>(shapeLeft);
                 const int width = static_cast<int>(shapeRight - shapeLeft);
-                if (!DrawRows(cr, place, left, bandTop, width, rows, nullptr, cut.draw)) {
+                if (!DrawRows(cr, place, left, bandTop, width, rows, nullptr, cut.draw, &memory)) {
                     // No memory for the rows: drawn straight there.
                     cairo_save(cr);
                     cairo_identity_matrix(cr);
@@ -871,9 +873,10 @@ bool Graphics::DrawShownRows(cairo_t* cr, const CutDraw& cut) {
     const std::vector<platform::gdiplus::RowBand> bands = platform::gdiplus::ChooseShownRowBands(
         segments, static_cast<int>(rowsTop), static_cast<int>(rowsBottom), static_cast<int>(clipLeft),
         static_cast<int>(clipRight), static_cast<int>(shapeLeft), static_cast<int>(shapeRight));
+    RowsMemory memory;
     for (const platform::gdiplus::RowBand& band : bands) {
         if (!DrawRows(cr, place, band.left, band.top, band.right - band.left, band.bottom - band.top,
-                      fromOutline ? flat.get() : nullptr, draw)) {
+                      fromOutline ? flat.get() : nullptr, draw, &memory)) {
             // No memory for the band: drawn straight there, as a draw the
             // side does not cut is.
             cairo_save(cr);
@@ -939,20 +942,35 @@ bool Graphics::DrawInColumnTiles(cairo_t* cr, double reach, const std::function<
     return true;
 }
 
+unsigned char* Graphics::RowsMemory::Take(std::size_t bytes) {
+    if (bytes > m_size) {
+        m_bytes.reset();
+        m_size = 0;
+        m_bytes.reset(new (std::nothrow) unsigned char[bytes]);
+        if (!m_bytes)
+            return nullptr;
+        m_size = bytes;
+    }
+    return m_bytes.get();
+}
+
 bool Graphics::DrawRows(cairo_t* cr, const RowsPlace& place, int x, int y, int width, int height,
-                        const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw) {
+                        const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw,
+                        RowsMemory* memory) {
     // Memory left as the allocator gives it: only the pixels the clip lets
     // through are copied in and laid back, and what the draw does to the
-    // others is never read.
+    // others is never read. It stays on small pages: a stroke touches few
+    // of them.
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (stride <= 0 || height <= 0)
         return false;
-    std::unique_ptr<unsigned char[]> memory(new (
-        std::nothrow) unsigned char[static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)]);
-    if (!memory)
+    RowsMemory own;
+    unsigned char* bytes = (memory != nullptr ? *memory : own)
+                               .Take(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    if (bytes == nullptr)
         return false;
     cairo_surface_t* rows =
-        cairo_image_surface_create_for_data(memory.get(), CAIRO_FORMAT_ARGB32, width, height, stride);
+        cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, height, stride);
     if (cairo_surface_status(rows) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(rows);
         return false;
@@ -1400,7 +1418,8 @@ DrawnArea AreaAround(double left, double top, double right, double bottom, doubl
 // the very pixels a draw of the frame would lay over those target pixels.
 std::shared_ptr<const DrawnCopy> DrawCopy(cairo_surface_t* pixels, const DrawnPlacement& placement,
                                           const DrawnArea& area) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
+    cairo_surface_t* surface =
+        platform::gdi::CreateImageSurface(CAIRO_FORMAT_ARGB32, area.width, area.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

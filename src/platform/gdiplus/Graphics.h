@@ -346,8 +346,22 @@ private:
     // under the clip: `outline` (device pixels) is set as the path first
     // when given; `draw` runs under the user matrix moved by whole pixels.
     // False when no surface could be made for the rows.
+    // Memory for rows drawn apart, taken once for all the bands of a draw
+    // and used by each in turn: on a wide shape the first touch of its
+    // pages costs more than the drawing, so no band pays it again. Never
+    // cleared (nothing reads what a draw left outside the clip).
+    class RowsMemory {
+    public:
+        unsigned char* Take(std::size_t bytes);
+
+    private:
+        std::unique_ptr<unsigned char[]> m_bytes;
+        std::size_t m_size = 0;
+    };
+    // With `memory`, the rows are drawn over it (else over memory of their own).
     bool DrawRows(cairo_t* cr, const RowsPlace& place, int x, int y, int width, int height,
-                  const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw);
+                  const cairo_path_t* outline, const std::function<void(cairo_t*)>& draw,
+                  RowsMemory* memory = nullptr);
     // Where a draw lays the part of a picture it draws (in the source's
     // pixels and the world), and the clip rectangle of that within the
     // surface, in the scaled space.

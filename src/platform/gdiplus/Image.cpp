@@ -10,6 +10,7 @@
 #include "platform/gdi/Color.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/GdiIcon.h"
+#include "platform/gdi/ImageSurface.h"
 #include "platform/gdiplus/DecodedPicture.h"
 #include "platform/gdiplus/ImageDecoder.h"
 #include "platform/gdiplus/Stream.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr std::size_t kMaxImageBytes = platform::kMaxReadFileBytes;
 
 cairo_surface_t* CopySurface(cairo_surface_t* source, int x, int y, int width, int height) {
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* copy = platform::gdi::CreateImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(copy);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, source, -x, -y);
@@ -344,7 +345,7 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat) {
         SetStatus(InvalidParameter);
         return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = platform::gdi::CreateImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         SetStatus(OutOfMemory);
@@ -362,7 +363,8 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan
         SetStatus(InvalidParameter);
         return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(scan0, CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(scan0, CAIRO_FORMAT_ARGB32, width, height, stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         SetStatus(OutOfMemory);

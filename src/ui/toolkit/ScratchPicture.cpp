@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/HeldMemory.h"
+#include "platform/base/PixelMemory.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/WinGdi.h"
@@ -19,7 +20,7 @@ constexpr std::uint32_t kNewBitmapFill = 0xFF000000u;
 constexpr int kWidestBitmap = 32767;
 
 struct ScratchSlot {
-    std::unique_ptr<std::uint32_t[]> pixels;
+    platform::PixelMemory pixels;
     std::int64_t capacity = 0;
     // The largest picture it served in the paint under way.
     std::int64_t peak = 0;
@@ -57,7 +58,7 @@ std::size_t BytesOf(std::int64_t pixels) {
 
 // The slot's buffer given back, to the system and to the process's figure.
 void Drop(ScratchPool& pool, ScratchSlot& slot) {
-    slot.pixels.reset();
+    slot.pixels = platform::PixelMemory();
     pool.share.Give(BytesOf(slot.capacity));
     slot.capacity = 0;
 }
@@ -102,7 +103,8 @@ CScratchPicture& CScratchPicture::operator=(CScratchPicture&& other) noexcept {
     return *this;
 }
 
-std::uint32_t* CScratchPicture::TakePixels(int width, int height, std::int64_t capPixels, std::uint32_t fill) {
+std::uint32_t* CScratchPicture::TakePixels(int width, int height, std::int64_t capPixels,
+                                           std::uint32_t fill) {
     Release();
     if (width <= 0 || height <= 0 || width > kWidestBitmap || height > kWidestBitmap) {
         return nullptr;
@@ -132,19 +134,19 @@ std::uint32_t* CScratchPicture::TakePixels(int width, int height, std::int64_t c
         if (!MakeRoom(pool, pixels) || !pool.share.Take(BytesOf(pixels))) {
             return nullptr;
         }
-        slot.pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(pixels)]);
+        slot.pixels = platform::PixelMemory(BytesOf(pixels));
         if (!slot.pixels) {
             pool.share.Give(BytesOf(pixels));
             return nullptr;
         }
         slot.capacity = pixels;
     }
-    FillPixels(slot.pixels.get(), static_cast<std::size_t>(pixels), fill);
+    FillPixels(reinterpret_cast<std::uint32_t*>(slot.pixels.Data()), static_cast<std::size_t>(pixels), fill);
     slot.inUse = true;
     slot.peak = std::max(slot.peak, pixels);
     m_slot = static_cast<int>(free - pool.slots.begin());
     ++pool.taken;
-    return slot.pixels.get();
+    return reinterpret_cast<std::uint32_t*>(slot.pixels.Data());
 }
 
 HBITMAP CScratchPicture::Take(int width, int height, std::int64_t capPixels) {

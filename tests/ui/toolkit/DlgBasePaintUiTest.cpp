@@ -2,6 +2,7 @@
 // size limits.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -261,6 +262,81 @@ TEST_F(DlgBasePaintUiTest, RepaintUnderALaterControlRedrawsItToo) {
     RECT invalid{};
     GetUpdateRect(dialog->GetSafeHwnd(), &invalid, FALSE);
     EXPECT_EQ(CRect(invalid), CRect(10, 10, 150, 90));
+}
+
+// Pages the calling thread has touched for the first time so far.
+long FirstTouchedPages() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Whether the system lays memory that asks for it on large pages.
+bool SystemGivesLargePages() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(setting, modes);
+    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A window as large as the screen holds megabytes of pictures (its surface,
+// the paint's bitmap, each control's kept picture: 8 MB each at 1,920 x
+// 1,040), and its first show touched each of their pages one by one: about
+// 2,000 first touches a picture, which cost more than the drawing on a
+// virtual machine. They lie on large pages now.
+TEST_F(DlgBasePaintUiTest, AFullScreenDialogsFirstShowTouchesFewPagesWhateverItHolds) {
+    if (!SystemGivesLargePages() || kAddressSanitizer) {
+        GTEST_SKIP() << "no large pages here (or the sanitizer's own pages are counted)";
+    }
+    const std::wstring cut = L"<circle pos=\"0,0,32000,1040\" color=\"FF30A050\" crframe=\"FF3060C0\"/>";
+    const std::wstring within = L"<circle pos=\"0,0,1900,1040\" color=\"FF30A050\" crframe=\"FF3060C0\"/>";
+    const auto repeated = [](const std::wstring& control, int times) {
+        std::wstring body;
+        for (int i = 0; i < times; ++i) {
+            body += control;
+        }
+        return body;
+    };
+    struct Case {
+        const char* name;
+        std::wstring body;
+        std::uint32_t middle;  // the pixel at (960, 520)
+    };
+    const Case cases[] = {
+        {"nothing", L"", 0x336699u},
+        {"8 circles the window cuts", repeated(cut, 8), 0x30A050u},
+        {"8 circles within it", repeated(within, 8), 0x30A050u},
+        {"32 circles the window cuts", repeated(cut, 32), 0x30A050u},
+        {"a panel of 64 circles", L"<div pos=\"0,0,1920,1040\">" + repeated(within, 64) + L"</div>",
+         0x30A050u},
+    };
+    for (const Case& shown : cases) {
+        SCOPED_TRACE(shown.name);
+        const long before = FirstTouchedPages();
+        CDlgBase* dialog = Open(L"<dlg width=\"1920\" height=\"1080\" crbk=\"336699\"><body>" + shown.body +
+                                L"</body></dlg>");
+        dialog->ShowWindow(SW_SHOW);
+        UpdateWindow(dialog->GetSafeHwnd());
+        Display().RunUntilIdle();
+        const long touched = FirstTouchedPages() - before;
+        // Eight pictures or more: over 16,000 first touches on small pages.
+        EXPECT_LE(touched, 2000);
+        EXPECT_EQ(ClientPixel(dialog, 960, 520), shown.middle);
+        DuiSystem::RemoveDuiDialog(dialog);
+        Display().RunUntilIdle();
+    }
 }
 
 TEST_F(DlgBasePaintUiTest, ResizeZonesOfAResizableDialog) {
