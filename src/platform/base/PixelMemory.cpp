@@ -1,8 +1,8 @@
 #include "platform/base/PixelMemory.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
+
+#include "platform/base/LargeBlock.h"
 
 namespace platform {
 
@@ -10,24 +10,12 @@ PixelMemory::PixelMemory(std::size_t bytes) {
     if (bytes == 0) {
         return;
     }
-    if (bytes < kLargePage) {
-        m_block.reset(static_cast<std::uint8_t*>(std::malloc(bytes)));
-        return;
-    }
-    // Whole pages where rounding up costs at most an eighth more: the last
-    // page is then a large one too. Otherwise the tail stays on small pages.
-    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    const std::size_t size = (rounded - bytes) * 8 <= bytes ? rounded : bytes;
-    void* block = nullptr;
-    if (::posix_memalign(&block, kLargePage, size) != 0) {
-        return;
-    }
-    // Only advice: refused, the pages are small ones.
-    ::madvise(block, size / kLargePage * kLargePage, MADV_HUGEPAGE);
-    m_block.reset(static_cast<std::uint8_t*>(block));
+    m_block.reset(static_cast<std::uint8_t*>(bytes < kLargeBlockBytes ? std::malloc(bytes)
+                                                                      : AllocateLargeBlock(bytes)));
 }
 
 void PixelMemory::Free::operator()(std::uint8_t* block) const {
+    // Large blocks come from the heap too.
     std::free(block);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/base/LargeBlock.h"
 #include "platform/base/PixelMemory.h"
 
 namespace platform::gdi {
@@ -20,7 +21,7 @@ void FreePixelMemory(void* memory) {
 cairo_surface_t* CreateImageSurface(cairo_format_t format, int width, int height) {
     const int stride = cairo_format_stride_for_width(format, width);
     if (stride <= 0 || height <= 0 ||
-        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) < PixelMemory::kLargePage) {
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) < kLargeBlockBytes) {
         return cairo_image_surface_create(format, width, height);
     }
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
