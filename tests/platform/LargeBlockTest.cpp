@@ -17,8 +17,17 @@ std::size_t HeapHolds() {
     return info.uordblks + info.hblkhd;
 }
 
+// Whether the heap's figures count plain blocks at all (a sanitizer's
+// allocator reports none).
+bool HeapReports() {
+    const std::size_t before = HeapHolds();
+    std::vector<std::uint8_t> probe(std::size_t{4} << 20, 1);
+    return HeapHolds() >= before + probe.size();
+}
+
 TEST(LargeBlockTest, BlocksHoldTheirBytesAndTheHeapCountsThem) {
     constexpr std::size_t kMb = std::size_t{1} << 20;
+    const bool counted = HeapReports();
     const std::size_t sizes[] = {1024, 2 * kMb - 1, 2 * kMb, 5 * kMb + 3, 17 * kMb};
     for (const std::size_t bytes : sizes) {
         SCOPED_TRACE(bytes);
@@ -33,7 +42,9 @@ TEST(LargeBlockTest, BlocksHoldTheirBytesAndTheHeapCountsThem) {
             EXPECT_TRUE(same);
             if (bytes >= platform::kLargeBlockBytes) {
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % platform::kLargeBlockBytes, 0u);
-                EXPECT_GE(HeapHolds(), before + bytes);
+                if (counted) {
+                    EXPECT_GE(HeapHolds(), before + bytes);
+                }
             }
         }
     }

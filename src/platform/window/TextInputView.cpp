@@ -947,6 +947,7 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
     int keptBefore = 0;  // lines of the text before that serve at the start
     int heldFrom = -1;   // the line of the text before from which its lines serve to the end
     int shift = 0;
+    std::optional<std::vector<int>> starts;
     if (before && before->shaping == shaping && before->styled == (m_styles != nullptr) &&
         before->extents.size() == before->starts.size()) {
         const std::string& was = before->utf8;
@@ -1094,8 +1095,12 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
             heldFrom = static_cast<int>(found - lines.begin());
             return true;
         };
+        // While what `holds` reads lives.
+        starts = gdi::LineStartsInWindows(request);
+        request.holds = nullptr;
+    } else {
+        starts = gdi::LineStartsInWindows(request);
     }
-    const std::optional<std::vector<int>> starts = gdi::LineStartsInWindows(request);
     g_object_unref(window);
     if (!starts) {
         return false;
