@@ -162,6 +162,31 @@ struct LongTextCase {
 
 constexpr int kViewHeight = 90;
 
+// The characters a view of `row`'s text lays out for its edit: the view
+// painted with the caret at `caret`, the edit made, the view painted at the
+// caret again.
+std::uint64_t CharactersLaidOutByTheEdit(const LongTextCase& row, BoldRuns* styles, int caret) {
+    platform::TextInputEngine engine(true);
+    engine.SetText(row.text);
+    platform::TextInputView view(engine);
+    for (const auto& [from, to] : row.bold) {
+        engine.Formats().Change(from, to, [](int) { return 1; });
+    }
+    view.SetRunStyles(styles);
+    view.SetMultiline(true, true);
+    view.SetClient(RECT{0, 0, 100, kViewHeight});
+    engine.SetSelection(caret, caret);
+    view.ScrollToCaret();
+    test::PixelCanvas canvas(100, kViewHeight);
+    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+    const std::uint64_t before = platform::TextInputCharactersLaidOut();
+    row.edit(engine);
+    view.Invalidate();
+    view.ScrollToCaret();
+    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
+    return platform::TextInputCharactersLaidOut() - before;
+}
+
 // What a view answers about its text, and what it paints scrolled far down
 // with a selection and the caret there.
 struct Answers {
@@ -866,27 +891,7 @@ TEST(TextInputViewUiTest, MixedDirectionsTypedIntoLayOutWhatShowsAsTheWholeText)
             engine.ReplaceSelection(L"\u0628");
         };
         // The count: a character typed, then the view painted at the caret.
-        platform::TextInputEngine engine(true);
-        engine.SetText(c.text);
-        platform::TextInputView view(engine);
-        for (const auto& [from, to] : row.bold) {
-            engine.Formats().Change(from, to, [](int) { return 1; });
-        }
-        if (c.styled) {
-            view.SetRunStyles(&styles);
-        }
-        view.SetMultiline(true, true);
-        view.SetClient(RECT{0, 0, 100, kViewHeight});
-        engine.SetSelection(middle, middle);
-        view.ScrollToCaret();
-        test::PixelCanvas canvas(100, kViewHeight);
-        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
-        const std::uint64_t before = platform::TextInputCharactersLaidOut();
-        row.edit(engine);
-        view.Invalidate();
-        view.ScrollToCaret();
-        view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
-        EXPECT_LT(platform::TextInputCharactersLaidOut() - before, c.text.size() / 4);
+        EXPECT_LT(CharactersLaidOutByTheEdit(row, c.styled ? &styles : nullptr, middle), c.text.size() / 4);
 
         const Answers near = AskTheView(row, styles, false);
         const Answers whole = AskTheView(row, styles, true);
@@ -1053,25 +1058,7 @@ TEST(TextInputViewUiTest, ATypedCharacterLaysOutWhatItChanged) {
                 std::uint64_t laid = 0;
                 std::thread worker([&] {
                     BoldRuns own;
-                    platform::TextInputEngine engine(true);
-                    engine.SetText(text);
-                    platform::TextInputView view(engine);
-                    for (const auto& [from, to] : row.bold) {
-                        engine.Formats().Change(from, to, [](int) { return 1; });
-                    }
-                    view.SetRunStyles(row.bold.empty() ? nullptr : &own);
-                    view.SetMultiline(true, true);
-                    view.SetClient(RECT{0, 0, 100, kViewHeight});
-                    engine.SetSelection(place, place);
-                    view.ScrollToCaret();
-                    test::PixelCanvas canvas(100, kViewHeight);
-                    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
-                    const std::uint64_t before = platform::TextInputCharactersLaidOut();
-                    row.edit(engine);
-                    view.Invalidate();
-                    view.ScrollToCaret();
-                    view.Paint(canvas.Dc(), platform::TextInputView::Colors{}, true, true);
-                    laid = platform::TextInputCharactersLaidOut() - before;
+                    laid = CharactersLaidOutByTheEdit(row, row.bold.empty() ? nullptr : &own, place);
                 });
                 worker.join();
                 EXPECT_LT(laid, 1200u);

@@ -63,22 +63,12 @@ bool ClosesAScriptPair(gunichar character) {
     return false;
 }
 
-bool HasAScript(gunichar character) {
-    const GUnicodeScript script = g_unichar_get_script(character);
-    return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
-           script != G_UNICODE_SCRIPT_UNKNOWN;
-}
-
 // Whether a character may open or close a pair of either kind (most may not).
 bool MayBeABracket(gunichar character) {
     const GUnicodeType type = g_unichar_type(character);
     return type == G_UNICODE_OPEN_PUNCTUATION || type == G_UNICODE_CLOSE_PUNCTUATION ||
            type == G_UNICODE_INITIAL_PUNCTUATION || type == G_UNICODE_FINAL_PUNCTUATION ||
            type == G_UNICODE_MATH_SYMBOL;
-}
-
-bool EndsAParagraph(gunichar character) {
-    return character == '\n' || character == '\r' || character == 0x2029;
 }
 
 bool IsExplicit(FriBidiCharType type) {
@@ -116,6 +106,16 @@ FriBidiCharType NumberBefore(const std::string& utf8, int paragraph, int from) {
 }
 
 }  // namespace
+
+bool HasAScript(gunichar character) {
+    const GUnicodeScript script = g_unichar_get_script(character);
+    return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
+           script != G_UNICODE_SCRIPT_UNKNOWN;
+}
+
+bool EndsAParagraph(gunichar character) {
+    return character == '\n' || character == '\r' || character == 0x2029;
+}
 
 DirectionContext::DirectionContext(const std::string& utf8, const ParagraphDirections& directions)
     : m_utf8(utf8), m_directions(directions) {}

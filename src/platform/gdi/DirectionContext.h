@@ -16,6 +16,7 @@
 // them.
 
 #include <fribidi.h>
+#include <glib.h>
 
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@
 namespace platform::gdi {
 
 class ParagraphDirections;
+
+// Whether a character has a script of its own (not common, inherited or
+// unknown), which the characters of none that follow it take.
+bool HasAScript(gunichar character);
+// Whether a character ends a paragraph.
+bool EndsAParagraph(gunichar character);
 
 class DirectionContext {
 public:

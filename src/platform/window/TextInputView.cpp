@@ -15,6 +15,7 @@
 
 #include "platform/base/HeldMemory.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/DirectionContext.h"
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/GlyphClip.h"
 #include "platform/gdi/LineWindows.h"
@@ -858,18 +859,6 @@ int ByteCharactersBefore(const std::string& utf8, int at, int count) {
     return static_cast<int>(std::max(place, utf8.data()) - utf8.data());
 }
 
-bool EndsTextParagraph(gunichar character) {
-    return character == '\n' || character == '\r' || character == 0x2029;
-}
-
-// Whether a character has a script of its own, which the characters of
-// none that follow it take.
-bool OfAScriptOfItsOwn(gunichar character) {
-    const GUnicodeScript script = g_unichar_get_script(character);
-    return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
-           script != G_UNICODE_SCRIPT_UNKNOWN;
-}
-
 // Whether a character may pair with another (a bracket, a quote), which
 // then takes the script of what it opened after.
 bool MayPair(gunichar character) {
@@ -987,8 +976,8 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
         const std::vector<int>& lines = before->starts;
         const int tailFrom = ByteCharactersAfter(m_utf8, changedTo, gdi::kDictionaryReach);
         const int wasTo = static_cast<int>(was.size()) - tail;
-        const bool pieceScripts = AnyCharacterOf(m_utf8, same, changedTo, OfAScriptOfItsOwn) ||
-                                  AnyCharacterOf(was, same, wasTo, OfAScriptOfItsOwn);
+        const bool pieceScripts = AnyCharacterOf(m_utf8, same, changedTo, gdi::HasAScript) ||
+                                  AnyCharacterOf(was, same, wasTo, gdi::HasAScript);
         // Brackets the change opened, closed or took pair otherwise only
         // where one closes after it in its paragraph.
         bool piecePairs =
@@ -1032,7 +1021,7 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
         int reach = ByteCharactersBefore(m_utf8, same, gdi::kDictionaryReach);
         if (directions && !never) {
             while (reach > 0 &&
-                   !EndsTextParagraph(g_utf8_get_char(g_utf8_prev_char(m_utf8.data() + reach)))) {
+                   !gdi::EndsAParagraph(g_utf8_get_char(g_utf8_prev_char(m_utf8.data() + reach)))) {
                 reach = static_cast<int>(g_utf8_prev_char(m_utf8.data() + reach) - m_utf8.data());
             }
         }
@@ -1062,10 +1051,10 @@ bool TextInputView::FindAllLines(const FoundLines* before, bool rightToLeft) {
                  place < m_utf8.data() + line && (paragraphs || (pieceScripts && scan.ownScript < 0));
                  place = g_utf8_next_char(place)) {
                 const gunichar character = g_utf8_get_char(place);
-                if (scan.ownScript < 0 && OfAScriptOfItsOwn(character)) {
+                if (scan.ownScript < 0 && gdi::HasAScript(character)) {
                     scan.ownScript = static_cast<int>(place - m_utf8.data());
                 }
-                if (EndsTextParagraph(character)) {
+                if (gdi::EndsAParagraph(character)) {
                     scan.paragraph = static_cast<int>(g_utf8_next_char(place) - m_utf8.data());
                     scan.ownDirection = false;
                     if (directions) {
