@@ -170,12 +170,12 @@ TEST(LongClusterLayoutsUiTest, ALayoutShapesPartOfItsClusterAndDrawsItsWholePixe
          TextEllipsis::None, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        platform::gdi::FontSpec spec;
-        spec.families = "Noto Sans CJK TC";
-        spec.pixelSize = 12.5;
-        spec.underline = row.underline;
-        spec.strikeout = row.strikeout;
-        const platform::gdi::TextFont font(spec);
+        platform::gdi::FontSpec face;
+        face.families = "Noto Sans CJK TC";
+        face.pixelSize = 12.5;
+        face.underline = row.underline;
+        face.strikeout = row.strikeout;
+        const platform::gdi::TextFont font(face);
         platform::gdi::ResetLongestClusterShaped();
         const std::vector<unsigned char> drawn = DrawnLayout(font, row.text, row.ellipsis);
         EXPECT_EQ(platform::gdi::LongestClusterShaped(), platform::gdi::kShownMarks);
