@@ -130,31 +130,9 @@ WriteCost ClickBadge(int lines) {
     return cost;
 }
 
-// 20 new keys written one after another.
-WriteCost NewKeys(int lines) {
-    const std::string path = (Ui().Folder() / "keys.ini").string();
-    WriteKeyLines(path, lines);
-    const std::wstring file = platform::FromUtf8(path);
-    WriteCost cost;
-    const double wall = WallSeconds();
-    const double cpu = ThreadSeconds();
-    int failed = 0;
-    for (int i = 0; i < 20; ++i) {
-        const std::wstring key = L"new" + std::to_wstring(10 + i);
-        failed += WritePrivateProfileStringW(L"Toolbar", key.c_str(), L"1", file.c_str()) ? 0 : 1;
-    }
-    cost.cpu = ThreadSeconds() - cpu;
-    cost.wall = WallSeconds() - wall;
-    cost.failed = failed;
-    std::error_code error;
-    cost.measured = static_cast<double>(std::filesystem::file_size(path, error));
-    cost.readable = ReadValue(L"new29", file) == L"1" && ReadValue(LastKey(lines), file) == L"1" ? 1.0 : 0.0;
-    return cost;
-}
-
-// One new key written, or 20 one after another, each read back after its
-// write through the profile read.
-WriteCost NewKeysReadBack(int lines, int keys) {
+// One new key written, or 20 one after another; with `readEach`, each read
+// back after its write through the profile read.
+WriteCost NewKeys(int lines, int keys, bool readEach) {
     const std::string path = (Ui().Folder() / "keys.ini").string();
     WriteKeyLines(path, lines);
     const std::wstring file = platform::FromUtf8(path);
@@ -163,16 +141,20 @@ WriteCost NewKeysReadBack(int lines, int keys) {
     const double cpu = ThreadSeconds();
     int failed = 0;
     bool readBack = true;
+    std::wstring key;
     for (int i = 0; i < keys; ++i) {
-        const std::wstring key = keys == 1 ? std::wstring(L"dnew") : L"new" + std::to_wstring(10 + i);
+        key = keys == 1 ? std::wstring(L"dnew") : L"new" + std::to_wstring(10 + i);
         failed += WritePrivateProfileStringW(L"Toolbar", key.c_str(), L"1", file.c_str()) ? 0 : 1;
-        readBack = ReadValue(key, file) == L"1" && readBack;
+        if (readEach) {
+            readBack = ReadValue(key, file) == L"1" && readBack;
+        }
     }
     cost.cpu = ThreadSeconds() - cpu;
     cost.wall = WallSeconds() - wall;
     cost.failed = failed;
     std::error_code error;
     cost.measured = static_cast<double>(std::filesystem::file_size(path, error));
+    readBack = readBack && ReadValue(key, file) == L"1";
     cost.readable = readBack && ReadValue(LastKey(lines), file) == L"1" ? 1.0 : 0.0;
     return cost;
 }
@@ -257,13 +239,13 @@ int main(int argc, char** argv) {
         RunWriteShape(state, kLinesAtN, "bytes", ClickBadge);
     });
     benchtoolkit::RegisterOnce("BM_SettingsWrite/new_keys_20", [](benchmark::State& state) {
-        RunWriteShape(state, kLinesAtN, "bytes", NewKeys);
+        RunWriteShape(state, kLinesAtN, "bytes", [](int lines) { return NewKeys(lines, 20, false); });
     });
     benchtoolkit::RegisterOnce("BM_SettingsWrite/new_key_read_back", [](benchmark::State& state) {
-        RunWriteShape(state, kLinesAtN, "bytes", [](int lines) { return NewKeysReadBack(lines, 1); });
+        RunWriteShape(state, kLinesAtN, "bytes", [](int lines) { return NewKeys(lines, 1, true); });
     });
     benchtoolkit::RegisterOnce("BM_SettingsWrite/new_keys_20_read_back", [](benchmark::State& state) {
-        RunWriteShape(state, kLinesAtN, "bytes", [](int lines) { return NewKeysReadBack(lines, 20); });
+        RunWriteShape(state, kLinesAtN, "bytes", [](int lines) { return NewKeys(lines, 20, true); });
     });
     benchtoolkit::RegisterOnce("BM_SettingsWrite/small_writes", [](benchmark::State& state) {
         RunWriteShape(state, 100, "bytes", SmallWrites);
